@@ -1,0 +1,111 @@
+#include "core/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+namespace tv::core {
+namespace {
+
+// The code page is one byte per character, so iconv is asked once for the whole table and the
+// conversions themselves are table look-ups.
+struct Cp1251Table {
+    std::array<char32_t, 256> toUnicode{};
+    std::unordered_map<char32_t, char> fromUnicode;
+
+    Cp1251Table() {
+        iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+        for (int b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            uint8_t out[8] = {};
+            char* inp = &in;
+            char* outp = reinterpret_cast<char*>(out);
+            size_t inLeft = 1, outLeft = sizeof out;
+            char32_t cp = U'?';
+            if (cd != reinterpret_cast<iconv_t>(-1) &&
+                iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
+                cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+            else if (b < 0x80)
+                cp = static_cast<char32_t>(b);
+            toUnicode[b] = cp;
+            if (b < 0x80 || cp != U'?') fromUnicode.emplace(cp, static_cast<char>(b));
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+};
+
+const Cp1251Table& Table() {
+    static const Cp1251Table table;
+    return table;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 character at s[i]; advances i. Returns nullopt-like 0xFFFFFFFF when malformed.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFFFFFF;
+    }
+    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<uint8_t>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            i += k;
+            return 0xFFFFFFFF;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+}  // namespace
+
+std::string ToCp1251(std::string_view utf8) {
+    const auto& t = Table();
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const char32_t cp = NextCodePoint(utf8, i);
+        const auto it = t.fromUnicode.find(cp);
+        out.push_back(it == t.fromUnicode.end() ? '?' : it->second);
+    }
+    return out;
+}
+
+std::string FromCp1251(std::string_view cp1251) {
+    const auto& t = Table();
+    std::string out;
+    out.reserve(cp1251.size() * 2);
+    for (char c : cp1251) AppendUtf8(out, t.toUnicode[static_cast<uint8_t>(c)]);
+    return out;
+}
+
+}  // namespace tv::core

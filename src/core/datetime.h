@@ -1,0 +1,58 @@
+#pragma once
+// The program's date-time: a double counting days since 30 December 1899 in local time, the
+// fraction being the time of day. Every conversion to and from texts lives here.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tv::core {
+
+using DateTime = double;
+
+// Later than any real time; closes the loaded series of a report.
+inline constexpr DateTime kEndMark = 109500.0;
+
+struct DateTimeFields {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+};
+
+// Fields of a valid calendar date and time; nullopt for 31.02, 25:00 and the like.
+std::optional<DateTime> EncodeDateTime(const DateTimeFields& f);
+// Rounded to the whole millisecond first, so that 0.99999999 of a second never shows as 59.
+DateTimeFields DecodeDateTime(DateTime t);
+
+DateTime Now();
+
+// "dd.mm.yyyy hh:nn:ss"
+std::string FormatDateTime(DateTime t);
+// Accepts "dd.mm.yyyy hh:nn:ss", "dd.mm.yyyy hh:nn" and "dd.mm.yyyy"; nullopt otherwise.
+std::optional<DateTime> ParseDateTime(std::string_view text);
+
+// The record time of the sensor databases: "yyyy-mm-dd hh:nn:ss"; its text order is its time order.
+std::string DatiText(DateTime t);
+// Dati text → date-time; 0 when the text is not a valid Dati.
+DateTime ParseDati(std::string_view text);
+// "yyyy-mm-dd hh:nn:ss" → "dd.mm.yyyy hh:nn:ss" (the order of the parts moved, nothing parsed).
+std::string DatiToDisplay(std::string_view dati);
+
+// Both times rounded to whole milliseconds, the absolute difference integer-divided by a minute.
+int64_t WholeMinutesBetween(DateTime a, DateTime b);
+
+// "5 ч 07 мин" for 307, "05 мин" for 5.
+std::string FormatDuration(int64_t minutes);
+
+// A number with one decimal and a full stop, whatever the locale ("0.0" pattern); "12.3 л".
+std::string FormatQuantity(double value, std::string_view unit = {});
+
+// Time of day as "hh:nn:ss" and back (settings); the parser also accepts "h:nn".
+std::string FormatTimeOfDay(double fraction);
+std::optional<double> ParseTimeOfDay(std::string_view text);
+
+}  // namespace tv::core

@@ -1,0 +1,177 @@
+#include "core/settings.h"
+
+// Bytes in, bytes out: the code page is converted by our own helpers.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <cmath>
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/codepage.h"
+#include "core/datetime.h"
+
+namespace tv::core {
+namespace {
+
+bool LoadIni(const std::filesystem::path& file, CSimpleIniA& ini) {
+    ini.SetUnicode(false);
+    ini.SetMultiKey(false);
+    return ini.LoadFile(file.c_str()) >= 0;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::optional<long long> ParseInteger(std::string_view text) {
+    const std::string s = Trim(text);
+    if (s.empty()) return std::nullopt;
+    long long v = 0;
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    std::from_chars_result r{};
+    if (s[0] == '$') {
+        r = std::from_chars(first + 1, last, v, 16);  // Windows programs also write hex as $FF
+    } else {
+        r = std::from_chars(first + (s[0] == '+' ? 1 : 0), last, v, 10);
+    }
+    if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsFile::ReadRaw(std::string_view section, std::string_view key) const {
+    CSimpleIniA ini;
+    if (!LoadIni(file_, ini)) return std::nullopt;
+    const char* v = ini.GetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), nullptr);
+    if (!v) return std::nullopt;
+    return FromCp1251(v);
+}
+
+std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
+                                   std::string_view fallback) const {
+    auto v = ReadRaw(section, key);
+    return v ? *v : std::string(fallback);
+}
+
+int SettingsFile::ReadInt(std::string_view section, std::string_view key, int fallback) const {
+    const auto raw = ReadRaw(section, key);
+    if (!raw) return fallback;
+    const auto v = ParseInteger(*raw);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return fallback;
+    return static_cast<int>(*v);
+}
+
+bool SettingsFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+    return ReadInt(section, key, fallback ? 1 : 0) != 0;
+}
+
+double SettingsFile::ReadReal(std::string_view section, std::string_view key, double fallback) const {
+    const auto raw = ReadRaw(section, key);
+    if (!raw) return fallback;
+    // The Windows program wrote reals with the regional separator; accept a comma as well.
+    std::string s = Trim(*raw);
+    for (char& c : s)
+        if (c == ',') c = '.';
+    if (s.empty()) return fallback;
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return fallback;
+    return v;
+}
+
+double SettingsFile::ReadTime(std::string_view section, std::string_view key, double fallback) const {
+    const auto raw = ReadRaw(section, key);
+    if (!raw) return fallback;
+    return ParseTimeOfDay(Trim(*raw)).value_or(fallback);
+}
+
+bool SettingsFile::WriteText(std::string_view section, std::string_view key, std::string_view value) {
+    CSimpleIniA ini;
+    if (std::filesystem::exists(file_) && !LoadIni(file_, ini)) return false;
+    ini.SetUnicode(false);
+    if (ini.SetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), ToCp1251(value).c_str()) < 0)
+        return false;
+    // Written beside and renamed over, so that a failed write never leaves half a file.
+    auto tmp = file_;
+    tmp += ".tmp";
+    if (ini.SaveFile(tmp.c_str(), false) < 0) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file_, ec);
+    return !ec;
+}
+
+bool SettingsFile::WriteInt(std::string_view section, std::string_view key, int value) {
+    return WriteText(section, key, std::to_string(value));
+}
+
+bool SettingsFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    return WriteText(section, key, value ? "1" : "0");
+}
+
+bool SettingsFile::WriteReal(std::string_view section, std::string_view key, double value) {
+    // Shortest text that reads back to the same double, always with a full stop.
+    return WriteText(section, key, fmt::format("{}", value));
+}
+
+bool SettingsFile::WriteTime(std::string_view section, std::string_view key, double fraction) {
+    return WriteText(section, key, FormatTimeOfDay(fraction));
+}
+
+Settings LoadSettings(const SettingsFile& f) {
+    Settings s;
+    auto byte = [&](const char* sec, const char* key, int def) {
+        return static_cast<uint8_t>(f.ReadInt(sec, key, def) & 0xFF);
+    };
+    s.autostart = f.ReadBool("Automat", "Autostart", false);
+    s.autoclose = f.ReadBool("Automat", "Autoclose", false);
+    s.autoread = f.ReadBool("Automat", "Autoread", false);
+    s.useWinShedule = f.ReadBool("Automat", "UseWinShedule", false);
+    s.cycle = byte("Automat", "Cycle", 0);
+    if (s.cycle > 2) s.cycle = 0;
+    s.day = byte("Automat", "Day", 0);
+    if (s.day > 31) s.day = 1;
+    s.ofWeek = byte("Automat", "OfWeek", 0);
+    if (s.ofWeek > 7) s.ofWeek = 1;
+    s.searchTryNum = byte("Options", "SearchTryNum", 1);
+    s.time = f.ReadTime("Automat", "Time", 0.0);
+    s.period = byte("Options", "Period", 1);
+    s.useTray = f.ReadBool("Tray", "UseTray", false);
+    s.minOnStart = f.ReadBool("Tray", "MinOnStart", false);
+    s.showBaloon = f.ReadBool("Tray", "ShowBaloon", false);
+    s.baloonTimeOut = byte("Tray", "BaloonTimeOut", 5);
+    return s;
+}
+
+bool SaveSettings(SettingsFile& f, const Settings& s) {
+    bool ok = true;
+    ok &= f.WriteBool("Automat", "Autostart", s.autostart);
+    ok &= f.WriteBool("Automat", "Autoclose", s.autoclose);
+    ok &= f.WriteBool("Automat", "Autoread", s.autoread);
+    ok &= f.WriteBool("Automat", "UseWinShedule", s.useWinShedule);
+    ok &= f.WriteInt("Automat", "Cycle", s.cycle);
+    ok &= f.WriteInt("Automat", "Day", s.day);
+    ok &= f.WriteInt("Automat", "OfWeek", s.ofWeek);
+    ok &= f.WriteInt("Options", "SearchTryNum", s.searchTryNum);
+    ok &= f.WriteTime("Automat", "Time", s.time);
+    ok &= f.WriteBool("Tray", "UseTray", s.useTray);
+    ok &= f.WriteBool("Tray", "MinOnStart", s.minOnStart);
+    ok &= f.WriteBool("Tray", "ShowBaloon", s.showBaloon);
+    ok &= f.WriteInt("Tray", "BaloonTimeOut", s.baloonTimeOut);
+    ok &= f.WriteInt("Options", "Period", s.period);
+    return ok;
+}
+
+}  // namespace tv::core

@@ -1,0 +1,125 @@
+#pragma once
+// Config.ini in the program folder: Windows-style INI, values in Windows-1251 on disk. Every read
+// reads the file and every write reaches the file at once; a missing file or key, or a value that
+// does not parse, gives the key's default.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tv::core {
+
+template <typename T>
+struct SettingKey {
+    const char* section;
+    const char* key;
+    T fallback;
+};
+using IntKey = SettingKey<int>;
+using BoolKey = SettingKey<bool>;
+using RealKey = SettingKey<double>;
+using TextKey = SettingKey<const char*>;
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
+    const std::filesystem::path& Path() const { return file_; }
+
+    std::optional<std::string> ReadRaw(std::string_view section, std::string_view key) const;
+    std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback) const;
+    int ReadInt(std::string_view section, std::string_view key, int fallback) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+    double ReadReal(std::string_view section, std::string_view key, double fallback) const;
+    // Time of day as a fraction of a day.
+    double ReadTime(std::string_view section, std::string_view key, double fallback) const;
+
+    // False when the file could not be written; the file is then left as it was.
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInt(std::string_view section, std::string_view key, int value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+    bool WriteReal(std::string_view section, std::string_view key, double value);
+    bool WriteTime(std::string_view section, std::string_view key, double fraction);
+
+    int Read(const IntKey& k) const { return ReadInt(k.section, k.key, k.fallback); }
+    bool Read(const BoolKey& k) const { return ReadBool(k.section, k.key, k.fallback); }
+    double Read(const RealKey& k) const { return ReadReal(k.section, k.key, k.fallback); }
+    std::string Read(const TextKey& k) const { return ReadText(k.section, k.key, k.fallback); }
+    bool Write(const IntKey& k, int v) { return WriteInt(k.section, k.key, v); }
+    bool Write(const BoolKey& k, bool v) { return WriteBool(k.section, k.key, v); }
+    bool Write(const RealKey& k, double v) { return WriteReal(k.section, k.key, v); }
+    bool Write(const TextKey& k, std::string_view v) { return WriteText(k.section, k.key, v); }
+
+private:
+    std::filesystem::path file_;
+};
+
+// The block of settings that the settings dialog edits.
+struct Settings {
+    bool autostart = false;
+    bool autoclose = false;
+    bool autoread = false;
+    bool useWinShedule = false;
+    uint8_t cycle = 0;         // 0 daily, 1 weekly, 2 monthly
+    uint8_t day = 0;           // 1..31, 0 = not chosen
+    uint8_t ofWeek = 0;        // 1 Monday .. 7 Sunday, 0 = not chosen
+    uint8_t searchTryNum = 1;  // search attempts per object
+    double time = 0.0;         // time of day of the automatic reading
+    uint8_t period = 1;        // period preset of the main window
+    bool useTray = false;
+    bool minOnStart = false;
+    bool showBaloon = false;
+    uint8_t baloonTimeOut = 5;  // seconds
+
+    bool operator==(const Settings&) const = default;
+};
+
+Settings LoadSettings(const SettingsFile& file);
+bool SaveSettings(SettingsFile& file, const Settings& s);
+
+// Keys read and written by the windows that own them.
+namespace keys {
+inline constexpr TextKey kMainState{"MainForm", "State", "0"};
+inline constexpr IntKey kMainWidth{"MainForm", "Width", 800};
+inline constexpr IntKey kMainHeight{"MainForm", "Height", 600};
+inline constexpr IntKey kMainTop{"MainForm", "Top", 0};
+inline constexpr IntKey kMainLeft{"MainForm", "Left", 0};
+inline constexpr RealKey kMainPa1p{"MainForm", "Pa1p", 4.26};
+inline constexpr RealKey kMainPa4p{"MainForm", "Pa4p", 2.27};
+inline constexpr RealKey kMainPa2p{"MainForm", "Pa2p", 2.11};
+inline constexpr BoolKey kLegendVisible{"Legend", "Visible", false};
+inline constexpr BoolKey kChartPoint{"Chart", "Point", false};
+inline constexpr IntKey kPeriod{"Options", "Period", 1};
+inline constexpr BoolKey kAutoUpdate{"Options", "AutoUpdate", false};
+inline constexpr BoolKey kPasswordShow{"Password", "Show", false};
+inline constexpr IntKey kConfigFormTop{"ConfigForm", "Top", 0};
+inline constexpr IntKey kConfigFormLeft{"ConfigForm", "Left", 0};
+inline constexpr TextKey kLogViewerState{"LogViewer", "State", "0"};
+inline constexpr IntKey kLogViewerWidth{"LogViewer", "Width", 800};
+inline constexpr IntKey kLogViewerHeight{"LogViewer", "Height", 400};
+inline constexpr IntKey kLogViewerTop{"LogViewer", "Top", 0};
+inline constexpr IntKey kLogViewerLeft{"LogViewer", "Left", 0};
+inline constexpr IntKey kPrintFormTop{"PrintForm", "Top", 0};
+inline constexpr IntKey kPrintFormLeft{"PrintForm", "Left", 0};
+inline constexpr TextKey kPrinterName{"Print", "PrinterName", "0"};
+inline constexpr IntKey kPrintLeftIdent{"Print", "LeftIdent", 10};
+inline constexpr IntKey kPrintTopIdent{"Print", "TopIdent", 10};
+inline constexpr IntKey kPrintRightIdent{"Print", "RightIdent", 10};
+inline constexpr IntKey kPrintBottomIdent{"Print", "BottomIdent", 10};
+inline constexpr IntKey kPrintTableFontSize{"Print", "TableFontSize", 10};
+inline constexpr IntKey kPrintTableHeadFontSize{"Print", "TableHeadFontSize", 12};
+inline constexpr IntKey kPrintHeadFontSize{"Print", "HeadFontSize", 13};
+inline constexpr BoolKey kPrintPageNumMark{"Print", "PageNumMark", true};
+inline constexpr IntKey kAddFormLeft{"AddForm", "Left", 0};
+inline constexpr IntKey kAddFormTop{"AddForm", "Top", 0};
+inline constexpr IntKey kBackFormLeft{"BackForm", "Left", -1};
+inline constexpr IntKey kBackFormTop{"BackForm", "Top", -1};
+inline constexpr IntKey kImportFormLeft{"ImportForm", "Left", -1};
+inline constexpr IntKey kImportFormTop{"ImportForm", "Top", -1};
+inline constexpr IntKey kTarFormLeft{"TarForm", "Left", 0};
+inline constexpr IntKey kTarFormTop{"TarForm", "Top", 0};
+// The update window's defaults depend on the window sizes; its owner passes them in.
+inline constexpr const char* kUpdateFormSection = "UpdateForm";
+}  // namespace keys
+
+}  // namespace tv::core
