@@ -30,8 +30,8 @@ TEST(RadioLink, ReadsTheReaderIdentity) {
 }
 
 TEST(RadioLink, AnotherDeviceKindLeavesTheIdentityAsItWas) {
-    int kind = 5;
-    PtyPeer peer([&](const Bytes& req) { return test::IdentityReply(req, kind == 5 ? 11 : 22, kind); });
+    std::atomic<int> kind{5};
+    PtyPeer peer([&](const Bytes& req) { return test::IdentityReply(req, kind == 5 ? 11 : 22, static_cast<uint8_t>(kind.load())); });
     RadioLink link;
     ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
     kind = 4;
@@ -92,8 +92,10 @@ TEST(RadioLink, AcceptanceOfReplies) {
 }
 
 TEST(RadioLink, SequenceCounterWrapsAndIsEchoed) {
+    std::mutex m;  // the device runs on its own thread
     std::vector<uint8_t> seen;
     PtyPeer peer([&](const Bytes& r) {
+        std::lock_guard lock(m);
         seen.push_back(r[2]);
         return Reply{{{FrameBytes(r[2], 0x81, {})}}};
     });
@@ -102,6 +104,7 @@ TEST(RadioLink, SequenceCounterWrapsAndIsEchoed) {
     link.SetSequence(0xFE);
     Frame a;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(link.Exchange(0x01, {}, 300, false, a));
+    std::lock_guard lock(m);
     EXPECT_EQ(seen, (std::vector<uint8_t>{0xFF, 0x00, 0x01}));
 }
 
