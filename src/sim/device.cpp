@@ -1,0 +1,400 @@
+#include "sim/device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/digest.h"
+#include "radio/firmware_format.h"
+
+namespace tv::sim {
+namespace {
+
+using radio::Frame;
+
+constexpr double kSecondsPerDay = 86400.0;
+
+Frame Answer(uint8_t seq, uint8_t status, std::span<const uint8_t> payload = {}) {
+    // Every answer we build fits a frame; the payloads are bounded where they are made.
+    return *radio::BuildFrame(seq, status, payload);
+}
+
+// Second (bit 7 ignored), minute, hour, day, month, year − 2000 → date-time.
+std::optional<core::DateTime> TimeFromFields(std::span<const uint8_t> b) {
+    core::DateTimeFields f;
+    f.second = b[0] & 0x7F;
+    f.minute = b[1];
+    f.hour = b[2];
+    f.day = b[3];
+    f.month = b[4];
+    f.year = 2000 + b[5];
+    return core::EncodeDateTime(f);
+}
+
+// Payload lengths (byte 0 of a relayed payload) and mode bytes of the functions a sensor knows.
+struct FunctionShape {
+    uint8_t function;
+    uint8_t length;
+    uint8_t mode;
+};
+constexpr FunctionShape kShapes[] = {
+    {kFnReadParameter, 14, 1}, {kFnWriteParameter, 20, 1}, {kFnSetClock, 17, 1},
+    {kFnArchiveStatus, 12, 0}, {kFnArchiveBlock, 15, 0},
+};
+
+}  // namespace
+
+int CommandTimeoutMs(uint8_t command, uint8_t function) {
+    if (command == radio::kCmdReaderIdentity) return 180;
+    if (command == radio::kCmdSearchList) return 16000;
+    if (command >= radio::kCmdFirmwarePage) return 200;
+    if (command <= 0x7F) return function == kFnArchiveBlock ? 100 : 1200;
+    return 1200;
+}
+
+Reader::Reader(const Fleet& fleet, core::DateTime now)
+    : config_(fleet),
+      rng_(MixSeed(fleet.seed, 0x5EED)),
+      major_(fleet.reader.major),
+      minor_(fleet.reader.minor) {
+    start_ = config_.start != 0.0 ? config_.start : now - config_.historyDays;
+    lastMinute_ = MinuteOf(start_);
+    const double startSec = static_cast<double>(lastMinute_) * 60.0;
+    for (size_t i = 0; i < config_.objects.size(); ++i) {
+        const auto& o = config_.objects[i];
+        worlds_.emplace_back(o.vehicle, MixSeed(config_.seed, i + 1));
+        for (const auto& sc : o.sensors) {
+            Sensor s;
+            s.config = sc;
+            s.model = *FindModel(sc.dataCode);
+            s.objectIndex = static_cast<int>(i);
+            s.channel = static_cast<uint8_t>(o.channel - 1);
+            // A sensor that holds another password than the program's refuses it.
+            s.devicePassword = sc.wrongPassword ? sc.password ^ 0x5A5A : sc.password;
+            s.generator = std::make_unique<SensorGenerator>(sc, s.model,
+                                                            MixSeed(config_.seed, sc.serial));
+            s.clockOffsetSec = sc.clockOffsetSec;
+            s.syncSec = startSec;
+            sensors_.push_back(std::move(s));
+        }
+    }
+    page_.assign(radio::kFirmwarePageSize, 0xFF);
+    advanceLocked(now);
+}
+
+std::string Reader::version() const {
+    std::lock_guard lock(mutex_);
+    return std::to_string(major_) + "." + std::to_string(minor_);
+}
+
+Reader::Sensor* Reader::find(uint32_t serial) {
+    for (auto& s : sensors_)
+        if (s.config.serial == serial) return &s;
+    return nullptr;
+}
+
+const Reader::Sensor* Reader::find(uint32_t serial) const {
+    for (const auto& s : sensors_)
+        if (s.config.serial == serial) return &s;
+    return nullptr;
+}
+
+double Reader::sensorSeconds(const Sensor& s, double trueSeconds) const {
+    return trueSeconds + s.clockOffsetSec +
+           s.config.driftSecPerDay * (trueSeconds - s.syncSec) / kSecondsPerDay;
+}
+
+void Reader::advanceTo(core::DateTime now) {
+    std::lock_guard lock(mutex_);
+    advanceLocked(now);
+}
+
+void Reader::advanceLocked(core::DateTime now) {
+    const int64_t target = MinuteOf(now);
+    for (int64_t m = lastMinute_ + 1; m <= target; ++m) {
+        for (auto& w : worlds_) w.step(m);
+        for (auto& s : sensors_) {
+            const double stampSec = sensorSeconds(s, static_cast<double>(m) * 60.0);
+            const auto stamp = static_cast<int64_t>(std::floor(stampSec / 60.0 + 1e-9));
+            s.generator->step(m, stamp, worlds_[s.objectIndex]);
+        }
+    }
+    lastMinute_ = std::max(lastMinute_, target);
+}
+
+bool Reader::setSilent(uint32_t serial, bool silent) {
+    std::lock_guard lock(mutex_);
+    auto* s = find(serial);
+    if (!s) return false;
+    s->silent = silent;
+    if (!silent) s->config.silentAfter = -1;
+    return true;
+}
+
+bool Reader::setClockUnreadable(uint32_t serial, double probability) {
+    std::lock_guard lock(mutex_);
+    auto* s = find(serial);
+    if (!s) return false;
+    s->config.clockUnreadable = probability;
+    return true;
+}
+
+std::optional<RingStatus> Reader::ringStatus(uint32_t serial, uint8_t archive) const {
+    std::lock_guard lock(mutex_);
+    const auto* s = find(serial);
+    if (!s) return std::nullopt;
+    const auto* r = s->generator->ring(archive);
+    if (!r) return std::nullopt;
+    return r->status();
+}
+
+std::vector<uint8_t> Reader::recordBefore(uint32_t serial, uint8_t archive, size_t place) const {
+    std::lock_guard lock(mutex_);
+    const auto* s = find(serial);
+    if (!s) return {};
+    const auto* r = s->generator->ring(archive);
+    if (!r) return {};
+    const auto rec = r->recordBefore(place);
+    return {rec.begin(), rec.end()};
+}
+
+std::optional<core::DateTime> Reader::sensorClock(uint32_t serial, core::DateTime now) const {
+    std::lock_guard lock(mutex_);
+    const auto* s = find(serial);
+    if (!s) return std::nullopt;
+    return sensorSeconds(*s, now * kSecondsPerDay) / kSecondsPerDay;
+}
+
+Exchange Reader::handle(std::span<const uint8_t> request, core::DateTime now) {
+    Exchange ex;
+    // A reader drops whatever is not a whole, intact frame.
+    if (request.size() < 5 || request[0] != radio::kFrameStart ||
+        request.size() != static_cast<size_t>(request[1]) + 3 || request[1] < 2 ||
+        request.back() != radio::FrameChecksum(request))
+        return ex;
+
+    std::lock_guard lock(mutex_);
+    advanceLocked(now);
+    const uint8_t seq = request[2];
+    const uint8_t command = request[3];
+    const auto payload = request.subspan(4, request.size() - 5);
+    ex.command = command;
+    ex.timeoutMs = CommandTimeoutMs(command, payload.size() > 4 ? payload[4] : 0);
+
+    if (command == radio::kCmdReaderIdentity) {
+        ex.answer = identity(seq);
+    } else if (command == radio::kCmdSearchList) {
+        ex.answer = search(seq, payload, ex.radioHops);
+    } else if (command <= 0x7F) {
+        ex.answer = relay(seq, command, payload, now * kSecondsPerDay, ex.radioHops);
+    } else if (command == radio::kCmdFirmwarePage) {
+        ex.answer = firmwareBlock(seq, payload);
+    } else if (command == radio::kCmdFirmwareCheck) {
+        ex.answer = firmwareCommit(seq, payload);
+    } else if (command == radio::kCmdFirmwareFinish) {
+        ex.answer = firmwareFinish(seq);
+    } else {
+        ex.answer = Answer(seq, kStatusBadRequest);
+    }
+    return ex;
+}
+
+Frame Reader::identity(uint8_t seq) const {
+    uint8_t p[7];
+    radio::PutU32(p, config_.reader.serial);
+    p[4] = radio::kReaderDeviceKind;
+    p[5] = minor_;
+    p[6] = major_;
+    return Answer(seq, radio::kStatusOk, p);
+}
+
+Frame Reader::search(uint8_t seq, std::span<const uint8_t> p, int& hops) {
+    if (p.size() < 2 || (p.size() - 2) % 7 != 0 || static_cast<size_t>(p[1]) * 7 + 2 > p.size())
+        return Answer(seq, kStatusBadRequest);
+    const uint8_t channel = p[0];
+    const size_t k = p[1];
+    hops = static_cast<int>(k);
+    std::vector<uint8_t> missing{0};
+    for (size_t i = 0; i < k; ++i) {
+        const uint32_t serial = radio::GetU24(p, 2 + 7 * i);
+        const uint32_t password = radio::GetU32(p, 5 + 7 * i);
+        const Sensor* s = find(serial);
+        const bool silent =
+            s && (s->silent || (s->config.silentAfter >= 0 && s->relayed >= s->config.silentAfter));
+        uint8_t reason = 0;
+        if (!s || s->channel != channel || silent) reason = 1;
+        else if (s->devicePassword != password || s->config.readingForbidden) reason = 2;
+        if (reason == 0) continue;
+        uint8_t e[4];
+        radio::PutU24(e, serial);
+        e[3] = reason;
+        missing.insert(missing.end(), e, e + 4);
+        ++missing[0];
+    }
+    if (missing[0] == 0) return Answer(seq, radio::kStatusOk);
+    return Answer(seq, radio::kStatusOk, missing);
+}
+
+Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, double nowSec,
+                    int& hops) {
+    if (p.size() < 10 || p[0] != p.size() + 1) return Answer(seq, kStatusBadRequest);
+    const uint32_t serial = radio::GetU24(p, 1);
+    const uint8_t function = p[4];
+    const auto args = p.subspan(10);
+
+    Sensor* s = find(serial);
+    auto shell = [&](uint8_t status, uint8_t result, std::span<const uint8_t> data) {
+        // Frame offsets 4-7 echo the serial and the function; 8 is the sensor's result code;
+        // then the data, the signal level, a spare byte and the state flags.
+        std::vector<uint8_t> out(4);
+        radio::PutU24(out.data(), serial);
+        out[3] = function;
+        out.push_back(result);
+        out.insert(out.end(), data.begin(), data.end());
+        uint8_t signal = 0, flags = 0;
+        if (s && status != kStatusNoRadioAnswer) {
+            const int level = s->config.signal + rng_.between(-3, 3);
+            signal = static_cast<uint8_t>(std::clamp(level, 0, 255));
+            flags = s->config.batteryLow ? 0 : 2;
+        }
+        out.push_back(signal);
+        out.push_back(0);
+        out.push_back(flags);
+        return Answer(seq, status, out);
+    };
+
+    hops = 1;
+    if (!s || s->channel != channel || s->silent ||
+        (s->config.silentAfter >= 0 && s->relayed >= s->config.silentAfter))
+        return shell(kStatusNoRadioAnswer, kResultNotDone, {});
+    ++s->relayed;
+    if (s->devicePassword != radio::GetU32(p, 6)) return shell(kStatusRefused, kResultNotDone, {});
+
+    const FunctionShape* shape = nullptr;
+    for (const auto& sh : kShapes)
+        if (sh.function == function) shape = &sh;
+    if (!shape || shape->length != p[0] || shape->mode != p[5])
+        return shell(kStatusBadRequest, kResultNotDone, {});
+
+    auto setClock = [&](std::span<const uint8_t> fields) {
+        const auto t = TimeFromFields(fields);
+        if (!t) return false;
+        s->clockOffsetSec = *t * kSecondsPerDay - nowSec;
+        s->syncSec = nowSec;
+        s->clockSet = true;
+        return true;
+    };
+
+    switch (function) {
+        case kFnReadParameter: {
+            const uint8_t parameter = args[0];
+            if (parameter == s->model.clockReadParameter) {
+                uint8_t t[6];
+                if (rng_.chance(s->config.clockUnreadable)) {
+                    std::memset(t, 0xFF, sizeof t);  // the clock chip did not answer the sensor
+                } else {
+                    const auto f =
+                        core::DecodeDateTime(sensorSeconds(*s, nowSec) / kSecondsPerDay);
+                    // Bit 7 of the second: the clock has not been set since power-up.
+                    t[0] = static_cast<uint8_t>(f.second | (s->clockSet ? 0 : 0x80));
+                    t[1] = static_cast<uint8_t>(f.minute);
+                    t[2] = static_cast<uint8_t>(f.hour);
+                    t[3] = static_cast<uint8_t>(f.day);
+                    t[4] = static_cast<uint8_t>(f.month);
+                    t[5] = static_cast<uint8_t>(f.year - 2000);
+                }
+                return shell(radio::kStatusOk, kResultDone, t);
+            }
+            if (parameter == s->model.identParameter) {
+                uint8_t text[20] = {};
+                const std::string id = std::string(s->model.model) + " v" + s->config.firmware;
+                std::memcpy(text, id.data(), std::min(id.size(), sizeof text));
+                return shell(radio::kStatusOk, kResultDone, text);
+            }
+            return shell(radio::kStatusOk, kResultNotDone, {});
+        }
+        case kFnWriteParameter: {
+            if (args[0] != s->model.clockWriteParameter)
+                return shell(radio::kStatusOk, kResultNotDone, {});
+            const bool ok = setClock(args.subspan(3, 6));
+            return shell(radio::kStatusOk, ok ? kResultDone : kResultNotDone, {});
+        }
+        case kFnSetClock: {
+            if (!s->model.directClock || !setClock(args.first(6)))
+                return shell(kStatusBadRequest, kResultNotDone, {});
+            return shell(radio::kStatusOk, kResultDone, {});
+        }
+        case kFnArchiveStatus: {
+            if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
+            const auto* ring = s->generator->ring(args[0]);
+            if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
+            const RingStatus st = ring->status();
+            uint8_t d[6];
+            radio::PutU16(d, st.writePos);
+            radio::PutU16(d + 2, st.capacity);
+            d[4] = st.recordSize;
+            d[5] = st.flagsByte();
+            return shell(radio::kStatusOk, kResultDone, d);
+        }
+        case kFnArchiveBlock: {
+            if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
+            const auto* ring = s->generator->ring(args[0]);
+            if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
+            const size_t start = radio::GetU16(args, 1);
+            const size_t count = args[3];
+            const RingStatus st = ring->status();
+            if (count == 0 || count * st.recordSize > kMaxBlockBytes ||
+                start + count > st.capacity)
+                return shell(kStatusBadRequest, kResultNotDone, {});
+            std::vector<uint8_t> data;
+            for (size_t i = 0; i < count; ++i) {  // newest first
+                const auto rec = ring->recordBefore(start + i);
+                data.insert(data.end(), rec.begin(), rec.end());
+            }
+            return shell(radio::kStatusOk, kResultDone, data);
+        }
+    }
+    return shell(kStatusBadRequest, kResultNotDone, {});
+}
+
+Frame Reader::firmwareBlock(uint8_t seq, std::span<const uint8_t> p) {
+    if (p.size() < 3) return Answer(seq, kStatusBadRequest);
+    const size_t offset = radio::GetU16(p, 0);
+    const size_t count = p[2];
+    if (p.size() != count + 3 || offset + count > radio::kFirmwarePageSize)
+        return Answer(seq, kStatusBadRequest);
+    std::copy(p.begin() + 3, p.end(), page_.begin() + static_cast<ptrdiff_t>(offset));
+    return Answer(seq, radio::kStatusOk);
+}
+
+Frame Reader::firmwareCommit(uint8_t seq, std::span<const uint8_t> p) {
+    if (p.size() != 1) return Answer(seq, kStatusBadRequest);
+    const size_t end = (static_cast<size_t>(p[0]) + 1) * radio::kFirmwarePageSize;
+    if (end > radio::kFirmwareMaxFileSize) return Answer(seq, kStatusBadRequest);
+    if (image_.size() < end) image_.resize(end, 0xFF);
+    std::copy(page_.begin(), page_.end(),
+              image_.begin() + static_cast<ptrdiff_t>(end - radio::kFirmwarePageSize));
+    page_.assign(radio::kFirmwarePageSize, 0xFF);
+    return Answer(seq, radio::kStatusOk);
+}
+
+Frame Reader::firmwareFinish(uint8_t seq) {
+    std::vector<uint8_t> d(image_.size());
+    std::transform(image_.begin(), image_.end(), d.begin(), radio::DescrambleFirmwareByte);
+    image_.clear();
+    page_.assign(radio::kFirmwarePageSize, 0xFF);
+    if (d.size() < 6) return Answer(seq, kStatusBadRequest);
+    const uint16_t crc = radio::GetU16(d, 0);
+    const uint64_t length = radio::GetU32(d, 2);
+    if (length + 6 > d.size()) return Answer(seq, kStatusBadRequest);
+    const std::span<const uint8_t> body(d.data() + 6, length);
+    if (core::Crc16Xmodem(body) != crc) return Answer(seq, kStatusBadRequest);
+    // Our images carry their version in the first two bytes of the body: minor, major.
+    if (length >= 2) {
+        minor_ = body[0];
+        major_ = body[1];
+    }
+    return Answer(seq, radio::kStatusOk);
+}
+
+}  // namespace tv::sim

@@ -1,0 +1,109 @@
+#pragma once
+// The radio reader with its fleet of sensors: takes one request frame and gives the answer frame
+// the real device would give. No port here (see pty_server.h), no link faults (see faults.h): only
+// what the reader and the sensors do.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+#include "radio/frame.h"
+#include "sim/fleet.h"
+#include "sim/generator.h"
+#include "sim/ring.h"
+
+namespace tv::sim {
+
+// Status bytes of the reader besides 0x81 (done) and 0x80 (not an answer).
+inline constexpr uint8_t kStatusNoRadioAnswer = 0x82;  // the addressed sensor did not answer
+inline constexpr uint8_t kStatusRefused = 0x83;        // wrong password or reading forbidden
+inline constexpr uint8_t kStatusBadRequest = 0x84;     // malformed, unknown function or argument
+
+// Result codes a sensor puts at frame offset 8 of a relayed answer.
+inline constexpr uint8_t kResultDone = 1;
+inline constexpr uint8_t kResultNotDone = 0;
+
+// What handling one request produced.
+struct Exchange {
+    std::optional<radio::Frame> answer;  // nothing for a request that is not a frame of ours
+    uint8_t command = 0;
+    int timeoutMs = 0;   // how long the program waits for this command (for late answers)
+    int radioHops = 0;   // radio exchanges the reader made to answer it
+};
+
+// The program's time-out of each command, in milliseconds.
+int CommandTimeoutMs(uint8_t command, uint8_t function);
+
+class Reader {
+public:
+    // The fleet must be valid (ValidateFleet). `now` fixes the start when the fleet has none, and
+    // the archives are filled up to it.
+    Reader(const Fleet& fleet, core::DateTime now);
+
+    // One complete request frame (start byte to checksum) at the given time. Records due by then
+    // are generated first.
+    Exchange handle(std::span<const uint8_t> request, core::DateTime now);
+
+    // Generates the records of every sensor up to `now` (never backwards).
+    void advanceTo(core::DateTime now);
+
+    uint32_t serial() const { return config_.reader.serial; }
+    std::string version() const;
+
+    // Control and inspection, for tests and the command line. False for an unknown serial.
+    bool setSilent(uint32_t serial, bool silent);
+    bool setClockUnreadable(uint32_t serial, double probability);
+    std::optional<RingStatus> ringStatus(uint32_t serial, uint8_t archive) const;
+    // The record `place` places before the newest of an archive.
+    std::vector<uint8_t> recordBefore(uint32_t serial, uint8_t archive, size_t place) const;
+    // The sensor's own clock at `now`; nullopt for an unknown serial.
+    std::optional<core::DateTime> sensorClock(uint32_t serial, core::DateTime now) const;
+    core::DateTime start() const { return start_; }
+
+private:
+    struct Sensor {
+        SensorConfig config;
+        ModelSpec model;
+        int objectIndex = 0;
+        uint8_t channel = 0;  // 0-based, as in the frames
+        uint32_t devicePassword = 0;
+        std::unique_ptr<SensorGenerator> generator;
+        double clockOffsetSec = 0.0;
+        double syncSec = 0.0;  // true time (seconds) at which the offset was last set
+        bool clockSet = false;
+        int relayed = 0;
+        bool silent = false;
+    };
+
+    Sensor* find(uint32_t serial);
+    const Sensor* find(uint32_t serial) const;
+    double sensorSeconds(const Sensor& s, double trueSeconds) const;
+    void advanceLocked(core::DateTime now);
+
+    radio::Frame identity(uint8_t seq) const;
+    radio::Frame search(uint8_t seq, std::span<const uint8_t> payload, int& hops);
+    radio::Frame relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> payload,
+                       double nowSec, int& hops);
+    radio::Frame firmwareBlock(uint8_t seq, std::span<const uint8_t> payload);
+    radio::Frame firmwareCommit(uint8_t seq, std::span<const uint8_t> payload);
+    radio::Frame firmwareFinish(uint8_t seq);
+
+    mutable std::mutex mutex_;
+    Fleet config_;
+    core::DateTime start_ = 0.0;
+    int64_t lastMinute_ = 0;
+    std::vector<VehicleWorld> worlds_;
+    std::vector<Sensor> sensors_;
+    Rng rng_;
+    // Firmware being received: the current page and the image assembled so far.
+    std::vector<uint8_t> page_;
+    std::vector<uint8_t> image_;
+    uint8_t major_ = 0;
+    uint8_t minor_ = 0;
+};
+
+}  // namespace tv::sim

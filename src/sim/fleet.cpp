@@ -1,0 +1,441 @@
+#include "sim/fleet.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <initializer_list>
+#include <set>
+#include <string_view>
+
+#include "sim/models.h"
+
+namespace tv::sim {
+namespace {
+
+using nlohmann::json;
+
+// A linear tank: every raw step is the same volume.
+std::vector<CalibrationPoint> LinearTable(double liters) {
+    return {{0, 0.0}, {4095, liters}};
+}
+
+// A lying cylinder: little volume per raw step near the bottom and the top, most in the middle.
+std::vector<CalibrationPoint> CylinderTable(double liters) {
+    const double share[] = {0.0, 0.052, 0.142, 0.252, 0.374, 0.5, 0.626, 0.748, 0.858, 0.948, 1.0};
+    std::vector<CalibrationPoint> t;
+    for (int i = 0; i <= 10; ++i) {
+        const double l = static_cast<int>(share[i] * liters * 10.0 + 0.5) / 10.0;
+        t.push_back({static_cast<uint16_t>(i * 4095 / 10), l});
+    }
+    return t;
+}
+
+SensorConfig Sensor(uint8_t code, uint32_t serial, uint32_t password, std::string name) {
+    SensorConfig s;
+    s.dataCode = code;
+    s.serial = serial;
+    s.password = password;
+    s.name = std::move(name);
+    return s;
+}
+
+std::string CheckKeys(const json& j, std::string_view where,
+                      std::initializer_list<std::string_view> allowed) {
+    if (!j.is_object()) return std::string(where) + ": an object is expected";
+    for (const auto& [key, value] : j.items()) {
+        bool known = false;
+        for (auto a : allowed) known = known || key == a;
+        if (!known) return std::string(where) + ": unknown key \"" + key + "\"";
+    }
+    return {};
+}
+
+template <typename T>
+void Take(const json& j, const char* key, T& into) {
+    if (j.contains(key)) into = j.at(key).get<T>();
+}
+
+std::vector<CalibrationPoint> CalibrationFrom(const json& j) {
+    std::vector<CalibrationPoint> t;
+    for (const auto& p : j) {
+        if (p.is_array()) t.push_back({p.at(0).get<uint16_t>(), p.at(1).get<double>()});
+        else t.push_back({p.at("raw").get<uint16_t>(), p.at("liter").get<double>()});
+    }
+    return t;
+}
+
+json CalibrationTo(const std::vector<CalibrationPoint>& t) {
+    json a = json::array();
+    for (const auto& p : t) a.push_back({{"raw", p.raw}, {"liter", p.liter}});
+    return a;
+}
+
+std::string ParseSensor(const json& j, SensorConfig& s) {
+    if (auto e = CheckKeys(j, "sensor",
+                           {"data_code", "serial", "password", "name", "interval_min", "capacity",
+                            "clock_offset_s", "drift_s_per_day", "battery_low", "signal",
+                            "reading_forbidden", "wrong_password", "silent_after",
+                            "clock_unreadable", "firmware", "calibration"});
+        !e.empty())
+        return e;
+    if (!j.contains("data_code") || !j.contains("serial"))
+        return "sensor: \"data_code\" and \"serial\" are required";
+    Take(j, "data_code", s.dataCode);
+    Take(j, "serial", s.serial);
+    Take(j, "password", s.password);
+    Take(j, "name", s.name);
+    Take(j, "interval_min", s.intervalMin);
+    Take(j, "clock_offset_s", s.clockOffsetSec);
+    Take(j, "drift_s_per_day", s.driftSecPerDay);
+    Take(j, "battery_low", s.batteryLow);
+    Take(j, "signal", s.signal);
+    Take(j, "reading_forbidden", s.readingForbidden);
+    Take(j, "wrong_password", s.wrongPassword);
+    Take(j, "silent_after", s.silentAfter);
+    Take(j, "clock_unreadable", s.clockUnreadable);
+    Take(j, "firmware", s.firmware);
+    if (j.contains("capacity")) {
+        for (const auto& [key, value] : j.at("capacity").items()) {
+            int archive = 0;
+            if (std::sscanf(key.c_str(), "%d", &archive) != 1 || archive < 1 || archive > 3)
+                return "sensor " + std::to_string(s.serial) + ": capacity key \"" + key +
+                       "\" is not an archive number 1 to 3";
+            s.capacity[static_cast<uint8_t>(archive)] = value.get<uint16_t>();
+        }
+    }
+    if (j.contains("calibration")) s.calibration = CalibrationFrom(j.at("calibration"));
+    return {};
+}
+
+std::string ParseObject(const json& j, ObjectConfig& o) {
+    if (auto e = CheckKeys(j, "object", {"name", "channel", "vehicle", "sensors"}); !e.empty())
+        return e;
+    Take(j, "name", o.name);
+    Take(j, "channel", o.channel);
+    if (j.contains("vehicle")) {
+        const json& v = j.at("vehicle");
+        if (auto e = CheckKeys(v, "vehicle",
+                               {"tank_liters", "drive_lph", "idle_lph", "refuel_below",
+                                "drain_chance", "trip_minutes", "stop_minutes", "park_at_night"});
+            !e.empty())
+            return e;
+        auto& s = o.vehicle;
+        Take(v, "tank_liters", s.tankLiters);
+        Take(v, "drive_lph", s.driveLitersPerHour);
+        Take(v, "idle_lph", s.idleLitersPerHour);
+        Take(v, "refuel_below", s.refuelBelow);
+        Take(v, "drain_chance", s.drainChance);
+        Take(v, "park_at_night", s.parkAtNight);
+        if (v.contains("trip_minutes")) {
+            s.tripMinutes[0] = v.at("trip_minutes").at(0).get<int>();
+            s.tripMinutes[1] = v.at("trip_minutes").at(1).get<int>();
+        }
+        if (v.contains("stop_minutes")) {
+            s.stopMinutes[0] = v.at("stop_minutes").at(0).get<int>();
+            s.stopMinutes[1] = v.at("stop_minutes").at(1).get<int>();
+        }
+    }
+    if (j.contains("sensors")) {
+        for (const auto& sj : j.at("sensors")) {
+            SensorConfig s;
+            if (auto e = ParseSensor(sj, s); !e.empty()) return e;
+            o.sensors.push_back(std::move(s));
+        }
+    }
+    return {};
+}
+
+std::string ParseFaults(const json& j, FaultPlan& f) {
+    if (auto e = CheckKeys(j, "faults",
+                           {"lost", "corrupt", "split", "late", "wrong_sequence", "not_answer",
+                            "gap_ms", "late_extra_ms", "unplug_after", "replug_ms"});
+        !e.empty())
+        return e;
+    Take(j, "lost", f.lost);
+    Take(j, "corrupt", f.corrupt);
+    Take(j, "split", f.split);
+    Take(j, "late", f.late);
+    Take(j, "wrong_sequence", f.wrongSequence);
+    Take(j, "not_answer", f.notAnswer);
+    Take(j, "gap_ms", f.gapMs);
+    Take(j, "late_extra_ms", f.lateExtraMs);
+    Take(j, "unplug_after", f.unplugAfter);
+    Take(j, "replug_ms", f.replugMs);
+    return {};
+}
+
+// Reports the kind of sensor offers, as the object editor would choose them.
+std::vector<int> ReportCodes(Behaviour b) {
+    switch (b) {
+        case Behaviour::kFuelFull: return {1, 2, 3};
+        case Behaviour::kFuelLevel: return {2};
+        case Behaviour::kDrivingQuality: return {1, 3};
+        default: return {1};
+    }
+}
+
+}  // namespace
+
+Fleet DemoFleet() {
+    Fleet f;
+    f.seed = 1;
+    f.historyDays = 3.0;
+
+    ObjectConfig bus;
+    bus.name = "Автобус ПАЗ А123ВС";
+    bus.channel = 1;
+    bus.vehicle.tankLiters = 105.0;
+    bus.vehicle.driveLitersPerHour = 14.0;
+    bus.vehicle.stopMinutes[0] = 3;
+    bus.vehicle.stopMinutes[1] = 40;
+    auto busTank = Sensor(15, 100101, 1111, "Бак");
+    busTank.calibration = CylinderTable(bus.vehicle.tankLiters);
+    busTank.firmware = "3.2";
+    auto busPassengers = Sensor(19, 100102, 2222, "Пассажиры");
+    auto busCabin = Sensor(51, 100103, 3333, "Салон");
+    busCabin.clockOffsetSec = 7 * 60;  // left unsynchronised for a week
+    bus.sensors = {busTank, busPassengers, busCabin};
+
+    ObjectConfig lorry;
+    lorry.name = "КамАЗ О456РУ";
+    lorry.channel = 2;
+    lorry.vehicle.tankLiters = 350.0;
+    lorry.vehicle.driveLitersPerHour = 32.0;
+    lorry.vehicle.idleLitersPerHour = 3.5;
+    lorry.vehicle.drainChance = 0.06;
+    auto lorryTank = Sensor(14, 200201, 4444, "Бак");
+    lorryTank.calibration = CylinderTable(lorry.vehicle.tankLiters);
+    auto lorryRide = Sensor(68, 200202, 5555, "Качество вождения");
+    auto lorryEngine = Sensor(53, 200203, 6666, "Моточасы");
+    lorryEngine.batteryLow = true;
+    auto lorryJammer = Sensor(42, 200204, 7777, "Подавитель");
+    lorryJammer.driftSecPerDay = 40.0;
+    lorry.sensors = {lorryTank, lorryRide, lorryEngine, lorryJammer};
+
+    ObjectConfig truck;
+    truck.name = "Мусоровоз МАЗ Е789КХ";
+    truck.channel = 3;
+    truck.vehicle.tankLiters = 200.0;
+    truck.vehicle.driveLitersPerHour = 26.0;
+    truck.vehicle.stopMinutes[0] = 4;
+    truck.vehicle.stopMinutes[1] = 25;
+    truck.vehicle.tripMinutes[0] = 6;
+    truck.vehicle.tripMinutes[1] = 30;
+    auto truckTank = Sensor(14, 300301, 8888, "Бак");
+    truckTank.calibration = LinearTable(truck.vehicle.tankLiters);
+    auto truckTilt = Sensor(26, 300302, 9999, "Кузов");
+    auto truckBin = Sensor(27, 300303, 1212, "Контейнеры");
+    truck.sensors = {truckTank, truckTilt, truckBin};
+
+    f.objects = {bus, lorry, truck};
+    return f;
+}
+
+std::string ValidateFleet(const Fleet& fleet) {
+    std::set<uint32_t> serials;
+    if (fleet.objects.empty()) return "the fleet has no objects";
+    for (const auto& o : fleet.objects) {
+        const std::string where = "object \"" + o.name + "\"";
+        if (o.channel < 1 || o.channel > 16) return where + ": channel must be 1 to 16";
+        if (o.vehicle.tankLiters <= 0) return where + ": tank_liters must be above 0";
+        if (o.vehicle.tripMinutes[0] < 1 || o.vehicle.tripMinutes[1] < o.vehicle.tripMinutes[0] ||
+            o.vehicle.stopMinutes[0] < 1 || o.vehicle.stopMinutes[1] < o.vehicle.stopMinutes[0])
+            return where + ": trip and stop minutes must be ranges [low, high] from 1";
+        for (const auto& s : o.sensors) {
+            const std::string sw = where + ", sensor " + std::to_string(s.serial);
+            const auto model = FindModel(s.dataCode);
+            if (!model) return sw + ": unknown data code " + std::to_string(s.dataCode);
+            if (s.serial == 0 || s.serial > 0xFFFFFF) return sw + ": serial must be 1 to 16777215";
+            if (!serials.insert(s.serial).second) return sw + ": serial used twice";
+            if (s.intervalMin < 0) return sw + ": interval_min must not be negative";
+            if (s.calibration.size() > 200) return sw + ": more than 200 calibration points";
+            for (const auto& [archive, capacity] : s.capacity) {
+                bool has = false;
+                for (const auto& a : model->archives) has = has || a.number == archive;
+                if (!has) return sw + ": the model has no archive " + std::to_string(archive);
+                if (capacity < 2) return sw + ": a ring holds at least 2 records";
+            }
+            if (s.clockUnreadable < 0 || s.clockUnreadable > 1)
+                return sw + ": clock_unreadable is a probability";
+        }
+    }
+    const auto& f = fleet.faults;
+    for (double p : {f.lost, f.corrupt, f.split, f.late, f.wrongSequence, f.notAnswer})
+        if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
+    if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
+    return {};
+}
+
+FleetParse ParseFleetJson(const std::string& text) {
+    FleetParse r;
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        r.error = "the fleet file is not valid JSON";
+        return r;
+    }
+    // Wrong value types surface as library exceptions; they end here as a message.
+    try {
+        Fleet f;
+        if (auto e = CheckKeys(j, "fleet",
+                               {"seed", "start", "history_days", "reader", "objects", "faults"});
+            !e.empty()) {
+            r.error = e;
+            return r;
+        }
+        Take(j, "seed", f.seed);
+        Take(j, "history_days", f.historyDays);
+        if (j.contains("start")) {
+            const auto t = core::ParseDateTime(j.at("start").get<std::string>());
+            if (!t) {
+                r.error = "start: expected \"dd.mm.yyyy hh:nn:ss\"";
+                return r;
+            }
+            f.start = *t;
+        }
+        if (j.contains("reader")) {
+            const json& rj = j.at("reader");
+            if (auto e = CheckKeys(rj, "reader", {"serial", "version"}); !e.empty()) {
+                r.error = e;
+                return r;
+            }
+            Take(rj, "serial", f.reader.serial);
+            if (rj.contains("version")) {
+                unsigned major = 0, minor = 0;
+                if (std::sscanf(rj.at("version").get<std::string>().c_str(), "%u.%u", &major,
+                                &minor) != 2 ||
+                    major > 255 || minor > 255) {
+                    r.error = "reader: version must be \"major.minor\"";
+                    return r;
+                }
+                f.reader.major = static_cast<uint8_t>(major);
+                f.reader.minor = static_cast<uint8_t>(minor);
+            }
+        }
+        if (j.contains("faults")) {
+            if (auto e = ParseFaults(j.at("faults"), f.faults); !e.empty()) {
+                r.error = e;
+                return r;
+            }
+        }
+        if (j.contains("objects")) {
+            for (const auto& oj : j.at("objects")) {
+                ObjectConfig o;
+                if (auto e = ParseObject(oj, o); !e.empty()) {
+                    r.error = e;
+                    return r;
+                }
+                f.objects.push_back(std::move(o));
+            }
+        }
+        if (auto e = ValidateFleet(f); !e.empty()) {
+            r.error = e;
+            return r;
+        }
+        r.fleet = std::move(f);
+    } catch (const json::exception& e) {
+        r.error = std::string("the fleet file has a value of the wrong type: ") + e.what();
+    }
+    return r;
+}
+
+std::string FleetToJson(const Fleet& f) {
+    json j;
+    j["seed"] = f.seed;
+    if (f.start != 0.0) j["start"] = core::FormatDateTime(f.start);
+    j["history_days"] = f.historyDays;
+    j["reader"] = {{"serial", f.reader.serial},
+                   {"version", std::to_string(f.reader.major) + "." + std::to_string(f.reader.minor)}};
+    const auto& x = f.faults;
+    j["faults"] = {{"lost", x.lost},
+                   {"corrupt", x.corrupt},
+                   {"split", x.split},
+                   {"late", x.late},
+                   {"wrong_sequence", x.wrongSequence},
+                   {"not_answer", x.notAnswer},
+                   {"gap_ms", x.gapMs},
+                   {"late_extra_ms", x.lateExtraMs},
+                   {"unplug_after", x.unplugAfter},
+                   {"replug_ms", x.replugMs}};
+    j["objects"] = json::array();
+    for (const auto& o : f.objects) {
+        const auto& v = o.vehicle;
+        json oj = {{"name", o.name},
+                   {"channel", o.channel},
+                   {"vehicle",
+                    {{"tank_liters", v.tankLiters},
+                     {"drive_lph", v.driveLitersPerHour},
+                     {"idle_lph", v.idleLitersPerHour},
+                     {"refuel_below", v.refuelBelow},
+                     {"drain_chance", v.drainChance},
+                     {"trip_minutes", {v.tripMinutes[0], v.tripMinutes[1]}},
+                     {"stop_minutes", {v.stopMinutes[0], v.stopMinutes[1]}},
+                     {"park_at_night", v.parkAtNight}}}};
+        oj["sensors"] = json::array();
+        for (const auto& s : o.sensors) {
+            json sj = {{"data_code", s.dataCode},
+                       {"serial", s.serial},
+                       {"password", s.password},
+                       {"name", s.name},
+                       {"interval_min", s.intervalMin},
+                       {"clock_offset_s", s.clockOffsetSec},
+                       {"drift_s_per_day", s.driftSecPerDay},
+                       {"battery_low", s.batteryLow},
+                       {"signal", s.signal},
+                       {"reading_forbidden", s.readingForbidden},
+                       {"wrong_password", s.wrongPassword},
+                       {"silent_after", s.silentAfter},
+                       {"clock_unreadable", s.clockUnreadable},
+                       {"firmware", s.firmware}};
+            if (!s.capacity.empty()) {
+                json c = json::object();
+                for (const auto& [a, n] : s.capacity) c[std::to_string(a)] = n;
+                sj["capacity"] = c;
+            }
+            if (!s.calibration.empty()) sj["calibration"] = CalibrationTo(s.calibration);
+            oj["sensors"].push_back(sj);
+        }
+        j["objects"].push_back(oj);
+    }
+    return j.dump(2);
+}
+
+std::string ObjectDocumentJson(const ObjectConfig& o) {
+    static const char* kColours[] = {"#1F77B4", "#D62728", "#2CA02C", "#FF7F0E",
+                                     "#9467BD", "#8C564B", "#E377C2", "#17BECF"};
+    json j;
+    j["name"] = o.name;
+    j["channel"] = o.channel;
+    j["sensors"] = json::array();
+    j["reports"] = json::array();
+    j["parameters"] = json::array();
+    size_t colour = 0;
+    for (const auto& s : o.sensors) {
+        json sj = {{"data_code", s.dataCode},
+                   {"serial", s.serial},
+                   {"password", s.password},
+                   {"name", s.name}};
+        const auto model = FindModel(s.dataCode);
+        const bool fuel = model && (model->behaviour == Behaviour::kFuelFull ||
+                                    model->behaviour == Behaviour::kFuelLevel);
+        if (fuel) sj["calibration"] = CalibrationTo(s.calibration);
+        j["sensors"].push_back(sj);
+        if (!model) continue;
+        for (int rep : ReportCodes(model->behaviour))
+            j["reports"].push_back({{"rep_code", rep}, {"serial", s.serial}});
+        j["parameters"].push_back({{"serial", s.serial},
+                                   {"parameter", 1},
+                                   {"alias", s.name},
+                                   {"graph", true},
+                                   {"color", kColours[colour++ % std::size(kColours)]}});
+    }
+    j["thresholds"] = {{"up", 15}, {"down", 15}, {"rdown", 50}, {"fwindow", 9}, {"psg_int", 1}};
+    return j.dump(2);
+}
+
+std::string ObjectDocumentFileName(size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "object-%02zu.json", index + 1);
+    return name;
+}
+
+}  // namespace tv::sim

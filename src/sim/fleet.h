@@ -1,0 +1,117 @@
+#pragma once
+// A simulated fleet: the reader, the vehicles with their sensors and how their records are
+// generated, and the faults of the link. Read from a JSON file or taken from the built-in demo.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+
+namespace tv::sim {
+
+struct CalibrationPoint {
+    uint16_t raw = 0;
+    double liter = 0.0;
+    bool operator==(const CalibrationPoint&) const = default;
+};
+
+struct SensorConfig {
+    uint8_t dataCode = 0;
+    uint32_t serial = 0;    // 24 bits
+    uint32_t password = 0;  // what the program is configured with
+    std::string name;
+    int intervalMin = 0;                   // minutes between periodic records; 0 = model default
+    std::map<uint8_t, uint16_t> capacity;  // archive number → ring capacity, overriding the model
+    double clockOffsetSec = 0.0;           // sensor clock minus true time at the start
+    double driftSecPerDay = 0.0;
+    bool batteryLow = false;
+    uint8_t signal = 80;
+    bool readingForbidden = false;
+    bool wrongPassword = false;  // the sensor holds another password than the program's
+    int silentAfter = -1;        // stops answering after this many relayed requests; -1 never
+    double clockUnreadable = 0.0;  // probability that a clock read gives no valid time
+    std::string firmware = "1.4";  // shown in the identification text
+    std::vector<CalibrationPoint> calibration;  // fuel sensors: raw value ↔ litres
+
+    bool operator==(const SensorConfig&) const = default;
+};
+
+// How the vehicle is driven; every sensor on it sees the same trips, stops and fuel.
+struct VehicleSettings {
+    double tankLiters = 200.0;
+    double driveLitersPerHour = 18.0;
+    double idleLitersPerHour = 2.0;
+    double refuelBelow = 0.25;     // share of the tank under which the next stop refuels
+    double drainChance = 0.03;     // chance that a stop begins with a fast drain
+    int tripMinutes[2] = {15, 120};
+    int stopMinutes[2] = {5, 90};
+    bool parkAtNight = true;  // no trips from 21:00 to 06:00
+
+    bool operator==(const VehicleSettings&) const = default;
+};
+
+struct ObjectConfig {
+    std::string name;
+    int channel = 1;  // 1 to 16 as configured; frames carry channel − 1
+    VehicleSettings vehicle;
+    std::vector<SensorConfig> sensors;
+    bool operator==(const ObjectConfig&) const = default;
+};
+
+// Each fault is a probability per answer, or a count; all draws come from the fleet's seed.
+struct FaultPlan {
+    double lost = 0.0;           // no answer at all
+    double corrupt = 0.0;        // answer with a wrong checksum
+    double split = 0.0;          // answer written in two parts with a pause between
+    double late = 0.0;           // answer after the command's time-out
+    double wrongSequence = 0.0;  // answer carrying another sequence number
+    double notAnswer = 0.0;      // a status 0x80 frame first, the answer after a pause
+    int gapMs = 20;              // pause of a split answer and after a 0x80 frame
+    int lateExtraMs = 50;        // a late answer comes this long after the time-out
+    int unplugAfter = -1;        // the reader is unplugged after this many requests; -1 never
+    int replugMs = 2000;         // and plugged back after this pause; -1 stays unplugged
+    bool operator==(const FaultPlan&) const = default;
+};
+
+struct ReaderConfig {
+    uint32_t serial = 30517;
+    uint8_t major = 2;
+    uint8_t minor = 4;
+    bool operator==(const ReaderConfig&) const = default;
+};
+
+struct Fleet {
+    uint64_t seed = 1;
+    core::DateTime start = 0.0;  // first moment of the archives; 0 = historyDays before now
+    double historyDays = 3.0;
+    ReaderConfig reader;
+    std::vector<ObjectConfig> objects;
+    FaultPlan faults;
+    bool operator==(const Fleet&) const = default;
+};
+
+// The fleet of the demo: a bus, a lorry and a refuse truck on channels 1 to 3.
+Fleet DemoFleet();
+
+// Checks what the device relies on: channels 1 to 16, serials of 24 bits and unique, known data
+// codes, calibrations of at most 200 points, ring capacities of at least 2. Empty when sound.
+std::string ValidateFleet(const Fleet& fleet);
+
+struct FleetParse {
+    std::optional<Fleet> fleet;
+    std::string error;  // set when fleet is empty
+};
+FleetParse ParseFleetJson(const std::string& text);
+std::string FleetToJson(const Fleet& fleet);
+
+// The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
+// password, data code, name and calibration, the reports and chart parameters that suit them, and
+// the editor's default thresholds.
+std::string ObjectDocumentJson(const ObjectConfig& object);
+
+// "object-01.json" for the first object of a fleet, and so on.
+std::string ObjectDocumentFileName(size_t index);
+
+}  // namespace tv::sim

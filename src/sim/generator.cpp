@@ -1,0 +1,344 @@
+#include "sim/generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "radio/frame.h"
+
+namespace tv::sim {
+
+uint64_t Rng::next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+double Rng::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+int Rng::between(int low, int high) {
+    if (high <= low) return low;
+    return low + static_cast<int>(next() % static_cast<uint64_t>(high - low + 1));
+}
+
+uint64_t MixSeed(uint64_t a, uint64_t b) {
+    Rng r(a * 0x2545F4914F6CDD1DULL ^ b);
+    return r.next();
+}
+
+int64_t MinuteOf(core::DateTime t) { return static_cast<int64_t>(std::floor(t * 1440.0 + 1e-6)); }
+
+void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out) {
+    const auto f = core::DecodeDateTime(static_cast<double>(minute) / 1440.0);
+    out[0] = static_cast<uint8_t>((f.minute & 0x7F) | (flag ? 0x80 : 0));
+    out[1] = static_cast<uint8_t>(f.hour);
+    out[2] = static_cast<uint8_t>(f.day);
+    out[3] = static_cast<uint8_t>(f.month);
+    out[4] = static_cast<uint8_t>(f.year - 2000);
+}
+
+// ---- the vehicle ----
+
+VehicleWorld::VehicleWorld(const VehicleSettings& settings, uint64_t seed)
+    : settings_(settings), rng_(seed) {
+    fuel_ = settings_.tankLiters * rng_.between(0.5, 0.9);
+    stateLeft_ = rng_.between(settings_.stopMinutes[0], settings_.stopMinutes[1]);
+}
+
+void VehicleWorld::startTrip() {
+    moving_ = true;
+    stateMinutes_ = 0;
+    stateLeft_ = rng_.between(settings_.tripMinutes[0], settings_.tripMinutes[1]);
+}
+
+void VehicleWorld::startStop() {
+    moving_ = false;
+    stateMinutes_ = 0;
+    stateLeft_ = rng_.between(settings_.stopMinutes[0], settings_.stopMinutes[1]);
+    const double tank = settings_.tankLiters;
+    if (fuel_ < settings_.refuelBelow * tank) {
+        refuelLeft_ = rng_.between(4, 8);
+        refuelPerMinute_ = (tank * rng_.between(0.9, 0.98) - fuel_) / refuelLeft_;
+        stateLeft_ = std::max(stateLeft_, refuelLeft_ + 4);
+    } else if (rng_.chance(settings_.drainChance)) {
+        drainLeft_ = rng_.between(3, 8);
+        drainPerMinute_ = std::min(rng_.between(25.0, 60.0), fuel_ * 0.5) / drainLeft_;
+        stateLeft_ = std::max(stateLeft_, drainLeft_ + 4);
+    }
+}
+
+void VehicleWorld::step(int64_t minute) {
+    minute_ = minute;
+    const int timeOfDay = static_cast<int>(((minute % 1440) + 1440) % 1440);
+    const bool night = settings_.parkAtNight && (timeOfDay >= 21 * 60 || timeOfDay < 6 * 60);
+
+    ++stateMinutes_;
+    if (--stateLeft_ <= 0) {
+        if (moving_) {
+            startStop();
+        } else if (night) {
+            const int untilMorning = (6 * 60 - timeOfDay + 1440) % 1440;
+            stateLeft_ = untilMorning + rng_.between(0, 90);
+        } else {
+            startTrip();
+        }
+    }
+    engineOn_ = moving_ || (!moving_ && (stateMinutes_ < 3 || stateLeft_ <= 2));
+
+    // Warmest at 15:00, coldest at 03:00.
+    ambient_ = 8.0 + 7.0 * std::sin(2.0 * M_PI * (timeOfDay - 9 * 60) / 1440.0) + rng_.noise(0.3);
+
+    const double tank = settings_.tankLiters;
+    if (moving_) fuel_ -= settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
+    else if (engineOn_) fuel_ -= settings_.idleLitersPerHour / 60.0;
+    if (!moving_ && stateMinutes_ >= 1 && refuelLeft_ > 0) {
+        fuel_ += refuelPerMinute_;
+        --refuelLeft_;
+    }
+    if (!moving_ && stateMinutes_ >= 1 && drainLeft_ > 0) {
+        fuel_ -= drainPerMinute_;
+        --drainLeft_;
+    }
+    if (moving_) refuelLeft_ = drainLeft_ = 0;
+    fuel_ = std::clamp(fuel_, 0.0, tank);
+
+    holes_ = boosts_ = brakes_ = turns_ = 0;
+    overturn_ = false;
+    if (moving_) {
+        if (rng_.chance(0.12)) holes_ = rng_.chance(0.3) ? 2 : 1;
+        if (rng_.chance(0.06)) boosts_ = 1;
+        if (rng_.chance(0.06)) brakes_ = 1;
+        if (rng_.chance(0.08)) turns_ = 1;
+        overturn_ = rng_.chance(0.0005);
+    }
+    if (jammerLeft_ > 0) --jammerLeft_;
+    else if (rng_.chance(0.002)) jammerLeft_ = rng_.between(3, 40);
+}
+
+// ---- the sensors ----
+
+int DefaultIntervalMinutes(Behaviour b) {
+    switch (b) {
+        case Behaviour::kFuelFull:
+        case Behaviour::kFuelLevel:
+        case Behaviour::kDrivingQuality:
+            return 2;
+        case Behaviour::kTilt:
+        case Behaviour::kExcavator:
+        case Behaviour::kRotation:
+            return 5;
+        case Behaviour::kTemperature:
+        case Behaviour::kDiscrete:
+            return 10;
+        case Behaviour::kPassenger:
+        case Behaviour::kJammer:
+        case Behaviour::kEngineHours:
+            return 30;
+        case Behaviour::kContainer:
+            return 60;
+    }
+    return 10;
+}
+
+double RawForLiters(const std::vector<CalibrationPoint>& table, double liters, double tankLiters) {
+    if (table.size() >= 2) {
+        for (size_t i = 1; i < table.size(); ++i) {
+            const auto& a = table[i - 1];
+            const auto& b = table[i];
+            if (liters <= b.liter || i + 1 == table.size()) {
+                if (b.liter == a.liter) return b.raw;
+                const double share = std::clamp((liters - a.liter) / (b.liter - a.liter), 0.0, 1.0);
+                return a.raw + share * (b.raw - a.raw);
+            }
+        }
+    }
+    return tankLiters > 0 ? std::clamp(liters / tankLiters, 0.0, 1.0) * 4095.0 : 0.0;
+}
+
+SensorGenerator::SensorGenerator(const SensorConfig& config, const ModelSpec& model, uint64_t seed)
+    : config_(config),
+      model_(model),
+      rng_(seed),
+      interval_(config.intervalMin > 0 ? config.intervalMin
+                                       : DefaultIntervalMinutes(model.behaviour)) {
+    for (const auto& a : model_.archives) {
+        const auto it = config_.capacity.find(a.number);
+        const uint16_t capacity = it != config_.capacity.end() ? it->second : a.capacity;
+        rings_.emplace_back(a.number, ArchiveRing(capacity, a.recordSize));
+    }
+    lastHeartbeat_ = -1;
+}
+
+ArchiveRing* SensorGenerator::ring(uint8_t archive) {
+    for (auto& [n, r] : rings_)
+        if (n == archive) return &r;
+    return nullptr;
+}
+
+const ArchiveRing* SensorGenerator::ring(uint8_t archive) const {
+    for (const auto& [n, r] : rings_)
+        if (n == archive) return &r;
+    return nullptr;
+}
+
+void SensorGenerator::write(uint8_t archive, std::span<const uint8_t> record) {
+    if (auto* r = ring(archive)) r->append(record);
+}
+
+namespace {
+uint8_t SignedByte(double v) {
+    return static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(v), -127L, 126L)));
+}
+uint16_t Saturated(int v) { return static_cast<uint16_t>(std::min(v, 0xFFFE)); }
+}  // namespace
+
+void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w) {
+    std::array<uint8_t, 16> rec{};
+    const bool tick = periodic(minute);
+    const bool heartbeat = lastHeartbeat_ < 0 || minute - lastHeartbeat_ >= interval_;
+    auto stampRecord = [&](bool flag) { EncodeRecordTime(stamp, flag, rec.data()); };
+
+    const auto b = model_.behaviour;
+    if (b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) {
+        if (w.tripStarted()) hole_ = boost_ = brake_ = turn_ = 0;  // a new counting interval
+        hole_ = Saturated(hole_ + w.holes());
+        boost_ = Saturated(boost_ + w.boosts());
+        brake_ = Saturated(brake_ + w.brakes());
+        turn_ = Saturated(turn_ + w.turns());
+    }
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) {
+        // The older full models count in whole raw steps and say so with bit 7 of the minute.
+        const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
+        const double raw = RawForLiters(config_.calibration, w.fuelLiters(),
+                                        w.settings().tankLiters) +
+                           rng_.noise(1.5);
+        const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
+        rec.fill(0);
+        stampRecord(whole);
+        radio::PutU16(&rec[5], static_cast<uint16_t>(value));
+        rec[7] = SignedByte(w.ambient() + 3.0 + rng_.noise(0.5));
+        if (b == Behaviour::kFuelFull) {
+            rec[8] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 6) : rng_.between(0, 2));
+            rec[9] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 5) : rng_.between(0, 1));
+        }
+        write(1, {rec.data(), 10});
+    }
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && tick) {
+        rec.fill(0);
+        stampRecord(w.moving());
+        radio::PutU16(&rec[5], hole_);
+        radio::PutU16(&rec[7], boost_);
+        radio::PutU16(&rec[9], brake_);
+        radio::PutU16(&rec[11], turn_);
+        write(2, {rec.data(), 13});
+    }
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && w.overturn()) {
+        rec.fill(0);
+        stampRecord(false);
+        rec[5] = 1;  // overturn
+        write(3, {rec.data(), 6});
+    }
+
+    // The kinds below report a state byte on every change; the 6-byte kinds otherwise once per
+    // interval since their last record, the 7-byte kinds (a measured value beside the state) on
+    // every tick of their interval.
+    auto emit = [&](int state, size_t size, uint8_t value5) {
+        const bool due = size == 6 ? heartbeat : tick;
+        if (state == state_ && !due && lastHeartbeat_ >= 0) return;
+        rec.fill(0);
+        stampRecord(false);
+        if (size == 6) {
+            rec[5] = static_cast<uint8_t>(state);
+        } else if (size == 7) {
+            rec[5] = value5;
+            rec[6] = static_cast<uint8_t>(state);
+        }
+        write(1, {rec.data(), size});
+        state_ = state;
+        lastHeartbeat_ = minute;
+    };
+
+    switch (b) {
+        case Behaviour::kPassenger: {
+            int present = state_;
+            if (!w.moving() && w.stateMinutes() >= 1 && rng_.chance(0.25)) present = !present;
+            emit(present, 6, 0);
+            break;
+        }
+        case Behaviour::kJammer:
+            emit(w.jammer() ? 1 : 0, 6, 0);
+            break;
+        case Behaviour::kEngineHours:
+            emit(w.engineOn() ? 1 : 0, 6, 0);
+            break;
+        case Behaviour::kContainer: {
+            const bool unload = !w.moving() && w.stateMinutes() >= 1 && rng_.chance(0.3);
+            if (unload) {
+                rec.fill(0);
+                stampRecord(false);
+                rec[6] = 1;
+                write(1, {rec.data(), 7});
+            } else if (heartbeat) {
+                rec.fill(0);
+                stampRecord(false);
+                write(1, {rec.data(), 7});
+                lastHeartbeat_ = minute;
+            }
+            break;
+        }
+        case Behaviour::kTemperature: {
+            const double t = w.ambient() + 2.0 + rng_.noise(0.4);
+            int s = state_;
+            if (t > 15.0) s |= 1;
+            if (t < 13.0) s &= ~1;
+            if (t < 3.0) s |= 2;
+            if (t > 5.0) s &= ~2;
+            emit(s, 7, SignedByte(t));
+            break;
+        }
+        case Behaviour::kDiscrete: {
+            const double t = w.ambient() + rng_.noise(0.4);
+            int s = (w.engineOn() ? 1 : 0) | (t < 5.0 ? 2 : 0) |
+                    (!w.moving() && w.stateMinutes() < 3 ? 4 : 0) | (w.moving() ? 8 : 0);
+            emit(s, 7, SignedByte(t));
+            break;
+        }
+        case Behaviour::kTilt: {
+            if (!w.moving() && w.stateMinutes() == 2 && rng_.chance(0.5))
+                heldMinutes_ = rng_.between(2, 5);
+            const bool raised = heldMinutes_ > 0;
+            if (heldMinutes_ > 0) --heldMinutes_;
+            const double a = raised ? rng_.between(40.0, 55.0)
+                                    : rng_.noise(w.moving() ? 4.0 : 1.5);
+            emit(raised ? 1 : 0, 7, SignedByte(a));
+            break;
+        }
+        case Behaviour::kExcavator: {
+            if (!w.moving() && w.stateMinutes() == 2) heldMinutes_ = rng_.between(5, 40);
+            const bool working = heldMinutes_ > 0;
+            if (heldMinutes_ > 0) --heldMinutes_;
+            const double a = working ? rng_.between(15.0, 70.0) : rng_.between(0.0, 3.0);
+            emit(working ? 1 : 0, 7, SignedByte(a));
+            break;
+        }
+        case Behaviour::kRotation: {
+            int rot = 0;
+            if (w.moving()) rot = rng_.between(8, 14);
+            else if (w.stateMinutes() < 5) rot = -rng_.between(10, 16);  // unloading
+            const int s = rot != 0 ? 1 : 0;
+            if (s == state_ && !heartbeat && !tick) break;
+            rec.fill(0);
+            stampRecord(false);
+            radio::PutU16(&rec[5], static_cast<uint16_t>(static_cast<int16_t>(rot)));
+            rec[7] = static_cast<uint8_t>(s);
+            write(1, {rec.data(), 8});
+            state_ = s;
+            lastHeartbeat_ = minute;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace tv::sim

@@ -1,0 +1,122 @@
+#pragma once
+// The records a fleet would have written: every vehicle drives trips and stands between them, and
+// every sensor on it turns that life into records of its kind, minute by minute. Everything is
+// drawn from random streams seeded by the fleet's seed and the vehicle or sensor, so the same seed
+// and start give the same records whenever and however often they are read.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/fleet.h"
+#include "sim/models.h"
+#include "sim/ring.h"
+
+namespace tv::sim {
+
+// splitmix64: small, fast and the same on every platform and library.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : state_(seed) {}
+    uint64_t next();
+    double uniform();  // [0, 1)
+    double between(double low, double high) { return low + (high - low) * uniform(); }
+    int between(int low, int high);  // low to high inclusive
+    bool chance(double p) { return uniform() < p; }
+    double noise(double amplitude) { return between(-amplitude, amplitude); }
+
+private:
+    uint64_t state_;
+};
+
+uint64_t MixSeed(uint64_t a, uint64_t b);
+
+// Minutes since 30 December 1899 00:00 in local time: the program's date-time scale in whole
+// minutes, so that records of the same minute get the same stamp.
+int64_t MinuteOf(core::DateTime t);
+
+// The 5-byte record time: minute (bit 7 = the archive's flag), hour, day, month, year − 2000.
+void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out);
+
+// One vehicle's day: trips and stops, fuel in the tank, driving events, the weather.
+class VehicleWorld {
+public:
+    VehicleWorld(const VehicleSettings& settings, uint64_t seed);
+
+    // Moves the vehicle to the given minute; call once per minute, in order.
+    void step(int64_t minute);
+
+    bool moving() const { return moving_; }
+    bool engineOn() const { return engineOn_; }
+    int stateMinutes() const { return stateMinutes_; }  // minutes since the trip or stop began
+    bool tripStarted() const { return moving_ && stateMinutes_ == 0; }
+    double fuelLiters() const { return fuel_; }
+    double ambient() const { return ambient_; }
+    const VehicleSettings& settings() const { return settings_; }
+    // Driving events of this minute.
+    int holes() const { return holes_; }
+    int boosts() const { return boosts_; }
+    int brakes() const { return brakes_; }
+    int turns() const { return turns_; }
+    bool overturn() const { return overturn_; }
+    bool jammer() const { return jammerLeft_ > 0; }
+
+private:
+    void startTrip();
+    void startStop();
+
+    VehicleSettings settings_;
+    Rng rng_;
+    int64_t minute_ = 0;
+    bool moving_ = false;
+    bool engineOn_ = false;
+    int stateMinutes_ = 0;
+    int stateLeft_ = 0;
+    double fuel_ = 0.0;
+    double refuelPerMinute_ = 0.0;
+    int refuelLeft_ = 0;
+    double drainPerMinute_ = 0.0;
+    int drainLeft_ = 0;
+    double ambient_ = 10.0;
+    int holes_ = 0, boosts_ = 0, brakes_ = 0, turns_ = 0;
+    bool overturn_ = false;
+    int jammerLeft_ = 0;
+};
+
+// Minutes between periodic records of a model when the fleet does not say.
+int DefaultIntervalMinutes(Behaviour b);
+
+// Raw fuel level for litres through a calibration table (the program's table maps raw → litres);
+// without a usable table, 0 to 4095 over the tank.
+double RawForLiters(const std::vector<CalibrationPoint>& table, double liters, double tankLiters);
+
+// One sensor's archives and the state it keeps between records.
+class SensorGenerator {
+public:
+    SensorGenerator(const SensorConfig& config, const ModelSpec& model, uint64_t seed);
+
+    // Writes the records of this minute. `stamp` is the sensor's own clock at this minute, which
+    // is what a record carries.
+    void step(int64_t minute, int64_t stamp, const VehicleWorld& world);
+
+    ArchiveRing* ring(uint8_t archive);
+    const ArchiveRing* ring(uint8_t archive) const;
+
+private:
+    void write(uint8_t archive, std::span<const uint8_t> record);
+    bool periodic(int64_t minute) const { return minute % interval_ == 0; }
+
+    SensorConfig config_;
+    ModelSpec model_;
+    Rng rng_;
+    int interval_;
+    std::vector<std::pair<uint8_t, ArchiveRing>> rings_;
+    // Behaviour state.
+    uint16_t hole_ = 0, boost_ = 0, brake_ = 0, turn_ = 0;
+    int state_ = 0;  // the last state byte written (kinds that report changes)
+    int heldMinutes_ = 0;
+    int angle_ = 0;
+    int64_t lastHeartbeat_ = 0;
+};
+
+}  // namespace tv::sim
