@@ -13,12 +13,11 @@
 
 namespace tv::test {
 
-class ProgramFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
+struct MainDatabaseFolder {
+    MainDatabaseFolder() {
         paths.programFolder = dir.path();
         std::filesystem::create_directories(paths.sensors());
-        ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
     }
 
     // Every file of Data/Sensors with its bytes.
@@ -43,6 +42,8 @@ protected:
     TempDir dir;
     store::DataPaths paths;
 };
+
+class ProgramFolder : public ::testing::Test, public MainDatabaseFolder {};
 
 inline store::DraftSensor Sensor(int code, uint32_t serial, uint32_t password, std::string name,
                                  std::vector<store::TarPoint> calibration = {}) {
