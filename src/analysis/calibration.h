@@ -1,6 +1,6 @@
 #pragma once
-// Calibration of fuel level sensors: the table of raw values and their litres measured when the tank
-// was filled step by step, and the conversion of a level series from raw units to litres.
+// Calibration of fuel level sensors: the table of raw values and their litres measured when the
+// tank was filled step by step, and the conversion of a level series from raw units to litres.
 #include <array>
 #include <cstddef>
 #include <cstdint>

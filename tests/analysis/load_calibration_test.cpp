@@ -10,14 +10,15 @@ namespace tv::analysis {
 namespace {
 
 class LoadCalibrationFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(db.open(file), SQLITE_OK);
         stale.PointCount = 7;  // whatever a table held before is gone after a load
     }
 
     void CreateTarTable() {
-        ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"), SQLITE_OK);
+        ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"),
+                  SQLITE_OK);
     }
 
     test::TempDir dir;
@@ -76,8 +77,8 @@ TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir / "FS000001.db"));  // reading creates nothing
 
     // A file with SQLite's own header is not a database of the program.
-    test::WriteFileBytes(dir / "FS000002.db", std::string("SQLite format 3\0", 16) +
-                                                  std::string(4080, '\0'));
+    test::WriteFileBytes(dir / "FS000002.db",
+                         std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
     t.PointCount = 3;
     EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), kCalibrationNoFile);
     EXPECT_EQ(t.PointCount, 0);
