@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/calibration.h"
+#include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +67,30 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
     EXPECT_EQ(stale.Raw[0], 0);
     EXPECT_EQ(stale.Raw[199], 1990);
     EXPECT_DOUBLE_EQ(stale.Liter[199], 298.5);
+}
+
+TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
+    test::TempDir dir;
+    TTarTable written;
+    const uint16_t raw[] = {0, 800, 2100, 4095};
+    const double litres[] = {0.0, 61.25, 180.04, 250.0};
+    for (int i = 0; i < 4; ++i) written.Raw[i] = raw[i], written.Liter[i] = litres[i];
+    written.PointCount = 4;
+    const auto file = dir / "FS004711.db";
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, CalibrationPoints(written)), 0);
+
+    TTarTable read;
+    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    ASSERT_EQ(read.PointCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(read.Raw[i], raw[i]);
+        EXPECT_NEAR(read.Liter[i], litres[i], 0.05 + 1e-9);  // the file keeps one decimal
+    }
+
+    // A table replaced with no points is no calibration.
+    ASSERT_EQ(store::WriteCalibration(file, {}), 0);
+    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    EXPECT_EQ(read.PointCount, 0);
 }
 
 TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
