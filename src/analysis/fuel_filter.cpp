@@ -39,6 +39,7 @@ class SortedWindow {
     void remove(int8_t t) {
         size_t k = 0;
         while (k < size_ && v_[k] != t) ++k;
+        if (k == size_) return;
         for (--size_; k < size_; ++k) v_[k] = v_[k + 1];
     }
 
