@@ -184,9 +184,9 @@ void PtyServer::run(std::stop_token stop) {
         }
         while (!pending_.empty() && pending_.begin()->first <= now && master_ >= 0) {
             const auto& bytes = pending_.begin()->second;
-            const ssize_t w = write(master_, bytes.data(), bytes.size());
-            if (w < 0) log(std::string("write failed: ") + std::strerror(errno));
-            else log("<- " + Hex(bytes));
+            log("<- " + Hex(bytes));
+            if (write(master_, bytes.data(), bytes.size()) < 0)
+                log(std::string("write failed: ") + std::strerror(errno));
             pending_.erase(pending_.begin());
         }
         if (unplugPending_ && unplugAt_ <= now) {
