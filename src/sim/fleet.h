@@ -70,7 +70,8 @@ struct FaultPlan {
     double notAnswer = 0.0;      // a status 0x80 frame first, the answer after a pause
     int gapMs = 20;              // pause of a split answer and after a 0x80 frame
     int lateExtraMs = 50;        // a late answer comes this long after the time-out
-    int unplugAfter = -1;        // the reader is unplugged after this many requests; -1 never
+    int unplugAfter = -1;        // after serving this many requests the reader is unplugged: the
+                                 // next request closes the port unanswered; -1 never
     int replugMs = 2000;         // and plugged back after this pause; -1 stays unplugged
     bool operator==(const FaultPlan&) const = default;
 };

@@ -200,7 +200,9 @@ TEST(LinkFaults, UnpluggedAfterNFramesAndPluggedBack) {
 
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(sim.port().transact(radio::kCmdReaderIdentity, {}).empty());
-    // The port goes away under the program's feet, and the link with it.
+    // The third request finds the port going away under the program's feet.
+    const auto request = radio::BuildFrame(9, radio::kCmdReaderIdentity, {});
+    ASSERT_TRUE(sim.port().send(request->view()));
     EXPECT_TRUE(sim.port().hungUp(3s));
     ASSERT_TRUE(sim.server().waitPlugged(true, 3s));
     EXPECT_EQ(sim.server().stats().unplugs, 1);
@@ -216,11 +218,11 @@ TEST(LinkFaults, AReaderThatStaysUnpluggedTakesItsLinkAway) {
     tv::test::TempDir dir;
     const auto link = dir / "reader";
     FaultPlan plan;
-    plan.unplugAfter = 1;
+    plan.unplugAfter = 0;
     plan.replugMs = -1;
     SimOnPty sim(SmallFleet(), At(1, 9), Options(plan, link.string()));
     ASSERT_TRUE(sim.ready());
-    EXPECT_FALSE(sim.port().transact(radio::kCmdReaderIdentity, {}).empty());
+    EXPECT_TRUE(sim.port().transact(radio::kCmdReaderIdentity, {}, 300ms).empty());
     ASSERT_TRUE(sim.server().waitPlugged(false, 3s));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_TRUE(sim.server().slavePath().empty());
