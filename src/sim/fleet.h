@@ -107,6 +107,17 @@ struct FleetParse {
 FleetParse ParseFleetJson(const std::string& text);
 std::string FleetToJson(const Fleet& fleet);
 
+// Faults of one sensor, as the command line names them.
+enum class SensorOverride : uint8_t {
+    kSilent,         // "SERIAL" silent from the start, "SERIAL:N" after N relayed requests
+    kWrongPassword,  // "SERIAL"
+    kBadClock,       // "SERIAL" never readable, "SERIAL:P" unreadable with probability P
+    kForbidden,      // "SERIAL"
+    kLowBattery,     // "SERIAL"
+};
+// Applies one to the sensor of that serial; the message says what was wrong, empty when done.
+std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& spec);
+
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and
 // the editor's default thresholds.

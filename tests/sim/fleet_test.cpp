@@ -55,6 +55,32 @@ TEST(FleetFile, MistakesAreNamed) {
     }
 }
 
+TEST(FleetFile, SensorOverridesFromTheCommandLine) {
+    struct Case {
+        SensorOverride what;
+        const char* spec;
+        bool ok;
+    };
+    const Case cases[] = {
+        {SensorOverride::kSilent, "200203", true},     {SensorOverride::kSilent, "200203:5", true},
+        {SensorOverride::kBadClock, "200203:0.5", true}, {SensorOverride::kBadClock, "200203:2", false},
+        {SensorOverride::kForbidden, "200203", true},  {SensorOverride::kForbidden, "200203:1", false},
+        {SensorOverride::kLowBattery, "999", false},   {SensorOverride::kSilent, "x", false},
+        {SensorOverride::kSilent, "200203:", false},   {SensorOverride::kSilent, "200203:3z", false},
+    };
+    for (const auto& c : cases) {
+        Fleet f = DemoFleet();
+        EXPECT_EQ(ApplySensorOverride(f, c.what, c.spec).empty(), c.ok) << c.spec;
+    }
+    Fleet f = DemoFleet();
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kSilent, "200203:5"), "");
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kBadClock, "200203:0.5"), "");
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kWrongPassword, "100102"), "");
+    EXPECT_EQ(f.objects[1].sensors[2].silentAfter, 5);
+    EXPECT_EQ(f.objects[1].sensors[2].clockUnreadable, 0.5);
+    EXPECT_TRUE(f.objects[0].sensors[1].wrongPassword);
+}
+
 TEST(ObjectDocument, CarriesWhatTheObjectEditorNeeds) {
     const auto fleet = DemoFleet();
     const auto doc = nlohmann::json::parse(ObjectDocumentJson(fleet.objects[0]));
