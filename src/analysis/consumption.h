@@ -1,0 +1,40 @@
+#pragma once
+// Fuel used in a period, with and without the drains, and at what hourly rate.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/report_table.h"
+#include "core/datetime.h"
+
+namespace tv::analysis {
+
+struct Consumption {
+    double consumption = 0;  // ordinary use, or the trips' and stops' fuel when that is known
+    double drains = 0;       // falls fast and large enough to be drains
+    double hours = 0;        // whole minutes from the first to the last sample, in hours
+    // Hourly rates; 0 when the series spans less than a whole minute (nothing to divide by).
+    double withDrainsPerHour = 0;
+    double withoutDrainsPerHour = 0;
+};
+
+// Walks the clean litre series in falling and rising runs: a falling run that loses more than
+// `down` litres at more than `rdown` litres per hour is a drain, any other falling run is
+// consumption, and rises below `up` (level wobble) are taken off the consumption. A non-zero
+// tripFuel (the fuel of the trips and stops) replaces the consumption.
+Consumption ComputeConsumption(std::span<const float> levels, std::span<const core::DateTime> times,
+                               float down, float rdown, int up, double tripFuel);
+
+// The same walk, sample by sample: element i is the ordinary use of the step from the previous
+// sample to sample i (a falling step of a consumption run counts, a drain or a refuelling does not,
+// a step of a small rise counts negatively). Its sum is the consumption before clamping at 0.
+std::vector<double> ConsumptionBySample(std::span<const float> levels,
+                                        std::span<const core::DateTime> times, float down,
+                                        float rdown, int up);
+
+// The sensor's section of the consumption table: its name on the green colour, then the total and
+// the hourly rows, each with drains and without.
+void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
+                             const Consumption& c);
+
+}  // namespace tv::analysis

@@ -1,0 +1,147 @@
+#include "analysis/fuel_filter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace tv::analysis {
+namespace {
+
+// Smoothed steps at least this large (raw units) are refuelling or drain edges.
+constexpr float kJump = 5.0f;
+
+// Samples around a jump that take the moving average: from 4 before it to 6 after it.
+constexpr size_t kAverageAfterJump = 4;
+constexpr size_t kAverageBeforeJump = 6;
+
+float KernelWeight(float x) {
+    if (std::fabs(x) > 2.0f) return 0.0f;
+    const double xd = x;
+    return static_cast<float>(1.078225241252897734 * std::exp(-3.652300949598247058 * xd * xd));
+}
+
+// Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed once.
+std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
+    const size_t m = q.size();
+    // The window never needs to be wider than the series; the bound also keeps the conversion of a
+    // huge bandwidth to an integer defined.
+    const double reach = std::floor(static_cast<double>(w) * 2.0);
+    const size_t a = reach >= static_cast<double>(m) ? m : static_cast<size_t>(reach);
+    std::vector<float> weight(a + 1);
+    for (size_t d = 0; d <= a; ++d) weight[d] = KernelWeight(static_cast<float>(d) / w);
+
+    std::vector<float> s(m);
+    for (size_t k = 0; k < m; ++k) {
+        const size_t first = k >= a ? k - a : 0;
+        const size_t last = std::min(k + a, m);  // k + a itself is not part of the window
+        float sumW = 0.0f;
+        float sumWQ = 0.0f;
+        for (size_t i = first; i < last; ++i) {
+            const float wi = weight[k >= i ? k - i : i - k];
+            sumW += wi;
+            sumWQ += wi * q[i];
+        }
+        s[k] = sumW != 0.0f ? sumWQ / sumW : q[k];
+    }
+    return s;
+}
+
+// Five-sample moving average; the two first and the two last samples keep their own value.
+std::vector<float> MovingAverage5(const std::vector<float>& q) {
+    std::vector<float> avg(q);
+    for (size_t k = 2; k + 2 < q.size(); ++k) {
+        const double sum = static_cast<double>(q[k - 2]) + q[k - 1] + q[k] + q[k + 1] + q[k + 2];
+        avg[k] = static_cast<float>(sum / 5.0);
+    }
+    return avg;
+}
+
+}  // namespace
+
+void FillLevelGaps(std::span<float> levels, std::span<const double> times) {
+    const size_t n = std::min(levels.size(), times.size());
+    size_t i = 0;
+    while (i < n && !HasLevel(levels[i])) ++i;
+    if (i == n) return;
+    size_t anchor = i;
+    size_t next = i;  // first sample with a level after the current gap run
+    for (++i; i < n; ++i) {
+        if (HasLevel(levels[i])) {
+            anchor = i;
+            continue;
+        }
+        if (levels[i] != kLevelGap) continue;
+        if (next <= i) {
+            next = i + 1;
+            while (next < n && !HasLevel(levels[next])) ++next;
+            if (next == n) return;  // trailing gaps stay
+        }
+        const double a = levels[anchor];
+        const double dt = times[next] - times[anchor];
+        // Two neighbours with the same time stamp give no line to follow: the gap takes the
+        // anchor's level instead of a division by zero.
+        double v = a;
+        if (dt != 0.0) v = a + (levels[next] - a) / dt * (times[i] - times[anchor]);
+        if (std::isfinite(v)) levels[i] = static_cast<float>(v);
+    }
+}
+
+void MedianFilterTemperature(std::span<int8_t> temperatures) {
+    const size_t n = temperatures.size();
+    if (n <= 9) return;
+    const std::vector<int8_t> in(temperatures.begin(), temperatures.end());
+    std::array<int8_t, 9> window{};
+    for (size_t i = 0; i + 4 < n; ++i) {
+        int8_t& out = temperatures[i + 4];
+        if (in[i] == kNoTemperature) {
+            out = kNoTemperature;
+            continue;
+        }
+        size_t count = 0;
+        for (size_t j = i; j < n && count < window.size(); ++j)
+            if (in[j] != kNoTemperature) window[count++] = in[j];
+        if (count < window.size()) {
+            out = in[i];  // too few temperatures left: the value four places earlier
+            continue;
+        }
+        std::nth_element(window.begin(), window.begin() + 4, window.end());
+        out = window[4];
+    }
+}
+
+void SmoothLevels(std::span<float> levels, float bandwidth) {
+    const float w = bandwidth > 0.0f ? bandwidth : 1.0f;
+    std::vector<float> q;
+    q.reserve(levels.size());
+    for (float level : levels)
+        if (HasLevel(level)) q.push_back(level);
+    const size_t m = q.size();
+    if (m == 0) return;
+
+    const std::vector<float> s = KernelSmooth(q, w);
+    const std::vector<float> avg = MovingAverage5(q);
+
+    // A sample takes the average when a jump lies from 4 samples before it to 6 samples after it;
+    // sample 0 always keeps its smoothed value. Jumps are counted in a sliding window.
+    std::vector<char> jump(m, 0);
+    for (size_t k = 1; k < m; ++k) jump[k] = std::fabs(s[k] - s[k - 1]) >= kJump;
+    std::vector<size_t> jumpsUpTo(m + 1, 0);  // jumps among samples 0 .. k-1
+    for (size_t k = 0; k < m; ++k) jumpsUpTo[k + 1] = jumpsUpTo[k] + jump[k];
+    auto jumpsIn = [&](size_t from, size_t to) {  // inclusive, clipped
+        to = std::min(to, m - 1);
+        return jumpsUpTo[to + 1] - jumpsUpTo[from];
+    };
+
+    size_t k = 0;
+    for (float& level : levels) {
+        if (!HasLevel(level)) continue;
+        const size_t from = k >= kAverageAfterJump ? k - kAverageAfterJump : 0;
+        const bool nearJump = k >= 1 && jumpsIn(from, k + kAverageBeforeJump) > 0;
+        level = nearJump ? avg[k] : s[k];
+        ++k;
+    }
+}
+
+}  // namespace tv::analysis

@@ -1,0 +1,82 @@
+#pragma once
+// The report table behind every report tab: the analyses fill it, the window shows it, printing and
+// export walk it. Row 0 holds the column headers; every other row holds one text per column. A
+// joined row shows its first cell across the whole width (section titles and the "Нет" of a report
+// that found nothing); a row may carry a background colour over all its cells.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::analysis {
+
+struct Rgb {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The two section colours of the reports.
+inline constexpr Rgb kGreenHeader{192, 220, 192};
+inline constexpr Rgb kSandHeader{233, 211, 129};
+
+// What a report writes when it found nothing.
+inline constexpr std::string_view kNothingFound = "Нет";
+
+struct ReportRow {
+    std::vector<std::string> cells;  // always one per column
+    bool joined = false;             // cell 0 spans all columns; the other cells are empty
+    std::optional<Rgb> colour;       // background of all cells; none = the window's colour
+};
+
+class ReportTable {
+public:
+    explicit ReportTable(std::vector<std::string> headers);
+
+    size_t columnCount() const { return rows_.front().cells.size(); }
+    // Rows including the header row.
+    size_t rowCount() const { return rows_.size(); }
+    bool hasOnlyHeader() const { return rows_.size() == 1; }
+    const std::vector<ReportRow>& rows() const { return rows_; }
+    const ReportRow& row(size_t r) const { return rows_.at(r); }
+    const ReportRow& lastRow() const { return rows_.back(); }
+    // Text of a cell; empty for a cell outside the table.
+    std::string_view cell(size_t r, size_t c) const;
+
+    // Back to the header row alone.
+    void clear();
+
+    // Appends an empty row and returns its index.
+    size_t appendRow();
+    // The row that the next section or single result goes to: the empty last row is reused, unless
+    // the table holds only its header; otherwise a row is appended.
+    size_t nextRow();
+
+    // Writers of one row; an index outside the data rows changes nothing and returns false.
+    bool setCell(size_t r, size_t c, std::string text);
+    // Cells from column 0 on; texts beyond the last column are dropped, the rest are emptied.
+    bool setCells(size_t r, std::vector<std::string> texts);
+    // Empties the row, joins it and puts the text into its first cell.
+    bool joinRow(size_t r, std::string text, std::optional<Rgb> colour = std::nullopt);
+    bool setColour(size_t r, std::optional<Rgb> colour);
+    // Empty cells, not joined, no colour.
+    bool resetRow(size_t r);
+
+    // The shapes every report uses, each through nextRow():
+    // a joined section title on a colour,
+    size_t writeSection(std::string title, Rgb colour = kGreenHeader);
+    // a joined "Нет" row on the window's colour,
+    size_t writeNothingFound();
+    // and a plain row of cells.
+    size_t writeRow(std::vector<std::string> texts);
+
+private:
+    bool isDataRow(size_t r) const { return r >= 1 && r < rows_.size(); }
+
+    std::vector<ReportRow> rows_;
+};
+
+}  // namespace tv::analysis

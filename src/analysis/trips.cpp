@@ -1,0 +1,137 @@
+#include "analysis/trips.h"
+
+#include <algorithm>
+#include <string>
+
+#include "analysis/consumption.h"
+
+namespace tv::analysis {
+namespace {
+
+using core::DateTime;
+
+constexpr double kMinutesPerDay = 24.0 * 60.0;
+
+double FuelBetween(std::span<const double> fuelBySample, size_t first, size_t last) {
+    if (fuelBySample.empty()) return 0.0;
+    double sum = 0.0;
+    for (size_t i = first + 1; i <= last && i < fuelBySample.size(); ++i) sum += fuelBySample[i];
+    return std::max(0.0, sum);
+}
+
+TripStop MakeTripStop(std::span<const DateTime> times, std::span<const double> fuelBySample,
+                      size_t first, size_t last) {
+    const auto minutes = static_cast<uint64_t>(core::WholeMinutesBetween(times[first], times[last]));
+    return TripStop{times[first], times[last], minutes, FuelBetween(fuelBySample, first, last)};
+}
+
+std::string HourlyText(double fuel, uint64_t minutes) {
+    if (!(fuel > 0) || minutes == 0) return "0.0 л/ч";
+    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)), " л/ч");
+}
+
+std::vector<std::string> RowCells(DateTime start, DateTime end, uint64_t minutes, double fuel,
+                                  bool withFuel) {
+    std::vector<std::string> cells{core::FormatDateTime(start), core::FormatDateTime(end),
+                                   core::FormatDuration(static_cast<int64_t>(minutes))};
+    if (withFuel) {
+        cells.push_back(core::FormatQuantity(fuel, " л"));
+        cells.push_back(HourlyText(fuel, minutes));
+    }
+    return cells;
+}
+
+// Rows of one list under its reserved summary row, then the summary itself.
+void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop>& list,
+               uint64_t totalMinutes, double totalFuel, const ReportPeriod& period,
+               bool withFuel) {
+    for (const auto& t : list) {
+        const size_t r = table.appendRow();
+        table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel));
+    }
+    if (list.empty()) {
+        table.joinRow(summaryRow, std::string(kNothingFound));
+        return;
+    }
+    table.setCells(summaryRow, RowCells(period.from, period.to, totalMinutes, totalFuel, withFuel));
+}
+
+void WriteRoute(ReportTable& route, const TripStopTotals& t) {
+    using core::FormatDuration;
+    const auto duration = [](uint64_t m) { return FormatDuration(static_cast<int64_t>(m)); };
+    route.writeRow({"Количество поездок", std::to_string(t.trips)});
+    route.writeRow({"Общая продолжительность поездок", duration(t.tripMinutes)});
+    route.writeRow({"Максимальная продолжительность поездки", duration(t.longestTrip)});
+    route.writeRow({"Количество стоянок", std::to_string(t.stops)});
+    route.writeRow({"Общая продолжительность стоянок", duration(t.stopMinutes)});
+    route.writeRow({"Максимальная продолжительность стоянки", duration(t.longestStop)});
+}
+
+}  // namespace
+
+TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
+                                std::span<const double> fuelBySample) {
+    TripsAndStops result;
+    const size_t n = std::min(movement.size(), times.size());
+    size_t first = 0;
+    while (first < n && movement[first] == kNoMovement) ++first;
+    if (first == n) return result;
+    result.hasMovement = true;
+
+    auto& totals = result.totals;
+    bool moving = movement[first] == kMoving;
+    size_t start = first;  // sample where the running trip or stop began
+    for (size_t i = first; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const uint8_t mv = movement[i];
+        if (mv == kNoMovement && !last) continue;
+        // A trip ends only at a standing sample, a stop only at a moving one; the last sample
+        // closes whatever runs.
+        if (!last && mv != (moving ? kStanding : kMoving)) continue;
+        const double minutes = (times[i] - times[start]) * kMinutesPerDay;
+        if (!(minutes > (moving ? kMinTripMinutes : kMinStopMinutes))) continue;
+        const TripStop ts = MakeTripStop(times, fuelBySample, start, i);
+        if (moving) {
+            result.trips.push_back(ts);
+            ++totals.trips;
+            totals.tripMinutes += ts.minutes;
+            totals.longestTrip = std::max(totals.longestTrip, ts.minutes);
+            totals.tripFuel += ts.fuel;
+        } else {
+            result.stops.push_back(ts);
+            ++totals.stops;
+            totals.stopMinutes += ts.minutes;
+            totals.longestStop = std::max(totals.longestStop, ts.minutes);
+            totals.stopFuel += ts.fuel;
+        }
+        moving = !moving;
+        start = i;
+    }
+    return result;
+}
+
+double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
+                           std::span<const DateTime> times, const FuelSettings& settings,
+                           const ReportPeriod& period, const TripTables& tables) {
+    // Each sensor's list starts with a summary row of its own. On a fresh table that is the first
+    // row under the header; a second sensor's summary heads its own rows instead of overwriting the
+    // first sensor's.
+    const size_t tripSummary = tables.trips.appendRow();
+    const size_t stopSummary = tables.stops.appendRow();
+
+    const bool withFuel = !levels.empty();
+    std::vector<double> fuelBySample;
+    if (withFuel)
+        fuelBySample = ConsumptionBySample(levels, times, static_cast<float>(settings.down),
+                                           static_cast<float>(settings.rdown), settings.up);
+    const TripsAndStops ts = FindTripsAndStops(movement, times, fuelBySample);
+    if (!ts.hasMovement) return 0.0;
+
+    const auto& t = ts.totals;
+    WriteList(tables.trips, tripSummary, ts.trips, t.tripMinutes, t.tripFuel, period, withFuel);
+    WriteList(tables.stops, stopSummary, ts.stops, t.stopMinutes, t.stopFuel, period, withFuel);
+    WriteRoute(tables.route, t);
+    return t.tripFuel + t.stopFuel;
+}
+
+}  // namespace tv::analysis

@@ -1,0 +1,79 @@
+#pragma once
+// Trips and stops cut from the movement flags of a period, their report rows and the route
+// information.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/fuel_settings.h"
+#include "analysis/report_table.h"
+#include "core/datetime.h"
+
+namespace tv::analysis {
+
+// Movement byte of a ride sample.
+inline constexpr uint8_t kStanding = 0;
+inline constexpr uint8_t kMoving = 1;
+inline constexpr uint8_t kNoMovement = 255;
+
+// A trip must last longer than this (minutes) before a standing sample can end it, a stop longer
+// than kMinStopMinutes before a moving sample can: shorter interruptions are absorbed.
+inline constexpr double kMinTripMinutes = 4.8;
+inline constexpr double kMinStopMinutes = 1.8;
+
+struct TripStop {
+    core::DateTime start = 0;
+    core::DateTime end = 0;
+    uint64_t minutes = 0;  // whole minutes between start and end
+    double fuel = 0;       // litres used from start to end; 0 without a level series
+};
+
+struct TripStopTotals {
+    unsigned trips = 0;
+    unsigned stops = 0;
+    uint64_t tripMinutes = 0;
+    uint64_t longestTrip = 0;
+    uint64_t stopMinutes = 0;
+    uint64_t longestStop = 0;
+    double tripFuel = 0;
+    double stopFuel = 0;
+};
+
+struct TripsAndStops {
+    bool hasMovement = false;  // false: the series holds no movement value at all
+    std::vector<TripStop> trips;
+    std::vector<TripStop> stops;
+    TripStopTotals totals;
+};
+
+// Cuts the series into trips and stops. fuelBySample, when not empty, is the ordinary use per
+// sample (ConsumptionBySample): the fuel of a trip or a stop is what the steps after its first
+// sample up to its last sample used, so refuellings and drains within it do not count, and a
+// period whose small level rises outweigh its falls used nothing rather than a negative amount.
+TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement,
+                                std::span<const core::DateTime> times,
+                                std::span<const double> fuelBySample = {});
+
+struct ReportPeriod {
+    core::DateTime from = 0;
+    core::DateTime to = 0;
+};
+
+// The tables of one movement sensor: the five-column trips and stops tables of a fuel sensor (with
+// fuel and hourly rate) or the three-column ones of a driving-quality sensor, and the route table.
+struct TripTables {
+    ReportTable& trips;
+    ReportTable& stops;
+    ReportTable& route;
+};
+
+// The report of one sensor: reserves a summary row in the trips and the stops table, lists the
+// trips and stops under it, fills the summaries (or "Нет") and appends the six route rows. Returns
+// the fuel of all trips and stops, which stands for the sensor's consumption when it is not 0.
+// Empty levels: a sensor without fuel data. A series without any movement value writes nothing but
+// the two reserved rows and returns 0.
+double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
+                           std::span<const core::DateTime> times, const FuelSettings& settings,
+                           const ReportPeriod& period, const TripTables& tables);
+
+}  // namespace tv::analysis

@@ -1,0 +1,227 @@
+#include "radio/commands.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace tv::radio {
+namespace {
+
+struct CodeParam {
+    std::initializer_list<uint8_t> codes;
+    uint8_t parameter;
+};
+
+// Which parameter holds the clock differs between reading and writing; both tables are fixed by
+// the sensors' firmware.
+const CodeParam kClockRead[] = {
+    {{11, 13}, 28},        {{14, 16}, 6},     {{15}, 27},        {{17}, 7},
+    {{19, 42}, 5},         {{26, 61}, 15},    {{27}, 10},        {{28, 51}, 14},
+    {{29}, 21},            {{31, 52, 62, 85}, 17}, {{53, 63, 68}, 8}, {{55, 65, 81}, 16},
+    {{56, 66, 82}, 18},    {{57, 67}, 11},    {{83, 88}, 9},     {{86}, 19},
+    {{87}, 12},
+};
+
+const CodeParam kClockWrite[] = {
+    {{11, 13}, 13},           {{14, 16, 17, 53, 63}, 8}, {{15, 87}, 12},
+    {{19, 26, 31, 42}, 6},    {{27, 57, 67}, 11},        {{28, 51, 61, 86}, 15},
+    {{29}, 20},               {{52, 62, 85}, 17},        {{55, 65, 81}, 16},
+    {{56, 66}, 14},           {{68, 83}, 9},             {{82}, 18},
+    {{88}, 10},
+};
+
+std::optional<uint8_t> Lookup(std::span<const CodeParam> table, uint8_t code) {
+    for (const auto& row : table)
+        if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end()) return row.parameter;
+    return std::nullopt;
+}
+
+constexpr uint8_t kFnInfo = 0x04;
+constexpr uint8_t kFnSetParameter = 0x06;
+constexpr uint8_t kFnSetClock = 0x12;
+constexpr uint8_t kFnArchiveBlock = 0x14;
+constexpr uint8_t kFnArchiveStatus = 0x15;
+
+// second, minute, hour, day, month, year − 2000
+std::optional<std::array<uint8_t, 6>> ClockBytes(core::DateTime t) {
+    const auto f = core::DecodeDateTime(t);
+    if (f.year < 2000 || f.year > 2255) return std::nullopt;
+    return std::array<uint8_t, 6>{static_cast<uint8_t>(f.second), static_cast<uint8_t>(f.minute),
+                                  static_cast<uint8_t>(f.hour),   static_cast<uint8_t>(f.day),
+                                  static_cast<uint8_t>(f.month),  static_cast<uint8_t>(f.year - 2000)};
+}
+
+}  // namespace
+
+std::optional<uint8_t> ClockReadParameter(uint8_t dataCode) { return Lookup(kClockRead, dataCode); }
+std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode) { return Lookup(kClockWrite, dataCode); }
+
+bool SetsClockByParameter(uint8_t dataCode) {
+    static constexpr uint8_t kCodes[] = {11, 13, 19, 26, 27, 28, 31, 42, 51, 52, 53, 55, 56, 57};
+    return std::find(std::begin(kCodes), std::end(kCodes), dataCode) != std::end(kCodes);
+}
+
+uint8_t InfoParameter(uint8_t dataCode) {
+    return (dataCode == 11 || dataCode == 13 || dataCode == 15) ? 18 : 0;
+}
+
+void SensorCommands::NoteSignal(const Frame& answer, bool withFlags) {
+    const size_t len = answer.length();
+    if (len >= 1 && len + 1 < answer.bytes.size()) {
+        signalLevel_ = answer.bytes[len - 1];
+        if (withFlags) stateFlags_ = answer.bytes[len + 1];
+    }
+}
+
+bool SensorCommands::Relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
+                           int timeoutMs, bool checkStop, Frame& answer) {
+    std::array<uint8_t, 32> p{};
+    const size_t size = 10 + args.size();
+    if (size > p.size()) return false;
+    p[0] = static_cast<uint8_t>(size + 1);
+    PutU24(&p[1], s.serial);
+    p[4] = function;
+    p[5] = (function == kFnArchiveBlock || function == kFnArchiveStatus) ? 0 : 1;
+    PutU32(&p[6], s.password);
+    std::copy(args.begin(), args.end(), p.begin() + 10);
+    return link_.Exchange(channel_, {p.data(), size}, timeoutMs, checkStop, answer);
+}
+
+SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& sensors) {
+    SearchResult r;
+    // The length always counts every sensor of the object; entries of sensors already read are
+    // left out and the tail is filler.
+    const size_t n = sensors.size();
+    if (7 * n + 2 > kMaxPayload) return r;
+    std::vector<uint8_t> p(7 * n + 2, 0);
+    p[0] = channel_;
+    size_t k = 0;
+    for (const auto& e : sensors) {
+        if (e.alreadyRead) continue;
+        PutU24(&p[2 + 7 * k], e.sensor.serial);
+        PutU32(&p[2 + 7 * k + 3], e.sensor.password);
+        ++k;
+    }
+    p[1] = static_cast<uint8_t>(k);
+    Frame a;
+    if (!link_.Exchange(kCmdSearchList, p, kSearchTimeoutMs, true, a)) return r;
+    if (a.code() != kStatusOk) return r;
+    if (a.length() == 2) {
+        r.result = 2;
+        return r;
+    }
+    r.result = 1;
+    const auto payload = a.payload();
+    const size_t m = payload.empty() ? 0 : payload[0];
+    for (size_t i = 0; i < m && 1 + 4 * i + 4 <= payload.size(); ++i)
+        r.notFound.push_back({GetU24(payload, 1 + 4 * i), payload[1 + 4 * i + 3]});
+    return r;
+}
+
+std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddress& s) {
+    const uint8_t args[] = {InfoParameter(s.dataCode), 0, 1};
+    Frame a;
+    if (!Relay(s, kFnInfo, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (a.code() != kStatusOk || a.bytes[8] != 1) return std::nullopt;
+    SensorInfoBytes info{};
+    std::copy_n(a.bytes.begin() + 9, info.size(), info.begin());
+    NoteSignal(a, true);
+    return info;
+}
+
+std::optional<core::DateTime> SensorCommands::ReadSensorClock(const SensorAddress& s) {
+    const auto param = ClockReadParameter(s.dataCode);
+    if (!param) return std::nullopt;
+    const uint8_t args[] = {*param, 0, 1};
+    Frame a;
+    if (!Relay(s, kFnInfo, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (a.code() != kStatusOk) return std::nullopt;
+    const auto& b = a.bytes;
+    const auto t = core::EncodeDateTime({2000 + b[14], b[13], b[12], b[11], b[10], b[9] & 0x7F, 0});
+    if (!t) return std::nullopt;
+    NoteSignal(a, false);
+    return t;
+}
+
+bool SensorCommands::SetClockDirect(const SensorAddress& s, core::DateTime t) {
+    const auto clock = ClockBytes(t);
+    if (!clock) return false;
+    Frame a;
+    if (!Relay(s, kFnSetClock, *clock, kSensorTimeoutMs, true, a)) return false;
+    if (a.code() != kStatusOk) return false;
+    NoteSignal(a, false);
+    return true;
+}
+
+bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime t) {
+    const auto param = ClockWriteParameter(s.dataCode);
+    const auto clock = ClockBytes(t);
+    if (!param || !clock) return false;
+    std::array<uint8_t, 9> args{*param, 0, 1};
+    std::copy(clock->begin(), clock->end(), args.begin() + 3);
+    Frame a;
+    // The sensor's result code decides; the status byte is not examined, nor the stop flag.
+    if (!Relay(s, kFnSetParameter, args, kSensorTimeoutMs, false, a) || a.bytes[8] != 1) return false;
+    NoteSignal(a, false);
+    return true;
+}
+
+bool SensorCommands::SetSensorClock(const SensorAddress& s, core::DateTime t) {
+    if (s.serial == 0 || s.password == 0 || !ClockWriteParameter(s.dataCode)) return false;
+    return SetsClockByParameter(s.dataCode) ? SetClockByParameter(s, t) : SetClockDirect(s, t);
+}
+
+std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddress& s,
+                                                               uint8_t archive) {
+    const uint8_t args[] = {archive};
+    Frame a;
+    if (!Relay(s, kFnArchiveStatus, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (a.code() != kStatusOk) return std::nullopt;
+    ArchiveStatus st;
+    st.writePos = GetU16(a.bytes, 9);
+    st.capacity = GetU16(a.bytes, 11);
+    st.recordSize = a.bytes[13];
+    st.wrapped = (a.bytes[14] & 0x01) != 0;
+    st.wrapCount = static_cast<uint8_t>(a.bytes[14] >> 4);
+    NoteSignal(a, false);
+    return st;
+}
+
+bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start,
+                                      uint8_t count, uint8_t recordSize,
+                                      std::vector<uint8_t>& records) {
+    if (recordSize == 0 || count == 0 || count * recordSize > kMaxBlockBytes) return false;
+    uint8_t args[4] = {archive, 0, 0, count};
+    PutU16(&args[1], start);
+    Frame a;
+    if (!Relay(s, kFnArchiveBlock, args, kBlockTimeoutMs, true, a)) return false;
+    const size_t bytes = static_cast<size_t>(count) * recordSize;
+    if (a.code() != kStatusOk || a.bytes[8] != 1 || a.size < 9 + bytes + 4) return false;
+    records.assign(a.bytes.begin() + 9, a.bytes.begin() + 9 + static_cast<long>(bytes));
+    NoteSignal(a, false);
+    return true;
+}
+
+bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes) {
+    if (bytes.size() > kMaxPayload - 3) return false;
+    std::array<uint8_t, kMaxPayload> p{};
+    PutU16(&p[0], pageOffset);
+    p[2] = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
+    Frame a;
+    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, kFirmwareTimeoutMs, false,
+                          a) &&
+           a.code() == kStatusOk;
+}
+
+bool SensorCommands::FirmwareCommitPage(uint8_t page) {
+    const uint8_t p[] = {page};
+    Frame a;
+    return link_.Exchange(kCmdFirmwareCheck, p, kFirmwareTimeoutMs, false, a) && a.code() == kStatusOk;
+}
+
+bool SensorCommands::FirmwareFinish() {
+    Frame a;
+    return link_.Exchange(kCmdFirmwareFinish, {}, kFirmwareTimeoutMs, false, a) && a.code() == kStatusOk;
+}
+
+}  // namespace tv::radio

@@ -1,0 +1,104 @@
+#pragma once
+// The requests the program sends through the reader: the search list, and the requests relayed
+// by radio to one sensor (identity, clock, archive status and blocks), plus the firmware steps.
+// Each is one exchange on the link; retries belong to the callers.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/datetime.h"
+#include "radio/link.h"
+
+namespace tv::radio {
+
+struct SensorAddress {
+    uint32_t serial = 0;    // 24 bits
+    uint32_t password = 0;
+    uint8_t dataCode = 0;
+};
+
+struct SearchEntry {
+    SensorAddress sensor;
+    bool alreadyRead = false;  // read earlier in this reading: not listed again
+};
+
+enum class NotFoundReason : uint8_t { kNotFound = 1, kWrongPassword = 2 };
+
+struct NotFound {
+    uint32_t serial = 0;
+    uint8_t reason = 0;  // NotFoundReason, as the reader sent it
+};
+
+struct SearchResult {
+    int result = 0;  // 0 failed, 1 some sensors did not answer (see notFound), 2 all answered
+    std::vector<NotFound> notFound;
+};
+
+struct ArchiveStatus {
+    uint16_t writePos = 0;
+    uint16_t capacity = 0;
+    uint8_t recordSize = 0;
+    bool wrapped = false;
+    uint8_t wrapCount = 0;  // 0..15
+};
+
+using SensorInfoBytes = std::array<uint8_t, 20>;
+
+// Clock parameters by data code; nullopt for a code outside the tables.
+std::optional<uint8_t> ClockReadParameter(uint8_t dataCode);
+std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode);
+// True for the codes whose clock is set through their clock parameter (function 0x06).
+bool SetsClockByParameter(uint8_t dataCode);
+// Identification parameter asked by ReadSensorInfo.
+uint8_t InfoParameter(uint8_t dataCode);
+
+inline constexpr int kSearchTimeoutMs = 16000;
+inline constexpr int kSensorTimeoutMs = 1200;
+inline constexpr int kBlockTimeoutMs = 100;
+inline constexpr int kFirmwareTimeoutMs = 200;
+inline constexpr int kMaxBlockBytes = 120;
+
+class SensorCommands {
+public:
+    explicit SensorCommands(RadioLink& link) : link_(link) {}
+
+    // The object's radio channel, 0-based (the configured channel minus one).
+    void SetChannel(uint8_t channel) { channel_ = channel; }
+    uint8_t Channel() const { return channel_; }
+
+    SearchResult SearchSensors(const std::vector<SearchEntry>& sensors);
+    std::optional<SensorInfoBytes> ReadSensorInfo(const SensorAddress& s);
+    std::optional<core::DateTime> ReadSensorClock(const SensorAddress& s);
+    bool SetClockDirect(const SensorAddress& s, core::DateTime t);
+    bool SetClockByParameter(const SensorAddress& s, core::DateTime t);
+    // Refuses (without sending) a sensor without serial or password or with an unknown data code.
+    bool SetSensorClock(const SensorAddress& s, core::DateTime t);
+    std::optional<ArchiveStatus> ReadArchiveStatus(const SensorAddress& s, uint8_t archive);
+    // count × RecordSize bytes, newest record first.
+    bool ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
+                          uint8_t recordSize, std::vector<uint8_t>& records);
+
+    bool FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes);
+    bool FirmwareCommitPage(uint8_t page);
+    bool FirmwareFinish();
+
+    // From the last successful relayed answer.
+    uint8_t SignalLevel() const { return signalLevel_; }
+    uint8_t StateFlags() const { return stateFlags_; }
+    bool BatteryOk() const { return (stateFlags_ & 0x02) != 0; }
+
+private:
+    // Sends function `function` with its arguments to the sensor; on an answer, records the
+    // signal level (and the state flags) and hands the frame back.
+    bool Relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
+               int timeoutMs, bool checkStop, Frame& answer);
+    void NoteSignal(const Frame& answer, bool withFlags);
+
+    RadioLink& link_;
+    uint8_t channel_ = 0;
+    uint8_t signalLevel_ = 0;
+    uint8_t stateFlags_ = 0;
+};
+
+}  // namespace tv::radio

@@ -1,0 +1,192 @@
+#include "radio/link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace tv::radio {
+namespace {
+
+// A USB serial adapter hands an answer over in 64-byte packets, so one answer may arrive as
+// several reads. Bytes that follow within this silence belong to the same chunk.
+constexpr int kChunkSilenceMs = 5;
+
+}  // namespace
+
+bool RadioLink::OpenReaderPort(const std::string& portName) {
+    CloseReaderPort();
+    if (!port_.Open(portName)) return false;
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        port_.Close();
+        return false;
+    }
+    portName_ = portName;
+    lost_.store(false);
+    {
+        std::lock_guard lock(rxMutex_);
+        answerReady_ = false;
+    }
+    open_.store(true);
+    reader_ = std::jthread([this](std::stop_token st) { ReceiveLoop(st); });
+    return true;
+}
+
+void RadioLink::CloseReaderPort() {
+    if (reader_.joinable()) {
+        reader_.request_stop();
+        const char b = 1;
+        [[maybe_unused]] auto n = ::write(wakePipe_[1], &b, 1);
+        reader_.join();
+    }
+    for (int& fd : wakePipe_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    port_.Close();
+    open_.store(false);
+}
+
+std::string RadioLink::ReaderVersion() const {
+    if (!versionKnown_) return {};
+    return std::to_string(versionMajor_) + "." + std::to_string(versionMinor_);
+}
+
+bool RadioLink::SendFrame(uint8_t code, std::span<const uint8_t> payload) {
+    if (!open_.load() || lost_.load()) return false;
+    ++sequence_;  // wraps 255 → 0
+    const auto frame = BuildFrame(sequence_, code, payload);
+    if (!frame) return false;
+    {
+        std::lock_guard lock(rxMutex_);
+        awaited_.store(sequence_);
+        answerReady_ = false;
+    }
+    // Input that arrived since the last exchange is not an answer to this request.
+    ::tcflush(port_.fd(), TCIFLUSH);
+    size_t done = 0;
+    while (done < frame->size) {
+        const ssize_t n = ::write(port_.fd(), frame->bytes.data() + done, frame->size - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{port_.fd(), POLLOUT, 0};
+            if (::poll(&p, 1, 200) <= 0) return false;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            lost_.store(true);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RadioLink::WaitAnswer(int timeoutMs) {
+    std::unique_lock lock(rxMutex_);
+    const bool fired = rxReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return answerReady_ || lost_.load();
+    });
+    const bool answered = fired && answerReady_;
+    answerReady_ = false;  // reset whatever the outcome
+    return answered;
+}
+
+Frame RadioLink::LastAnswer() const {
+    std::lock_guard lock(rxMutex_);
+    return rx_;
+}
+
+bool RadioLink::Exchange(uint8_t code, std::span<const uint8_t> payload, int timeoutMs,
+                         bool checkStop, Frame& answer) {
+    if (!SendFrame(code, payload)) return false;
+    const bool answered = WaitAnswer(timeoutMs);
+    if (!answered) return false;
+    if (checkStop && stop_.load()) return false;
+    answer = LastAnswer();
+    // A stop request also fires the signal; only a real answer to this request counts.
+    return CheckChunk(answer.view(), sequence_) == ChunkVerdict::kAnswer;
+}
+
+void RadioLink::RequestStop() {
+    stop_.store(true);
+    {
+        std::lock_guard lock(rxMutex_);
+        answerReady_ = true;
+    }
+    rxReady_.notify_all();
+}
+
+bool RadioLink::ReadReaderInfo(const std::string& portName) {
+    if (!open_.load() && !OpenReaderPort(portName)) return false;
+    Frame answer;
+    if (!Exchange(kCmdReaderIdentity, {}, 180, false, answer)) return false;
+    if (answer.size < 11 || answer.code() != kStatusOk || answer.bytes[8] != kReaderDeviceKind)
+        return false;
+    readerSerial_ = GetU32(answer.bytes, 4);
+    versionMinor_ = answer.bytes[9];
+    versionMajor_ = answer.bytes[10];
+    versionKnown_ = true;
+    return true;
+}
+
+void RadioLink::HandleChunk(std::span<const uint8_t> chunk) {
+    std::lock_guard lock(rxMutex_);
+    rx_.bytes.fill(0);
+    const size_t n = std::min(chunk.size(), rx_.bytes.size());
+    std::copy_n(chunk.begin(), n, rx_.bytes.begin());
+    rx_.size = chunk.size() >= 2 ? std::min(n, static_cast<size_t>(chunk[1]) + 3) : n;
+    if (CheckChunk(chunk, awaited_.load()) == ChunkVerdict::kAnswer) {
+        answerReady_ = true;
+        rxReady_.notify_all();
+    }
+}
+
+void RadioLink::ReceiveLoop(std::stop_token st) {
+    std::array<uint8_t, 512> buf{};
+    while (!st.stop_requested()) {
+        pollfd fds[2] = {{port_.fd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // The device is gone (unplugged, or the other end of a pty closed).
+            lost_.store(true);
+            std::lock_guard lock(rxMutex_);
+            rxReady_.notify_all();
+            break;
+        }
+        if (!(fds[0].revents & POLLIN)) continue;
+        size_t have = 0;
+        // Collect one chunk: everything that arrives until the announced length is there or the
+        // line stays silent for a few byte-times.
+        for (;;) {
+            const ssize_t n = ::read(port_.fd(), buf.data() + have, buf.size() - have);
+            if (n > 0) have += static_cast<size_t>(n);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                if (have == 0) {
+                    lost_.store(true);
+                    std::lock_guard lock(rxMutex_);
+                    rxReady_.notify_all();
+                    return;
+                }
+                break;
+            }
+            if (have == 0) break;
+            if (buf[0] != kFrameStart) break;  // not a frame: ignored as it is
+            if (have >= 2 && have >= static_cast<size_t>(buf[1]) + 3) break;
+            if (have == buf.size()) break;
+            pollfd more{port_.fd(), POLLIN, 0};
+            if (::poll(&more, 1, kChunkSilenceMs) <= 0 || !(more.revents & POLLIN)) break;
+        }
+        if (have > 0) HandleChunk({buf.data(), have});
+    }
+}
+
+}  // namespace tv::radio

@@ -1,0 +1,142 @@
+#include "radio/scan.h"
+
+#include "core/journal.h"
+
+namespace tv::radio {
+
+std::string ReaderStatusText(uint32_t serial, const std::string& portPath) {
+    return "Радиосчитыватель № " + std::to_string(serial) + " на " + PortDisplayName(portPath);
+}
+
+ReaderScan::ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister, int periodMs)
+    : link_(link), observer_(observer), lister_(std::move(lister)), periodMs_(periodMs) {}
+
+void ReaderScan::Start() {
+    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { Run(st); });
+}
+
+void ReaderScan::Stop() {
+    if (!thread_.joinable()) return;
+    thread_.request_stop();
+    {
+        std::lock_guard lock(mutex_);
+        pauseRequested_ = false;
+    }
+    cv_.notify_all();
+    thread_.join();
+}
+
+void ReaderScan::Pause() {
+    std::unique_lock lock(mutex_);
+    pauseRequested_ = true;
+    if (!thread_.joinable()) return;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return paused_ || !thread_.joinable(); });
+}
+
+void ReaderScan::Resume() {
+    {
+        std::lock_guard lock(mutex_);
+        pauseRequested_ = false;
+    }
+    cv_.notify_all();
+}
+
+bool ReaderScan::ReaderPresent() const {
+    std::lock_guard lock(mutex_);
+    return present_;
+}
+
+std::string ReaderScan::PortName() const {
+    std::lock_guard lock(mutex_);
+    return port_;
+}
+
+std::string ReaderScan::StatusText() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+bool ReaderScan::SafePoint(std::stop_token& st) {
+    std::unique_lock lock(mutex_);
+    if (pauseRequested_) {
+        paused_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, st, [this] { return !pauseRequested_; });
+        paused_ = false;
+    }
+    return !st.stop_requested();
+}
+
+bool ReaderScan::Sleep(std::stop_token& st) {
+    std::unique_lock lock(mutex_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
+    // A pause request is answered during the sleep too, so that a reading need not wait a second.
+    while (!st.stop_requested()) {
+        if (pauseRequested_) {
+            paused_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, st, [this] { return !pauseRequested_; });
+            paused_ = false;
+            continue;
+        }
+        if (!cv_.wait_until(lock, st, until, [this] { return pauseRequested_; })) break;
+    }
+    return !st.stop_requested();
+}
+
+bool ReaderScan::TryPort(const std::string& port) {
+    // Another port may still be open from the previous try.
+    if (link_.IsOpen() && link_.PortName() != port) link_.CloseReaderPort();
+    return link_.ReadReaderInfo(port) || link_.ReadReaderInfo(port);
+}
+
+void ReaderScan::Run(std::stop_token st) {
+    while (!st.stop_requested()) {
+        // Search.
+        std::string found;
+        while (found.empty()) {
+            if (!SafePoint(st)) return;
+            for (const auto& port : lister_()) {
+                if (!SafePoint(st)) return;
+                if (TryPort(port)) {
+                    found = port;
+                    break;
+                }
+                if (link_.IsOpen()) link_.CloseReaderPort();
+            }
+            if (found.empty() && !Sleep(st)) return;
+        }
+        const std::string text = ReaderStatusText(link_.ReaderSerial(), found);
+        {
+            std::lock_guard lock(mutex_);
+            present_ = true;
+            port_ = found;
+            status_ = text;
+        }
+        core::AddJournalEntry(core::kJournalInfo, "Найден " + text);
+        observer_.OnReaderState(true, text);
+
+        // Watch.
+        int misses = 0;
+        while (misses < 2) {
+            if (!Sleep(st) || !SafePoint(st)) return;
+            if (link_.ReadReaderInfo(found))
+                misses = 0;
+            else
+                ++misses;
+        }
+
+        // Lost.
+        if (link_.IsOpen()) link_.CloseReaderPort();
+        {
+            std::lock_guard lock(mutex_);
+            present_ = false;
+            status_ = kNoReaderText;
+        }
+        core::AddJournalEntry(core::kJournalInfo, kNoReaderText);
+        observer_.OnReaderState(false, kNoReaderText);
+    }
+}
+
+}  // namespace tv::radio

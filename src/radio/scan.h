@@ -1,0 +1,67 @@
+#pragma once
+// The reader scan: finds the port on which a reader answers, watches it once a second, and
+// declares it lost after two misses in a row. A reading or the firmware window pauses it; it then
+// waits between two of its steps, never in the middle of an exchange.
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "radio/link.h"
+
+namespace tv::radio {
+
+class ReaderObserver {
+public:
+    virtual ~ReaderObserver() = default;
+    // present: a reader was found (statusText names it) or lost.
+    virtual void OnReaderState(bool present, const std::string& statusText) = 0;
+};
+
+inline constexpr const char* kNoReaderText = "Радиосчитыватель не подключен";
+std::string ReaderStatusText(uint32_t serial, const std::string& portPath);
+
+class ReaderScan {
+public:
+    using PortLister = std::function<std::vector<std::string>()>;
+
+    ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister = ListSerialPorts,
+               int periodMs = 1000);
+    ~ReaderScan() { Stop(); }
+
+    void Start();
+    void Stop();
+    // Returns once the thread rests between steps; the link is then free for the caller.
+    void Pause();
+    void Resume();
+
+    bool ReaderPresent() const;
+    std::string PortName() const;
+    std::string StatusText() const;
+
+private:
+    void Run(std::stop_token st);
+    // Waits for the period, or less when asked to stop; false when asked to stop.
+    bool Sleep(std::stop_token& st);
+    // The safe point: waits while paused; false when asked to stop.
+    bool SafePoint(std::stop_token& st);
+    bool TryPort(const std::string& port);
+
+    RadioLink& link_;
+    ReaderObserver& observer_;
+    PortLister lister_;
+    int periodMs_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any cv_;
+    bool pauseRequested_ = false;
+    bool paused_ = false;
+    bool present_ = false;
+    std::string port_;
+    std::string status_ = kNoReaderText;
+    std::jthread thread_;
+};
+
+}  // namespace tv::radio

@@ -1,0 +1,168 @@
+#pragma once
+// The reading of one object or of every object in turn. StartReading runs on the window's thread
+// and starts the reading thread (Major) for one object; when it ends, the host calls
+// FinishReading on its own thread, which starts the next object or wraps the reading up.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/datetime.h"
+#include "radio/commands.h"
+#include "radio/link.h"
+#include "radio/scan.h"
+
+namespace tv::reading {
+
+struct ReadingSensor {
+    std::string serialText;   // six digits at least, as shown and journaled
+    std::string tableSerial;  // Sensors.Serial as stored
+    uint32_t serial = 0;
+    uint32_t password = 0;
+    std::string dataCodeText;  // Sensors.Type as stored: a sensor whose code is not a number fails
+    std::string alias;
+};
+
+struct ReadingObject {
+    uint32_t id = 0;
+    std::string chanText;  // 1-based radio channel as stored
+    std::vector<ReadingSensor> sensors;
+};
+
+enum class ReadingResult : uint8_t {
+    kRunning = 0,
+    kAllRead = 1,
+    kIncomplete = 2,
+    kFailed = 3,
+    kStoppedOne = 4,
+    kStoppedAll = 5,
+};
+
+// The object states the object list draws.
+enum ObjectState : uint8_t { kObjectNone = 0, kObjectRead = 1, kObjectError = 3, kObjectStopped = 5 };
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+inline constexpr Rgb kBarGreen{156, 255, 151};
+inline constexpr Rgb kBarRed{255, 128, 128};
+inline constexpr Rgb kBarYellow{233, 211, 129};
+
+// What a sensor row of the window shows while reading.
+struct SensorBar {
+    std::string text;
+    int range = 0;
+    int position = 0;
+    Rgb colour = kBarGreen;
+};
+
+struct SearchOutcome {
+    size_t sensor = 0;  // index in the object's sensor list
+    std::string text;   // "Датчик найден", "Датчик не найден", "Неверный пароль или запрет считывания"
+    bool found = false;
+};
+
+// Notifications of a reading. They are called on the reading thread; a window marshals each one
+// onto its own thread and returns when it has been shown.
+class ReadingObserver {
+public:
+    virtual ~ReadingObserver() = default;
+    virtual void OnReadingStart() {}
+    virtual void OnAllObjectsWaiting() {}
+    // Every sensor row shows `bar`.
+    virtual void OnAllSensorBars(const SensorBar& bar) { (void)bar; }
+    virtual void OnSearchAnimation(bool running) { (void)running; }
+    virtual void OnObjectStatusText(size_t object, const std::string& text) { (void)object, (void)text; }
+    virtual void OnSearchResults(const std::vector<SearchOutcome>& results) { (void)results; }
+    virtual void OnSignalLevel(size_t sensor, uint8_t level) { (void)sensor, (void)level; }
+    // One sensor row shows `bar` (a failure of the search phase uses the header row: no sensor).
+    virtual void OnSensorBar(std::optional<size_t> sensor, const SensorBar& bar) { (void)sensor, (void)bar; }
+    virtual void OnAliasRestored(size_t sensor, const std::string& alias) { (void)sensor, (void)alias; }
+    virtual void OnObjectState(size_t object, uint8_t state) { (void)object, (void)state; }
+    virtual void OnLastDataTime(size_t object, core::DateTime t) { (void)object, (void)t; }
+    // Records stored for a sensor, per archive (for summaries).
+    virtual void OnSensorStored(size_t sensor, uint8_t archive, int records) { (void)sensor, (void)archive, (void)records; }
+};
+
+// What the reading asks of the window that runs it.
+class ReadingHost {
+public:
+    virtual ~ReadingHost() = default;
+    // The reading thread has ended: call FinishReading on the window's thread.
+    virtual void OnMajorEnded() = 0;
+    virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
+    // Controls that could change objects, settings or the period are off while reading.
+    virtual void SetReadingMode(bool reading, bool allObjects) { (void)reading, (void)allObjects; }
+    virtual void SelectObject(size_t object) { (void)object; }
+    // Moves the object's period end to `now` when the first period preset is chosen.
+    virtual void ExtendPeriod(size_t object, core::DateTime now) { (void)object, (void)now; }
+    virtual void ClearReports() {}
+    virtual void ReloadObject(size_t object) { (void)object; }
+    // The reading is over (wake the scheduler, close countdown, menus).
+    virtual void ReadingFinished(ReadingResult last) { (void)last; }
+};
+
+struct ReadingOptions {
+    std::filesystem::path home;  // program folder
+    std::string portName;        // the reader's port (from the scan, or given)
+    int searchTries = 1;         // SearchTryNum
+};
+
+class ReadingController {
+public:
+    ReadingController(radio::RadioLink& link, ReadingObserver& observer, ReadingHost& host,
+                      radio::ReaderScan* scan = nullptr);
+    ~ReadingController();
+
+    // objects: the object list in window order; selected: the object of a one-object reading.
+    // False when nothing was started (the message has been shown).
+    bool StartReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
+                      const ReadingOptions& options);
+    void StopReading();
+    // On the window's thread after OnMajorEnded. True when another object's thread was started.
+    bool FinishReading();
+
+    bool Running() const { return running_.load(); }
+    ReadingResult Result() const { return result_.load(); }
+    const std::vector<std::string>& ClockList() const { return clockList_; }
+    const std::vector<std::string>& BatteryList() const { return batteryList_; }
+    std::vector<uint8_t> ObjectStates() const;
+
+    static std::string ClockWarning(const std::vector<std::string>& serials);
+    static std::string BatteryWarning(const std::vector<std::string>& serials);
+
+private:
+    void StartObject(size_t index);
+    void Major(size_t index);
+    void Search(size_t index, bool& proceed);
+    bool ReadSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
+    void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
+    void SetObjectText(size_t index, const std::string& text);
+
+    radio::RadioLink& link_;
+    radio::SensorCommands radio_;
+    ReadingObserver& observer_;
+    ReadingHost& host_;
+    radio::ReaderScan* scan_;
+
+    ReadingOptions options_;
+    std::vector<ReadingObject> objects_;
+    std::vector<uint8_t> objectStates_;
+    std::vector<bool> readMarks_;
+    size_t current_ = 0;
+    bool allObjects_ = false;
+    std::atomic<bool> running_{false};
+    std::atomic<ReadingResult> result_{ReadingResult::kRunning};
+    std::vector<std::string> clockList_;
+    std::vector<std::string> batteryList_;
+    mutable std::mutex stateMutex_;
+    std::jthread major_;
+};
+
+}  // namespace tv::reading

@@ -1,0 +1,56 @@
+#pragma once
+// The download of the records that are new since the last reading of a sensor, archive by
+// archive, oldest block first.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "radio/commands.h"
+#include "reading/archive_records.h"
+
+namespace tv::reading {
+
+// What one archive delivered in this reading.
+struct ArchiveDownload {
+    uint8_t archive = 0;
+    uint8_t recordSize = 0;
+    std::vector<uint8_t> records;  // in time order, oldest first
+    int count = 0;                 // records in `records`
+    bool delivered = false;        // at least one block arrived
+    // The state the next reading starts from (stored in ArcStatus with the records).
+    uint16_t writePos = 0;
+    uint16_t unread = 0;
+    uint8_t wrapCount = 0;
+};
+
+struct DownloadResult {
+    std::vector<ArchiveDownload> archives;
+    bool stoppedEarly = false;  // an archive gave up with records unread, or its status never came
+    bool stopped = false;       // the user stopped the reading
+};
+
+// What the download reports while it runs.
+class DownloadEvents {
+public:
+    virtual ~DownloadEvents() = default;
+    virtual void OnArchiveStarted(const std::string& label, int records) = 0;
+    virtual void OnSignalLevel(uint8_t level) = 0;
+    virtual void OnBlockProgress(const std::string& label, int total, int done, uint8_t signal) = 0;
+};
+
+inline constexpr int kStatusTries = 7;
+inline constexpr int kMaxBlockFailures = 50;
+
+// `slots`: the ArcStatus rows of the sensor by archive number (missing: never read).
+// `searchList`: the object's sensors for the search after each archive, which keeps the other
+// sensors of the object awake.
+// `objectId`, `serialText`: for the journal.
+DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& link,
+                                const radio::SensorAddress& sensor,
+                                const std::map<uint8_t, ArchiveSlot>& slots,
+                                const std::vector<radio::SearchEntry>& searchList,
+                                DownloadEvents& events, const std::string& objectId,
+                                const std::string& serialText);
+
+}  // namespace tv::reading

@@ -1,0 +1,41 @@
+#pragma once
+// The reading's side of the databases: where each archive stopped last time, the downloaded
+// records with the new archive state (one transaction per sensor file), the sensors' aliases and
+// the objects' last data time.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+#include "reading/controller.h"
+#include "reading/download.h"
+
+namespace tv::reading {
+
+// The ArcStatus rows of the sensor by archive number; empty when the file cannot be read.
+std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& home, uint8_t dataCode,
+                                                const ReadingSensor& sensor);
+
+struct StoreSummary {
+    std::map<uint8_t, int> stored;  // rows stored per archive
+    int skipped = 0;                // records with an impossible time
+};
+
+// 0 on success; non-zero when nothing of this sensor was stored (everything rolled back, so the
+// next reading fetches the same records again).
+int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
+                  const DownloadResult& download, StoreSummary* summary = nullptr);
+
+// The latest time at or before which every sensor of the object has a record; written to
+// Objects.ActualDati. nullopt when it could not be found or written.
+std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home, uint32_t objectId);
+
+int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tableSerial,
+                      const std::string& alias);
+
+// Every object with the sensors a reading needs, in list order.
+std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesystem::path& home);
+
+}  // namespace tv::reading

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/calibration.h"
+#include "store/sqlite.h"
+#include "support/temp_dir.h"
+
+namespace tv::analysis {
+namespace {
+
+class LoadCalibrationFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(db.open(file), SQLITE_OK);
+        stale.PointCount = 7;  // whatever a table held before is gone after a load
+    }
+
+    void CreateTarTable() {
+        ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"), SQLITE_OK);
+    }
+
+    test::TempDir dir;
+    std::filesystem::path file = dir / "FS001234.db";
+    store::Connection db;
+    TTarTable stale;
+};
+
+TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
+    CreateTarTable();
+    ASSERT_EQ(db.exec("INSERT INTO TarTable VALUES (?1, ?2), (?3, ?4), (?5, ?6), (?7, ?8);", 3000,
+                      300.0, 1000, "95,5", 70000, 1.25, 0, 0.0),
+              SQLITE_OK);
+    EXPECT_EQ(LoadCalibration(file, stale), kCalibrationLoaded);
+    ASSERT_EQ(stale.PointCount, 4);
+    // 70000 keeps its low 16 bits (4464) but was sorted as stored, before 1000.
+    const uint16_t raw[] = {0, 1000, 3000, 4464};
+    const double litres[] = {0.0, 95.5, 300.0, 1.25};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stale.Raw[i], raw[i]) << i;
+        EXPECT_DOUBLE_EQ(stale.Liter[i], litres[i]) << i;
+    }
+}
+
+TEST_F(LoadCalibrationFile, NoTarTableLeavesTheTableEmpty) {
+    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationUnreadable);
+    EXPECT_EQ(stale.PointCount, 0);
+}
+
+TEST_F(LoadCalibrationFile, EmptyTarTableIsNoCalibration) {
+    CreateTarTable();
+    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationLoaded);
+    EXPECT_EQ(stale.PointCount, 0);
+}
+
+TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
+    CreateTarTable();
+    store::Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);");
+    for (int i = 249; i >= 0; --i) {
+        ASSERT_EQ(insert.bindAll(i * 10, i * 1.5), SQLITE_OK);
+        ASSERT_EQ(insert.run(), SQLITE_OK);
+    }
+    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationTruncated);
+    ASSERT_EQ(stale.PointCount, 200);
+    EXPECT_EQ(stale.Raw[0], 0);
+    EXPECT_EQ(stale.Raw[199], 1990);
+    EXPECT_DOUBLE_EQ(stale.Liter[199], 298.5);
+}
+
+TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
+    test::TempDir dir;
+    TTarTable t;
+    t.PointCount = 3;
+    EXPECT_EQ(LoadCalibration(dir / "FS000001.db", t), kCalibrationNoFile);
+    EXPECT_EQ(t.PointCount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "FS000001.db"));  // reading creates nothing
+
+    // A file with SQLite's own header is not a database of the program.
+    test::WriteFileBytes(dir / "FS000002.db", std::string("SQLite format 3\0", 16) +
+                                                  std::string(4080, '\0'));
+    t.PointCount = 3;
+    EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), kCalibrationNoFile);
+    EXPECT_EQ(t.PointCount, 0);
+}
+
+}  // namespace
+}  // namespace tv::analysis

@@ -1,0 +1,110 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "core/codepage.h"
+#include "support/temp_dir.h"
+
+namespace tv::core {
+namespace {
+
+TEST(Settings, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt) {
+    test::TempDir dir;
+    SettingsFile ini(dir / "Config.ini");
+    EXPECT_EQ(LoadSettings(ini), Settings{});
+    EXPECT_EQ(ini.Read(keys::kMainWidth), 800);
+    EXPECT_EQ(ini.Read(keys::kMainHeight), 600);
+    EXPECT_EQ(ini.Read(keys::kMainState), "0");
+    EXPECT_FLOAT_EQ(static_cast<float>(ini.Read(keys::kMainPa1p)), 4.26f);
+    EXPECT_EQ(ini.Read(keys::kBackFormLeft), -1);
+    EXPECT_TRUE(ini.Read(keys::kPrintPageNumMark));
+    EXPECT_FALSE(std::filesystem::exists(ini.Path()));
+    EXPECT_TRUE(ini.Write(keys::kMainState, "wsMaximized"));
+    EXPECT_TRUE(std::filesystem::exists(ini.Path()));
+    EXPECT_EQ(ini.Read(keys::kMainState), "wsMaximized");
+}
+
+TEST(Settings, RangeRulesApplyToTheLowByte) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Cycle", "7", 0},   {"Cycle", "258", 2}, {"Cycle", "-1", 0}, {"Cycle", "1", 1},
+        {"Day", "40", 1},    {"Day", "31", 31},   {"Day", "287", 31},
+        {"OfWeek", "9", 1},  {"OfWeek", "7", 7},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const auto path = dir / "Config.ini";
+        test::WriteFileBytes(path, std::string("[Automat]\r\n") + c.key + "=" + c.stored + "\r\n");
+        const Settings s = LoadSettings(SettingsFile(path));
+        const int got = std::string(c.key) == "Cycle" ? s.cycle : std::string(c.key) == "Day" ? s.day : s.ofWeek;
+        EXPECT_EQ(got, c.expected) << c.key << "=" << c.stored;
+    }
+}
+
+TEST(Settings, GarbageValuesGiveTheDefault) {
+    test::TempDir dir;
+    const auto path = dir / "Config.ini";
+    test::WriteFileBytes(path,
+                         "[Tray]\nBaloonTimeOut=abc\nUseTray=yes\n[Automat]\nTime=25:99\n"
+                         "[MainForm]\nWidth=99999999999\nPa1p=1.2.3\nHeight= 700 \n"
+                         "[Options]\nSearchTryNum=$3\n");
+    SettingsFile ini(path);
+    const Settings s = LoadSettings(ini);
+    EXPECT_EQ(s.baloonTimeOut, 5);
+    EXPECT_FALSE(s.useTray);
+    EXPECT_EQ(s.time, 0.0);
+    EXPECT_EQ(s.searchTryNum, 3);  // Windows-style hexadecimal is a number
+    EXPECT_EQ(ini.Read(keys::kMainWidth), 800);
+    EXPECT_DOUBLE_EQ(ini.Read(keys::kMainPa1p), 4.26);
+    EXPECT_EQ(ini.Read(keys::kMainHeight), 700);
+}
+
+TEST(Settings, WhatIsWrittenReadsBackUnchanged) {
+    test::TempDir dir;
+    SettingsFile ini(dir / "Config.ini");
+    Settings s;
+    s.autostart = s.autoread = s.useTray = s.showBaloon = true;
+    s.cycle = 2;
+    s.day = 31;
+    s.ofWeek = 7;
+    s.searchTryNum = 4;
+    s.time = (17 * 60 + 45) / 1440.0;
+    s.period = 3;
+    s.baloonTimeOut = 20;
+    ASSERT_TRUE(SaveSettings(ini, s));
+    EXPECT_EQ(LoadSettings(ini), s);
+
+    const float pa = 3.1415927f;  // layout ratios are kept in single precision
+    ASSERT_TRUE(ini.Write(keys::kMainPa2p, pa));
+    EXPECT_EQ(static_cast<float>(ini.Read(keys::kMainPa2p)), pa);
+    ASSERT_TRUE(ini.Write(keys::kPrinterName, "Принтер №2; HP"));
+    EXPECT_EQ(ini.Read(keys::kPrinterName), "Принтер №2; HP");
+    // Values are Windows-1251 on disk, so that the file reads back in the Windows program.
+    EXPECT_NE(test::ReadFileBytes(ini.Path()).find(ToCp1251("Принтер №2")), std::string::npos);
+    // Other keys survive a write.
+    EXPECT_EQ(LoadSettings(ini), s);
+}
+
+TEST(Settings, RealsWrittenWithACommaByTheWindowsProgramStillRead) {
+    test::TempDir dir;
+    const auto path = dir / "Config.ini";
+    test::WriteFileBytes(path, "[MainForm]\r\nPa4p=2,5\r\n[Automat]\r\nTime=8:05:00\r\n");
+    SettingsFile ini(path);
+    EXPECT_DOUBLE_EQ(ini.Read(keys::kMainPa4p), 2.5);
+    EXPECT_DOUBLE_EQ(LoadSettings(ini).time, (8 * 60 + 5) / 1440.0);
+}
+
+TEST(Settings, AFailedWriteLeavesTheFileAsItWas) {
+    test::TempDir dir;
+    const auto path = dir / "sub" / "Config.ini";  // its folder does not exist
+    SettingsFile ini(path);
+    EXPECT_FALSE(ini.Write(keys::kMainWidth, 1024));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace tv::core

@@ -1,0 +1,165 @@
+#include "radio/link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "pty_peer.h"
+#include "radio/serial_port.h"
+
+namespace tv::radio {
+namespace {
+
+using test::Bytes;
+using test::FrameBytes;
+using test::PtyPeer;
+using test::Reply;
+
+TEST(RadioLink, ReadsTheReaderIdentity) {
+    PtyPeer peer([](const Bytes& req) {
+        EXPECT_EQ(req.size(), 5u);
+        EXPECT_EQ(req[3], kCmdReaderIdentity);
+        return test::IdentityReply(req, 0x00ABCDEF, 5, 7, 1);
+    });
+    RadioLink link;
+    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(link.ReaderSerial(), 0x00ABCDEFu);
+    EXPECT_EQ(link.ReaderVersion(), "1.7");
+}
+
+TEST(RadioLink, AnotherDeviceKindLeavesTheIdentityAsItWas) {
+    std::atomic<int> kind{5};
+    PtyPeer peer([&](const Bytes& req) { return test::IdentityReply(req, kind == 5 ? 11 : 22, static_cast<uint8_t>(kind.load())); });
+    RadioLink link;
+    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
+    kind = 4;
+    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
+    EXPECT_EQ(link.ReaderSerial(), 11u);
+    EXPECT_EQ(link.ReaderVersion(), "1.7");
+}
+
+// How the receiver treats what comes back, one case per kind of reply.
+TEST(RadioLink, AcceptanceOfReplies) {
+    struct Case {
+        const char* name;
+        std::function<Reply(const Bytes&)> reply;
+        bool answered;
+    };
+    const Bytes ok{1, 2, 3};
+    const Case cases[] = {
+        {"plain answer", [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x81, ok)}}}; }, true},
+        {"failure status ends the wait",
+         [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x82, ok)}}}; }, true},
+        {"status 0x80 is not an answer",
+         [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x80, ok)}}}; }, false},
+        {"previous sequence number",
+         [&](const Bytes& r) { return Reply{{{FrameBytes(r[2] - 1, 0x81, ok)}}}; }, false},
+        {"corrupted checksum",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x81, ok);
+             b.back() ^= 0x55;
+             return Reply{{{b}}};
+         },
+         false},
+        {"garbage before the frame",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x81, ok);
+             b.insert(b.begin(), 0x00);
+             return Reply{{{b}}};
+         },
+         false},
+        {"delivered in three pieces",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x81, ok);
+             return Reply{{{Bytes(b.begin(), b.begin() + 2)},
+                           {Bytes(b.begin() + 2, b.begin() + 5), 1},
+                           {Bytes(b.begin() + 5, b.end()), 1}}};
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        PtyPeer peer(c.reply);
+        RadioLink link;
+        ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+        Frame answer;
+        EXPECT_EQ(link.Exchange(0x05, Bytes{9}, 300, true, answer), c.answered) << c.name;
+        if (c.answered) {
+            EXPECT_EQ(Bytes(answer.payload().begin(), answer.payload().end()), ok) << c.name;
+        }
+    }
+}
+
+TEST(RadioLink, SequenceCounterWrapsAndIsEchoed) {
+    std::mutex m;  // the device runs on its own thread
+    std::vector<uint8_t> seen;
+    PtyPeer peer([&](const Bytes& r) {
+        std::lock_guard lock(m);
+        seen.push_back(r[2]);
+        return Reply{{{FrameBytes(r[2], 0x81, {})}}};
+    });
+    RadioLink link;
+    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+    link.SetSequence(0xFE);
+    Frame a;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(link.Exchange(0x01, {}, 300, false, a));
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0xFF, 0x00, 0x01}));
+}
+
+TEST(RadioLink, StopEndsAPendingWaitAtOnce) {
+    PtyPeer peer([](const Bytes&) { return Reply{}; });  // never answers
+    RadioLink link;
+    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        link.RequestStop();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    Frame a;
+    EXPECT_FALSE(link.Exchange(0x01, {}, 60'000, true, a));
+    // Not a timing claim: without the stop the call would take the whole minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    // A command that ignores the stop flag still needs a real answer: a stop is not one.
+    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
+}
+
+TEST(RadioLink, UnpluggedReaderFailsCommandsPromptly) {
+    PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 5); });
+    RadioLink link;
+    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
+    peer.Unplug();
+    const auto t0 = std::chrono::steady_clock::now();
+    Frame a;
+    EXPECT_FALSE(link.Exchange(0x01, {}, 60'000, true, a));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_TRUE(link.PortLost());
+    link.CloseReaderPort();
+    EXPECT_FALSE(link.IsOpen());
+    link.CloseReaderPort();  // closing a closed link only resets the state
+    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
+}
+
+TEST(SerialPorts, ListsConfiguredPortsThatAreFree) {
+    PtyPeer a([](const Bytes&) { return Reply{}; });
+    PtyPeer b([](const Bytes&) { return Reply{}; });
+    const std::string list = a.path() + ":/dev/does-not-exist:" + b.path();
+    ::setenv("TANKVIEW_PORTS", list.c_str(), 1);
+    auto ports = ListSerialPorts();
+    EXPECT_NE(std::find(ports.begin(), ports.end(), a.path()), ports.end());
+    EXPECT_NE(std::find(ports.begin(), ports.end(), b.path()), ports.end());
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), "/dev/does-not-exist"), ports.end());
+
+    RadioLink link;  // a port we hold is not listed
+    ASSERT_TRUE(link.OpenReaderPort(a.path()));
+    ports = ListSerialPorts();
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), a.path()), ports.end());
+    EXPECT_NE(std::find(ports.begin(), ports.end(), b.path()), ports.end());
+    RadioLink second;  // nor can it be opened twice
+    EXPECT_FALSE(second.OpenReaderPort(a.path()));
+    ::unsetenv("TANKVIEW_PORTS");
+}
+
+}  // namespace
+}  // namespace tv::radio

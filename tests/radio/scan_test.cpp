@@ -1,0 +1,118 @@
+#include "radio/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+#include "pty_peer.h"
+
+namespace tv::radio {
+namespace {
+
+using test::Bytes;
+using test::PtyPeer;
+using test::Reply;
+
+// Records what the scan reports and lets the test wait for the n-th report.
+class Recorder : public ReaderObserver {
+public:
+    void OnReaderState(bool present, const std::string& text) override {
+        std::lock_guard lock(m_);
+        events_.emplace_back(present, text);
+        cv_.notify_all();
+    }
+    std::pair<bool, std::string> WaitFor(size_t n) {
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, std::chrono::seconds(20), [&] { return events_.size() >= n; });
+        return events_.size() >= n ? events_[n - 1] : std::pair<bool, std::string>{false, "(none)"};
+    }
+    size_t Count() {
+        std::lock_guard lock(m_);
+        return events_.size();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::pair<bool, std::string>> events_;
+};
+
+TEST(ReaderScan, StatusText) {
+    EXPECT_EQ(ReaderStatusText(1234, "/dev/ttyUSB0"), "Радиосчитыватель № 1234 на ttyUSB0");
+}
+
+TEST(ReaderScan, FindsLosesAfterTwoMissesAndFindsAgain) {
+    std::atomic<int> silent{0};  // identity requests left unanswered
+    std::atomic<bool> dropOne{false};
+    auto script = [&](const Bytes& r) {
+        if (dropOne.exchange(false)) return Reply{};
+        if (silent > 0) {
+            --silent;
+            return Reply{};
+        }
+        return test::IdentityReply(r, 777);
+    };
+    PtyPeer peer(script);
+    RadioLink link;
+    Recorder rec;
+    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{"/dev/nothing-here", peer.path()}; }, 20);
+    scan.Start();
+    auto found = rec.WaitFor(1);
+    EXPECT_TRUE(found.first);
+    EXPECT_EQ(found.second, ReaderStatusText(777, peer.path()));
+    EXPECT_TRUE(scan.ReaderPresent());
+    EXPECT_EQ(scan.PortName(), peer.path());
+
+    // One miss alone is forgiven: no report.
+    dropOne = true;
+    while (dropOne) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int before = peer.requests();
+    while (peer.requests() < before + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rec.Count(), 1u);
+
+    // Two misses in a row: lost, then found again by the search.
+    silent = 2;
+    auto lost = rec.WaitFor(2);
+    EXPECT_FALSE(lost.first);
+    EXPECT_EQ(lost.second, kNoReaderText);
+    auto again = rec.WaitFor(3);
+    EXPECT_TRUE(again.first);
+    scan.Stop();
+}
+
+TEST(ReaderScan, UnpluggedReaderIsDeclaredLost) {
+    PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 42); });
+    RadioLink link;
+    Recorder rec;
+    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 20);
+    scan.Start();
+    ASSERT_TRUE(rec.WaitFor(1).first);
+    peer.Unplug();
+    EXPECT_FALSE(rec.WaitFor(2).first);
+    EXPECT_FALSE(scan.ReaderPresent());
+    EXPECT_FALSE(link.IsOpen());
+    scan.Stop();
+}
+
+TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
+    PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 9); });
+    RadioLink link;
+    Recorder rec;
+    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 10);
+    scan.Start();
+    ASSERT_TRUE(rec.WaitFor(1).first);
+    scan.Pause();
+    const int during = peer.requests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(peer.requests(), during);
+    // The paused scan's port is ours to use meanwhile.
+    Frame a;
+    EXPECT_TRUE(link.ReadReaderInfo(peer.path()));
+    scan.Resume();
+    while (peer.requests() < during + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rec.Count(), 1u);
+    scan.Stop();
+}
+
+}  // namespace
+}  // namespace tv::radio

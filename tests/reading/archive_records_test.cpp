@@ -1,0 +1,145 @@
+#include "reading/archive_records.h"
+
+#include <gtest/gtest.h>
+
+namespace tv::reading {
+namespace {
+
+radio::ArchiveStatus Status(uint16_t writePos, uint16_t capacity, bool wrapped, uint8_t wrapCount) {
+    return {writePos, capacity, 10, wrapped, wrapCount};
+}
+
+TEST(CountRecordsToRead, EveryCaseOfTheRing) {
+    struct Case {
+        const char* name;
+        radio::ArchiveStatus st;
+        ArchiveSlot slot;
+        int count;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"first reading, ring never wrapped", Status(37, 1000, false, 0), {0, 0, 255}, 37, false},
+        {"first reading after an interrupted one", Status(37, 1000, false, 0), {0, 30, 255}, 67, false},
+        {"first reading of a wrapped ring", Status(5, 1000, true, 1), {0, 0, 255}, 1000, true},
+        {"read before, no wrap count seen yet, not wrapped", Status(50, 1000, false, 0), {37, 3, 255}, 16, false},
+        {"read before, no wrap count seen yet, wrapped", Status(10, 1000, true, 1), {900, 0, 255}, 110, false},
+        {"five new records, same wrap", Status(42, 1000, false, 0), {37, 0, 0}, 5, false},
+        {"interrupted with 30 unread", Status(42, 1000, false, 0), {37, 30, 0}, 35, false},
+        {"nothing new", Status(42, 1000, false, 0), {42, 0, 0}, 0, false},
+        {"one wrap since", Status(10, 1000, true, 1), {900, 0, 0}, 110, false},
+        {"wrap count rolls over 15 to 0", Status(10, 1000, true, 0), {900, 0, 15}, 110, false},
+        {"two wraps since: the whole ring", Status(10, 1000, true, 2), {900, 0, 0}, 1000, false},
+        {"two wraps across the roll-over", Status(10, 1000, true, 1), {900, 0, 15}, 1000, false},
+        {"one wrap, more than the ring holds", Status(950, 1000, true, 1), {900, 0, 0}, 1000, true},
+    };
+    for (const auto& c : cases) {
+        const auto r = CountRecordsToRead(c.st, c.slot);
+        EXPECT_EQ(r.count, c.count) << c.name;
+        EXPECT_EQ(r.clipped, c.clipped) << c.name;
+    }
+}
+
+TEST(PlanBlocks, OldestBlockFirstWithinTheByteLimit) {
+    const auto blocks = PlanBlocks(37, 10);
+    ASSERT_EQ(blocks.size(), 4u);
+    const BlockRequest expected[] = {{25, 12}, {13, 12}, {1, 12}, {0, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(blocks[i].start, expected[i].start) << i;
+        EXPECT_EQ(blocks[i].count, expected[i].count) << i;
+    }
+    EXPECT_EQ(PlanBlocks(18, 13).front().count, 9);  // 120 / 13
+    EXPECT_TRUE(PlanBlocks(0, 10).empty());
+    EXPECT_TRUE(PlanBlocks(-3, 10).empty());
+    EXPECT_TRUE(PlanBlocks(5, 0).empty());
+}
+
+TEST(DecodeRecord, FuelValueAndItsWholeFlag) {
+    //                          min  hour day mon year  value(1234)  temp  pitch roll
+    const uint8_t tenths[] = {0x05, 14, 3, 7, 24, 0xD2, 0x04, 0xFB, 10, 20};
+    auto row = DecodeRecord(15, 1, tenths);
+    ASSERT_TRUE(row);
+    EXPECT_STREQ(row->table, "Fuel");
+    EXPECT_TRUE(row->validTime);
+    EXPECT_EQ(core::DatiText(*core::EncodeDateTime(row->time)), "2024-07-03 14:05:00");
+    ASSERT_EQ(row->values.size(), 4u);  // Temper, Tan, Kren, Fuel
+    EXPECT_EQ(std::get<int64_t>(row->values[0]), -5);
+    EXPECT_EQ(std::get<int64_t>(row->values[1]), 10);
+    EXPECT_EQ(std::get<int64_t>(row->values[2]), 20);
+    EXPECT_DOUBLE_EQ(std::get<double>(row->values[3]), 123.4);
+
+    uint8_t whole[10];
+    std::copy(std::begin(tenths), std::end(tenths), whole);
+    whole[0] |= 0x80;
+    row = DecodeRecord(14, 1, whole);  // short form: Temper, Fuel
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->values.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::get<double>(row->values[1]), 1234.0);
+    EXPECT_EQ(row->time.minute, 5);  // the flag is not part of the minute
+}
+
+TEST(DecodeRecord, EveryLayout) {
+    struct Case {
+        uint8_t code, archive;
+        std::vector<uint8_t> bytes;
+        const char* table;
+        std::vector<RowValue> values;
+        bool dupCounter;
+    };
+    const std::vector<uint8_t> t{0x81, 1, 2, 3, 24};  // 01:01 on 02.03.2024, bit 7 set
+    auto rec = [&](std::vector<uint8_t> tail) {
+        auto r = t;
+        r.insert(r.end(), tail.begin(), tail.end());
+        return r;
+    };
+    const Case cases[] = {
+        {88, 2, rec({1, 0, 2, 0, 3, 0, 0x10, 0x27}), "Ride", {int64_t{1}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{10000}}, false},
+        {11, 3, rec({7}), "Emer", {int64_t{7}}, false},
+        {19, 1, rec({3}), "Passenger", {int64_t{3}}, false},
+        {42, 1, rec({1}), "Detector", {int64_t{1}}, true},
+        {63, 1, rec({1}), "Moto", {int64_t{1}}, true},
+        {26, 1, rec({0xF6, 2}), "Angle", {int64_t{-10}, int64_t{2}}, true},
+        {86, 1, rec({45, 1}), "Excavator", {int64_t{45}, int64_t{1}}, true},
+        {57, 1, rec({99, 1}), "Trash", {int64_t{1}}, true},
+        {81, 1, rec({0xEC, 3}), "Temper", {int64_t{-20}, int64_t{3}}, true},
+        {29, 1, rec({25, 0x1B}), "Discret", {int64_t{25}, int64_t{0x1B}}, true},
+        {52, 1, rec({0x18, 0xFC, 1, 0}), "Rotate", {int64_t{-1000}, int64_t{1}}, true},
+    };
+    for (const auto& c : cases) {
+        const auto row = DecodeRecord(c.code, c.archive, c.bytes);
+        ASSERT_TRUE(row) << int(c.code);
+        EXPECT_STREQ(row->table, c.table);
+        EXPECT_EQ(row->values, c.values) << c.table;
+        EXPECT_EQ(row->usesDuplicateCounter, c.dupCounter) << c.table;
+    }
+    EXPECT_FALSE(DecodeRecord(42, 2, rec({1})));      // no second archive
+    EXPECT_FALSE(DecodeRecord(12, 1, rec({1, 2})));   // unknown code
+    EXPECT_FALSE(DecodeRecord(15, 1, rec({1, 2})));   // too short
+    const auto badMonth = DecodeRecord(19, 1, std::vector<uint8_t>{0, 0, 1, 0, 24, 1});
+    ASSERT_TRUE(badMonth);
+    EXPECT_FALSE(badMonth->validTime);
+}
+
+TEST(DuplicateCounter, RecordsInTheSameMinuteGetSuccessiveSeconds) {
+    DuplicateCounter dc;
+    const core::DateTimeFields a{2024, 1, 1, 10, 0}, b{2024, 1, 1, 10, 1};
+    EXPECT_EQ(dc.Next(a), 0);
+    EXPECT_EQ(dc.Next(a), 1);
+    EXPECT_EQ(dc.Next(a), 2);
+    EXPECT_EQ(dc.Next(b), 0);
+    EXPECT_EQ(dc.Next(b), 1);
+    DuplicateCounter flood;
+    int last = 0;
+    for (int i = 0; i < 100; ++i) last = flood.Next(a);
+    EXPECT_EQ(last, 59);  // never a 60th second
+}
+
+TEST(ArchivesOf, ByDataCode) {
+    EXPECT_EQ(ArchivesOf(15), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ArchivesOf(88), (std::vector<uint8_t>{2, 3}));
+    EXPECT_EQ(ArchivesOf(14), (std::vector<uint8_t>{1}));
+    EXPECT_EQ(ArchiveLabel(68, 3), "Чтение: архив экстренных ситуаций");
+    EXPECT_EQ(ArchiveLabel(42, 1), "Чтение: архив");
+}
+
+}  // namespace
+}  // namespace tv::reading
