@@ -13,8 +13,9 @@ namespace tv::radio {
 namespace {
 
 // A USB serial adapter hands an answer over in 64-byte packets, so one answer may arrive as
-// several reads. Bytes that follow within this silence belong to the same chunk.
-constexpr int kChunkSilenceMs = 5;
+// several reads, up to its latency timer (16 ms on common adapters) apart. Bytes that follow
+// within this silence belong to the same chunk; only a frame that is still incomplete waits.
+constexpr int kChunkSilenceMs = 25;
 
 }  // namespace
 
@@ -122,6 +123,8 @@ void RadioLink::RequestStop() {
 }
 
 bool RadioLink::ReadReaderInfo(const std::string& portName) {
+    // A reader unplugged and plugged back is a new device behind the same name: open it anew.
+    if (open_.load() && lost_.load()) CloseReaderPort();
     if (!open_.load() && !OpenReaderPort(portName)) return false;
     Frame answer;
     if (!Exchange(kCmdReaderIdentity, {}, 180, false, answer)) return false;

@@ -62,9 +62,10 @@ class Migration {
     }
 
   private:
-    template <typename Value>
-    int addColumn(std::string_view probe, std::string_view alter, std::string_view fill,
-                  const Value& value) {
+    // A step of the main database alone: its change runs only when the probe finds the table or
+    // column missing.
+    template <typename Change>
+    int whenMissing(std::string_view probe, Change change) {
         switch (main_.probe(probe)) {
             case Probe::kPresent:
                 return 0;
@@ -73,27 +74,25 @@ class Migration {
             case Probe::kMissing:
                 break;
         }
-        return main_.exec(alter) == SQLITE_OK && main_.exec(fill, value) == SQLITE_OK
-                   ? 0
-                   : kMigrateFailed;
+        return change() ? 0 : kMigrateFailed;
+    }
+
+    template <typename Value>
+    int addColumn(std::string_view probe, std::string_view alter, std::string_view fill,
+                  const Value& value) {
+        return whenMissing(probe, [&] {
+            return main_.exec(alter) == SQLITE_OK && main_.exec(fill, value) == SQLITE_OK;
+        });
     }
 
     int createObjConfig() {
-        switch (main_.probe("SELECT ObjID FROM ObjConfig LIMIT 1;")) {
-            case Probe::kPresent:
-                return 0;
-            case Probe::kFailed:
-                return kMigrateFailed;
-            case Probe::kMissing:
-                break;
-        }
         // Six columns: PsgInt arrives with step 5.
-        return main_.exec(
-                   "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, "
-                   "Down SMALLINT UNSIGNED, RUp SMALLINT UNSIGNED, "
-                   "RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED);") == SQLITE_OK
-                   ? 0
-                   : kMigrateFailed;
+        return whenMissing("SELECT ObjID FROM ObjConfig LIMIT 1;", [&] {
+            return main_.exec(
+                       "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, "
+                       "Down SMALLINT UNSIGNED, RUp SMALLINT UNSIGNED, "
+                       "RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED);") == SQLITE_OK;
+        });
     }
 
     // Opens (creating) a sensor file and remembers it when this upgrade created it.

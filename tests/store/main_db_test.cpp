@@ -66,9 +66,11 @@ TEST(MainDatabase, FreshDatabaseHasTheSevenTablesAndOneBaseInfoRow) {
     EXPECT_EQ(test::ReadFileBytes(file).substr(0, 16), std::string(kFileHeader));
     EXPECT_EQ(test::Rows(file, "SELECT * FROM BaseInfo;"),
               "7|'9e07d4b2c5a18f3360de2b7a41c9f058'\n");
-    for (const auto& [table, columns] : kMainSchema)
-        if (table != "BaseInfo")
+    for (const auto& [table, columns] : kMainSchema) {
+        if (table != "BaseInfo") {
             EXPECT_EQ(test::Rows(file, "SELECT COUNT(*) FROM " + table + ";"), "0\n") << table;
+        }
+    }
     EXPECT_EQ(ReadDatabaseVersion(file), 7);
 }
 
