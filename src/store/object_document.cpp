@@ -16,6 +16,8 @@ namespace tv::store {
 namespace {
 
 using nlohmann::json;
+// Documents are written with their keys in a reading order: name first, details last.
+using ojson = nlohmann::ordered_json;
 
 // What the object editor lets through.
 constexpr size_t kMaxCalibrationPoints = 200;
@@ -355,7 +357,7 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
 }
 
 // A stored number for the document; texts that are no number (a hand-edited database) stay texts.
-json Number(std::string_view text) {
+ojson Number(std::string_view text) {
     if (const auto v = Decimal(text)) return *v;
     return std::string(text);
 }
@@ -412,26 +414,26 @@ DocumentParse ParseObjectDocument(std::string_view text) {
 }
 
 std::string ObjectDocumentJson(const ObjectDraft& d) {
-    json doc;
+    ojson doc;
     doc["name"] = d.Name;
     doc["channel"] = Number(d.Chan);
-    json& sensors = doc["sensors"] = json::array();
+    ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
-        json j = {{"data_code", Number(s.DataCode)},
+        ojson j = {{"data_code", Number(s.DataCode)},
                   {"serial", Number(s.Serial)},
                   {"password", Number(s.Pswrd)},
                   {"name", s.Name}};
         if (IsFuelCode(s.DataCode)) {
-            json points = json::array();
+            ojson points = ojson::array();
             for (const TarPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});
             j["calibration"] = std::move(points);
         }
         sensors.push_back(std::move(j));
     }
-    json& virtuals = doc["virtual_sensors"] = json::array();
+    ojson& virtuals = doc["virtual_sensors"] = ojson::array();
     for (const DraftVirtualSensor& v : d.virtualSensors) {
-        json members = json::array();
+        ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
             members.push_back(Number(std::string_view(v.VirtList).substr(i, 6)));
         virtuals.push_back({{"id", Number(v.ID)},
@@ -439,9 +441,9 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                             {"type", Number(v.Type)},
                             {"members", std::move(members)}});
     }
-    json& parameters = doc["parameters"] = json::array();
+    ojson& parameters = doc["parameters"] = ojson::array();
     for (const DraftParameter& p : d.parameters) {
-        json j;
+        ojson j;
         if (Decimal(p.VSID).value_or(0) != 0) {
             j["virtual_sensor"] = Number(p.VSID);
             j["id"] = Number(p.ID);
@@ -453,13 +455,13 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         j["alias"] = p.Alias;
         j["graph"] = p.Graph;
         const std::string colour = ColorToDocument(p.Color);
-        j["color"] = colour.starts_with('#') ? json(colour) : Number(colour);
+        j["color"] = colour.starts_with('#') ? ojson(colour) : Number(colour);
         j["visible"] = p.Visible.value_or(p.Graph);
         parameters.push_back(std::move(j));
     }
-    json& reports = doc["reports"] = json::array();
+    ojson& reports = doc["reports"] = ojson::array();
     for (const DraftReport& r : d.reports) {
-        json j = {{"rep_code", Number(r.RepCode)}};
+        ojson j = {{"rep_code", Number(r.RepCode)}};
         if (Decimal(r.VirtID).value_or(0) != 0) j["virtual_parameter"] = Number(r.VirtID);
         else j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
         reports.push_back(std::move(j));
