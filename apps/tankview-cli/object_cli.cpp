@@ -28,7 +28,7 @@ using namespace tv;
 // The program folder for one command: started as the program starts (one running copy, folders,
 // main database), and its journal entries written when the command ends.
 class Session {
-public:
+  public:
     explicit Session(const CliContext& cli)
         : cli_(cli),
           prompt_(std::cin, std::cerr,
@@ -45,8 +45,8 @@ public:
                       << cli_.home.string() << " init' first\n";
             return false;
         }
-        const store::StartupResult r = store::StartUp({cli_.home, cli_.executable}, prompt_,
-                                                      core::ProcessJournal(), lock_);
+        const store::StartupResult r =
+            store::StartUp({cli_.home, cli_.executable}, prompt_, core::ProcessJournal(), lock_);
         if (r == store::StartupResult::kSecondCopy)
             std::cerr << "tankview-cli: Tankview is running on " << cli_.home.string() << "\n";
         return r == store::StartupResult::kReady;
@@ -71,7 +71,7 @@ public:
         return row;
     }
 
-private:
+  private:
     CliContext cli_;
     core::StreamPrompt prompt_;
     core::InstanceLock lock_;
@@ -86,7 +86,8 @@ std::optional<store::ObjectDraft> ReadDocument(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     store::DocumentParse parsed = store::ParseObjectDocument(text.str());
-    if (!parsed.draft) std::cerr << "tankview-cli: " << file.string() << ": " << parsed.error << "\n";
+    if (!parsed.draft)
+        std::cerr << "tankview-cli: " << file.string() << ": " << parsed.error << "\n";
     return std::move(parsed.draft);
 }
 
@@ -200,13 +201,14 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
     std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
     for (const store::DraftSensor& sensor : d.sensors)
-        sensors.push_back({sensor.SerialText, store::ModelName(store::CodeFromText(sensor.DataCode)),
-                           sensor.Name,
+        sensors.push_back({sensor.SerialText,
+                           store::ModelName(store::CodeFromText(sensor.DataCode)), sensor.Name,
                            store::IsFuelCode(sensor.DataCode)
                                ? fmt::format("{} points", sensor.Calibration.size())
                                : ""});
     PrintTable(sensors);
-    std::cout << "\n" << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
+    std::cout << "\n"
+              << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
               << " chart parameters, " << d.reports.size() << " reports\n";
     return 0;
 }

@@ -22,11 +22,11 @@ using ojson = nlohmann::ordered_json;
 // What the object editor lets through.
 constexpr size_t kMaxCalibrationPoints = 200;
 constexpr size_t kMaxNameChars = 50;
-constexpr int64_t kMaxSerial = 0xFFFFFF;          // serials are 24 bits on the radio
-constexpr int64_t kMaxMemberSerial = 999999;      // members are kept as six digits each
-constexpr int64_t kMaxPassword = 99999999;        // eight digits
-constexpr int64_t kMaxFuelThreshold = 9999;       // four digits
-constexpr int64_t kMaxPassengerMinutes = 99;      // two digits
+constexpr int64_t kMaxSerial = 0xFFFFFF;      // serials are 24 bits on the radio
+constexpr int64_t kMaxMemberSerial = 999999;  // members are kept as six digits each
+constexpr int64_t kMaxPassword = 99999999;    // eight digits
+constexpr int64_t kMaxFuelThreshold = 9999;   // four digits
+constexpr int64_t kMaxPassengerMinutes = 99;  // two digits
 constexpr int kRealOperation = 255;
 
 size_t Utf8Chars(std::string_view s) {
@@ -43,7 +43,7 @@ std::optional<int64_t> Decimal(std::string_view text) {
 
 // Reads one document and keeps the first thing wrong with it.
 class Reader {
-public:
+  public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -124,11 +124,13 @@ public:
         return &j.at(key);
     }
 
-private:
+  private:
     std::string error_;
 };
 
-std::string Where(const char* list, size_t index) { return fmt::format("{}[{}]", list, index); }
+std::string Where(const char* list, size_t index) {
+    return fmt::format("{}[{}]", list, index);
+}
 
 bool ReadCalibration(Reader& r, const json& j, const std::string& where, int code,
                      std::vector<TarPoint>& points) {
@@ -158,8 +160,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("sensors", i);
-        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"}))
-            return false;
+        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"})) return false;
         const auto code = r.Int(j, w, "data_code", 0, 255);
         if (!code) return false;
         if (!IsKnownCode(static_cast<int>(*code)))
@@ -198,8 +199,9 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
         const auto type = name ? r.Int(j, w, "type", 0, 255) : std::nullopt;
         if (!type) return false;
         if (*type != 11 && *type != 19 && *type != 51)
-            return r.Fail(w, "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
-                             "(temperature)");
+            return r.Fail(w,
+                          "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
+                          "(temperature)");
         if (name->empty() || !names.insert(*name).second)
             return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
         if (!kinds.emplace(*id, static_cast<int>(*type)).second)
@@ -266,8 +268,8 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                 return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
             if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
                 static_cast<size_t>(*number) > ParameterNames(code->second).size())
-                return r.Fail(w, fmt::format("data code {} has no parameter {}", code->second,
-                                             *number));
+                return r.Fail(
+                    w, fmt::format("data code {} has no parameter {}", code->second, *number));
             p.ID = "0";
             p.Serial = std::to_string(*serial);
             p.VSID = "0";
@@ -287,8 +289,10 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
         if (j.contains("color")) {
             const json& c = j.at("color");
             std::optional<std::string> stored;
-            if (c.is_string()) stored = ColorFromDocument(c.get<std::string>());
-            else if (c.is_number_integer()) stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
+            if (c.is_string())
+                stored = ColorFromDocument(c.get<std::string>());
+            else if (c.is_number_integer())
+                stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
             if (!stored) return r.Fail(w, "\"color\" must be \"#RRGGBB\" or a whole number");
             p.Color = *stored;
         } else {
@@ -391,9 +395,9 @@ DocumentParse ParseObjectDocument(std::string_view text) {
     if (doc.is_discarded()) return {std::nullopt, "not a JSON document"};
     Reader r;
     ObjectDraft d;
-    std::map<uint32_t, int> codes;       // serial → data code
-    std::map<int64_t, int> kinds;        // virtual sensor id → member kind
-    std::set<int64_t> virtualIds;        // ids of the virtual sensors' parameters
+    std::map<uint32_t, int> codes;  // serial → data code
+    std::map<int64_t, int> kinds;   // virtual sensor id → member kind
+    std::set<int64_t> virtualIds;   // ids of the virtual sensors' parameters
     const auto ok = [&] {
         if (!r.Keys(doc, "document",
                     {"name", "channel", "sensors", "virtual_sensors", "parameters", "reports",
@@ -420,9 +424,9 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
         ojson j = {{"data_code", Number(s.DataCode)},
-                  {"serial", Number(s.Serial)},
-                  {"password", Number(s.Pswrd)},
-                  {"name", s.Name}};
+                   {"serial", Number(s.Serial)},
+                   {"password", Number(s.Pswrd)},
+                   {"name", s.Name}};
         if (IsFuelCode(s.DataCode)) {
             ojson points = ojson::array();
             for (const TarPoint& p : s.Calibration)
@@ -462,8 +466,10 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson& reports = doc["reports"] = ojson::array();
     for (const DraftReport& r : d.reports) {
         ojson j = {{"rep_code", Number(r.RepCode)}};
-        if (Decimal(r.VirtID).value_or(0) != 0) j["virtual_parameter"] = Number(r.VirtID);
-        else j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
+        if (Decimal(r.VirtID).value_or(0) != 0)
+            j["virtual_parameter"] = Number(r.VirtID);
+        else
+            j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
         reports.push_back(std::move(j));
     }
     const DraftThresholds& t = d.thresholds;

@@ -51,7 +51,7 @@ void RemoveWithJournal(const fs::path& file) {
 // journals) and the files it set aside come back; when it commits, what it set aside or marked
 // for deletion goes.
 class FileChanges {
-public:
+  public:
     FileChanges() = default;
     FileChanges(const FileChanges&) = delete;
     FileChanges& operator=(const FileChanges&) = delete;
@@ -94,7 +94,7 @@ public:
         }
     }
 
-private:
+  private:
     static fs::path Aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
 
     void Undo() {
@@ -160,8 +160,9 @@ int InsertVirtualSensor(Connection& db, int64_t objectId, const DraftVirtualSens
     const auto id = ParseNumber(v.ID);
     const auto type = ParseNumber(v.Type);
     if (!id || !type) return SQLITE_MISMATCH;
-    return db.exec("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
-                   objectId, *id, v.Alias, v.VirtList, *type);
+    return db.exec(
+        "INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
+        objectId, *id, v.Alias, v.VirtList, *type);
 }
 
 int InsertParameter(Connection& db, int64_t objectId, const DraftParameter& p) {
@@ -234,7 +235,9 @@ int WriteAll(const Items& items, Write write, int failure) {
     return 0;
 }
 
-std::string PeriodText(core::DateTime t) { return core::FormatDateTime(t); }
+std::string PeriodText(core::DateTime t) {
+    return core::FormatDateTime(t);
+}
 
 AObject ObjectFromRow(const Statement& st, core::DateTime now) {
     AObject o;
@@ -268,7 +271,12 @@ AObject ObjectFromRow(const Statement& st, core::DateTime now) {
 }  // namespace
 
 std::array<std::string, 7> ObjectTableRow(const AObject& o) {
-    return {o.Name,    o.IdText, o.LastDataText, "Журнал", std::to_string(o.Chan), o.PeriodStartText,
+    return {o.Name,
+            o.IdText,
+            o.LastDataText,
+            "Журнал",
+            std::to_string(o.Chan),
+            o.PeriodStartText,
             o.PeriodEndText};
 }
 
@@ -281,8 +289,7 @@ int LoadObjects(const DataPaths& paths, ObjectList& list) {
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
         return kObjectsDatabaseFailed;
-    Statement st =
-        db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
+    Statement st = db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
     if (!st) return kObjectsDatabaseFailed;
     const core::DateTime now = core::Now();
     int rc;
@@ -464,14 +471,13 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
     // sensor of the draft uses (a sensor removed and added again keeps its records).
     for (const std::string& stem : draft.removedFiles) {
         const fs::path file = paths.sensors() / (stem + ".db");
-        const bool inUse = std::any_of(draft.sensors.begin(), draft.sensors.end(),
-                                       [&](const DraftSensor& s) {
-                                           const auto code = ParseNumber(s.DataCode);
-                                           const auto serial = ParseUnsigned(s.Serial);
-                                           return code && serial &&
-                                                  SensorFilePath(paths, static_cast<int>(*code),
-                                                                 *serial) == file;
-                                       });
+        const bool inUse =
+            std::any_of(draft.sensors.begin(), draft.sensors.end(), [&](const DraftSensor& s) {
+                const auto code = ParseNumber(s.DataCode);
+                const auto serial = ParseUnsigned(s.Serial);
+                return code && serial &&
+                       SensorFilePath(paths, static_cast<int>(*code), *serial) == file;
+            });
         if (!inUse && stem.find('/') == std::string::npos) files.DeleteAfterCommit(file);
     }
 
@@ -499,11 +505,10 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
         std::error_code ec;
         if (fs::exists(file, ec) && !files.SetAside(file)) return kDeleteSensorFileFailed;
     }
-    for (const char* sql : {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
-                            "DELETE FROM VSensors WHERE ObjID=?1;",
-                            "DELETE FROM SensData WHERE ObjID=?1;",
-                            "DELETE FROM Reports WHERE ObjID=?1;",
-                            "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
+    for (const char* sql :
+         {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
+          "DELETE FROM VSensors WHERE ObjID=?1;", "DELETE FROM SensData WHERE ObjID=?1;",
+          "DELETE FROM Reports WHERE ObjID=?1;", "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
         if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     }
     if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
@@ -565,22 +570,23 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
                  draft.virtualSensors.push_back(
                      {Text(st, 0, "0"), Text(st, 1), Text(st, 2), Text(st, 3, "0")});
              }) &&
-        rows("SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
-             "FROM SensData WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 DraftParameter p;
-                 p.Serial = Text(st, 0, "0");
-                 p.DataCode = Text(st, 1, "0");
-                 p.OperCode = Text(st, 2, "255");
-                 p.Alias = Text(st, 3);
-                 p.Graph = st.columnInt(4) != 0;
-                 p.VSID = Text(st, 5, "0");
-                 p.ID = Text(st, 6, "0");
-                 p.Color = Text(st, 7, "0");
-                 // Rows from before the legend existed are shown.
-                 p.Visible = st.isNull(8) || st.columnInt(8) != 0;
-                 draft.parameters.push_back(std::move(p));
-             }) &&
+        rows(
+            "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
+            "FROM SensData WHERE ObjID=?1;",
+            [&](const Statement& st) {
+                DraftParameter p;
+                p.Serial = Text(st, 0, "0");
+                p.DataCode = Text(st, 1, "0");
+                p.OperCode = Text(st, 2, "255");
+                p.Alias = Text(st, 3);
+                p.Graph = st.columnInt(4) != 0;
+                p.VSID = Text(st, 5, "0");
+                p.ID = Text(st, 6, "0");
+                p.Color = Text(st, 7, "0");
+                // Rows from before the legend existed are shown.
+                p.Visible = st.isNull(8) || st.columnInt(8) != 0;
+                draft.parameters.push_back(std::move(p));
+            }) &&
         rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
              [&](const Statement& st) {
                  draft.reports.push_back({Text(st, 0, "0"), Text(st, 1, "0"), Text(st, 2, "0")});

@@ -8,10 +8,14 @@ namespace {
 
 QMessageBox::Icon Icon(core::PromptIcon icon) {
     switch (icon) {
-        case core::PromptIcon::kInformation: return QMessageBox::Information;
-        case core::PromptIcon::kWarning: return QMessageBox::Warning;
-        case core::PromptIcon::kError: return QMessageBox::Critical;
-        case core::PromptIcon::kNone: break;
+        case core::PromptIcon::kInformation:
+            return QMessageBox::Information;
+        case core::PromptIcon::kWarning:
+            return QMessageBox::Warning;
+        case core::PromptIcon::kError:
+            return QMessageBox::Critical;
+        case core::PromptIcon::kNone:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -40,9 +44,12 @@ core::PromptAnswer MessageBoxPrompt::Ask(core::PromptIcon icon, std::string_view
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
     switch (Show(parent_, icon, caption, text, buttons)) {
-        case QMessageBox::Yes: return core::PromptAnswer::kYes;
-        case QMessageBox::Cancel: return core::PromptAnswer::kCancel;
-        default: return core::PromptAnswer::kNo;
+        case QMessageBox::Yes:
+            return core::PromptAnswer::kYes;
+        case QMessageBox::Cancel:
+            return core::PromptAnswer::kCancel;
+        default:
+            return core::PromptAnswer::kNo;
     }
 }
 

@@ -7,14 +7,14 @@ class QWidget;
 namespace tv::ui {
 
 class MessageBoxPrompt : public core::Prompt {
-public:
+  public:
     // `parent` may be null: the start-up asks before any window exists.
     explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     void Message(core::PromptIcon icon, std::string_view caption, std::string_view text) override;
     core::PromptAnswer Ask(core::PromptIcon icon, std::string_view caption, std::string_view text,
                            bool withCancel = false) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -54,10 +54,12 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std
     return rc == 0 ? pid : -1;
 }
 
-int ExitCode(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
+int ExitCode(int wstatus) {
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
 
 class Programs : public ::testing::Test {
-protected:
+  protected:
     // Runs a program to its end.
     Finished Run(const std::vector<std::string>& args, const std::string& input = "") {
         const pid_t pid = Spawn(args, io.path(), input);
@@ -67,7 +69,8 @@ protected:
         return {pid > 0 ? ExitCode(wstatus) : -1, ReadFileBytes(io / "stdout"),
                 ReadFileBytes(io / "stderr")};
     }
-    Finished Cli(const fs::path& home, std::vector<std::string> args, const std::string& input = "") {
+    Finished Cli(const fs::path& home, std::vector<std::string> args,
+                 const std::string& input = "") {
         args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
         return Run(args, input);
     }
@@ -154,7 +157,8 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     r = Cli(home, {"object", "delete", "1"}, "да\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 0u);
-    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err, "tankview-cli: there is no object with ID 1\n");
+    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err,
+              "tankview-cli: there is no object with ID 1\n");
 
     // A folder that was never set up is not made by a mistyped --home.
     r = Cli(work / "typo", {"objects"});
@@ -216,7 +220,8 @@ TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {
     ASSERT_FALSE(exited) << ReadFileBytes(io / "stderr");
 
     TempDir secondIo;
-    const pid_t second = Spawn({TANKVIEW_GUI, "--home", home.string()}, secondIo.path(), "", offscreen);
+    const pid_t second =
+        Spawn({TANKVIEW_GUI, "--home", home.string()}, secondIo.path(), "", offscreen);
     ASSERT_GT(second, 0);
     ASSERT_EQ(waitpid(second, &wstatus, 0), second);
     EXPECT_EQ(ExitCode(wstatus), 0);
