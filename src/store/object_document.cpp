@@ -62,20 +62,28 @@ class Reader {
         return true;
     }
 
+    // The value under `key` when it is there and of the wanted type; null after a failure.
+    const json* Field(const json& j, const std::string& where, const char* key,
+                      bool (json::*is)() const noexcept, const char* expected) {
+        if (!j.contains(key)) {
+            Fail(where, fmt::format("\"{}\" is missing", key));
+            return nullptr;
+        }
+        const json& v = j.at(key);
+        if (!(v.*is)()) {
+            Fail(where, fmt::format("\"{}\" must be {}", key, expected));
+            return nullptr;
+        }
+        return &v;
+    }
+
     // An integer in [min, max]; `fallback` when the key is absent and one is given.
     std::optional<int64_t> Int(const json& j, const std::string& where, const char* key,
                                int64_t min, int64_t max, std::optional<int64_t> fallback = {}) {
-        if (!j.contains(key)) {
-            if (fallback) return fallback;
-            Fail(where, fmt::format("\"{}\" is missing", key));
-            return std::nullopt;
-        }
-        const json& v = j.at(key);
-        if (!v.is_number_integer()) {
-            Fail(where, fmt::format("\"{}\" must be a whole number", key));
-            return std::nullopt;
-        }
-        const int64_t n = v.get<int64_t>();
+        if (!j.contains(key) && fallback) return fallback;
+        const json* v = Field(j, where, key, &json::is_number_integer, "a whole number");
+        if (!v) return std::nullopt;
+        const int64_t n = v->get<int64_t>();
         if (n < min || n > max) {
             Fail(where, fmt::format("\"{}\" must be {} to {}", key, min, max));
             return std::nullopt;
@@ -83,19 +91,11 @@ class Reader {
         return n;
     }
 
-    std::optional<std::string> Text(const json& j, const std::string& where, const char* key,
-                                    bool required = true) {
-        if (!j.contains(key)) {
-            if (!required) return std::string();
-            Fail(where, fmt::format("\"{}\" is missing", key));
-            return std::nullopt;
-        }
-        const json& v = j.at(key);
-        if (!v.is_string()) {
-            Fail(where, fmt::format("\"{}\" must be a text", key));
-            return std::nullopt;
-        }
-        std::string s = v.get<std::string>();
+    // A name of at most 50 characters.
+    std::optional<std::string> Text(const json& j, const std::string& where, const char* key) {
+        const json* v = Field(j, where, key, &json::is_string, "a text");
+        if (!v) return std::nullopt;
+        std::string s = v->get<std::string>();
         if (Utf8Chars(s) > kMaxNameChars) {
             Fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
             return std::nullopt;
@@ -228,6 +228,19 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
     return true;
 }
 
+// The "serial" of a row and the data code of that sensor of the object.
+std::optional<std::pair<int64_t, int>> SensorOf(Reader& r, const json& j, const std::string& where,
+                                                const std::map<uint32_t, int>& codes) {
+    const auto serial = r.Int(j, where, "serial", 1, kMaxSerial);
+    if (!serial) return std::nullopt;
+    const auto code = codes.find(static_cast<uint32_t>(*serial));
+    if (code == codes.end()) {
+        r.Fail(where, fmt::format("{} is not a sensor of the object", *serial));
+        return std::nullopt;
+    }
+    return std::pair{*serial, code->second};
+}
+
 bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                     const std::map<uint32_t, int>& codes, const std::map<int64_t, int>& kinds,
                     std::set<int64_t>& virtualIds) {
@@ -261,11 +274,9 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             p.VSID = std::to_string(*vs);
             p.OperCode = std::to_string(*op);
         } else {
-            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
-            if (!serial) return false;
-            const auto code = codes.find(static_cast<uint32_t>(*serial));
-            if (code == codes.end())
-                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            const auto code = SensorOf(r, j, w, codes);
+            if (!code) return false;
+            const int64_t* serial = &code->first;
             if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
                 static_cast<size_t>(*number) > ParameterNames(code->second).size())
                 return r.Fail(
@@ -327,11 +338,9 @@ bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint
             report.Serial = "0";
             report.VirtID = std::to_string(*id);
         } else {
-            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
-            if (!serial) return false;
-            const auto code = codes.find(static_cast<uint32_t>(*serial));
-            if (code == codes.end())
-                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            const auto code = SensorOf(r, j, w, codes);
+            if (!code) return false;
+            const int64_t* serial = &code->first;
             if (ReportName(static_cast<int>(*rep), code->second).empty())
                 return r.Fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
             report.Serial = std::to_string(*serial);

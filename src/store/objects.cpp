@@ -136,6 +136,12 @@ std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
     return points;
 }
 
+// Opens the main database and begins the operation's transaction; false when either fails.
+bool Begin(const DataPaths& paths, Connection& db, Transaction& tx) {
+    return db.open(paths.mainDatabase(), OpenMode::kExisting) == SQLITE_OK &&
+           tx.begin() == SQLITE_OK;
+}
+
 std::string Text(const Statement& st, int column, std::string_view ifNull = {}) {
     return st.isNull(column) ? std::string(ifNull) : st.columnText(column);
 }
@@ -317,10 +323,8 @@ int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
 
 int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
     FileChanges files;
 
     Statement max = db.prepare("SELECT MAX (ID) FROM Objects;");
@@ -428,10 +432,8 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
 int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
                const ObjectDraft& draft) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
     FileChanges files;
     const int64_t id = object.ID;
 
@@ -493,10 +495,8 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
     if (row >= list.size()) return kObjectsDatabaseFailed;
     const int64_t id = list[row].ID;
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
     // The files are set aside first and deleted only with the commit: a failure on the way gives
     // back the whole object, records included.
     FileChanges files;
@@ -536,10 +536,8 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
     draft.Name = object.Name;
     draft.Chan = std::to_string(object.Chan);
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
 
     // Runs the SELECT for the object and hands every row to `add`.
     const auto rows = [&](const char* sql, const auto& add) {
@@ -632,10 +630,8 @@ int SerialInUse(const DataPaths& paths, std::string_view serial) {
 int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
                         bool visible) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK ||
+    if (!Begin(paths, db, tx) ||
         db.exec("UPDATE SensData SET Visible=?1 WHERE ObjID=?2 AND Alias=?3;", visible ? 1 : 0,
                 objectId, title) != SQLITE_OK ||
         tx.commit() != SQLITE_OK)
