@@ -263,6 +263,9 @@ std::string ValidateFleet(const Fleet& fleet) {
     for (double p : {f.lost, f.corrupt, f.split, f.late, f.wrongSequence, f.notAnswer})
         if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
     if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
+    if (f.unplugAfter < -1 || f.replugMs < -1) return "faults: -1 (never) or a count from 0";
+    if (!(fleet.historyDays >= 0) || fleet.historyDays > 3650)
+        return "history_days must be 0 to 3650";
     return {};
 }
 

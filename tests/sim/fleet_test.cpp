@@ -47,6 +47,7 @@ TEST(FleetFile, MistakesAreNamed) {
          "serial must be"},
         {R"({"objects": [{"channel": "one"}]})", "wrong type"},
         {R"({"objects": [{"channel": 1}], "faults": {"lost": 2}})", "probabilities"},
+        {R"({"objects": [{"channel": 1}], "history_days": -1})", "history_days"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
