@@ -63,11 +63,16 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
         bool ok;
     };
     const Case cases[] = {
-        {SensorOverride::kSilent, "200203", true},     {SensorOverride::kSilent, "200203:5", true},
-        {SensorOverride::kBadClock, "200203:0.5", true}, {SensorOverride::kBadClock, "200203:2", false},
-        {SensorOverride::kForbidden, "200203", true},  {SensorOverride::kForbidden, "200203:1", false},
-        {SensorOverride::kLowBattery, "999", false},   {SensorOverride::kSilent, "x", false},
-        {SensorOverride::kSilent, "200203:", false},   {SensorOverride::kSilent, "200203:3z", false},
+        {SensorOverride::kSilent, "200203", true},
+        {SensorOverride::kSilent, "200203:5", true},
+        {SensorOverride::kBadClock, "200203:0.5", true},
+        {SensorOverride::kBadClock, "200203:2", false},
+        {SensorOverride::kForbidden, "200203", true},
+        {SensorOverride::kForbidden, "200203:1", false},
+        {SensorOverride::kLowBattery, "999", false},
+        {SensorOverride::kSilent, "x", false},
+        {SensorOverride::kSilent, "200203:", false},
+        {SensorOverride::kSilent, "200203:3z", false},
     };
     for (const auto& c : cases) {
         Fleet f = DemoFleet();
