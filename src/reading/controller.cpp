@@ -86,6 +86,7 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     }
     link_.ClearStop();
     options_ = options;
+    radio_.SetTimeouts(options.timeouts);
     objects_ = std::move(objects);
     {
         std::lock_guard lock(stateMutex_);
