@@ -6,6 +6,7 @@
 
 #include "core/datetime.h"
 #include "core/settings.h"
+#include "read_command.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +17,15 @@ int main(int argc, char** argv) {
     app.add_option("--home", home, "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
     app.require_subcommand(1);
     auto* info = app.add_subcommand("info", "show the program folder and its settings");
+    auto* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
+    unsigned readObject = 0;
+    bool readAll = false;
+    ReadCommandOptions readOptions;
+    auto* objectOpt = read->add_option("--object", readObject, "ID of the object to read");
+    read->add_flag("--all", readAll, "read every object in list order")->excludes(objectOpt);
+    read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
+    read->add_option("--tries", readOptions.searchTries,
+                     "search attempts per object (default: SearchTryNum of Config.ini)");
     CLI11_PARSE(app, argc, argv);
 
     if (home.empty()) {
@@ -30,6 +40,15 @@ int main(int argc, char** argv) {
                   << "Time now: " << tv::core::FormatDateTime(tv::core::Now()) << "\n"
                   << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
                   << "Search attempts: " << int(s.searchTryNum) << "\n";
+    }
+    if (*read) {
+        if (!*objectOpt && !readAll) {
+            std::cerr << "read: give --object ID or --all\n";
+            return 1;
+        }
+        readOptions.home = home;
+        if (*objectOpt) readOptions.objectId = readObject;
+        return RunReadCommand(readOptions);
     }
     return 0;
 }

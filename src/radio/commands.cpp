@@ -103,7 +103,7 @@ SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& senso
     }
     p[1] = static_cast<uint8_t>(k);
     Frame a;
-    if (!link_.Exchange(kCmdSearchList, p, kSearchTimeoutMs, true, a)) return r;
+    if (!link_.Exchange(kCmdSearchList, p, timeouts_.searchMs, true, a)) return r;
     if (a.code() != kStatusOk) return r;
     if (a.length() == 2) {
         r.result = 2;
@@ -120,7 +120,7 @@ SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& senso
 std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddress& s) {
     const uint8_t args[] = {InfoParameter(s.dataCode), 0, 1};
     Frame a;
-    if (!Relay(s, kFnInfo, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (!Relay(s, kFnInfo, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     if (a.code() != kStatusOk || a.bytes[8] != 1) return std::nullopt;
     SensorInfoBytes info{};
     std::copy_n(a.bytes.begin() + 9, info.size(), info.begin());
@@ -133,7 +133,7 @@ std::optional<core::DateTime> SensorCommands::ReadSensorClock(const SensorAddres
     if (!param) return std::nullopt;
     const uint8_t args[] = {*param, 0, 1};
     Frame a;
-    if (!Relay(s, kFnInfo, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (!Relay(s, kFnInfo, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     if (a.code() != kStatusOk) return std::nullopt;
     const auto& b = a.bytes;
     const auto t = core::EncodeDateTime({2000 + b[14], b[13], b[12], b[11], b[10], b[9] & 0x7F, 0});
@@ -146,7 +146,7 @@ bool SensorCommands::SetClockDirect(const SensorAddress& s, core::DateTime t) {
     const auto clock = ClockBytes(t);
     if (!clock) return false;
     Frame a;
-    if (!Relay(s, kFnSetClock, *clock, kSensorTimeoutMs, true, a)) return false;
+    if (!Relay(s, kFnSetClock, *clock, timeouts_.sensorMs, true, a)) return false;
     if (a.code() != kStatusOk) return false;
     NoteSignal(a, false);
     return true;
@@ -160,7 +160,7 @@ bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime 
     std::copy(clock->begin(), clock->end(), args.begin() + 3);
     Frame a;
     // The sensor's result code decides; the status byte is not examined, nor the stop flag.
-    if (!Relay(s, kFnSetParameter, args, kSensorTimeoutMs, false, a) || a.bytes[8] != 1) return false;
+    if (!Relay(s, kFnSetParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1) return false;
     NoteSignal(a, false);
     return true;
 }
@@ -174,7 +174,7 @@ std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddre
                                                                uint8_t archive) {
     const uint8_t args[] = {archive};
     Frame a;
-    if (!Relay(s, kFnArchiveStatus, args, kSensorTimeoutMs, true, a)) return std::nullopt;
+    if (!Relay(s, kFnArchiveStatus, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     if (a.code() != kStatusOk) return std::nullopt;
     ArchiveStatus st;
     st.writePos = GetU16(a.bytes, 9);
@@ -193,7 +193,7 @@ bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, u
     uint8_t args[4] = {archive, 0, 0, count};
     PutU16(&args[1], start);
     Frame a;
-    if (!Relay(s, kFnArchiveBlock, args, kBlockTimeoutMs, true, a)) return false;
+    if (!Relay(s, kFnArchiveBlock, args, timeouts_.blockMs, true, a)) return false;
     const size_t bytes = static_cast<size_t>(count) * recordSize;
     if (a.code() != kStatusOk || a.bytes[8] != 1 || a.size < 9 + bytes + 4) return false;
     records.assign(a.bytes.begin() + 9, a.bytes.begin() + 9 + static_cast<long>(bytes));
@@ -208,7 +208,7 @@ bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uin
     p[2] = static_cast<uint8_t>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
     Frame a;
-    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, kFirmwareTimeoutMs, false,
+    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs, false,
                           a) &&
            a.code() == kStatusOk;
 }
@@ -216,12 +216,12 @@ bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uin
 bool SensorCommands::FirmwareCommitPage(uint8_t page) {
     const uint8_t p[] = {page};
     Frame a;
-    return link_.Exchange(kCmdFirmwareCheck, p, kFirmwareTimeoutMs, false, a) && a.code() == kStatusOk;
+    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) && a.code() == kStatusOk;
 }
 
 bool SensorCommands::FirmwareFinish() {
     Frame a;
-    return link_.Exchange(kCmdFirmwareFinish, {}, kFirmwareTimeoutMs, false, a) && a.code() == kStatusOk;
+    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) && a.code() == kStatusOk;
 }
 
 }  // namespace tv::radio

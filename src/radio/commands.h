@@ -53,11 +53,16 @@ bool SetsClockByParameter(uint8_t dataCode);
 // Identification parameter asked by ReadSensorInfo.
 uint8_t InfoParameter(uint8_t dataCode);
 
-inline constexpr int kSearchTimeoutMs = 16000;
-inline constexpr int kSensorTimeoutMs = 1200;
-inline constexpr int kBlockTimeoutMs = 100;
-inline constexpr int kFirmwareTimeoutMs = 200;
 inline constexpr int kMaxBlockBytes = 120;
+
+// How long each command waits for its answer. The defaults are what the reader and the sensors
+// need; a test against a simulated reader with no radio delay may shorten them.
+struct CommandTimeouts {
+    int searchMs = 16000;
+    int sensorMs = 1200;
+    int blockMs = 100;
+    int firmwareMs = 200;
+};
 
 class SensorCommands {
 public:
@@ -66,6 +71,7 @@ public:
     // The object's radio channel, 0-based (the configured channel minus one).
     void SetChannel(uint8_t channel) { channel_ = channel; }
     uint8_t Channel() const { return channel_; }
+    void SetTimeouts(const CommandTimeouts& t) { timeouts_ = t; }
 
     SearchResult SearchSensors(const std::vector<SearchEntry>& sensors);
     std::optional<SensorInfoBytes> ReadSensorInfo(const SensorAddress& s);
@@ -99,6 +105,7 @@ private:
     uint8_t channel_ = 0;
     uint8_t signalLevel_ = 0;
     uint8_t stateFlags_ = 0;
+    CommandTimeouts timeouts_;
 };
 
 }  // namespace tv::radio

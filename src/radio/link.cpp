@@ -122,6 +122,8 @@ void RadioLink::RequestStop() {
 }
 
 bool RadioLink::ReadReaderInfo(const std::string& portName) {
+    // A reader unplugged and plugged back is a new device behind the same name: open it anew.
+    if (open_.load() && lost_.load()) CloseReaderPort();
     if (!open_.load() && !OpenReaderPort(portName)) return false;
     Frame answer;
     if (!Exchange(kCmdReaderIdentity, {}, 180, false, answer)) return false;

@@ -112,6 +112,7 @@ struct ReadingOptions {
     std::filesystem::path home;  // program folder
     std::string portName;        // the reader's port (from the scan, or given)
     int searchTries = 1;         // SearchTryNum
+    radio::CommandTimeouts timeouts;
 };
 
 class ReadingController {

@@ -61,6 +61,10 @@ int Statement::bindValues(std::span<const SqlValue> values) {
     return SQLITE_OK;
 }
 
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
 int Statement::step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }

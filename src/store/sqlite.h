@@ -72,6 +72,7 @@ class Statement {
         return rc;
     }
     int bindValues(std::span<const SqlValue> values);
+    int parameterCount() const;
 
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
     int step();

@@ -1,0 +1,401 @@
+#include "reading/controller.h"
+
+#include <charconv>
+
+#include "core/journal.h"
+#include "reading/download.h"
+#include "reading/storage.h"
+
+namespace tv::reading {
+namespace {
+
+constexpr int kInfoTries = 14;
+constexpr int kClockTries = 5;
+constexpr int kMaxClockMinutes = 5;
+
+std::optional<int> ParseNumber(const std::string& s) {
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string ListWarning(const std::string& head, const std::vector<std::string>& serials) {
+    std::string text = head;
+    for (size_t i = 0; i < serials.size(); ++i)
+        text += serials[i] + (i + 1 == serials.size() ? ".\r" : "\r");
+    return text;
+}
+
+// Reports the download's progress as the notifications of the current sensor.
+class SensorDownloadEvents : public DownloadEvents {
+public:
+    SensorDownloadEvents(ReadingObserver& o, size_t sensor) : o_(o), sensor_(sensor) {}
+    void OnArchiveStarted(const std::string& label, int records) override {
+        o_.OnSensorBar(sensor_, {label, records, 0, kBarGreen});
+    }
+    void OnSignalLevel(uint8_t level) override { o_.OnSignalLevel(sensor_, level); }
+    void OnBlockProgress(const std::string& label, int total, int done, uint8_t signal) override {
+        o_.OnSensorBar(sensor_, {label, total, done, kBarGreen});
+        o_.OnSignalLevel(sensor_, signal);
+    }
+
+private:
+    ReadingObserver& o_;
+    size_t sensor_;
+};
+
+}  // namespace
+
+ReadingController::ReadingController(radio::RadioLink& link, ReadingObserver& observer,
+                                     ReadingHost& host, radio::ReaderScan* scan)
+    : link_(link), radio_(link), observer_(observer), host_(host), scan_(scan) {}
+
+ReadingController::~ReadingController() {
+    if (major_.joinable()) {
+        link_.RequestStop();
+        major_.join();
+    }
+}
+
+std::string ReadingController::ClockWarning(const std::vector<std::string>& serials) {
+    return ListWarning(
+               "Внимание!\rУ следующих датчиков разница времени внутренних часов и времени "
+               "компьютера составляла более 5 минут:\r",
+               serials) +
+           "Время было синхронизировано.";
+}
+
+std::string ReadingController::BatteryWarning(const std::vector<std::string>& serials) {
+    return ListWarning("Внимание!\rУ следующих датчиков снижен заряд батареи:\r", serials);
+}
+
+std::vector<uint8_t> ReadingController::ObjectStates() const {
+    std::lock_guard lock(stateMutex_);
+    return objectStates_;
+}
+
+bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject> objects,
+                                     size_t selected, const ReadingOptions& options) {
+    if (running_.load()) return false;
+    if (objects.empty() || (!allObjects && selected >= objects.size())) {
+        host_.ShowMessage("Ошибка",
+                          allObjects ? "Нет объектов для считывания" : "Не выбран объект для считывания",
+                          true);
+        return false;
+    }
+    link_.ClearStop();
+    options_ = options;
+    radio_.SetTimeouts(options.timeouts);
+    objects_ = std::move(objects);
+    {
+        std::lock_guard lock(stateMutex_);
+        objectStates_.assign(objects_.size(), kObjectNone);
+    }
+    current_ = allObjects ? 0 : selected;
+    if (allObjects) host_.SelectObject(0);
+    const auto chan = ParseNumber(objects_[current_].chanText);
+    if (!chan) {
+        host_.ShowMessage("Ошибка", "Ошибка 1", true);
+        return false;
+    }
+    radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
+    allObjects_ = allObjects;
+    observer_.OnSearchAnimation(true);
+    host_.SetReadingMode(true, allObjects);
+    if (allObjects)
+        core::AddJournalEntry(core::kJournalInfo, "Запуск считывания со всех объектов");
+    else
+        core::AddJournalEntry(core::kJournalInfo, "Запуск считывания с выбранного объекта",
+                              std::to_string(objects_[current_].id));
+    if (scan_) scan_->Pause();
+    StartObject(current_);
+    return true;
+}
+
+void ReadingController::StartObject(size_t index) {
+    if (major_.joinable()) major_.join();
+    running_.store(true);
+    result_.store(ReadingResult::kRunning);
+    major_ = std::jthread([this, index] {
+        Major(index);
+        host_.OnMajorEnded();
+    });
+}
+
+void ReadingController::StopReading() {
+    if (!running_.load()) return;
+    result_.store(allObjects_ ? ReadingResult::kStoppedAll : ReadingResult::kStoppedOne);
+    link_.RequestStop();  // also ends a pending wait at once
+}
+
+void ReadingController::SetObjectText(size_t index, const std::string& text) {
+    observer_.OnObjectStatusText(index, text);
+}
+
+void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectIndex,
+                                    const std::string& text) {
+    const auto& obj = objects_[objectIndex];
+    observer_.OnSensorBar(sensor, {text, 1, 1, kBarRed});
+    for (size_t i = sensor ? *sensor + 1 : 0; i < obj.sensors.size(); ++i)
+        observer_.OnSensorBar(i, {"Отмена", 1, 1, kBarYellow});
+    SetObjectText(objectIndex, "Ошибка");
+    {
+        std::lock_guard lock(stateMutex_);
+        objectStates_[objectIndex] = kObjectError;
+    }
+    observer_.OnObjectState(objectIndex, kObjectError);
+    const std::string serial =
+        obj.sensors.empty() ? "0" : obj.sensors[sensor.value_or(0)].serialText;
+    core::AddJournalEntry(core::kJournalError, text, std::to_string(obj.id), serial);
+    result_.store(ReadingResult::kFailed);
+}
+
+void ReadingController::Search(size_t index, bool& proceed) {
+    proceed = false;
+    const auto& obj = objects_[index];
+    std::vector<radio::SearchEntry> list;
+    for (size_t i = 0; i < obj.sensors.size(); ++i)
+        list.push_back({{obj.sensors[i].serial, obj.sensors[i].password, 0}, readMarks_[i]});
+    int attempts = 0;
+    for (;;) {
+        observer_.OnAllSensorBars({"Поиск", 16, 0, kBarGreen});
+        link_.ReadReaderInfo(options_.portName);
+        const auto search = radio_.SearchSensors(list);
+        if (search.result == 2) {
+            observer_.OnSearchAnimation(false);
+            observer_.OnAllSensorBars({"Ожидание", 1, 1, kBarYellow});
+            proceed = true;
+            return;
+        }
+        if (search.result == 0 && link_.StopRequested()) return;
+        if (++attempts < std::max(1, options_.searchTries)) continue;
+        observer_.OnSearchAnimation(false);
+        if (search.result == 0) {
+            SensorError(std::nullopt, index, "Ошибка связи");
+            return;
+        }
+        std::vector<SearchOutcome> outcomes;
+        for (size_t i = 0; i < obj.sensors.size(); ++i) {
+            SearchOutcome o{i, "Датчик найден", true};
+            for (const auto& nf : search.notFound) {
+                if (nf.serial != (obj.sensors[i].serial & 0xFFFFFF)) continue;
+                o.found = false;
+                o.text = nf.reason == 2 ? "Неверный пароль или запрет считывания" : "Датчик не найден";
+            }
+            core::AddJournalEntry(o.found ? core::kJournalOk : core::kJournalError, o.text,
+                                  std::to_string(obj.id), obj.sensors[i].serialText);
+            outcomes.push_back(std::move(o));
+        }
+        observer_.OnSearchResults(outcomes);
+        SetObjectText(index, "Ошибка");
+        {
+            std::lock_guard lock(stateMutex_);
+            objectStates_[index] = kObjectError;
+        }
+        observer_.OnObjectState(index, kObjectError);
+        result_.store(ReadingResult::kFailed);
+        return;
+    }
+}
+
+bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
+    const auto& obj = objects_[objectIndex];
+    const auto& s = obj.sensors[i];
+    const std::string objectId = std::to_string(obj.id);
+    const auto code = ParseNumber(s.dataCodeText);
+    if (!code || *code < 0 || *code > 255) {
+        SetObjectText(objectIndex, "Ошибка 16");
+        result_.store(ReadingResult::kFailed);
+        return false;
+    }
+    const radio::SensorAddress addr{s.serial, s.password, static_cast<uint8_t>(*code)};
+    auto status = [&](const std::string& text) {
+        observer_.OnSensorBar(i, {text, 1, 1, kBarGreen});
+        core::AddJournalEntry(core::kJournalOk, text, objectId, s.serialText);
+    };
+
+    // Identification.
+    std::optional<radio::SensorInfoBytes> info;
+    for (int t = 0; t < kInfoTries && !info; ++t) {
+        info = radio_.ReadSensorInfo(addr);
+        if (!info && link_.StopRequested()) return false;
+    }
+    if (!info) {
+        SensorError(i, objectIndex, "Ошибка 21");
+        return false;
+    }
+    observer_.OnSignalLevel(i, radio_.SignalLevel());
+    status("Соединение");
+    std::string alias;
+    for (uint8_t b : *info) {
+        if (b == 0) break;
+        alias.push_back(static_cast<char>(b));
+    }
+    UpdateSensorAlias(options_.home, s.tableSerial, alias);
+
+    // Battery.
+    if (!radio_.BatteryOk()) {
+        batteryList_.push_back(s.serialText);
+        core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", objectId, s.serialText);
+    }
+
+    // Clock: read, compare, then always set.
+    auto inClockList = [&] {
+        return std::find(clockList_.begin(), clockList_.end(), s.serialText) != clockList_.end();
+    };
+    std::optional<core::DateTime> sensorTime;
+    for (int t = 0; t < kClockTries && !sensorTime; ++t) sensorTime = radio_.ReadSensorClock(addr);
+    if (!sensorTime) {
+        if (!inClockList()) clockList_.push_back(s.serialText);
+        core::AddJournalEntry(core::kJournalWarning, "Ошибка чтения времени", objectId, s.serialText);
+    }
+    const core::DateTime now = core::Now();
+    if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes) {
+        if (!inClockList()) clockList_.push_back(s.serialText);
+        core::AddJournalEntry(core::kJournalWarning,
+                              "Разница времени внутренних часов и времени компьютера составляет более 5 минут",
+                              objectId, s.serialText);
+    }
+    bool clockSet = false;
+    for (int t = 0; t < kClockTries && !clockSet; ++t) clockSet = radio_.SetSensorClock(addr, now);
+    if (!clockSet) {
+        SensorError(i, objectIndex, "Ошибка синхронизации времени");
+        return false;
+    }
+
+    // Archives.
+    std::vector<radio::SearchEntry> list;
+    for (size_t k = 0; k < obj.sensors.size(); ++k)
+        list.push_back({{obj.sensors[k].serial, obj.sensors[k].password, 0}, readMarks_[k]});
+    SensorDownloadEvents events(observer_, i);
+    const auto slots = LoadArchiveSlots(options_.home, addr.dataCode, s);
+    const DownloadResult download =
+        DownloadArchives(radio_, link_, addr, slots, list, events, objectId, s.serialText);
+    if (download.stoppedEarly) anyStoppedEarly = true;
+
+    status("Сохранение данных");
+    observer_.OnAliasRestored(i, s.alias);
+    StoreSummary summary;
+    const int stored = StoreArchives(options_.home, addr.dataCode, s, download, &summary);
+    if (link_.StopRequested()) return false;
+    if (stored != 0) {
+        SensorError(i, objectIndex, "Ошибка сохранения данных");
+        return false;
+    }
+    readMarks_[i] = true;
+    for (const auto& [archive, rows] : summary.stored) observer_.OnSensorStored(i, archive, rows);
+    status(download.stoppedEarly ? "Данные считаны не полностью" : "OK");
+    return true;
+}
+
+void ReadingController::Major(size_t index) {
+    const auto& obj = objects_[index];
+    readMarks_.assign(obj.sensors.size(), false);
+    observer_.OnReadingStart();
+    const bool first = !allObjects_ || index == 0;
+    if (first) {
+        batteryList_.clear();
+        clockList_.clear();
+        {
+            std::lock_guard lock(stateMutex_);
+            std::fill(objectStates_.begin(), objectStates_.end(), kObjectNone);
+        }
+        if (allObjects_) observer_.OnAllObjectsWaiting();
+    }
+    SetObjectText(index, "Считывание");
+
+    bool proceed = false;
+    Search(index, proceed);
+    if (!proceed) return;
+
+    bool anyStoppedEarly = false;
+    for (size_t i = 0; i < obj.sensors.size(); ++i)
+        if (!ReadSensor(index, i, anyStoppedEarly)) return;
+
+    if (result_.load() == ReadingResult::kStoppedOne) return;
+    if (const auto t = UpdateLastDataTime(options_.home, obj.id)) observer_.OnLastDataTime(index, *t);
+    if (link_.StopRequested()) return;
+    if (anyStoppedEarly) {
+        result_.store(ReadingResult::kIncomplete);
+        SetObjectText(index, "Ошибки");
+    } else {
+        result_.store(ReadingResult::kAllRead);
+        SetObjectText(index, "Данные считаны");
+    }
+}
+
+bool ReadingController::FinishReading() {
+    if (major_.joinable()) major_.join();
+    observer_.OnSearchAnimation(false);
+    const ReadingResult result = result_.load();
+    if (result == ReadingResult::kRunning) {
+        // The thread ended without a verdict (the user's stop reached it before the stop
+        // result was set): count it as a stop.
+        result_.store(allObjects_ ? ReadingResult::kStoppedAll : ReadingResult::kStoppedOne);
+        return FinishReading();
+    }
+    host_.ClearReports();
+    const bool last = !allObjects_ || current_ + 1 >= objects_.size() ||
+                      result == ReadingResult::kStoppedOne || result == ReadingResult::kStoppedAll;
+    auto setState = [&](size_t i, uint8_t st) {
+        {
+            std::lock_guard lock(stateMutex_);
+            objectStates_[i] = st;
+        }
+        observer_.OnObjectState(i, st);
+    };
+    const core::DateTime now = core::Now();
+    if (!last) {
+        if (result == ReadingResult::kAllRead || result == ReadingResult::kIncomplete) {
+            host_.ExtendPeriod(current_, now);
+            setState(current_, result == ReadingResult::kAllRead ? kObjectRead : kObjectError);
+        }
+        ++current_;
+        host_.SelectObject(current_);
+        const auto chan = ParseNumber(objects_[current_].chanText);
+        if (!chan) {
+            host_.ShowMessage("Ошибка", "Ошибка 1", true);
+            // The reading cannot go on: wrap it up as far as it went.
+            result_.store(ReadingResult::kFailed);
+        } else {
+            radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
+            observer_.OnSearchAnimation(true);
+            StartObject(current_);
+            return true;
+        }
+    }
+    switch (result) {
+        case ReadingResult::kAllRead:
+        case ReadingResult::kIncomplete:
+            host_.ExtendPeriod(current_, now);
+            setState(current_, result == ReadingResult::kAllRead ? kObjectRead : kObjectError);
+            if (result == ReadingResult::kAllRead || !allObjects_) host_.ReloadObject(current_);
+            break;
+        case ReadingResult::kStoppedOne:
+        case ReadingResult::kStoppedAll:
+            for (size_t i = 0; i < objects_.size(); ++i) {
+                if (!allObjects_ && i != current_) continue;
+                SetObjectText(i, "Отменено");
+                setState(i, kObjectStopped);
+            }
+            host_.ReloadObject(current_);
+            break;
+        default:
+            break;
+    }
+    if (result != ReadingResult::kStoppedOne) {
+        if (!clockList_.empty() && result != ReadingResult::kFailed)
+            host_.ShowMessage("Внимание!", ClockWarning(clockList_), false);
+        if (!batteryList_.empty()) host_.ShowMessage("Внимание!", BatteryWarning(batteryList_), false);
+    }
+    result_.store(ReadingResult::kRunning);
+    running_.store(false);
+    host_.SetReadingMode(false, allObjects_);
+    link_.ClearStop();
+    if (scan_) scan_->Resume();
+    host_.ReadingFinished(result);
+    return false;
+}
+
+}  // namespace tv::reading

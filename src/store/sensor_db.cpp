@@ -1,0 +1,284 @@
+#include "store/sensor_db.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tv::store {
+namespace {
+
+using K = SensorKind;
+using T = ArchiveTable;
+
+struct TableDef {
+    ArchiveTable id;
+    const char* name;
+    const char* columns;
+    // The short Fuel table has always been created without the final semicolon; kept as it is,
+    // since the CREATE text is what the file keeps in its schema.
+    bool semicolon;
+};
+
+constexpr TableDef kTables[] = {
+    {T::kFuel, "Fuel",
+     "(Dati DATETIME, Temper TINYINT, Tan TINYINT UNSIGNED, Kren TINYINT UNSIGNED, Fuel FLOAT)",
+     true},
+    {T::kFuelShort, "Fuel", "(Dati DATETIME, Temper TINYINT, Fuel FLOAT)", false},
+    {T::kRide, "Ride",
+     "(Dati DATETIME, Move TINYINT UNSIGNED, Hole SMALLINT UNSIGNED, Boost SMALLINT UNSIGNED, "
+     "Brake SMALLINT UNSIGNED, Turn SMALLINT UNSIGNED)",
+     true},
+    {T::kEmer, "Emer", "(Dati DATETIME, Code TINYINT UNSIGNED)", true},
+    {T::kPassenger, "Passenger", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kAngle, "Angle", "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)", true},
+    {T::kTrash, "Trash", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kTemper, "Temper", "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)", true},
+    {T::kDiscret, "Discret", "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)",
+     true},
+    {T::kExcavator, "Excavator", "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)",
+     true},
+    {T::kDetector, "Detector", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kRotate, "Rotate", "(Dati DATETIME, Rot SMALLINT SIGNED, State TINYINT UNSIGNED)", true},
+    {T::kMoto, "Moto", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+};
+
+const TableDef& Def(ArchiveTable t) {
+    return *std::find_if(std::begin(kTables), std::end(kTables),
+                         [t](const TableDef& d) { return d.id == t; });
+}
+
+// Which mask bits select which column of which archive table. A column is wanted when any of its
+// bits is set; the rows of one table are in the column order of the query.
+struct MaskColumn {
+    SensorKind kind;
+    ArchiveTable table;
+    uint16_t bits;
+    const char* column;
+};
+
+constexpr MaskColumn kMaskColumns[] = {
+    {K::kFuelLevel, T::kFuel, 0x001, "Fuel"},
+    {K::kFuelLevel, T::kFuel, 0x002, "Temper"},
+    {K::kFuelLevel, T::kFuel, 0x100, "Tan"},
+    {K::kFuelLevel, T::kFuel, 0x200, "Kren"},
+    {K::kFuelLevel, T::kRide, 0x004, "Move"},
+    {K::kFuelLevel, T::kRide, 0x008, "Hole"},
+    {K::kFuelLevel, T::kRide, 0x010, "Boost"},
+    {K::kFuelLevel, T::kRide, 0x020, "Brake"},
+    {K::kFuelLevel, T::kRide, 0x040, "Turn"},
+    {K::kFuelLevel, T::kEmer, 0x080, "Code"},
+    {K::kFuelLevel, T::kFuelShort, 0x001, "Fuel"},
+    {K::kFuelLevel, T::kFuelShort, 0x002, "Temper"},
+    {K::kDrivingQuality, T::kRide, 0x001, "Move"},
+    {K::kDrivingQuality, T::kRide, 0x002, "Hole"},
+    {K::kDrivingQuality, T::kRide, 0x004, "Boost"},
+    {K::kDrivingQuality, T::kRide, 0x008, "Brake"},
+    {K::kDrivingQuality, T::kRide, 0x010, "Turn"},
+    {K::kDrivingQuality, T::kEmer, 0x020, "Code"},
+    {K::kPassenger, T::kPassenger, 0x001, "State"},
+    {K::kTilt, T::kAngle, 0x001, "Ang"},
+    {K::kTilt, T::kAngle, 0x006, "State"},
+    {K::kExcavator, T::kExcavator, 0x001, "Ang"},
+    {K::kExcavator, T::kExcavator, 0x006, "State"},
+    {K::kTemperature, T::kTemper, 0x001, "Temper"},
+    {K::kTemperature, T::kTemper, 0x006, "State"},
+    {K::kDiscreteInput, T::kDiscret, 0x001, "Temper"},
+    {K::kDiscreteInput, T::kDiscret, 0x01E, "State"},
+    {K::kRotation, T::kRotate, 0x001, "Rot"},
+    {K::kRotation, T::kRotate, 0x006, "State"},
+    {K::kContainer, T::kTrash, 0x001, "State"},
+    {K::kJammerDetector, T::kDetector, 0x001, "State"},
+    {K::kEngineHours, T::kMoto, 0x001, "State"},
+};
+
+// How parameter numbers map to mask bits.
+enum class ParamBits {
+    kOwnBit,        // parameter n → bit n-1
+    kOutputStates,  // 1 → bit 0; every output or input state → bit 1 (one State column)
+    kFirstOnly,     // only parameter 1 → bit 0
+};
+
+struct KindBits {
+    SensorKind kind;
+    ParamBits params;
+};
+
+constexpr KindBits kParamBits[] = {
+    {K::kFuelLevel, ParamBits::kOwnBit},           {K::kDrivingQuality, ParamBits::kOwnBit},
+    {K::kPassenger, ParamBits::kOwnBit},           {K::kTilt, ParamBits::kOutputStates},
+    {K::kExcavator, ParamBits::kOutputStates},     {K::kTemperature, ParamBits::kOutputStates},
+    {K::kDiscreteInput, ParamBits::kOutputStates}, {K::kRotation, ParamBits::kOutputStates},
+    {K::kContainer, ParamBits::kFirstOnly},        {K::kJammerDetector, ParamBits::kFirstOnly},
+    {K::kEngineHours, ParamBits::kFirstOnly},
+};
+
+// The columns each report kind needs.
+struct ReportBits {
+    SensorKind kind;
+    int repCode;
+    uint16_t bits;
+};
+
+constexpr ReportBits kReportBits[] = {
+    {K::kFuelLevel, 1, 0x004},      {K::kFuelLevel, 2, 0x001},      {K::kFuelLevel, 3, 0x0F8},
+    {K::kDrivingQuality, 1, 0x001}, {K::kDrivingQuality, 3, 0x03E}, {K::kPassenger, 1, 0x001},
+    {K::kPassenger, 2, 0x002},      {K::kTilt, 1, 0x003},           {K::kTilt, 2, 0x002},
+    {K::kTilt, 3, 0x002},           {K::kExcavator, 1, 0x003},      {K::kExcavator, 2, 0x002},
+    {K::kExcavator, 3, 0x002},      {K::kTemperature, 1, 0x003},    {K::kTemperature, 2, 0x002},
+    {K::kTemperature, 3, 0x002},    {K::kDiscreteInput, 1, 0x003},  {K::kDiscreteInput, 2, 0x002},
+    {K::kDiscreteInput, 3, 0x002},  {K::kRotation, 1, 0x003},       {K::kRotation, 2, 0x002},
+    {K::kRotation, 3, 0x002},       {K::kContainer, 1, 0x001},      {K::kJammerDetector, 1, 0x001},
+    {K::kEngineHours, 1, 0x001},
+};
+
+uint16_t ParameterBit(ParamBits rule, int number) {
+    if (number < 1 || number > 16) return 0;
+    switch (rule) {
+        case ParamBits::kOwnBit:
+            return static_cast<uint16_t>(1u << (number - 1));
+        case ParamBits::kOutputStates:
+            return number == 1 ? 0x001 : 0x002;
+        case ParamBits::kFirstOnly:
+            return number == 1 ? 0x001 : 0;
+    }
+    return 0;
+}
+
+// Archive numbers of the codes with several tables: 1 Fuel, 2 Ride, 3 Emer.
+bool IsArchive(ArchiveTable t, int archive) {
+    return (archive == 1 && t == T::kFuel) || (archive == 2 && t == T::kRide) ||
+           (archive == 3 && t == T::kEmer);
+}
+
+int InsertPoints(Connection& db, std::span<const TarPoint> points) {
+    int rc = SQLITE_OK;
+    Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);", &rc);
+    for (const TarPoint& p : points) {
+        if (rc == SQLITE_OK) rc = insert.bindAll(p.raw, std::round(p.liter * 10.0) / 10.0);
+        if (rc == SQLITE_OK) rc = insert.run();
+    }
+    return rc;
+}
+
+}  // namespace
+
+std::string SensorFileName(int code, uint32_t serial) {
+    return fmt::format("{}{:06}.db", FileCode(code), serial);
+}
+
+std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial) {
+    return paths.sensors() / SensorFileName(code, serial);
+}
+
+std::string_view ArchiveTableName(ArchiveTable table) {
+    return Def(table).name;
+}
+
+std::string ArchiveInsertSql(ArchiveTable table) {
+    const TableDef& d = Def(table);
+    const auto columns = std::count(d.columns, d.columns + std::strlen(d.columns), ',') + 1;
+    std::string sql = fmt::format("INSERT INTO {} VALUES (", d.name);
+    for (int i = 1; i <= columns; ++i) sql += fmt::format("{}?{}", i > 1 ? ", " : "", i);
+    return sql + ");";
+}
+
+std::string CreateTableSql(int code, int index) {
+    const auto tables = ArchiveTables(code);
+    if (tables.empty()) return {};
+    if (tables.size() == 1) index = 0;
+    if (index == 3 && tables.size() == 3) return std::string(kCreateTarTableSql);
+    if (index < 0 || index >= static_cast<int>(tables.size())) return {};
+    const TableDef& d = Def(tables[index]);
+    return fmt::format("CREATE TABLE {} {}{}", d.name, d.columns, d.semicolon ? ";" : "");
+}
+
+int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
+                         std::span<const TarPoint> points) {
+    Connection db;
+    if (db.open(file) != SQLITE_OK) return kSensorFileOpenFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kSensorTablesFailed;
+    for (int i = 0; i < TableCount(code); ++i)
+        if (db.exec(CreateTableSql(code, i)) != SQLITE_OK) return kSensorTablesFailed;
+    if (IsFuelCode(code) && !points.empty()) {
+        if (db.exec(kCreateTarTableSql) != SQLITE_OK || InsertPoints(db, points) != SQLITE_OK)
+            return kSensorCalibrationFailed;
+    }
+    if (db.exec(kCreateArcStatusSql) != SQLITE_OK) return kSensorArcStatusFailed;
+    if (db.exec(kCreateSensorInfoSql) != SQLITE_OK ||
+        db.exec(kInsertSensorInfoSql, serial, code, kSensorFileVersion) != SQLITE_OK)
+        return kSensorInfoFailed;
+    return tx.commit() == SQLITE_OK ? 0 : kSensorTablesFailed;
+}
+
+int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kSensorFileOpenFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kCalibrationBeginFailed;
+    switch (db.probe("SELECT * FROM TarTable;")) {
+        case Probe::kPresent:
+            break;
+        case Probe::kMissing:
+            if (db.exec(kCreateTarTableSql) != SQLITE_OK) return kSensorInfoFailed;
+            break;
+        case Probe::kFailed:
+            return kSensorInfoFailed;
+    }
+    if (db.exec("DELETE FROM TarTable;") != SQLITE_OK) return kSensorInfoFailed;
+    if (InsertPoints(db, points) != SQLITE_OK) return kCalibrationPointFailed;
+    return tx.commit() == SQLITE_OK ? 0 : kCalibrationBeginFailed;
+}
+
+uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
+    const SensorKind kind = KindOf(code);
+    uint16_t mask = 0;
+    for (int n : numbers) {
+        if (forReports) {
+            for (const ReportBits& r : kReportBits)
+                if (r.kind == kind && r.repCode == n) mask |= r.bits;
+        } else {
+            for (const KindBits& k : kParamBits)
+                if (k.kind == kind) mask |= ParameterBit(k.params, n);
+        }
+    }
+    return mask;
+}
+
+BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
+                     std::string_view toDati, bool countOnly) {
+    const auto tables = ArchiveTables(code);
+    const auto table = tables.size() == 1
+                           ? tables.begin()
+                           : std::find_if(tables.begin(), tables.end(), [archive](ArchiveTable t) {
+                                 return IsArchive(t, archive);
+                             });
+    if (table == tables.end()) return {};
+    const std::string_view name = ArchiveTableName(*table);
+    BoundSql q;
+    q.values = {std::string(fromDati), std::string(toDati)};
+    if (countOnly) {
+        q.sql = fmt::format("SELECT COUNT (*) FROM {} WHERE Dati BETWEEN ?1 AND ?2;", name);
+        return q;
+    }
+    std::string columns;
+    for (const MaskColumn& c : kMaskColumns)
+        if (c.kind == KindOf(code) && c.table == *table && (mask & c.bits))
+            columns += fmt::format(", {}", c.column);
+    if (columns.empty()) return {};
+    q.sql = fmt::format("SELECT Dati{} FROM {} WHERE Dati BETWEEN ?1 AND ?2 ORDER BY Dati;",
+                        columns, name);
+    return q;
+}
+
+BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t objectId) {
+    std::string columns;
+    if (hasFuelSensor) columns = "Up, Down, RUp, RDown, FWindow";
+    if (hasPassengerSensor) columns += columns.empty() ? "PsgInt" : ", PsgInt";
+    if (columns.empty()) return {};
+    return {fmt::format("SELECT {} FROM ObjConfig WHERE ObjID=?1;", columns), {objectId}};
+}
+
+}  // namespace tv::store

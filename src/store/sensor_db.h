@@ -1,0 +1,84 @@
+#pragma once
+// The database file of one sensor: its archive tables (by its data code, see catalogue.h), the
+// calibration table of a fuel sensor, the state of the last archive reading and its identity row.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "store/catalogue.h"
+#include "store/paths.h"
+#include "store/sqlite.h"
+
+namespace tv::store {
+
+// One point of a fuel sensor's calibration: a raw level and its litres.
+struct TarPoint {
+    uint16_t raw = 0;
+    double liter = 0.0;
+};
+
+// File code + serial of at least six digits + ".db": "DT004711.db".
+std::string SensorFileName(int code, uint32_t serial);
+std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial);
+
+// "Fuel", "Ride", ...
+std::string_view ArchiveTableName(ArchiveTable table);
+// "INSERT INTO Fuel VALUES (?1, ?2, ?3, ?4, ?5);": one parameter per column, Dati first.
+std::string ArchiveInsertSql(ArchiveTable table);
+
+// The CREATE statement of table `index` of the code: for 11, 13, 15 index 0 Fuel, 1 Ride, 2 Emer,
+// 3 TarTable; for 68, 88 index 0 Ride, 1 Emer; for every other known code its one table whatever
+// the index. Empty (nothing to run) for any other index and for a code outside the catalogue.
+std::string CreateTableSql(int code, int index);
+
+inline constexpr std::string_view kCreateTarTableSql =
+    "CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)";
+inline constexpr std::string_view kCreateArcStatusSql =
+    "CREATE TABLE ArcStatus (SNum INT UNSIGNED, ArcType TINYINT, LastRead SMALLINT UNSIGNED, "
+    "LastReaded SMALLINT UNSIGNED, OverCnt INT UNSIGNED);";
+inline constexpr std::string_view kCreateSensorInfoSql =
+    "CREATE TABLE SensorInfo (SNum INT UNSIGNED, Type TINYINT, Ver TINYINT);";
+inline constexpr std::string_view kInsertSensorInfoSql =
+    "INSERT INTO SensorInfo VALUES (?1, ?2, ?3);";
+// SensorInfo.Ver of every file the program writes.
+inline constexpr int kSensorFileVersion = 7;
+
+// Results of CreateSensorDatabase and WriteCalibration (0 is success).
+inline constexpr int kSensorFileOpenFailed = 3;     // the file could not be opened or created
+inline constexpr int kSensorTablesFailed = 4;       // begin, an archive table, or the commit
+inline constexpr int kSensorCalibrationFailed = 5;  // TarTable or one of its points
+inline constexpr int kCalibrationBeginFailed = 6;   // begin or commit of WriteCalibration
+inline constexpr int kCalibrationPointFailed = 7;   // a point of WriteCalibration
+inline constexpr int kSensorArcStatusFailed = 9;    // the ArcStatus table
+inline constexpr int kSensorInfoFailed = 10;        // SensorInfo; TarTable of WriteCalibration
+
+// Creates the file with all tables of the code: archive tables, TarTable with the points (fuel
+// codes with points only), ArcStatus, SensorInfo with its row. One transaction: a failure leaves an
+// empty file, which the caller deletes. The litres are stored as real numbers rounded to one
+// decimal, never as texts, so they read back the same under any locale.
+int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
+                         std::span<const TarPoint> points);
+// Replaces the calibration of an existing sensor file (TarTable is created when missing). A
+// missing file is kSensorFileOpenFailed: a calibration alone does not make a sensor file.
+int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points);
+
+// The set of wanted columns, bit n-1 for parameter n of the code's kind. With `forReports` the
+// numbers are RepCodes and each sets the columns its report needs. 0 for a code outside the
+// catalogue.
+uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports);
+
+// The SELECT of the records of a period, both bounds included, ordered by Dati: Dati first, then
+// the wanted columns of archive `archive` (1 Fuel, 2 Ride, 3 Emer for the codes with several
+// tables; any number for the others) in table order. The bounds are Dati texts, bound as ?1 and ?2.
+// `countOnly` gives "SELECT COUNT (*)" of the same rows whatever the mask. Empty when there is
+// nothing to read (no such archive, no wanted column of it).
+BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
+                     std::string_view toDati, bool countOnly);
+
+// The analysis thresholds an object needs: "Up, Down, RUp, RDown, FWindow" with a fuel sensor,
+// then "PsgInt" with a passenger sensor. Empty when it has neither.
+BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t objectId);
+
+}  // namespace tv::store

@@ -1,0 +1,363 @@
+#include "store/sensor_db.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/temp_dir.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "Name TYPE, Name TYPE" of a table as the file declares it.
+std::string Columns(Connection& db, std::string_view table) {
+    Statement st = db.prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid;");
+    st.bindAll(table);
+    std::string out;
+    while (st.step() == SQLITE_ROW)
+        out += (out.empty() ? "" : ", ") + st.columnText(0) + " " + st.columnText(1);
+    return out;
+}
+
+// Every table of the file with its columns.
+std::map<std::string, std::string> Schema(const fs::path& file) {
+    Connection db;
+    EXPECT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
+    std::map<std::string, std::string> schema;
+    Statement st = db.prepare("SELECT name FROM sqlite_master WHERE type='table';");
+    while (st.step() == SQLITE_ROW) schema[st.columnText(0)] = Columns(db, st.columnText(0));
+    return schema;
+}
+
+const std::map<std::string, std::string> kArchiveSchemas = {
+    {"Fuel",
+     "Dati DATETIME, Temper TINYINT, Tan TINYINT UNSIGNED, Kren TINYINT UNSIGNED, "
+     "Fuel FLOAT"},
+    {"FuelShort", "Dati DATETIME, Temper TINYINT, Fuel FLOAT"},
+    {"Ride",
+     "Dati DATETIME, Move TINYINT UNSIGNED, Hole SMALLINT UNSIGNED, Boost SMALLINT "
+     "UNSIGNED, Brake SMALLINT UNSIGNED, Turn SMALLINT UNSIGNED"},
+    {"Emer", "Dati DATETIME, Code TINYINT UNSIGNED"},
+    {"Passenger", "Dati DATETIME, State TINYINT UNSIGNED"},
+    {"Angle", "Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED"},
+    {"Trash", "Dati DATETIME, State TINYINT UNSIGNED"},
+    {"Temper", "Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED"},
+    {"Discret", "Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED"},
+    {"Excavator", "Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED"},
+    {"Detector", "Dati DATETIME, State TINYINT UNSIGNED"},
+    {"Rotate", "Dati DATETIME, Rot SMALLINT SIGNED, State TINYINT UNSIGNED"},
+    {"Moto", "Dati DATETIME, State TINYINT UNSIGNED"},
+    {"TarTable", "Raw SMALLINT UNSIGNED, Liter DOUBLE"},
+    {"ArcStatus",
+     "SNum INT UNSIGNED, ArcType TINYINT, LastRead SMALLINT UNSIGNED, LastReaded "
+     "SMALLINT UNSIGNED, OverCnt INT UNSIGNED"},
+    {"SensorInfo", "SNum INT UNSIGNED, Type TINYINT, Ver TINYINT"},
+};
+
+// The archive tables each code's file must have (besides ArcStatus, SensorInfo and TarTable).
+std::vector<std::string> ExpectedArchives(int code) {
+    switch (code) {
+        case 11:
+        case 13:
+        case 15:
+            return {"Fuel", "Ride", "Emer"};
+        case 14:
+        case 16:
+        case 17:
+            return {"FuelShort"};
+        case 68:
+        case 88:
+            return {"Ride", "Emer"};
+        case 19:
+            return {"Passenger"};
+        case 26:
+        case 55:
+        case 65:
+        case 85:
+            return {"Angle"};
+        case 27:
+        case 57:
+        case 67:
+        case 87:
+            return {"Trash"};
+        case 28:
+        case 51:
+        case 61:
+        case 81:
+            return {"Temper"};
+        case 29:
+            return {"Discret"};
+        case 31:
+        case 56:
+        case 66:
+        case 86:
+            return {"Excavator"};
+        case 42:
+            return {"Detector"};
+        case 52:
+        case 62:
+        case 82:
+            return {"Rotate"};
+        case 53:
+        case 63:
+        case 83:
+            return {"Moto"};
+        default:
+            return {};
+    }
+}
+
+const TarPoint kPoints[] = {{0, 0.0}, {1200, 20.76}, {4095, 310.04}};
+
+std::vector<TarPoint> ReadPoints(const fs::path& file) {
+    Connection db;
+    EXPECT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
+    std::vector<TarPoint> points;
+    Statement st = db.prepare("SELECT Raw, Liter, typeof(Liter) FROM TarTable;");
+    while (st.step() == SQLITE_ROW) {
+        EXPECT_EQ(st.columnText(2), "real");
+        points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
+    }
+    return points;
+}
+
+TEST(SensorFile, Names) {
+    const DataPaths paths{"/opt/tv"};
+    EXPECT_EQ(SensorFilePath(paths, 51, 4711), fs::path("/opt/tv/Data/Sensors/DT004711.db"));
+    EXPECT_EQ(SensorFileName(11, 1234567), "FS1234567.db");
+    EXPECT_EQ(SensorFileName(68, 0), "DK000000.db");
+    EXPECT_EQ(SensorFileName(14, 42), "FS000042.db");
+}
+
+TEST(SensorFile, CreateTableSqlByIndex) {
+    EXPECT_EQ(CreateTableSql(13, 0).rfind("CREATE TABLE Fuel (Dati DATETIME, Temper", 0), 0u);
+    EXPECT_EQ(CreateTableSql(13, 2), "CREATE TABLE Emer (Dati DATETIME, Code TINYINT UNSIGNED);");
+    EXPECT_EQ(CreateTableSql(11, 3), "CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)");
+    EXPECT_EQ(CreateTableSql(11, 4), "");
+    EXPECT_EQ(CreateTableSql(68, 0).rfind("CREATE TABLE Ride ", 0), 0u);
+    EXPECT_EQ(CreateTableSql(68, 2), "");
+    EXPECT_EQ(CreateTableSql(16, 7),
+              "CREATE TABLE Fuel (Dati DATETIME, Temper TINYINT, Fuel FLOAT)");
+    EXPECT_EQ(CreateTableSql(42, 5),
+              "CREATE TABLE Detector (Dati DATETIME, State TINYINT UNSIGNED);");
+    EXPECT_EQ(CreateTableSql(12, 0), "");
+}
+
+// Every code's file: created with its tables, its records read back by period, and for the fuel
+// codes calibrated.
+TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
+    test::TempDir dir;
+    const char* const times[] = {"2023-12-31 23:59:59", "2024-01-01 00:00:00",
+                                 "2024-01-02 12:30:00", "2024-01-03 00:00:00",
+                                 "2024-01-03 00:00:01"};
+    for (uint8_t code : AllCodes()) {
+        SCOPED_TRACE(int(code));
+        const uint32_t serial = 4700 + code;  // codes of one kind share their file code
+        const fs::path file = dir / SensorFileName(code, serial);
+        ASSERT_EQ(CreateSensorDatabase(file, code, serial, kPoints), 0);
+
+        std::map<std::string, std::string> expected = {
+            {"ArcStatus", kArchiveSchemas.at("ArcStatus")},
+            {"SensorInfo", kArchiveSchemas.at("SensorInfo")}};
+        for (const std::string& t : ExpectedArchives(code))
+            expected[t == "FuelShort" ? "Fuel" : t] = kArchiveSchemas.at(t);
+        if (IsFuelCode(code)) expected["TarTable"] = kArchiveSchemas.at("TarTable");
+        EXPECT_EQ(Schema(file), expected);
+
+        Connection db;
+        ASSERT_EQ(db.open(file), SQLITE_OK);
+        Statement info = db.prepare("SELECT SNum, Type, Ver FROM SensorInfo;");
+        ASSERT_EQ(info.step(), SQLITE_ROW);
+        EXPECT_EQ(info.columnInt(0), serial);
+        EXPECT_EQ(info.columnInt(1), code);
+        EXPECT_EQ(info.columnInt(2), 7);
+        EXPECT_EQ(info.step(), SQLITE_DONE);
+
+        // Records on both sides of the period 2024-01-01 00:00:00 .. 2024-01-03 00:00:00.
+        const auto tables = ArchiveTables(code);
+        for (size_t a = 0; a < tables.size(); ++a) {
+            const int archive =
+                tables.size() == 1 ? 1 : static_cast<int>(a) + (IsFuelCode(code) ? 1 : 2);
+            const std::string name(ArchiveTableName(tables[a]));
+            Statement insert = db.prepare(ArchiveInsertSql(tables[a]));
+            ASSERT_TRUE(insert) << name;
+            for (const char* t : times) {
+                ASSERT_EQ(insert.bind(1, t), SQLITE_OK);
+                for (int c = 2; c <= insert.parameterCount(); ++c)
+                    ASSERT_EQ(insert.bind(c, 12.5), SQLITE_OK);
+                ASSERT_EQ(insert.run(), SQLITE_OK) << name;
+            }
+            Statement count = db.prepare(
+                PeriodQuery(code, archive, 0, "2024-01-01 00:00:00", "2024-01-03 00:00:00", true));
+            ASSERT_TRUE(count) << name;
+            ASSERT_EQ(count.step(), SQLITE_ROW);
+            EXPECT_EQ(count.columnInt(0), 3) << name;
+
+            Statement rows = db.prepare(PeriodQuery(code, archive, 0xFFFF, "2024-01-01 00:00:00",
+                                                    "2024-01-03 00:00:00", false));
+            ASSERT_TRUE(rows) << name;
+            std::vector<std::string> read;
+            while (rows.step() == SQLITE_ROW) {
+                read.push_back(rows.columnText(0));
+                EXPECT_DOUBLE_EQ(rows.columnDouble(1), 12.5) << name;
+            }
+            EXPECT_EQ(read, (std::vector<std::string>{times[1], times[2], times[3]})) << name;
+        }
+        db.close();
+
+        if (IsFuelCode(code)) {
+            const std::vector<TarPoint> points = ReadPoints(file);
+            ASSERT_EQ(points.size(), 3u);
+            EXPECT_DOUBLE_EQ(points[1].liter, 20.8);
+            EXPECT_DOUBLE_EQ(points[2].liter, 310.0);
+            const TarPoint replaced[] = {{100, 1.25}, {200, 2.5}};
+            ASSERT_EQ(WriteCalibration(file, replaced), 0);
+            const std::vector<TarPoint> after = ReadPoints(file);
+            ASSERT_EQ(after.size(), 2u);
+            EXPECT_EQ(after[1].raw, 200);
+            EXPECT_DOUBLE_EQ(after[1].liter, 2.5);
+        }
+    }
+}
+
+TEST(SensorFile, FuelFileWithoutPointsHasNoTarTableUntilItIsCalibrated) {
+    test::TempDir dir;
+    const fs::path file = dir / "FS000042.db";
+    ASSERT_EQ(CreateSensorDatabase(file, 15, 42, {}), 0);
+    EXPECT_EQ(Schema(file).count("TarTable"), 0u);
+    ASSERT_EQ(WriteCalibration(file, kPoints), 0);
+    EXPECT_EQ(ReadPoints(file).size(), 3u);
+    ASSERT_EQ(WriteCalibration(file, {}), 0);
+    EXPECT_EQ(Schema(file).count("TarTable"), 1u);
+    EXPECT_TRUE(ReadPoints(file).empty());
+}
+
+TEST(SensorFile, Failures) {
+    test::TempDir dir;
+    EXPECT_EQ(CreateSensorDatabase(dir / "none" / "FS000001.db", 11, 1, {}), kSensorFileOpenFailed);
+    // An unknown code has no tables to create; the caller deletes the empty file.
+    EXPECT_EQ(CreateSensorDatabase(dir / "x.db", 12, 1, {}), kSensorTablesFailed);
+    EXPECT_EQ(Schema(dir / "x.db").size(), 0u);
+    // A file that exists already keeps its tables: creating them again fails.
+    ASSERT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}), 0);
+    EXPECT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}), kSensorTablesFailed);
+    EXPECT_EQ(WriteCalibration(dir / "FS000009.db", kPoints), kSensorFileOpenFailed);
+    EXPECT_FALSE(fs::exists(dir / "FS000009.db"));
+    test::WriteFileBytes(dir / "foreign.db", std::string(1024, 'z'));
+    EXPECT_EQ(WriteCalibration(dir / "foreign.db", kPoints), kSensorFileOpenFailed);
+}
+
+TEST(ColumnMask, ParametersAndReportsOverAllKinds) {
+    struct Case {
+        int code;
+        std::vector<int> numbers;
+        bool forReports;
+        uint16_t mask;
+    } cases[] = {
+        {11, {1, 2, 9, 10}, false, 0x303},
+        {13, {3, 8}, false, 0x084},
+        {14, {1, 2}, false, 0x003},
+        {68, {1, 6}, false, 0x021},
+        {19, {2}, false, 0x002},
+        {26, {1, 3}, false, 0x003},
+        {56, {2}, false, 0x002},
+        {28, {3}, false, 0x002},
+        {29, {4, 5}, false, 0x002},
+        {82, {1}, false, 0x001},
+        {27, {1, 2}, false, 0x001},
+        {42, {2}, false, 0x000},
+        {53, {1}, false, 0x001},
+        {11, {0, 17}, false, 0x000},
+        {12, {1}, false, 0x000},
+        {11, {1}, true, 0x004},
+        {15, {2}, true, 0x001},
+        {16, {3}, true, 0x0F8},
+        {11, {1, 2, 3}, true, 0x0FD},
+        {68, {1}, true, 0x001},
+        {88, {3}, true, 0x03E},
+        {68, {2}, true, 0x000},
+        {55, {1}, true, 0x003},
+        {65, {2}, true, 0x002},
+        {61, {3}, true, 0x002},
+        {29, {1}, true, 0x003},
+        {62, {1}, true, 0x003},
+        {86, {1}, true, 0x003},
+        {19, {1, 2}, true, 0x003},
+        {57, {1}, true, 0x001},
+        {42, {1}, true, 0x001},
+        {83, {1}, true, 0x001},
+        {83, {2}, true, 0x000},
+        {12, {1}, true, 0x000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnMask(c.code, c.numbers, c.forReports), c.mask)
+            << c.code << (c.forReports ? " reports" : " parameters");
+}
+
+TEST(PeriodQuery, TablesAndColumnsOverAllKinds) {
+    struct Case {
+        int code;
+        int archive;
+        uint16_t mask;
+        bool countOnly;
+        const char* sql;  // empty: nothing to read
+    } cases[] = {
+        {15, 1, 0x003, false, "SELECT Dati, Fuel, Temper FROM Fuel"},
+        {11, 1, 0x30F, false, "SELECT Dati, Fuel, Temper, Tan, Kren FROM Fuel"},
+        {11, 1, 0x0FC, false, ""},
+        {13, 2, 0x07C, false, "SELECT Dati, Move, Hole, Boost, Brake, Turn FROM Ride"},
+        {13, 2, 0x010, false, "SELECT Dati, Boost FROM Ride"},
+        {11, 3, 0x080, false, "SELECT Dati, Code FROM Emer"},
+        {11, 4, 0xFFFF, false, ""},
+        {14, 1, 0x303, false, "SELECT Dati, Fuel, Temper FROM Fuel"},
+        {17, 3, 0x001, false, "SELECT Dati, Fuel FROM Fuel"},
+        {68, 2, 0x003, false, "SELECT Dati, Move, Hole FROM Ride"},
+        {88, 3, 0x020, false, "SELECT Dati, Code FROM Emer"},
+        {68, 1, 0xFFFF, false, ""},
+        {19, 1, 0x002, false, ""},
+        {19, 1, 0x001, false, "SELECT Dati, State FROM Passenger"},
+        {26, 1, 0x005, false, "SELECT Dati, Ang, State FROM Angle"},
+        {86, 1, 0x002, false, "SELECT Dati, State FROM Excavator"},
+        {81, 1, 0x001, false, "SELECT Dati, Temper FROM Temper"},
+        {29, 1, 0x008, false, "SELECT Dati, State FROM Discret"},
+        {29, 1, 0x010, false, "SELECT Dati, State FROM Discret"},
+        {29, 1, 0x020, false, ""},
+        {52, 1, 0x003, false, "SELECT Dati, Rot, State FROM Rotate"},
+        {57, 1, 0x001, false, "SELECT Dati, State FROM Trash"},
+        {42, 1, 0x001, false, "SELECT Dati, State FROM Detector"},
+        {42, 1, 0x000, false, ""},
+        {63, 1, 0x001, false, "SELECT Dati, State FROM Moto"},
+        {12, 1, 0xFFFF, false, ""},
+        {15, 2, 0x000, true, "SELECT COUNT (*) FROM Ride"},
+        {42, 1, 0x000, true, "SELECT COUNT (*) FROM Detector"},
+        {68, 1, 0x000, true, ""},
+    };
+    for (const Case& c : cases) {
+        const BoundSql q = PeriodQuery(c.code, c.archive, c.mask, "2024-01-01 00:00:00",
+                                       "2024-01-31 23:59:59", c.countOnly);
+        const std::string expected = *c.sql == 0
+                                         ? std::string()
+                                         : std::string(c.sql) + " WHERE Dati BETWEEN ?1 AND ?2" +
+                                               (c.countOnly ? ";" : " ORDER BY Dati;");
+        EXPECT_EQ(q.sql, expected) << c.code << " archive " << c.archive << " mask " << c.mask;
+        if (!q.empty()) {
+            EXPECT_EQ(q.values, (std::vector<SqlValue>{std::string("2024-01-01 00:00:00"),
+                                                       std::string("2024-01-31 23:59:59")}));
+        }
+    }
+}
+
+TEST(ObjConfigQuery, ColumnsByTheKindsOfTheObject) {
+    EXPECT_EQ(ObjConfigQuery(true, false, 3).sql,
+              "SELECT Up, Down, RUp, RDown, FWindow FROM ObjConfig WHERE ObjID=?1;");
+    EXPECT_EQ(ObjConfigQuery(true, true, 3).sql,
+              "SELECT Up, Down, RUp, RDown, FWindow, PsgInt FROM ObjConfig WHERE ObjID=?1;");
+    EXPECT_EQ(ObjConfigQuery(false, true, 3).sql, "SELECT PsgInt FROM ObjConfig WHERE ObjID=?1;");
+    EXPECT_TRUE(ObjConfigQuery(false, false, 3).empty());
+    EXPECT_EQ(ObjConfigQuery(true, false, 3).values, std::vector<SqlValue>{int64_t{3}});
+}
+
+}  // namespace
+}  // namespace tv::store
