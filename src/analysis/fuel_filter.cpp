@@ -22,6 +22,31 @@ float KernelWeight(float x) {
     return static_cast<float>(1.078225241252897734 * std::exp(-3.652300949598247058 * xd * xd));
 }
 
+// The temperatures of the median window kept sorted: the window slides one temperature at a time,
+// so each value is inserted and removed once instead of nine values being ordered per sample.
+class SortedWindow {
+public:
+    size_t size() const { return size_; }
+    int8_t median() const { return v_[4]; }
+
+    void insert(int8_t t) {
+        size_t k = size_;
+        for (; k > 0 && v_[k - 1] > t; --k) v_[k] = v_[k - 1];
+        v_[k] = t;
+        ++size_;
+    }
+
+    void remove(int8_t t) {
+        size_t k = 0;
+        while (k < size_ && v_[k] != t) ++k;
+        for (--size_; k < size_; ++k) v_[k] = v_[k + 1];
+    }
+
+private:
+    std::array<int8_t, 9> v_{};
+    size_t size_ = 0;
+};
+
 // Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed once.
 std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
     const size_t m = q.size();
@@ -92,22 +117,21 @@ void MedianFilterTemperature(std::span<int8_t> temperatures) {
     const size_t n = temperatures.size();
     if (n <= 9) return;
     const std::vector<int8_t> in(temperatures.begin(), temperatures.end());
-    std::array<int8_t, 9> window{};
+    // For sample i the window holds the first nine temperatures from sample i on (absent ones
+    // passed over); `next` is the first sample not looked at yet.
+    SortedWindow window;
+    size_t next = 0;
     for (size_t i = 0; i + 4 < n; ++i) {
+        for (; window.size() < 9 && next < n; ++next)
+            if (in[next] != kNoTemperature) window.insert(in[next]);
         int8_t& out = temperatures[i + 4];
         if (in[i] == kNoTemperature) {
             out = kNoTemperature;
             continue;
         }
-        size_t count = 0;
-        for (size_t j = i; j < n && count < window.size(); ++j)
-            if (in[j] != kNoTemperature) window[count++] = in[j];
-        if (count < window.size()) {
-            out = in[i];  // too few temperatures left: the value four places earlier
-            continue;
-        }
-        std::nth_element(window.begin(), window.begin() + 4, window.end());
-        out = window[4];
+        // too few temperatures left: the value four places earlier
+        out = window.size() == 9 ? window.median() : in[i];
+        window.remove(in[i]);  // the window's first value, about to slide out
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -88,6 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {-10, 5, -3, 0, 7, -8, 2, 1, -1, 4},
                    {-10, 5, -3, 0, 0, 1, -3, 0, 7, -8}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(MedianFilterTemperature, EveryFullWindowGivesItsMedian) {
+    uint32_t seed = 7;
+    std::vector<int8_t> in(500);
+    for (auto& t : in) {
+        seed = seed * 1103515245u + 12345u;
+        t = static_cast<int8_t>(static_cast<int>((seed >> 16) % 121) - 60);
+    }
+    auto out = in;
+    MedianFilterTemperature(out);
+    for (size_t i = 0; i + 9 <= in.size(); ++i) {
+        std::vector<int8_t> window(in.begin() + static_cast<std::ptrdiff_t>(i),
+                                   in.begin() + static_cast<std::ptrdiff_t>(i) + 9);
+        std::sort(window.begin(), window.end());
+        ASSERT_EQ(out[i + 4], window[4]) << i;
+    }
+}
 
 std::vector<float> Step(size_t before, float low, size_t after, float high) {
     std::vector<float> v(before, low);

@@ -1,0 +1,180 @@
+// The fuel chain of one sensor over a year of one-minute samples: what the report of a whole year
+// costs once the samples are loaded.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/calibration.h"
+#include "analysis/consumption.h"
+#include "analysis/fuel_chain.h"
+#include "analysis/fuel_events.h"
+#include "analysis/fuel_filter.h"
+#include "analysis/trips.h"
+#include "core/datetime.h"
+
+namespace {
+
+using namespace tv;
+using namespace tv::analysis;
+
+constexpr size_t kMinutesPerDay = 24 * 60;
+constexpr size_t kYear = 365 * kMinutesPerDay;  // 525 600 samples
+
+struct Series {
+    std::vector<core::DateTime> times;
+    std::vector<float> levels;  // raw
+    std::vector<int8_t> temperatures;
+    std::vector<uint8_t> movement;
+};
+
+// Every day: parked at night, three trips at 20 l/h, a refuelling of 120 l in the morning stop;
+// a drain of 40 l at night every tenth day; noise of one litre, level gaps and absent movement.
+const Series& Year() {
+    static const Series s = [] {
+        Series y;
+        const core::DateTime start = *core::EncodeDateTime({2023, 1, 1, 0, 0, 0, 0});
+        uint32_t seed = 1;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0;
+        };
+        double litres = 300;
+        for (size_t i = 0; i < kYear; ++i) {
+            const size_t day = i / kMinutesPerDay;
+            const size_t m = i % kMinutesPerDay;
+            const bool driving = (m >= 360 && m < 540) || (m >= 570 && m < 780) ||
+                                 (m >= 840 && m < 1080);
+            if (driving) litres -= 1.0 / 3.0;
+            if (m >= 550 && m < 555) litres += 24;
+            if (day % 10 == 3 && m >= 1320 && m < 1330) litres -= 4;
+            if (m == 0) litres = 300;
+            y.times.push_back(start + static_cast<double>(i) / kMinutesPerDay);
+            y.levels.push_back(i % 53 == 7 ? kLevelGap
+                                           : static_cast<float>(litres * 10 + noise() * 10));
+            y.temperatures.push_back(static_cast<int8_t>(20 + noise() * 3));
+            y.movement.push_back(i % 97 == 50 ? kNoMovement : (driving ? kMoving : kStanding));
+        }
+        return y;
+    }();
+    return s;
+}
+
+TTarTable Table() {
+    TTarTable t;
+    const uint16_t raw[] = {0, 500, 1000, 2000, 3000, 4000, 5000};
+    const double litres[] = {0, 48, 97, 199, 301, 402, 500};
+    for (size_t i = 0; i < 7; ++i) t.Raw[i] = raw[i], t.Liter[i] = litres[i];
+    t.PointCount = 7;
+    return t;
+}
+
+// Cleaned litre levels of the year, for the stages after the cleaning.
+const std::vector<float>& Litres() {
+    static const std::vector<float> l = [] {
+        Series y = Year();
+        CleanFuelSeries(y.levels, y.temperatures, y.times, FuelSettings{}, Table());
+        return y.levels;
+    }();
+    return l;
+}
+
+void BM_WholeFuelChain(benchmark::State& state) {
+    const Series& year = Year();
+    const TTarTable table = Table();
+    const FuelSettings settings;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Series s = year;
+        ReportTable trips({"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"});
+        ReportTable stops({"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"});
+        ReportTable route({"Параметр", "Значение"});
+        ReportTable refuels({"Начало", "Конец", "Объём"});
+        ReportTable drains({"Начало", "Конец", "Объём"});
+        ReportTable consumption({"Событие", "С учетом сливов", "Без учета сливов"});
+        state.ResumeTiming();
+
+        CleanFuelSeries(s.levels, s.temperatures, s.times, settings, table);
+        const float down = static_cast<float>(settings.down);
+        const float rdown = static_cast<float>(settings.rdown);
+        WriteFuelEventSection(refuels, "Бак",
+                              DetectRefuels(s.levels, s.times, static_cast<float>(settings.up)));
+        WriteFuelEventSection(drains, "Бак", DetectDrains(s.levels, s.times, down, rdown));
+        const double tripFuel =
+            DetectTripsAndStops(s.levels, s.movement, s.times, settings,
+                                {s.times.front(), s.times.back()}, {trips, stops, route});
+        WriteConsumptionSection(
+            consumption, "Бак",
+            ComputeConsumption(s.levels, s.times, down, rdown, settings.up, tripFuel));
+        benchmark::DoNotOptimize(consumption.rows().data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kYear);
+}
+BENCHMARK(BM_WholeFuelChain)->Unit(benchmark::kMillisecond);
+
+// The stages one by one, to see where the time goes.
+template <typename Stage>
+void RunOnCopy(benchmark::State& state, const std::vector<float>& from, Stage stage) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<float> levels = from;
+        state.ResumeTiming();
+        stage(levels);
+        benchmark::DoNotOptimize(levels.data());
+    }
+}
+
+void BM_FillLevelGaps(benchmark::State& state) {
+    RunOnCopy(state, Year().levels, [](std::vector<float>& l) { FillLevelGaps(l, Year().times); });
+}
+BENCHMARK(BM_FillLevelGaps)->Unit(benchmark::kMillisecond);
+
+void BM_MedianFilterTemperature(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<int8_t> t = Year().temperatures;
+        state.ResumeTiming();
+        MedianFilterTemperature(t);
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+BENCHMARK(BM_MedianFilterTemperature)->Unit(benchmark::kMillisecond);
+
+void BM_SmoothLevels(benchmark::State& state) {
+    RunOnCopy(state, Year().levels, [](std::vector<float>& l) { SmoothLevels(l, 9); });
+}
+BENCHMARK(BM_SmoothLevels)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyCalibration(benchmark::State& state) {
+    const TTarTable table = Table();
+    RunOnCopy(state, Year().levels, [&](std::vector<float>& l) {
+        benchmark::DoNotOptimize(ApplyCalibration(l, table));
+    });
+}
+BENCHMARK(BM_ApplyCalibration)->Unit(benchmark::kMillisecond);
+
+void BM_DetectRefuelsAndDrains(benchmark::State& state) {
+    const auto& l = Litres();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DetectRefuels(l, Year().times, 15));
+        benchmark::DoNotOptimize(DetectDrains(l, Year().times, 15, 50));
+    }
+}
+BENCHMARK(BM_DetectRefuelsAndDrains)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeConsumption(benchmark::State& state) {
+    const auto& l = Litres();
+    for (auto _ : state) benchmark::DoNotOptimize(ComputeConsumption(l, Year().times, 15, 50, 15, 0));
+}
+BENCHMARK(BM_ComputeConsumption)->Unit(benchmark::kMillisecond);
+
+void BM_FindTripsAndStops(benchmark::State& state) {
+    const auto& l = Litres();
+    for (auto _ : state) {
+        const auto use = ConsumptionBySample(l, Year().times, 15, 50, 15);
+        benchmark::DoNotOptimize(FindTripsAndStops(Year().movement, Year().times, use));
+    }
+}
+BENCHMARK(BM_FindTripsAndStops)->Unit(benchmark::kMillisecond);
+
+}  // namespace
