@@ -22,6 +22,56 @@ std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t min
 
 }  // namespace
 
+std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit) {
+    using K = store::SensorKind;
+    using T = StateTable;
+    const auto pair = [bit](T first, T second) -> std::optional<T> {
+        if (bit == kOutput1Bit) return first;
+        if (bit == kOutput2Bit) return second;
+        return std::nullopt;
+    };
+    switch (kind) {
+        case K::kTilt:
+        case K::kExcavator:
+            return pair(T::kTiltOutput1, T::kTiltOutput2);
+        case K::kTemperature:
+            return pair(T::kTemperatureOutput1, T::kTemperatureOutput2);
+        case K::kRotation:
+            return pair(T::kRotationOutput1, T::kRotationOutput2);
+        case K::kEngineHours:
+            if (bit == kOutput1Bit) return T::kEngineHoursOutput;
+            return std::nullopt;
+        case K::kDiscreteInput:
+            if (bit == kInput1Bit) return T::kDiscreteInput1;
+            if (bit == kInput2Bit) return T::kDiscreteInput2;
+            return pair(T::kDiscreteOutput1, T::kDiscreteOutput2);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string_view StateTableCaption(StateTable table) {
+    switch (table) {
+        case StateTable::kEngineHoursOutput:
+            return "Состояние выхода";
+        case StateTable::kDiscreteInput1:
+            return "Состояние входа 1";
+        case StateTable::kDiscreteInput2:
+            return "Состояние входа 2";
+        case StateTable::kTiltOutput1:
+        case StateTable::kTemperatureOutput1:
+        case StateTable::kRotationOutput1:
+        case StateTable::kDiscreteOutput1:
+            return "Состояние выхода 1";
+        case StateTable::kTiltOutput2:
+        case StateTable::kTemperatureOutput2:
+        case StateTable::kRotationOutput2:
+        case StateTable::kDiscreteOutput2:
+            return "Состояние выхода 2";
+    }
+    return {};
+}
+
 std::string ShortDurationText(int64_t minutes) {
     return minutes == 0 ? std::string(kUnderAMinute) : core::FormatDuration(minutes);
 }

@@ -2,6 +2,7 @@
 // Reports of on/off series: jammer detector activity, the intervals of one output or input bit of
 // the universal sensors, and container unloads.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "analysis/report_table.h"
 #include "core/datetime.h"
+#include "store/catalogue.h"
 
 namespace tv::analysis {
 
@@ -21,6 +23,28 @@ inline constexpr int kOutput1Bit = 0;
 inline constexpr int kOutput2Bit = 1;
 inline constexpr int kInput1Bit = 2;
 inline constexpr int kInput2Bit = 3;
+
+// The report tables of output and input states. Kinds share captions but not tables: a tilt
+// sensor's output 1 and a temperature sensor's output 1 are listed apart.
+enum class StateTable : uint8_t {
+    kTiltOutput1,  // tilt and excavator sensors
+    kTiltOutput2,
+    kTemperatureOutput1,
+    kTemperatureOutput2,
+    kRotationOutput1,
+    kRotationOutput2,
+    kEngineHoursOutput,
+    kDiscreteInput1,
+    kDiscreteInput2,
+    kDiscreteOutput1,
+    kDiscreteOutput2,
+};
+
+// The table that bit `bit` of a sensor of `kind` is reported in; nullopt for a bit the kind does
+// not report (and for kinds without states). The bits that have a table are the ones to report.
+std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit);
+// "Состояние выхода 1", "Состояние выхода", "Состояние входа 2" ...
+std::string_view StateTableCaption(StateTable table);
 
 // The duration text of the jammer and state reports: "< 1 мин" instead of "00 мин".
 std::string ShortDurationText(int64_t minutes);

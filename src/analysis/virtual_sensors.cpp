@@ -4,35 +4,12 @@
 
 #include "analysis/fuel_filter.h"
 #include "analysis/passengers.h"
+#include "store/catalogue.h"
 
 namespace tv::analysis {
 namespace {
 
 using core::DateTime;
-
-enum class MemberKind { kOther, kFuel, kPassenger, kTemperature };
-
-// The member kinds a virtual sensor can combine, by the members' data code.
-MemberKind MemberKindOf(uint8_t code) {
-    switch (code) {
-        case 11:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-            return MemberKind::kFuel;
-        case 19:
-            return MemberKind::kPassenger;
-        case 28:
-        case 51:
-        case 61:
-        case 81:
-            return MemberKind::kTemperature;
-        default:
-            return MemberKind::kOther;
-    }
-}
 
 bool OnTenMinuteMark(DateTime t) {
     return core::DecodeDateTime(t).minute % 10 == 0;
@@ -254,14 +231,14 @@ TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> 
 VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
                                       std::span<const MemberSeries> sensors) {
     if (!parameter.onChart && !parameter.hasReport) return {};
-    switch (MemberKindOf(parameter.memberKind)) {
-        case MemberKind::kFuel:
+    switch (store::KindOf(parameter.memberKind)) {
+        case store::SensorKind::kFuelLevel:
             return FuelSeries(parameter, sensors);
-        case MemberKind::kPassenger:
+        case store::SensorKind::kPassenger:
             return PassengerSeries(parameter, sensors);
-        case MemberKind::kTemperature:
+        case store::SensorKind::kTemperature:
             return TemperatureSeriesOf(parameter, sensors);
-        case MemberKind::kOther:
+        default:
             break;
     }
     return {};

@@ -21,6 +21,36 @@ ReportTable FourColumns() {
     return ReportTable({"Начало", "Конец", "Продолжительность", "Состояние"});
 }
 
+TEST(StateReports, EachKindsBitsGoToTheirOwnTables) {
+    using K = store::SensorKind;
+    using T = StateTable;
+    struct Case {
+        K kind;
+        std::vector<std::optional<T>> byBit;  // bits 0 to 3
+    };
+    const Case cases[] = {
+        {K::kTilt, {T::kTiltOutput1, T::kTiltOutput2, {}, {}}},
+        {K::kExcavator, {T::kTiltOutput1, T::kTiltOutput2, {}, {}}},
+        {K::kTemperature, {T::kTemperatureOutput1, T::kTemperatureOutput2, {}, {}}},
+        {K::kRotation, {T::kRotationOutput1, T::kRotationOutput2, {}, {}}},
+        {K::kEngineHours, {T::kEngineHoursOutput, {}, {}, {}}},
+        {K::kDiscreteInput,
+         {T::kDiscreteOutput1, T::kDiscreteOutput2, T::kDiscreteInput1, T::kDiscreteInput2}},
+        {K::kJammerDetector, {{}, {}, {}, {}}},
+        {K::kFuelLevel, {{}, {}, {}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        for (int bit = 0; bit < 4; ++bit)
+            EXPECT_EQ(StateTableFor(c.kind, bit), c.byBit[bit]) << bit;
+        EXPECT_EQ(StateTableFor(c.kind, 4), std::nullopt);
+    }
+    EXPECT_EQ(StateTableCaption(T::kEngineHoursOutput), "Состояние выхода");
+    EXPECT_EQ(StateTableCaption(T::kRotationOutput2), "Состояние выхода 2");
+    EXPECT_EQ(StateTableCaption(T::kDiscreteOutput1), "Состояние выхода 1");
+    EXPECT_EQ(StateTableCaption(T::kDiscreteInput2), "Состояние входа 2");
+}
+
 TEST(StateReports, ShortDurationText) {
     EXPECT_EQ(ShortDurationText(0), "< 1 мин");
     EXPECT_EQ(ShortDurationText(5), "05 мин");
