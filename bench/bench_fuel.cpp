@@ -43,8 +43,8 @@ const Series& Year() {
         for (size_t i = 0; i < kYear; ++i) {
             const size_t day = i / kMinutesPerDay;
             const size_t m = i % kMinutesPerDay;
-            const bool driving = (m >= 360 && m < 540) || (m >= 570 && m < 780) ||
-                                 (m >= 840 && m < 1080);
+            const bool driving =
+                (m >= 360 && m < 540) || (m >= 570 && m < 780) || (m >= 840 && m < 1080);
             if (driving) litres -= 1.0 / 3.0;
             if (m >= 550 && m < 555) litres += 24;
             if (day % 10 == 3 && m >= 1320 && m < 1330) litres -= 4;
@@ -147,9 +147,8 @@ BENCHMARK(BM_SmoothLevels)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyCalibration(benchmark::State& state) {
     const TTarTable table = Table();
-    RunOnCopy(state, Year().levels, [&](std::vector<float>& l) {
-        benchmark::DoNotOptimize(ApplyCalibration(l, table));
-    });
+    RunOnCopy(state, Year().levels,
+              [&](std::vector<float>& l) { benchmark::DoNotOptimize(ApplyCalibration(l, table)); });
 }
 BENCHMARK(BM_ApplyCalibration)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +163,8 @@ BENCHMARK(BM_DetectRefuelsAndDrains)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeConsumption(benchmark::State& state) {
     const auto& l = Litres();
-    for (auto _ : state) benchmark::DoNotOptimize(ComputeConsumption(l, Year().times, 15, 50, 15, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeConsumption(l, Year().times, 15, 50, 15, 0));
 }
 BENCHMARK(BM_ComputeConsumption)->Unit(benchmark::kMillisecond);
 

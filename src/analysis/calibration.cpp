@@ -56,6 +56,12 @@ int LoadCalibration(const std::filesystem::path& sensorFile, TTarTable& table) {
     return LoadCalibration(db, table);
 }
 
+std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table) {
+    std::vector<store::TarPoint> points(UsablePoints(table));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = {table.Raw[i], table.Liter[i]};
+    return points;
+}
+
 size_t UsablePoints(const TTarTable& table) {
     return std::min<size_t>(table.PointCount, kMaxCalibrationPoints);
 }

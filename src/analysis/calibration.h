@@ -1,15 +1,14 @@
 #pragma once
-// Calibration of fuel level sensors: the table of raw values and their litres measured when the tank
-// was filled step by step, and the conversion of a level series from raw units to litres.
+// Calibration of fuel level sensors: the table of raw values and their litres measured when the
+// tank was filled step by step, and the conversion of a level series from raw units to litres.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
-namespace tv::store {
-class Connection;
-}
+#include "store/sensor_db.h"
 
 namespace tv::analysis {
 
@@ -37,6 +36,9 @@ inline constexpr int kCalibrationNoFile = 3;
 int LoadCalibration(store::Connection& sensorDb, TTarTable& table);
 // The same from a sensor file, which is opened for the read and closed again.
 int LoadCalibration(const std::filesystem::path& sensorFile, TTarTable& table);
+
+// The points in use, as the sensor file stores them (WriteCalibration, CreateSensorDatabase).
+std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table);
 
 // Points actually usable: PointCount, never more than the record holds.
 size_t UsablePoints(const TTarTable& table);

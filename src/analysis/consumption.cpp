@@ -23,7 +23,7 @@ struct RunTotals {
 // that each step contributes to the consumption: steps count tentatively while their run is open
 // and are taken back when the run turns out to be a drain or a refuelling.
 class RunWalk {
-public:
+  public:
     RunWalk(float down, float rdown, int up, std::vector<double>* use)
         : down_(down), rdown_(rdown), up_(up), use_(use) {}
 
@@ -36,8 +36,8 @@ public:
         for (size_t i = 1; i < n; ++i) {
             const float level = levels[i];
             if (!HasLevel(level)) continue;
-            const bool takeOverOnly = !HasLevel(prev) || times[i] == rise_.start ||
-                                      times[i] == fall_.start;
+            const bool takeOverOnly =
+                !HasLevel(prev) || times[i] == rise_.start || times[i] == fall_.start;
             if (!takeOverOnly) {
                 if (level <= prev) {
                     if (fall_.start == 0) fall_.start = prevTime;
@@ -59,10 +59,10 @@ public:
         return totals_;
     }
 
-private:
+  private:
     struct Run {
         double sum = 0;
-        DateTime start = 0;   // 0 = no run
+        DateTime start = 0;    // 0 = no run
         size_t first = kNone;  // first sample of the run's steps
     };
 
@@ -111,7 +111,9 @@ private:
     RunTotals totals_;
 };
 
-double PerHour(double litres, double hours) { return hours > 0 ? litres / hours : 0.0; }
+double PerHour(double litres, double hours) {
+    return hours > 0 ? litres / hours : 0.0;
+}
 
 }  // namespace
 

@@ -8,8 +8,8 @@ namespace tv::analysis {
 
 using core::DateTime;
 
-std::vector<FuelEvent> DetectRefuels(std::span<const float> levels,
-                                     std::span<const DateTime> times, float up) {
+std::vector<FuelEvent> DetectRefuels(std::span<const float> levels, std::span<const DateTime> times,
+                                     float up) {
     std::vector<FuelEvent> events;
     const size_t n = std::min(levels.size(), times.size());
     float prevLevel = kLevelGap;
@@ -36,8 +36,8 @@ std::vector<FuelEvent> DetectRefuels(std::span<const float> levels,
     return events;
 }
 
-std::vector<FuelEvent> DetectDrains(std::span<const float> levels,
-                                    std::span<const DateTime> times, float down, float rdown) {
+std::vector<FuelEvent> DetectDrains(std::span<const float> levels, std::span<const DateTime> times,
+                                    float down, float rdown) {
     std::vector<FuelEvent> events;
     const size_t n = std::min(levels.size(), times.size());
     float prevLevel = kLevelGap;

@@ -25,7 +25,7 @@ float KernelWeight(float x) {
 // The temperatures of the median window kept sorted: the window slides one temperature at a time,
 // so each value is inserted and removed once instead of nine values being ordered per sample.
 class SortedWindow {
-public:
+  public:
     size_t size() const { return size_; }
     int8_t median() const { return v_[4]; }
 
@@ -39,15 +39,17 @@ public:
     void remove(int8_t t) {
         size_t k = 0;
         while (k < size_ && v_[k] != t) ++k;
+        if (k == size_) return;
         for (--size_; k < size_; ++k) v_[k] = v_[k + 1];
     }
 
-private:
+  private:
     std::array<int8_t, 9> v_{};
     size_t size_ = 0;
 };
 
-// Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed once.
+// Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed
+// once.
 std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
     const size_t m = q.size();
     // The window never needs to be wider than the series; the bound also keeps the conversion of a

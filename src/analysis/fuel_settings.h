@@ -4,10 +4,10 @@
 namespace tv::analysis {
 
 struct FuelSettings {
-    int up = 15;      // litres: a larger rise is a refuelling; smaller rises are level noise
-    int down = 15;    // litres: a drain loses more than this
-    int rdown = 50;   // litres per hour: a drain is faster than this
-    int window = 9;   // bandwidth of the level smoothing in samples; 0 = no smoothing
+    int up = 15;     // litres: a larger rise is a refuelling; smaller rises are level noise
+    int down = 15;   // litres: a drain loses more than this
+    int rdown = 50;  // litres per hour: a drain is faster than this
+    int window = 9;  // bandwidth of the level smoothing in samples; 0 = no smoothing
 };
 
 // Bandwidths above this come from old or damaged settings and mean the default.

@@ -15,7 +15,9 @@ std::string_view ReportTable::cell(size_t r, size_t c) const {
     return rows_[r].cells[c];
 }
 
-void ReportTable::clear() { rows_.resize(1); }
+void ReportTable::clear() {
+    rows_.resize(1);
+}
 
 size_t ReportTable::appendRow() {
     rows_.push_back(ReportRow{std::vector<std::string>(columnCount()), false, std::nullopt});

@@ -33,7 +33,7 @@ struct ReportRow {
 };
 
 class ReportTable {
-public:
+  public:
     explicit ReportTable(std::vector<std::string> headers);
 
     size_t columnCount() const { return rows_.front().cells.size(); }
@@ -73,7 +73,7 @@ public:
     // and a plain row of cells.
     size_t writeRow(std::vector<std::string> texts);
 
-private:
+  private:
     bool isDataRow(size_t r) const { return r >= 1 && r < rows_.size(); }
 
     std::vector<ReportRow> rows_;

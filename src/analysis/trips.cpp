@@ -21,7 +21,8 @@ double FuelBetween(std::span<const double> fuelBySample, size_t first, size_t la
 
 TripStop MakeTripStop(std::span<const DateTime> times, std::span<const double> fuelBySample,
                       size_t first, size_t last) {
-    const auto minutes = static_cast<uint64_t>(core::WholeMinutesBetween(times[first], times[last]));
+    const auto minutes =
+        static_cast<uint64_t>(core::WholeMinutesBetween(times[first], times[last]));
     return TripStop{times[first], times[last], minutes, FuelBetween(fuelBySample, first, last)};
 }
 
@@ -43,8 +44,7 @@ std::vector<std::string> RowCells(DateTime start, DateTime end, uint64_t minutes
 
 // Rows of one list under its reserved summary row, then the summary itself.
 void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop>& list,
-               uint64_t totalMinutes, double totalFuel, const ReportPeriod& period,
-               bool withFuel) {
+               uint64_t totalMinutes, double totalFuel, const ReportPeriod& period, bool withFuel) {
     for (const auto& t : list) {
         const size_t r = table.appendRow();
         table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel));

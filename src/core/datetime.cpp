@@ -136,7 +136,9 @@ std::string FormatDuration(int64_t minutes) {
 
 std::string FormatQuantity(double value, std::string_view unit) {
     if (!std::isfinite(value)) value = 0.0;
-    std::string s = fmt::format("{:.1f}", value);
+    // Halves round away from zero, as the reports always have (7.25 → "7.3"); printf rounds them
+    // to even.
+    std::string s = fmt::format("{:.1f}", std::round(value * 10.0) / 10.0);
     if (s == "-0.0") s = "0.0";
     s.append(unit);
     return s;

@@ -13,8 +13,9 @@ namespace tv::radio {
 namespace {
 
 // A USB serial adapter hands an answer over in 64-byte packets, so one answer may arrive as
-// several reads. Bytes that follow within this silence belong to the same chunk.
-constexpr int kChunkSilenceMs = 5;
+// several reads, up to its latency timer (16 ms on common adapters) apart. Bytes that follow
+// within this silence belong to the same chunk; only a frame that is still incomplete waits.
+constexpr int kChunkSilenceMs = 25;
 
 }  // namespace
 

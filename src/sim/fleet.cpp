@@ -399,6 +399,39 @@ std::string FleetToJson(const Fleet& f) {
     return j.dump(2);
 }
 
+std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& spec) {
+    unsigned long serial = 0;
+    double value = -1;
+    char extra = 0;
+    const int n = std::sscanf(spec.c_str(), "%lu:%lf%c", &serial, &value, &extra);
+    if (n < 1 || n > 2 || (n == 2 && value < 0)) return "\"" + spec + "\" is not SERIAL or SERIAL:N";
+    if (n == 1 && spec.find(':') != std::string::npos) return "\"" + spec + "\" has nothing after ':'";
+    SensorConfig* sensor = nullptr;
+    for (auto& o : fleet.objects)
+        for (auto& s : o.sensors)
+            if (s.serial == serial) sensor = &s;
+    if (!sensor) return "no sensor with serial " + std::to_string(serial) + " in the fleet";
+    const bool hasValue = n == 2;
+    switch (what) {
+        case SensorOverride::kSilent:
+            sensor->silentAfter = hasValue ? static_cast<int>(value) : 0;
+            break;
+        case SensorOverride::kBadClock:
+            if (hasValue && value > 1) return "a probability is 0 to 1";
+            sensor->clockUnreadable = hasValue ? value : 1.0;
+            break;
+        case SensorOverride::kWrongPassword:
+        case SensorOverride::kForbidden:
+        case SensorOverride::kLowBattery:
+            if (hasValue) return "\"" + spec + "\": only a serial is expected";
+            if (what == SensorOverride::kWrongPassword) sensor->wrongPassword = true;
+            if (what == SensorOverride::kForbidden) sensor->readingForbidden = true;
+            if (what == SensorOverride::kLowBattery) sensor->batteryLow = true;
+            break;
+    }
+    return {};
+}
+
 std::string ObjectDocumentJson(const ObjectConfig& o) {
     static const char* kColours[] = {"#1F77B4", "#D62728", "#2CA02C", "#FF7F0E",
                                      "#9467BD", "#8C564B", "#E377C2", "#17BECF"};

@@ -70,7 +70,8 @@ struct FaultPlan {
     double notAnswer = 0.0;      // a status 0x80 frame first, the answer after a pause
     int gapMs = 20;              // pause of a split answer and after a 0x80 frame
     int lateExtraMs = 50;        // a late answer comes this long after the time-out
-    int unplugAfter = -1;        // the reader is unplugged after this many requests; -1 never
+    int unplugAfter = -1;        // after serving this many requests the reader is unplugged: the
+                                 // next request closes the port unanswered; -1 never
     int replugMs = 2000;         // and plugged back after this pause; -1 stays unplugged
     bool operator==(const FaultPlan&) const = default;
 };
@@ -105,6 +106,17 @@ struct FleetParse {
 };
 FleetParse ParseFleetJson(const std::string& text);
 std::string FleetToJson(const Fleet& fleet);
+
+// Faults of one sensor, as the command line names them.
+enum class SensorOverride : uint8_t {
+    kSilent,         // "SERIAL" silent from the start, "SERIAL:N" after N relayed requests
+    kWrongPassword,  // "SERIAL"
+    kBadClock,       // "SERIAL" never readable, "SERIAL:P" unreadable with probability P
+    kForbidden,      // "SERIAL"
+    kLowBattery,     // "SERIAL"
+};
+// Applies one to the sensor of that serial; the message says what was wrong, empty when done.
+std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& spec);
 
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and

@@ -65,10 +65,14 @@ bool PtyServer::openPty(std::string* error) {
     master_ = m;
     slave_ = s;
     slavePath_ = name ? name : "";
-    plugged_ = true;
     input_.clear();
-    changed_.notify_all();
     return true;
+}
+
+void PtyServer::announcePlugged() {
+    std::lock_guard lock(mutex_);
+    plugged_ = true;
+    changed_.notify_all();
 }
 
 void PtyServer::closePty() {
@@ -112,6 +116,7 @@ bool PtyServer::start(std::string* error) {
         closePty();
         return false;
     }
+    announcePlugged();
     log("reader plugged in on " + slavePath());
     thread_ = std::jthread([this](std::stop_token st) { run(st); });
     return true;
@@ -184,9 +189,9 @@ void PtyServer::run(std::stop_token stop) {
         }
         while (!pending_.empty() && pending_.begin()->first <= now && master_ >= 0) {
             const auto& bytes = pending_.begin()->second;
-            const ssize_t w = write(master_, bytes.data(), bytes.size());
-            if (w < 0) log(std::string("write failed: ") + std::strerror(errno));
-            else log("<- " + Hex(bytes));
+            log("<- " + Hex(bytes));
+            if (write(master_, bytes.data(), bytes.size()) < 0)
+                log(std::string("write failed: ") + std::strerror(errno));
             pending_.erase(pending_.begin());
         }
         if (unplugPending_ && unplugAt_ <= now) {
@@ -210,8 +215,12 @@ void PtyServer::run(std::stop_token stop) {
         if (replugPending_ && replugAt_ <= now) {
             replugPending_ = false;
             std::string error;
-            if (openPty(&error) && updateLink(&error)) log("reader plugged in on " + slavePath());
-            else log(error);
+            if (openPty(&error) && updateLink(&error)) {
+                announcePlugged();
+                log("reader plugged in on " + slavePath());
+            } else {
+                log(error);
+            }
         }
     }
 }
@@ -227,7 +236,7 @@ void PtyServer::onBytes(Clock::time_point now) {
     // Take every whole frame from the front; resynchronise on the start byte after noise.
     size_t at = 0;
     uint64_t dropped = 0;
-    while (at < input_.size()) {
+    while (at < input_.size() && !unplugPending_) {
         if (input_[at] != radio::kFrameStart) {
             ++at;
             ++dropped;
@@ -259,6 +268,19 @@ void PtyServer::onBytes(Clock::time_point now) {
 
 void PtyServer::serveFrame(std::span<const uint8_t> frame, Clock::time_point now) {
     log("-> " + Hex(frame));
+    {
+        // Once N requests were served the plug comes out: the next one finds no reader. Pulling
+        // it only after an answer was written would race the program's read of that answer.
+        std::lock_guard lock(mutex_);
+        if (faults_.unplugAfter >= 0 && !unpluggedOnce_ &&
+            stats_.requests >= static_cast<uint64_t>(faults_.unplugAfter)) {
+            ++stats_.requests;
+            unpluggedOnce_ = true;
+            unplugPending_ = true;
+            unplugAt_ = now;
+            return;
+        }
+    }
     const Exchange ex = reader_.handle(frame, options_.clock());
     FaultPlan faults;
     {
@@ -266,22 +288,14 @@ void PtyServer::serveFrame(std::span<const uint8_t> frame, Clock::time_point now
         faults = faults_;
     }
     const auto writes = injector_.plan(ex, frame.size(), faults, options_.timing);
-    Clock::time_point last = now;
     for (const auto& w : writes) {
         const auto at = now + std::chrono::microseconds(static_cast<int64_t>(w.atMs * 1000.0));
         pending_.emplace(at, w.bytes);
-        last = std::max(last, at);
     }
     std::lock_guard lock(mutex_);
     ++stats_.requests;
     if (!writes.empty()) ++stats_.answers;
     stats_.faults = injector_.counts();
-    if (faults.unplugAfter >= 0 && !unpluggedOnce_ &&
-        stats_.requests >= static_cast<uint64_t>(faults.unplugAfter)) {
-        unpluggedOnce_ = true;
-        unplugPending_ = true;
-        unplugAt_ = last + std::chrono::milliseconds(1);
-    }
 }
 
 }  // namespace tv::sim

@@ -61,6 +61,8 @@ private:
 
     bool openPty(std::string* error);
     void closePty();
+    // The port and its link are in place: tell whoever waits for it.
+    void announcePlugged();
     bool updateLink(std::string* error);
     void run(std::stop_token stop);
     void onBytes(Clock::time_point now);

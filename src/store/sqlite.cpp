@@ -169,8 +169,15 @@ Statement Connection::prepare(std::string_view sql, int* rc) {
     int code = SQLITE_MISUSE;
     sqlite3_stmt* stmt = nullptr;
     if (db_) {
-        code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        const char* tail = nullptr;
+        code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
         if (code == SQLITE_OK && !stmt) code = SQLITE_ERROR;
+        // One statement per call: a second one would silently not run.
+        const std::string_view rest(tail ? tail : "", tail ? sql.data() + sql.size() - tail : 0);
+        if (code == SQLITE_OK && rest.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            sqlite3_finalize(std::exchange(stmt, nullptr));
+            code = SQLITE_ERROR;
+        }
     }
     if (rc) *rc = code;
     return Statement(code == SQLITE_OK ? stmt : nullptr);

@@ -123,8 +123,8 @@ class Connection {
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    // On failure the statement is empty and *rc (when given) holds the code. Text without any
-    // statement in it is SQLITE_ERROR: there is nothing to run.
+    // One statement. On failure the statement is empty and *rc (when given) holds the code. Text
+    // without a statement, or with a second one after the first, is SQLITE_ERROR.
     Statement prepare(std::string_view sql, int* rc = nullptr);
     // Prepared with its values bound.
     Statement prepare(const BoundSql& query, int* rc = nullptr);

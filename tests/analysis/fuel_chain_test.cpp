@@ -85,8 +85,8 @@ TEST_P(DegenerateSeries, NothingBreaks) {
         WriteFuelEventSection(events, "Бак", DetectRefuels(levels, times, 15));
         WriteFuelEventSection(events, "Бак", DetectDrains(levels, times, 15, 50));
         const auto r = ComputeConsumption(levels, times, 15, 50, 15, tripFuel);
-        for (double v : {r.consumption, r.drains, r.hours, r.withDrainsPerHour,
-                         r.withoutDrainsPerHour})
+        for (double v :
+             {r.consumption, r.drains, r.hours, r.withDrainsPerHour, r.withoutDrainsPerHour})
             EXPECT_TRUE(std::isfinite(v)) << c.name;
         WriteConsumptionSection(consumption, "Бак", r);
         for (const auto* t : {&events, &consumption, &trips, &stops, &route})
@@ -96,23 +96,22 @@ TEST_P(DegenerateSeries, NothingBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DegenerateSeries,
-    ::testing::Values(
-        Degenerate{"empty", {}, {}, {}},
-        Degenerate{"one sample", {1000}, {0}, {1}},
-        Degenerate{"all gaps", {-2, -2, -2, -2}, {0, 1, 2, 3}, {1, 1, 0, 0}},
-        Degenerate{"other absent values", {-5, -1, -2, -7}, {0, 1, 2, 3}, {0, 0, 0, 0}},
-        Degenerate{"equal time stamps",
-                   {1000, -2, 2000, 1500, -2, 100, 900, 900, 100, 500, 800},
-                   {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
-                   {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
-        Degenerate{"time stamps out of order",
-                   {1000, 1200, -2, 600, 1800, 300, 300, 2000, -2, 50, 400},
-                   {30, 10, 20, 0, 50, 40, 5, 60, 15, 25, 1},
-                   {0, 1, 1, 0, 255, 1, 0, 0, 1, 1, 0}},
-        Degenerate{"movement and level arrays of other lengths",
-                   {1000, 900, 800, 700, 600, 500},
-                   {0, 1, 2, 3, 4, 5},
-                   {1, 0}}),
+    ::testing::Values(Degenerate{"empty", {}, {}, {}}, Degenerate{"one sample", {1000}, {0}, {1}},
+                      Degenerate{"all gaps", {-2, -2, -2, -2}, {0, 1, 2, 3}, {1, 1, 0, 0}},
+                      Degenerate{
+                          "other absent values", {-5, -1, -2, -7}, {0, 1, 2, 3}, {0, 0, 0, 0}},
+                      Degenerate{"equal time stamps",
+                                 {1000, -2, 2000, 1500, -2, 100, 900, 900, 100, 500, 800},
+                                 {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
+                                 {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}},
+                      Degenerate{"time stamps out of order",
+                                 {1000, 1200, -2, 600, 1800, 300, 300, 2000, -2, 50, 400},
+                                 {30, 10, 20, 0, 50, 40, 5, 60, 15, 25, 1},
+                                 {0, 1, 1, 0, 255, 1, 0, 0, 1, 1, 0}},
+                      Degenerate{"movement and level arrays of other lengths",
+                                 {1000, 900, 800, 700, 600, 500},
+                                 {0, 1, 2, 3, 4, 5},
+                                 {1, 0}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

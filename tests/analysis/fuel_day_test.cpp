@@ -56,7 +56,8 @@ Day MakeDay() {
         // A level gap now and then: ride records without a fuel record.
         d.levels.push_back(m % 53 == 7 ? -2.0f : static_cast<float>(litres * 10 + noise() * 10));
         d.temperatures.push_back(m % 41 == 3 ? int8_t{127} : static_cast<int8_t>(20 + noise() * 3));
-        d.movement.push_back(m % 97 == 50 ? uint8_t{255} : static_cast<uint8_t>(Driving(m) ? 1 : 0));
+        d.movement.push_back(m % 97 == 50 ? uint8_t{255}
+                                          : static_cast<uint8_t>(Driving(m) ? 1 : 0));
     }
     return d;
 }
@@ -71,11 +72,11 @@ TTarTable TenUnitsALitre() {
 }
 
 class FuelDay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         day = MakeDay();
-        maxLevel = CleanFuelSeries(day.levels, day.temperatures, day.times, settings,
-                                   TenUnitsALitre());
+        maxLevel =
+            CleanFuelSeries(day.levels, day.temperatures, day.times, settings, TenUnitsALitre());
     }
 
     Day day;

@@ -48,10 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EventCase{"one rise", {100, 100, 130, 130}, {0, 1, 2, 3}, {{1, 2, 30}}},
         EventCase{"a rise of exactly Up", {100, 115, 115}, {0, 1, 2}, {}},
-        EventCase{"rises split by an equal sample",
-                  {100, 110, 110, 120, 120},
-                  {0, 1, 2, 3, 4},
-                  {}},
+        EventCase{"rises split by an equal sample", {100, 110, 110, 120, 120}, {0, 1, 2, 3, 4}, {}},
         EventCase{"rise still going at the end", {100, 100, 130}, {0, 1, 2}, {}},
         EventCase{"absent samples are passed over",
                   {-2, 100, -2, 110, 125, -2, 125},
@@ -72,25 +69,24 @@ TEST_P(DrainCase, WithDown15AndRDown50) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrainCase,
-    ::testing::Values(
-        EventCase{"40 l in 2 hours is consumption",
-                  {200, 190, 180, 170, 160, 160},
-                  {0, 30, 60, 90, 120, 150},
-                  {}},
-        EventCase{"40 l in 30 minutes is a drain",
-                  {200, 190, 180, 170, 160, 160},
-                  {0, 7.5, 15, 22.5, 30, 37.5},
-                  {{0, 30, 40}}},
-        EventCase{"a fall of exactly Down", {100, 85, 85}, {0, 1, 2}, {}},
-        EventCase{"fall still going at the end", {100, 100, 60}, {0, 1, 2}, {}},
-        // The run's first two samples share a time stamp: it is not judged at the flat sample
-        // but goes on, and the later fall belongs to it.
-        EventCase{"run without duration goes on",
-                  {100, 80, 80, 60, 60},
-                  {0, 0, 0, 10, 20},
-                  {{0, 10, 40}}},
-        // Time stamps out of order: an end before the start passes the rate test.
-        EventCase{"end before start", {100, 50, 50}, {10, 5, 20}, {{10, 5, 50}}}),
+    ::testing::Values(EventCase{"40 l in 2 hours is consumption",
+                                {200, 190, 180, 170, 160, 160},
+                                {0, 30, 60, 90, 120, 150},
+                                {}},
+                      EventCase{"40 l in 30 minutes is a drain",
+                                {200, 190, 180, 170, 160, 160},
+                                {0, 7.5, 15, 22.5, 30, 37.5},
+                                {{0, 30, 40}}},
+                      EventCase{"a fall of exactly Down", {100, 85, 85}, {0, 1, 2}, {}},
+                      EventCase{"fall still going at the end", {100, 100, 60}, {0, 1, 2}, {}},
+                      // The run's first two samples share a time stamp: it is not judged at the
+                      // flat sample but goes on, and the later fall belongs to it.
+                      EventCase{"run without duration goes on",
+                                {100, 80, 80, 60, 60},
+                                {0, 0, 0, 10, 20},
+                                {{0, 10, 40}}},
+                      // Time stamps out of order: an end before the start passes the rate test.
+                      EventCase{"end before start", {100, 50, 50}, {10, 5, 20}, {{10, 5, 50}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(WriteFuelEventSection, RowsUnderTheSensorNameOrNothingFound) {

@@ -38,10 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {-2, 10, -2, -2, 40, -2},
                 {0, 1, 2, 3, 4, 5},
                 {-2, 10, 20, 30, 40, -2}},
-        GapCase{"follows the time stamps, not the positions",
-                {0, -2, 40},
-                {0, 1, 4},
-                {0, 10, 40}},
+        GapCase{"follows the time stamps, not the positions", {0, -2, 40}, {0, 1, 4}, {0, 10, 40}},
         GapCase{"all gaps", {-2, -2, -2}, {0, 1, 2}, {-2, -2, -2}},
         GapCase{"falling line", {50, -2, -2, -2, 10}, {0, 1, 2, 3, 4}, {50, 40, 30, 20, 10}},
         // Only the gap marker is filled; another negative value neither moves nor anchors.
@@ -73,21 +70,20 @@ TEST_P(MedianFilterCase, Filters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MedianFilterCase,
-    ::testing::Values(
-        MedianCase{"absent first value marks sample 4",
-                   {127, 20, 20, 20, 20, 20, 20, 20, 20, 20},
-                   {127, 20, 20, 20, 127, 20, 20, 20, 20, 20}},
-        // The spike is removed where nine values are left; near the end a sample takes the value
-        // four places earlier, so the spike reappears shifted.
-        MedianCase{"spike and the tail",
-                   {20, 20, 20, 20, 20, 90, 20, 20, 20, 20, 20, 20},
-                   {20, 20, 20, 20, 20, 20, 20, 20, 20, 90, 20, 20}},
-        MedianCase{"absent values are passed over when collecting",
-                   {10, 127, 11, 12, 13, 14, 15, 16, 17, 18, 19},
-                   {10, 127, 11, 12, 14, 127, 15, 12, 13, 14, 15}},
-        MedianCase{"negative temperatures compare as signed",
-                   {-10, 5, -3, 0, 7, -8, 2, 1, -1, 4},
-                   {-10, 5, -3, 0, 0, 1, -3, 0, 7, -8}}),
+    ::testing::Values(MedianCase{"absent first value marks sample 4",
+                                 {127, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+                                 {127, 20, 20, 20, 127, 20, 20, 20, 20, 20}},
+                      // The spike is removed where nine values are left; near the end a sample
+                      // takes the value four places earlier, so the spike reappears shifted.
+                      MedianCase{"spike and the tail",
+                                 {20, 20, 20, 20, 20, 90, 20, 20, 20, 20, 20, 20},
+                                 {20, 20, 20, 20, 20, 20, 20, 20, 20, 90, 20, 20}},
+                      MedianCase{"absent values are passed over when collecting",
+                                 {10, 127, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+                                 {10, 127, 11, 12, 14, 127, 15, 12, 13, 14, 15}},
+                      MedianCase{"negative temperatures compare as signed",
+                                 {-10, 5, -3, 0, 7, -8, 2, 1, -1, 4},
+                                 {-10, 5, -3, 0, 0, 1, -3, 0, 7, -8}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(MedianFilterTemperature, EveryFullWindowGivesItsMedian) {
@@ -157,9 +153,9 @@ TEST(SmoothLevels, NonPositiveBandwidthMeansOne) {
 
 TEST(SmoothLevels, ShortAndWideCasesStayFinite) {
     for (float w : {1.0f, 9.0f, 1e30f}) {
-        for (std::vector<float> levels : {std::vector<float>{}, std::vector<float>{7},
-                                          std::vector<float>{0, 100, 100},
-                                          std::vector<float>{-2, -2}}) {
+        for (std::vector<float> levels :
+             {std::vector<float>{}, std::vector<float>{7}, std::vector<float>{0, 100, 100},
+              std::vector<float>{-2, -2}}) {
             SmoothLevels(levels, w);
             for (float v : levels) EXPECT_TRUE(std::isfinite(v)) << w;
         }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/calibration.h"
+#include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
 
@@ -10,14 +11,15 @@ namespace tv::analysis {
 namespace {
 
 class LoadCalibrationFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(db.open(file), SQLITE_OK);
         stale.PointCount = 7;  // whatever a table held before is gone after a load
     }
 
     void CreateTarTable() {
-        ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"), SQLITE_OK);
+        ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"),
+                  SQLITE_OK);
     }
 
     test::TempDir dir;
@@ -67,6 +69,30 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
     EXPECT_DOUBLE_EQ(stale.Liter[199], 298.5);
 }
 
+TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
+    test::TempDir dir;
+    TTarTable written;
+    const uint16_t raw[] = {0, 800, 2100, 4095};
+    const double litres[] = {0.0, 61.25, 180.04, 250.0};
+    for (int i = 0; i < 4; ++i) written.Raw[i] = raw[i], written.Liter[i] = litres[i];
+    written.PointCount = 4;
+    const auto file = dir / "FS004711.db";
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, CalibrationPoints(written)), 0);
+
+    TTarTable read;
+    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    ASSERT_EQ(read.PointCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(read.Raw[i], raw[i]);
+        EXPECT_NEAR(read.Liter[i], litres[i], 0.05 + 1e-9);  // the file keeps one decimal
+    }
+
+    // A table replaced with no points is no calibration.
+    ASSERT_EQ(store::WriteCalibration(file, {}), 0);
+    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    EXPECT_EQ(read.PointCount, 0);
+}
+
 TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     test::TempDir dir;
     TTarTable t;
@@ -76,8 +102,8 @@ TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir / "FS000001.db"));  // reading creates nothing
 
     // A file with SQLite's own header is not a database of the program.
-    test::WriteFileBytes(dir / "FS000002.db", std::string("SQLite format 3\0", 16) +
-                                                  std::string(4080, '\0'));
+    test::WriteFileBytes(dir / "FS000002.db",
+                         std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
     t.PointCount = 3;
     EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), kCalibrationNoFile);
     EXPECT_EQ(t.PointCount, 0);

@@ -5,7 +5,9 @@
 namespace tv::analysis {
 namespace {
 
-ReportTable ThreeColumns() { return ReportTable({"Начало", "Конец", "Объём"}); }
+ReportTable ThreeColumns() {
+    return ReportTable({"Начало", "Конец", "Объём"});
+}
 
 TEST(ReportTable, NextRowAppendsAfterHeaderOrFilledRowAndReusesEmptyLastRow) {
     auto t = ThreeColumns();

@@ -28,8 +28,8 @@ struct TripCase {
     std::vector<Span> stops;
 };
 
-void ExpectSpans(const std::vector<TripStop>& got, const std::vector<Span>& want,
-                 const char* what, const char* name) {
+void ExpectSpans(const std::vector<TripStop>& got, const std::vector<Span>& want, const char* what,
+                 const char* name) {
     ASSERT_EQ(got.size(), want.size()) << name << ": " << what;
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_DOUBLE_EQ(got[i].start, At(want[i].start)) << name << ": " << what << i;
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Standing at 2 and 3 minutes is within the trip's first 4.8 minutes: ignored; the last
         // sample closes the 5-minute trip.
-        TripCase{"early stop samples are absorbed", {1, 1, 0, 0, 1, 1}, Minutes(6), {{0, 5, 5}}, {}},
+        TripCase{
+            "early stop samples are absorbed", {1, 1, 0, 0, 1, 1}, Minutes(6), {{0, 5, 5}}, {}},
         TripCase{"ten minutes standing, then moving",
                  Repeat({{0, 10}, {1, 10}}),
                  Minutes(20),
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1, 2, 3, 3.5, 5, 8, 10, 15, 20},
                  {{0, 10, 10}},
                  {{10, 20, 10}}},
-        // A moving sample 1.5 minutes into a stop does not end it; the next one, 2 minutes in, does.
+        // A moving sample 1.5 minutes into a stop does not end it; the next one, 2 minutes in,
+        // does.
         TripCase{"stop shorter than 1.8 minutes goes on",
                  {1, 1, 0, 1, 1, 1, 0},
                  {0, 5, 6, 7.5, 8, 10, 16},
@@ -126,21 +128,21 @@ TEST(DetectTripsAndStops, FuelRowsSummariesAndRoute) {
     for (int i = 0; i <= 10; ++i) levels.push_back(100.0f - static_cast<float>(i));
     levels.insert(levels.end(), 65, 90.0f);
     FuelTables t;
-    const double fuel = DetectTripsAndStops(levels, movement, Times(76), FuelSettings{}, kDay,
-                                            t.refs());
+    const double fuel =
+        DetectTripsAndStops(levels, movement, Times(76), FuelSettings{}, kDay, t.refs());
     EXPECT_NEAR(fuel, 10.0, 1e-4);
 
     ASSERT_EQ(t.trips.rowCount(), 3u);
-    EXPECT_EQ(Cells(t.trips, 1), (std::vector<std::string>{"15.03.2024 00:00:00",
-                                                          "15.03.2024 23:59:00", "10 мин",
-                                                          "10.0 л", "60.0 л/ч"}));
-    EXPECT_EQ(Cells(t.trips, 2), (std::vector<std::string>{"15.03.2024 00:00:00",
-                                                          "15.03.2024 00:10:00", "10 мин",
-                                                          "10.0 л", "60.0 л/ч"}));
+    EXPECT_EQ(Cells(t.trips, 1),
+              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 23:59:00", "10 мин",
+                                        "10.0 л", "60.0 л/ч"}));
+    EXPECT_EQ(Cells(t.trips, 2),
+              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:10:00", "10 мин",
+                                        "10.0 л", "60.0 л/ч"}));
     ASSERT_EQ(t.stops.rowCount(), 3u);
-    EXPECT_EQ(Cells(t.stops, 2), (std::vector<std::string>{"15.03.2024 00:10:00",
-                                                          "15.03.2024 01:15:00", "1 ч 05 мин",
-                                                          "0.0 л", "0.0 л/ч"}));
+    EXPECT_EQ(Cells(t.stops, 2),
+              (std::vector<std::string>{"15.03.2024 00:10:00", "15.03.2024 01:15:00", "1 ч 05 мин",
+                                        "0.0 л", "0.0 л/ч"}));
     EXPECT_EQ(Cells(t.stops, 1)[2], "1 ч 05 мин");
 
     ASSERT_EQ(t.route.rowCount(), 7u);
@@ -156,8 +158,8 @@ TEST(DetectTripsAndStops, FuelRowsSummariesAndRoute) {
 
 TEST(DetectTripsAndStops, NoTripGivesNothingFoundAndZeroRoute) {
     FuelTables t;
-    const double fuel = DetectTripsAndStops({}, Repeat({{0, 11}}), Times(11), FuelSettings{},
-                                            kDay, t.refs());
+    const double fuel =
+        DetectTripsAndStops({}, Repeat({{0, 11}}), Times(11), FuelSettings{}, kDay, t.refs());
     EXPECT_EQ(fuel, 0.0);
     ASSERT_EQ(t.trips.rowCount(), 2u);
     EXPECT_TRUE(t.trips.row(1).joined);
@@ -172,8 +174,9 @@ TEST(DetectTripsAndStops, NoTripGivesNothingFoundAndZeroRoute) {
 
 TEST(DetectTripsAndStops, WithoutMovementOnlyTheReservedRows) {
     FuelTables t;
-    const double fuel = DetectTripsAndStops(std::vector<float>{1, 2, 3}, std::vector<uint8_t>{255, 255, 255},
-                                            Times(3), FuelSettings{}, kDay, t.refs());
+    const double fuel =
+        DetectTripsAndStops(std::vector<float>{1, 2, 3}, std::vector<uint8_t>{255, 255, 255},
+                            Times(3), FuelSettings{}, kDay, t.refs());
     EXPECT_EQ(fuel, 0.0);
     ASSERT_EQ(t.trips.rowCount(), 2u);
     ASSERT_EQ(t.stops.rowCount(), 2u);
@@ -189,8 +192,8 @@ TEST(DetectTripsAndStops, SensorWithoutFuelWritesThreeCells) {
     const double fuel = DetectTripsAndStops({}, Repeat({{1, 10}, {0, 5}}), Times(15),
                                             FuelSettings{}, kDay, {trips, stops, route});
     EXPECT_EQ(fuel, 0.0);
-    EXPECT_EQ(Cells(trips, 2), (std::vector<std::string>{"15.03.2024 00:00:00",
-                                                        "15.03.2024 00:10:00", "10 мин"}));
+    EXPECT_EQ(Cells(trips, 2),
+              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:10:00", "10 мин"}));
 }
 
 TEST(DetectTripsAndStops, SecondSensorKeepsTheFirstOnesRowsAndReusesAnEmptyRouteRow) {

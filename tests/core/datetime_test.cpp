@@ -81,6 +81,8 @@ TEST(DateTime, FormatDuration) {
 
 TEST(DateTime, QuantitiesUseAFullStopAndOneDecimal) {
     EXPECT_EQ(FormatQuantity(12.345, " л"), "12.3 л");
+    EXPECT_EQ(FormatQuantity(7.25, " л"), "7.3 л");
+    EXPECT_EQ(FormatQuantity(-7.25), "-7.3");
     EXPECT_EQ(FormatQuantity(-0.04, " л/ч"), "0.0 л/ч");
     EXPECT_EQ(FormatQuantity(1e9), "1000000000.0");
     EXPECT_EQ(FormatQuantity(std::numeric_limits<double>::quiet_NaN(), " л"), "0.0 л");

@@ -1,12 +1,12 @@
 #pragma once
 // A reader with a small fleet on a pseudo-terminal, on a clock the test moves by hand.
-#include <atomic>
 #include <memory>
 
 #include "core/datetime.h"
 #include "sim/device.h"
 #include "sim/pty_client.h"
 #include "sim/pty_server.h"
+#include "support/sim_port.h"
 
 namespace tv::sim::test {
 
@@ -29,46 +29,31 @@ inline Fleet SmallFleet() {
     ObjectConfig o;
     o.name = "Тест";
     o.channel = kChannel + 1;
-    auto sensor = [](uint8_t code, uint32_t serial, uint32_t password) {
-        SensorConfig s;
-        s.dataCode = code;
-        s.serial = serial;
-        s.password = password;
-        return s;
-    };
-    o.sensors = {sensor(15, kFuelFull, 0x01020304), sensor(14, kFuelLevel, 4444),
-                 sensor(53, kEngine, 6666), sensor(42, kJammer, 7777)};
+    using tv::test::SimSensor;
+    o.sensors = {SimSensor(15, kFuelFull, 0x01020304), SimSensor(14, kFuelLevel, 4444),
+                 SimSensor(53, kEngine, 6666), SimSensor(42, kJammer, 7777)};
     f.objects = {o};
     return f;
 }
 
+// The shared simulated port, with the program's end opened on it.
 class SimOnPty {
 public:
     explicit SimOnPty(const Fleet& fleet, core::DateTime now, ServerOptions options = {})
-        : now_(now), reader_(fleet, now) {
-        options.clock = [this] { return now_.load(); };
-        options.seed = fleet.seed;
-        if (options.faults == FaultPlan{}) options.faults = fleet.faults;
-        server_ = std::make_unique<PtyServer>(reader_, std::move(options));
-        std::string error;
-        started_ = server_->start(&error);
-        if (started_) client_ = std::make_unique<PortClient>(server_->slavePath());
+        : port_(fleet, now, std::move(options)) {
+        if (port_.ready()) client_ = std::make_unique<PortClient>(port_.path());
     }
 
-    bool ready() const { return started_ && client_ && client_->isOpen(); }
-    void setNow(core::DateTime t) { now_ = t; }
-    core::DateTime now() const { return now_; }
-    Reader& reader() { return reader_; }
-    PtyServer& server() { return *server_; }
+    bool ready() const { return port_.ready() && client_ && client_->isOpen(); }
+    void setNow(core::DateTime t) { port_.setNow(t); }
+    core::DateTime now() const { return port_.now(); }
+    Reader& reader() { return port_.reader(); }
+    PtyServer& server() { return port_.server(); }
     PortClient& port() { return *client_; }
-    void reopenPort() { client_ = std::make_unique<PortClient>(server_->slavePath()); }
 
 private:
-    std::atomic<core::DateTime> now_;
-    Reader reader_;
-    std::unique_ptr<PtyServer> server_;
+    tv::test::SimPort port_;
     std::unique_ptr<PortClient> client_;
-    bool started_ = false;
 };
 
 }  // namespace tv::sim::test

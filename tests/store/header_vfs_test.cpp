@@ -84,6 +84,30 @@ TEST(HeaderVfs, FilesWithAnotherHeaderAreRefusedAndLeftAlone) {
     sqlite3_close(db);
 }
 
+TEST(HeaderVfs, ReadsAndWritesOfPartOfTheHeaderAreTranslatedToo) {
+    test::TempDir dir;
+    const fs::path file = dir / "part.db";
+    Connection c;
+    ASSERT_EQ(c.open(file), SQLITE_OK);
+    ASSERT_EQ(c.exec("CREATE TABLE t (a INT);"), SQLITE_OK);
+    sqlite3_file* f = nullptr;
+    ASSERT_EQ(sqlite3_file_control(c.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &f), SQLITE_OK);
+    const std::string disk = ReadFileBytes(file);
+
+    char inside[8];
+    ASSERT_EQ(f->pMethods->xRead(f, inside, 8, 4), SQLITE_OK);
+    EXPECT_EQ(std::string(inside, 8), kSqliteHeader.substr(4, 8));
+    char across[32];
+    ASSERT_EQ(f->pMethods->xRead(f, across, 32, 10), SQLITE_OK);
+    EXPECT_EQ(std::string(across, 6), kSqliteHeader.substr(10, 6));
+    EXPECT_EQ(std::string(across + 6, 26), disk.substr(16, 26));
+
+    // Writing back what was read leaves the file as it was.
+    ASSERT_EQ(f->pMethods->xWrite(f, inside, 8, 4), SQLITE_OK);
+    ASSERT_EQ(f->pMethods->xWrite(f, across, 32, 10), SQLITE_OK);
+    EXPECT_EQ(ReadFileBytes(file), disk);
+}
+
 TEST(HeaderVfs, MissingFileIsNotCreatedWhenOnlyAnExistingOneIsWanted) {
     test::TempDir dir;
     Connection c;

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "db_dump.h"
 #include "support/temp_dir.h"
 
 namespace tv::store {
@@ -11,25 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Name TYPE, Name TYPE" of a table as the file declares it.
-std::string Columns(Connection& db, std::string_view table) {
-    Statement st = db.prepare("SELECT name, type FROM pragma_table_info(?1) ORDER BY cid;");
-    st.bindAll(table);
-    std::string out;
-    while (st.step() == SQLITE_ROW)
-        out += (out.empty() ? "" : ", ") + st.columnText(0) + " " + st.columnText(1);
-    return out;
-}
-
-// Every table of the file with its columns.
-std::map<std::string, std::string> Schema(const fs::path& file) {
-    Connection db;
-    EXPECT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
-    std::map<std::string, std::string> schema;
-    Statement st = db.prepare("SELECT name FROM sqlite_master WHERE type='table';");
-    while (st.step() == SQLITE_ROW) schema[st.columnText(0)] = Columns(db, st.columnText(0));
-    return schema;
-}
+using test::Schema;
 
 const std::map<std::string, std::string> kArchiveSchemas = {
     {"Fuel",

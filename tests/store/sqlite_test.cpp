@@ -74,6 +74,10 @@ TEST_F(SqliteLayer, FailuresAreResultCodes) {
     EXPECT_EQ(rc, SQLITE_ERROR);
     EXPECT_EQ(db.exec("CREATE TABLE Objects (ID INT);"), SQLITE_ERROR);
     EXPECT_EQ(db.exec(""), SQLITE_ERROR);
+    // One statement per call: a second one is refused, not silently dropped.
+    EXPECT_EQ(db.exec("DELETE FROM Objects; DROP TABLE Objects;"), SQLITE_ERROR);
+    EXPECT_EQ(db.probe("SELECT * FROM Objects;"), Probe::kPresent);
+    EXPECT_EQ(db.exec("DELETE FROM Objects; \n"), SQLITE_OK);
     EXPECT_EQ(db.exec("INSERT INTO Objects (ID) VALUES (?1);", 1, 2), SQLITE_RANGE);
     // A statement that prepares but fails while it runs is a failure too.
     ASSERT_EQ(db.exec("CREATE TABLE U (a INT UNIQUE);"), SQLITE_OK);

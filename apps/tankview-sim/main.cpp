@@ -1,0 +1,240 @@
+// tankview-sim: a radio reader with a fleet of wireless sensors on a pseudo-terminal, for demos,
+// for trying the program by hand and for the whole-system tests.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/datetime.h"
+#include "sim/device.h"
+#include "sim/firmware.h"
+#include "sim/fleet.h"
+#include "sim/pty_server.h"
+
+namespace fs = std::filesystem;
+using namespace tv::sim;
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::cerr << "tankview-sim: " << message << "\n";
+    return 1;
+}
+
+int WriteConfig(const Fleet& fleet, const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Fail("cannot make " + dir.string() + ": " + ec.message());
+    for (size_t i = 0; i < fleet.objects.size(); ++i) {
+        const fs::path file = dir / ObjectDocumentFileName(i);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << ObjectDocumentJson(fleet.objects[i]) << "\n";
+        if (!out.flush()) return Fail("cannot write " + file.string());
+        std::cout << file.string() << "\n";
+    }
+    return 0;
+}
+
+int MakeFirmware(const Fleet& fleet, const std::string& file, const std::string& version,
+                 size_t size) {
+    unsigned major = fleet.reader.major, minor = fleet.reader.minor + 1u;
+    if (!version.empty() &&
+        (std::sscanf(version.c_str(), "%u.%u", &major, &minor) != 2 || major > 255 || minor > 255))
+        return Fail("--firmware-version must be \"major.minor\"");
+    if (size < 2 || size + 10 > 28672) return Fail("--firmware-size must be 2 to 28662");
+    const auto bytes = BuildFirmwareFile(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
+                                         size, fleet.seed);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return Fail("cannot write " + file);
+    std::cout << file << ": firmware " << major << "." << minor << ", " << bytes.size()
+              << " bytes\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "A radio reader with a fleet of wireless sensors, simulated on a pseudo-terminal.\n"
+        "Without options it serves the built-in demo fleet (a bus, a lorry and a refuse truck on\n"
+        "channels 1 to 3) with three days of records, and keeps writing new ones while it runs.\n"
+        "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
+    app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
+
+    std::string fleetFile, link, start, writeConfig, firmwareFile, firmwareVersion;
+    std::optional<uint64_t> seed;
+    std::optional<double> days;
+    bool printFleet = false, wire = false, verbose = false;
+    int radioMs = 0;
+    size_t firmwareSize = 20000;
+    std::optional<double> lost, corrupt, split, late, wrongSeq, notAnswer;
+    std::optional<int> gapMs, lateMs, unplugAfter, replugMs;
+    std::vector<std::string> silent, wrongPassword, badClock, forbid, lowBattery;
+
+    app.add_option("--fleet", fleetFile, "fleet file (JSON); the demo fleet when left out")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--print-fleet", printFleet,
+                 "print the fleet as JSON and exit: a start for a fleet file of your own");
+    app.add_option("--write-config", writeConfig,
+                   "write one JSON document per object into DIR, for `tankview-cli object add`, "
+                   "and exit")
+        ->type_name("DIR");
+    app.add_option("--link", link, "keep a symlink to the reader's port at PATH while running")
+        ->type_name("PATH");
+    app.add_option("--seed", seed, "seed of the records and the faults (default: the fleet's)");
+    app.add_option("--days", days, "days of records before now (default: the fleet's, 3)");
+    app.add_option("--start", start, "first moment of the records, \"dd.mm.yyyy hh:nn:ss\"")
+        ->type_name("TIME");
+
+    auto* timing = app.add_option_group("Timing");
+    timing->add_flag("--wire", wire, "add the time each frame takes at 230400 baud");
+    timing->add_option("--radio-ms", radioMs, "add N ms for every radio exchange of the reader")
+        ->check(CLI::NonNegativeNumber);
+
+    auto* faults = app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
+    const auto p = CLI::Range(0.0, 1.0);
+    faults->add_option("--lost", lost, "the answer never comes")->check(p);
+    faults->add_option("--corrupt", corrupt, "the answer's checksum is wrong")->check(p);
+    faults->add_option("--split", split, "the answer comes in two writes with a pause")->check(p);
+    faults->add_option("--late", late, "the answer comes after the command's time-out")->check(p);
+    faults->add_option("--wrong-seq", wrongSeq, "the answer carries another sequence number")
+        ->check(p);
+    faults->add_option("--not-answer", notAnswer,
+                       "a status 0x80 frame comes first, the answer after a pause")
+        ->check(p);
+    faults->add_option("--gap-ms", gapMs, "pause inside a split answer and after 0x80 (20)")
+        ->check(CLI::NonNegativeNumber);
+    faults->add_option("--late-ms", lateMs, "how long after the time-out a late answer comes (50)")
+        ->check(CLI::NonNegativeNumber);
+    faults->add_option("--unplug-after", unplugAfter,
+                       "after serving N requests the reader is unplugged: the port closes")
+        ->check(CLI::NonNegativeNumber);
+    faults->add_option("--replug-ms", replugMs,
+                       "plug it back in after N ms on a new port (2000; -1 never)");
+
+    auto* sensors = app.add_option_group("Sensor faults (repeat for several sensors)");
+    sensors->add_option("--silent", silent,
+                        "the sensor stops answering (after N relayed requests)")
+        ->type_name("SERIAL[:N]");
+    sensors->add_option("--wrong-password", wrongPassword,
+                        "the sensor holds another password than the program")
+        ->type_name("SERIAL");
+    sensors->add_option("--bad-clock", badClock,
+                        "the sensor's clock cannot be read (with probability P)")
+        ->type_name("SERIAL[:P]");
+    sensors->add_option("--forbid", forbid, "reading the sensor's archives is forbidden")
+        ->type_name("SERIAL");
+    sensors->add_option("--low-battery", lowBattery, "the sensor reports a low battery")
+        ->type_name("SERIAL");
+
+    auto* fw = app.add_option_group("Firmware");
+    fw->add_option("--make-firmware", firmwareFile,
+                   "write a firmware file the reader accepts to FILE, and exit")
+        ->type_name("FILE");
+    fw->add_option("--firmware-version", firmwareVersion,
+                   "its version, \"major.minor\" (default: one minor above the reader's)");
+    fw->add_option("--firmware-size", firmwareSize, "its body size in bytes (20000)");
+
+    app.add_flag("-v,--verbose", verbose, "print every frame received and written");
+    CLI11_PARSE(app, argc, argv);
+
+    Fleet fleet = DemoFleet();
+    if (!fleetFile.empty()) {
+        std::ifstream in(fleetFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = ParseFleetJson(text.str());
+        if (!parsed.fleet) return Fail(fleetFile + ": " + parsed.error);
+        fleet = std::move(*parsed.fleet);
+    }
+    if (seed) fleet.seed = *seed;
+    if (days) fleet.historyDays = *days;
+    if (!start.empty()) {
+        const auto t = tv::core::ParseDateTime(start);
+        if (!t) return Fail("--start must be \"dd.mm.yyyy hh:nn:ss\"");
+        fleet.start = *t;
+    }
+    auto& f = fleet.faults;
+    if (lost) f.lost = *lost;
+    if (corrupt) f.corrupt = *corrupt;
+    if (split) f.split = *split;
+    if (late) f.late = *late;
+    if (wrongSeq) f.wrongSequence = *wrongSeq;
+    if (notAnswer) f.notAnswer = *notAnswer;
+    if (gapMs) f.gapMs = *gapMs;
+    if (lateMs) f.lateExtraMs = *lateMs;
+    if (unplugAfter) f.unplugAfter = *unplugAfter;
+    if (replugMs) f.replugMs = *replugMs;
+    const std::pair<SensorOverride, const std::vector<std::string>*> overrides[] = {
+        {SensorOverride::kSilent, &silent},       {SensorOverride::kWrongPassword, &wrongPassword},
+        {SensorOverride::kBadClock, &badClock},   {SensorOverride::kForbidden, &forbid},
+        {SensorOverride::kLowBattery, &lowBattery},
+    };
+    for (const auto& [what, specs] : overrides)
+        for (const auto& spec : *specs)
+            if (auto e = ApplySensorOverride(fleet, what, spec); !e.empty()) return Fail(e);
+    if (auto e = ValidateFleet(fleet); !e.empty()) return Fail(e);
+
+    if (printFleet) {
+        std::cout << FleetToJson(fleet) << "\n";
+        return 0;
+    }
+    if (!writeConfig.empty()) return WriteConfig(fleet, writeConfig);
+    if (!firmwareFile.empty()) return MakeFirmware(fleet, firmwareFile, firmwareVersion, firmwareSize);
+
+    // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::cout << "Generating the records since "
+              << tv::core::FormatDateTime(fleet.start != 0.0 ? fleet.start
+                                                              : tv::core::Now() - fleet.historyDays)
+              << "..." << std::endl;
+    Reader reader(fleet, tv::core::Now());
+    ServerOptions options;
+    options.linkPath = link;
+    options.timing = {wire, radioMs};
+    options.faults = fleet.faults;
+    options.seed = fleet.seed;
+    options.log = [verbose](const std::string& line) {
+        const bool frame = line.rfind("-> ", 0) == 0 || line.rfind("<- ", 0) == 0;
+        if (verbose || !frame) {
+            const auto t = tv::core::FormatDateTime(tv::core::Now());
+            std::fprintf(stderr, "%s %s\n", t.c_str(), line.c_str());
+        }
+    };
+    PtyServer server(reader, options);
+    std::string error;
+    if (!server.start(&error)) return Fail(error);
+
+    std::cout << "Reader " << reader.serial() << ", firmware " << reader.version() << ", on "
+              << server.slavePath() << (link.empty() ? "" : " (link " + link + ")") << "\n";
+    for (const auto& o : fleet.objects) {
+        std::cout << "  channel " << o.channel << ": " << o.name << " —";
+        for (const auto& s : o.sensors) std::cout << " " << s.serial << " (" << int(s.dataCode) << ")";
+        std::cout << "\n";
+    }
+    std::cout << "Run the program with TANKVIEW_PORTS=" << (link.empty() ? server.slavePath() : link)
+              << "\nCtrl+C stops." << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    const auto st = server.stats();
+    std::cout << "\nStopped. Requests " << st.requests << ", answers " << st.answers
+              << ", bytes dropped " << st.dropped << ", unplugged " << st.unplugs << " times; "
+              << "faults: lost " << st.faults.lost << ", corrupted " << st.faults.corrupt
+              << ", split " << st.faults.split << ", late " << st.faults.late
+              << ", wrong sequence " << st.faults.wrongSequence << ", 0x80 first "
+              << st.faults.notAnswer << "\n";
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "store/backup.h"
+
+#include <vector>
+
+#include "store/sqlite.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// What SQLite keeps beside a database while it writes it.
+bool IsCompanionFile(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return EndsWith(name, "-journal") || EndsWith(name, "-wal") || EndsWith(name, "-shm");
+}
+
+// A database goes through SQLite; a file that is not one is copied as it is.
+bool CopyDataFile(const fs::path& from, const fs::path& to) {
+    const int rc = CopyDatabaseFile(from, to);
+    if (rc == SQLITE_OK) return true;
+    if (rc != SQLITE_NOTADB) return false;
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+}  // namespace
+
+int CopyDatabaseFile(const fs::path& from, const fs::path& to) {
+    Connection source;
+    if (const int rc = source.open(from, OpenMode::kExisting); rc != SQLITE_OK) return rc;
+    std::error_code ec;
+    fs::remove(to, ec);
+    fs::remove(to.string() + "-journal", ec);
+    Connection target;
+    if (const int rc = target.open(to); rc != SQLITE_OK) return rc;
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) return sqlite3_errcode(target.handle());
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finish : rc;
+}
+
+int CreateBackup(const DataPaths& paths, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return kBackupFolderFailed;
+    const fs::path folder = paths.backups() / fs::path(std::string(name));
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    if (ec) return kBackupFolderFailed;
+    if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kBackupMainFailed;
+    if (!fs::create_directory(folder / "Sensors", ec) || ec) return kBackupFolderFailed;
+
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(paths.sensors(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && !IsCompanionFile(it->path())) files.push_back(it->path());
+    if (ec) return kBackupSensorFailed;
+    for (const fs::path& file : files)
+        if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kBackupSensorFailed;
+    return 0;
+}
+
+}  // namespace tv::store

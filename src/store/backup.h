@@ -1,0 +1,26 @@
+#pragma once
+// Copies of the program's data: the main database and every sensor file.
+#include <filesystem>
+#include <string_view>
+
+#include "store/paths.h"
+
+namespace tv::store {
+
+// Copies a database file through SQLite's online backup, so that a copy taken while another
+// thread writes the file is still a consistent database; the target is replaced. SQLITE_OK or the
+// library's code (SQLITE_NOTADB when the source is not a database of the program).
+int CopyDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Results of CreateBackup (0 is success).
+inline constexpr int kBackupFolderFailed = 1;  // the backup folder or its "Sensors" folder
+inline constexpr int kBackupMainFailed = 2;    // the copy of Base.db
+inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
+
+// Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
+// Data/Sensors. Rollback journals are not copied: the copies are consistent databases without
+// them. Stops at the first failure; what was copied stays. A name that is not a single folder name
+// (empty, ".", "..", with a slash) is kBackupFolderFailed.
+int CreateBackup(const DataPaths& paths, std::string_view name);
+
+}  // namespace tv::store

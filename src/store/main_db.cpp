@@ -1,0 +1,111 @@
+#include "store/main_db.h"
+
+#include <fstream>
+
+#include "core/digest.h"
+#include "store/header_vfs.h"
+#include "store/sqlite.h"
+
+namespace tv::store {
+namespace {
+
+constexpr std::string_view kCreateTables[] = {
+    "CREATE TABLE Objects (ID INT UNSIGNED NOT NULL PRIMARY KEY, Name VARCHAR(50), "
+    "Chan TINYINT UNSIGNED, ActualDati DATETIME, TimeShift TIME, MinDati VARCHAR(25), "
+    "MaxDati VARCHAR(25));",
+    "CREATE TABLE Sensors (Serial INT UNSIGNED NOT NULL, Type TINYINT, Alias VARCHAR(50), "
+    "ObjID INT UNSIGNED, Pswrd INT UNSIGNED, Name VARCHAR(50));",
+    "CREATE TABLE VSensors (ObjID INT UNSIGNED, ID INT UNSIGNED, Alias VARCHAR(50), "
+    "VirtList VARCHAR(500), Type TINYINT);",
+    "CREATE TABLE SensData (ID INT UNSIGNED, ObjID INT UNSIGNED, Serial INT UNSIGNED, "
+    "DataCode TINYINT, OperCode TINYINT, Alias VARCHAR(100), Graph TINYINT, Color VARCHAR(50), "
+    "VSID INT UNSIGNED, Visible TINYINT);",
+    "CREATE TABLE Reports (ObjID INT UNSIGNED, RepCode TINYINT, Serial INT UNSIGNED, "
+    "VirtID INT UNSIGNED);",
+    "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, Down SMALLINT UNSIGNED, "
+    "RUp SMALLINT UNSIGNED, RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED, "
+    "PsgInt SMALLINT UNSIGNED);",
+    "CREATE TABLE BaseInfo (Version INT UNSIGNED, Pass VARCHAR(200));",
+};
+
+int CreateTables(Connection& db) {
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kCreateBeginFailed;
+    for (std::string_view sql : kCreateTables)
+        if (db.exec(sql) != SQLITE_OK) return kCreateStatementFailed;
+    if (db.exec("INSERT INTO BaseInfo (Version, Pass) VALUES (?1, ?2);", kDatabaseVersion,
+                kFactoryPasswordDigest) != SQLITE_OK)
+        return kCreateStatementFailed;
+    return tx.commit() == SQLITE_OK ? 0 : kCreateStatementFailed;
+}
+
+}  // namespace
+
+int CreateMainDatabase(const std::filesystem::path& file) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    Connection db;
+    if (const int rc = db.open(file); rc != SQLITE_OK) return rc;
+    const int result = CreateTables(db);
+    db.close();
+    if (result != 0 && !existed) {
+        std::filesystem::remove(file, ec);
+        std::filesystem::remove(file.string() + "-journal", ec);
+    }
+    return result;
+}
+
+int ReadDatabaseVersion(const std::filesystem::path& file) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return -1;
+    Statement st = db.prepare("SELECT * FROM BaseInfo;");
+    if (!st) return -1;
+    switch (st.step()) {
+        case SQLITE_ROW:
+            return static_cast<int>(st.columnInt(0));
+        case SQLITE_DONE:
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+bool RepairDatabaseHeader(const std::filesystem::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!f) return false;
+    char header[kFileHeader.size()];
+    if (!f.read(header, sizeof header)) return true;  // too short to be a database of any kind
+    if (std::string_view(header, sizeof header) == kFileHeader) return true;
+    f.seekp(0);
+    f.write(kFileHeader.data(), static_cast<std::streamsize>(kFileHeader.size()));
+    f.flush();
+    return static_cast<bool>(f);
+}
+
+int CheckAdminPassword(const std::filesystem::path& file, std::string_view digest) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return -1;
+    Statement st = db.prepare("SELECT Pass FROM BaseInfo LIMIT 1;");
+    if (!st) return -1;
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return -1;
+    const std::string stored = rc == SQLITE_ROW ? st.columnText(0) : std::string();
+    return stored == digest ? 1 : 0;
+}
+
+int ChangeAdminPassword(const std::filesystem::path& file, std::string_view newPassword,
+                        bool changed) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kPasswordDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kPasswordDatabaseFailed;
+    if (changed) {
+        const std::string digest = core::PasswordDigest(newPassword);
+        if (digest.empty()) return kPasswordDigestFailed;
+        if (db.exec("UPDATE BaseInfo SET Pass=?1;", digest) != SQLITE_OK)
+            return kPasswordDatabaseFailed;
+    }
+    return tx.commit() == SQLITE_OK ? 0 : kPasswordDatabaseFailed;
+}
+
+}  // namespace tv::store

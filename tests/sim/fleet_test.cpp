@@ -1,0 +1,106 @@
+#include "sim/fleet.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tv::sim::test {
+namespace {
+
+TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
+    Fleet demo = DemoFleet();
+    demo.faults.late = 0.25;
+    demo.objects[0].sensors[0].capacity = {{1, 50}};
+    const auto parsed = ParseFleetJson(FleetToJson(demo));
+    ASSERT_TRUE(parsed.fleet) << parsed.error;
+    EXPECT_EQ(*parsed.fleet, demo);
+    EXPECT_TRUE(ValidateFleet(demo).empty());
+}
+
+TEST(FleetFile, DefaultsFillWhatIsLeftOut) {
+    const auto r = ParseFleetJson(
+        R"({"objects": [{"name": "A", "channel": 4, "sensors": [{"data_code": 42, "serial": 5}]}]})");
+    ASSERT_TRUE(r.fleet) << r.error;
+    EXPECT_EQ(r.fleet->objects[0].channel, 4);
+    EXPECT_EQ(r.fleet->objects[0].sensors[0].signal, 80);
+    EXPECT_EQ(r.fleet->faults, FaultPlan{});
+}
+
+TEST(FleetFile, MistakesAreNamed) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"objects": [], "colour": 1})", "unknown key \"colour\""},
+        {R"({"objects": []})", "no objects"},
+        {R"({"objects": [{"channel": 17, "sensors": []}]})", "channel"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 12, "serial": 1}]}]})",
+         "unknown data code 12"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 42, "serial": 1},
+            {"data_code": 53, "serial": 1}]}]})",
+         "serial used twice"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 14, "serial": 1,
+            "capacity": {"2": 100}}]}]})",
+         "no archive 2"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 14, "serial": 16777216}]}]})",
+         "serial must be"},
+        {R"({"objects": [{"channel": "one"}]})", "wrong type"},
+        {R"({"objects": [{"channel": 1}], "faults": {"lost": 2}})", "probabilities"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseFleetJson(c.json);
+        EXPECT_FALSE(r.fleet) << c.json;
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+    }
+}
+
+TEST(FleetFile, SensorOverridesFromTheCommandLine) {
+    struct Case {
+        SensorOverride what;
+        const char* spec;
+        bool ok;
+    };
+    const Case cases[] = {
+        {SensorOverride::kSilent, "200203", true},     {SensorOverride::kSilent, "200203:5", true},
+        {SensorOverride::kBadClock, "200203:0.5", true}, {SensorOverride::kBadClock, "200203:2", false},
+        {SensorOverride::kForbidden, "200203", true},  {SensorOverride::kForbidden, "200203:1", false},
+        {SensorOverride::kLowBattery, "999", false},   {SensorOverride::kSilent, "x", false},
+        {SensorOverride::kSilent, "200203:", false},   {SensorOverride::kSilent, "200203:3z", false},
+    };
+    for (const auto& c : cases) {
+        Fleet f = DemoFleet();
+        EXPECT_EQ(ApplySensorOverride(f, c.what, c.spec).empty(), c.ok) << c.spec;
+    }
+    Fleet f = DemoFleet();
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kSilent, "200203:5"), "");
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kBadClock, "200203:0.5"), "");
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kWrongPassword, "100102"), "");
+    EXPECT_EQ(f.objects[1].sensors[2].silentAfter, 5);
+    EXPECT_EQ(f.objects[1].sensors[2].clockUnreadable, 0.5);
+    EXPECT_TRUE(f.objects[0].sensors[1].wrongPassword);
+}
+
+TEST(ObjectDocument, CarriesWhatTheObjectEditorNeeds) {
+    const auto fleet = DemoFleet();
+    const auto doc = nlohmann::json::parse(ObjectDocumentJson(fleet.objects[0]));
+    EXPECT_EQ(doc["name"], fleet.objects[0].name);
+    EXPECT_EQ(doc["channel"], 1);
+    ASSERT_EQ(doc["sensors"].size(), 3u);
+    const auto& tank = doc["sensors"][0];
+    EXPECT_EQ(tank["data_code"], 15);
+    EXPECT_EQ(tank["serial"], 100101);
+    EXPECT_EQ(tank["password"], 1111);
+    EXPECT_EQ(tank["calibration"].size(), fleet.objects[0].sensors[0].calibration.size());
+    EXPECT_FALSE(doc["sensors"][1].contains("calibration"));  // passengers: no table
+    // The full fuel sensor offers route, fuel and driving-quality reports.
+    std::vector<int> reps;
+    for (const auto& r : doc["reports"])
+        if (r["serial"] == 100101) reps.push_back(r["rep_code"]);
+    EXPECT_EQ(reps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(doc["thresholds"]["fwindow"], 9);
+    EXPECT_EQ(ObjectDocumentFileName(0), "object-01.json");
+}
+
+}  // namespace
+}  // namespace tv::sim::test
