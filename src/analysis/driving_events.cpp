@@ -1,0 +1,40 @@
+#include "analysis/driving_events.h"
+
+#include <algorithm>
+
+namespace tv::analysis {
+
+uint64_t TotalDrivingEvents(std::span<const uint16_t> counter) {
+    uint64_t total = 0;
+    uint64_t last = 0;
+    // The last sample of the period counts like every other: its value is how far the last
+    // counting interval got.
+    for (const uint16_t value : counter) {
+        if (value == kNoCounter) continue;
+        if (value == 0) total += last;
+        last = value;
+    }
+    return total + last;
+}
+
+uint64_t CountDrivingEvents(ReportTable& table, std::span<const uint16_t> counter,
+                            const std::string& title) {
+    const uint64_t total = TotalDrivingEvents(counter);
+    table.writeRow({title, std::to_string(total)});
+    return total;
+}
+
+size_t ListOverturns(ReportTable& table, std::span<const uint8_t> codes,
+                     std::span<const core::DateTime> times) {
+    const size_t n = std::min(codes.size(), times.size());
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (codes[i] != kOverturn) continue;
+        table.writeRow({std::string(kOverturnText), core::FormatDateTime(times[i])});
+        ++count;
+    }
+    if (count == 0) table.joinRow(table.appendRow(), std::string(kNothingFound));
+    return count;
+}
+
+}  // namespace tv::analysis

@@ -1,0 +1,26 @@
+#pragma once
+// The refuelling, drain and consumption sections of one clean litre series: what the fuel report
+// of a level sensor or of a virtual fuel parameter writes.
+#include <span>
+#include <string>
+
+#include "analysis/consumption.h"
+#include "analysis/fuel_settings.h"
+#include "analysis/report_table.h"
+#include "core/datetime.h"
+
+namespace tv::analysis {
+
+struct FuelReportTables {
+    ReportTable& refuels;
+    ReportTable& drains;
+    ReportTable& consumption;
+};
+
+// Each table gets a section titled `title`. tripFuel is the fuel of the trips and stops (0 when
+// they are not known, as for a virtual parameter). Returns the consumption written.
+Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
+                             std::span<const float> levels, std::span<const core::DateTime> times,
+                             const FuelSettings& settings, double tripFuel);
+
+}  // namespace tv::analysis
