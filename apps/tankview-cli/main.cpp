@@ -7,6 +7,7 @@
 #include "core/datetime.h"
 #include "core/settings.h"
 #include "read_command.h"
+#include "report_command.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +27,15 @@ int main(int argc, char** argv) {
     read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
     read->add_option("--tries", readOptions.searchTries,
                      "search attempts per object (default: SearchTryNum of Config.ini)");
+    ReportCommandOptions reportOptions;
+    CLI::App* report = AddReportCommand(app, reportOptions);
     CLI11_PARSE(app, argc, argv);
 
     if (home.empty()) {
         if (const char* env = std::getenv("TANKVIEW_HOME")) home = env;
         else home = fs::absolute(fs::path(argv[0])).parent_path().string();
     }
+    if (*report) return RunReportCommand(home, reportOptions);
     if (*info) {
         const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
         const auto s = tv::core::LoadSettings(ini);
