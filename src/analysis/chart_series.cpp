@@ -103,7 +103,11 @@ bool ChartsVirtual(const VirtualParameter& p) {
 class SeriesWriter {
   public:
     SeriesWriter(ChartSeriesSpec& spec, const ChartRange& range, std::span<const double> times)
-        : spec_(spec), range_(range), times_(times) {}
+        : spec_(spec), range_(range), times_(times) {
+        // At most a point per sample, and a few black ones: a year of samples grows no copies.
+        spec_.x.reserve(times.size());
+        spec_.y.reserve(times.size());
+    }
 
     void point(size_t i, double y) {
         spec_.x.push_back(times_[i] + kPointShift);
