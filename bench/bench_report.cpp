@@ -51,7 +51,7 @@ void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& seri
               "sensor");
         for (int p = 1; p <= 10; ++p)
             Check(db.exec("INSERT INTO SensData VALUES (0, 1, ?1, ?2, 255, ?3, 1, '255', 0, 1);",
-                          serial, p, "P" + std::to_string(p)),
+                          serial, p, std::to_string(p)),
                   "chart parameter");
         for (int r = 1; r <= 3; ++r)
             Check(db.exec("INSERT INTO Reports VALUES (1, ?1, ?2, 0);", r, serial), "report");
@@ -219,6 +219,26 @@ void BM_OneDayOfThreeYears(benchmark::State& state) {
 void BM_OneDayOfOneDay(benchmark::State& state) {
     Assemble(state, OneDay());
 }
+
+// The one-off cost of a file of before on its next reading: the indexes added to a year of rows.
+void BM_IndexAYearOfRows(benchmark::State& state) {
+    const Fixture& f = Year();
+    const auto source = store::SensorFilePath(f.paths(false), kCode, f.serials.front());
+    test::TempDir dir;
+    const auto copy = dir / "FS004711.db";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        store::Connection db;
+        Check(db.open(copy, store::OpenMode::kExisting), "open copy");
+        store::Transaction tx(db);
+        Check(tx.begin(), "begin");
+        Check(store::EnsureDatiIndexes(db, kCode), "index");
+        Check(tx.commit(), "commit");
+    }
+}
+BENCHMARK(BM_IndexAYearOfRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: 0 without, 1 with the index on Dati.
 BENCHMARK(BM_AssembleYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

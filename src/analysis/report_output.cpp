@@ -9,7 +9,8 @@
 namespace tv::analysis {
 namespace {
 
-using nlohmann::json;
+// Keys in the order written: the document reads top down like the window.
+using json = nlohmann::ordered_json;
 
 std::string PeriodText(const ReportPeriod& p) {
     return core::FormatDateTime(p.from) + " - " + core::FormatDateTime(p.to);
