@@ -5,7 +5,7 @@
 #include "analysis/report_assembly.h"
 #include "analysis/report_output.h"
 #include "core/datetime.h"
-#include "store/sqlite.h"
+#include "session.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options) {
     return report;
 }
 
-int RunReportCommand(const std::filesystem::path& home, const ReportCommandOptions& options) {
+int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options) {
     const auto from = core::ParseDateTime(options.from);
     const auto to = core::ParseDateTime(options.to);
     if (!from || !to) {
@@ -57,28 +57,20 @@ int RunReportCommand(const std::filesystem::path& home, const ReportCommandOptio
         std::cerr << "report: the format is text, csv or json\n";
         return kBadArguments;
     }
-    const store::DataPaths paths{home};
-    analysis::ReportHeading heading{options.objectId, {}, {*from, *to}};
-    {
-        store::Connection db;
-        std::optional<std::string> name;
-        if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK ||
-            analysis::FindObjectName(db, options.objectId, name) != SQLITE_OK) {
-            std::cerr << "report: " << FailureText(analysis::kReportMainDbFailed) << " ("
-                      << paths.mainDatabase().string() << ")\n";
-            return kAssemblyFailed + analysis::kReportMainDbFailed;
-        }
-        if (!name) {
-            std::cerr << "report: there is no object with ID " << options.objectId << "\n";
-            return kBadArguments;
-        }
-        heading.objectName = *name;
-    }
+    // One running copy per program folder, and a main database of the current version.
+    cli::Session session(cli);
+    if (!session.Start(false)) return kBadArguments;
+    const auto objects = session.Objects();
+    if (!objects) return kBadArguments;
+    const auto row = session.Find(*objects, options.objectId);
+    if (!row) return kBadArguments;
+
+    const analysis::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
     analysis::ReportRequest request;
     request.objectId = options.objectId;
     request.period = heading.period;
     analysis::ObjectReport report;
-    if (const int rc = analysis::AssembleObjectReport(paths, request, report); rc != 0) {
+    if (const int rc = analysis::AssembleObjectReport(session.paths(), request, report); rc != 0) {
         std::cerr << "report: " << FailureText(rc) << " (code " << rc << ")\n";
         return kAssemblyFailed + rc;
     }

@@ -49,7 +49,8 @@ int MakeFirmware(const Fleet& fleet, const std::string& file, const std::string&
     const auto bytes = BuildFirmwareFile(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
                                          size, fleet.seed);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) return Fail("cannot write " + file);
     std::cout << file << ": firmware " << major << "." << minor << ", " << bytes.size()
               << " bytes\n";
@@ -105,28 +106,31 @@ int main(int argc, char** argv) {
     faults->add_option("--late", late, "the answer comes after the command's time-out")->check(p);
     faults->add_option("--wrong-seq", wrongSeq, "the answer carries another sequence number")
         ->check(p);
-    faults->add_option("--not-answer", notAnswer,
-                       "a status 0x80 frame comes first, the answer after a pause")
+    faults
+        ->add_option("--not-answer", notAnswer,
+                     "a status 0x80 frame comes first, the answer after a pause")
         ->check(p);
     faults->add_option("--gap-ms", gapMs, "pause inside a split answer and after 0x80 (20)")
         ->check(CLI::NonNegativeNumber);
     faults->add_option("--late-ms", lateMs, "how long after the time-out a late answer comes (50)")
         ->check(CLI::NonNegativeNumber);
-    faults->add_option("--unplug-after", unplugAfter,
-                       "after serving N requests the reader is unplugged: the port closes")
+    faults
+        ->add_option("--unplug-after", unplugAfter,
+                     "after serving N requests the reader is unplugged: the port closes")
         ->check(CLI::NonNegativeNumber);
     faults->add_option("--replug-ms", replugMs,
                        "plug it back in after N ms on a new port (2000; -1 never)");
 
     auto* sensors = app.add_option_group("Sensor faults (repeat for several sensors)");
-    sensors->add_option("--silent", silent,
-                        "the sensor stops answering (after N relayed requests)")
+    sensors->add_option("--silent", silent, "the sensor stops answering (after N relayed requests)")
         ->type_name("SERIAL[:N]");
-    sensors->add_option("--wrong-password", wrongPassword,
-                        "the sensor holds another password than the program")
+    sensors
+        ->add_option("--wrong-password", wrongPassword,
+                     "the sensor holds another password than the program")
         ->type_name("SERIAL");
-    sensors->add_option("--bad-clock", badClock,
-                        "the sensor's clock cannot be read (with probability P)")
+    sensors
+        ->add_option("--bad-clock", badClock,
+                     "the sensor's clock cannot be read (with probability P)")
         ->type_name("SERIAL[:P]");
     sensors->add_option("--forbid", forbid, "reading the sensor's archives is forbidden")
         ->type_name("SERIAL");
@@ -172,8 +176,10 @@ int main(int argc, char** argv) {
     if (unplugAfter) f.unplugAfter = *unplugAfter;
     if (replugMs) f.replugMs = *replugMs;
     const std::pair<SensorOverride, const std::vector<std::string>*> overrides[] = {
-        {SensorOverride::kSilent, &silent},       {SensorOverride::kWrongPassword, &wrongPassword},
-        {SensorOverride::kBadClock, &badClock},   {SensorOverride::kForbidden, &forbid},
+        {SensorOverride::kSilent, &silent},
+        {SensorOverride::kWrongPassword, &wrongPassword},
+        {SensorOverride::kBadClock, &badClock},
+        {SensorOverride::kForbidden, &forbid},
         {SensorOverride::kLowBattery, &lowBattery},
     };
     for (const auto& [what, specs] : overrides)
@@ -186,7 +192,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!writeConfig.empty()) return WriteConfig(fleet, writeConfig);
-    if (!firmwareFile.empty()) return MakeFirmware(fleet, firmwareFile, firmwareVersion, firmwareSize);
+    if (!firmwareFile.empty())
+        return MakeFirmware(fleet, firmwareFile, firmwareVersion, firmwareSize);
 
     // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask.
     sigset_t stopSignals;
@@ -197,7 +204,7 @@ int main(int argc, char** argv) {
 
     std::cout << "Generating the records since "
               << tv::core::FormatDateTime(fleet.start != 0.0 ? fleet.start
-                                                              : tv::core::Now() - fleet.historyDays)
+                                                             : tv::core::Now() - fleet.historyDays)
               << "..." << std::endl;
     Reader reader(fleet, tv::core::Now());
     ServerOptions options;
@@ -220,11 +227,12 @@ int main(int argc, char** argv) {
               << server.slavePath() << (link.empty() ? "" : " (link " + link + ")") << "\n";
     for (const auto& o : fleet.objects) {
         std::cout << "  channel " << o.channel << ": " << o.name << " —";
-        for (const auto& s : o.sensors) std::cout << " " << s.serial << " (" << int(s.dataCode) << ")";
+        for (const auto& s : o.sensors)
+            std::cout << " " << s.serial << " (" << int(s.dataCode) << ")";
         std::cout << "\n";
     }
-    std::cout << "Run the program with TANKVIEW_PORTS=" << (link.empty() ? server.slavePath() : link)
-              << "\nCtrl+C stops." << std::endl;
+    std::cout << "Run the program with TANKVIEW_PORTS="
+              << (link.empty() ? server.slavePath() : link) << "\nCtrl+C stops." << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
@@ -233,8 +241,7 @@ int main(int argc, char** argv) {
     std::cout << "\nStopped. Requests " << st.requests << ", answers " << st.answers
               << ", bytes dropped " << st.dropped << ", unplugged " << st.unplugs << " times; "
               << "faults: lost " << st.faults.lost << ", corrupted " << st.faults.corrupt
-              << ", split " << st.faults.split << ", late " << st.faults.late
-              << ", wrong sequence " << st.faults.wrongSequence << ", 0x80 first "
-              << st.faults.notAnswer << "\n";
+              << ", split " << st.faults.split << ", late " << st.faults.late << ", wrong sequence "
+              << st.faults.wrongSequence << ", 0x80 first " << st.faults.notAnswer << "\n";
     return 0;
 }

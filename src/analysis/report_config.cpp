@@ -166,17 +166,6 @@ int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
 
 }  // namespace
 
-int FindObjectName(store::Connection& mainDb, int64_t objectId, std::optional<std::string>& name) {
-    name.reset();
-    int rc = SQLITE_OK;
-    store::Statement st = mainDb.prepare("SELECT Name FROM Objects WHERE ID=?1;", &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
-    rc = st.step();
-    if (rc == SQLITE_ROW) name = st.columnText(0);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out) {
     out.clear();
     int rc = SQLITE_OK;

@@ -3,7 +3,6 @@
 // database says: its sensors in list order, the thresholds of the analyses, the parameters on the
 // chart, the virtual parameters, and per sensor the report kinds and parameters that concern it.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +50,6 @@ struct ReportConfig {
     std::vector<VirtualParameter> virtuals;  // those with at least one member on the object
     std::vector<SensorCodes> codes;          // one per sensor of the list
 };
-
-// The name of the object; nullopt when the main database holds no such object. SQLITE_OK or the
-// failed statement's code.
-int FindObjectName(store::Connection& mainDb, int64_t objectId, std::optional<std::string>& name);
 
 // The object's sensors, in the order the table holds them. SQLITE_OK or the failed statement's
 // code.

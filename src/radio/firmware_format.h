@@ -1,7 +1,7 @@
 #pragma once
-// Reader firmware files (*.bin) are stored scrambled. Both the program, which examines a file before
-// sending it, and the reader, which receives the scrambled bytes and restores them itself, apply the
-// same byte-wise transformation, so its constant lives here once.
+// Reader firmware files (*.bin) are stored scrambled. Both the program, which examines a file
+// before sending it, and the reader, which receives the scrambled bytes and restores them itself,
+// apply the same byte-wise transformation, so its constant lives here once.
 //
 // Descrambled layout: 0 device kind, 1 unused, 2 minor version, 3 major version, 4-5 CRC-16/XMODEM
 // of the body, 6-9 body length (u32), 10.. body. The program sends the file's bytes from offset 4

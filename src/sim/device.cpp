@@ -71,8 +71,8 @@ Reader::Reader(const Fleet& fleet, core::DateTime now)
             s.channel = static_cast<uint8_t>(o.channel - 1);
             // A sensor that holds another password than the program's refuses it.
             s.devicePassword = sc.wrongPassword ? sc.password ^ 0x5A5A : sc.password;
-            s.generator = std::make_unique<SensorGenerator>(sc, s.model,
-                                                            MixSeed(config_.seed, sc.serial));
+            s.generator =
+                std::make_unique<SensorGenerator>(sc, s.model, MixSeed(config_.seed, sc.serial));
             s.clockOffsetSec = sc.clockOffsetSec;
             s.syncSec = startSec;
             sensors_.push_back(std::move(s));
@@ -222,8 +222,10 @@ Frame Reader::search(uint8_t seq, std::span<const uint8_t> p, int& hops) {
         const bool silent =
             s && (s->silent || (s->config.silentAfter >= 0 && s->relayed >= s->config.silentAfter));
         uint8_t reason = 0;
-        if (!s || s->channel != channel || silent) reason = 1;
-        else if (s->devicePassword != password || s->config.readingForbidden) reason = 2;
+        if (!s || s->channel != channel || silent)
+            reason = 1;
+        else if (s->devicePassword != password || s->config.readingForbidden)
+            reason = 2;
         if (reason == 0) continue;
         uint8_t e[4];
         radio::PutU24(e, serial);
@@ -293,8 +295,7 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
                 if (rng_.chance(s->config.clockUnreadable)) {
                     std::memset(t, 0xFF, sizeof t);  // the clock chip did not answer the sensor
                 } else {
-                    const auto f =
-                        core::DecodeDateTime(sensorSeconds(*s, nowSec) / kSecondsPerDay);
+                    const auto f = core::DecodeDateTime(sensorSeconds(*s, nowSec) / kSecondsPerDay);
                     // Bit 7 of the second: the clock has not been set since power-up.
                     t[0] = static_cast<uint8_t>(f.second | (s->clockSet ? 0 : 0x80));
                     t[1] = static_cast<uint8_t>(f.minute);
@@ -343,8 +344,7 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
             const size_t start = radio::GetU16(args, 1);
             const size_t count = args[3];
             const RingStatus st = ring->status();
-            if (count == 0 || count * st.recordSize > kMaxBlockBytes ||
-                start + count > st.capacity)
+            if (count == 0 || count * st.recordSize > kMaxBlockBytes || start + count > st.capacity)
                 return shell(kStatusBadRequest, kResultNotDone, {});
             std::vector<uint8_t> data;
             for (size_t i = 0; i < count; ++i) {  // newest first

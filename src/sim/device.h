@@ -31,15 +31,15 @@ inline constexpr uint8_t kResultNotDone = 0;
 struct Exchange {
     std::optional<radio::Frame> answer;  // nothing for a request that is not a frame of ours
     uint8_t command = 0;
-    int timeoutMs = 0;   // how long the program waits for this command (for late answers)
-    int radioHops = 0;   // radio exchanges the reader made to answer it
+    int timeoutMs = 0;  // how long the program waits for this command (for late answers)
+    int radioHops = 0;  // radio exchanges the reader made to answer it
 };
 
 // The program's time-out of each command, in milliseconds.
 int CommandTimeoutMs(uint8_t command, uint8_t function);
 
 class Reader {
-public:
+  public:
     // The fleet must be valid (ValidateFleet). `now` fixes the start when the fleet has none, and
     // the archives are filled up to it.
     Reader(const Fleet& fleet, core::DateTime now);
@@ -64,7 +64,7 @@ public:
     std::optional<core::DateTime> sensorClock(uint32_t serial, core::DateTime now) const;
     core::DateTime start() const { return start_; }
 
-private:
+  private:
     struct Sensor {
         SensorConfig config;
         ModelSpec model;

@@ -2,7 +2,9 @@
 
 namespace tv::sim {
 
-double WireMs(size_t bytes) { return static_cast<double>(bytes) * 10.0 * 1000.0 / 230400.0; }
+double WireMs(size_t bytes) {
+    return static_cast<double>(bytes) * 10.0 * 1000.0 / 230400.0;
+}
 
 std::vector<ScheduledWrite> FaultInjector::plan(const Exchange& exchange, size_t requestBytes,
                                                 const FaultPlan& f, const Timing& timing) {

@@ -30,7 +30,7 @@ struct FaultCounts {
 };
 
 class FaultInjector {
-public:
+  public:
     explicit FaultInjector(uint64_t seed) : rng_(MixSeed(seed, 0xFA017)) {}
 
     // The writes that carry one exchange's answer to the port, in time order; none when the
@@ -40,7 +40,7 @@ public:
 
     const FaultCounts& counts() const { return counts_; }
 
-private:
+  private:
     Rng rng_;
     FaultCounts counts_;
 };

@@ -9,8 +9,8 @@
 
 namespace tv::sim {
 
-std::vector<uint8_t> BuildFirmwareFile(uint8_t major, uint8_t minor, size_t bodySize,
-                                       uint64_t seed, uint8_t deviceKind) {
+std::vector<uint8_t> BuildFirmwareFile(uint8_t major, uint8_t minor, size_t bodySize, uint64_t seed,
+                                       uint8_t deviceKind) {
     std::vector<uint8_t> plain(radio::kFirmwareHeaderSize + bodySize);
     Rng rng(seed);
     for (size_t i = radio::kFirmwareHeaderSize; i < plain.size(); ++i)

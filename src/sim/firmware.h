@@ -9,7 +9,7 @@ namespace tv::sim {
 
 // A scrambled firmware file: device kind, version, CRC and length, then a body of `bodySize`
 // bytes whose first two are the new version (minor, major), the rest drawn from `seed`.
-std::vector<uint8_t> BuildFirmwareFile(uint8_t major, uint8_t minor, size_t bodySize,
-                                       uint64_t seed, uint8_t deviceKind = 5);
+std::vector<uint8_t> BuildFirmwareFile(uint8_t major, uint8_t minor, size_t bodySize, uint64_t seed,
+                                       uint8_t deviceKind = 5);
 
 }  // namespace tv::sim

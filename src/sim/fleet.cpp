@@ -58,8 +58,10 @@ void Take(const json& j, const char* key, T& into) {
 std::vector<CalibrationPoint> CalibrationFrom(const json& j) {
     std::vector<CalibrationPoint> t;
     for (const auto& p : j) {
-        if (p.is_array()) t.push_back({p.at(0).get<uint16_t>(), p.at(1).get<double>()});
-        else t.push_back({p.at("raw").get<uint16_t>(), p.at("liter").get<double>()});
+        if (p.is_array())
+            t.push_back({p.at(0).get<uint16_t>(), p.at(1).get<double>()});
+        else
+            t.push_back({p.at("raw").get<uint16_t>(), p.at("liter").get<double>()});
     }
     return t;
 }
@@ -71,11 +73,11 @@ json CalibrationTo(const std::vector<CalibrationPoint>& t) {
 }
 
 std::string ParseSensor(const json& j, SensorConfig& s) {
-    if (auto e = CheckKeys(j, "sensor",
-                           {"data_code", "serial", "password", "name", "interval_min", "capacity",
-                            "clock_offset_s", "drift_s_per_day", "battery_low", "signal",
-                            "reading_forbidden", "wrong_password", "silent_after",
-                            "clock_unreadable", "firmware", "calibration"});
+    if (auto e = CheckKeys(
+            j, "sensor",
+            {"data_code", "serial", "password", "name", "interval_min", "capacity",
+             "clock_offset_s", "drift_s_per_day", "battery_low", "signal", "reading_forbidden",
+             "wrong_password", "silent_after", "clock_unreadable", "firmware", "calibration"});
         !e.empty())
         return e;
     if (!j.contains("data_code") || !j.contains("serial"))
@@ -167,10 +169,14 @@ std::string ParseFaults(const json& j, FaultPlan& f) {
 // Reports the kind of sensor offers, as the object editor would choose them.
 std::vector<int> ReportCodes(Behaviour b) {
     switch (b) {
-        case Behaviour::kFuelFull: return {1, 2, 3};
-        case Behaviour::kFuelLevel: return {2};
-        case Behaviour::kDrivingQuality: return {1, 3};
-        default: return {1};
+        case Behaviour::kFuelFull:
+            return {1, 2, 3};
+        case Behaviour::kFuelLevel:
+            return {2};
+        case Behaviour::kDrivingQuality:
+            return {1, 3};
+        default:
+            return {1};
     }
 }
 
@@ -263,6 +269,9 @@ std::string ValidateFleet(const Fleet& fleet) {
     for (double p : {f.lost, f.corrupt, f.split, f.late, f.wrongSequence, f.notAnswer})
         if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
     if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
+    if (f.unplugAfter < -1 || f.replugMs < -1) return "faults: -1 (never) or a count from 0";
+    if (!(fleet.historyDays >= 0) || fleet.historyDays > 3650)
+        return "history_days must be 0 to 3650";
     return {};
 }
 
@@ -343,8 +352,9 @@ std::string FleetToJson(const Fleet& f) {
     j["seed"] = f.seed;
     if (f.start != 0.0) j["start"] = core::FormatDateTime(f.start);
     j["history_days"] = f.historyDays;
-    j["reader"] = {{"serial", f.reader.serial},
-                   {"version", std::to_string(f.reader.major) + "." + std::to_string(f.reader.minor)}};
+    j["reader"] = {
+        {"serial", f.reader.serial},
+        {"version", std::to_string(f.reader.major) + "." + std::to_string(f.reader.minor)}};
     const auto& x = f.faults;
     j["faults"] = {{"lost", x.lost},
                    {"corrupt", x.corrupt},
@@ -404,8 +414,10 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
     double value = -1;
     char extra = 0;
     const int n = std::sscanf(spec.c_str(), "%lu:%lf%c", &serial, &value, &extra);
-    if (n < 1 || n > 2 || (n == 2 && value < 0)) return "\"" + spec + "\" is not SERIAL or SERIAL:N";
-    if (n == 1 && spec.find(':') != std::string::npos) return "\"" + spec + "\" has nothing after ':'";
+    if (n < 1 || n > 2 || (n == 2 && value < 0))
+        return "\"" + spec + "\" is not SERIAL or SERIAL:N";
+    if (n == 1 && spec.find(':') != std::string::npos)
+        return "\"" + spec + "\" has nothing after ':'";
     SensorConfig* sensor = nullptr;
     for (auto& o : fleet.objects)
         for (auto& s : o.sensors)

@@ -29,8 +29,8 @@ struct SensorConfig {
     bool batteryLow = false;
     uint8_t signal = 80;
     bool readingForbidden = false;
-    bool wrongPassword = false;  // the sensor holds another password than the program's
-    int silentAfter = -1;        // stops answering after this many relayed requests; -1 never
+    bool wrongPassword = false;    // the sensor holds another password than the program's
+    int silentAfter = -1;          // stops answering after this many relayed requests; -1 never
     double clockUnreadable = 0.0;  // probability that a clock read gives no valid time
     std::string firmware = "1.4";  // shown in the identification text
     std::vector<CalibrationPoint> calibration;  // fuel sensors: raw value ↔ litres
@@ -43,8 +43,8 @@ struct VehicleSettings {
     double tankLiters = 200.0;
     double driveLitersPerHour = 18.0;
     double idleLitersPerHour = 2.0;
-    double refuelBelow = 0.25;     // share of the tank under which the next stop refuels
-    double drainChance = 0.03;     // chance that a stop begins with a fast drain
+    double refuelBelow = 0.25;  // share of the tank under which the next stop refuels
+    double drainChance = 0.03;  // chance that a stop begins with a fast drain
     int tripMinutes[2] = {15, 120};
     int stopMinutes[2] = {5, 90};
     bool parkAtNight = true;  // no trips from 21:00 to 06:00

@@ -14,7 +14,9 @@ uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
 int Rng::between(int low, int high) {
     if (high <= low) return low;
@@ -26,7 +28,9 @@ uint64_t MixSeed(uint64_t a, uint64_t b) {
     return r.next();
 }
 
-int64_t MinuteOf(core::DateTime t) { return static_cast<int64_t>(std::floor(t * 1440.0 + 1e-6)); }
+int64_t MinuteOf(core::DateTime t) {
+    return static_cast<int64_t>(std::floor(t * 1440.0 + 1e-6));
+}
 
 void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out) {
     const auto f = core::DecodeDateTime(static_cast<double>(minute) / 1440.0);
@@ -89,8 +93,10 @@ void VehicleWorld::step(int64_t minute) {
     ambient_ = 8.0 + 7.0 * std::sin(2.0 * M_PI * (timeOfDay - 9 * 60) / 1440.0) + rng_.noise(0.3);
 
     const double tank = settings_.tankLiters;
-    if (moving_) fuel_ -= settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
-    else if (engineOn_) fuel_ -= settings_.idleLitersPerHour / 60.0;
+    if (moving_)
+        fuel_ -= settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
+    else if (engineOn_)
+        fuel_ -= settings_.idleLitersPerHour / 60.0;
     if (!moving_ && stateMinutes_ >= 1 && refuelLeft_ > 0) {
         fuel_ += refuelPerMinute_;
         --refuelLeft_;
@@ -111,8 +117,10 @@ void VehicleWorld::step(int64_t minute) {
         if (rng_.chance(0.08)) turns_ = 1;
         overturn_ = rng_.chance(0.0005);
     }
-    if (jammerLeft_ > 0) --jammerLeft_;
-    else if (rng_.chance(0.002)) jammerLeft_ = rng_.between(3, 40);
+    if (jammerLeft_ > 0)
+        --jammerLeft_;
+    else if (rng_.chance(0.002))
+        jammerLeft_ = rng_.between(3, 40);
 }
 
 // ---- the sensors ----
@@ -189,7 +197,9 @@ namespace {
 uint8_t SignedByte(double v) {
     return static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(v), -127L, 126L)));
 }
-uint16_t Saturated(int v) { return static_cast<uint16_t>(std::min(v, 0xFFFE)); }
+uint16_t Saturated(int v) {
+    return static_cast<uint16_t>(std::min(v, 0xFFFE));
+}
 }  // namespace
 
 void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w) {
@@ -209,9 +219,9 @@ void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w)
     if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) {
         // The older full models count in whole raw steps and say so with bit 7 of the minute.
         const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
-        const double raw = RawForLiters(config_.calibration, w.fuelLiters(),
-                                        w.settings().tankLiters) +
-                           rng_.noise(1.5);
+        const double raw =
+            RawForLiters(config_.calibration, w.fuelLiters(), w.settings().tankLiters) +
+            rng_.noise(1.5);
         const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
         rec.fill(0);
         stampRecord(whole);
@@ -308,8 +318,7 @@ void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w)
                 heldMinutes_ = rng_.between(2, 5);
             const bool raised = heldMinutes_ > 0;
             if (heldMinutes_ > 0) --heldMinutes_;
-            const double a = raised ? rng_.between(40.0, 55.0)
-                                    : rng_.noise(w.moving() ? 4.0 : 1.5);
+            const double a = raised ? rng_.between(40.0, 55.0) : rng_.noise(w.moving() ? 4.0 : 1.5);
             emit(raised ? 1 : 0, 7, SignedByte(a));
             break;
         }
@@ -323,8 +332,10 @@ void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w)
         }
         case Behaviour::kRotation: {
             int rot = 0;
-            if (w.moving()) rot = rng_.between(8, 14);
-            else if (w.stateMinutes() < 5) rot = -rng_.between(10, 16);  // unloading
+            if (w.moving())
+                rot = rng_.between(8, 14);
+            else if (w.stateMinutes() < 5)
+                rot = -rng_.between(10, 16);  // unloading
             const int s = rot != 0 ? 1 : 0;
             if (s == state_ && !heartbeat && !tick) break;
             rec.fill(0);

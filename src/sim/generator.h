@@ -16,7 +16,7 @@ namespace tv::sim {
 
 // splitmix64: small, fast and the same on every platform and library.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next();
     double uniform();  // [0, 1)
@@ -25,7 +25,7 @@ public:
     bool chance(double p) { return uniform() < p; }
     double noise(double amplitude) { return between(-amplitude, amplitude); }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -40,7 +40,7 @@ void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out);
 
 // One vehicle's day: trips and stops, fuel in the tank, driving events, the weather.
 class VehicleWorld {
-public:
+  public:
     VehicleWorld(const VehicleSettings& settings, uint64_t seed);
 
     // Moves the vehicle to the given minute; call once per minute, in order.
@@ -61,7 +61,7 @@ public:
     bool overturn() const { return overturn_; }
     bool jammer() const { return jammerLeft_ > 0; }
 
-private:
+  private:
     void startTrip();
     void startStop();
 
@@ -92,7 +92,7 @@ double RawForLiters(const std::vector<CalibrationPoint>& table, double liters, d
 
 // One sensor's archives and the state it keeps between records.
 class SensorGenerator {
-public:
+  public:
     SensorGenerator(const SensorConfig& config, const ModelSpec& model, uint64_t seed);
 
     // Writes the records of this minute. `stamp` is the sensor's own clock at this minute, which
@@ -102,7 +102,7 @@ public:
     ArchiveRing* ring(uint8_t archive);
     const ArchiveRing* ring(uint8_t archive) const;
 
-private:
+  private:
     void write(uint8_t archive, std::span<const uint8_t> record);
     bool periodic(int64_t minute) const { return minute % interval_ == 0; }
 

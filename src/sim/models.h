@@ -11,8 +11,8 @@ namespace tv::sim {
 
 // How a model's records are generated; several data codes share one behaviour.
 enum class Behaviour : uint8_t {
-    kFuelFull,       // fuel level with pitch and roll, plus ride and emergency archives
-    kFuelLevel,      // fuel level and temperature only
+    kFuelFull,   // fuel level with pitch and roll, plus ride and emergency archives
+    kFuelLevel,  // fuel level and temperature only
     kPassenger,
     kTilt,
     kContainer,
@@ -34,7 +34,7 @@ struct ArchiveSpec {
 struct ModelSpec {
     uint8_t dataCode = 0;
     Behaviour behaviour = Behaviour::kFuelLevel;
-    std::string_view model;   // short ASCII model name, the start of the identification text
+    std::string_view model;  // short ASCII model name, the start of the identification text
     uint8_t identParameter = 0;
     uint8_t clockReadParameter = 0;
     uint8_t clockWriteParameter = 0;

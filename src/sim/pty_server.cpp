@@ -36,7 +36,9 @@ PtyServer::PtyServer(Reader& reader, ServerOptions options)
     if (!options_.clock) options_.clock = [] { return core::Now(); };
 }
 
-PtyServer::~PtyServer() { stop(); }
+PtyServer::~PtyServer() {
+    stop();
+}
 
 void PtyServer::log(const std::string& line) const {
     if (options_.log) options_.log(line);

@@ -22,8 +22,8 @@ struct ServerOptions {
     Timing timing;
     FaultPlan faults;
     uint64_t seed = 1;
-    std::function<core::DateTime()> clock;             // the present; core::Now when empty
-    std::function<void(const std::string&)> log;       // one line per event; may be empty
+    std::function<core::DateTime()> clock;        // the present; core::Now when empty
+    std::function<void(const std::string&)> log;  // one line per event; may be empty
 };
 
 struct ServerStats {
@@ -35,7 +35,7 @@ struct ServerStats {
 };
 
 class PtyServer {
-public:
+  public:
     PtyServer(Reader& reader, ServerOptions options);
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
@@ -56,7 +56,7 @@ public:
     void setFaults(const FaultPlan& faults);
     ServerStats stats() const;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     bool openPty(std::string* error);

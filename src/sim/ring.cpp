@@ -27,7 +27,8 @@ RingStatus ArchiveRing::status() const {
 }
 
 std::span<const uint8_t> ArchiveRing::recordBefore(size_t place) const {
-    const size_t slot = (static_cast<size_t>(writePos_) + capacity_ - 1 - place % capacity_) % capacity_;
+    const size_t slot =
+        (static_cast<size_t>(writePos_) + capacity_ - 1 - place % capacity_) % capacity_;
     return {memory_.data() + slot * recordSize_, recordSize_};
 }
 

@@ -24,7 +24,7 @@ struct RingStatus {
 };
 
 class ArchiveRing {
-public:
+  public:
     ArchiveRing(uint16_t capacity, uint8_t recordSize);
 
     // Writes one record at WritePos; a record of another size is refused (false).
@@ -40,7 +40,7 @@ public:
     // reads as erased flash (0xFF bytes), as on the device.
     std::span<const uint8_t> recordBefore(size_t place) const;
 
-private:
+  private:
     uint16_t capacity_;
     uint8_t recordSize_;
     uint16_t writePos_ = 0;

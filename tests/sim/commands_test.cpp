@@ -17,7 +17,7 @@ using radio::GetU24;
 using radio::GetU32;
 
 class Commands : public testing::Test {
-protected:
+  protected:
     Commands() : sim_(SmallFleet(), At(1, 9)) {}
     void SetUp() override { ASSERT_TRUE(sim_.ready()); }
 

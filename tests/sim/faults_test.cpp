@@ -113,7 +113,7 @@ TEST(FaultPlanning, TheSameSeedMakesTheSameFaults) {
 
 // Every write the server makes, as its log reports it.
 class WriteLog {
-public:
+  public:
     ServerOptions options(FaultPlan faults) {
         ServerOptions o;
         o.faults = faults;
@@ -128,7 +128,7 @@ public:
         return writes_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> writes_;
 };
@@ -137,7 +137,7 @@ TEST(LinkFaults, WhatReachesThePort) {
     struct Case {
         const char* what;
         FaultPlan plan;
-        size_t writes;  // writes for one answer
+        size_t writes;                // writes for one answer
         radio::ChunkVerdict verdict;  // of the whole answer as finally assembled
     };
     FaultPlan corrupt, split, late, wrongSeq, notAnswer;
@@ -229,7 +229,7 @@ TEST(LinkFaults, AReaderThatStaysUnpluggedTakesItsLinkAway) {
 }
 
 class SensorFaults : public testing::Test {
-protected:
+  protected:
     std::vector<uint8_t> relay(SimOnPty& sim, uint32_t serial, uint8_t fn, uint32_t pw,
                                std::vector<uint8_t> args) {
         return sim.port().transact(kChannel, RelayPayload(serial, fn, pw, std::move(args)));

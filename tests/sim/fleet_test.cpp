@@ -47,6 +47,7 @@ TEST(FleetFile, MistakesAreNamed) {
          "serial must be"},
         {R"({"objects": [{"channel": "one"}]})", "wrong type"},
         {R"({"objects": [{"channel": 1}], "faults": {"lost": 2}})", "probabilities"},
+        {R"({"objects": [{"channel": 1}], "history_days": -1})", "history_days"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
@@ -62,11 +63,16 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
         bool ok;
     };
     const Case cases[] = {
-        {SensorOverride::kSilent, "200203", true},     {SensorOverride::kSilent, "200203:5", true},
-        {SensorOverride::kBadClock, "200203:0.5", true}, {SensorOverride::kBadClock, "200203:2", false},
-        {SensorOverride::kForbidden, "200203", true},  {SensorOverride::kForbidden, "200203:1", false},
-        {SensorOverride::kLowBattery, "999", false},   {SensorOverride::kSilent, "x", false},
-        {SensorOverride::kSilent, "200203:", false},   {SensorOverride::kSilent, "200203:3z", false},
+        {SensorOverride::kSilent, "200203", true},
+        {SensorOverride::kSilent, "200203:5", true},
+        {SensorOverride::kBadClock, "200203:0.5", true},
+        {SensorOverride::kBadClock, "200203:2", false},
+        {SensorOverride::kForbidden, "200203", true},
+        {SensorOverride::kForbidden, "200203:1", false},
+        {SensorOverride::kLowBattery, "999", false},
+        {SensorOverride::kSilent, "x", false},
+        {SensorOverride::kSilent, "200203:", false},
+        {SensorOverride::kSilent, "200203:3z", false},
     };
     for (const auto& c : cases) {
         Fleet f = DemoFleet();

@@ -85,7 +85,7 @@ TEST(Generator, RawLevelFollowsTheCalibrationTable) {
 
 // Records of the demo fleet decoded by kind, over two days.
 class DemoRecords : public testing::Test {
-protected:
+  protected:
     std::vector<std::vector<uint8_t>> records(uint32_t serial, uint8_t archive) {
         const auto st = reader_.ringStatus(serial, archive);
         std::vector<std::vector<uint8_t>> out;

@@ -17,11 +17,16 @@ struct ReadingSlot {
 inline int RecordsToRead(const RingStatus& st, const ReadingSlot& s) {
     int n = 0;
     const int wp = st.writePos, cap = st.capacity;
-    if (s.lastRead == 0) n = st.wrapped ? wp + cap : wp + s.lastReaded;
-    else if (s.overCnt == 255) n = st.wrapped ? wp - s.lastRead + cap : wp - s.lastRead + s.lastReaded;
-    else if (s.overCnt == st.wrapCount) n = wp - s.lastRead + s.lastReaded;
-    else if (((st.wrapCount - s.overCnt) % 16 + 16) % 16 >= 2) n = cap;
-    else n = wp - s.lastRead + cap;
+    if (s.lastRead == 0)
+        n = st.wrapped ? wp + cap : wp + s.lastReaded;
+    else if (s.overCnt == 255)
+        n = st.wrapped ? wp - s.lastRead + cap : wp - s.lastRead + s.lastReaded;
+    else if (s.overCnt == st.wrapCount)
+        n = wp - s.lastRead + s.lastReaded;
+    else if (((st.wrapCount - s.overCnt) % 16 + 16) % 16 >= 2)
+        n = cap;
+    else
+        n = wp - s.lastRead + cap;
     return std::min(n, cap);
 }
 

@@ -13,7 +13,7 @@
 namespace tv::sim::test {
 
 class PortClient {
-public:
+  public:
     explicit PortClient(const std::string& path);
     ~PortClient();
     PortClient(const PortClient&) = delete;
@@ -33,7 +33,7 @@ public:
                                   std::chrono::milliseconds limit = std::chrono::seconds(3));
     uint8_t lastSequence() const { return sequence_; }
 
-private:
+  private:
     int fd_ = -1;
     uint8_t sequence_ = 0;
 };

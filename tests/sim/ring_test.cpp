@@ -11,7 +11,7 @@ namespace {
 // Records of 6 bytes carrying their own sequence number, so that what a reading gets back can be
 // told record by record.
 class NumberedRing {
-public:
+  public:
     explicit NumberedRing(uint16_t capacity) : ring_(capacity, 6) {}
     void append(uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
@@ -35,7 +35,7 @@ public:
     RingStatus status() const { return ring_.status(); }
     const ArchiveRing& ring() const { return ring_; }
 
-private:
+  private:
     ArchiveRing ring_;
     uint32_t written_ = 0;
 };
@@ -49,9 +49,9 @@ TEST(ArchiveRing, StatusFollowsWritesAndWrapsModulo16) {
         uint8_t wrapCount;
     };
     const Case cases[] = {
-        {100, 0, 0, false, 0},   {100, 37, 37, false, 0}, {100, 99, 99, false, 0},
-        {100, 100, 0, true, 1},  {100, 101, 1, true, 1},  {100, 250, 50, true, 2},
-        {2, 31, 1, true, 15},    {2, 32, 0, true, 0},     {2, 35, 1, true, 1},
+        {100, 0, 0, false, 0},  {100, 37, 37, false, 0}, {100, 99, 99, false, 0},
+        {100, 100, 0, true, 1}, {100, 101, 1, true, 1},  {100, 250, 50, true, 2},
+        {2, 31, 1, true, 15},   {2, 32, 0, true, 0},     {2, 35, 1, true, 1},
     };
     for (const auto& c : cases) {
         NumberedRing r(c.capacity);

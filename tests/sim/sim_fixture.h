@@ -38,7 +38,7 @@ inline Fleet SmallFleet() {
 
 // The shared simulated port, with the program's end opened on it.
 class SimOnPty {
-public:
+  public:
     explicit SimOnPty(const Fleet& fleet, core::DateTime now, ServerOptions options = {})
         : port_(fleet, now, std::move(options)) {
         if (port_.ready()) client_ = std::make_unique<PortClient>(port_.path());
@@ -51,7 +51,7 @@ public:
     PtyServer& server() { return port_.server(); }
     PortClient& port() { return *client_; }
 
-private:
+  private:
     tv::test::SimPort port_;
     std::unique_ptr<PortClient> client_;
 };

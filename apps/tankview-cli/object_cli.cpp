@@ -1,0 +1,164 @@
+#include "object_cli.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "core/journal.h"
+#include "core/program_folder.h"
+#include "core/prompt.h"
+#include "store/catalogue.h"
+#include "store/object_commands.h"
+#include "store/object_document.h"
+#include "store/objects.h"
+#include "store/paths.h"
+#include "store/startup.h"
+#include "session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tv;
+using tv::cli::Session;
+
+std::optional<store::ObjectDraft> ReadDocument(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "tankview-cli: cannot read " << file.string() << "\n";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    store::DocumentParse parsed = store::ParseObjectDocument(text.str());
+    if (!parsed.draft)
+        std::cerr << "tankview-cli: " << file.string() << ": " << parsed.error << "\n";
+    return std::move(parsed.draft);
+}
+
+size_t Width(const std::string& s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Rows of cells as columns padded to their widest cell.
+void PrintTable(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<size_t> widths;
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], Width(row[c]));
+        }
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += row[c];
+            if (c + 1 < row.size()) line += std::string(widths[c] - Width(row[c]) + 2, ' ');
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        std::cout << line << "\n";
+    }
+}
+
+}  // namespace
+
+int RunInit(const CliContext& cli) {
+    Session s(cli);
+    if (!s.Start(true)) return 1;
+    std::cout << "Program folder " << cli.home.string() << " is ready\n";
+    return 0;
+}
+
+int RunObjects(const CliContext& cli, bool json) {
+    Session s(cli);
+    if (!s.Start(false)) return 1;
+    const auto list = s.Objects();
+    if (!list) return 1;
+    if (json) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const store::AObject& o : *list)
+            out.push_back({{"id", o.ID},
+                           {"name", o.Name},
+                           {"channel", o.Chan},
+                           {"last_data", o.LastDataText},
+                           {"period_start", o.PeriodStartText},
+                           {"period_end", o.PeriodEndText}});
+        std::cout << out.dump(2) << "\n";
+        return 0;
+    }
+    std::vector<std::vector<std::string>> rows = {{"ID", "Channel", "Last data", "Name"}};
+    for (const store::AObject& o : *list)
+        rows.push_back({o.IdText, std::to_string(o.Chan), o.LastDataText, o.Name});
+    PrintTable(rows);
+    return 0;
+}
+
+int RunObjectAdd(const CliContext& cli, const fs::path& document) {
+    Session s(cli);
+    if (!s.Start(false)) return 1;
+    const auto draft = ReadDocument(document);
+    auto list = s.Objects();
+    if (!draft || !list) return 1;
+    if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
+    std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
+    return 0;
+}
+
+int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) {
+    Session s(cli);
+    if (!s.Start(false)) return 1;
+    const auto draft = ReadDocument(document);
+    auto list = s.Objects();
+    if (!draft || !list) return 1;
+    const auto row = s.Find(*list, id);
+    if (!row) return 1;
+    if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
+    std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
+    return 0;
+}
+
+int RunObjectDelete(const CliContext& cli, uint32_t id) {
+    Session s(cli);
+    if (!s.Start(false)) return 1;
+    auto list = s.Objects();
+    if (!list) return 1;
+    const auto row = s.Find(*list, id);
+    if (!row) return 1;
+    const std::string name = (*list)[*row].Name;
+    if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
+    std::cout << "Deleted object " << id << ": " << name << "\n";
+    return 0;
+}
+
+int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
+    Session s(cli);
+    if (!s.Start(false)) return 1;
+    const auto list = s.Objects();
+    if (!list) return 1;
+    const auto row = s.Find(*list, id);
+    if (!row) return 1;
+    store::ObjectDraft d;
+    if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;
+    if (json) {
+        std::cout << store::ObjectDocumentJson(d) << "\n";
+        return 0;
+    }
+    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
+    std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
+    for (const store::DraftSensor& sensor : d.sensors)
+        sensors.push_back({sensor.SerialText,
+                           store::ModelName(store::CodeFromText(sensor.DataCode)), sensor.Name,
+                           store::IsFuelCode(sensor.DataCode)
+                               ? fmt::format("{} points", sensor.Calibration.size())
+                               : ""});
+    PrintTable(sensors);
+    std::cout << "\n"
+              << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
+              << " chart parameters, " << d.reports.size() << " reports\n";
+    return 0;
+}
