@@ -303,6 +303,14 @@ void VirtualPoints(ChartSeriesSpec& spec, const VirtualParameter& p, int scale) 
     }
 }
 
+ChartSeriesSpec NewSeries(std::string title, uint32_t colour, bool visible) {
+    ChartSeriesSpec spec;
+    spec.title = std::move(title);
+    spec.colour = colour;
+    spec.active = visible;
+    return spec;
+}
+
 }  // namespace
 
 ChartRange MakeChartRange(int largestMaximum, int smallestMinimum) {
@@ -364,10 +372,7 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         p.visible,
                         real[k].maximum,
                         real[k].minimum};
-        ChartSeriesSpec spec;
-        spec.title = p.title;
-        spec.colour = p.colour;
-        spec.active = p.visible;
+        ChartSeriesSpec spec = NewSeries(p.title, p.colour, p.visible);
         SeriesWriter writer(spec, set.range, s.times);
         RealSeries(spec, info, writer, s, p);
         if (spec.kind != SeriesKind::kLine || spec.axis == SeriesAxis::kRight) info.scale = 1;
@@ -389,10 +394,7 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         p.visible,
                         virt[k].maximum,
                         virt[k].minimum};
-        ChartSeriesSpec spec;
-        spec.title = ScaledTitle(p.title, info.scale);
-        spec.colour = p.colour;
-        spec.active = p.visible;
+        ChartSeriesSpec spec = NewSeries(ScaledTitle(p.title, info.scale), p.colour, p.visible);
         spec.stairs = passengers;
         spec.pointsShown = showPoints;
         info.title = spec.title;

@@ -80,31 +80,13 @@ std::vector<double> ColumnShares(ReportTab tab) {
 }
 
 ReportTab TabOf(StateTable table) {
-    switch (table) {
-        case StateTable::kTiltOutput1:
-            return T::kTiltOutput1;
-        case StateTable::kTiltOutput2:
-            return T::kTiltOutput2;
-        case StateTable::kTemperatureOutput1:
-            return T::kTemperatureOutput1;
-        case StateTable::kTemperatureOutput2:
-            return T::kTemperatureOutput2;
-        case StateTable::kRotationOutput1:
-            return T::kRotationOutput1;
-        case StateTable::kRotationOutput2:
-            return T::kRotationOutput2;
-        case StateTable::kEngineHoursOutput:
-            return T::kEngineHoursOutput;
-        case StateTable::kDiscreteInput1:
-            return T::kDiscreteInput1;
-        case StateTable::kDiscreteInput2:
-            return T::kDiscreteInput2;
-        case StateTable::kDiscreteOutput1:
-            return T::kDiscreteOutput1;
-        case StateTable::kDiscreteOutput2:
-            return T::kDiscreteOutput2;
-    }
-    return T::kTiltOutput1;
+    // In the order of StateTable.
+    static constexpr ReportTab kTabs[] = {
+        T::kTiltOutput1,     T::kTiltOutput2,     T::kTemperatureOutput1, T::kTemperatureOutput2,
+        T::kRotationOutput1, T::kRotationOutput2, T::kEngineHoursOutput,  T::kDiscreteInput1,
+        T::kDiscreteInput2,  T::kDiscreteOutput1, T::kDiscreteOutput2,
+    };
+    return kTabs[static_cast<size_t>(table)];
 }
 
 ReportTabs::ReportTabs() {

@@ -112,6 +112,109 @@ TEST_F(Assembly, ContainerTabWithoutTheReport) {
 
 // One sensor of every kind with a small set of records of the morning of 01.03.2024, worked out
 // by hand: fuel levels in raw units without smoothing, one calibrated level-only sensor.
+const test::ProgramFolder::Sensor kEveryKind[] = {
+    {1501,
+     15,
+     "Бак",
+     {{1, "Уровень"}, {2, "Температура"}, {3, "Движение"}, {4, "Ямы"}, {8, "Опрокидывание"}},
+     {1, 2, 3},
+     {{ArchiveTable::kFuel,
+       {{"01.03.2024 08:00", 20, 1, 2, 100.0},
+        {"01.03.2024 08:10", 20, 1, 2, 98.0},
+        {"01.03.2024 08:20", 21, 1, 2, 96.0},
+        {"01.03.2024 08:30", 21, 1, 2, 150.0},
+        {"01.03.2024 08:40", 22, 1, 2, 150.0}}},
+      {ArchiveTable::kRide,
+       {{"01.03.2024 08:00", 1, 0, 0, 0, 0},
+        {"01.03.2024 08:10", 1, 2, 1, 0, 0},
+        {"01.03.2024 08:15", 0, 3, 1, 1, 0},
+        {"01.03.2024 08:20", 0, 0, 0, 0, 0},
+        {"01.03.2024 08:40", 0, 1, 0, 0, 0}}},
+      {ArchiveTable::kEmer, {{"01.03.2024 08:15", 1}}}}},
+    {1401,
+     14,
+     "Доп. бак",
+     {{1, "Уровень"}},
+     {2},
+     {{ArchiveTable::kFuelShort,
+       {{"01.03.2024 08:00", 15, 40.0},
+        {"01.03.2024 08:30", 15, 38.0},
+        {"01.03.2024 09:00", 15, 36.0}}}},
+     {{0, 0.0}, {100, 50.0}}},
+    {1901,
+     19,
+     "Салон",
+     {{1, "Присутствие"}, {2, "Пассажиры"}},
+     {1},
+     {{ArchiveTable::kPassenger,
+       {{"01.03.2024 08:00", 1},
+        {"01.03.2024 08:10", 1},
+        {"01.03.2024 08:20", 0},
+        {"01.03.2024 08:30", 1}}}}},
+    {2601,
+     26,
+     "Кузов",
+     {{1, "Угол"}, {2, "Выход 1"}},
+     {1},
+     {{ArchiveTable::kAngle,
+       {{"01.03.2024 08:00", 10, 0}, {"01.03.2024 08:30", 30, 1}, {"01.03.2024 09:00", 20, 0}}}}},
+    {2701,
+     27,
+     "Контейнер",
+     {{1, "Выгрузка"}},
+     {1},
+     {{ArchiveTable::kTrash,
+       {{"01.03.2024 08:05", 0}, {"01.03.2024 08:25", 1}, {"01.03.2024 08:45", 1}}}}},
+    {5101,
+     51,
+     "Холодильник",
+     {{1, "t"}},
+     {1},
+     {{ArchiveTable::kTemper,
+       {{"01.03.2024 08:00", -20, 1}, {"01.03.2024 09:00", -18, 1}, {"01.03.2024 10:00", 5, 0}}}}},
+    {2901,
+     29,
+     "Входы",
+     {{4, "Вход 1"}},
+     {1},
+     {{ArchiveTable::kDiscret, {{"01.03.2024 08:00", 0, 5}, {"01.03.2024 08:30", 0, 0}}}}},
+    {3101,
+     31,
+     "Ковш",
+     {{3, "Выход 2"}},
+     {},
+     {{ArchiveTable::kExcavator, {{"01.03.2024 08:00", 5, 2}, {"01.03.2024 08:10", 7, 0}}}}},
+    {4201,
+     42,
+     "Подавитель",
+     {{1, "Сигнал"}},
+     {1},
+     {{ArchiveTable::kDetector,
+       {{"01.03.2024 08:00", 0}, {"01.03.2024 08:05", 1}, {"01.03.2024 08:20", 0}}}}},
+    {5201,
+     52,
+     "Барабан",
+     {{1, "Обороты"}},
+     {1},
+     {{ArchiveTable::kRotate,
+       {{"01.03.2024 08:00", -10, 0}, {"01.03.2024 08:30", 12, 3}, {"01.03.2024 09:00", 12, 3}}}}},
+    {5301,
+     53,
+     "Двигатель",
+     {{1, "Мотор"}},
+     {1},
+     {{ArchiveTable::kMoto, {{"01.03.2024 08:00", 1}, {"01.03.2024 09:00", 1}}}}},
+    {6801,
+     68,
+     "Стиль",
+     {{2, "Ямы"}},
+     {1, 3},
+     {{ArchiveTable::kRide,
+       {{"01.03.2024 08:00", 1, 0, 0, 0, 0},
+        {"01.03.2024 08:06", 0, 4, 0, 0, 0},
+        {"01.03.2024 08:20", 0, 4, 0, 0, 0}}}}},
+};
+
 class WholeObject : public ::testing::Test {
   protected:
     // The folder is only read by the tests: it is built and assembled once for all of them.
@@ -120,9 +223,7 @@ class WholeObject : public ::testing::Test {
         test::ProgramFolder& folder = shared_->folder;
         folder.AddObject(1, "Камаз");
         folder.SetThresholds(1, 15, 15, 50, 0, 1);
-        for (auto build : {Fuel, LevelOnly, Passengers, Tilt, Container, Temperature, Discrete,
-                           Excavator, Jammer, Rotation, EngineHours, DrivingQuality})
-            build(folder);
+        for (const auto& sensor : kEveryKind) folder.Add(1, sensor);
         ReportRequest request;
         request.objectId = 1;
         request.period = kMorning;
@@ -133,124 +234,6 @@ class WholeObject : public ::testing::Test {
         shared_ = nullptr;
     }
     void SetUp() override { ASSERT_EQ(shared_->result, 0); }
-
-    static void Fuel(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 1501, 15, "Бак");
-        for (auto [code, alias] : {std::pair{1, "Уровень"},
-                                   {2, "Температура"},
-                                   {3, "Движение"},
-                                   {4, "Ямы"},
-                                   {8, "Опрокидывание"}})
-            folder.AddChart(1, 1501, code, alias);
-        for (int r : {1, 2, 3}) folder.AddReport(1, 1501, r);
-        folder.AddRecords(15, 1501, ArchiveTable::kFuel,
-                          {{"01.03.2024 08:00", 20, 1, 2, 100.0},
-                           {"01.03.2024 08:10", 20, 1, 2, 98.0},
-                           {"01.03.2024 08:20", 21, 1, 2, 96.0},
-                           {"01.03.2024 08:30", 21, 1, 2, 150.0},
-                           {"01.03.2024 08:40", 22, 1, 2, 150.0}});
-        folder.AddRecords(15, 1501, ArchiveTable::kRide,
-                          {{"01.03.2024 08:00", 1, 0, 0, 0, 0},
-                           {"01.03.2024 08:10", 1, 2, 1, 0, 0},
-                           {"01.03.2024 08:15", 0, 3, 1, 1, 0},
-                           {"01.03.2024 08:20", 0, 0, 0, 0, 0},
-                           {"01.03.2024 08:40", 0, 1, 0, 0, 0}});
-        folder.AddRecords(15, 1501, ArchiveTable::kEmer, {{"01.03.2024 08:15", 1}});
-    }
-    static void LevelOnly(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 1401, 14, "Доп. бак", {{0, 0.0}, {100, 50.0}});
-        folder.AddChart(1, 1401, 1, "Уровень");
-        folder.AddReport(1, 1401, 2);
-        folder.AddRecords(14, 1401, ArchiveTable::kFuelShort,
-                          {{"01.03.2024 08:00", 15, 40.0},
-                           {"01.03.2024 08:30", 15, 38.0},
-                           {"01.03.2024 09:00", 15, 36.0}});
-    }
-    static void Passengers(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 1901, 19, "Салон");
-        folder.AddChart(1, 1901, 1, "Присутствие");
-        folder.AddChart(1, 1901, 2, "Пассажиры");
-        folder.AddReport(1, 1901, 1);
-        folder.AddRecords(19, 1901, ArchiveTable::kPassenger,
-                          {{"01.03.2024 08:00", 1},
-                           {"01.03.2024 08:10", 1},
-                           {"01.03.2024 08:20", 0},
-                           {"01.03.2024 08:30", 1}});
-    }
-    static void Tilt(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 2601, 26, "Кузов");
-        folder.AddChart(1, 2601, 1, "Угол");
-        folder.AddChart(1, 2601, 2, "Выход 1");
-        folder.AddReport(1, 2601, 1);
-        folder.AddRecords(26, 2601, ArchiveTable::kAngle,
-                          {{"01.03.2024 08:00", 10, 0},
-                           {"01.03.2024 08:30", 30, 1},
-                           {"01.03.2024 09:00", 20, 0}});
-    }
-    static void Container(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 2701, 27, "Контейнер");
-        folder.AddChart(1, 2701, 1, "Выгрузка");
-        folder.AddReport(1, 2701, 1);
-        folder.AddRecords(
-            27, 2701, ArchiveTable::kTrash,
-            {{"01.03.2024 08:05", 0}, {"01.03.2024 08:25", 1}, {"01.03.2024 08:45", 1}});
-    }
-    static void Temperature(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 5101, 51, "Холодильник");
-        folder.AddChart(1, 5101, 1, "t");
-        folder.AddReport(1, 5101, 1);
-        folder.AddRecords(51, 5101, ArchiveTable::kTemper,
-                          {{"01.03.2024 08:00", -20, 1},
-                           {"01.03.2024 09:00", -18, 1},
-                           {"01.03.2024 10:00", 5, 0}});
-    }
-    static void Discrete(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 2901, 29, "Входы");
-        folder.AddChart(1, 2901, 4, "Вход 1");
-        folder.AddReport(1, 2901, 1);
-        folder.AddRecords(29, 2901, ArchiveTable::kDiscret,
-                          {{"01.03.2024 08:00", 0, 5}, {"01.03.2024 08:30", 0, 0}});
-    }
-    static void Excavator(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 3101, 31, "Ковш");
-        folder.AddChart(1, 3101, 3, "Выход 2");
-        folder.AddRecords(31, 3101, ArchiveTable::kExcavator,
-                          {{"01.03.2024 08:00", 5, 2}, {"01.03.2024 08:10", 7, 0}});
-    }
-    static void Jammer(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 4201, 42, "Подавитель");
-        folder.AddChart(1, 4201, 1, "Сигнал");
-        folder.AddReport(1, 4201, 1);
-        folder.AddRecords(
-            42, 4201, ArchiveTable::kDetector,
-            {{"01.03.2024 08:00", 0}, {"01.03.2024 08:05", 1}, {"01.03.2024 08:20", 0}});
-    }
-    static void Rotation(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 5201, 52, "Барабан");
-        folder.AddChart(1, 5201, 1, "Обороты");
-        folder.AddReport(1, 5201, 1);
-        folder.AddRecords(52, 5201, ArchiveTable::kRotate,
-                          {{"01.03.2024 08:00", -10, 0},
-                           {"01.03.2024 08:30", 12, 3},
-                           {"01.03.2024 09:00", 12, 3}});
-    }
-    static void EngineHours(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 5301, 53, "Двигатель");
-        folder.AddChart(1, 5301, 1, "Мотор");
-        folder.AddReport(1, 5301, 1);
-        folder.AddRecords(53, 5301, ArchiveTable::kMoto,
-                          {{"01.03.2024 08:00", 1}, {"01.03.2024 09:00", 1}});
-    }
-    static void DrivingQuality(test::ProgramFolder& folder) {
-        folder.AddSensor(1, 6801, 68, "Стиль");
-        folder.AddChart(1, 6801, 2, "Ямы");
-        folder.AddReport(1, 6801, 1);
-        folder.AddReport(1, 6801, 3);
-        folder.AddRecords(68, 6801, ArchiveTable::kRide,
-                          {{"01.03.2024 08:00", 1, 0, 0, 0, 0},
-                           {"01.03.2024 08:06", 0, 4, 0, 0, 0},
-                           {"01.03.2024 08:20", 0, 4, 0, 0, 0}});
-    }
 
     const ReportTable& Table(ReportTab tab) const { return report.tabs.table(tab); }
 
