@@ -468,6 +468,18 @@ TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
     EXPECT_TRUE(report.chart.series[1].stairs);
 }
 
+TEST_F(Assembly, AFuelTemperatureChartedAloneIsMedianFilteredToo) {
+    folder.AddSensor(1, 1401, 14, "Бак");
+    folder.AddChart(1, 1401, 2, "Температура");
+    std::vector<std::vector<store::SqlValue>> rows;
+    for (int m = 0; m < 20; ++m)
+        rows.push_back({"01.03.2024 08:" + std::to_string(10 + m), m == 5 ? 90 : 20, 40.0});
+    folder.AddRecords(14, 1401, ArchiveTable::kFuelShort, rows);
+    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(report.chart.series.size(), 1u);
+    EXPECT_EQ(report.chart.series[0].y, std::vector<float>(20, 20.0f));  // the spike is gone
+}
+
 TEST_F(Assembly, ObjectWithoutSensorsShowsNothing) {
     ASSERT_EQ(Assemble(), 0);
     EXPECT_TRUE(report.sensors.empty());
