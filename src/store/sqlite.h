@@ -89,6 +89,11 @@ class Statement {
     // system) keeps its decimals.
     double columnDouble(int column) const;
     std::string columnText(int column) const;
+    // The stored bytes of a text column as they are, without the code-page conversion: for texts
+    // that are plain ASCII by definition (Dati), read in bulk. Valid until the next step.
+    std::string_view columnAscii(int column) const;
+    // The name of a result column as the query spelled it.
+    std::string columnName(int column) const;
     // The value with the type it is stored with.
     SqlValue columnValue(int column) const;
 
@@ -140,6 +145,18 @@ class Connection {
         return st.run();
     }
     int exec(const BoundSql& query);
+
+    // Prepares, binds and steps a query, handing every row to `row` (called with the Statement):
+    // SQLITE_OK, or the first error code of preparing, binding or stepping.
+    template <typename Row, typename... Values>
+    int forEachRow(std::string_view sql, Row&& row, const Values&... values) {
+        int rc = SQLITE_OK;
+        Statement st = prepare(sql, &rc);
+        if (!st) return rc;
+        if (rc = st.bindAll(values...); rc != SQLITE_OK) return rc;
+        while ((rc = st.step()) == SQLITE_ROW) row(static_cast<const Statement&>(st));
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
 
     // The presence of a table or column is probed by preparing a SELECT that names it. kFailed
     // means the file could not be read at all (locked, not a database, I/O error).
