@@ -17,6 +17,7 @@ namespace tv::store {
 struct TarPoint {
     uint16_t raw = 0;
     double liter = 0.0;
+    bool operator==(const TarPoint&) const = default;
 };
 
 // File code + serial of at least six digits + ".db": "DT004711.db".

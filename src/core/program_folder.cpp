@@ -1,0 +1,93 @@
+#include "core/program_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace tv::core {
+
+namespace fs = std::filesystem;
+
+fs::path ExecutablePath(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self;
+    return fs::absolute(fs::path(argv0 ? argv0 : ""), ec);
+}
+
+fs::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
+                              const fs::path& executable) {
+    fs::path folder;
+    if (!homeOption.empty()) folder = fs::path(homeOption);
+    else if (envHome && *envHome) folder = fs::path(envHome);
+    else folder = executable.parent_path();
+    std::error_code ec;
+    fs::path absolute = fs::absolute(folder, ec);
+    if (!ec) folder = absolute;
+    folder = folder.lexically_normal();
+    // "/demo/" and "/demo" are one folder; every path of the program is built by appending.
+    if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path())
+        folder = folder.parent_path();
+    return folder;
+}
+
+fs::path JournalFilePath(const fs::path& programFolder) {
+    return programFolder / kLogsFolder / "Log.log";
+}
+
+bool EmptyFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return false;
+    for (const fs::directory_entry& entry : it) {
+        const fs::path p = entry.path();
+        // A link is removed as a link; its target, wherever it is, stays untouched.
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
+            if (!EmptyFolder(p)) return false;
+        }
+        if (!fs::remove(p, ec) || ec) return false;
+    }
+    return true;
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::kNone)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = std::exchange(other.fd_, -1);
+        state_ = std::exchange(other.state_, State::kNone);
+    }
+    return *this;
+}
+
+InstanceLock::State InstanceLock::Acquire(const fs::path& programFolder) {
+    Release();
+    const fs::path file = programFolder / kFileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return state_ = State::kNoFile;
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return state_ = held ? State::kHeld : State::kNoFile;
+    }
+    fd_ = fd;
+    return state_ = State::kAcquired;
+}
+
+void InstanceLock::Release() {
+    // The file stays: deleting a lock file while another process waits to open it would let two
+    // processes lock two different files of the same name.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    state_ = State::kNone;
+}
+
+}  // namespace tv::core

@@ -1,0 +1,159 @@
+#include "store/object_commands.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include "store/object_document.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+using core::PromptAnswer;
+using core::PromptIcon;
+
+void Error(core::Prompt& prompt, std::string_view caption, const std::string& text) {
+    prompt.Message(PromptIcon::kError, caption, text);
+}
+
+void Warning(core::Prompt& prompt, std::string_view caption, const std::string& text) {
+    prompt.Message(PromptIcon::kWarning, caption, text);
+}
+
+// Every draft serial that is not one of `own` must be free: 0, or kCommandRefused after the
+// editor's message.
+int CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
+                     const std::set<std::string>& own, core::Prompt& prompt) {
+    for (const DraftSensor& s : draft.sensors) {
+        if (own.count(s.Serial)) continue;
+        const int used = SerialInUse(paths, s.Serial);
+        if (used < 0) {
+            Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошибки: 392");
+            return kCommandRefused;
+        }
+        if (used > 0) {
+            Warning(prompt, "Внимание", "Датчик номер " + s.SerialText + " принадлежит другому объекту");
+            return kCommandRefused;
+        }
+    }
+    return 0;
+}
+
+int GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& prompt) {
+    if (draft.virtualSensors.empty()) return 0;
+    const int64_t maxSensor = MaxValue(paths, "VSensors", "ID");
+    const int64_t maxParameter = MaxValue(paths, "SensData", "ID");
+    if (maxSensor < 0 || maxParameter < 0) {
+        Warning(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 488");
+        return kCommandRefused;
+    }
+    RenumberVirtualIds(draft, maxSensor, maxParameter);
+    return 0;
+}
+
+bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
+    if (!draft.Name.empty()) return true;
+    Error(prompt, "Ошибка", "Введите имя");
+    return false;
+}
+
+}  // namespace
+
+std::optional<size_t> FindObject(const ObjectList& list, uint32_t id) {
+    const auto it =
+        std::find_if(list.begin(), list.end(), [id](const AObject& o) { return o.ID == id; });
+    if (it == list.end()) return std::nullopt;
+    return static_cast<size_t>(it - list.begin());
+}
+
+int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft draft,
+                       core::Prompt& prompt) {
+    if (!CheckName(draft, prompt)) return kCommandRefused;
+    if (const int rc = CheckSerialsFree(paths, draft, {}, prompt)) return rc;
+    if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
+    // No object owns these serials, so a file of theirs is a leftover (of a deleted object whose
+    // file could not be deleted, say): a new sensor starts with an empty archive.
+    for (const DraftSensor& s : draft.sensors) {
+        const fs::path file = paths.sensors() / (SensorFileStem(CodeFromText(s.DataCode), s.SerialText) + ".db");
+        std::error_code ec;
+        if (fs::exists(file, ec) && !fs::remove(file, ec)) {
+            Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");
+            return kCommandRefused;
+        }
+    }
+    draft.changed = DraftChanges::All();
+    const int rc = AddObject(paths, list, draft);
+    if (rc == kObjectDatabaseFailed) Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
+    else if (rc != 0) Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
+    return rc;
+}
+
+int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row, ObjectDraft draft,
+                           core::Prompt& prompt) {
+    if (row >= list.size()) return kCommandRefused;
+    AObject& object = list[row];
+    if (!CheckName(draft, prompt)) return kCommandRefused;
+    std::vector<ObjectSensor> current;
+    if (LoadObjectSensors(paths, object.ID, current) != 0) {
+        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
+        return kObjectDatabaseFailed;
+    }
+    std::set<std::string> own;
+    for (const ObjectSensor& c : current) own.insert(std::to_string(c.serial));
+    if (const int rc = CheckSerialsFree(paths, draft, own, prompt)) return rc;
+
+    // As the editor knows them: which rows were loaded with which code, which sensors went.
+    bool codeChanged = false;
+    for (DraftSensor& s : draft.sensors) {
+        const auto loaded = std::find_if(current.begin(), current.end(), [&](const ObjectSensor& c) {
+            return std::to_string(c.serial) == s.Serial;
+        });
+        s.LoadedDataCode = loaded != current.end() ? std::to_string(loaded->code) : std::string();
+        codeChanged = codeChanged || (!s.LoadedDataCode.empty() && s.LoadedDataCode != s.DataCode);
+    }
+    draft.removedFiles.clear();
+    for (const ObjectSensor& c : current) {
+        const bool stays = std::any_of(draft.sensors.begin(), draft.sensors.end(),
+                                       [&](const DraftSensor& s) { return s.Serial == std::to_string(c.serial); });
+        if (!stays) draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
+    }
+    if (codeChanged &&
+        prompt.Ask(PromptIcon::kWarning, "Внимание",
+                   "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
+            PromptAnswer::kYes)
+        return kCommandRefused;
+    if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
+    draft.changed = DraftChanges::All();
+    const int rc = EditObject(paths, object, current, draft);
+    if (rc >= 1 && rc <= 4) Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
+    else if (rc != 0) Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
+    return rc;
+}
+
+int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt) {
+    if (row >= list.size()) return kCommandRefused;
+    const std::string name = list[row].Name;
+    if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
+                   "Вы действительно хотите удалить объект ''" + name + "''?") != PromptAnswer::kYes)
+        return kCommandRefused;
+    std::vector<ObjectSensor> sensors;
+    int rc = LoadObjectSensors(paths, list[row].ID, sensors);
+    if (rc == 0) rc = DeleteObject(paths, list, row, sensors);
+    if (rc != 0)
+        Error(prompt, "Ошибка",
+              fmt::format("Произошла ошибка при удалении объекта ''{}''.\nКод ошибки: {}.", name,
+                          rc + 60));
+    return rc;
+}
+
+int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, ObjectDraft& draft,
+               core::Prompt& prompt) {
+    if (row >= list.size()) return kCommandRefused;
+    const int rc = LoadObjectForEditor(paths, list[row], draft);
+    if (rc != 0) Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошбки: 92");
+    return rc;
+}
+
+}  // namespace tv::store

@@ -1,0 +1,496 @@
+#include "store/object_document.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <initializer_list>
+#include <map>
+#include <set>
+
+#include "store/catalogue.h"
+
+namespace tv::store {
+namespace {
+
+using nlohmann::json;
+
+// What the object editor lets through.
+constexpr size_t kMaxCalibrationPoints = 200;
+constexpr size_t kMaxNameChars = 50;
+constexpr int64_t kMaxSerial = 0xFFFFFF;          // serials are 24 bits on the radio
+constexpr int64_t kMaxMemberSerial = 999999;      // members are kept as six digits each
+constexpr int64_t kMaxPassword = 99999999;        // eight digits
+constexpr int64_t kMaxFuelThreshold = 9999;       // four digits
+constexpr int64_t kMaxPassengerMinutes = 99;      // two digits
+constexpr int kRealOperation = 255;
+
+size_t Utf8Chars(std::string_view s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::optional<int64_t> Decimal(std::string_view text) {
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return v;
+}
+
+// Reads one document and keeps the first thing wrong with it.
+class Reader {
+public:
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    bool Fail(const std::string& where, const std::string& what) {
+        if (error_.empty()) error_ = where.empty() ? what : where + ": " + what;
+        return false;
+    }
+
+    bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
+        if (!j.is_object()) return Fail(where, "an object is expected");
+        for (const auto& [key, value] : j.items()) {
+            if (std::none_of(allowed.begin(), allowed.end(),
+                             [&](const char* a) { return key == a; }))
+                return Fail(where, "unknown key \"" + key + "\"");
+        }
+        return true;
+    }
+
+    // An integer in [min, max]; `fallback` when the key is absent and one is given.
+    std::optional<int64_t> Int(const json& j, const std::string& where, const char* key,
+                               int64_t min, int64_t max, std::optional<int64_t> fallback = {}) {
+        if (!j.contains(key)) {
+            if (fallback) return fallback;
+            Fail(where, fmt::format("\"{}\" is missing", key));
+            return std::nullopt;
+        }
+        const json& v = j.at(key);
+        if (!v.is_number_integer()) {
+            Fail(where, fmt::format("\"{}\" must be a whole number", key));
+            return std::nullopt;
+        }
+        const int64_t n = v.get<int64_t>();
+        if (n < min || n > max) {
+            Fail(where, fmt::format("\"{}\" must be {} to {}", key, min, max));
+            return std::nullopt;
+        }
+        return n;
+    }
+
+    std::optional<std::string> Text(const json& j, const std::string& where, const char* key,
+                                    bool required = true) {
+        if (!j.contains(key)) {
+            if (!required) return std::string();
+            Fail(where, fmt::format("\"{}\" is missing", key));
+            return std::nullopt;
+        }
+        const json& v = j.at(key);
+        if (!v.is_string()) {
+            Fail(where, fmt::format("\"{}\" must be a text", key));
+            return std::nullopt;
+        }
+        std::string s = v.get<std::string>();
+        if (Utf8Chars(s) > kMaxNameChars) {
+            Fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
+            return std::nullopt;
+        }
+        return s;
+    }
+
+    std::optional<bool> Bool(const json& j, const std::string& where, const char* key,
+                             std::optional<bool> fallback) {
+        if (!j.contains(key)) return fallback;
+        if (!j.at(key).is_boolean()) {
+            Fail(where, fmt::format("\"{}\" must be true or false", key));
+            return std::nullopt;
+        }
+        return j.at(key).get<bool>();
+    }
+
+    // The array under `key`; an absent key is an empty list.
+    const json* Array(const json& j, const std::string& where, const char* key) {
+        static const json kEmpty = json::array();
+        if (!j.contains(key)) return &kEmpty;
+        if (!j.at(key).is_array()) {
+            Fail(where, fmt::format("\"{}\" must be a list", key));
+            return nullptr;
+        }
+        return &j.at(key);
+    }
+
+private:
+    std::string error_;
+};
+
+std::string Where(const char* list, size_t index) { return fmt::format("{}[{}]", list, index); }
+
+bool ReadCalibration(Reader& r, const json& j, const std::string& where, int code,
+                     std::vector<TarPoint>& points) {
+    const json* list = r.Array(j, where, "calibration");
+    if (!list) return false;
+    if (!list->empty() && !IsFuelCode(code))
+        return r.Fail(where, "only fuel level sensors have a calibration table");
+    if (list->size() > kMaxCalibrationPoints)
+        return r.Fail(where, fmt::format("a calibration table holds at most {} points",
+                                         kMaxCalibrationPoints));
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& p = (*list)[i];
+        const std::string pw = where + "." + Where("calibration", i);
+        if (!r.Keys(p, pw, {"raw", "liter"})) return false;
+        const auto raw = r.Int(p, pw, "raw", 0, 65535);
+        if (!raw) return false;
+        if (!p.contains("liter") || !p.at("liter").is_number())
+            return r.Fail(pw, "\"liter\" must be a number");
+        points.push_back({static_cast<uint16_t>(*raw), p.at("liter").get<double>()});
+    }
+    return true;
+}
+
+bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, int>& codes) {
+    const json* list = r.Array(doc, "", "sensors");
+    if (!list) return false;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& j = (*list)[i];
+        const std::string w = Where("sensors", i);
+        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"}))
+            return false;
+        const auto code = r.Int(j, w, "data_code", 0, 255);
+        if (!code) return false;
+        if (!IsKnownCode(static_cast<int>(*code)))
+            return r.Fail(w, fmt::format("unknown data code {}", *code));
+        const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
+        const auto password = serial ? r.Int(j, w, "password", 0, kMaxPassword) : std::nullopt;
+        const auto name = password ? r.Text(j, w, "name") : std::nullopt;
+        if (!name) return false;
+        if (name->empty()) return r.Fail(w, "\"name\" is empty");
+        DraftSensor s;
+        s.DataCode = std::to_string(*code);
+        s.Serial = std::to_string(*serial);
+        s.SerialText = fmt::format("{:06}", *serial);
+        s.Pswrd = std::to_string(*password);
+        s.Name = *name;
+        if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
+        s.CalibrationModified = IsFuelCode(static_cast<int>(*code));
+        if (!codes.emplace(static_cast<uint32_t>(*serial), static_cast<int>(*code)).second)
+            return r.Fail(w, fmt::format("Датчик номер {} уже существует", s.SerialText));
+        d.sensors.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
+                        const std::map<uint32_t, int>& codes, std::map<int64_t, int>& kinds) {
+    const json* list = r.Array(doc, "", "virtual_sensors");
+    if (!list) return false;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& j = (*list)[i];
+        const std::string w = Where("virtual_sensors", i);
+        if (!r.Keys(j, w, {"id", "name", "type", "members"})) return false;
+        const auto id = r.Int(j, w, "id", 1, UINT32_MAX);
+        const auto name = id ? r.Text(j, w, "name") : std::nullopt;
+        const auto type = name ? r.Int(j, w, "type", 0, 255) : std::nullopt;
+        if (!type) return false;
+        if (*type != 11 && *type != 19 && *type != 51)
+            return r.Fail(w, "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
+                             "(temperature)");
+        if (name->empty() || !names.insert(*name).second)
+            return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
+        if (!kinds.emplace(*id, static_cast<int>(*type)).second)
+            return r.Fail(w, fmt::format("the id {} is used twice", *id));
+        const json* members = r.Array(j, w, "members");
+        if (!members) return false;
+        if (members->size() < 2) return r.Fail(w, "a virtual sensor needs at least two members");
+        DraftVirtualSensor v;
+        v.ID = std::to_string(*id);
+        v.Alias = *name;
+        v.Type = std::to_string(*type);
+        for (const json& m : *members) {
+            if (!m.is_number_integer()) return r.Fail(w, "members are serials");
+            const int64_t serial = m.get<int64_t>();
+            const auto code = codes.find(static_cast<uint32_t>(serial));
+            if (serial < 1 || serial > kMaxMemberSerial || code == codes.end())
+                return r.Fail(w, fmt::format("member {} is not a sensor of the object", serial));
+            if (!InKind(std::to_string(code->second), static_cast<int>(*type)))
+                return r.Fail(w, fmt::format("member {} is not of type {}", serial, *type));
+            v.VirtList += fmt::format("{:06}", serial);
+        }
+        d.virtualSensors.push_back(std::move(v));
+    }
+    return true;
+}
+
+bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
+                    const std::map<uint32_t, int>& codes, const std::map<int64_t, int>& kinds,
+                    std::set<int64_t>& virtualIds) {
+    const json* list = r.Array(doc, "", "parameters");
+    if (!list) return false;
+    std::set<std::string> aliases;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& j = (*list)[i];
+        const std::string w = Where("parameters", i);
+        if (!r.Keys(j, w,
+                    {"serial", "virtual_sensor", "id", "parameter", "operation", "alias", "graph",
+                     "color", "visible"}))
+            return false;
+        DraftParameter p;
+        const bool isVirtual = j.contains("virtual_sensor");
+        if (isVirtual == j.contains("serial"))
+            return r.Fail(w, "give either \"serial\" or \"virtual_sensor\"");
+        const auto number = r.Int(j, w, "parameter", 1, 16);
+        if (!number) return false;
+        if (isVirtual) {
+            const auto vs = r.Int(j, w, "virtual_sensor", 1, UINT32_MAX);
+            const auto id = vs ? r.Int(j, w, "id", 1, UINT32_MAX) : std::nullopt;
+            const auto op = id ? r.Int(j, w, "operation", 1, 2) : std::nullopt;
+            if (!op) return false;
+            if (!kinds.count(*vs))
+                return r.Fail(w, fmt::format("no virtual sensor with id {}", *vs));
+            if (!virtualIds.insert(*id).second)
+                return r.Fail(w, fmt::format("the id {} is used twice", *id));
+            p.ID = std::to_string(*id);
+            p.Serial = "0";
+            p.VSID = std::to_string(*vs);
+            p.OperCode = std::to_string(*op);
+        } else {
+            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
+            if (!serial) return false;
+            const auto code = codes.find(static_cast<uint32_t>(*serial));
+            if (code == codes.end())
+                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
+                static_cast<size_t>(*number) > ParameterNames(code->second).size())
+                return r.Fail(w, fmt::format("data code {} has no parameter {}", code->second,
+                                             *number));
+            p.ID = "0";
+            p.Serial = std::to_string(*serial);
+            p.VSID = "0";
+            p.OperCode = std::to_string(kRealOperation);
+        }
+        p.DataCode = std::to_string(*number);
+        const auto alias = r.Text(j, w, "alias");
+        if (!alias) return false;
+        if (alias->empty() || !aliases.insert(*alias).second)
+            return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *alias));
+        p.Alias = *alias;
+        const auto graph = r.Bool(j, w, "graph", true);
+        const auto visible = graph ? r.Bool(j, w, "visible", *graph) : std::nullopt;
+        if (!visible) return false;
+        p.Graph = *graph;
+        p.Visible = *visible;
+        if (j.contains("color")) {
+            const json& c = j.at("color");
+            std::optional<std::string> stored;
+            if (c.is_string()) stored = ColorFromDocument(c.get<std::string>());
+            else if (c.is_number_integer()) stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
+            if (!stored) return r.Fail(w, "\"color\" must be \"#RRGGBB\" or a whole number");
+            p.Color = *stored;
+        } else {
+            p.Color = "0";
+        }
+        d.parameters.push_back(std::move(p));
+    }
+    return true;
+}
+
+bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint32_t, int>& codes,
+                 const std::set<int64_t>& virtualIds) {
+    const json* list = r.Array(doc, "", "reports");
+    if (!list) return false;
+    std::set<std::pair<int64_t, std::string>> seen;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const json& j = (*list)[i];
+        const std::string w = Where("reports", i);
+        if (!r.Keys(j, w, {"rep_code", "serial", "virtual_parameter"})) return false;
+        const bool isVirtual = j.contains("virtual_parameter");
+        if (isVirtual == j.contains("serial"))
+            return r.Fail(w, "give either \"serial\" or \"virtual_parameter\"");
+        const auto rep = r.Int(j, w, "rep_code", 1, 255);
+        if (!rep) return false;
+        DraftReport report;
+        report.RepCode = std::to_string(*rep);
+        if (isVirtual) {
+            const auto id = r.Int(j, w, "virtual_parameter", 1, UINT32_MAX);
+            if (!id) return false;
+            if (!virtualIds.count(*id))
+                return r.Fail(w, fmt::format("no virtual parameter with id {}", *id));
+            report.Serial = "0";
+            report.VirtID = std::to_string(*id);
+        } else {
+            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
+            if (!serial) return false;
+            const auto code = codes.find(static_cast<uint32_t>(*serial));
+            if (code == codes.end())
+                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            if (ReportName(static_cast<int>(*rep), code->second).empty())
+                return r.Fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
+            report.Serial = std::to_string(*serial);
+            report.VirtID = "0";
+        }
+        if (!seen.emplace(*rep, report.Serial + "/" + report.VirtID).second)
+            return r.Fail(w, "the same report twice");
+        d.reports.push_back(std::move(report));
+    }
+    return true;
+}
+
+bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
+    if (!doc.contains("thresholds")) return true;
+    const json& j = doc.at("thresholds");
+    const std::string w = "thresholds";
+    if (!r.Keys(j, w, {"up", "down", "rdown", "fwindow", "psg_int"})) return false;
+    const auto up = r.Int(j, w, "up", 0, kMaxFuelThreshold, 15);
+    const auto down = up ? r.Int(j, w, "down", 0, kMaxFuelThreshold, 15) : std::nullopt;
+    const auto rdown = down ? r.Int(j, w, "rdown", 0, kMaxFuelThreshold, 50) : std::nullopt;
+    const auto fwindow = rdown ? r.Int(j, w, "fwindow", 0, 15, 9) : std::nullopt;
+    const auto psg = fwindow ? r.Int(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
+    if (!psg) return false;
+    t = {std::to_string(*up), std::to_string(*down), std::to_string(*rdown),
+         std::to_string(*fwindow), std::to_string(*psg)};
+    return true;
+}
+
+// A stored number for the document; texts that are no number (a hand-edited database) stay texts.
+json Number(std::string_view text) {
+    if (const auto v = Decimal(text)) return *v;
+    return std::string(text);
+}
+
+}  // namespace
+
+std::optional<std::string> ColorFromDocument(std::string_view text) {
+    if (text.size() == 7 && text[0] == '#') {
+        uint32_t rgb = 0;
+        const auto [end, ec] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+        if (ec != std::errc() || end != text.data() + 7) return std::nullopt;
+        // The stored value has red in its low byte.
+        const uint32_t value = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+        return std::to_string(value);
+    }
+    const auto v = Decimal(text);
+    if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
+    return std::to_string(*v);
+}
+
+std::string ColorToDocument(std::string_view stored) {
+    const auto v = Decimal(stored);
+    if (!v || *v < 0 || *v > 0xFFFFFF) return std::string(stored);
+    const uint32_t value = static_cast<uint32_t>(*v);
+    return fmt::format("#{:02X}{:02X}{:02X}", value & 0xFF, (value >> 8) & 0xFF,
+                       (value >> 16) & 0xFF);
+}
+
+DocumentParse ParseObjectDocument(std::string_view text) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return {std::nullopt, "not a JSON document"};
+    Reader r;
+    ObjectDraft d;
+    std::map<uint32_t, int> codes;       // serial → data code
+    std::map<int64_t, int> kinds;        // virtual sensor id → member kind
+    std::set<int64_t> virtualIds;        // ids of the virtual sensors' parameters
+    const auto ok = [&] {
+        if (!r.Keys(doc, "document",
+                    {"name", "channel", "sensors", "virtual_sensors", "parameters", "reports",
+                     "thresholds"}))
+            return false;
+        const auto name = r.Text(doc, "", "name");
+        const auto channel = name ? r.Int(doc, "", "channel", 1, 16) : std::nullopt;
+        if (!channel) return false;
+        d.Name = *name;
+        d.Chan = std::to_string(*channel);
+        return ReadSensors(r, doc, d, codes) && ReadVirtualSensors(r, doc, d, codes, kinds) &&
+               ReadParameters(r, doc, d, codes, kinds, virtualIds) &&
+               ReadReports(r, doc, d, codes, virtualIds) && ReadThresholds(r, doc, d.thresholds);
+    }();
+    if (!ok) return {std::nullopt, r.error()};
+    d.changed = DraftChanges::All();
+    return {std::move(d), {}};
+}
+
+std::string ObjectDocumentJson(const ObjectDraft& d) {
+    json doc;
+    doc["name"] = d.Name;
+    doc["channel"] = Number(d.Chan);
+    json& sensors = doc["sensors"] = json::array();
+    for (const DraftSensor& s : d.sensors) {
+        json j = {{"data_code", Number(s.DataCode)},
+                  {"serial", Number(s.Serial)},
+                  {"password", Number(s.Pswrd)},
+                  {"name", s.Name}};
+        if (IsFuelCode(s.DataCode)) {
+            json points = json::array();
+            for (const TarPoint& p : s.Calibration)
+                points.push_back({{"raw", p.raw}, {"liter", p.liter}});
+            j["calibration"] = std::move(points);
+        }
+        sensors.push_back(std::move(j));
+    }
+    json& virtuals = doc["virtual_sensors"] = json::array();
+    for (const DraftVirtualSensor& v : d.virtualSensors) {
+        json members = json::array();
+        for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
+            members.push_back(Number(std::string_view(v.VirtList).substr(i, 6)));
+        virtuals.push_back({{"id", Number(v.ID)},
+                            {"name", v.Alias},
+                            {"type", Number(v.Type)},
+                            {"members", std::move(members)}});
+    }
+    json& parameters = doc["parameters"] = json::array();
+    for (const DraftParameter& p : d.parameters) {
+        json j;
+        if (Decimal(p.VSID).value_or(0) != 0) {
+            j["virtual_sensor"] = Number(p.VSID);
+            j["id"] = Number(p.ID);
+            j["operation"] = Number(p.OperCode);
+        } else {
+            j["serial"] = Number(p.Serial);
+        }
+        j["parameter"] = Number(p.DataCode);
+        j["alias"] = p.Alias;
+        j["graph"] = p.Graph;
+        const std::string colour = ColorToDocument(p.Color);
+        j["color"] = colour.starts_with('#') ? json(colour) : Number(colour);
+        j["visible"] = p.Visible.value_or(p.Graph);
+        parameters.push_back(std::move(j));
+    }
+    json& reports = doc["reports"] = json::array();
+    for (const DraftReport& r : d.reports) {
+        json j = {{"rep_code", Number(r.RepCode)}};
+        if (Decimal(r.VirtID).value_or(0) != 0) j["virtual_parameter"] = Number(r.VirtID);
+        else j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
+        reports.push_back(std::move(j));
+    }
+    const DraftThresholds& t = d.thresholds;
+    doc["thresholds"] = {{"up", Number(t.Up)},
+                         {"down", Number(t.Down)},
+                         {"rdown", Number(t.RDown)},
+                         {"fwindow", Number(t.FWindow)},
+                         {"psg_int", Number(t.PsgInt)}};
+    return doc.dump(2);
+}
+
+void RenumberVirtualIds(ObjectDraft& d, int64_t maxVirtualSensorId, int64_t maxParameterId) {
+    std::map<std::string, std::string> sensorIds, parameterIds;
+    for (DraftVirtualSensor& v : d.virtualSensors) {
+        const std::string id = std::to_string(++maxVirtualSensorId);
+        sensorIds[v.ID] = id;
+        v.ID = id;
+    }
+    for (DraftParameter& p : d.parameters) {
+        if (const auto vs = sensorIds.find(p.VSID); vs != sensorIds.end() && p.VSID != "0") {
+            p.VSID = vs->second;
+            const std::string id = std::to_string(++maxParameterId);
+            parameterIds[p.ID] = id;
+            p.ID = id;
+        }
+    }
+    for (DraftReport& r : d.reports)
+        if (const auto id = parameterIds.find(r.VirtID); id != parameterIds.end())
+            r.VirtID = id->second;
+}
+
+}  // namespace tv::store

@@ -1,0 +1,51 @@
+#pragma once
+// An object's whole configuration as one JSON document: name, channel, sensors with calibration
+// tables, virtual sensors, chart parameters, reports and thresholds. A fleet is set up from such
+// files, and objects are copied between program folders with them.
+//
+//   {"name": "КамАЗ", "channel": 2,
+//    "sensors": [{"data_code": 15, "serial": 100101, "password": 1111, "name": "Бак",
+//                 "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 4095, "liter": 350.0}]}],
+//    "virtual_sensors": [{"id": 1, "name": "Баки", "type": 11, "members": [100101, 100104]}],
+//    "parameters": [{"serial": 100101, "parameter": 1, "alias": "Бак", "graph": true,
+//                    "color": "#1F77B4", "visible": true},
+//                   {"virtual_sensor": 1, "id": 7, "parameter": 1, "operation": 1,
+//                    "alias": "Сумма уровней топлива", "graph": true, "color": "#D62728"}],
+//    "reports": [{"rep_code": 2, "serial": 100101}, {"rep_code": 2, "virtual_parameter": 7}],
+//    "thresholds": {"up": 15, "down": 15, "rdown": 50, "fwindow": 9, "psg_int": 1}}
+//
+// "virtual_sensors", "parameters", "reports", "thresholds", "calibration" and "visible" may be left
+// out; thresholds then take the editor's defaults and "visible" follows "graph". The ids of virtual
+// sensors and of their parameters are the document's own: they only link its parts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/objects.h"
+
+namespace tv::store {
+
+struct DocumentParse {
+    std::optional<ObjectDraft> draft;
+    std::string error;  // where and what, when draft is empty
+};
+
+// Reads and checks a document the way the object editor checks its pages: known data codes,
+// channels 1 to 16, no serial twice, parameters and reports that name sensors of the object, unique
+// display names, at most 200 calibration points. Every page of the draft is marked changed.
+DocumentParse ParseObjectDocument(std::string_view json);
+
+// The document of a draft as LoadObjectForEditor fills it.
+std::string ObjectDocumentJson(const ObjectDraft& draft);
+
+// Gives the virtual sensors and their parameters new ids above the largest ones a main database
+// holds (ids are unique over the whole table), and makes the references follow.
+void RenumberVirtualIds(ObjectDraft& draft, int64_t maxVirtualSensorId, int64_t maxParameterId);
+
+// Colours: SensData keeps the decimal text of a 32-bit colour value whose low byte is red; a
+// document writes "#RRGGBB" (or the number itself for values that are not plain RGB).
+std::optional<std::string> ColorFromDocument(std::string_view hexOrDecimal);
+std::string ColorToDocument(std::string_view stored);
+
+}  // namespace tv::store

@@ -1,0 +1,640 @@
+#include "store/objects.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "store/catalogue.h"
+#include "store/sqlite.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kReplacedSuffix = ".replaced";
+constexpr int kRemovedFileTries = 3;
+constexpr size_t kMaxCalibrationPoints = 200;
+
+// A whole decimal number, optionally signed; nothing else around it.
+std::optional<int64_t> ParseNumber(std::string_view text) {
+    int64_t v = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || first == last) return std::nullopt;
+    return v;
+}
+
+// A text that may be left empty in the editor for 0.
+std::optional<int64_t> ParseNumberOrZero(std::string_view text) {
+    return text.empty() ? std::optional<int64_t>(0) : ParseNumber(text);
+}
+
+std::optional<uint32_t> ParseUnsigned(std::string_view text) {
+    const auto v = ParseNumber(text);
+    if (!v || *v < 0 || *v > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(*v);
+}
+
+void RemoveWithJournal(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    fs::remove(fs::path(file.string() + "-journal"), ec);
+}
+
+// The sensor files an operation has created or set aside, kept apart from the main transaction so
+// that both end the same way: when the operation fails, the files it created go (with their
+// journals) and the files it set aside come back; when it commits, what it set aside or marked
+// for deletion goes.
+class FileChanges {
+public:
+    FileChanges() = default;
+    FileChanges(const FileChanges&) = delete;
+    FileChanges& operator=(const FileChanges&) = delete;
+    ~FileChanges() {
+        if (!committed_) Undo();
+    }
+
+    // Before a file is created at `file`, which does not exist yet: whatever lands there is ours.
+    void Created(const fs::path& file) { created_.push_back(file); }
+
+    // Moves an existing file (and a journal beside it) out of the way; false when it cannot be.
+    bool SetAside(const fs::path& file) {
+        std::error_code ec;
+        const fs::path aside = Aside(file);
+        fs::rename(file, aside, ec);
+        if (ec) return false;
+        const fs::path journal(file.string() + "-journal");
+        if (fs::exists(journal, ec)) fs::rename(journal, Aside(journal), ec);
+        setAside_.push_back(file);
+        return true;
+    }
+
+    void DeleteAfterCommit(const fs::path& file) { deleteLater_.push_back(file); }
+
+    // The main transaction has committed: the changes stay. What cannot be deleted any more is
+    // left on disk; the configuration no longer refers to it.
+    void Committed() {
+        committed_ = true;
+        for (const fs::path& file : setAside_) {
+            RemoveWithJournal(Aside(file));
+        }
+        for (const fs::path& file : deleteLater_) {
+            for (int attempt = 0; attempt < kRemovedFileTries; ++attempt) {
+                std::error_code ec;
+                fs::remove(file, ec);
+                if (!ec) break;
+            }
+            std::error_code ec;
+            fs::remove(fs::path(file.string() + "-journal"), ec);
+        }
+    }
+
+private:
+    static fs::path Aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
+
+    void Undo() {
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) RemoveWithJournal(*it);
+        for (const fs::path& file : setAside_) {
+            std::error_code ec;
+            fs::rename(Aside(file), file, ec);
+            const fs::path journal(file.string() + "-journal");
+            if (fs::exists(Aside(journal), ec)) fs::rename(Aside(journal), journal, ec);
+        }
+    }
+
+    std::vector<fs::path> created_;
+    std::vector<fs::path> setAside_;
+    std::vector<fs::path> deleteLater_;
+    bool committed_ = false;
+};
+
+// Creates a sensor's file with all its tables. A file already at that place belongs to someone
+// else (another object's sensor, or data waiting to be looked at): it is neither used nor deleted.
+int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_t serial,
+                     std::span<const TarPoint> points) {
+    std::error_code ec;
+    if (fs::exists(file, ec) || ec) return kSensorTablesFailed;
+    files.Created(file);
+    return CreateSensorDatabase(file, code, serial, points);
+}
+
+// Up to 200 points of a sensor file's TarTable, by raw value; empty when the file or the table
+// cannot be read.
+std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
+    std::vector<TarPoint> points;
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return points;
+    Statement st = db.prepare("SELECT Raw, Liter FROM TarTable ORDER BY Raw;");
+    if (!st) return points;
+    while (points.size() < kMaxCalibrationPoints && st.step() == SQLITE_ROW)
+        points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
+    return points;
+}
+
+std::string Text(const Statement& st, int column, std::string_view ifNull = {}) {
+    return st.isNull(column) ? std::string(ifNull) : st.columnText(column);
+}
+
+// The row of Sensors for one draft sensor; `alias` is bound only when known.
+int InsertSensor(Connection& db, int64_t objectId, int64_t code, const DraftSensor& s,
+                 const std::string* alias) {
+    const auto serial = ParseUnsigned(s.Serial);
+    const auto password = ParseUnsigned(s.Pswrd);
+    if (!serial || !password) return SQLITE_MISMATCH;
+    if (alias)
+        return db.exec(
+            "INSERT INTO Sensors (Serial, Type, Alias, ObjID, Pswrd, Name) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6);",
+            *serial, code, *alias, objectId, *password, s.Name);
+    return db.exec(
+        "INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, ?4, ?5);",
+        *serial, code, objectId, *password, s.Name);
+}
+
+int InsertVirtualSensor(Connection& db, int64_t objectId, const DraftVirtualSensor& v) {
+    const auto id = ParseNumber(v.ID);
+    const auto type = ParseNumber(v.Type);
+    if (!id || !type) return SQLITE_MISMATCH;
+    return db.exec("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
+                   objectId, *id, v.Alias, v.VirtList, *type);
+}
+
+int InsertParameter(Connection& db, int64_t objectId, const DraftParameter& p) {
+    const auto id = ParseNumberOrZero(p.ID);
+    const auto serial = ParseNumberOrZero(p.Serial);
+    const auto dataCode = ParseNumber(p.DataCode);
+    const auto operCode = ParseNumber(p.OperCode);
+    const auto vsid = ParseNumberOrZero(p.VSID);
+    if (!id || !serial || !dataCode || !operCode || !vsid) return SQLITE_MISMATCH;
+    const bool visible = p.Visible.value_or(p.Graph);
+    return db.exec(
+        "INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, VSID, "
+        "Visible) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10);",
+        *id, objectId, *serial, *dataCode, *operCode, p.Alias, p.Graph ? 1 : 0, p.Color, *vsid,
+        visible ? 1 : 0);
+}
+
+int InsertReport(Connection& db, int64_t objectId, const DraftReport& r) {
+    const auto repCode = ParseNumber(r.RepCode);
+    const auto serial = ParseNumberOrZero(r.Serial);
+    const auto virtId = ParseNumberOrZero(r.VirtID);
+    if (!repCode || !serial || !virtId) return SQLITE_MISMATCH;
+    return db.exec("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", objectId, *repCode, *serial,
+                   *virtId);
+}
+
+struct Thresholds {
+    int64_t up, down, rdown, fwindow, psgInt;
+};
+
+std::optional<Thresholds> ParseThresholds(const DraftThresholds& t) {
+    const auto up = ParseNumberOrZero(t.Up);
+    const auto down = ParseNumberOrZero(t.Down);
+    const auto rdown = ParseNumberOrZero(t.RDown);
+    const auto fwindow = ParseNumber(t.FWindow);
+    const auto psgInt = ParseNumberOrZero(t.PsgInt);
+    if (!up || !down || !rdown || !fwindow || !psgInt) return std::nullopt;
+    return Thresholds{*up, *down, *rdown, *fwindow, *psgInt};
+}
+
+// RUp is always 50; the analysis does not use it.
+constexpr int kRUp = 50;
+
+int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
+    const auto t = ParseThresholds(draft);
+    if (!t) return SQLITE_MISMATCH;
+    return db.exec("INSERT INTO ObjConfig VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);", objectId, t->up,
+                   t->down, kRUp, t->rdown, t->fwindow, t->psgInt);
+}
+
+int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
+    Statement st = db.prepare("SELECT ObjID FROM ObjConfig WHERE ObjID=?1;");
+    if (!st || st.bindAll(objectId) != SQLITE_OK) return SQLITE_ERROR;
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return InsertThresholds(db, objectId, draft);
+    if (rc != SQLITE_ROW) return rc;
+    const auto t = ParseThresholds(draft);
+    if (!t) return SQLITE_MISMATCH;
+    return db.exec(
+        "UPDATE ObjConfig SET Up=?1, Down=?2, RUp=?3, RDown=?4, FWindow=?5, PsgInt=?6 "
+        "WHERE ObjID=?7;",
+        t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt, objectId);
+}
+
+// Runs one write per item and maps the first failure to `failure`.
+template <typename Items, typename Write>
+int WriteAll(const Items& items, Write write, int failure) {
+    for (const auto& item : items)
+        if (write(item) != SQLITE_OK) return failure;
+    return 0;
+}
+
+std::string PeriodText(core::DateTime t) { return core::FormatDateTime(t); }
+
+AObject ObjectFromRow(const Statement& st, core::DateTime now) {
+    AObject o;
+    o.ID = static_cast<uint32_t>(st.columnInt(0));
+    o.IdText = std::to_string(o.ID);
+    o.Name = st.columnText(1);
+    o.Chan = static_cast<uint8_t>(st.columnInt(2));
+    const std::string actual = Text(st, 3);
+    o.LastDataText = actual.empty() || actual == "1899-12-30 00:00:00"
+                         ? std::string(kNoDataText)
+                         : core::DatiToDisplay(actual);
+    const std::string minText = Text(st, 4);
+    const std::string maxText = Text(st, 5);
+    const auto start = core::ParseDateTime(minText);
+    const auto end = core::ParseDateTime(maxText);
+    if (start && end) {
+        o.PeriodStart = *start;
+        o.PeriodEnd = *end;
+        o.PeriodStartText = minText;
+        o.PeriodEndText = maxText;
+    } else {
+        // No period stored yet, or a text that is no time: the last week.
+        o.PeriodEnd = now;
+        o.PeriodStart = now - 7.0;
+        o.PeriodStartText = PeriodText(o.PeriodStart);
+        o.PeriodEndText = PeriodText(o.PeriodEnd);
+    }
+    return o;
+}
+
+}  // namespace
+
+std::array<std::string, 7> ObjectTableRow(const AObject& o) {
+    return {o.Name,    o.IdText, o.LastDataText, "Журнал", std::to_string(o.Chan), o.PeriodStartText,
+            o.PeriodEndText};
+}
+
+std::string SensorFileStem(int code, std::string_view serialText) {
+    return FileCode(code) + std::string(serialText);
+}
+
+int LoadObjects(const DataPaths& paths, ObjectList& list) {
+    list.clear();
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Statement st =
+        db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
+    if (!st) return kObjectsDatabaseFailed;
+    const core::DateTime now = core::Now();
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) list.push_back(ObjectFromRow(st, now));
+    if (rc != SQLITE_DONE) {
+        list.clear();
+        return kObjectsDatabaseFailed;
+    }
+    return 0;
+}
+
+int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kPeriodsBeginFailed;
+    for (const AObject& o : list) {
+        if (db.exec("UPDATE Objects SET MinDati=?1, MaxDati=?2 WHERE ID=?3;", o.PeriodStartText,
+                    o.PeriodEndText, o.ID) != SQLITE_OK)
+            return kPeriodsUpdateFailed;
+    }
+    return tx.commit() == SQLITE_OK ? 0 : kObjectsDatabaseFailed;
+}
+
+int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    FileChanges files;
+
+    Statement max = db.prepare("SELECT MAX (ID) FROM Objects;");
+    if (!max || max.step() != SQLITE_ROW) return kObjectDatabaseFailed;
+    const int64_t id = max.columnInt(0) + 1;
+    max = Statement();
+
+    const auto chan = ParseNumber(draft.Chan);
+    if (!chan) return kObjectChannelOrTablesFailed;
+    if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
+                *chan) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+
+    for (const DraftSensor& s : draft.sensors) {
+        const auto code = ParseNumber(s.DataCode);
+        if (!code) return kObjectDataCodeFailed;
+        if (InsertSensor(db, id, *code, s, nullptr) != SQLITE_OK) return kObjectDatabaseFailed;
+        const uint32_t serial = *ParseUnsigned(s.Serial);
+        const int code32 = static_cast<int>(*code);
+        if (const int rc = CreateSensorFile(files, SensorFilePath(paths, code32, serial), code32,
+                                            serial, s.Calibration);
+            rc != 0)
+            return rc;
+    }
+    if (const int rc = WriteAll(
+            draft.virtualSensors,
+            [&](const DraftVirtualSensor& v) { return InsertVirtualSensor(db, id, v); },
+            kObjectVirtualSensorFailed))
+        return rc;
+    if (const int rc = WriteAll(
+            draft.parameters, [&](const DraftParameter& p) { return InsertParameter(db, id, p); },
+            kObjectParameterFailed))
+        return rc;
+    if (const int rc = WriteAll(
+            draft.reports, [&](const DraftReport& r) { return InsertReport(db, id, r); },
+            kObjectReportFailed))
+        return rc;
+    if (InsertThresholds(db, id, draft.thresholds) != SQLITE_OK) return kObjectThresholdsFailed;
+
+    if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
+    files.Committed();
+
+    AObject o;
+    o.Name = draft.Name;
+    o.ID = static_cast<uint32_t>(id);
+    o.IdText = std::to_string(id);
+    o.LastDataText = std::string(kNoDataText);
+    o.Chan = static_cast<uint8_t>(*chan);
+    list.push_back(std::move(o));
+    return 0;
+}
+
+namespace {
+
+// The sensors page of an edit: the rows are replaced, identification texts kept, and every
+// sensor's file made to match its data code.
+int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int64_t id,
+                std::span<const ObjectSensor> current, const ObjectDraft& draft) {
+    // Only what a reading has actually reported is carried over.
+    std::vector<std::pair<uint32_t, std::string>> remembered;
+    for (const ObjectSensor& c : current)
+        if (!c.alias.empty() && c.alias != kNoDataText) remembered.emplace_back(c.serial, c.alias);
+
+    if (db.exec("DELETE FROM Sensors WHERE ObjID=?1;", id) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+    for (const DraftSensor& s : draft.sensors) {
+        const auto code = ParseNumber(s.DataCode);
+        const auto serial = ParseUnsigned(s.Serial);
+        if (!code || !serial) return kObjectDatabaseFailed;
+        const auto known = std::find_if(remembered.begin(), remembered.end(),
+                                        [&](const auto& r) { return r.first == *serial; });
+        if (InsertSensor(db, id, *code, s, known != remembered.end() ? &known->second : nullptr) !=
+            SQLITE_OK)
+            return kObjectDatabaseFailed;
+
+        const int code32 = static_cast<int>(*code);
+        const fs::path file = SensorFilePath(paths, code32, *serial);
+        const auto loaded = ParseNumber(s.LoadedDataCode);
+        const bool codeChanged = loaded && *loaded != *code;
+        std::error_code ec;
+        bool exists = fs::exists(file, ec);
+        if (exists && codeChanged) {
+            // The records of the old code do not fit the new one. The old file is only set aside
+            // until the edit commits, so that a failed edit gets it back.
+            if (!files.SetAside(file)) return kObjectChannelOrTablesFailed;
+            exists = false;
+        } else if (exists && IsFuelCode(code32) && s.CalibrationModified) {
+            if (const int rc = WriteCalibration(file, s.Calibration); rc != 0) return rc;
+        }
+        if (!exists) {
+            if (const int rc = CreateSensorFile(files, file, code32, *serial, s.Calibration))
+                return rc;
+        }
+        // A new code with another file code leaves the old file unused: it goes with the commit.
+        if (codeChanged) {
+            const fs::path old = SensorFilePath(paths, static_cast<int>(*loaded), *serial);
+            if (old != file) files.DeleteAfterCommit(old);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
+               const ObjectDraft& draft) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    FileChanges files;
+    const int64_t id = object.ID;
+
+    std::optional<int64_t> chan;
+    if (draft.Name != object.Name &&
+        db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+    if (draft.Chan != std::to_string(object.Chan)) {
+        chan = ParseNumber(draft.Chan);
+        if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
+            return kObjectDatabaseFailed;
+    }
+    if (draft.changed.sensors) {
+        if (const int rc = EditSensors(paths, db, files, id, current, draft)) return rc;
+    }
+    const auto replace = [&](bool changed, const char* deleteSql, const auto& rows,
+                             const auto& insert) {
+        if (!changed) return 0;
+        if (db.exec(deleteSql, id) != SQLITE_OK) return kObjectDatabaseFailed;
+        for (const auto& row : rows)
+            if (insert(db, id, row) != SQLITE_OK) return kObjectDatabaseFailed;
+        return 0;
+    };
+    if (const int rc = replace(draft.changed.virtualSensors, "DELETE FROM VSensors WHERE ObjID=?1;",
+                               draft.virtualSensors, InsertVirtualSensor))
+        return rc;
+    if (const int rc = replace(draft.changed.parameters, "DELETE FROM SensData WHERE ObjID=?1;",
+                               draft.parameters, InsertParameter))
+        return rc;
+    if (const int rc = replace(draft.changed.reports, "DELETE FROM Reports WHERE ObjID=?1;",
+                               draft.reports, InsertReport))
+        return rc;
+    if (draft.changed.thresholds && WriteThresholds(db, id, draft.thresholds) != SQLITE_OK)
+        return kObjectDatabaseFailed;
+
+    // Files of removed sensors go only once the edit has committed, and never a file that a
+    // sensor of the draft uses (a sensor removed and added again keeps its records).
+    for (const std::string& stem : draft.removedFiles) {
+        const fs::path file = paths.sensors() / (stem + ".db");
+        const bool inUse = std::any_of(draft.sensors.begin(), draft.sensors.end(),
+                                       [&](const DraftSensor& s) {
+                                           const auto code = ParseNumber(s.DataCode);
+                                           const auto serial = ParseUnsigned(s.Serial);
+                                           return code && serial &&
+                                                  SensorFilePath(paths, static_cast<int>(*code),
+                                                                 *serial) == file;
+                                       });
+        if (!inUse && stem.find('/') == std::string::npos) files.DeleteAfterCommit(file);
+    }
+
+    if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
+    files.Committed();
+    object.Name = draft.Name;
+    if (chan) object.Chan = static_cast<uint8_t>(*chan);
+    return 0;
+}
+
+int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
+                 std::span<const ObjectSensor> sensors) {
+    if (row >= list.size()) return kObjectsDatabaseFailed;
+    const int64_t id = list[row].ID;
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+    // The files are set aside first and deleted only with the commit: a failure on the way gives
+    // back the whole object, records included.
+    FileChanges files;
+    for (const ObjectSensor& s : sensors) {
+        const fs::path file = SensorFilePath(paths, s.code, s.serial);
+        std::error_code ec;
+        if (fs::exists(file, ec) && !files.SetAside(file)) return kDeleteSensorFileFailed;
+    }
+    for (const char* sql : {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
+                            "DELETE FROM VSensors WHERE ObjID=?1;",
+                            "DELETE FROM SensData WHERE ObjID=?1;",
+                            "DELETE FROM Reports WHERE ObjID=?1;",
+                            "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
+        if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
+    }
+    if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
+    files.Committed();
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
+    return 0;
+}
+
+int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out) {
+    out.clear();
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Statement st = db.prepare("SELECT Serial, Type, Alias FROM Sensors WHERE ObjID=?1;");
+    if (!st || st.bindAll(objectId) != SQLITE_OK) return kObjectsDatabaseFailed;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.push_back({static_cast<uint32_t>(st.columnInt(0)), static_cast<int>(st.columnInt(1)),
+                       Text(st, 2)});
+    return rc == SQLITE_DONE ? 0 : kObjectsDatabaseFailed;
+}
+
+int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDraft& draft) {
+    draft = ObjectDraft{};
+    draft.Name = object.Name;
+    draft.Chan = std::to_string(object.Chan);
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+
+    // Runs the SELECT for the object and hands every row to `add`.
+    const auto rows = [&](const char* sql, const auto& add) {
+        Statement st = db.prepare(sql);
+        if (!st || st.bindAll(object.ID) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) add(st);
+        return rc == SQLITE_DONE;
+    };
+    const bool ok =
+        rows("SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1;",
+             [&](const Statement& st) {
+                 DraftSensor s;
+                 const auto serial = static_cast<uint32_t>(st.columnInt(0));
+                 const int code = static_cast<int>(st.columnInt(1));
+                 s.DataCode = std::to_string(code);
+                 s.LoadedDataCode = s.DataCode;
+                 s.Serial = std::to_string(serial);
+                 s.SerialText = fmt::format("{:06}", serial);
+                 s.Pswrd = Text(st, 3, "0");
+                 s.Name = Text(st, 4);
+                 if (IsFuelCode(code))
+                     s.Calibration = ReadCalibrationPoints(SensorFilePath(paths, code, serial));
+                 draft.sensors.push_back(std::move(s));
+             }) &&
+        rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
+             [&](const Statement& st) {
+                 draft.virtualSensors.push_back(
+                     {Text(st, 0, "0"), Text(st, 1), Text(st, 2), Text(st, 3, "0")});
+             }) &&
+        rows("SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
+             "FROM SensData WHERE ObjID=?1;",
+             [&](const Statement& st) {
+                 DraftParameter p;
+                 p.Serial = Text(st, 0, "0");
+                 p.DataCode = Text(st, 1, "0");
+                 p.OperCode = Text(st, 2, "255");
+                 p.Alias = Text(st, 3);
+                 p.Graph = st.columnInt(4) != 0;
+                 p.VSID = Text(st, 5, "0");
+                 p.ID = Text(st, 6, "0");
+                 p.Color = Text(st, 7, "0");
+                 // Rows from before the legend existed are shown.
+                 p.Visible = st.isNull(8) || st.columnInt(8) != 0;
+                 draft.parameters.push_back(std::move(p));
+             }) &&
+        rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
+             [&](const Statement& st) {
+                 draft.reports.push_back({Text(st, 0, "0"), Text(st, 1, "0"), Text(st, 2, "0")});
+             }) &&
+        rows("SELECT Up, Down, RDown, FWindow, PsgInt FROM ObjConfig WHERE ObjID=?1;",
+             [&](const Statement& st) {
+                 DraftThresholds& t = draft.thresholds;
+                 t.Up = Text(st, 0, t.Up);
+                 t.Down = Text(st, 1, t.Down);
+                 t.RDown = Text(st, 2, t.RDown);
+                 t.FWindow = Text(st, 3, t.FWindow);
+                 t.PsgInt = Text(st, 4, t.PsgInt);
+             });
+    if (!ok || tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
+    return 0;
+}
+
+int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_view column) {
+    // SQL text only ever holds fixed names: the pairs the editors number their rows with.
+    static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
+        {"SensData", "ID"}, {"VSensors", "ID"}, {"Objects", "ID"}};
+    const auto known = std::find(std::begin(kKnown), std::end(kKnown), std::pair{table, column});
+    if (known == std::end(kKnown)) return -1;
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return -1;
+    Statement st = db.prepare(fmt::format("SELECT MAX ({}) FROM {};", column, table));
+    if (!st || st.step() != SQLITE_ROW) return -1;
+    return st.isNull(0) ? 0 : st.columnInt(0);
+}
+
+int SerialInUse(const DataPaths& paths, std::string_view serial) {
+    const auto value = ParseUnsigned(serial);
+    if (!value) return -1;
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return -1;
+    Statement st = db.prepare("SELECT ObjID FROM Sensors WHERE Serial=?1;");
+    if (!st || st.bindAll(*value) != SQLITE_OK) return -1;
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) return 1;
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
+                        bool visible) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    Transaction tx(db);
+    if (tx.begin() != SQLITE_OK ||
+        db.exec("UPDATE SensData SET Visible=?1 WHERE ObjID=?2 AND Alias=?3;", visible ? 1 : 0,
+                objectId, title) != SQLITE_OK ||
+        tx.commit() != SQLITE_OK)
+        return kObjectsDatabaseFailed;
+    return 0;
+}
+
+}  // namespace tv::store

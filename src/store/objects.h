@@ -1,0 +1,201 @@
+#pragma once
+// The configuration of the objects (vehicles) in the main database: the object list shown by the
+// main window, the draft an editor fills, and the operations that add, change, delete and load an
+// object together with its sensor files. Each writing operation is one transaction on the main
+// database, and a failed one leaves neither a row nor a file it created behind.
+//
+// Where the program takes values from its main window (the identification texts of the sensors,
+// the periods an object shows), the operations take them as plain inputs.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/datetime.h"
+#include "store/paths.h"
+#include "store/sensor_db.h"
+
+namespace tv::store {
+
+// One entry of the object list.
+struct AObject {
+    std::string Name;
+    uint32_t ID = 0;
+    std::string IdText;        // ID in decimal
+    std::string LastDataText;  // newest record as "dd.mm.yyyy hh:nn:ss", or "н/д"
+    uint8_t Chan = 0;          // radio channel, 1 to 16
+    core::DateTime PeriodStart = 0.0;
+    core::DateTime PeriodEnd = 0.0;
+    std::string PeriodStartText;  // "dd.mm.yyyy hh:nn:ss"
+    std::string PeriodEndText;
+    uint8_t ReadingState = 0;  // mark of the last reading; 0 none
+    std::string Spare;
+    bool operator==(const AObject&) const = default;
+};
+
+using ObjectList = std::vector<AObject>;
+
+inline constexpr std::string_view kNoDataText = "н/д";
+
+// The cells of the object's row in the main window's object table: name, ID, last data, "Журнал",
+// channel, period start, period end.
+std::array<std::string, 7> ObjectTableRow(const AObject& object);
+
+// What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
+struct DraftSensor {
+    std::string DataCode;  // decimal
+    std::string Serial;    // decimal
+    std::string SerialText;  // at least six digits, zero-padded
+    std::string Pswrd;     // decimal
+    std::string Name;
+    std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
+    std::vector<TarPoint> Calibration;
+    bool CalibrationModified = false;
+    bool operator==(const DraftSensor&) const = default;
+};
+
+struct DraftVirtualSensor {
+    std::string ID;
+    std::string Alias;
+    std::string VirtList;  // member serials, six digits each, one after another
+    std::string Type;      // member kind: 11, 19 or 51
+    bool operator==(const DraftVirtualSensor&) const = default;
+};
+
+struct DraftParameter {
+    std::string ID;        // 0 for a real sensor's parameter
+    std::string Serial;    // 0 for a virtual sensor's parameter
+    std::string DataCode;  // parameter number
+    std::string OperCode;  // 255 for a real sensor's parameter; 1 sum, 2 mean
+    std::string Alias;
+    bool Graph = true;
+    std::string Color;  // decimal text of the 32-bit colour
+    std::string VSID;   // the virtual sensor's ID, 0 for a real sensor's parameter
+    // A new row is visible when drawn; a loaded row (and a copied one) keeps its own state.
+    std::optional<bool> Visible;
+    bool operator==(const DraftParameter&) const = default;
+};
+
+struct DraftReport {
+    std::string RepCode;
+    std::string Serial;  // empty = 0
+    std::string VirtID;  // empty = 0
+    bool operator==(const DraftReport&) const = default;
+};
+
+// The editor's defaults.
+struct DraftThresholds {
+    std::string Up = "15";
+    std::string Down = "15";
+    std::string RDown = "50";
+    std::string FWindow = "9";
+    std::string PsgInt = "1";
+    bool operator==(const DraftThresholds&) const = default;
+};
+
+// Editing: which pages were changed. Only those are written.
+struct DraftChanges {
+    bool sensors = false;
+    bool virtualSensors = false;
+    bool parameters = false;
+    bool reports = false;
+    bool thresholds = false;
+    static DraftChanges All() { return {true, true, true, true, true}; }
+    bool operator==(const DraftChanges&) const = default;
+};
+
+struct ObjectDraft {
+    std::string Name;
+    std::string Chan;  // "1" to "16"
+    std::vector<DraftSensor> sensors;
+    std::vector<DraftVirtualSensor> virtualSensors;
+    std::vector<DraftParameter> parameters;
+    std::vector<DraftReport> reports;
+    DraftThresholds thresholds;
+    DraftChanges changed;
+    // Editing: file code + SerialText of every sensor removed in the editor.
+    std::vector<std::string> removedFiles;
+    bool operator==(const ObjectDraft&) const = default;
+};
+
+// A sensor of an object as the main window's sensor list shows it.
+struct ObjectSensor {
+    uint32_t serial = 0;
+    int code = 0;
+    std::string alias;  // identification text from the last reading; empty when not known
+    bool operator==(const ObjectSensor&) const = default;
+};
+
+// Results of the operations (0 is success).
+inline constexpr int kObjectsDatabaseFailed = 1;
+
+// AddObject and EditObject.
+inline constexpr int kObjectDatabaseFailed = 1;
+inline constexpr int kObjectSensorFileFailed = kSensorFileOpenFailed;  // 3
+inline constexpr int kObjectChannelOrTablesFailed = 4;  // AddObject: channel not a number
+inline constexpr int kObjectCalibrationFailed = kSensorCalibrationFailed;  // 5
+inline constexpr int kObjectVirtualSensorFailed = 6;  // AddObject; EditObject: calibration begin
+inline constexpr int kObjectReportFailed = 7;         // AddObject; EditObject: calibration point
+inline constexpr int kObjectThresholdsFailed = 8;
+inline constexpr int kObjectParameterFailed = 9;  // AddObject; both: ArcStatus of a new file
+inline constexpr int kObjectDataCodeFailed = 10;  // AddObject: code not a number; SensorInfo
+
+// SaveObjectPeriods.
+inline constexpr int kPeriodsBeginFailed = 2;
+inline constexpr int kPeriodsUpdateFailed = 3;
+
+// DeleteObject.
+inline constexpr int kDeleteSensorFileFailed = 2;
+
+// Empties the list and appends one entry per Objects row, in the order the rows are read. An
+// object without a stored period gets the last seven days up to now. 0, or 1 when the database
+// cannot be read.
+int LoadObjects(const DataPaths& paths, ObjectList& list);
+
+// Stores every object's period texts: 0; 1 open or commit; 2 begin; 3 an update.
+int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list);
+
+// Stores a new object with the next free ID (largest + 1) and the files of its sensors; appends it
+// to the list on success.
+int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft);
+
+// Stores the changed pages of the draft for `object`, whose sensors are `current` (with their
+// identification texts, kept for the sensors that stay). Updates the entry's Name and Chan on
+// success.
+int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
+               const ObjectDraft& draft);
+
+// Deletes the files of `sensors` and every row of object list[row]; removes it from the list on
+// success. 0, 1 database, 2 a sensor file cannot be deleted.
+int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
+                 std::span<const ObjectSensor> sensors);
+
+// Fills a draft with everything stored for the object: name and channel from its entry, then
+// sensors with their calibrations (at most 200 points), virtual sensors, chart parameters,
+// reports and thresholds (the editor's defaults when the object has none). Nothing is marked
+// changed. 0, or 1 when a statement fails.
+int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDraft& draft);
+
+// The sensors of an object in the order they are stored: 0, or 1 when the database fails.
+int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out);
+
+// The largest value of ("SensData", "ID"), ("VSensors", "ID") or ("Objects", "ID"); 0 for an empty
+// table, −1 when the database fails or the pair is not one of these.
+int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_view column);
+
+// 1 when a sensor of any object has the serial, 0 when none, −1 when the database fails or the
+// text is not a serial.
+int SerialInUse(const DataPaths& paths, std::string_view serial);
+
+// Shows or hides the object's chart parameter titled `title` (the chart legend): 0 or 1.
+int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
+                        bool visible);
+
+// "FS000123": the name of a sensor file without folder and extension, as the removed-files list
+// holds it.
+std::string SensorFileStem(int code, std::string_view serialText);
+
+}  // namespace tv::store

@@ -1,0 +1,153 @@
+#include "store/startup.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "store/backup.h"
+#include "store/header_vfs.h"
+#include "store/main_db.h"
+#include "store/paths.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+using core::PromptAnswer;
+using core::PromptIcon;
+
+// Entries of the start-up are information, for no object and no sensor.
+void Journal(core::Journal& journal, std::string_view text) {
+    journal.Add(core::kJournalInfo, text, "0", "0");
+}
+
+// Shows the message, journals the same text, and ends the run.
+StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
+                  std::string_view caption, const std::string& text, bool journalIt = true) {
+    prompt.Message(icon, caption, text);
+    if (journalIt) Journal(journal, text);
+    return StartupResult::kEnded;
+}
+
+// Creates each folder that is missing, in an order that makes every parent exist first; an
+// existing Tmp is emptied instead.
+StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Journal& journal) {
+    const DataPaths data{home};
+    const fs::path folders[] = {data.data(),        data.backups(),
+                                home / core::kHelpFolder, home / core::kTmpFolder,
+                                data.sensors(),     home / core::kLogsFolder};
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        if (fs::is_directory(folder, ec)) {
+            if (folder == home / core::kTmpFolder) core::EmptyFolder(folder);
+            continue;
+        }
+        if (!fs::create_directory(folder, ec) || ec) {
+            // Without the Logs folder there is no journal to write into.
+            return End(prompt, journal, PromptIcon::kError, "Ошибка",
+                       "Невозможно создать папку " + folder.string() + ".",
+                       folder != home / core::kLogsFolder);
+        }
+    }
+    return StartupResult::kReady;
+}
+
+std::string FirstBytes(const fs::path& file, size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+void WriteFirstBytes(const fs::path& file, const std::string& bytes) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The version of the main database; a copy saved with SQLite's standard header is repaired on
+// the way. A file that the repair does not make readable gets its first bytes back: a refused
+// start leaves it as it was.
+int CheckedVersion(const fs::path& file) {
+    int version = ReadDatabaseVersion(file);
+    if (version != -1) return version;
+    const std::string original = FirstBytes(file, kFileHeader.size());
+    RepairDatabaseHeader(file);
+    version = ReadDatabaseVersion(file);
+    if (version == -1 && FirstBytes(file, original.size()) != original)
+        WriteFirstBytes(file, original);
+    return version;
+}
+
+StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
+                                core::Journal& journal) {
+    const DataPaths data{home};
+    const fs::path base = data.mainDatabase();
+    std::error_code ec;
+    if (!fs::exists(base, ec)) {
+        const int rc = CreateMainDatabase(base);
+        if (rc == 0) return StartupResult::kReady;
+        return End(prompt, journal, PromptIcon::kError, "Ошибка",
+                   fmt::format("Код ошибки: {}.\nПриложение будет закрыто", rc));
+    }
+    const int version = CheckedVersion(base);
+    if (version == -1)
+        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
+                   "Невозможно открыть базу данных");
+    if (version == 0)
+        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
+                   "База данных версии 0 не совместима с текущей версией программы.\n"
+                   "Удалите базу данных или перенесите исполняемый файл программы в другую "
+                   "директорию.\nНовая база данных будет создана автоматически.");
+    if (version > kDatabaseVersion)
+        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
+                   fmt::format("База данных версии {} не поддерживается текущей версией "
+                               "программы.\nОбновите программу.",
+                               version));
+    if (version == kDatabaseVersion) return StartupResult::kReady;
+
+    if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
+                   "База данных устарела. Будет произведено обновление базы данных.\n"
+                   "Резервная копия будет создана автоматически.\nПродолжить?") !=
+        PromptAnswer::kYes)
+        return StartupResult::kEnded;
+    if (CreateBackup(data, UpgradeBackupName(core::Now())) != 0 &&
+        prompt.Ask(PromptIcon::kWarning, "Внимание!",
+                   "Произошла ошибка при создании резервной копии.\nПродолжить?") !=
+            PromptAnswer::kYes)
+        return StartupResult::kEnded;
+    if (MigrateMainDatabase(data, version) != 0)
+        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
+                   "Невозможно обновить базу данных. Приложение будет закрыто");
+    return StartupResult::kReady;
+}
+
+}  // namespace
+
+std::string UpgradeBackupName(core::DateTime now) {
+    const core::DateTimeFields f = core::DecodeDateTime(now);
+    return fmt::format("Backup_{:02}_{:02}_{:04}_{:02}_{:02}_{:02}", f.day, f.month, f.year,
+                       f.hour, f.minute, f.second);
+}
+
+StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core::Journal& journal,
+                      core::InstanceLock& lock) {
+    const fs::path& home = options.programFolder;
+    std::error_code ec;
+    // A program folder named on the command line may not exist yet; the executable's always does.
+    if (!fs::is_directory(home, ec) && (!fs::create_directories(home, ec) || ec))
+        return End(prompt, journal, PromptIcon::kError, "Ошибка",
+                   "Невозможно создать папку " + home.string() + ".");
+
+    // The running copy is asked first: a second start must not touch anything of the first,
+    // not even the ".bak" an update of the first left behind.
+    if (lock.Acquire(home) == core::InstanceLock::State::kHeld) return StartupResult::kSecondCopy;
+
+    if (!options.executable.empty()) fs::remove(options.executable.string() + ".bak", ec);
+
+    if (const StartupResult r = MakeFolders(home, prompt, journal); r != StartupResult::kReady)
+        return r;
+    return CheckMainDatabase(home, prompt, journal);
+}
+
+}  // namespace tv::store

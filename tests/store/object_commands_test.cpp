@@ -1,0 +1,153 @@
+#include "store/object_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "object_fixture.h"
+#include "store/object_document.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+#include "support/scripted_prompt.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+using core::PromptAnswer;
+
+// The configuration as it would be copied: the database's own numbering of virtual rows aside.
+ObjectDraft Configuration(ObjectDraft d) {
+    RenumberVirtualIds(d, 0, 0);
+    d.changed = {};
+    for (DraftSensor& s : d.sensors) {
+        s.CalibrationModified = false;
+        s.LoadedDataCode.clear();
+    }
+    return d;
+}
+
+class ObjectCommands : public test::ProgramFolder {
+protected:
+    ObjectDraft Show(const DataPaths& where, const ObjectList& objects, size_t row) {
+        ObjectDraft d;
+        test::ScriptedPrompt quiet;
+        EXPECT_EQ(ShowObject(where, objects, row, d, quiet), 0);
+        EXPECT_TRUE(quiet.shown.empty());
+        return d;
+    }
+    ObjectList list;
+};
+
+TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    const std::string json = ObjectDocumentJson(Show(paths, list, 0));
+
+    // The other folder already has an object with virtual rows: the copy's ids must not collide.
+    test::MainDatabaseFolder other;
+    ObjectList otherList;
+    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, test::FuelTruck(300301), prompt), 0);
+    const DocumentParse parsed = ParseObjectDocument(json);
+    ASSERT_TRUE(parsed.draft) << parsed.error;
+    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, *parsed.draft, prompt), 0);
+    EXPECT_TRUE(prompt.shown.empty());
+
+    ASSERT_EQ(otherList.size(), 2u);
+    const ObjectDraft copy = Show(other.paths, otherList, 1);
+    EXPECT_EQ(Configuration(copy), Configuration(Show(paths, list, 0)));
+    EXPECT_EQ(ObjectDocumentJson(Configuration(copy)),
+              ObjectDocumentJson(Configuration(Show(paths, list, 0))));
+    EXPECT_EQ(test::Rows(other.paths.mainDatabase(), "SELECT ID, VSID FROM SensData WHERE ID<>0;"),
+              "1|1\n2|2\n");
+    EXPECT_EQ(test::Rows(other.paths.mainDatabase(), "SELECT ObjID, VirtID FROM Reports WHERE VirtID<>0;"),
+              "1|1\n2|2\n");
+}
+
+TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWritten) {
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    const std::string rows = Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;");
+    const auto files = SensorFiles();
+
+    ObjectDraft other = test::FuelTruck(100104);  // its first sensor is the truck's fourth
+    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), kCommandRefused);
+    other = test::FuelTruck(500501);
+    other.Name.clear();
+    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), kCommandRefused);
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{"Внимание|Датчик номер 100104 принадлежит другому объекту",
+                                        "Ошибка|Введите имя"}));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;"), rows);
+    EXPECT_EQ(SensorFiles(), files);
+}
+
+TEST_F(ObjectCommands, LeftoverFileOfAFreeSerialMakesWayForTheNewSensor) {
+    const fs::path file = SensorFilePath(paths, 15, 100101);
+    test::WriteFileBytes(file, "records of a sensor deleted long ago");
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    EXPECT_EQ(test::Rows(file, "SELECT COUNT (*) FROM Fuel;"), "0\n");
+    EXPECT_EQ(test::Rows(file, "SELECT COUNT (*) FROM TarTable;"), "3\n");
+}
+
+TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
+    test::ScriptedPrompt setup;
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup), 0);
+    {
+        Connection db;
+        ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
+        ASSERT_EQ(db.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=100101;", "QX-145 №7"), SQLITE_OK);
+    }
+    ObjectDraft d = Show(paths, list, 0);
+    d.sensors[3].DataCode = "81";
+    d.sensors.erase(d.sensors.begin() + 2);
+    d.parameters.erase(d.parameters.begin() + 2);
+    d.reports.erase(d.reports.begin() + 1);
+    const std::string question =
+        "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?";
+
+    const std::string rows = ObjectRows(1);
+    test::ScriptedPrompt no({PromptAnswer::kNo});
+    EXPECT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, no), kCommandRefused);
+    EXPECT_EQ(no.lines(), std::vector<std::string>{question});
+    EXPECT_EQ(ObjectRows(1), rows);
+
+    test::ScriptedPrompt yes({PromptAnswer::kYes});
+    ASSERT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, yes), 0);
+    EXPECT_EQ(yes.lines(), std::vector<std::string>{question});
+    EXPECT_EQ(Rows("SELECT Serial, Type, Alias FROM Sensors;"),
+              "100101|15|'QX-145 №7'\n100102|14|NULL\n100104|81|NULL\n");
+    // The sensor left out of the document went with its file.
+    EXPECT_FALSE(fs::exists(SensorFilePath(paths, 68, 100103)));
+    EXPECT_EQ(SensorFiles().size(), 3u);
+    EXPECT_EQ(Configuration(Show(paths, list, 0)), Configuration(d));
+}
+
+TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
+    test::ScriptedPrompt setup;
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup), 0);
+    const std::string question = "?Внимание!|Вы действительно хотите удалить объект ''Бензовоз 'Ладога'''?";
+
+    test::ScriptedPrompt no({PromptAnswer::kNo});
+    EXPECT_EQ(RemoveObject(paths, list, 0, no), kCommandRefused);
+    EXPECT_EQ(no.lines(), std::vector<std::string>{question});
+    EXPECT_EQ(list.size(), 1u);
+
+    fs::create_directories(SensorFilePath(paths, 51, 100104).string() + ".replaced/x");
+    test::ScriptedPrompt failing({PromptAnswer::kYes});
+    EXPECT_EQ(RemoveObject(paths, list, 0, failing), kDeleteSensorFileFailed);
+    EXPECT_EQ(failing.lines(),
+              (std::vector<std::string>{
+                  question, "Ошибка|Произошла ошибка при удалении объекта ''Бензовоз 'Ладога'''.\n"
+                            "Код ошибки: 62."}));
+    fs::remove_all(SensorFilePath(paths, 51, 100104).string() + ".replaced");
+
+    test::ScriptedPrompt yes({PromptAnswer::kYes});
+    ASSERT_EQ(RemoveObject(paths, list, 0, yes), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ObjectRows(1), "");
+    EXPECT_TRUE(SensorFiles().empty());
+}
+
+}  // namespace
+}  // namespace tv::store

@@ -1,0 +1,143 @@
+#include "store/object_document.h"
+
+#include <gtest/gtest.h>
+
+#include "object_fixture.h"
+#include "sim/fleet.h"
+
+namespace tv::store {
+namespace {
+
+ObjectDraft WithoutBookkeeping(ObjectDraft d) {
+    d.changed = {};
+    for (DraftSensor& s : d.sensors) s.CalibrationModified = false;
+    return d;
+}
+
+TEST(ObjectDocument, DraftSurvivesTheDocument) {
+    ObjectDraft truck = test::FuelTruck();
+    truck.parameters[0].Visible = false;  // hidden through the legend while drawn
+    const std::string json = ObjectDocumentJson(truck);
+    const DocumentParse back = ParseObjectDocument(json);
+    ASSERT_TRUE(back.draft) << back.error << "\n" << json;
+    EXPECT_EQ(WithoutBookkeeping(*back.draft), WithoutBookkeeping(truck));
+    EXPECT_EQ(back.draft->changed, DraftChanges::All());
+    // A document's calibration replaces whatever the sensor had.
+    EXPECT_TRUE(back.draft->sensors[0].CalibrationModified);
+    EXPECT_TRUE(back.draft->sensors[1].CalibrationModified);
+    EXPECT_FALSE(back.draft->sensors[2].CalibrationModified);
+}
+
+TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
+    for (const sim::ObjectConfig& o : sim::DemoFleet().objects) {
+        SCOPED_TRACE(o.name);
+        const DocumentParse p = ParseObjectDocument(sim::ObjectDocumentJson(o));
+        ASSERT_TRUE(p.draft) << p.error;
+        EXPECT_EQ(p.draft->Name, o.name);
+        EXPECT_EQ(p.draft->Chan, std::to_string(o.channel));
+        ASSERT_EQ(p.draft->sensors.size(), o.sensors.size());
+        for (size_t i = 0; i < o.sensors.size(); ++i) {
+            const DraftSensor& s = p.draft->sensors[i];
+            EXPECT_EQ(s.Serial, std::to_string(o.sensors[i].serial));
+            EXPECT_EQ(s.DataCode, std::to_string(o.sensors[i].dataCode));
+            EXPECT_EQ(s.Pswrd, std::to_string(o.sensors[i].password));
+            ASSERT_EQ(s.Calibration.size(), o.sensors[i].calibration.size());
+            for (size_t k = 0; k < s.Calibration.size(); ++k)
+                EXPECT_EQ(s.Calibration[k],
+                          (TarPoint{o.sensors[i].calibration[k].raw, o.sensors[i].calibration[k].liter}));
+        }
+        EXPECT_FALSE(p.draft->reports.empty());
+        EXPECT_EQ(p.draft->parameters.size(), o.sensors.size());
+    }
+}
+
+TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
+    const std::string sensor = R"({"data_code": 15, "serial": 100101, "password": 1, "name": "Бак"})";
+    const auto doc = [&](const std::string& rest) {
+        return R"({"name": "Т", "channel": 1, "sensors": [)" + sensor + "]" + rest + "}";
+    };
+    struct Case {
+        std::string json;
+        std::string error;  // a part of the message
+    } cases[] = {
+        {"[1, 2", "not a JSON document"},
+        {doc(R"(, "colour": 1)"), "unknown key \"colour\""},
+        {R"({"name": "Т", "channel": 17})", "\"channel\" must be 1 to 16"},
+        {R"({"name": "Т", "channel": "1"})", "\"channel\" must be a whole number"},
+        {R"({"channel": 1})", "\"name\" is missing"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 12, "serial": 1, "password": 0, "name": "x"}]})",
+         "sensors[0]: unknown data code 12"},
+        {R"({"name": "Т", "channel": 1, "sensors": [)" + sensor + "," + sensor + "]}",
+         "sensors[1]: Датчик номер 100101 уже существует"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 51, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 2}]}]})",
+         "only fuel level sensors have a calibration table"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 123456789, "name": "x"}]})",
+         "\"password\" must be 0 to 99999999"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "123456789012345678901234567890123456789012345678901"}]})",
+         "\"name\" is longer than 50 characters"},
+        {doc(R"(, "parameters": [{"serial": 100102, "parameter": 1, "alias": "a"}])"),
+         "parameters[0]: 100102 is not a sensor of the object"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 11, "alias": "a"}])"),
+         "data code 15 has no parameter 11"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a"}, {"serial": 100101, "parameter": 2, "alias": "a"}])"),
+         "parameters[1]: ''a'' уже существует. Задайте другое имя"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": "red"}])"),
+         "\"color\" must be \"#RRGGBB\" or a whole number"},
+        {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"), "data code 15 has no report 4"},
+        {doc(R"(, "reports": [{"rep_code": 2, "virtual_parameter": 3}])"),
+         "no virtual parameter with id 3"},
+        {doc(R"(, "virtual_sensors": [{"id": 1, "name": "v", "type": 11, "members": [100101, 7]}])"),
+         "member 7 is not a sensor of the object"},
+        {doc(R"(, "thresholds": {"fwindow": 16})"), "\"fwindow\" must be 0 to 15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const DocumentParse p = ParseObjectDocument(c.json);
+        EXPECT_FALSE(p.draft);
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+    }
+}
+
+TEST(ObjectDocument, LeftOutPartsTakeTheEditorsDefaults) {
+    const DocumentParse p = ParseObjectDocument(
+        R"({"name": "Т", "channel": 2, "sensors": [{"data_code": 19, "serial": 5, "password": 0, "name": "П"}],
+            "parameters": [{"serial": 5, "parameter": 2, "alias": "Пассажиры", "graph": false}]})");
+    ASSERT_TRUE(p.draft) << p.error;
+    EXPECT_EQ(p.draft->thresholds, DraftThresholds{});
+    EXPECT_EQ(p.draft->parameters[0].Visible, false);
+    EXPECT_EQ(p.draft->parameters[0].OperCode, "255");
+    EXPECT_EQ(p.draft->sensors[0].SerialText, "000005");
+}
+
+TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
+    struct Case {
+        std::string document, stored;
+    } cases[] = {{"#1F77B4", "11826975"}, {"#FF0000", "255"}, {"#000000", "0"}, {"#0000ff", "16711680"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColorFromDocument(c.document), c.stored) << c.document;
+        std::string upper = c.document;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(ColorToDocument(c.stored), upper);
+    }
+    // System colours are not RGB: they stay numbers.
+    EXPECT_EQ(ColorFromDocument("-16777201"), "-16777201");
+    EXPECT_EQ(ColorToDocument("-16777201"), "-16777201");
+    EXPECT_FALSE(ColorFromDocument("#12345"));
+    EXPECT_FALSE(ColorFromDocument("#12345G"));
+}
+
+TEST(ObjectDocument, RenumberingMovesIdsAndTheirReferencesTogether) {
+    ObjectDraft d = test::FuelTruck();
+    RenumberVirtualIds(d, 40, 70);
+    EXPECT_EQ(d.virtualSensors[0].ID, "41");
+    EXPECT_EQ(d.parameters[4].VSID, "41");
+    EXPECT_EQ(d.parameters[4].ID, "71");
+    EXPECT_EQ(d.reports[2].VirtID, "71");
+    // Real sensors' rows keep ID 0 and refer to no virtual sensor.
+    EXPECT_EQ(d.parameters[0].ID, "0");
+    EXPECT_EQ(d.parameters[0].VSID, "0");
+    EXPECT_EQ(d.reports[0].VirtID, "0");
+}
+
+}  // namespace
+}  // namespace tv::store

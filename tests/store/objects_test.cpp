@@ -1,0 +1,338 @@
+#include "store/objects.h"
+
+#include <gtest/gtest.h>
+
+#include "object_fixture.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FuelTruck;
+
+// What a draft says about the stored configuration, without the editor's own bookkeeping.
+ObjectDraft Stored(ObjectDraft d) {
+    d.changed = {};
+    d.removedFiles.clear();
+    for (DraftSensor& s : d.sensors) {
+        s.LoadedDataCode.clear();
+        s.CalibrationModified = false;
+    }
+    return d;
+}
+
+void Exec(const fs::path& file, const std::string& sql) {
+    Connection db;
+    ASSERT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
+    ASSERT_EQ(db.exec(sql), SQLITE_OK) << sql;
+}
+
+class ObjectStore : public test::ProgramFolder {
+protected:
+    fs::path File(int code, uint32_t serial) const { return SensorFilePath(paths, code, serial); }
+
+    std::vector<ObjectSensor> Sensors(uint32_t id) const {
+        std::vector<ObjectSensor> out;
+        EXPECT_EQ(LoadObjectSensors(paths, id, out), 0);
+        return out;
+    }
+
+    std::string AllRows() const {
+        return Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;") +
+               Rows("SELECT * FROM VSensors;") + Rows("SELECT * FROM SensData;") +
+               Rows("SELECT * FROM Reports;") + Rows("SELECT * FROM ObjConfig;");
+    }
+
+    ObjectList list;
+};
+
+TEST_F(ObjectStore, AddedObjectComesBackWhole) {
+    const ObjectDraft truck = FuelTruck();
+    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].ID, 1u);
+    EXPECT_EQ(list[0].IdText, "1");
+    EXPECT_EQ(list[0].Name, "Бензовоз 'Ладога'");
+    EXPECT_EQ(list[0].Chan, 3);
+    EXPECT_EQ(list[0].LastDataText, "н/д");
+
+    // One file per sensor, named by its file code and serial, with the tables of its code.
+    EXPECT_EQ(SensorFiles().size(), 4u);
+    EXPECT_EQ(test::Schema(File(15, 100101)).size(), 6u);  // Fuel, Ride, Emer, TarTable, ...
+    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT * FROM TarTable;"),
+              "0|0r\n2000|120.5r\n4095|250r\n");
+    EXPECT_EQ(test::Schema(File(14, 100102)).count("TarTable"), 0u);
+    EXPECT_EQ(test::Rows(File(68, 100103), "SELECT * FROM SensorInfo;"), "100103|68|7\n");
+    EXPECT_TRUE(fs::exists(File(51, 100104)));
+
+    // Visible follows the chart check box of a new row; the sensors' identification texts are
+    // left for the reading to fill in.
+    EXPECT_EQ(Rows("SELECT Serial, Alias, Graph, Visible FROM SensData WHERE Serial=100103;"),
+              "100103|'Ускорения'|0|0\n");
+    EXPECT_EQ(Rows("SELECT COUNT (*) FROM Sensors WHERE Alias IS NULL;"), "4\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
+
+    ObjectDraft loaded;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
+    EXPECT_EQ(Stored(loaded), Stored(truck));
+    EXPECT_EQ(loaded.sensors[0].LoadedDataCode, "15");
+    EXPECT_EQ(loaded.changed, DraftChanges{});
+}
+
+TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
+    const auto add = [&](const std::string& name) {
+        ObjectDraft d;
+        d.Name = name;
+        d.Chan = "1";
+        EXPECT_EQ(AddObject(paths, list, d), 0);
+        return list.back().ID;
+    };
+    EXPECT_EQ(add("a"), 1u);
+    EXPECT_EQ(add("b"), 2u);
+    EXPECT_EQ(add("c"), 3u);
+    ASSERT_EQ(DeleteObject(paths, list, 2, {}), 0);
+    EXPECT_EQ(add("after the last was deleted"), 3u);
+    ASSERT_EQ(DeleteObject(paths, list, 0, {}), 0);
+    EXPECT_EQ(add("after the first was deleted"), 4u);
+}
+
+TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
+    // A file that another sensor owns, in the way of the truck's third sensor.
+    const fs::path foreign = File(68, 100103);
+    test::WriteFileBytes(foreign, "someone else's records");
+    struct Case {
+        const char* name;
+        void (*spoil)(ObjectDraft&);
+        int result;
+        bool foreignFile;
+    } cases[] = {
+        {"channel", [](ObjectDraft& d) { d.Chan = "третий"; }, 4, false},
+        {"data code", [](ObjectDraft& d) { d.sensors[2].DataCode = "QU"; }, 10, false},
+        {"serial", [](ObjectDraft& d) { d.sensors[2].Serial = ""; }, 1, false},
+        {"existing file", [](ObjectDraft&) {}, 4, true},
+        {"virtual sensor", [](ObjectDraft& d) { d.virtualSensors[0].ID = "x"; }, 6, false},
+        {"parameter", [](ObjectDraft& d) { d.parameters[4].OperCode = ""; }, 9, false},
+        {"report", [](ObjectDraft& d) { d.reports[3].RepCode = "?"; }, 7, false},
+        {"thresholds", [](ObjectDraft& d) { d.thresholds.FWindow = ""; }, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.foreignFile) test::WriteFileBytes(foreign, "someone else's records");
+        else fs::remove(foreign);
+        ObjectDraft d = FuelTruck();
+        c.spoil(d);
+        EXPECT_EQ(AddObject(paths, list, d), c.result);
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(AllRows(), "");
+        const auto files = SensorFiles();
+        EXPECT_EQ(files.size(), c.foreignFile ? 1u : 0u);
+        if (c.foreignFile) EXPECT_EQ(files.at("DK100103.db"), "someone else's records");
+    }
+}
+
+TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    // The reading has identified two of the sensors.
+    Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QX-145 v3.2 ''N''' WHERE Serial=100101;");
+    Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QU-320 v1.4' WHERE Serial=100103;");
+    Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
+
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    d.Name = "Бензовоз \"Нева\"";
+    d.Chan = "12";
+    d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
+    d.removedFiles = {SensorFileStem(68, "100103")};
+    d.sensors.push_back(test::Sensor(19, 100200, 5555, "Салон"));
+    d.parameters.erase(d.parameters.begin() + 2);
+    d.reports.erase(d.reports.begin() + 1);
+    d.changed = DraftChanges::All();
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+
+    EXPECT_EQ(list[0].Name, "Бензовоз \"Нева\"");
+    EXPECT_EQ(list[0].Chan, 12);
+    EXPECT_EQ(Rows("SELECT Serial, Alias FROM Sensors;"),
+              "100101|'QX-145 v3.2 'N''\n100102|NULL\n100104|NULL\n100200|NULL\n");
+    EXPECT_FALSE(fs::exists(File(68, 100103)));
+    EXPECT_TRUE(fs::exists(File(19, 100200)));
+    // A sensor that stays keeps its records.
+    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
+
+    ObjectDraft loaded;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
+    EXPECT_EQ(Stored(loaded), Stored(d));
+}
+
+TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
+    ObjectDraft truck = FuelTruck();
+    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
+    Exec(File(14, 100102), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 21, 800.0);");
+
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    d.sensors[3].DataCode = "61";  // same file code DT: the same file, emptied
+    d.sensors[1].DataCode = "51";  // FS to DT: a new file, and the old one goes
+    d.parameters.erase(d.parameters.begin() + 1);
+    d.virtualSensors.clear();
+    d.parameters.pop_back();
+    d.reports = {};
+    d.changed = DraftChanges::All();
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+
+    EXPECT_EQ(test::Rows(File(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
+    EXPECT_EQ(test::Rows(File(61, 100104), "SELECT * FROM SensorInfo;"), "100104|61|7\n");
+    EXPECT_FALSE(fs::exists(File(14, 100102)));
+    EXPECT_EQ(test::Rows(File(51, 100102), "SELECT * FROM SensorInfo;"), "100102|51|7\n");
+    const auto files = SensorFiles();
+    EXPECT_EQ(files.size(), 4u);  // nothing set aside is left behind
+}
+
+TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
+    const std::string rows = AllRows();
+    const auto files = SensorFiles();
+    const AObject entry = list[0];
+
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    d.Name = "Другое имя";
+    d.sensors[3].DataCode = "61";                          // its file is replaced...
+    d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
+    d.removedFiles = {SensorFileStem(68, "100103")};
+    d.reports.push_back({"нет", "", ""});  // ...and then a row fails
+    d.changed = DraftChanges::All();
+    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
+
+    EXPECT_EQ(AllRows(), rows);
+    EXPECT_EQ(SensorFiles(), files);
+    EXPECT_EQ(list[0], entry);
+}
+
+TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    Exec(paths.mainDatabase(), "DELETE FROM ObjConfig;");  // as objects of old versions are
+    const std::string others = Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
+                               Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;");
+    const auto files = SensorFiles();
+
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    d.sensors.clear();  // pages not marked changed are not written, whatever they hold
+    d.parameters.clear();
+    d.thresholds = {"30", "35", "70", "0", "5"};
+    d.changed.thresholds = true;
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
+
+    d.thresholds = {"1", "2", "3", "4", "5"};
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
+    EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
+                  Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;"),
+              others);
+    EXPECT_EQ(SensorFiles(), files);
+}
+
+TEST_F(ObjectStore, ModifiedCalibrationIsWrittenIntoTheExistingFile) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    d.sensors[0].Calibration = {{0, 0.0}, {4095, 300.04}};
+    d.sensors[0].CalibrationModified = true;
+    d.sensors[1].Calibration = {{0, 0.0}, {100, 10.0}};  // not marked: stays as it is
+    d.changed.sensors = true;
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT * FROM TarTable;"), "0|0r\n4095|300r\n");
+    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
+    EXPECT_EQ(test::Schema(File(14, 100102)).count("TarTable"), 0u);
+}
+
+TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck(100101)), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), 0);
+    const std::string second = ObjectRows(2);
+    ASSERT_EQ(DeleteObject(paths, list, 0, Sensors(1)), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].ID, 2u);
+    EXPECT_EQ(ObjectRows(1), "");
+    EXPECT_EQ(ObjectRows(2), second);
+    for (const auto& [name, bytes] : SensorFiles()) EXPECT_EQ(name.substr(2, 3), "200") << name;
+    EXPECT_EQ(SensorFiles().size(), 4u);
+}
+
+TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    const std::string rows = AllRows();
+    const auto files = SensorFiles();
+    // The third sensor's file cannot be moved out of the way.
+    fs::create_directories(File(68, 100103).string() + ".replaced/x");
+    EXPECT_EQ(DeleteObject(paths, list, 0, Sensors(1)), kDeleteSensorFileFailed);
+    fs::remove_all(File(68, 100103).string() + ".replaced");
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(AllRows(), rows);
+    EXPECT_EQ(SensorFiles(), files);
+}
+
+TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
+    ObjectDraft a, b;
+    a.Name = "a";
+    a.Chan = "1";
+    b.Name = "b";
+    b.Chan = "16";
+    ASSERT_EQ(AddObject(paths, list, a), 0);
+    ASSERT_EQ(AddObject(paths, list, b), 0);
+    EXPECT_EQ(SaveObjectPeriods(paths, {}), 0);
+    list[0].PeriodStartText = "01.03.2024 00:00:00";
+    list[0].PeriodEndText = "07.03.2024 23:59:59";
+    list.pop_back();  // b's period was never chosen
+    ASSERT_EQ(SaveObjectPeriods(paths, list), 0);
+    Exec(paths.mainDatabase(), "UPDATE Objects SET ActualDati='2024-03-07 09:05:04' WHERE ID=1;");
+    Exec(paths.mainDatabase(), "UPDATE Objects SET ActualDati='1899-12-30 00:00:00' WHERE ID=2;");
+
+    ASSERT_EQ(LoadObjects(paths, list), 0);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(ObjectTableRow(list[0]),
+              (std::array<std::string, 7>{"a", "1", "07.03.2024 09:05:04", "Журнал", "1",
+                                          "01.03.2024 00:00:00", "07.03.2024 23:59:59"}));
+    EXPECT_EQ(list[0].PeriodStart, *core::EncodeDateTime({2024, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(list[1].LastDataText, "н/д");
+    EXPECT_EQ(list[1].Chan, 16);
+    // No period stored: the week up to now.
+    EXPECT_DOUBLE_EQ(list[1].PeriodEnd - list[1].PeriodStart, 7.0);
+    EXPECT_EQ(list[1].PeriodEndText, core::FormatDateTime(list[1].PeriodEnd));
+}
+
+TEST_F(ObjectStore, LookupsOfTheEditors) {
+    EXPECT_EQ(MaxValue(paths, "SensData", "ID"), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    EXPECT_EQ(MaxValue(paths, "SensData", "ID"), 9);
+    EXPECT_EQ(MaxValue(paths, "VSensors", "ID"), 5);
+    EXPECT_EQ(MaxValue(paths, "Sensors; DROP TABLE Objects", "ID"), -1);
+    EXPECT_EQ(SerialInUse(paths, "100102"), 1);
+    EXPECT_EQ(SerialInUse(paths, "100109"), 0);
+    EXPECT_EQ(SerialInUse(paths, "1 OR 1=1"), -1);
+
+    ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), 0);
+    EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), 0);
+    EXPECT_EQ(Rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"), "1|0\n2|1\n");
+    Exec(paths.mainDatabase(), "UPDATE SensData SET Alias='Tank ''L''' WHERE ObjID=2 AND Serial=200201;");
+    EXPECT_EQ(SetParameterVisible(paths, 2, "Tank 'L'", false), 0);
+    EXPECT_EQ(Rows("SELECT Visible FROM SensData WHERE ObjID=2 AND Serial=200201;"), "0\n");
+
+    test::TempDir empty;
+    const DataPaths missing{empty.path()};
+    EXPECT_EQ(MaxValue(missing, "SensData", "ID"), -1);
+    EXPECT_EQ(SerialInUse(missing, "1"), -1);
+    EXPECT_EQ(LoadObjects(missing, list), kObjectsDatabaseFailed);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(SetParameterVisible(missing, 1, "x", true), kObjectsDatabaseFailed);
+    EXPECT_FALSE(fs::exists(missing.mainDatabase()));
+}
+
+}  // namespace
+}  // namespace tv::store

@@ -1,0 +1,299 @@
+#include "store/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+#include "store/header_vfs.h"
+#include "store/main_db.h"
+#include "store/paths.h"
+#include "store/sqlite.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
+
+namespace tv::store {
+namespace {
+
+namespace fs = std::filesystem;
+using core::PromptAnswer;
+using Answers = std::deque<PromptAnswer>;
+constexpr PromptAnswer kYes = PromptAnswer::kYes;
+constexpr PromptAnswer kNo = PromptAnswer::kNo;
+
+// Every regular file below the folder with its bytes; the lock file of the running copy aside.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file() || e.path().filename() == core::InstanceLock::kFileName) continue;
+        files[fs::relative(e.path(), folder).string()] = test::ReadFileBytes(e.path());
+    }
+    return files;
+}
+
+// The messages of the queued journal lines; every start-up entry is information for no object.
+std::vector<std::string> JournalMessages(const core::Journal& journal) {
+    std::vector<std::string> out;
+    const std::regex line(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;5;0;0;([^]*))");
+    for (const std::string& l : journal.Queued()) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) out.push_back(m[1]);
+        else out.push_back("unexpected line: " + l);
+    }
+    return out;
+}
+
+void Exec(const fs::path& base, const std::string& sql) {
+    Connection db;
+    ASSERT_EQ(db.open(base, OpenMode::kExisting), SQLITE_OK);
+    ASSERT_EQ(db.exec(sql), SQLITE_OK) << sql;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = dir.path() / "home";
+        paths.programFolder = home;
+        options = {home, dir.path() / "tankview"};
+    }
+
+    // A main database of the current schema that says it is of `version` (each upgrade step
+    // looks before it changes anything, so a current schema upgrades cleanly from any version).
+    void WriteDatabase(int version) {
+        fs::create_directories(paths.data());
+        ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
+        if (version == 0) Exec(paths.mainDatabase(), "DELETE FROM BaseInfo;");
+        else Exec(paths.mainDatabase(), "UPDATE BaseInfo SET Version=" + std::to_string(version) + ";");
+    }
+
+    StartupResult Run(test::ScriptedPrompt& prompt) {
+        return StartUp(options, prompt, journal, lock);
+    }
+
+    test::TempDir dir;
+    fs::path home;
+    DataPaths paths;
+    StartupOptions options;
+    core::Journal journal;
+    core::InstanceLock lock;
+};
+
+TEST_F(Startup, FreshFolderGetsItsFoldersAndACurrentDatabaseWithoutAWord) {
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    for (const char* folder : {"Data", "Data/Backup", "Help", "Tmp", "Data/Sensors", "Logs"})
+        EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
+    EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(journal.Queued().empty());
+    EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
+}
+
+TEST_F(Startup, TmpIsEmptiedButKeptAndTheUpdateLeftoverGoes) {
+    fs::create_directories(home / "Tmp" / "nested" / "deeper");
+    test::WriteFileBytes(home / "Tmp" / "restart.sh", "#!/bin/sh\n");
+    test::WriteFileBytes(home / "Tmp" / "nested" / "deeper" / "update.bin", "x");
+    test::WriteFileBytes(options.executable.string() + ".bak", "old program");
+    test::WriteFileBytes(home / "Config.ini", "[Options]\nPeriod=2\n");
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    EXPECT_TRUE(fs::is_directory(home / "Tmp"));
+    EXPECT_TRUE(fs::is_empty(home / "Tmp"));
+    EXPECT_FALSE(fs::exists(options.executable.string() + ".bak"));
+    EXPECT_EQ(test::ReadFileBytes(home / "Config.ini"), "[Options]\nPeriod=2\n");
+}
+
+TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
+    WriteDatabase(3);  // an old database would otherwise bring a question
+    fs::create_directories(home / "Tmp");
+    test::WriteFileBytes(home / "Tmp" / "download.part", "half an update");
+    test::WriteFileBytes(options.executable.string() + ".bak", "old program");
+    core::InstanceLock first;
+    ASSERT_EQ(first.Acquire(home), core::InstanceLock::State::kAcquired);
+    const auto before = FilesBelow(home);
+
+    test::ScriptedPrompt prompt;
+    EXPECT_EQ(Run(prompt), StartupResult::kSecondCopy);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(journal.Queued().empty());
+    EXPECT_EQ(FilesBelow(home), before);
+    EXPECT_TRUE(fs::exists(options.executable.string() + ".bak"));
+    EXPECT_FALSE(fs::exists(home / "Logs"));
+
+    // Once the first copy has gone, the next start is the running copy.
+    first.Release();
+    test::ScriptedPrompt later({kNo});
+    EXPECT_EQ(Run(later), StartupResult::kEnded);
+    EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
+}
+
+constexpr const char* kOldQuestion =
+    "?Внимание!|База данных устарела. Будет произведено обновление базы данных.\nРезервная копия "
+    "будет создана автоматически.\nПродолжить?";
+
+TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
+    const std::string v0 =
+        "База данных версии 0 не совместима с текущей версией программы.\nУдалите базу данных или "
+        "перенесите исполняемый файл программы в другую директорию.\nНовая база данных будет "
+        "создана автоматически.";
+    const std::string v8 =
+        "База данных версии 8 не поддерживается текущей версией программы.\nОбновите программу.";
+    struct Case {
+        const char* name;
+        int version;  // -1: not a database at all
+        Answers answers;
+        StartupResult result;
+        std::vector<std::string> shown;
+        std::vector<std::string> journaled;
+        int versionAfter;  // -1: the files must be exactly as before
+        bool backup;
+    } cases[] = {
+        {"current", 7, {}, StartupResult::kReady, {}, {}, -1, false},
+        {"version 0", 0, {}, StartupResult::kEnded, {"Внимание|" + v0}, {v0}, -1, false},
+        {"version 8", 8, {}, StartupResult::kEnded, {"Внимание|" + v8}, {v8}, -1, false},
+        {"old, refused", 3, {kNo}, StartupResult::kEnded, {kOldQuestion}, {}, -1, false},
+        {"old, upgraded", 3, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
+        {"oldest, upgraded", 1, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
+        {"not a database",
+         -1,
+         {},
+         StartupResult::kEnded,
+         {"Внимание|Невозможно открыть базу данных"},
+         {"Невозможно открыть базу данных"},
+         -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        core::Journal fresh;
+        if (c.version >= 0) {
+            WriteDatabase(c.version);
+        } else {
+            fs::create_directories(paths.data());
+            test::WriteFileBytes(paths.mainDatabase(),
+                                 "Fleet list, version 2\nКамаз;1;100101\nПАЗ;2;100102\n");
+        }
+        const auto before = FilesBelow(home);
+        test::ScriptedPrompt prompt(c.answers);
+        EXPECT_EQ(StartUp(options, prompt, fresh, lock), c.result);
+        lock.Release();
+        EXPECT_EQ(prompt.lines(), c.shown);
+        EXPECT_TRUE(prompt.allAnswered());
+        EXPECT_EQ(JournalMessages(fresh), c.journaled);
+        if (c.versionAfter < 0) EXPECT_EQ(FilesBelow(home), before);
+        else EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), c.versionAfter);
+
+        std::vector<fs::path> backups;
+        for (const auto& e : fs::directory_iterator(paths.backups())) backups.push_back(e.path());
+        ASSERT_EQ(backups.size(), c.backup ? 1u : 0u);
+        if (c.backup) {
+            EXPECT_TRUE(std::regex_match(backups[0].filename().string(),
+                                         std::regex(R"(Backup_\d\d_\d\d_\d{4}_\d\d_\d\d_\d\d)")));
+            // The backup holds the database as it was before the upgrade.
+            EXPECT_EQ(ReadDatabaseVersion(backups[0] / "Base.db"), c.version);
+        }
+    }
+}
+
+TEST_F(Startup, CopyWithTheStandardHeaderIsRepairedAndOpens) {
+    WriteDatabase(7);
+    std::string bytes = test::ReadFileBytes(paths.mainDatabase());
+    bytes.replace(0, kSqliteHeader.size(), kSqliteHeader);
+    test::WriteFileBytes(paths.mainDatabase(), bytes);
+    ASSERT_EQ(ReadDatabaseVersion(paths.mainDatabase()), -1);
+
+    test::ScriptedPrompt prompt;
+    EXPECT_EQ(Run(prompt), StartupResult::kReady);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()).substr(0, 16), kFileHeader);
+}
+
+TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
+    const std::string backupQuestion =
+        "?Внимание!|Произошла ошибка при создании резервной копии.\nПродолжить?";
+    for (PromptAnswer answer : {kNo, kYes}) {
+        SCOPED_TRACE(answer == kYes ? "yes" : "no");
+        fs::remove_all(home);
+        WriteDatabase(3);
+        // A sensor file that another connection holds exclusively cannot be copied.
+        fs::create_directories(paths.sensors());
+        Connection busy;
+        ASSERT_EQ(busy.open(paths.sensors() / "FS000009.db"), SQLITE_OK);
+        ASSERT_EQ(busy.exec("CREATE TABLE T (A INT);"), SQLITE_OK);
+        ASSERT_EQ(busy.exec("BEGIN EXCLUSIVE;"), SQLITE_OK);
+        ASSERT_EQ(busy.exec("INSERT INTO T VALUES (1);"), SQLITE_OK);
+        const std::string base = test::ReadFileBytes(paths.mainDatabase());
+
+        core::Journal fresh;
+        test::ScriptedPrompt prompt({kYes, answer});
+        EXPECT_EQ(StartUp(options, prompt, fresh, lock),
+                  answer == kYes ? StartupResult::kReady : StartupResult::kEnded);
+        lock.Release();
+        EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, backupQuestion}));
+        EXPECT_TRUE(JournalMessages(fresh).empty());
+        if (answer == kYes) EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
+        else EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
+        busy.exec("ROLLBACK;");
+    }
+}
+
+TEST_F(Startup, FailedUpgradeEndsTheRunWithTheDatabaseAsItWas) {
+    WriteDatabase(3);
+    Exec(paths.mainDatabase(), "INSERT INTO Sensors (Serial, Type, ObjID) VALUES (5, 11, 1);");
+    // The upgrade moves the sensor's archives into its file, which cannot be opened.
+    fs::create_directories(paths.sensors() / "FS000005.db");
+    const std::string base = test::ReadFileBytes(paths.mainDatabase());
+
+    test::ScriptedPrompt prompt({kYes});
+    EXPECT_EQ(Run(prompt), StartupResult::kEnded);
+    const std::string text = "Невозможно обновить базу данных. Приложение будет закрыто";
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, "Внимание|" + text}));
+    EXPECT_EQ(JournalMessages(journal), std::vector<std::string>{text});
+    EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
+}
+
+TEST_F(Startup, DatabaseThatCannotBeCreatedEndsTheRun) {
+    // SQLite cannot write its rollback journal where a folder of that name stands.
+    fs::create_directories(paths.data() / "Base.db-journal");
+    test::ScriptedPrompt prompt;
+    EXPECT_EQ(Run(prompt), StartupResult::kEnded);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].caption, "Ошибка");
+    EXPECT_TRUE(std::regex_match(prompt.shown[0].text,
+                                 std::regex("Код ошибки: [1-9][0-9]*\\.\nПриложение будет закрыто")))
+        << prompt.shown[0].text;
+    EXPECT_EQ(JournalMessages(journal), std::vector<std::string>{prompt.shown[0].text});
+    EXPECT_FALSE(fs::exists(paths.mainDatabase()));
+}
+
+TEST_F(Startup, FolderThatCannotBeCreatedEndsTheRun) {
+    struct Case {
+        const char* folder;
+        bool journaled;  // not when it is the journal's own folder
+    } cases[] = {{"Help", true}, {"Data", true}, {"Logs", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        test::WriteFileBytes(home / c.folder, "a file where a folder belongs");
+        core::Journal fresh;
+        test::ScriptedPrompt prompt;
+        EXPECT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kEnded);
+        lock.Release();
+        const std::string text = "Невозможно создать папку " + (home / c.folder).string() + ".";
+        EXPECT_EQ(prompt.lines(), std::vector<std::string>{"Ошибка|" + text});
+        EXPECT_EQ(JournalMessages(fresh),
+                  c.journaled ? std::vector<std::string>{text} : std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(paths.mainDatabase()));
+    }
+}
+
+TEST(UpgradeBackupName, DayMonthYearAndTimeJoinedByUnderscores) {
+    const auto t = core::EncodeDateTime({2024, 3, 7, 9, 5, 4, 600});
+    ASSERT_TRUE(t);
+    EXPECT_EQ(UpgradeBackupName(*t), "Backup_07_03_2024_09_05_04");
+}
+
+}  // namespace
+}  // namespace tv::store
