@@ -5,18 +5,45 @@
 #include <iostream>
 
 #include "core/datetime.h"
+#include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/version.h"
+#include "object_cli.h"
 #include "read_command.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     CLI::App app{"Tankview without windows: program folder, objects, readings, reports"};
-    app.set_version_flag("--version", std::string("Tankview v.") + TANKVIEW_VERSION);
+    app.set_version_flag("--version", "Tankview v." + tv::core::ProgramVersion());
     std::string home;
+    bool yes = false;
     app.add_option("--home", home, "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
+    app.add_flag("-y,--yes", yes, "answer Yes to every question (upgrade, delete, changed types)");
+    app.fallthrough();  // --home and --yes may also follow the command
     app.require_subcommand(1);
     auto* info = app.add_subcommand("info", "show the program folder and its settings");
+    auto* init = app.add_subcommand(
+        "init", "start as the program starts: create the folders and the main database, or check "
+                "it and upgrade an old one after asking");
+    bool json = false;
+    auto* objects = app.add_subcommand("objects", "list the objects");
+    objects->add_flag("--json", json, "as a JSON list");
+    auto* object = app.add_subcommand("object", "add, change, delete or show one object");
+    object->require_subcommand(1);
+    std::string document;
+    unsigned objectId = 0;
+    auto* add = object->add_subcommand("add", "add the object of a JSON document");
+    add->add_option("FILE", document, "the object document (see README)")->required();
+    auto* edit = object->add_subcommand("edit", "replace an object's configuration by a document");
+    edit->add_option("ID", objectId, "the object's ID")->required();
+    edit->add_option("FILE", document, "the object document")->required();
+    auto* remove = object->add_subcommand("delete", "delete an object with its sensor files");
+    remove->add_option("ID", objectId, "the object's ID")->required();
+    auto* show = object->add_subcommand("show", "show an object; with --json as the document "
+                                                "that 'object add' takes");
+    show->add_option("ID", objectId, "the object's ID")->required();
+    show->add_flag("--json", json, "the object document");
     auto* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
     unsigned readObject = 0;
     bool readAll = false;
@@ -28,14 +55,19 @@ int main(int argc, char** argv) {
                      "search attempts per object (default: SearchTryNum of Config.ini)");
     CLI11_PARSE(app, argc, argv);
 
-    if (home.empty()) {
-        if (const char* env = std::getenv("TANKVIEW_HOME")) home = env;
-        else home = fs::absolute(fs::path(argv[0])).parent_path().string();
-    }
+    const fs::path executable = tv::core::ExecutablePath(argv[0]);
+    home = tv::core::ResolveProgramFolder(home, std::getenv("TANKVIEW_HOME"), executable).string();
+    const CliContext cli{home, executable, yes};
+    if (*init) return RunInit(cli);
+    if (*objects) return RunObjects(cli, json);
+    if (*add) return RunObjectAdd(cli, document);
+    if (*edit) return RunObjectEdit(cli, objectId, document);
+    if (*remove) return RunObjectDelete(cli, objectId);
+    if (*show) return RunObjectShow(cli, objectId, json);
     if (*info) {
         const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
         const auto s = tv::core::LoadSettings(ini);
-        std::cout << "Tankview v." << TANKVIEW_VERSION << "\n"
+        std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n"
                   << "Program folder: " << home << "\n"
                   << "Time now: " << tv::core::FormatDateTime(tv::core::Now()) << "\n"
                   << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"

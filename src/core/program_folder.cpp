@@ -21,9 +21,12 @@ fs::path ExecutablePath(const char* argv0) {
 fs::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
                               const fs::path& executable) {
     fs::path folder;
-    if (!homeOption.empty()) folder = fs::path(homeOption);
-    else if (envHome && *envHome) folder = fs::path(envHome);
-    else folder = executable.parent_path();
+    if (!homeOption.empty())
+        folder = fs::path(homeOption);
+    else if (envHome && *envHome)
+        folder = fs::path(envHome);
+    else
+        folder = executable.parent_path();
     std::error_code ec;
     fs::path absolute = fs::absolute(folder, ec);
     if (!ec) folder = absolute;

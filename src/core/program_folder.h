@@ -30,7 +30,7 @@ bool EmptyFolder(const std::filesystem::path& folder);
 // One running copy per program folder: an exclusive lock (flock) on a file in the program folder,
 // held while this object lives and released by the system when the process ends, however it ends.
 class InstanceLock {
-public:
+  public:
     enum class State {
         kNone,      // not tried yet, or released
         kAcquired,  // this process is the running copy
@@ -52,7 +52,7 @@ public:
 
     static constexpr const char* kFileName = "tankview.lock";
 
-private:
+  private:
     int fd_ = -1;
     State state_ = State::kNone;
 };

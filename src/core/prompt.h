@@ -14,7 +14,7 @@ enum class PromptIcon { kNone, kInformation, kWarning, kError };
 enum class PromptAnswer { kYes, kNo, kCancel };
 
 class Prompt {
-public:
+  public:
     virtual ~Prompt() = default;
     // A message with an OK button: caption, text and icon as the caller gives them.
     virtual void Message(PromptIcon icon, std::string_view caption, std::string_view text) = 0;
@@ -27,14 +27,14 @@ public:
 // line on `in` ("y", "yes", "д", "да" mean Yes; anything else, or the end of the input, No), unless
 // a fixed answer was given (--yes), which is then printed after the question.
 class StreamPrompt : public Prompt {
-public:
+  public:
     StreamPrompt(std::istream& in, std::ostream& out, std::optional<PromptAnswer> fixed = {})
         : in_(in), out_(out), fixed_(fixed) {}
     void Message(PromptIcon icon, std::string_view caption, std::string_view text) override;
     PromptAnswer Ask(PromptIcon icon, std::string_view caption, std::string_view text,
                      bool withCancel = false) override;
 
-private:
+  private:
     std::istream& in_;
     std::ostream& out_;
     std::optional<PromptAnswer> fixed_;

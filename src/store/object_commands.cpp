@@ -34,7 +34,8 @@ int CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
             return kCommandRefused;
         }
         if (used > 0) {
-            Warning(prompt, "Внимание", "Датчик номер " + s.SerialText + " принадлежит другому объекту");
+            Warning(prompt, "Внимание",
+                    "Датчик номер " + s.SerialText + " принадлежит другому объекту");
             return kCommandRefused;
         }
     }
@@ -76,7 +77,8 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
     // No object owns these serials, so a file of theirs is a leftover (of a deleted object whose
     // file could not be deleted, say): a new sensor starts with an empty archive.
     for (const DraftSensor& s : draft.sensors) {
-        const fs::path file = paths.sensors() / (SensorFileStem(CodeFromText(s.DataCode), s.SerialText) + ".db");
+        const fs::path file =
+            paths.sensors() / (SensorFileStem(CodeFromText(s.DataCode), s.SerialText) + ".db");
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
             Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");
@@ -85,8 +87,10 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
     }
     draft.changed = DraftChanges::All();
     const int rc = AddObject(paths, list, draft);
-    if (rc == kObjectDatabaseFailed) Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
-    else if (rc != 0) Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
+    if (rc == kObjectDatabaseFailed)
+        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
+    else if (rc != 0)
+        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
     return rc;
 }
 
@@ -107,28 +111,33 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
     // As the editor knows them: which rows were loaded with which code, which sensors went.
     bool codeChanged = false;
     for (DraftSensor& s : draft.sensors) {
-        const auto loaded = std::find_if(current.begin(), current.end(), [&](const ObjectSensor& c) {
-            return std::to_string(c.serial) == s.Serial;
-        });
+        const auto loaded = std::find_if(
+            current.begin(), current.end(),
+            [&](const ObjectSensor& c) { return std::to_string(c.serial) == s.Serial; });
         s.LoadedDataCode = loaded != current.end() ? std::to_string(loaded->code) : std::string();
         codeChanged = codeChanged || (!s.LoadedDataCode.empty() && s.LoadedDataCode != s.DataCode);
     }
     draft.removedFiles.clear();
     for (const ObjectSensor& c : current) {
-        const bool stays = std::any_of(draft.sensors.begin(), draft.sensors.end(),
-                                       [&](const DraftSensor& s) { return s.Serial == std::to_string(c.serial); });
-        if (!stays) draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
+        const bool stays =
+            std::any_of(draft.sensors.begin(), draft.sensors.end(),
+                        [&](const DraftSensor& s) { return s.Serial == std::to_string(c.serial); });
+        if (!stays)
+            draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
     }
     if (codeChanged &&
-        prompt.Ask(PromptIcon::kWarning, "Внимание",
-                   "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
+        prompt.Ask(
+            PromptIcon::kWarning, "Внимание",
+            "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
             PromptAnswer::kYes)
         return kCommandRefused;
     if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
     draft.changed = DraftChanges::All();
     const int rc = EditObject(paths, object, current, draft);
-    if (rc >= 1 && rc <= 4) Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
-    else if (rc != 0) Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
+    if (rc >= 1 && rc <= 4)
+        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
+    else if (rc != 0)
+        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
     return rc;
 }
 
@@ -136,7 +145,8 @@ int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Pro
     if (row >= list.size()) return kCommandRefused;
     const std::string name = list[row].Name;
     if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
-                   "Вы действительно хотите удалить объект ''" + name + "''?") != PromptAnswer::kYes)
+                   "Вы действительно хотите удалить объект ''" + name + "''?") !=
+        PromptAnswer::kYes)
         return kCommandRefused;
     std::vector<ObjectSensor> sensors;
     int rc = LoadObjectSensors(paths, list[row].ID, sensors);

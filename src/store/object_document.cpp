@@ -16,15 +16,17 @@ namespace tv::store {
 namespace {
 
 using nlohmann::json;
+// Documents are written with their keys in a reading order: name first, details last.
+using ojson = nlohmann::ordered_json;
 
 // What the object editor lets through.
 constexpr size_t kMaxCalibrationPoints = 200;
 constexpr size_t kMaxNameChars = 50;
-constexpr int64_t kMaxSerial = 0xFFFFFF;          // serials are 24 bits on the radio
-constexpr int64_t kMaxMemberSerial = 999999;      // members are kept as six digits each
-constexpr int64_t kMaxPassword = 99999999;        // eight digits
-constexpr int64_t kMaxFuelThreshold = 9999;       // four digits
-constexpr int64_t kMaxPassengerMinutes = 99;      // two digits
+constexpr int64_t kMaxSerial = 0xFFFFFF;      // serials are 24 bits on the radio
+constexpr int64_t kMaxMemberSerial = 999999;  // members are kept as six digits each
+constexpr int64_t kMaxPassword = 99999999;    // eight digits
+constexpr int64_t kMaxFuelThreshold = 9999;   // four digits
+constexpr int64_t kMaxPassengerMinutes = 99;  // two digits
 constexpr int kRealOperation = 255;
 
 size_t Utf8Chars(std::string_view s) {
@@ -41,7 +43,7 @@ std::optional<int64_t> Decimal(std::string_view text) {
 
 // Reads one document and keeps the first thing wrong with it.
 class Reader {
-public:
+  public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
@@ -60,20 +62,28 @@ public:
         return true;
     }
 
+    // The value under `key` when it is there and of the wanted type; null after a failure.
+    const json* Field(const json& j, const std::string& where, const char* key,
+                      bool (json::*is)() const noexcept, const char* expected) {
+        if (!j.contains(key)) {
+            Fail(where, fmt::format("\"{}\" is missing", key));
+            return nullptr;
+        }
+        const json& v = j.at(key);
+        if (!(v.*is)()) {
+            Fail(where, fmt::format("\"{}\" must be {}", key, expected));
+            return nullptr;
+        }
+        return &v;
+    }
+
     // An integer in [min, max]; `fallback` when the key is absent and one is given.
     std::optional<int64_t> Int(const json& j, const std::string& where, const char* key,
                                int64_t min, int64_t max, std::optional<int64_t> fallback = {}) {
-        if (!j.contains(key)) {
-            if (fallback) return fallback;
-            Fail(where, fmt::format("\"{}\" is missing", key));
-            return std::nullopt;
-        }
-        const json& v = j.at(key);
-        if (!v.is_number_integer()) {
-            Fail(where, fmt::format("\"{}\" must be a whole number", key));
-            return std::nullopt;
-        }
-        const int64_t n = v.get<int64_t>();
+        if (!j.contains(key) && fallback) return fallback;
+        const json* v = Field(j, where, key, &json::is_number_integer, "a whole number");
+        if (!v) return std::nullopt;
+        const int64_t n = v->get<int64_t>();
         if (n < min || n > max) {
             Fail(where, fmt::format("\"{}\" must be {} to {}", key, min, max));
             return std::nullopt;
@@ -81,19 +91,11 @@ public:
         return n;
     }
 
-    std::optional<std::string> Text(const json& j, const std::string& where, const char* key,
-                                    bool required = true) {
-        if (!j.contains(key)) {
-            if (!required) return std::string();
-            Fail(where, fmt::format("\"{}\" is missing", key));
-            return std::nullopt;
-        }
-        const json& v = j.at(key);
-        if (!v.is_string()) {
-            Fail(where, fmt::format("\"{}\" must be a text", key));
-            return std::nullopt;
-        }
-        std::string s = v.get<std::string>();
+    // A name of at most 50 characters.
+    std::optional<std::string> Text(const json& j, const std::string& where, const char* key) {
+        const json* v = Field(j, where, key, &json::is_string, "a text");
+        if (!v) return std::nullopt;
+        std::string s = v->get<std::string>();
         if (Utf8Chars(s) > kMaxNameChars) {
             Fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
             return std::nullopt;
@@ -122,11 +124,13 @@ public:
         return &j.at(key);
     }
 
-private:
+  private:
     std::string error_;
 };
 
-std::string Where(const char* list, size_t index) { return fmt::format("{}[{}]", list, index); }
+std::string Where(const char* list, size_t index) {
+    return fmt::format("{}[{}]", list, index);
+}
 
 bool ReadCalibration(Reader& r, const json& j, const std::string& where, int code,
                      std::vector<TarPoint>& points) {
@@ -156,8 +160,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("sensors", i);
-        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"}))
-            return false;
+        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"})) return false;
         const auto code = r.Int(j, w, "data_code", 0, 255);
         if (!code) return false;
         if (!IsKnownCode(static_cast<int>(*code)))
@@ -196,8 +199,9 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
         const auto type = name ? r.Int(j, w, "type", 0, 255) : std::nullopt;
         if (!type) return false;
         if (*type != 11 && *type != 19 && *type != 51)
-            return r.Fail(w, "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
-                             "(temperature)");
+            return r.Fail(w,
+                          "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
+                          "(temperature)");
         if (name->empty() || !names.insert(*name).second)
             return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
         if (!kinds.emplace(*id, static_cast<int>(*type)).second)
@@ -222,6 +226,19 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
         d.virtualSensors.push_back(std::move(v));
     }
     return true;
+}
+
+// The "serial" of a row and the data code of that sensor of the object.
+std::optional<std::pair<int64_t, int>> SensorOf(Reader& r, const json& j, const std::string& where,
+                                                const std::map<uint32_t, int>& codes) {
+    const auto serial = r.Int(j, where, "serial", 1, kMaxSerial);
+    if (!serial) return std::nullopt;
+    const auto code = codes.find(static_cast<uint32_t>(*serial));
+    if (code == codes.end()) {
+        r.Fail(where, fmt::format("{} is not a sensor of the object", *serial));
+        return std::nullopt;
+    }
+    return std::pair{*serial, code->second};
 }
 
 bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
@@ -257,15 +274,13 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             p.VSID = std::to_string(*vs);
             p.OperCode = std::to_string(*op);
         } else {
-            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
-            if (!serial) return false;
-            const auto code = codes.find(static_cast<uint32_t>(*serial));
-            if (code == codes.end())
-                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            const auto code = SensorOf(r, j, w, codes);
+            if (!code) return false;
+            const int64_t* serial = &code->first;
             if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
                 static_cast<size_t>(*number) > ParameterNames(code->second).size())
-                return r.Fail(w, fmt::format("data code {} has no parameter {}", code->second,
-                                             *number));
+                return r.Fail(
+                    w, fmt::format("data code {} has no parameter {}", code->second, *number));
             p.ID = "0";
             p.Serial = std::to_string(*serial);
             p.VSID = "0";
@@ -285,8 +300,10 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
         if (j.contains("color")) {
             const json& c = j.at("color");
             std::optional<std::string> stored;
-            if (c.is_string()) stored = ColorFromDocument(c.get<std::string>());
-            else if (c.is_number_integer()) stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
+            if (c.is_string())
+                stored = ColorFromDocument(c.get<std::string>());
+            else if (c.is_number_integer())
+                stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
             if (!stored) return r.Fail(w, "\"color\" must be \"#RRGGBB\" or a whole number");
             p.Color = *stored;
         } else {
@@ -321,11 +338,9 @@ bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint
             report.Serial = "0";
             report.VirtID = std::to_string(*id);
         } else {
-            const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
-            if (!serial) return false;
-            const auto code = codes.find(static_cast<uint32_t>(*serial));
-            if (code == codes.end())
-                return r.Fail(w, fmt::format("{} is not a sensor of the object", *serial));
+            const auto code = SensorOf(r, j, w, codes);
+            if (!code) return false;
+            const int64_t* serial = &code->first;
             if (ReportName(static_cast<int>(*rep), code->second).empty())
                 return r.Fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
             report.Serial = std::to_string(*serial);
@@ -355,7 +370,7 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
 }
 
 // A stored number for the document; texts that are no number (a hand-edited database) stay texts.
-json Number(std::string_view text) {
+ojson Number(std::string_view text) {
     if (const auto v = Decimal(text)) return *v;
     return std::string(text);
 }
@@ -389,9 +404,9 @@ DocumentParse ParseObjectDocument(std::string_view text) {
     if (doc.is_discarded()) return {std::nullopt, "not a JSON document"};
     Reader r;
     ObjectDraft d;
-    std::map<uint32_t, int> codes;       // serial → data code
-    std::map<int64_t, int> kinds;        // virtual sensor id → member kind
-    std::set<int64_t> virtualIds;        // ids of the virtual sensors' parameters
+    std::map<uint32_t, int> codes;  // serial → data code
+    std::map<int64_t, int> kinds;   // virtual sensor id → member kind
+    std::set<int64_t> virtualIds;   // ids of the virtual sensors' parameters
     const auto ok = [&] {
         if (!r.Keys(doc, "document",
                     {"name", "channel", "sensors", "virtual_sensors", "parameters", "reports",
@@ -412,26 +427,26 @@ DocumentParse ParseObjectDocument(std::string_view text) {
 }
 
 std::string ObjectDocumentJson(const ObjectDraft& d) {
-    json doc;
+    ojson doc;
     doc["name"] = d.Name;
     doc["channel"] = Number(d.Chan);
-    json& sensors = doc["sensors"] = json::array();
+    ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
-        json j = {{"data_code", Number(s.DataCode)},
-                  {"serial", Number(s.Serial)},
-                  {"password", Number(s.Pswrd)},
-                  {"name", s.Name}};
+        ojson j = {{"data_code", Number(s.DataCode)},
+                   {"serial", Number(s.Serial)},
+                   {"password", Number(s.Pswrd)},
+                   {"name", s.Name}};
         if (IsFuelCode(s.DataCode)) {
-            json points = json::array();
+            ojson points = ojson::array();
             for (const TarPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});
             j["calibration"] = std::move(points);
         }
         sensors.push_back(std::move(j));
     }
-    json& virtuals = doc["virtual_sensors"] = json::array();
+    ojson& virtuals = doc["virtual_sensors"] = ojson::array();
     for (const DraftVirtualSensor& v : d.virtualSensors) {
-        json members = json::array();
+        ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
             members.push_back(Number(std::string_view(v.VirtList).substr(i, 6)));
         virtuals.push_back({{"id", Number(v.ID)},
@@ -439,9 +454,9 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                             {"type", Number(v.Type)},
                             {"members", std::move(members)}});
     }
-    json& parameters = doc["parameters"] = json::array();
+    ojson& parameters = doc["parameters"] = ojson::array();
     for (const DraftParameter& p : d.parameters) {
-        json j;
+        ojson j;
         if (Decimal(p.VSID).value_or(0) != 0) {
             j["virtual_sensor"] = Number(p.VSID);
             j["id"] = Number(p.ID);
@@ -453,15 +468,17 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         j["alias"] = p.Alias;
         j["graph"] = p.Graph;
         const std::string colour = ColorToDocument(p.Color);
-        j["color"] = colour.starts_with('#') ? json(colour) : Number(colour);
+        j["color"] = colour.starts_with('#') ? ojson(colour) : Number(colour);
         j["visible"] = p.Visible.value_or(p.Graph);
         parameters.push_back(std::move(j));
     }
-    json& reports = doc["reports"] = json::array();
+    ojson& reports = doc["reports"] = ojson::array();
     for (const DraftReport& r : d.reports) {
-        json j = {{"rep_code", Number(r.RepCode)}};
-        if (Decimal(r.VirtID).value_or(0) != 0) j["virtual_parameter"] = Number(r.VirtID);
-        else j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
+        ojson j = {{"rep_code", Number(r.RepCode)}};
+        if (Decimal(r.VirtID).value_or(0) != 0)
+            j["virtual_parameter"] = Number(r.VirtID);
+        else
+            j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
         reports.push_back(std::move(j));
     }
     const DraftThresholds& t = d.thresholds;

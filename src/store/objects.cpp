@@ -51,7 +51,7 @@ void RemoveWithJournal(const fs::path& file) {
 // journals) and the files it set aside come back; when it commits, what it set aside or marked
 // for deletion goes.
 class FileChanges {
-public:
+  public:
     FileChanges() = default;
     FileChanges(const FileChanges&) = delete;
     FileChanges& operator=(const FileChanges&) = delete;
@@ -94,7 +94,7 @@ public:
         }
     }
 
-private:
+  private:
     static fs::path Aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
 
     void Undo() {
@@ -136,6 +136,12 @@ std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
     return points;
 }
 
+// Opens the main database and begins the operation's transaction; false when either fails.
+bool Begin(const DataPaths& paths, Connection& db, Transaction& tx) {
+    return db.open(paths.mainDatabase(), OpenMode::kExisting) == SQLITE_OK &&
+           tx.begin() == SQLITE_OK;
+}
+
 std::string Text(const Statement& st, int column, std::string_view ifNull = {}) {
     return st.isNull(column) ? std::string(ifNull) : st.columnText(column);
 }
@@ -160,8 +166,9 @@ int InsertVirtualSensor(Connection& db, int64_t objectId, const DraftVirtualSens
     const auto id = ParseNumber(v.ID);
     const auto type = ParseNumber(v.Type);
     if (!id || !type) return SQLITE_MISMATCH;
-    return db.exec("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
-                   objectId, *id, v.Alias, v.VirtList, *type);
+    return db.exec(
+        "INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
+        objectId, *id, v.Alias, v.VirtList, *type);
 }
 
 int InsertParameter(Connection& db, int64_t objectId, const DraftParameter& p) {
@@ -234,7 +241,9 @@ int WriteAll(const Items& items, Write write, int failure) {
     return 0;
 }
 
-std::string PeriodText(core::DateTime t) { return core::FormatDateTime(t); }
+std::string PeriodText(core::DateTime t) {
+    return core::FormatDateTime(t);
+}
 
 AObject ObjectFromRow(const Statement& st, core::DateTime now) {
     AObject o;
@@ -268,7 +277,12 @@ AObject ObjectFromRow(const Statement& st, core::DateTime now) {
 }  // namespace
 
 std::array<std::string, 7> ObjectTableRow(const AObject& o) {
-    return {o.Name,    o.IdText, o.LastDataText, "Журнал", std::to_string(o.Chan), o.PeriodStartText,
+    return {o.Name,
+            o.IdText,
+            o.LastDataText,
+            "Журнал",
+            std::to_string(o.Chan),
+            o.PeriodStartText,
             o.PeriodEndText};
 }
 
@@ -281,8 +295,7 @@ int LoadObjects(const DataPaths& paths, ObjectList& list) {
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
         return kObjectsDatabaseFailed;
-    Statement st =
-        db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
+    Statement st = db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
     if (!st) return kObjectsDatabaseFailed;
     const core::DateTime now = core::Now();
     int rc;
@@ -310,10 +323,8 @@ int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
 
 int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
     FileChanges files;
 
     Statement max = db.prepare("SELECT MAX (ID) FROM Objects;");
@@ -421,10 +432,8 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
 int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
                const ObjectDraft& draft) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
     FileChanges files;
     const int64_t id = object.ID;
 
@@ -464,14 +473,13 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
     // sensor of the draft uses (a sensor removed and added again keeps its records).
     for (const std::string& stem : draft.removedFiles) {
         const fs::path file = paths.sensors() / (stem + ".db");
-        const bool inUse = std::any_of(draft.sensors.begin(), draft.sensors.end(),
-                                       [&](const DraftSensor& s) {
-                                           const auto code = ParseNumber(s.DataCode);
-                                           const auto serial = ParseUnsigned(s.Serial);
-                                           return code && serial &&
-                                                  SensorFilePath(paths, static_cast<int>(*code),
-                                                                 *serial) == file;
-                                       });
+        const bool inUse =
+            std::any_of(draft.sensors.begin(), draft.sensors.end(), [&](const DraftSensor& s) {
+                const auto code = ParseNumber(s.DataCode);
+                const auto serial = ParseUnsigned(s.Serial);
+                return code && serial &&
+                       SensorFilePath(paths, static_cast<int>(*code), *serial) == file;
+            });
         if (!inUse && stem.find('/') == std::string::npos) files.DeleteAfterCommit(file);
     }
 
@@ -487,10 +495,8 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
     if (row >= list.size()) return kObjectsDatabaseFailed;
     const int64_t id = list[row].ID;
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
     // The files are set aside first and deleted only with the commit: a failure on the way gives
     // back the whole object, records included.
     FileChanges files;
@@ -499,11 +505,10 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
         std::error_code ec;
         if (fs::exists(file, ec) && !files.SetAside(file)) return kDeleteSensorFileFailed;
     }
-    for (const char* sql : {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
-                            "DELETE FROM VSensors WHERE ObjID=?1;",
-                            "DELETE FROM SensData WHERE ObjID=?1;",
-                            "DELETE FROM Reports WHERE ObjID=?1;",
-                            "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
+    for (const char* sql :
+         {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
+          "DELETE FROM VSensors WHERE ObjID=?1;", "DELETE FROM SensData WHERE ObjID=?1;",
+          "DELETE FROM Reports WHERE ObjID=?1;", "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
         if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     }
     if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
@@ -531,10 +536,8 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
     draft.Name = object.Name;
     draft.Chan = std::to_string(object.Chan);
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
 
     // Runs the SELECT for the object and hands every row to `add`.
     const auto rows = [&](const char* sql, const auto& add) {
@@ -565,22 +568,23 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
                  draft.virtualSensors.push_back(
                      {Text(st, 0, "0"), Text(st, 1), Text(st, 2), Text(st, 3, "0")});
              }) &&
-        rows("SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
-             "FROM SensData WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 DraftParameter p;
-                 p.Serial = Text(st, 0, "0");
-                 p.DataCode = Text(st, 1, "0");
-                 p.OperCode = Text(st, 2, "255");
-                 p.Alias = Text(st, 3);
-                 p.Graph = st.columnInt(4) != 0;
-                 p.VSID = Text(st, 5, "0");
-                 p.ID = Text(st, 6, "0");
-                 p.Color = Text(st, 7, "0");
-                 // Rows from before the legend existed are shown.
-                 p.Visible = st.isNull(8) || st.columnInt(8) != 0;
-                 draft.parameters.push_back(std::move(p));
-             }) &&
+        rows(
+            "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
+            "FROM SensData WHERE ObjID=?1;",
+            [&](const Statement& st) {
+                DraftParameter p;
+                p.Serial = Text(st, 0, "0");
+                p.DataCode = Text(st, 1, "0");
+                p.OperCode = Text(st, 2, "255");
+                p.Alias = Text(st, 3);
+                p.Graph = st.columnInt(4) != 0;
+                p.VSID = Text(st, 5, "0");
+                p.ID = Text(st, 6, "0");
+                p.Color = Text(st, 7, "0");
+                // Rows from before the legend existed are shown.
+                p.Visible = st.isNull(8) || st.columnInt(8) != 0;
+                draft.parameters.push_back(std::move(p));
+            }) &&
         rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
              [&](const Statement& st) {
                  draft.reports.push_back({Text(st, 0, "0"), Text(st, 1, "0"), Text(st, 2, "0")});
@@ -626,10 +630,8 @@ int SerialInUse(const DataPaths& paths, std::string_view serial) {
 int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
                         bool visible) {
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK ||
+    if (!Begin(paths, db, tx) ||
         db.exec("UPDATE SensData SET Visible=?1 WHERE ObjID=?2 AND Alias=?3;", visible ? 1 : 0,
                 objectId, title) != SQLITE_OK ||
         tx.commit() != SQLITE_OK)

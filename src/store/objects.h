@@ -46,10 +46,10 @@ std::array<std::string, 7> ObjectTableRow(const AObject& object);
 
 // What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
 struct DraftSensor {
-    std::string DataCode;  // decimal
-    std::string Serial;    // decimal
+    std::string DataCode;    // decimal
+    std::string Serial;      // decimal
     std::string SerialText;  // at least six digits, zero-padded
-    std::string Pswrd;     // decimal
+    std::string Pswrd;       // decimal
     std::string Name;
     std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
     std::vector<TarPoint> Calibration;

@@ -33,9 +33,9 @@ StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
 // existing Tmp is emptied instead.
 StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Journal& journal) {
     const DataPaths data{home};
-    const fs::path folders[] = {data.data(),        data.backups(),
-                                home / core::kHelpFolder, home / core::kTmpFolder,
-                                data.sensors(),     home / core::kLogsFolder};
+    const fs::path folders[] = {
+        data.data(),    data.backups(),          home / core::kHelpFolder, home / core::kTmpFolder,
+        data.sensors(), home / core::kLogsFolder};
     for (const fs::path& folder : folders) {
         std::error_code ec;
         if (fs::is_directory(folder, ec)) {
@@ -126,8 +126,8 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
 
 std::string UpgradeBackupName(core::DateTime now) {
     const core::DateTimeFields f = core::DecodeDateTime(now);
-    return fmt::format("Backup_{:02}_{:02}_{:04}_{:02}_{:02}_{:02}", f.day, f.month, f.year,
-                       f.hour, f.minute, f.second);
+    return fmt::format("Backup_{:02}_{:02}_{:04}_{:02}_{:02}_{:02}", f.day, f.month, f.year, f.hour,
+                       f.minute, f.second);
 }
 
 StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core::Journal& journal,

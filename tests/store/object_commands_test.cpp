@@ -26,7 +26,7 @@ ObjectDraft Configuration(ObjectDraft d) {
 }
 
 class ObjectCommands : public test::ProgramFolder {
-protected:
+  protected:
     ObjectDraft Show(const DataPaths& where, const ObjectList& objects, size_t row) {
         ObjectDraft d;
         test::ScriptedPrompt quiet;
@@ -58,7 +58,8 @@ TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
               ObjectDocumentJson(Configuration(Show(paths, list, 0))));
     EXPECT_EQ(test::Rows(other.paths.mainDatabase(), "SELECT ID, VSID FROM SensData WHERE ID<>0;"),
               "1|1\n2|2\n");
-    EXPECT_EQ(test::Rows(other.paths.mainDatabase(), "SELECT ObjID, VirtID FROM Reports WHERE VirtID<>0;"),
+    EXPECT_EQ(test::Rows(other.paths.mainDatabase(),
+                         "SELECT ObjID, VirtID FROM Reports WHERE VirtID<>0;"),
               "1|1\n2|2\n");
 }
 
@@ -96,7 +97,8 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
     {
         Connection db;
         ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
-        ASSERT_EQ(db.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=100101;", "QX-145 №7"), SQLITE_OK);
+        ASSERT_EQ(db.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=100101;", "QX-145 №7"),
+                  SQLITE_OK);
     }
     ObjectDraft d = Show(paths, list, 0);
     d.sensors[3].DataCode = "81";
@@ -104,7 +106,8 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
     const std::string question =
-        "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?";
+        "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут "
+        "потеряны.\rПродолжить?";
 
     const std::string rows = ObjectRows(1);
     test::ScriptedPrompt no({PromptAnswer::kNo});
@@ -126,7 +129,8 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
 TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     test::ScriptedPrompt setup;
     ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup), 0);
-    const std::string question = "?Внимание!|Вы действительно хотите удалить объект ''Бензовоз 'Ладога'''?";
+    const std::string question =
+        "?Внимание!|Вы действительно хотите удалить объект ''Бензовоз 'Ладога'''?";
 
     test::ScriptedPrompt no({PromptAnswer::kNo});
     EXPECT_EQ(RemoveObject(paths, list, 0, no), kCommandRefused);
@@ -138,8 +142,9 @@ TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     EXPECT_EQ(RemoveObject(paths, list, 0, failing), kDeleteSensorFileFailed);
     EXPECT_EQ(failing.lines(),
               (std::vector<std::string>{
-                  question, "Ошибка|Произошла ошибка при удалении объекта ''Бензовоз 'Ладога'''.\n"
-                            "Код ошибки: 62."}));
+                  question,
+                  "Ошибка|Произошла ошибка при удалении объекта ''Бензовоз 'Ладога'''.\n"
+                  "Код ошибки: 62."}));
     fs::remove_all(SensorFilePath(paths, 51, 100104).string() + ".replaced");
 
     test::ScriptedPrompt yes({PromptAnswer::kYes});

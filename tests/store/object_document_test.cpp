@@ -43,8 +43,8 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
             EXPECT_EQ(s.Pswrd, std::to_string(o.sensors[i].password));
             ASSERT_EQ(s.Calibration.size(), o.sensors[i].calibration.size());
             for (size_t k = 0; k < s.Calibration.size(); ++k)
-                EXPECT_EQ(s.Calibration[k],
-                          (TarPoint{o.sensors[i].calibration[k].raw, o.sensors[i].calibration[k].liter}));
+                EXPECT_EQ(s.Calibration[k], (TarPoint{o.sensors[i].calibration[k].raw,
+                                                      o.sensors[i].calibration[k].liter}));
         }
         EXPECT_FALSE(p.draft->reports.empty());
         EXPECT_EQ(p.draft->parameters.size(), o.sensors.size());
@@ -52,7 +52,8 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
 }
 
 TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
-    const std::string sensor = R"({"data_code": 15, "serial": 100101, "password": 1, "name": "Бак"})";
+    const std::string sensor =
+        R"({"data_code": 15, "serial": 100101, "password": 1, "name": "Бак"})";
     const auto doc = [&](const std::string& rest) {
         return R"({"name": "Т", "channel": 1, "sensors": [)" + sensor + "]" + rest + "}";
     };
@@ -83,7 +84,8 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
          "parameters[1]: ''a'' уже существует. Задайте другое имя"},
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": "red"}])"),
          "\"color\" must be \"#RRGGBB\" or a whole number"},
-        {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"), "data code 15 has no report 4"},
+        {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"),
+         "data code 15 has no report 4"},
         {doc(R"(, "reports": [{"rep_code": 2, "virtual_parameter": 3}])"),
          "no virtual parameter with id 3"},
         {doc(R"(, "virtual_sensors": [{"id": 1, "name": "v", "type": 11, "members": [100101, 7]}])"),
@@ -112,7 +114,8 @@ TEST(ObjectDocument, LeftOutPartsTakeTheEditorsDefaults) {
 TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
     struct Case {
         std::string document, stored;
-    } cases[] = {{"#1F77B4", "11826975"}, {"#FF0000", "255"}, {"#000000", "0"}, {"#0000ff", "16711680"}};
+    } cases[] = {
+        {"#1F77B4", "11826975"}, {"#FF0000", "255"}, {"#000000", "0"}, {"#0000ff", "16711680"}};
     for (const Case& c : cases) {
         EXPECT_EQ(ColorFromDocument(c.document), c.stored) << c.document;
         std::string upper = c.document;

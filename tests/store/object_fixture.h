@@ -89,8 +89,9 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
     char members[16];
     std::snprintf(members, sizeof members, "%06u%06u", s, s + 1);
     d.virtualSensors = {{"5", "Баки", members, "11"}};
-    d.parameters = {Parameter(s, 1, "Левый бак", "16711680"), Parameter(s + 1, 1, "Правый бак", "255"),
-                    Parameter(s + 2, 3, "Ускорения", "65280", false), Parameter(s + 3, 1, "Температура", "0")};
+    d.parameters = {
+        Parameter(s, 1, "Левый бак", "16711680"), Parameter(s + 1, 1, "Правый бак", "255"),
+        Parameter(s + 2, 3, "Ускорения", "65280", false), Parameter(s + 3, 1, "Температура", "0")};
     store::DraftParameter sum;
     sum.ID = "9";
     sum.Serial = "0";
@@ -102,8 +103,10 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
     sum.VSID = "5";
     sum.Visible = true;
     d.parameters.push_back(sum);
-    d.reports = {{"2", std::to_string(s), "0"}, {"1", std::to_string(s + 2), "0"},
-                 {"2", "0", "9"}, {"1", std::to_string(s + 3), "0"}};
+    d.reports = {{"2", std::to_string(s), "0"},
+                 {"1", std::to_string(s + 2), "0"},
+                 {"2", "0", "9"},
+                 {"1", std::to_string(s + 3), "0"}};
     d.thresholds = {"20", "25", "60", "7", "2"};
     d.changed = store::DraftChanges::All();
     return d;

@@ -30,7 +30,7 @@ void Exec(const fs::path& file, const std::string& sql) {
 }
 
 class ObjectStore : public test::ProgramFolder {
-protected:
+  protected:
     fs::path File(int code, uint32_t serial) const { return SensorFilePath(paths, code, serial); }
 
     std::vector<ObjectSensor> Sensors(uint32_t id) const {
@@ -119,8 +119,10 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.foreignFile) test::WriteFileBytes(foreign, "someone else's records");
-        else fs::remove(foreign);
+        if (c.foreignFile)
+            test::WriteFileBytes(foreign, "someone else's records");
+        else
+            fs::remove(foreign);
         ObjectDraft d = FuelTruck();
         c.spoil(d);
         EXPECT_EQ(AddObject(paths, list, d), c.result);
@@ -128,7 +130,9 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
         EXPECT_EQ(AllRows(), "");
         const auto files = SensorFiles();
         EXPECT_EQ(files.size(), c.foreignFile ? 1u : 0u);
-        if (c.foreignFile) EXPECT_EQ(files.at("DK100103.db"), "someone else's records");
+        if (c.foreignFile) {
+            EXPECT_EQ(files.at("DK100103.db"), "someone else's records");
+        }
     }
 }
 
@@ -144,7 +148,8 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     d.Name = "Бензовоз \"Нева\"";
     d.Chan = "12";
     d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
-    d.removedFiles = {SensorFileStem(68, "100103")};
+    // The first tank was removed in the editor and added again: it keeps its file.
+    d.removedFiles = {SensorFileStem(68, "100103"), SensorFileStem(15, "100101")};
     d.sensors.push_back(test::Sensor(19, 100200, 5555, "Салон"));
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
@@ -200,7 +205,7 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
     d.Name = "Другое имя";
-    d.sensors[3].DataCode = "61";                          // its file is replaced...
+    d.sensors[3].DataCode = "61";                               // its file is replaced...
     d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
     d.removedFiles = {SensorFileStem(68, "100103")};
     d.reports.push_back({"нет", "", ""});  // ...and then a row fails
@@ -319,8 +324,10 @@ TEST_F(ObjectStore, LookupsOfTheEditors) {
 
     ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), 0);
     EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), 0);
-    EXPECT_EQ(Rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"), "1|0\n2|1\n");
-    Exec(paths.mainDatabase(), "UPDATE SensData SET Alias='Tank ''L''' WHERE ObjID=2 AND Serial=200201;");
+    EXPECT_EQ(Rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"),
+              "1|0\n2|1\n");
+    Exec(paths.mainDatabase(),
+         "UPDATE SensData SET Alias='Tank ''L''' WHERE ObjID=2 AND Serial=200201;");
     EXPECT_EQ(SetParameterVisible(paths, 2, "Tank 'L'", false), 0);
     EXPECT_EQ(Rows("SELECT Visible FROM SensData WHERE ObjID=2 AND Serial=200201;"), "0\n");
 

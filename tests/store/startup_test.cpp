@@ -37,8 +37,10 @@ std::vector<std::string> JournalMessages(const core::Journal& journal) {
     const std::regex line(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;5;0;0;([^]*))");
     for (const std::string& l : journal.Queued()) {
         std::smatch m;
-        if (std::regex_match(l, m, line)) out.push_back(m[1]);
-        else out.push_back("unexpected line: " + l);
+        if (std::regex_match(l, m, line))
+            out.push_back(m[1]);
+        else
+            out.push_back("unexpected line: " + l);
     }
     return out;
 }
@@ -50,7 +52,7 @@ void Exec(const fs::path& base, const std::string& sql) {
 }
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home = dir.path() / "home";
         paths.programFolder = home;
@@ -62,8 +64,11 @@ protected:
     void WriteDatabase(int version) {
         fs::create_directories(paths.data());
         ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
-        if (version == 0) Exec(paths.mainDatabase(), "DELETE FROM BaseInfo;");
-        else Exec(paths.mainDatabase(), "UPDATE BaseInfo SET Version=" + std::to_string(version) + ";");
+        if (version == 0)
+            Exec(paths.mainDatabase(), "DELETE FROM BaseInfo;");
+        else
+            Exec(paths.mainDatabase(),
+                 "UPDATE BaseInfo SET Version=" + std::to_string(version) + ";");
     }
 
     StartupResult Run(test::ScriptedPrompt& prompt) {
@@ -181,8 +186,10 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         EXPECT_EQ(prompt.lines(), c.shown);
         EXPECT_TRUE(prompt.allAnswered());
         EXPECT_EQ(JournalMessages(fresh), c.journaled);
-        if (c.versionAfter < 0) EXPECT_EQ(FilesBelow(home), before);
-        else EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), c.versionAfter);
+        if (c.versionAfter < 0)
+            EXPECT_EQ(FilesBelow(home), before);
+        else
+            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), c.versionAfter);
 
         std::vector<fs::path> backups;
         for (const auto& e : fs::directory_iterator(paths.backups())) backups.push_back(e.path());
@@ -232,8 +239,10 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
         lock.Release();
         EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, backupQuestion}));
         EXPECT_TRUE(JournalMessages(fresh).empty());
-        if (answer == kYes) EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
-        else EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
+        if (answer == kYes)
+            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
+        else
+            EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
         busy.exec("ROLLBACK;");
     }
 }
@@ -260,8 +269,8 @@ TEST_F(Startup, DatabaseThatCannotBeCreatedEndsTheRun) {
     EXPECT_EQ(Run(prompt), StartupResult::kEnded);
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].caption, "Ошибка");
-    EXPECT_TRUE(std::regex_match(prompt.shown[0].text,
-                                 std::regex("Код ошибки: [1-9][0-9]*\\.\nПриложение будет закрыто")))
+    EXPECT_TRUE(std::regex_match(
+        prompt.shown[0].text, std::regex("Код ошибки: [1-9][0-9]*\\.\nПриложение будет закрыто")))
         << prompt.shown[0].text;
     EXPECT_EQ(JournalMessages(journal), std::vector<std::string>{prompt.shown[0].text});
     EXPECT_FALSE(fs::exists(paths.mainDatabase()));

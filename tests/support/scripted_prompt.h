@@ -18,7 +18,7 @@ struct Shown {
 };
 
 class ScriptedPrompt : public core::Prompt {
-public:
+  public:
     explicit ScriptedPrompt(std::deque<core::PromptAnswer> answers = {})
         : answers_(std::move(answers)) {}
 
@@ -41,13 +41,14 @@ public:
     // "caption|text" of everything shown, in order; questions marked with "?".
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const Shown& s : shown) out.push_back((s.question ? "?" : "") + s.caption + "|" + s.text);
+        for (const Shown& s : shown)
+            out.push_back((s.question ? "?" : "") + s.caption + "|" + s.text);
         return out;
     }
 
     std::vector<Shown> shown;
 
-private:
+  private:
     std::deque<core::PromptAnswer> answers_;
 };
 

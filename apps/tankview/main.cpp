@@ -1,0 +1,53 @@
+// tankview: the desktop program.
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdlib>
+
+#include "core/journal.h"
+#include "core/program_folder.h"
+#include "store/startup.h"
+#include "ui/close_on_signal.h"
+#include "ui/main_window.h"
+#include "ui/message_box_prompt.h"
+
+int main(int argc, char** argv) {
+    tv::ui::CatchTerminationSignals();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tankview"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Tankview"));
+    options.addHelpOption();
+    const QCommandLineOption home(
+        QStringLiteral("home"),
+        QStringLiteral("program folder (default: TANKVIEW_HOME, else the folder of the program)"),
+        QStringLiteral("DIR"));
+    options.addOption(home);
+    options.process(app);
+
+    const auto executable = tv::core::ExecutablePath(argv[0]);
+    const auto folder = tv::core::ResolveProgramFolder(options.value(home).toStdString(),
+                                                       std::getenv("TANKVIEW_HOME"), executable);
+    tv::ui::MessageBoxPrompt prompt;
+    tv::core::Journal& journal = tv::core::ProcessJournal();
+    tv::core::InstanceLock lock;
+    switch (tv::store::StartUp({folder, executable}, prompt, journal, lock)) {
+        case tv::store::StartupResult::kSecondCopy:
+            return 0;
+        case tv::store::StartupResult::kEnded:
+            // Why the run ended belongs in the journal even though no writer ever started.
+            journal.WritePending(tv::core::JournalFilePath(folder));
+            return 1;
+        case tv::store::StartupResult::kReady:
+            break;
+    }
+
+    journal.Start(tv::core::JournalFilePath(folder));
+    tv::ui::MainWindow window;
+    tv::ui::CloseOnTerminationSignal(&window);
+    window.show();
+    const int rc = QApplication::exec();
+    journal.Stop();
+    return rc;
+}

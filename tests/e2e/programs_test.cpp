@@ -1,0 +1,237 @@
+// The programs as a user runs them: tankview-cli setting up program folders from documents,
+// tankview-sim's fleet becoming a demo folder, and tankview starting and closing without a screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "store/main_db.h"
+#include "store/sqlite.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace tv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Finished {
+    int status = -1;  // exit code; -1 when it did not exit normally
+    std::string out, err;
+};
+
+// Starts a program with its standard streams on files of `dir`, the environment plus `env`.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std::string& input,
+            const std::vector<std::string>& env = {}) {
+    WriteFileBytes(dir / "stdin", input);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = env;
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    return rc == 0 ? pid : -1;
+}
+
+int ExitCode(int wstatus) {
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+class Programs : public ::testing::Test {
+  protected:
+    // Runs a program to its end.
+    Finished Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const pid_t pid = Spawn(args, io.path(), input);
+        EXPECT_GT(pid, 0) << args[0];
+        int wstatus = 0;
+        if (pid > 0) waitpid(pid, &wstatus, 0);
+        return {pid > 0 ? ExitCode(wstatus) : -1, ReadFileBytes(io / "stdout"),
+                ReadFileBytes(io / "stderr")};
+    }
+    Finished Cli(const fs::path& home, std::vector<std::string> args,
+                 const std::string& input = "") {
+        args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
+        return Run(args, input);
+    }
+    fs::path Document(const std::string& name, const std::string& json) {
+        WriteFileBytes(work / name, json);
+        return work / name;
+    }
+    static size_t FilesIn(const fs::path& folder) {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+
+    TempDir io, work;
+};
+
+constexpr const char* kFuelTruck = R"({
+  "name": "Бензовоз 'Ладога'", "channel": 4,
+  "sensors": [
+    {"data_code": 15, "serial": 300301, "password": 1234, "name": "Бак",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 1000, "liter": 61.5}, {"raw": 4095, "liter": 300.0}]},
+    {"data_code": 13, "serial": 300302, "password": 1234, "name": "Бак 2",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 4095, "liter": 200.0}]},
+    {"data_code": 51, "serial": 300303, "password": 99, "name": "Цистерна"}],
+  "virtual_sensors": [{"id": 1, "name": "Оба бака", "type": 11, "members": [300301, 300302]}],
+  "parameters": [
+    {"serial": 300301, "parameter": 1, "alias": "Уровень", "color": "#1F77B4"},
+    {"serial": 300303, "parameter": 1, "alias": "Температура", "color": "#D62728", "graph": false},
+    {"virtual_sensor": 1, "id": 1, "parameter": 1, "operation": 1, "alias": "Сумма уровней топлива",
+     "color": "#2CA02C"}],
+  "reports": [{"rep_code": 2, "serial": 300301}, {"rep_code": 1, "serial": 300303},
+              {"rep_code": 2, "virtual_parameter": 1}],
+  "thresholds": {"up": 20, "down": 10, "rdown": 40, "fwindow": 5, "psg_int": 1}
+})";
+
+TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
+    const fs::path a = work / "a", b = work / "b";
+    Finished r = Cli(a, {"init"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Cli(a, {"object", "add", Document("truck.json", kFuelTruck).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Added object 1: Бензовоз 'Ладога'\n");
+    EXPECT_EQ(FilesIn(a / "Data" / "Sensors"), 3u);
+
+    const Finished shown = Cli(a, {"object", "show", "1", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_EQ(Cli(b, {"init"}).status, 0);
+    r = Cli(b, {"object", "add", Document("copy.json", shown.out).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Cli(b, {"object", "show", "1", "--json"}).out, shown.out);
+
+    r = Cli(b, {"objects"});
+    EXPECT_EQ(r.out,
+              "ID  Channel  Last data  Name\n"
+              "1   4        н/д        Бензовоз 'Ладога'\n");
+}
+
+TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(Cli(home, {"object", "add", Document("truck.json", kFuelTruck).string()}).status, 0);
+    const std::string rows = Cli(home, {"objects"}).out;
+
+    // Another object with a serial of the truck.
+    std::string other = kFuelTruck;
+    other.replace(other.find("Ладога"), 12, "Нева");
+    Finished r = Cli(home, {"object", "add", Document("other.json", other).string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Внимание: Датчик номер 300301 принадлежит другому объекту\n");
+    // A document that names a sensor the object does not have.
+    std::string broken = kFuelTruck;
+    broken.replace(broken.find("300301, \"parameter\""), 6, "300399");
+    r = Cli(home, {"object", "add", Document("broken.json", broken).string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("parameters[0]: 300399 is not a sensor of the object"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(Cli(home, {"objects"}).out, rows);
+    EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 3u);
+
+    // Deleting asks; no answer is No.
+    r = Cli(home, {"object", "delete", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Cli(home, {"objects"}).out, rows);
+    r = Cli(home, {"object", "delete", "1"}, "да\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 0u);
+    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err,
+              "tankview-cli: there is no object with ID 1\n");
+
+    // A folder that was never set up is not made by a mistyped --home.
+    r = Cli(work / "typo", {"objects"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(work / "typo"));
+}
+
+TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
+    const fs::path home = work / "home";
+    fs::create_directories(home / "Data");
+    ASSERT_EQ(store::CreateMainDatabase(home / "Data" / "Base.db"), 0);
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(home / "Data" / "Base.db"), SQLITE_OK);
+        ASSERT_EQ(db.exec("UPDATE BaseInfo SET Version=5;"), SQLITE_OK);
+    }
+    Finished r = Cli(home, {"init"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 5);
+    r = Cli(home, {"init", "--yes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 7);
+    EXPECT_EQ(FilesIn(home / "Data" / "Backup"), 1u);
+}
+
+TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
+    const fs::path home = work / "demo", documents = work / "fleet";
+    Finished r = Run({TANKVIEW_SIM, "--write-config", documents.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 3u);
+    for (const fs::path& f : files) {
+        r = Cli(home, {"object", "add", f.string()});
+        EXPECT_EQ(r.status, 0) << f << r.err;
+    }
+    r = Cli(home, {"objects"});
+    EXPECT_NE(r.out.find("1   1        н/д        Автобус"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3   3        н/д        Мусоровоз"), std::string::npos) << r.out;
+}
+
+TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {
+    const fs::path home = work / "home";
+    const std::vector<std::string> offscreen = {"QT_QPA_PLATFORM=offscreen"};
+    const pid_t first = Spawn({TANKVIEW_GUI, "--home", home.string()}, io.path(), "", offscreen);
+    ASSERT_GT(first, 0);
+    // The main database is there once the start-up is through.
+    int wstatus = 0;
+    bool exited = false;
+    for (int i = 0; i < 600 && !fs::exists(home / "Data" / "Base.db"); ++i) {
+        if (waitpid(first, &wstatus, WNOHANG) == first) {
+            exited = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(exited) << ReadFileBytes(io / "stderr");
+
+    TempDir secondIo;
+    const pid_t second =
+        Spawn({TANKVIEW_GUI, "--home", home.string()}, secondIo.path(), "", offscreen);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(waitpid(second, &wstatus, 0), second);
+    EXPECT_EQ(ExitCode(wstatus), 0);
+    EXPECT_EQ(waitpid(first, &wstatus, WNOHANG), 0) << "the first copy must still run";
+
+    // Asked to end, the program closes its window and ends normally.
+    kill(first, SIGTERM);
+    ASSERT_EQ(waitpid(first, &wstatus, 0), first);
+    EXPECT_EQ(ExitCode(wstatus), 0) << ReadFileBytes(io / "stderr");
+}
+
+}  // namespace
+}  // namespace tv::test
