@@ -113,6 +113,17 @@ std::string Statement::columnText(int column) const {
         std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))));
 }
 
+std::string_view Statement::columnAscii(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!p) return {};
+    return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+std::string Statement::columnName(int column) const {
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? name : "";
+}
+
 SqlValue Statement::columnValue(int column) const {
     switch (columnType(column)) {
         case SQLITE_INTEGER:

@@ -89,6 +89,11 @@ class Statement {
     // system) keeps its decimals.
     double columnDouble(int column) const;
     std::string columnText(int column) const;
+    // The stored bytes of a text column as they are, without the code-page conversion: for texts
+    // that are plain ASCII by definition (Dati), read in bulk. Valid until the next step.
+    std::string_view columnAscii(int column) const;
+    // The name of a result column as the query spelled it.
+    std::string columnName(int column) const;
     // The value with the type it is stored with.
     SqlValue columnValue(int column) const;
 

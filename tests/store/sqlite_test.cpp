@@ -53,6 +53,16 @@ TEST_F(SqliteLayer, ValuesKeepTheirTypes) {
     EXPECT_EQ(st.columnValue(2), SqlValue(12.5));
 }
 
+TEST_F(SqliteLayer, BulkReadersGiveTheStoredBytesAndTheColumnNames) {
+    ASSERT_EQ(db.exec("INSERT INTO Objects VALUES (1, ?1, NULL);", "Ёлка"), SQLITE_OK);
+    Statement st = db.prepare("SELECT Name, ID AS Number FROM Objects;");
+    ASSERT_EQ(st.step(), SQLITE_ROW);
+    EXPECT_EQ(st.columnName(0), "Name");
+    EXPECT_EQ(st.columnName(1), "Number");
+    EXPECT_EQ(Hex(st.columnAscii(0)), Hex(core::ToCp1251("Ёлка")));
+    EXPECT_EQ(st.columnAscii(1), "1");
+}
+
 TEST_F(SqliteLayer, DecimalCommaTextOfTheWindowsProgramKeepsItsDecimals) {
     struct Case {
         const char* stored;

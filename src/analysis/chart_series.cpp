@@ -1,0 +1,413 @@
+#include "analysis/chart_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "analysis/driving_events.h"
+#include "analysis/fuel_filter.h"
+#include "store/catalogue.h"
+
+namespace tv::analysis {
+namespace {
+
+using store::SensorKind;
+
+struct Extent {
+    int maximum = 0;
+    int minimum = 0;
+};
+
+// Parameter numbers of the fuel kinds and of the driving-quality kinds.
+constexpr int kFuelLevel = 1;
+constexpr int kFuelTemperature = 2;
+constexpr int kFuelMovement = 3;
+constexpr int kFuelFirstCounter = 4;
+constexpr int kFuelOverturn = 8;
+constexpr int kFuelPitch = 9;
+constexpr int kFuelRoll = 10;
+constexpr int kRideMovement = 1;
+constexpr int kRideFirstCounter = 2;
+constexpr int kRideOverturn = 6;
+// The value parameter of the kinds with output states, and their first state parameter.
+constexpr int kValueParameter = 1;
+constexpr int kFirstStateParameter = 2;
+constexpr int kLastStateParameter = 5;
+// The rotation sensor whose line is drawn in steps.
+constexpr int kSteppedRotationCode = 52;
+
+std::optional<size_t> CounterOf(int dataCode, int first) {
+    const int c = dataCode - first;
+    if (c < 0 || c >= static_cast<int>(kCounterCount)) return std::nullopt;
+    return static_cast<size_t>(c);
+}
+
+Extent ParameterExtent(const ChartParameter& p, const SensorSeries& s) {
+    const SensorMaxima& m = s.maxima;
+    switch (store::KindOf(p.kind)) {
+        case SensorKind::kFuelLevel:
+            if (p.dataCode == kFuelLevel) return {m.level, 0};
+            if (p.dataCode == kFuelPitch) return {m.pitch, 0};
+            if (p.dataCode == kFuelRoll) return {m.roll, 0};
+            if (const auto c = CounterOf(p.dataCode, kFuelFirstCounter)) return {m.counters[*c], 0};
+            return {};
+        case SensorKind::kDrivingQuality:
+            if (const auto c = CounterOf(p.dataCode, kRideFirstCounter)) return {m.counters[*c], 0};
+            return {};
+        case SensorKind::kPassenger:
+            return p.dataCode == kVirtualBoardings ? Extent{m.boardings, 0} : Extent{};
+        case SensorKind::kTilt:
+        case SensorKind::kExcavator:
+            return p.dataCode == kValueParameter ? Extent{m.angle, 0} : Extent{};
+        case SensorKind::kTemperature:
+        case SensorKind::kDiscreteInput:
+            return p.dataCode == kValueParameter ? Extent{m.temperatureMax, m.temperatureMin}
+                                                 : Extent{};
+        case SensorKind::kRotation:
+            return p.dataCode == kValueParameter ? Extent{m.rotationMax, m.rotationMin} : Extent{};
+        default:
+            return {};
+    }
+}
+
+Extent VirtualExtent(const VirtualParameter& p) {
+    Extent e;
+    const VirtualSeries& s = p.series;
+    switch (store::KindOf(p.memberKind)) {
+        case SensorKind::kFuelLevel:
+            for (float level : s.levels)
+                if (HasLevel(level)) e.maximum = std::max(e.maximum, static_cast<int>(level));
+            break;
+        case SensorKind::kTemperature:
+            for (int8_t t : s.temperatures) {
+                e.maximum = std::max(e.maximum, static_cast<int>(t));
+                e.minimum = std::min(e.minimum, static_cast<int>(t));
+            }
+            break;
+        case SensorKind::kPassenger:
+            for (uint8_t v : s.presence) e.maximum = std::max(e.maximum, static_cast<int>(v));
+            for (uint32_t v : s.counts) e.maximum = std::max<int64_t>(e.maximum, v);
+            break;
+        default:
+            break;
+    }
+    return e;
+}
+
+bool ChartsVirtual(const VirtualParameter& p) {
+    return p.onChart && !p.series.empty();
+}
+
+// Writes the points of one parameter into its series.
+class SeriesWriter {
+  public:
+    SeriesWriter(ChartSeriesSpec& spec, const ChartRange& range, std::span<const double> times)
+        : spec_(spec), range_(range), times_(times) {}
+
+    void point(size_t i, double y) {
+        spec_.x.push_back(times_[i] + kPointShift);
+        spec_.y.push_back(static_cast<float>(y));
+    }
+    void band(size_t i, bool on) { point(i, on ? range_.bandOn : range_.bandOff); }
+
+    template <class T>
+    void scaledLine(const std::vector<T>& values, int scale, std::optional<T> absent = {}) {
+        for (size_t i = 0; i < Count(values); ++i)
+            if (!absent || values[i] != *absent) point(i, static_cast<double>(values[i]) * scale);
+    }
+
+    // A counter in steps; where it drops back to 0, a black point at the previous sample's place
+    // takes the step down there instead of slanting to the reset.
+    void counter(const std::vector<uint16_t>& values, int scale) {
+        std::optional<size_t> previous;
+        for (size_t i = 0; i < Count(values); ++i) {
+            if (values[i] == kNoCounter) continue;
+            if (values[i] == 0 && previous && values[*previous] != 0) {
+                spec_.blackPoints.push_back(spec_.x.size());
+                point(*previous, 0);
+            }
+            point(i, static_cast<double>(values[i]) * scale);
+            previous = i;
+        }
+    }
+
+    void bitBand(const std::vector<uint8_t>& states, int bit) {
+        for (size_t i = 0; i < Count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
+    }
+    void stateBand(const std::vector<uint8_t>& states) {
+        for (size_t i = 0; i < Count(states); ++i) band(i, states[i] != 0);
+    }
+    void movementBand(const std::vector<uint8_t>& movement) {
+        for (size_t i = 0; i < Count(movement); ++i)
+            if (movement[i] != kNoMovement) band(i, movement[i] != 0);
+    }
+    // Every emergency is marked on the time axis: an overturn, and the other codes a sensor may
+    // send, which the value readout does not name either.
+    void emergencies(const std::vector<uint8_t>& codes) {
+        for (size_t i = 0; i < Count(codes); ++i)
+            if (codes[i] != 0 && codes[i] != kNoEmergency) point(i, 0);
+    }
+    void unloads(const std::vector<uint8_t>& states) {
+        for (size_t i = 0; i < Count(states); ++i)
+            if (states[i] != 0) point(i, range_.top / 2);
+    }
+
+  private:
+    template <class T>
+    size_t Count(const std::vector<T>& values) const {
+        return std::min(values.size(), times_.size());
+    }
+
+    ChartSeriesSpec& spec_;
+    const ChartRange& range_;
+    std::span<const double> times_;
+};
+
+void Line(ChartSeriesSpec& spec, const SeriesInfo& info, bool stairs) {
+    spec.kind = SeriesKind::kLine;
+    spec.stairs = stairs;
+    spec.title = ScaledTitle(info.title, info.scale);
+}
+
+void Band(ChartSeriesSpec& spec) {
+    spec.kind = SeriesKind::kBand;
+}
+
+void OverturnMarks(ChartSeriesSpec& spec) {
+    spec.kind = SeriesKind::kPoints;
+    spec.downTriangles = true;
+}
+
+void FuelSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+                int dataCode) {
+    const int scale = info.scale;
+    if (dataCode == kFuelLevel) {
+        Line(spec, info, false);
+        for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
+            if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
+    } else if (dataCode == kFuelTemperature) {
+        // Degrees on their own axis, never scaled.
+        info.scale = 1;
+        spec.axis = SeriesAxis::kRight;
+        w.scaledLine(s.temperatures, 1, std::optional<int8_t>(kNoTemperature));
+    } else if (dataCode == kFuelMovement) {
+        Band(spec);
+        w.movementBand(s.movement);
+    } else if (const auto c = CounterOf(dataCode, kFuelFirstCounter)) {
+        Line(spec, info, true);
+        w.counter(s.counters[*c], scale);
+    } else if (dataCode == kFuelOverturn) {
+        OverturnMarks(spec);
+        w.emergencies(s.emergencies);
+    } else if (dataCode == kFuelPitch || dataCode == kFuelRoll) {
+        Line(spec, info, false);
+        w.scaledLine(dataCode == kFuelPitch ? s.pitch : s.roll, scale,
+                     std::optional<uint8_t>(kNoAngle));
+    }
+}
+
+void RideSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+                int dataCode) {
+    if (dataCode == kRideMovement) {
+        Band(spec);
+        w.movementBand(s.movement);
+    } else if (const auto c = CounterOf(dataCode, kRideFirstCounter)) {
+        Line(spec, info, true);
+        w.counter(s.counters[*c], info.scale);
+    } else if (dataCode == kRideOverturn) {
+        OverturnMarks(spec);
+        w.emergencies(s.emergencies);
+    }
+}
+
+// The kinds with a value and output (and input) states: the value as a scaled line, each state
+// parameter as the band of its bit.
+template <class T>
+void ValueAndStates(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w,
+                    const std::vector<T>& values, const std::vector<uint8_t>& states, int dataCode,
+                    bool stairs) {
+    if (dataCode == kValueParameter) {
+        Line(spec, info, stairs);
+        w.scaledLine(values, info.scale);
+    } else if (dataCode >= kFirstStateParameter && dataCode <= kLastStateParameter) {
+        Band(spec);
+        w.bitBand(states, dataCode - kFirstStateParameter);
+    }
+}
+
+void RealSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+                const ChartParameter& p) {
+    switch (store::KindOf(p.kind)) {
+        case SensorKind::kFuelLevel:
+            return FuelSeries(spec, info, w, s, p.dataCode);
+        case SensorKind::kDrivingQuality:
+            return RideSeries(spec, info, w, s, p.dataCode);
+        case SensorKind::kPassenger:
+            if (p.dataCode == kVirtualBoardings) {
+                Line(spec, info, true);
+                w.scaledLine(s.boardings, info.scale);
+            } else {
+                Band(spec);
+                w.stateBand(s.presence);
+            }
+            return;
+        case SensorKind::kTilt:
+        case SensorKind::kExcavator:
+            return ValueAndStates(spec, info, w, s.angles, s.states, p.dataCode, false);
+        case SensorKind::kTemperature:
+        case SensorKind::kDiscreteInput:
+            return ValueAndStates(spec, info, w, s.temperatures, s.states, p.dataCode, false);
+        case SensorKind::kRotation:
+            return ValueAndStates(spec, info, w, s.rotations, s.states, p.dataCode,
+                                  p.kind == kSteppedRotationCode);
+        case SensorKind::kContainer:
+            spec.kind = SeriesKind::kPoints;
+            spec.markSize = kContainerMarkSize;
+            w.unloads(s.states);
+            return;
+        case SensorKind::kJammerDetector:
+        case SensorKind::kEngineHours:
+            Band(spec);
+            w.stateBand(s.states);
+            return;
+        default:
+            return;
+    }
+}
+
+void VirtualPoints(ChartSeriesSpec& spec, const VirtualParameter& p, int scale) {
+    const VirtualSeries& s = p.series;
+    const ChartRange noBands;
+    SeriesWriter w(spec, noBands, s.times);
+    switch (store::KindOf(p.memberKind)) {
+        case SensorKind::kFuelLevel:
+            for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
+                if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
+            break;
+        case SensorKind::kPassenger:
+            if (p.dataCode == kVirtualBoardings)
+                w.scaledLine(s.counts, scale);
+            else
+                w.scaledLine(s.presence, scale);
+            break;
+        case SensorKind::kTemperature:
+            w.scaledLine(s.temperatures, scale);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+ChartRange MakeChartRange(int largestMaximum, int smallestMinimum) {
+    ChartRange r;
+    r.top = std::max(largestMaximum, 10);
+    r.bottom = std::min(smallestMinimum, 0);
+    const double tenth = 0.1 * r.top;
+    r.axisMinimum = r.bottom > -tenth ? static_cast<int>(-tenth)
+                                      : static_cast<int>(r.bottom - 0.1 * std::abs(r.bottom));
+    r.bandOn = static_cast<int>(1.2 * r.top);
+    r.bandOff = static_cast<int>(r.axisMinimum - 0.2 * std::abs(r.axisMinimum));
+    return r;
+}
+
+int LineScale(int chartTop, int maximum, bool isVirtual) {
+    if (maximum <= 0) return 1;
+    const int scale = chartTop / (isVirtual ? maximum + 1 : maximum);
+    return scale < 2 ? 1 : scale;
+}
+
+std::string ScaledTitle(const std::string& title, int scale) {
+    return title + " (x" + std::to_string(scale) + ")";
+}
+
+ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
+                                std::span<const VirtualParameter> virtuals,
+                                std::span<const SensorSeries> sensors, bool showPoints) {
+    static const SensorSeries kNoSamples;
+    const auto seriesOf = [&](const ChartParameter& p) -> const SensorSeries& {
+        return p.sensor < sensors.size() ? sensors[p.sensor] : kNoSamples;
+    };
+
+    // The range first: every scale depends on the largest maximum of all parameters.
+    std::vector<Extent> real;
+    std::vector<Extent> virt;
+    int largest = 0;
+    int smallest = 0;
+    for (const ChartParameter& p : parameters) {
+        real.push_back(ParameterExtent(p, seriesOf(p)));
+        largest = std::max(largest, real.back().maximum);
+        smallest = std::min(smallest, real.back().minimum);
+    }
+    for (const VirtualParameter& p : virtuals) {
+        virt.push_back(ChartsVirtual(p) && p.visible ? VirtualExtent(p) : Extent{});
+        largest = std::max(largest, virt.back().maximum);
+        smallest = std::min(smallest, virt.back().minimum);
+    }
+
+    ChartSeriesSet set;
+    set.range = MakeChartRange(largest, smallest);
+    for (size_t k = 0; k < parameters.size(); ++k) {
+        const ChartParameter& p = parameters[k];
+        const SensorSeries& s = seriesOf(p);
+        SeriesInfo info{p.title,
+                        p.alias,
+                        p.dataCode,
+                        p.kind,
+                        LineScale(set.range.top, real[k].maximum, false),
+                        p.visible,
+                        real[k].maximum,
+                        real[k].minimum};
+        ChartSeriesSpec spec;
+        spec.title = p.title;
+        spec.colour = p.colour;
+        spec.active = p.visible;
+        SeriesWriter writer(spec, set.range, s.times);
+        RealSeries(spec, info, writer, s, p);
+        if (spec.kind != SeriesKind::kLine || spec.axis == SeriesAxis::kRight) info.scale = 1;
+        if (spec.axis == SeriesAxis::kRight) set.range.rightAxis = true;
+        info.title = spec.title;
+        spec.pointsShown = showPoints && spec.kind == SeriesKind::kLine;
+        set.series.push_back(std::move(spec));
+        set.infos.push_back(std::move(info));
+    }
+    for (size_t k = 0; k < virtuals.size(); ++k) {
+        const VirtualParameter& p = virtuals[k];
+        if (!ChartsVirtual(p)) continue;
+        const bool passengers = store::KindOf(p.memberKind) == SensorKind::kPassenger;
+        SeriesInfo info{p.title,
+                        p.title,
+                        passengers ? 2 : 1,
+                        p.memberKind,
+                        LineScale(set.range.top, virt[k].maximum, true),
+                        p.visible,
+                        virt[k].maximum,
+                        virt[k].minimum};
+        ChartSeriesSpec spec;
+        spec.title = ScaledTitle(p.title, info.scale);
+        spec.colour = p.colour;
+        spec.active = p.visible;
+        spec.stairs = passengers;
+        spec.pointsShown = showPoints;
+        info.title = spec.title;
+        VirtualPoints(spec, p, info.scale);
+        set.series.push_back(std::move(spec));
+        set.infos.push_back(std::move(info));
+    }
+    return set;
+}
+
+ChartAxes SetChartAxes(const ChartRange& range, const ReportPeriod& period,
+                       const ChartView& remembered, bool keepZoom) {
+    ChartAxes axes;
+    axes.defaultValue = {static_cast<double>(range.axisMinimum), range.top + 0.1 * range.top};
+    axes.bottom =
+        keepZoom && remembered.time.set() ? remembered.time : AxisRange{period.from, period.to};
+    axes.left = keepZoom && remembered.value.set() ? remembered.value : axes.defaultValue;
+    axes.rightVisible = range.rightAxis;
+    return axes;
+}
+
+}  // namespace tv::analysis

@@ -1,0 +1,234 @@
+#include "analysis/report_assembly.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "analysis/driving_events.h"
+#include "analysis/fuel_chain.h"
+#include "analysis/fuel_reports.h"
+#include "analysis/passengers.h"
+#include "analysis/state_reports.h"
+#include "store/catalogue.h"
+#include "store/sensor_db.h"
+
+namespace tv::analysis {
+namespace {
+
+using store::SensorKind;
+using T = ReportTab;
+
+constexpr int kRouteReport = 1;
+constexpr int kFuelReport = 2;
+constexpr int kDrivingReport = 3;
+// The kinds with one report kind answer to this code.
+constexpr int kOnlyReport = 1;
+// The state bits a report may list: outputs 1 and 2, inputs 1 and 2.
+constexpr int kStateBits = 4;
+
+bool Has(const std::vector<int>& codes, int code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The configuration, read in one transaction so that the sensor list, the parameters and the
+// reports fit together even while a reading writes to the main database. The transaction ends
+// before the sensor files are read: holding it through a long period would keep the reading from
+// storing its records.
+int ReadConfiguration(const store::DataPaths& paths, const ReportRequest& request,
+                      std::vector<SensorListRow>& sensors, ReportConfig& config) {
+    store::Connection db;
+    if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
+        return kReportMainDbFailed;
+    if (db.exec("BEGIN;") != SQLITE_OK) return kReportMainDbFailed;
+    int rc = SQLITE_OK;
+    if (request.reloadSensors) rc = LoadSensorList(db, request.objectId, sensors);
+    if (rc == SQLITE_OK) rc = LoadReportConfig(db, request.objectId, sensors, config);
+    if (rc == SQLITE_OK) rc = db.exec("COMMIT;");
+    if (rc != SQLITE_OK) {
+        db.exec("ROLLBACK;");
+        return kReportMainDbFailed;
+    }
+    return 0;
+}
+
+int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const SensorCodes& codes,
+               const ReportRequest& request, const ObjectThresholds& thresholds,
+               SensorSeries& out) {
+    out = SensorSeries{};
+    out.code = sensor.type;
+    const ColumnNeeds needs = NeededColumns(sensor.type, codes);
+    if (!needs.any()) return 0;  // nothing of it is shown
+    const auto file = store::SensorFilePath(paths, sensor.type, sensor.serial);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return 0;
+    store::Connection db;
+    if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) return kReportSensorOpenFailed;
+    if (LoadSensorSeries(db, sensor.type, needs, request.period, thresholds.psgInt, out) !=
+        SQLITE_OK)
+        return kReportSensorDbFailed;
+    // A sensor file without its calibration leaves the levels in raw units, as without a table.
+    if (store::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
+    return 0;
+}
+
+void CleanFuelLevels(SensorSeries& s, const FuelSettings& settings) {
+    if (!store::IsFuelCode(s.code) || s.levels.empty()) return;
+    if (const auto litres =
+            CleanFuelSeries(s.levels, s.temperatures, s.times, settings, s.calibration))
+        s.maxima.level = *litres;
+}
+
+std::vector<MemberSeries> MembersOf(const std::vector<SensorSeries>& series) {
+    std::vector<MemberSeries> members;
+    members.reserve(series.size());
+    for (const SensorSeries& s : series)
+        members.push_back({s.times, s.levels, s.presence, s.boardings, s.temperatures});
+    return members;
+}
+
+class ReportWriter {
+  public:
+    ReportWriter(ReportTabs& tabs, const ObjectThresholds& thresholds, const ReportPeriod& period)
+        : tabs_(tabs), thresholds_(thresholds), period_(period) {}
+
+    void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name) {
+        const std::vector<int>& reports = codes.reports;
+        switch (store::KindOf(s.code)) {
+            case SensorKind::kFuelLevel:
+                return fuel(s, reports, name);
+            case SensorKind::kDrivingQuality:
+                if (Has(reports, kRouteReport))
+                    trips(s, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
+                if (Has(reports, kDrivingReport)) driving(s);
+                return;
+            case SensorKind::kPassenger:
+                if (!Has(reports, kOnlyReport)) return;
+                ListPassengerPresence(table(T::kPassengers), s.presence, s.times, name, period_);
+                return;
+            case SensorKind::kContainer:
+                // The container tab belongs to these sensors, with or without the report.
+                tabs_.show(T::kContainers);
+                if (Has(reports, kOnlyReport))
+                    ListContainerUnloads(table(T::kContainers), s.states, s.times, name);
+                return;
+            case SensorKind::kJammerDetector:
+                if (Has(reports, kOnlyReport))
+                    ListJammerActivity(table(T::kJammer), s.states, s.times, name);
+                return;
+            default:
+                if (Has(reports, kOnlyReport)) states(s, name);
+                return;
+        }
+    }
+
+    void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
+        const VirtualSeries& s = p.series;
+        switch (store::KindOf(p.memberKind)) {
+            case SensorKind::kFuelLevel:
+                fuelReports(p.title, s.levels, s.times, 0.0);
+                return;
+            case SensorKind::kPassenger:
+                WriteVirtualPassengers(table(T::kPassengers), p.title, VirtualBoardings(p, members),
+                                       period_);
+                return;
+            default:
+                return;
+        }
+    }
+
+  private:
+    // Each report shows the tabs it writes to.
+    ReportTable& table(ReportTab tab) {
+        tabs_.show(tab);
+        return tabs_.table(tab);
+    }
+
+    void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name) {
+        // The level-only sensors have no ride archive: of their reports only the fuel one runs.
+        const bool rides = store::TableCount(s.code) > 1;
+        double tripFuel = 0.0;
+        if (rides && Has(reports, kRouteReport))
+            tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
+        if (Has(reports, kFuelReport)) fuelReports(name, s.levels, s.times, tripFuel);
+        if (rides && Has(reports, kDrivingReport)) driving(s);
+    }
+
+    double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,
+                 ReportTab stopTab) {
+        return DetectTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, period_,
+                                   {table(tripTab), table(stopTab), table(T::kRoute)});
+    }
+
+    void fuelReports(const std::string& title, std::span<const float> levels,
+                     std::span<const core::DateTime> times, double tripFuel) {
+        WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)}, title,
+                         levels, times, thresholds_.fuel, tripFuel);
+    }
+
+    void driving(const SensorSeries& s) {
+        ReportTable& events = table(T::kDrivingQuality);
+        const std::string_view titles[kCounterCount] = {kPotholesTitle, kAccelerationsTitle,
+                                                        kBrakingsTitle, kTurnsTitle};
+        for (size_t c = 0; c < kCounterCount; ++c)
+            CountDrivingEvents(events, s.counters[c], std::string(titles[c]));
+        ListOverturns(table(T::kEmergencies), s.emergencies, s.times);
+    }
+
+    void states(const SensorSeries& s, const std::string& name) {
+        const SensorKind kind = store::KindOf(s.code);
+        for (int bit = 0; bit < kStateBits; ++bit)
+            if (const auto t = StateTableFor(kind, bit))
+                ListStateIntervals(table(TabOf(*t)), s.states, s.times, bit, name);
+    }
+
+    ReportTabs& tabs_;
+    const ObjectThresholds& thresholds_;
+    const ReportPeriod& period_;
+};
+
+}  // namespace
+
+int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
+                         ObjectReport& report) {
+    const std::optional<ReportTab> wasActive = report.tabs.active();
+    report.tabs.clearTables();
+    report.tabs.hideAll();
+    report.chart = {};
+    report.axes = {};
+    report.noChartData = true;
+
+    ReportConfig config;
+    if (const int rc = ReadConfiguration(paths, request, report.sensors, config); rc != 0) {
+        report.tabs.activate(std::nullopt);
+        return rc;
+    }
+
+    std::vector<SensorSeries> series(report.sensors.size());
+    for (size_t s = 0; s < report.sensors.size(); ++s) {
+        const int rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
+                                  config.thresholds, series[s]);
+        if (rc != 0) {
+            report.tabs.activate(std::nullopt);
+            return rc;
+        }
+        CleanFuelLevels(series[s], config.thresholds.fuel);
+    }
+
+    const std::vector<MemberSeries> members = MembersOf(series);
+    for (VirtualParameter& p : config.virtuals) p.series = CombineVirtualParameter(p, members);
+
+    report.chart = BuildChartSeries(config.chart, config.virtuals, series, request.showPoints);
+    report.noChartData = report.chart.series.empty();
+
+    ReportWriter writer(report.tabs, config.thresholds, request.period);
+    for (size_t s = 0; s < series.size(); ++s)
+        if (series[s].size() > 0) writer.sensor(series[s], config.codes[s], report.sensors[s].name);
+    for (const VirtualParameter& p : config.virtuals)
+        if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members);
+
+    report.axes =
+        SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);
+    report.tabs.activate(wasActive);
+    return 0;
+}
+
+}  // namespace tv::analysis

@@ -1,0 +1,50 @@
+#pragma once
+// Everything shown for one object and period, built afresh whenever the object, the period or a
+// display option changes: the sensor list, the report tabs with their rows, the chart series and
+// the axis ranges.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/chart_series.h"
+#include "analysis/report_config.h"
+#include "analysis/report_tabs.h"
+#include "analysis/trips.h"
+#include "store/paths.h"
+
+namespace tv::analysis {
+
+// Results of AssembleObjectReport besides 0.
+inline constexpr int kReportMainDbFailed = 1;      // the main database: open, or a statement
+inline constexpr int kReportSensorDbFailed = 2;    // a statement on a sensor database
+inline constexpr int kReportSensorOpenFailed = 3;  // a sensor database that exists but won't open
+
+struct ReportRequest {
+    int64_t objectId = 0;
+    ReportPeriod period;
+    // Read the sensor list again (another object was selected); otherwise the list the report
+    // already holds is used.
+    bool reloadSensors = true;
+    // Restore the object's remembered chart view instead of showing the whole period.
+    bool keepZoom = false;
+    bool showPoints = false;  // circles at every point of the lines
+    ChartView rememberedView;
+};
+
+// What the window, printing, export and the command line show. It lives on between rebuilds: the
+// sensor list may be reused and the tab that was active stays active when it is still shown.
+struct ObjectReport {
+    std::vector<SensorListRow> sensors;
+    ReportTabs tabs;
+    ChartSeriesSet chart;
+    ChartAxes axes;
+    bool noChartData = true;  // no parameter is on the chart
+};
+
+// Rebuilds the report of the object for the period. The tables are emptied and every tab hidden
+// first; each report that runs shows its tabs. The configuration is read from the main database
+// in one transaction, then the sensor files one at a time: a missing sensor file has nothing to
+// show and is skipped. 0 on success; on failure the code above, with whatever was built before.
+int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
+                         ObjectReport& report);
+
+}  // namespace tv::analysis

@@ -1,0 +1,214 @@
+#include "analysis/report_config.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "store/catalogue.h"
+#include "store/sensor_db.h"
+
+namespace tv::analysis {
+namespace {
+
+// A virtual sensor of the object with its members in the sensor list.
+struct VirtualSensor {
+    int64_t id = 0;
+    int type = 0;
+    std::vector<size_t> members;
+};
+
+bool Has(const std::vector<size_t>& list, size_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// A missing Visible (files from before legend visibility existed) means shown.
+bool VisibleFlag(const store::Statement& st, int column) {
+    return st.isNull(column) || st.columnInt(column) != 0;
+}
+
+uint32_t Colour(const store::Statement& st, int column) {
+    return static_cast<uint32_t>(st.columnInt(column));
+}
+
+int LoadThresholds(store::Connection& db, int64_t objectId,
+                   const std::vector<SensorListRow>& sensors, ObjectThresholds& out) {
+    out = ObjectThresholds{};
+    const bool fuel = std::any_of(sensors.begin(), sensors.end(),
+                                  [](const SensorListRow& s) { return store::IsFuelCode(s.type); });
+    const bool passenger = std::any_of(sensors.begin(), sensors.end(), [](const SensorListRow& s) {
+        return store::KindOf(s.type) == store::SensorKind::kPassenger;
+    });
+    const store::BoundSql query = store::ObjConfigQuery(fuel, passenger, objectId);
+    if (query.empty()) return SQLITE_OK;
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(query, &rc);
+    if (!st) return rc;
+    rc = st.step();
+    if (rc == SQLITE_DONE) return SQLITE_OK;  // no row: the defaults stay
+    if (rc != SQLITE_ROW) return rc;
+    if (fuel) {
+        out.fuel.up = static_cast<int>(st.columnInt(0));
+        out.fuel.down = static_cast<int>(st.columnInt(1));
+        out.fuel.rdown = static_cast<int>(st.columnInt(3));
+        out.fuel.window = SmoothingBandwidth(static_cast<int>(st.columnInt(4)));
+    }
+    if (passenger) out.psgInt = static_cast<int>(st.columnInt(fuel ? 5 : 0));
+    return SQLITE_OK;
+}
+
+int LoadVirtualSensors(store::Connection& db, int64_t objectId, std::span<const uint32_t> serials,
+                       std::vector<VirtualSensor>& out) {
+    int rc = SQLITE_OK;
+    store::Statement st =
+        db.prepare("SELECT ID, VirtList, Type FROM VSensors WHERE ObjID=?1;", &rc);
+    if (!st) return rc;
+    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.push_back({st.columnInt(0), static_cast<int>(st.columnInt(2)),
+                       ResolveMembers(st.columnText(1), serials)});
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+const VirtualSensor* FindVirtualSensor(const std::vector<VirtualSensor>& list, int64_t id) {
+    const auto it =
+        std::find_if(list.begin(), list.end(), [id](const VirtualSensor& v) { return v.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+int LoadVirtualParameters(store::Connection& db, int64_t objectId,
+                          const std::vector<SensorListRow>& sensors,
+                          const std::vector<VirtualSensor>& virtualSensors,
+                          std::vector<VirtualParameter>& out) {
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(
+        "SELECT DataCode, OperCode, VSID, Graph, Alias, Color, ID, Visible FROM SensData "
+        "WHERE ObjID=?1 AND Serial=0;",
+        &rc);
+    if (!st) return rc;
+    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const VirtualSensor* vs = FindVirtualSensor(virtualSensors, st.columnInt(2));
+        if (!vs || vs->members.empty()) continue;  // nothing on this object to combine
+        VirtualParameter p;
+        p.members = vs->members;
+        p.dataCode = static_cast<uint8_t>(st.columnInt(0));
+        p.operation = static_cast<uint8_t>(st.columnInt(1));
+        p.virtualSensorId = static_cast<int>(vs->id);
+        p.onChart = st.columnInt(3) == 1;
+        p.title = st.columnText(4);
+        p.colour = Colour(st, 5);
+        p.id = static_cast<int>(st.columnInt(6));
+        p.visible = VisibleFlag(st, 7);
+        p.memberKind = static_cast<uint8_t>(sensors[p.members.back()].type);
+        out.push_back(std::move(p));
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The sensor's own chart parameters, and the parameter numbers of the virtual sensors it is a
+// member of that are on the chart.
+int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
+                    const std::vector<SensorListRow>& sensors,
+                    const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
+    const SensorListRow& sensor = sensors[s];
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(
+        "SELECT VSID, DataCode, Alias, Color, Visible, Serial FROM SensData "
+        "WHERE ObjID=?1 AND (Serial=?2 OR ID<>0) AND Graph=1;",
+        &rc);
+    if (!st) return rc;
+    if ((rc = st.bindAll(objectId, int64_t{sensor.serial})) != SQLITE_OK) return rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const int dataCode = static_cast<int>(st.columnInt(1));
+        if (const int64_t vsid = st.columnInt(0); vsid != 0) {
+            const VirtualSensor* vs = FindVirtualSensor(virtualSensors, vsid);
+            if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(dataCode);
+            continue;
+        }
+        // Rows of another sensor that carry an ID by mistake are not this sensor's.
+        if (st.columnInt(5) != int64_t{sensor.serial}) continue;
+        ChartParameter p;
+        p.alias = st.columnText(2);
+        p.title = p.alias + " " + sensor.name;
+        p.dataCode = dataCode;
+        p.colour = Colour(st, 3);
+        p.visible = VisibleFlag(st, 4);
+        p.sensor = s;
+        p.kind = sensor.type;
+        out.chart.push_back(std::move(p));
+        out.codes[s].chart.push_back(dataCode);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
+                      const std::vector<SensorListRow>& sensors, ReportConfig& out) {
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(
+        "SELECT RepCode, VirtID FROM Reports WHERE ObjID=?1 AND (Serial=?2 OR VirtID<>0);", &rc);
+    if (!st) return rc;
+    if ((rc = st.bindAll(objectId, int64_t{sensors[s].serial})) != SQLITE_OK) return rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const int repCode = static_cast<int>(st.columnInt(0));
+        const int64_t virtId = st.columnInt(1);
+        if (virtId == 0) {
+            out.codes[s].reports.push_back(repCode);
+            continue;
+        }
+        for (VirtualParameter& p : out.virtuals) {
+            if (p.id != virtId) continue;
+            p.hasReport = true;
+            if (Has(p.members, s)) out.codes[s].virtualReports.push_back(repCode);
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out) {
+    out.clear();
+    int rc = SQLITE_OK;
+    store::Statement st =
+        mainDb.prepare("SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1;", &rc);
+    if (!st) return rc;
+    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        SensorListRow row;
+        row.serial = static_cast<uint32_t>(st.columnInt(0));
+        row.serialText = fmt::format("{:06}", row.serial);
+        row.type = static_cast<int>(st.columnInt(1));
+        row.alias = st.columnText(2);
+        if (row.alias.empty()) row.alias = kUnknownAlias;
+        row.password = st.columnInt(3);
+        row.name = st.columnText(4);
+        out.push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
+                     const std::vector<SensorListRow>& sensors, ReportConfig& out) {
+    out = ReportConfig{};
+    out.codes.resize(sensors.size());
+    if (int rc = LoadThresholds(mainDb, objectId, sensors, out.thresholds); rc != SQLITE_OK)
+        return rc;
+    std::vector<uint32_t> serials;
+    for (const SensorListRow& s : sensors) serials.push_back(s.serial);
+    std::vector<VirtualSensor> virtualSensors;
+    if (int rc = LoadVirtualSensors(mainDb, objectId, serials, virtualSensors); rc != SQLITE_OK)
+        return rc;
+    if (int rc = LoadVirtualParameters(mainDb, objectId, sensors, virtualSensors, out.virtuals);
+        rc != SQLITE_OK)
+        return rc;
+    for (size_t s = 0; s < sensors.size(); ++s) {
+        if (int rc = LoadSensorChart(mainDb, objectId, s, sensors, virtualSensors, out);
+            rc != SQLITE_OK)
+            return rc;
+        if (int rc = LoadSensorReports(mainDb, objectId, s, sensors, out); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace tv::analysis

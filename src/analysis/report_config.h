@@ -1,0 +1,64 @@
+#pragma once
+// What the reports and the chart of an object are made of, as its configuration in the main
+// database says: its sensors in list order, the thresholds of the analyses, the parameters on the
+// chart, the virtual parameters, and per sensor the report kinds and parameters that concern it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/fuel_settings.h"
+#include "analysis/sensor_series.h"
+#include "analysis/virtual_sensors.h"
+#include "store/sqlite.h"
+
+namespace tv::analysis {
+
+// What a sensor shows as its identifier until a reading has asked it.
+inline constexpr std::string_view kUnknownAlias = "н/д";
+
+// One row of the object's sensor list; its position in the list is the sensor's index everywhere.
+struct SensorListRow {
+    std::string serialText;  // at least six digits, zero-padded
+    std::string alias;       // kUnknownAlias when empty
+    int type = 0;            // data code
+    int64_t password = 0;
+    uint32_t serial = 0;
+    std::string name;
+    friend bool operator==(const SensorListRow&, const SensorListRow&) = default;
+};
+
+// The object's thresholds: the fuel settings and the passenger debounce time in minutes.
+struct ObjectThresholds {
+    FuelSettings fuel;
+    int psgInt = 1;
+};
+
+// A parameter of a real sensor on the chart.
+struct ChartParameter {
+    std::string title;  // alias, a blank and the sensor's name
+    std::string alias;
+    int dataCode = 0;
+    uint32_t colour = 0;
+    size_t sensor = 0;  // index in the sensor list
+    bool visible = true;
+    int kind = 0;  // data code of the sensor
+};
+
+struct ReportConfig {
+    ObjectThresholds thresholds;
+    std::vector<ChartParameter> chart;       // sensor by sensor, in list order
+    std::vector<VirtualParameter> virtuals;  // those with at least one member on the object
+    std::vector<SensorCodes> codes;          // one per sensor of the list
+};
+
+// The object's sensors, in the order the table holds them. SQLITE_OK or the failed statement's
+// code.
+int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out);
+
+// The thresholds of the kinds present (defaults when the object has no row of them), the virtual
+// parameters with their members resolved against the list, and per sensor its chart parameters
+// and reports, own and as a member of a virtual sensor. SQLITE_OK or the failed statement's code.
+int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
+                     const std::vector<SensorListRow>& sensors, ReportConfig& out);
+
+}  // namespace tv::analysis

@@ -1,0 +1,282 @@
+#include "analysis/sensor_series.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "analysis/driving_events.h"
+#include "analysis/fuel_filter.h"
+#include "analysis/passengers.h"
+#include "store/catalogue.h"
+#include "store/sensor_db.h"
+
+namespace tv::analysis {
+namespace {
+
+using core::DateTime;
+using store::SensorKind;
+
+// Passenger parameter of the running count.
+constexpr int kBoardingsParameter = 2;
+// The passenger table has one column, State, whichever parameter asks for it.
+constexpr uint16_t kPassengerState = 0x001;
+
+enum class Field : uint8_t {
+    kLevel,
+    kTemperature,
+    kPitch,
+    kRoll,
+    kMovement,
+    kPotholes,
+    kAccelerations,
+    kBrakings,
+    kTurns,
+    kEmergency,
+    kState,
+    kAngle,
+    kRotation,
+};
+
+constexpr size_t kFieldCount = 13;
+
+struct ColumnField {
+    std::string_view column;
+    Field field;
+};
+
+// The columns of the archive tables by the name the period query gives them.
+constexpr ColumnField kColumnFields[] = {
+    {"Fuel", Field::kLevel},          {"Temper", Field::kTemperature}, {"Tan", Field::kPitch},
+    {"Kren", Field::kRoll},           {"Move", Field::kMovement},      {"Hole", Field::kPotholes},
+    {"Boost", Field::kAccelerations}, {"Brake", Field::kBrakings},     {"Turn", Field::kTurns},
+    {"Code", Field::kEmergency},      {"State", Field::kState},        {"Ang", Field::kAngle},
+    {"Rot", Field::kRotation},
+};
+
+std::optional<Field> FieldOfColumn(std::string_view name) {
+    for (const ColumnField& c : kColumnFields)
+        if (c.column == name) return c.field;
+    return std::nullopt;
+}
+
+// What a sample without the value holds (as the double the rows are read into).
+double AbsentValue(Field f) {
+    switch (f) {
+        case Field::kLevel:
+            return kLevelGap;
+        case Field::kTemperature:
+            return kNoTemperature;
+        case Field::kPitch:
+        case Field::kRoll:
+            return kNoAngle;
+        case Field::kMovement:
+            return kNoMovement;
+        case Field::kPotholes:
+        case Field::kAccelerations:
+        case Field::kBrakings:
+        case Field::kTurns:
+            return kNoCounter;
+        case Field::kEmergency:
+            return kNoEmergency;
+        default:
+            return 0;
+    }
+}
+
+// The rows of one archive table: times and, per selected column, its values.
+struct TableRows {
+    std::vector<DateTime> times;
+    std::vector<Field> fields;
+    std::vector<std::vector<double>> values;  // parallel to fields
+};
+
+int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& rows) {
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(query, &rc);
+    if (!st) return rc;
+    const int columns = st.columnCount();
+    std::vector<int> index;  // result column of each field
+    for (int c = 1; c < columns; ++c) {
+        if (const auto f = FieldOfColumn(st.columnName(c))) {
+            rows.fields.push_back(*f);
+            index.push_back(c);
+        }
+    }
+    rows.values.resize(rows.fields.size());
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const DateTime t = core::ParseDati(st.columnAscii(0));
+        if (t == 0.0) continue;  // not a real time: it has no place in the timeline
+        rows.times.push_back(t);
+        for (size_t k = 0; k < index.size(); ++k)
+            rows.values[k].push_back(st.isNull(index[k]) ? AbsentValue(rows.fields[k])
+                                                         : st.columnDouble(index[k]));
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The merged timeline: per field the values of every sample, absent markers where the sample's
+// table had no such column.
+struct Merged {
+    std::vector<DateTime> times;
+    std::array<std::vector<double>, kFieldCount> values;
+    std::array<bool, kFieldCount> present{};
+};
+
+Merged MergeTables(std::vector<TableRows>& tables) {
+    Merged m;
+    for (TableRows& t : tables)
+        for (Field f : t.fields) m.present[static_cast<size_t>(f)] = true;
+    if (tables.size() == 1) {
+        // One table: nothing to merge, the rows are the timeline.
+        m.times = std::move(tables[0].times);
+        for (size_t k = 0; k < tables[0].fields.size(); ++k)
+            m.values[static_cast<size_t>(tables[0].fields[k])] = std::move(tables[0].values[k]);
+        return m;
+    }
+    // Every time list ends with the end mark, so the walk needs no test for a list's end.
+    size_t total = 0;
+    for (TableRows& t : tables) {
+        total += t.times.size();
+        t.times.push_back(core::kEndMark);
+    }
+    m.times.reserve(total);
+    for (size_t f = 0; f < kFieldCount; ++f)
+        if (m.present[f]) m.values[f].reserve(total);
+    std::vector<size_t> at(tables.size(), 0);
+    for (;;) {
+        DateTime t = core::kEndMark;
+        for (size_t i = 0; i < tables.size(); ++i) t = std::min(t, tables[i].times[at[i]]);
+        if (t >= core::kEndMark) break;
+        m.times.push_back(t);
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const TableRows& rows = tables[i];
+            const bool here = rows.times[at[i]] == t;
+            for (size_t k = 0; k < rows.fields.size(); ++k)
+                m.values[static_cast<size_t>(rows.fields[k])].push_back(
+                    here ? rows.values[k][at[i]] : AbsentValue(rows.fields[k]));
+            if (here) ++at[i];
+        }
+    }
+    return m;
+}
+
+template <class T>
+std::vector<T> Convert(const std::vector<double>& values) {
+    std::vector<T> out;
+    out.reserve(values.size());
+    for (double v : values) out.push_back(static_cast<T>(static_cast<int64_t>(v)));
+    return out;
+}
+
+template <>
+std::vector<float> Convert<float>(const std::vector<double>& values) {
+    return std::vector<float>(values.begin(), values.end());
+}
+
+template <class T>
+int LargestPresent(const std::vector<T>& values, T absent) {
+    int largest = 0;
+    for (T v : values)
+        if (v != absent) largest = std::max(largest, static_cast<int>(v));
+    return largest;
+}
+
+void KeepMaxima(SensorSeries& s) {
+    SensorMaxima& m = s.maxima;
+    for (float level : s.levels)
+        if (HasLevel(level)) m.level = std::max(m.level, static_cast<int>(level));
+    m.pitch = LargestPresent(s.pitch, kNoAngle);
+    m.roll = LargestPresent(s.roll, kNoAngle);
+    for (size_t c = 0; c < kCounterCount; ++c)
+        m.counters[c] = LargestPresent(s.counters[c], kNoCounter);
+    for (int16_t a : s.angles) m.angle = std::max(m.angle, static_cast<int>(a));
+    if (store::KindOf(s.code) != SensorKind::kFuelLevel) {
+        for (int8_t t : s.temperatures) {
+            m.temperatureMax = std::max(m.temperatureMax, static_cast<int>(t));
+            m.temperatureMin = std::min(m.temperatureMin, static_cast<int>(t));
+        }
+    }
+    if (!s.rotations.empty()) {
+        const auto [lo, hi] = std::minmax_element(s.rotations.begin(), s.rotations.end());
+        m.rotationMin = *lo;
+        m.rotationMax = *hi;
+    }
+    if (!s.boardings.empty()) m.boardings = static_cast<int>(s.boardings.back());
+}
+
+void Distribute(Merged& m, SensorSeries& s, const ColumnNeeds& needs, int psgIntMinutes) {
+    const auto has = [&m](Field f) { return m.present[static_cast<size_t>(f)]; };
+    const auto values = [&m](Field f) -> std::vector<double>& {
+        return m.values[static_cast<size_t>(f)];
+    };
+    s.times = std::move(m.times);
+    if (has(Field::kLevel)) s.levels = Convert<float>(values(Field::kLevel));
+    if (has(Field::kTemperature)) s.temperatures = Convert<int8_t>(values(Field::kTemperature));
+    if (has(Field::kPitch)) s.pitch = Convert<uint8_t>(values(Field::kPitch));
+    if (has(Field::kRoll)) s.roll = Convert<uint8_t>(values(Field::kRoll));
+    if (has(Field::kMovement)) s.movement = Convert<uint8_t>(values(Field::kMovement));
+    const Field counters[kCounterCount] = {Field::kPotholes, Field::kAccelerations,
+                                           Field::kBrakings, Field::kTurns};
+    for (size_t c = 0; c < kCounterCount; ++c)
+        if (has(counters[c])) s.counters[c] = Convert<uint16_t>(values(counters[c]));
+    if (has(Field::kEmergency)) s.emergencies = Convert<uint8_t>(values(Field::kEmergency));
+    if (has(Field::kAngle)) s.angles = Convert<int16_t>(values(Field::kAngle));
+    if (has(Field::kRotation)) s.rotations = Convert<int16_t>(values(Field::kRotation));
+    if (has(Field::kState)) {
+        if (store::KindOf(s.code) == SensorKind::kPassenger) {
+            s.presence = DebouncePassengers(values(Field::kState), s.times, psgIntMinutes);
+            if (needs.boardings) s.boardings = CountBoardings(s.presence);
+        } else {
+            s.states = Convert<uint8_t>(values(Field::kState));
+        }
+    }
+}
+
+bool Contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+ColumnNeeds NeededColumns(int code, const SensorCodes& codes) {
+    std::vector<int> chart = codes.chart;
+    chart.insert(chart.end(), codes.virtualChart.begin(), codes.virtualChart.end());
+    std::vector<int> reports = codes.reports;
+    reports.insert(reports.end(), codes.virtualReports.begin(), codes.virtualReports.end());
+    ColumnNeeds needs;
+    needs.mask = store::ColumnMask(code, chart, false) | store::ColumnMask(code, reports, true);
+    if (store::KindOf(code) == SensorKind::kPassenger) {
+        // Presence and count both come from State; only the count needs the running boardings.
+        needs.boardings = Contains(chart, kBoardingsParameter);
+        needs.mask = needs.mask != 0 ? kPassengerState : 0;
+    }
+    return needs;
+}
+
+int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
+                     const ReportPeriod& period, int psgIntMinutes, SensorSeries& out) {
+    out = SensorSeries{};
+    out.code = code;
+    const std::string from = core::DatiText(period.from);
+    const std::string to = core::DatiText(period.to);
+    std::vector<TableRows> tables;
+    // Archive numbers 1 Fuel, 2 Ride, 3 Emer of the kinds with several tables; the kinds with one
+    // table answer to any number, so they are asked once.
+    const int archives = store::TableCount(code) > 1 ? 3 : 1;
+    for (int archive = 1; archive <= archives; ++archive) {
+        const store::BoundSql query =
+            store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/false);
+        if (query.empty()) continue;
+        TableRows rows;
+        if (const int rc = ReadTable(db, query, rows); rc != SQLITE_OK) return rc;
+        tables.push_back(std::move(rows));
+    }
+    if (tables.empty()) return SQLITE_OK;
+    Merged merged = MergeTables(tables);
+    Distribute(merged, out, needs, psgIntMinutes);
+    KeepMaxima(out);
+    return SQLITE_OK;
+}
+
+}  // namespace tv::analysis

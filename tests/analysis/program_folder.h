@@ -1,0 +1,110 @@
+#pragma once
+// A program folder with a main database and sensor files, filled row by row with plain SQL the
+// way the object editor and the reading store them, for the tests of the report assembly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/datetime.h"
+#include "store/catalogue.h"
+#include "store/main_db.h"
+#include "store/paths.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+#include "support/temp_dir.h"
+
+namespace tv::test {
+
+// "dd.mm.yyyy hh:nn[:ss]" → date-time; a bad text fails the test at once.
+inline core::DateTime When(const std::string& text) {
+    const auto t = core::ParseDateTime(text);
+    EXPECT_TRUE(t.has_value()) << text;
+    return t.value_or(0.0);
+}
+
+inline std::string DatiOf(const std::string& text) {
+    return core::DatiText(When(text));
+}
+
+class ProgramFolder {
+  public:
+    ProgramFolder() {
+        paths.programFolder = dir.path();
+        std::filesystem::create_directories(paths.sensors());
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    }
+
+    template <typename... Values>
+    void Sql(std::string_view sql, const Values&... values) {
+        store::Connection db;
+        ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
+        ASSERT_EQ(db.exec(sql, values...), SQLITE_OK) << sql << ": " << db.errorMessage();
+    }
+
+    void AddObject(int64_t id, const std::string& name) {
+        Sql("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name);
+    }
+
+    // The Sensors row and the sensor's file with its empty tables (and calibration points).
+    void AddSensor(int64_t object, uint32_t serial, int code, const std::string& name,
+                   std::vector<store::TarPoint> points = {}) {
+        Sql("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, 0, ?4);",
+            serial, code, object, name);
+        ASSERT_EQ(store::CreateSensorDatabase(SensorFile(code, serial), code, serial, points), 0);
+    }
+
+    void AddChart(int64_t object, uint32_t serial, int dataCode, const std::string& alias,
+                  int visible = 1, int64_t colour = 255) {
+        Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
+            "VSID, Visible) VALUES (0, ?1, ?2, ?3, 255, ?4, 1, ?5, 0, ?6);",
+            object, serial, dataCode, alias, std::to_string(colour), visible);
+    }
+
+    void AddReport(int64_t object, uint32_t serial, int repCode, int64_t virtId = 0) {
+        Sql("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", object, repCode, serial, virtId);
+    }
+
+    void AddVirtualSensor(int64_t object, int64_t id, const std::string& alias,
+                          const std::string& virtList, int type) {
+        Sql("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
+            object, id, alias, virtList, type);
+    }
+
+    void AddVirtualParameter(int64_t object, int64_t id, int64_t vsid, int dataCode, int operCode,
+                             const std::string& alias, int graph, int visible = 1) {
+        Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
+            "VSID, Visible) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, '0', ?7, ?8);",
+            id, object, dataCode, operCode, alias, graph, vsid, visible);
+    }
+
+    void SetThresholds(int64_t object, int up, int down, int rdown, int window, int psgInt) {
+        Sql("INSERT INTO ObjConfig VALUES (?1, ?2, ?3, 50, ?4, ?5, ?6);", object, up, down, rdown,
+            window, psgInt);
+    }
+
+    std::filesystem::path SensorFile(int code, uint32_t serial) const {
+        return store::SensorFilePath(paths, code, serial);
+    }
+
+    // Rows of one archive table; each row starts with its time as "dd.mm.yyyy hh:nn".
+    void AddRecords(int code, uint32_t serial, store::ArchiveTable table,
+                    std::initializer_list<std::vector<store::SqlValue>> rows) {
+        store::Connection db;
+        ASSERT_EQ(db.open(SensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
+        store::Statement insert = db.prepare(store::ArchiveInsertSql(table));
+        ASSERT_TRUE(insert) << db.errorMessage();
+        for (std::vector<store::SqlValue> row : rows) {
+            row[0] = DatiOf(std::get<std::string>(row[0]));
+            ASSERT_EQ(insert.bindValues(row), SQLITE_OK);
+            ASSERT_EQ(insert.run(), SQLITE_OK) << db.errorMessage();
+        }
+    }
+
+    TempDir dir;
+    store::DataPaths paths;
+};
+
+}  // namespace tv::test

@@ -1,0 +1,177 @@
+#include "analysis/sensor_series.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/driving_events.h"
+#include "analysis/fuel_filter.h"
+#include "program_folder.h"
+
+namespace tv::analysis {
+namespace {
+
+using store::ArchiveTable;
+using test::When;
+
+TEST(NeededColumns, WhatTheChartAndTheReportsOfASensorRead) {
+    using L = std::vector<int>;
+    struct Case {
+        int code;
+        L reports, chart, virtualReports, virtualChart;
+        uint16_t mask;
+        bool boardings;
+    } cases[] = {
+        {15, {1}, {}, {}, {}, 0x004, false},      // movement for the trips
+        {15, {2, 3}, {}, {}, {}, 0x0F9, false},   // level, counters and code
+        {15, {}, {9, 10}, {}, {}, 0x300, false},  // pitch and roll
+        {15, {}, {}, {}, {1}, 0x001, false},      // member of a virtual fuel sum
+        {14, {}, {}, {2}, {}, 0x001, false},     {68, {3}, {}, {}, {}, 0x03E, false},
+        {19, {}, {2}, {}, {}, 0x001, true},  // the count is made of State
+        {19, {1}, {1}, {}, {}, 0x001, false},    {19, {}, {}, {}, {2}, 0x001, true},
+        {29, {}, {4}, {}, {}, 0x002, false},  // input 1 is a bit of State
+        {51, {1}, {}, {}, {}, 0x003, false},     {42, {}, {}, {}, {}, 0, false},
+        {12, {1}, {1}, {}, {}, 0, false},  // a code outside the catalogue
+    };
+    for (const Case& c : cases) {
+        const ColumnNeeds n =
+            NeededColumns(c.code, {c.reports, c.virtualReports, c.chart, c.virtualChart});
+        EXPECT_EQ(n.mask, c.mask) << c.code;
+        EXPECT_EQ(n.boardings, c.boardings) << c.code;
+    }
+}
+
+class LoadSeries : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder.AddObject(1, "Камаз");
+        folder.AddSensor(1, kSerial, kCode, "Бак");
+    }
+
+    int Load(uint16_t mask, const std::string& from = "01.03.2024 00:00",
+             const std::string& to = "01.03.2024 23:59:59") {
+        store::Connection db;
+        EXPECT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        return LoadSensorSeries(db, kCode, {mask, false}, {When(from), When(to)}, 1, series);
+    }
+
+    static constexpr int kCode = 15;
+    static constexpr uint32_t kSerial = 1501;
+    test::ProgramFolder folder;
+    SensorSeries series;
+};
+
+TEST_F(LoadSeries, TablesMergeIntoOneTimelineWithAbsentMarkers) {
+    folder.AddRecords(
+        kCode, kSerial, ArchiveTable::kFuel,
+        {{"01.03.2024 10:00", 20, 3, 4, 100.0}, {"01.03.2024 10:20", 21, 5, 6, 90.5}});
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide,
+                      {{"01.03.2024 10:00", 1, 1, 0, 0, 0}, {"01.03.2024 10:05", 0, 2, 0, 0, 0}});
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kEmer, {{"01.03.2024 10:20", 1}});
+
+    // Level, temperature, movement, potholes, emergency code, pitch.
+    ASSERT_EQ(Load(0x001 | 0x002 | 0x004 | 0x008 | 0x080 | 0x100), SQLITE_OK);
+    EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:05"),
+                                         When("01.03.2024 10:20")}));
+    EXPECT_EQ(series.levels, (std::vector<float>{100.0f, kLevelGap, 90.5f}));
+    EXPECT_EQ(series.temperatures, (std::vector<int8_t>{20, kNoTemperature, 21}));
+    EXPECT_EQ(series.pitch, (std::vector<uint8_t>{3, kNoAngle, 5}));
+    EXPECT_EQ(series.movement, (std::vector<uint8_t>{1, 0, kNoMovement}));
+    EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 2, kNoCounter}));
+    EXPECT_EQ(series.emergencies, (std::vector<uint8_t>{kNoEmergency, kNoEmergency, 1}));
+    // Columns that no code asked for are not read.
+    EXPECT_TRUE(series.roll.empty());
+    EXPECT_TRUE(series.counters[kAccelerations].empty());
+
+    EXPECT_EQ(series.maxima.level, 100);
+    EXPECT_EQ(series.maxima.pitch, 5);
+    EXPECT_EQ(series.maxima.counters[kPotholes], 2);
+}
+
+TEST_F(LoadSeries, OnlyTheTablesOfNeededColumnsAreRead) {
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kFuel, {{"01.03.2024 10:00", 20, 3, 4, 100.0}});
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:05", 1, 1, 0, 0, 0}});
+    ASSERT_EQ(Load(0x004), SQLITE_OK);  // movement only: the fuel rows add no samples
+    EXPECT_EQ(series.times, std::vector{When("01.03.2024 10:05")});
+    EXPECT_TRUE(series.levels.empty());
+}
+
+TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide,
+                      {{"01.03.2024 12:00", 1, 3, 0, 0, 0},
+                       {"01.03.2024 09:59", 1, 9, 0, 0, 0},
+                       {"01.03.2024 10:00", 0, 1, 0, 0, 0},
+                       {"01.03.2024 12:00:01", 1, 9, 0, 0, 0}});
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        ASSERT_EQ(db.exec("INSERT INTO Ride VALUES ('2024-03-01 11:61:00', 1, 7, 0, 0, 0);"),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(Load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"), SQLITE_OK);
+    EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 12:00")}));
+    EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 3}));
+}
+
+TEST_F(LoadSeries, AFailingStatementIsReported) {
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        ASSERT_EQ(db.exec("DROP TABLE Ride;"), SQLITE_OK);
+    }
+    EXPECT_EQ(Load(0x001), SQLITE_OK);  // the Fuel table is still there
+    EXPECT_NE(Load(0x004), SQLITE_OK);
+}
+
+TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
+    test::ProgramFolder folder;
+    folder.AddObject(1, "Автобус");
+    folder.AddSensor(1, 1901, 19, "Салон");
+    // With 5 minutes of debounce the 08:22 record wipes out the short absence at 08:20.
+    folder.AddRecords(19, 1901, ArchiveTable::kPassenger,
+                      {{"01.03.2024 08:00", 1},
+                       {"01.03.2024 08:10", 1},
+                       {"01.03.2024 08:20", 0},
+                       {"01.03.2024 08:22", 1},
+                       {"01.03.2024 08:40", 0},
+                       {"01.03.2024 08:50", 1}});
+    store::Connection db;
+    ASSERT_EQ(db.open(folder.SensorFile(19, 1901)), SQLITE_OK);
+    SensorSeries s;
+    ASSERT_EQ(LoadSensorSeries(db, 19, {0x001, true},
+                               {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 5, s),
+              SQLITE_OK);
+    EXPECT_EQ(s.presence, (std::vector<uint8_t>{1, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(s.boardings, (std::vector<uint32_t>{1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(s.maxima.boardings, 2);
+    EXPECT_TRUE(s.states.empty());
+}
+
+TEST(LoadSigned, AnglesAndRotationsKeepTheirSignAndExtremes) {
+    test::ProgramFolder folder;
+    folder.AddObject(1, "Миксер");
+    folder.AddSensor(1, 5201, 52, "Барабан");
+    folder.AddSensor(1, 5101, 51, "Холодильник");
+    folder.AddRecords(52, 5201, ArchiveTable::kRotate,
+                      {{"01.03.2024 08:00", -12, 0}, {"01.03.2024 08:10", 30, 1}});
+    folder.AddRecords(51, 5101, ArchiveTable::kTemper,
+                      {{"01.03.2024 08:00", -25, 0}, {"01.03.2024 08:10", 4, 1}});
+    const ReportPeriod day{When("01.03.2024 00:00"), When("02.03.2024 00:00")};
+
+    store::Connection db;
+    SensorSeries rotation;
+    ASSERT_EQ(db.open(folder.SensorFile(52, 5201)), SQLITE_OK);
+    ASSERT_EQ(LoadSensorSeries(db, 52, {0x003, false}, day, 1, rotation), SQLITE_OK);
+    EXPECT_EQ(rotation.rotations, (std::vector<int16_t>{-12, 30}));
+    EXPECT_EQ(rotation.states, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(rotation.maxima.rotationMax, 30);
+    EXPECT_EQ(rotation.maxima.rotationMin, -12);
+
+    SensorSeries temperature;
+    ASSERT_EQ(db.open(folder.SensorFile(51, 5101)), SQLITE_OK);
+    ASSERT_EQ(LoadSensorSeries(db, 51, {0x001, false}, day, 1, temperature), SQLITE_OK);
+    EXPECT_EQ(temperature.temperatures, (std::vector<int8_t>{-25, 4}));
+    EXPECT_EQ(temperature.maxima.temperatureMax, 4);
+    EXPECT_EQ(temperature.maxima.temperatureMin, -25);
+}
+
+}  // namespace
+}  // namespace tv::analysis
