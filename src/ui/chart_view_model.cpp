@@ -39,7 +39,7 @@ Readout ReadoutOf(int kind, int parameter) {
 
 // Zooms `axis` out by q around v, but never past lo … hi.
 void ZoomOut(Range& axis, double v, Range limits) {
-    const double r = axis.width();
+    const double r = Width(axis);
     const double q = 0.02 * r;
     const bool atLow = axis.min <= limits.min, atHigh = axis.max >= limits.max;
     if (atLow && atHigh) {
@@ -57,7 +57,7 @@ void ZoomOut(Range& axis, double v, Range limits) {
 }
 
 void ZoomIn(Range& axis, double v) {
-    const double r = axis.width();
+    const double r = Width(axis);
     const double q = 0.02 * r;
     axis.max -= q * (axis.max - v) / r;
     axis.min += q * (v - axis.min) / r;
@@ -161,7 +161,7 @@ bool ChartViewModel::Wheel(int step, double t, double v, bool ctrl, bool overLeg
     if (!vertical && overLegend) return false;
     if (vertical) verticalSteps_ = verticalSteps_ == 0 ? 2 : verticalSteps_ - 1;
     Range& axis = vertical ? value_ : time_;
-    if (!(axis.width() > 0)) return false;
+    if (!(Width(axis) > 0)) return false;
     const Range before = axis;
     if (step > 0)
         ZoomIn(axis, vertical ? v : t);
@@ -198,7 +198,7 @@ bool ChartViewModel::ShowMoment(std::string_view text, bool anyActiveSeries) {
     const auto moment = ParsePeriodText(text);
     if (!moment) return false;
     const double t = *moment + kMomentShift;
-    const double w = time_.width();
+    const double w = Width(time_);
     time_ = {t - w / 2, t + w / 2};
     PlaceMarker(t);
     Remember();

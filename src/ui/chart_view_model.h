@@ -9,24 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/chart_series.h"
 #include "core/datetime.h"
 
 namespace tv::ui {
 
-struct Range {
-    double min = 0;
-    double max = 0;
-    double width() const { return max - min; }
-    bool set() const { return min != 0 || max != 0; }
-    bool operator==(const Range&) const = default;
-};
+// The axis ranges and the remembered view are the chart builder's own types.
+using Range = analysis::AxisRange;
+using ChartViewSlot = analysis::ChartView;
 
-// The view of an object's chart as it was last drawn.
-struct ChartViewSlot {
-    Range time;
-    Range value;
-    bool operator==(const ChartViewSlot&) const = default;
-};
+inline double Width(const Range& r) {
+    return r.max - r.min;
+}
 
 // A sample is drawn this much after its time (57.2 seconds); a moment taken from a report cell is
 // moved the same way so that the marker meets the drawn point.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/digest.h"
+#include "core/journal.h"
 #include "core/program_folder.h"
 #include "reading/storage.h"
 #include "store/main_db.h"
@@ -47,8 +48,7 @@ void MainWindowModel::SelectObject(int row, bool windowVisible) {
     if (row < 1 || static_cast<size_t>(row) > objects_.size()) return;
     if (row - 1 == selected_ && !forceReload_) return;
     selected_ = row - 1;
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
 
     store::AObject& object = objects_[static_cast<size_t>(selected_)];
     if (periodChoice_ == kPeriodFree) {
@@ -137,8 +137,7 @@ void MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
     periodChoice_ = ValidPeriodChoice(choice);
     settings_.Write(core::keys::kPeriod, periodChoice_);
     ApplyPeriodChoiceToPickers(now);
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
     Rebuild(false, false, true);
 }
 
@@ -155,9 +154,7 @@ bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
     (start ? start_ : end_) = value;
     bool accepted = start_ < end_;
     if (accepted) {
-        host_.ClearReportView();
-        chart_.Clear();
-        chart_.SetPeriod({start_, end_});
+        ClearReportView();
         Rebuild(false, false, true);
     } else {
         prompt_.Message(PromptIcon::kWarning, kAttention,
@@ -216,8 +213,7 @@ void MainWindowModel::ReloadObject(size_t object) {
     }
     // A preset period ends now: the records just read belong to it.
     if (periodChoice_ != kPeriodFree) ApplyPeriodChoiceToPickers(Now());
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
     // The bars keep the reading's outcome on show until the user dismisses them.
     Rebuild(true, true, false);
 }
@@ -225,8 +221,7 @@ void MainWindowModel::ReloadObject(size_t object) {
 void MainWindowModel::ShowObjectForReading(size_t object) {
     if (object >= objects_.size()) return;
     selected_ = static_cast<int>(object);
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
     std::vector<store::ObjectSensor> stored;
     std::vector<SensorRow> rows;
     if (store::LoadObjectSensors(paths_, objects_[object].ID, stored) == 0) {
@@ -246,8 +241,53 @@ void MainWindowModel::ShowObjectForReading(size_t object) {
 void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeBars) {
     if (selected_ < 0) return;
     if (removeBars) RestoreSensorNames();
-    chart_.SetPeriod({start_, end_});
-    host_.RebuildReport({static_cast<size_t>(selected_), objectChanged, restoreView, removeBars});
+    const size_t index = static_cast<size_t>(selected_);
+    analysis::ReportRequest request;
+    request.objectId = objects_[index].ID;
+    request.period = {start_, end_};
+    request.reloadSensors = objectChanged;
+    request.keepZoom = restoreView;
+    request.showPoints = pointsShown_;
+    request.rememberedView = chartView(index);
+    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    if (objectChanged) {
+        std::vector<SensorRow> rows;
+        for (const auto& s : report_.sensors) {
+            SensorRow row;
+            row.serialText = s.serialText;
+            row.alias = s.alias;
+            row.name = s.name;
+            row.code = s.type;
+            row.serial = s.serial;
+            rows.push_back(std::move(row));
+        }
+        // A reading's bars stay where the same sensors are shown again.
+        if (!removeBars && rows.size() == sensors_.size())
+            for (size_t i = 0; i < rows.size(); ++i) {
+                rows[i].bar = sensors_[i].bar;
+                rows[i].lastStatus = sensors_[i].lastStatus;
+            }
+        SetSensors(std::move(rows));
+    }
+    noChartData_ = report_.noChartData;
+    const auto& axes = report_.axes;
+    chart_.SetAxes(axes.bottom, axes.left, axes.defaultValue, {start_, end_});
+    RememberChartView();
+    if (rc != 0) {
+        core::AddJournalEntry(core::kJournalError,
+                              "Ошибка построения отчёта. Код ошибки: " + std::to_string(rc),
+                              objects_[index].IdText);
+        prompt_.Message(PromptIcon::kError, kError,
+                        "Ошибка при построении отчёта.\nКод ошибки: " + std::to_string(rc));
+    }
+    host_.ReportRebuilt({index, objectChanged, restoreView, removeBars}, rc);
+}
+
+void MainWindowModel::ClearReportView() {
+    report_.tabs.clearTables();
+    report_.chart = {};
+    chart_.Clear();
+    host_.ClearReportView();
 }
 
 // --- administrator, delete, print, help ---
@@ -305,8 +345,9 @@ void MainWindowModel::ShowSelectedAfterDelete(size_t deletedIndex) {
 }
 
 void MainWindowModel::ClearSelection() {
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
+    report_.tabs.hideAll();
+    report_.sensors.clear();
     SetSensors({});
     selected_ = -1;
     noChartData_ = true;
@@ -348,8 +389,7 @@ bool MainWindowModel::ToggleLegend() {
 
 void MainWindowModel::TogglePoints() {
     pointsShown_ = !pointsShown_;
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
     Rebuild(false, true, true);
 }
 
@@ -363,8 +403,7 @@ bool MainWindowModel::TakeClickedMoment(bool asStart) {
         (asStart ? object.PeriodStartText : object.PeriodEndText) = core::FormatDateTime(*t);
         ++objectsRevision_;
     }
-    host_.ClearReportView();
-    chart_.Clear();
+    ClearReportView();
     Rebuild(false, false, true);
     return true;
 }

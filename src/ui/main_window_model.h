@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/report_assembly.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -66,8 +67,9 @@ class MainWindowHost {
     virtual ~MainWindowHost() = default;
     // The journal viewer, modal; returns when it is closed.
     virtual void ShowJournal(const JournalRequest& request) = 0;
-    // The report assembly for the object and the pickers' period.
-    virtual void RebuildReport(const RebuildRequest& request) = 0;
+    // The report of the shown object was built afresh (or failed: `result` not 0); the grids and
+    // the chart show it now.
+    virtual void ReportRebuilt(const RebuildRequest& request, int result) = 0;
     // Empties the chart and the report grids.
     virtual void ClearReportView() = 0;
 };
@@ -162,6 +164,10 @@ class MainWindowModel : public reading::ReadingObserver {
     std::optional<std::filesystem::path> HelpFile() const;
 
     // --- report and chart ---
+    const analysis::ObjectReport& report() const { return report_; }
+    analysis::ObjectReport& report() { return report_; }
+    // Empties the report grids and the chart (the window's part is the host's).
+    void ClearReportView();
     ChartViewModel& chart() { return chart_; }
     const ChartViewModel& chart() const { return chart_; }
     bool legendVisible() const { return legendVisible_; }
@@ -252,6 +258,7 @@ class MainWindowModel : public reading::ReadingObserver {
 
     bool adminUnlocked_ = false;
 
+    analysis::ObjectReport report_;
     ChartViewModel chart_;
     bool legendVisible_ = false;
     bool pointsShown_ = false;

@@ -22,8 +22,8 @@ TEST_F(ChartFixture, WheelAwayZoomsAroundThePointerWithoutLimit) {
     EXPECT_DOUBLE_EQ(chart.time().max, 109.9);
     EXPECT_EQ(chart.value(), (Range{-10, 110}));
     for (int i = 0; i < 500; ++i) chart.Wheel(+1, 105, 0, false);
-    EXPECT_GT(chart.time().width(), 0);
-    EXPECT_LT(chart.time().width(), 0.001);
+    EXPECT_GT(Width(chart.time()), 0);
+    EXPECT_LT(Width(chart.time()), 0.001);
     EXPECT_EQ(chart.rememberedTime(), chart.time());
 }
 
@@ -62,7 +62,7 @@ TEST_F(ChartFixture, CtrlWheelTurnsTheNextTwoStepsVertical) {
     chart.Wheel(+1, 105, 50, false);
     EXPECT_EQ(chart.verticalSteps(), 0);
     EXPECT_EQ(chart.time(), time);
-    EXPECT_NEAR(chart.value().width(), 120 * 0.98 * 0.98 * 0.98, 1e-9);
+    EXPECT_NEAR(Width(chart.value()), 120 * 0.98 * 0.98 * 0.98, 1e-9);
     chart.Wheel(+1, 105, 50, false);
     EXPECT_NE(chart.time(), time);
 }

@@ -21,10 +21,14 @@ core::DateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
 // Keeps what the model asked of the window.
 struct RecordingHost : MainWindowHost {
     void ShowJournal(const JournalRequest& r) override { journals.push_back(r); }
-    void RebuildReport(const RebuildRequest& r) override { rebuilds.push_back(r); }
+    void ReportRebuilt(const RebuildRequest& r, int result) override {
+        rebuilds.push_back(r);
+        results.push_back(result);
+    }
     void ClearReportView() override { ++clears; }
     std::vector<JournalRequest> journals;
     std::vector<RebuildRequest> rebuilds;
+    std::vector<int> results;
     int clears = 0;
 };
 
@@ -104,6 +108,11 @@ TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     // At start-up the window is not yet visible: the whole period, not a remembered view.
     EXPECT_TRUE(w.host.rebuilds[0].objectChanged);
     EXPECT_FALSE(w.host.rebuilds[0].restoreView);
+    EXPECT_EQ(w.host.results[0], 0);
+    // The sensor list comes with the report.
+    ASSERT_EQ(w.model.sensors().size(), 1u);
+    EXPECT_EQ(w.model.sensors()[0].serialText, "100100");
+    EXPECT_EQ(w.model.sensors()[0].name, "Бак");
     EXPECT_EQ(w.model.selected(), 0);
     EXPECT_DOUBLE_EQ(w.model.periodStart(), At(2024, 5, 15));
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), kNow);
