@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "core/version.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
 #include "ui/main_window.h"
 
 namespace tv::ui {
@@ -84,7 +86,9 @@ TEST(MessageBoxPrompt, ShowsTheTextsAndReturnsThePressedButton) {
 
 TEST(MainWindow, CaptionNamesTheProgramAndItsVersion) {
     App();
-    MainWindow window;
+    test::TempDir dir;
+    test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
+    MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
     EXPECT_EQ(window.windowTitle().toStdString(), "Tankview v." + core::ProgramVersion());
     window.show();
     QApplication::processEvents();
