@@ -305,6 +305,7 @@ void MainWindow::BuildPanels() {
         kStatusColumn, [this] { return hoveredStatusRow_; }, objectGrid_));
     objectGrid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     objectGrid_->addActions({objectAdd_, objectDelete_, objectEdit_});
+    ol->addWidget(objectGrid_);
     objectsPanel->setMinimumWidth(240);
     connect(objectGrid_, &QTableWidget::cellClicked, this, &MainWindow::ObjectCellClicked);
     connect(objectGrid_, &QTableWidget::currentCellChanged, this,
@@ -586,19 +587,21 @@ void MainWindow::ApplyLayout() {
         const QList<int> main = mainSplitter_->sizes();
         ratios_ = RatiosOf(w, h, {top[0], top[2], main[0]}, ratios_);
     }
-    // Columns: shares of each grid's width.
-    auto shares = [](QTableWidget* grid, std::initializer_list<std::pair<int, double>> cols) {
-        const int cw = grid->viewport()->width();
-        for (auto [c, share] : cols) grid->setColumnWidth(c, static_cast<int>(share * cw));
+    // Columns: shares of each grid's width. Hidden tabs have no width of their own yet: they
+    // take the width of the page they will be shown on.
+    auto shares = [](QTableWidget* grid, int width,
+                     std::initializer_list<std::pair<int, double>> cols) {
+        for (auto [c, share] : cols) grid->setColumnWidth(c, static_cast<int>(share * width));
     };
-    shares(objectGrid_, {{0, 1.0 / 3}, {2, 1.0 / 3}});
-    shares(sensorGrid_, {{0, 0.2}, {1, 0.4}});
+    shares(objectGrid_, objectGrid_->viewport()->width(), {{0, 1.0 / 3}, {2, 1.0 / 3}});
+    shares(sensorGrid_, sensorGrid_->viewport()->width(), {{0, 0.2}, {1, 0.4}});
+    const int page = std::max(
+        50, tabs_->contentsRect().width() - 6 - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     for (ReportTab tab : analysis::AllReportTabs()) {
         QTableWidget* grid = reportGrid(tab);
         const auto widths = analysis::TabSpec(tab).widths;
         for (size_t c = 0; c < widths.size(); ++c)
-            grid->setColumnWidth(static_cast<int>(c),
-                                 static_cast<int>(widths[c] * grid->viewport()->width()));
+            grid->setColumnWidth(static_cast<int>(c), static_cast<int>(widths[c] * page));
     }
     // The period row: pickers from the right edge of the tabs.
     const QFontMetrics fm(font());

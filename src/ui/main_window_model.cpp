@@ -214,8 +214,9 @@ void MainWindowModel::ReloadObject(size_t object) {
     // A preset period ends now: the records just read belong to it.
     if (periodChoice_ != kPeriodFree) ApplyPeriodChoiceToPickers(Now());
     ClearReportView();
-    // The bars keep the reading's outcome on show until the user dismisses them.
-    Rebuild(true, true, false);
+    // The whole period, so that the records just read are on show; the bars keep the reading's
+    // outcome until the user dismisses them.
+    Rebuild(true, false, false);
 }
 
 void MainWindowModel::ShowObjectForReading(size_t object) {
@@ -415,7 +416,13 @@ ChartViewSlot& MainWindowModel::chartView(size_t object) {
 
 void MainWindowModel::RememberChartView() {
     if (selected_ < 0) return;
-    chartView(static_cast<size_t>(selected_)) = {chart_.rememberedTime(), chart_.rememberedValue()};
+    // A view of a chart without points is not worth coming back to: it would hide the records a
+    // later reading brings.
+    bool anyPoints = false;
+    for (const auto& s : report_.chart.series) anyPoints |= !s.x.empty();
+    chartView(static_cast<size_t>(selected_)) =
+        anyPoints ? ChartViewSlot{chart_.rememberedTime(), chart_.rememberedValue()}
+                  : ChartViewSlot{};
 }
 
 // --- reading ---

@@ -113,6 +113,8 @@ TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     ASSERT_EQ(w.model.sensors().size(), 1u);
     EXPECT_EQ(w.model.sensors()[0].serialText, "100100");
     EXPECT_EQ(w.model.sensors()[0].name, "Бак");
+    // No records, no points: no view worth remembering, the next showing takes the whole period.
+    EXPECT_FALSE(w.model.chartView(0).time.set());
     EXPECT_EQ(w.model.selected(), 0);
     EXPECT_DOUBLE_EQ(w.model.periodStart(), At(2024, 5, 15));
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), kNow);
@@ -390,7 +392,7 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
     // The reloaded object keeps the bars with the reading's outcome.
     w.model.ReloadObject(0);
     EXPECT_FALSE(w.host.rebuilds.back().removeBars);
-    EXPECT_TRUE(w.host.rebuilds.back().restoreView);
+    EXPECT_FALSE(w.host.rebuilds.back().restoreView);
     w.model.ReloadObject(1);
     EXPECT_EQ(w.model.selected(), 1);
 }

@@ -160,5 +160,29 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(settings.Read(core::keys::kMainWidth), 1200);
 }
 
+// Not a check of pixels: a picture of the window with the demo fleet read, kept in the build
+// folder for a person to look at.
+TEST(MainWindowOnTheDemoFleet, PictureOfTheFleetRead) {
+    DemoWindow w;
+    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.resize(1280, 900);
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Read(true));
+    win.objectGrid()->setCurrentCell(0, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 0; }));
+    // Wait for the start-up timer that lets the layout follow its ratios.
+    WaitFor([] { return false; }, 500);
+    const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
+    std::filesystem::create_directories(folder);
+    const QString file = QString::fromStdString((folder / "main-window.png").string());
+    EXPECT_TRUE(win.grab().save(file));
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
 }  // namespace
 }  // namespace tv::ui
