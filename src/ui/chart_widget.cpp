@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -101,6 +100,7 @@ ChartWidget::ChartWidget(MainWindowModel& model, QWidget* parent) : QWidget(pare
 
 void ChartWidget::SeriesChanged() {
     thinnedValid_ = false;
+    ++generation_;
     HideHint();
     update();
 }
@@ -116,13 +116,8 @@ QString ChartWidget::hintText() const {
 }
 
 double ChartWidget::LegendWidth() const {
-    const auto& specs = model_.report().chart.series;
-    if (!model_.legendVisible() || specs.empty()) return 0;
-    const QFontMetrics fm(font());
-    int widest = 0;
-    for (const auto& s : specs)
-        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(s.title)));
-    return std::min<double>(widest + kLegendBox + 30, width() * 0.4);
+    Layout();
+    return layout_.legendWidth;
 }
 
 std::optional<double> ChartWidget::legendLeft() const {
@@ -132,17 +127,42 @@ std::optional<double> ChartWidget::legendLeft() const {
 }
 
 QRectF ChartWidget::plotRect() const {
+    Layout();
+    return layout_.plot;
+}
+
+void ChartWidget::Layout() const {
+    // Every point drawn asks for the plot: it is worked out once per size, legend and series.
+    const auto& specs = model_.report().chart.series;
+    const bool legend = model_.legendVisible() && !specs.empty();
+    const bool right = model_.report().axes.rightVisible;
+    if (layout_.valid && layout_.size == size() && layout_.legend == legend &&
+        layout_.right == right && layout_.generation == generation_)
+        return;
     const QFontMetrics fm(font());
+    double legendWidth = 0;
+    if (legend) {
+        int widest = 0;
+        for (const auto& s : specs)
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(s.title)));
+        legendWidth = std::min<double>(widest + kLegendBox + 30, width() * 0.4);
+    }
     const double left = 0.02 * width() + fm.horizontalAdvance(QStringLiteral("-00000")) + 8;
-    double right = width() - 0.02 * width();
-    if (model_.report().axes.rightVisible)
-        right -= fm.horizontalAdvance(QStringLiteral("-000")) + 8;
-    if (const auto legend = legendLeft()) right = std::min(right, *legend - 8);
+    double rightEdge = width() - 0.02 * width();
+    if (right) rightEdge -= fm.horizontalAdvance(QStringLiteral("-000")) + 8;
+    if (legendWidth > 0)
+        rightEdge = std::min(rightEdge, width() - legendWidth - 0.02 * width() - 8);
     const double top = 0.03 * height();
     const double bottom =
         height() - 0.03 * height() - fm.horizontalAdvance(QStringLiteral("00.00.0000")) - 8;
-    return QRectF(QPointF(left, top),
-                  QPointF(std::max(left + 10, right), std::max(top + 10, bottom)));
+    layout_.plot = QRectF(QPointF(left, top),
+                          QPointF(std::max(left + 10, rightEdge), std::max(top + 10, bottom)));
+    layout_.legendWidth = legendWidth;
+    layout_.size = size();
+    layout_.legend = legend;
+    layout_.right = right;
+    layout_.generation = generation_;
+    layout_.valid = true;
 }
 
 double ChartWidget::TimeAt(double x) const {
@@ -278,20 +298,23 @@ void ChartWidget::DrawSeries(QPainter& p, const QRectF& plot) {
         const QColor colour = ColourOf(s.colour);
         switch (s.kind) {
             case analysis::SeriesKind::kBand: {
-                // Steps filled down to the bottom of the plot, 70 % transparent, no outline.
-                QPainterPath path;
-                path.moveTo(at(0).x(), plot.bottom());
-                for (size_t i = 0; i < d.x.size(); ++i) {
-                    const QPointF pt = at(i);
-                    path.lineTo(pt);
-                    const double nextX = i + 1 < d.x.size() ? at(i + 1).x() : pt.x();
-                    path.lineTo(nextX, pt.y());
-                }
-                path.lineTo(at(d.x.size() - 1).x(), plot.bottom());
-                path.closeSubpath();
+                // Steps filled down to the bottom of the plot, 70 % transparent, no outline: one
+                // rectangle per run of equal height (a filled path of thousands of steps costs the
+                // raster engine hundreds of milliseconds).
                 QColor fill = colour;
                 fill.setAlphaF(0.3);
-                p.fillPath(path, fill);
+                size_t i = 0;
+                while (i < d.x.size()) {
+                    size_t j = i + 1;
+                    while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
+                    const QPointF from = at(i);
+                    const double toX = j < d.x.size() ? at(j).x() : from.x();
+                    if (from.y() < plot.bottom() && toX > from.x())
+                        p.fillRect(QRectF(QPointF(from.x(), std::max(from.y(), plot.top() - 1)),
+                                          QPointF(toX, plot.bottom())),
+                                   fill);
+                    i = j;
+                }
                 break;
             }
             case analysis::SeriesKind::kPoints: {

@@ -92,6 +92,20 @@ class ChartWidget : public QWidget {
     double thinnedFrom_ = 0, thinnedTo_ = 0;
     int thinnedColumns_ = 0;
 
+    // Where the plot and the legend are, for the current size, legend and series.
+    struct PlotLayout {
+        bool valid = false;
+        QSize size;
+        bool legend = false;
+        bool right = false;
+        uint64_t generation = 0;
+        QRectF plot;
+        double legendWidth = 0;
+    };
+    void Layout() const;
+    mutable PlotLayout layout_;
+    uint64_t generation_ = 0;
+
     std::optional<QPointF> dragFrom_;
     double lastPaintMs_ = 0;
 };

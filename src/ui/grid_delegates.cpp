@@ -11,6 +11,7 @@ void CentredDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     option->displayAlignment = Qt::AlignCenter;
     option->features |= QStyleOptionViewItem::WrapText;
+    if (unselectableFirstRow_ && index.row() == 0) option->state &= ~QStyle::State_Selected;
 }
 
 void ObjectGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,

@@ -26,6 +26,10 @@ class CentredDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void SetUnselectableFirstRow(bool on) { unselectableFirstRow_ = on; }
+
+  private:
+    bool unselectableFirstRow_ = false;
 };
 
 // The status column of the object list: the highlight colour, red for status 3, underlined

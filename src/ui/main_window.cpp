@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -374,6 +375,8 @@ void MainWindow::BuildPanels() {
     for (QDateTimeEdit* p : {startPicker_, endPicker_}) {
         p->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         p->setCalendarPopup(true);
+        // The calendar may set its own date again as it closes: a correction is made once more.
+        p->calendarWidget()->window()->installEventFilter(this);
     }
     pl->addWidget(row);
     tabs_ = new QTabWidget;
@@ -390,7 +393,10 @@ void MainWindow::BuildPanels() {
         grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setItemDelegate(new CentredDelegate(grid));
+        auto* delegate = new CentredDelegate(grid);
+        // The drains' first row is their section title: it stays as it is when selected.
+        delegate->SetUnselectableFirstRow(tab == ReportTab::kDrains);
+        grid->setItemDelegate(delegate);
         grid->horizontalHeader()->setStretchLastSection(true);
         connect(grid, &QTableWidget::cellDoubleClicked, this,
                 [this, tab](int r, int c) { ReportCellDoubleClicked(tab, r, c); });
@@ -422,6 +428,7 @@ void MainWindow::BuildPanels() {
     });
 
     upperSplitter_ = new QSplitter(Qt::Horizontal);
+    upperSplitter_->installEventFilter(this);
     upperSplitter_->addWidget(objectsPanel);
     upperSplitter_->addWidget(sensorsPanel);
     upperSplitter_->addWidget(periodPanel_);
@@ -564,6 +571,24 @@ void MainWindow::ShutDown() {
     if (link_.IsOpen()) link_.CloseReaderPort();
     // 6.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Hide) {
+        for (QDateTimeEdit* p : {startPicker_, endPicker_}) {
+            if (watched != p->calendarWidget()->window()) continue;
+            model_.PickerCalendarClosed(p == startPicker_);
+            RefreshPeriod();
+        }
+    }
+    // The readout's hint goes as soon as the mouse is back over the lists.
+    if (watched == upperSplitter_ && e->type() == QEvent::Enter) chart_->HideHint();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* e) {
+    chart_->HideHint();
+    QMainWindow::mousePressEvent(e);
 }
 
 // --- layout ---
