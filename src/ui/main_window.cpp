@@ -883,25 +883,7 @@ void MainWindow::PrintPressed() {
 }
 
 void MainWindow::LegendToggled() {
-    auto& chart = model_.report().chart;
-    std::vector<LegendSeries> legend;
-    const auto& objects = model_.objects();
-    for (size_t k = 0; k < chart.series.size() && k < chart.infos.size(); ++k) {
-        auto& info = chart.infos[k];
-        const bool active = chart.series[k].active;
-        if (active != info.visible && model_.selected() >= 0) {
-            const uint32_t id = objects[static_cast<size_t>(model_.selected())].ID;
-            if (store::SetParameterVisible(model_.paths(), id, info.title, active) == 0)
-                info.visible = active;
-            else
-                core::AddJournalEntry(core::kJournalError,
-                                      "Не удалось сохранить видимость параметра " + info.title,
-                                      std::to_string(id));
-        }
-        legend.push_back({info.maximum, info.minimum, info.scale, active});
-    }
-    model_.chart().FitActiveSeries(legend);
-    model_.RememberChartView();
+    model_.LegendChecksChanged();
     chart_->SeriesChanged();
 }
 

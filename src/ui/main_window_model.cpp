@@ -394,6 +394,29 @@ void MainWindowModel::TogglePoints() {
     Rebuild(false, true, true);
 }
 
+void MainWindowModel::LegendChecksChanged() {
+    auto& chart = report_.chart;
+    std::vector<LegendSeries> legend;
+    for (size_t k = 0; k < chart.series.size() && k < chart.infos.size(); ++k) {
+        analysis::SeriesInfo& info = chart.infos[k];
+        const bool active = chart.series[k].active;
+        if (active != info.visible && selected_ >= 0) {
+            // Stored under the parameter's own name: the legend's title also carries the
+            // sensor's name and the scale, which no row of the table is called.
+            const store::AObject& object = objects_[static_cast<size_t>(selected_)];
+            if (store::SetParameterVisible(paths_, object.ID, info.alias, active) == 0)
+                info.visible = active;
+            else
+                core::AddJournalEntry(core::kJournalError,
+                                      "Ошибка сохранения видимости параметра " + info.alias,
+                                      object.IdText);
+        }
+        legend.push_back({info.maximum, info.minimum, info.scale, active});
+    }
+    chart_.FitActiveSeries(legend);
+    RememberChartView();
+}
+
 bool MainWindowModel::TakeClickedMoment(bool asStart) {
     const auto t = asStart ? chart_.TakeClickedAsStart() : chart_.TakeClickedAsEnd();
     if (!t) return false;

@@ -180,6 +180,9 @@ class MainWindowModel : public reading::ReadingObserver {
     // "Отображать легенду": refused with a message when no data is on the chart.
     bool ToggleLegend();
     void TogglePoints();
+    // The legend's check boxes changed: every series whose check differs from its stored
+    // visibility stores it, and the value axis fits the checked series.
+    void LegendChecksChanged();
     // "Задать как начальную дату" / "… конечную дату".
     bool TakeClickedMoment(bool asStart);
     // The view of the chart remembered for the object at 0-based index; the chart keeps it up

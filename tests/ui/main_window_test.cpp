@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -158,6 +159,85 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(settings.Read(core::keys::kPeriod), kPeriodTwoWeeks);
     EXPECT_EQ(settings.ReadRaw("MainForm", "State"), "wsNormal");
     EXPECT_EQ(settings.Read(core::keys::kMainWidth), 1200);
+}
+
+TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
+    DemoWindow w;
+    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.resize(1200, 900);
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Read(false));
+    ChartWidget* chart = win.chart();
+    chart->repaint();
+    const auto& series = win.model().report().chart.series;
+    ASSERT_GE(series.size(), 2u);
+    ASSERT_TRUE(chart->legendLeft());
+
+    // Unticking the first line hides it, fits the value axis to the others and is remembered.
+    const std::string title = series[0].title;
+    const QPointF box = chart->legendBox(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, box, chart->mapToGlobal(box), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &press);
+    EXPECT_FALSE(series[0].active);
+    EXPECT_FALSE(win.model().report().chart.infos[0].visible);
+    win.model().SetForceReload();
+    win.model().SelectObject(1);
+    ASSERT_EQ(win.model().report().chart.series[0].title, title);
+    EXPECT_FALSE(win.model().report().chart.series[0].active);
+
+    // A double click in the plot reads the visible lines at that moment and offers the moment as
+    // a period end; the legend's area ignores it.
+    chart->repaint();
+    const QRectF plot = chart->plotRect();
+    const QPointF at(plot.left() + 0.8 * plot.width(), plot.center().y());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, chart->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &dbl);
+    ASSERT_TRUE(chart->hintVisible());
+    const std::string hint = chart->hintText().toStdString();
+    EXPECT_EQ(hint.rfind("Дата: ", 0), 0u) << hint;
+    EXPECT_EQ(hint.find(title), std::string::npos) << hint;  // hidden: no line
+    EXPECT_TRUE(win.model().chart().momentActionsEnabled());
+    const double moment = win.model().chart().clickedMoment();
+    emit chart->takeMomentRequested(true);
+    EXPECT_DOUBLE_EQ(win.model().periodStart(), moment);
+    EXPECT_EQ(win.startPicker()->dateTime().toString("dd.MM.yyyy HH:mm:ss").toStdString(),
+              core::FormatDateTime(moment));
+
+    const QPointF overLegend(*chart->legendLeft() + 5, plot.center().y());
+    QMouseEvent ignored(QEvent::MouseButtonDblClick, overLegend, chart->mapToGlobal(overLegend),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &ignored);
+    EXPECT_FALSE(chart->hintVisible());
+
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
+TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
+    Application();
+    struct Case {
+        bool useTray, minOnStart, shown;
+    } cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::AddFleetObjects(dir.path(), sim::DemoFleet());
+        core::SettingsFile ini(dir / "Config.ini");
+        ini.WriteBool("Tray", "UseTray", c.useTray);
+        ini.WriteBool("Tray", "MinOnStart", c.minOnStart);
+        test::ScriptedPrompt prompt;
+        MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+        EXPECT_EQ(win.StartWork(), c.shown);
+        // Started either way: the objects are there and the first one is shown.
+        EXPECT_EQ(win.objectGrid()->rowCount(), 3);
+        EXPECT_EQ(win.model().selected(), 0);
+        win.CloseFromTray();  // no question
+        EXPECT_TRUE(prompt.shown.empty());
+    }
 }
 
 // Not a check of pixels: a picture of the window with the demo fleet read, kept in the build
