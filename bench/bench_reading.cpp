@@ -8,6 +8,7 @@
 #include "reading/storage.h"
 #include "sim/faults.h"
 #include "sim/fleet.h"
+#include "store/main_db.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -88,12 +89,9 @@ void BM_ReadDemoFleet(benchmark::State& state) {
         const store::DataPaths paths{home.path()};
         std::filesystem::create_directories(paths.sensors());
         {
+            store::CreateMainDatabase(paths.mainDatabase());
             store::Connection db;
             db.open(paths.mainDatabase());
-            db.exec("CREATE TABLE Objects (ID INT, Name VARCHAR(50), Chan TINYINT, ActualDati DATETIME, "
-                    "TimeShift TIME, MinDati VARCHAR(25), MaxDati VARCHAR(25));");
-            db.exec("CREATE TABLE Sensors (Serial INT, Type TINYINT, Alias VARCHAR(50), ObjID INT, "
-                    "Pswrd INT, Name VARCHAR(50));");
             int id = 0;
             for (const auto& o : fleet.objects) {
                 db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", ++id, o.name, o.channel);

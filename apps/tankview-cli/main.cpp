@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         }
         readOptions.home = home;
         if (*objectOpt) readOptions.objectId = readObject;
-        return RunReadCommand(readOptions);
+        return RunReadCommand(cli, readOptions);
     }
     return 0;
 }

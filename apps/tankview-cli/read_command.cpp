@@ -1,5 +1,7 @@
 #include "read_command.h"
 
+#include "session.h"
+
 #include <csignal>
 #include <condition_variable>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "core/codepage.h"
 #include "core/datetime.h"
 #include "core/journal.h"
+#include "core/program_folder.h"
 #include "core/settings.h"
 #include "radio/link.h"
 #include "radio/serial_port.h"
@@ -114,8 +117,11 @@ std::string FindReader(radio::RadioLink& link) {
 
 }  // namespace
 
-int RunReadCommand(const ReadCommandOptions& o) {
+int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     const auto started = std::chrono::steady_clock::now();
+    // One running copy per program folder, and a main database that is fit to be written.
+    cli::Session session(cli);
+    if (!session.Start(false)) return 1;
     auto objects = reading::LoadReadingObjects(o.home);
     if (!objects) {
         std::cerr << "Не удалось открыть базу данных " << (o.home / "Data" / "Base.db").string() << "\n";
@@ -133,8 +139,7 @@ int RunReadCommand(const ReadCommandOptions& o) {
     }
 
     core::Journal& journal = core::ProcessJournal();
-    std::filesystem::create_directories(o.home / "Logs");
-    journal.Start(o.home / "Logs" / "Log.log");
+    journal.Start(core::JournalFilePath(o.home));
 
     radio::RadioLink link;
     std::string port = o.port;

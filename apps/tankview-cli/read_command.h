@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "object_cli.h"
+
 // tankview-cli read: reads one object or all objects through the reader and shows the progress.
 struct ReadCommandOptions {
     std::filesystem::path home;
@@ -13,4 +15,4 @@ struct ReadCommandOptions {
 
 // Exit code: 0 every sensor read, 2 read with some records missing, 3 stopped by the user,
 // 1 failed (nothing found, a sensor failed, bad arguments).
-int RunReadCommand(const ReadCommandOptions& options);
+int RunReadCommand(const CliContext& cli, const ReadCommandOptions& options);

@@ -202,6 +202,55 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
     EXPECT_NE(r.out.find("3   3        н/д        Мусоровоз"), std::string::npos) << r.out;
 }
 
+TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
+    const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
+    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    for (const auto& e : fs::directory_iterator(documents))
+        ASSERT_EQ(Cli(home, {"object", "add", e.path().string()}).status, 0) << e.path();
+
+    TempDir simIo;
+    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+    ASSERT_GT(sim, 0);
+    for (int i = 0; i < 200 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+
+    Finished r = Cli(home, {"read", "--all", "--port", link.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Радиосчитыватель № "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Объект 3: Данные считаны"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Сохранено записей:"), std::string::npos) << r.out;
+    // The demo fleet has a sensor with a fast clock and one with a low battery.
+    EXPECT_NE(r.out.find("более 5 минут"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("снижен заряд батареи"), std::string::npos) << r.out;
+    // Every object now shows the time of its newest data instead of "н/д".
+    const std::string objects = Cli(home, {"objects"}).out;
+    EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
+
+    // Ctrl+C stops a reading the way the stop button does; a reading can go on afterwards.
+    const pid_t reading =
+        Spawn({TANKVIEW_CLI, "--home", home.string(), "read", "--object", "2", "--port", link.string()},
+              io.path(), "");
+    ASSERT_GT(reading, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kill(reading, SIGINT);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(reading, &wstatus, 0), reading);
+    // Stopped (3), or done already on a fast machine (0).
+    const int code = ExitCode(wstatus);
+    EXPECT_TRUE(code == 3 || code == 0) << code << ReadFileBytes(io / "stdout");
+    r = Cli(home, {"read", "--object", "2", "--port", link.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+    // No reader on the port: a clear message and a failure code.
+    kill(sim, SIGTERM);
+    waitpid(sim, &wstatus, 0);
+    r = Cli(home, {"read", "--all", "--port", link.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
+}
+
 TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {
     const fs::path home = work / "home";
     const std::vector<std::string> offscreen = {"QT_QPA_PLATFORM=offscreen"};

@@ -5,6 +5,7 @@
 
 #include "reading/archive_records.h"
 #include "reading/storage.h"
+#include "store/main_db.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -14,15 +15,9 @@ namespace tv::test {
 void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fleet) {
     const store::DataPaths paths{home};
     std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
     store::Connection db;
     ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
-    ASSERT_EQ(db.exec("CREATE TABLE Objects (ID INT UNSIGNED NOT NULL PRIMARY KEY, Name VARCHAR(50), "
-                      "Chan TINYINT UNSIGNED, ActualDati DATETIME, TimeShift TIME, MinDati VARCHAR(25), "
-                      "MaxDati VARCHAR(25));"),
-              SQLITE_OK);
-    ASSERT_EQ(db.exec("CREATE TABLE Sensors (Serial INT UNSIGNED NOT NULL, Type TINYINT, Alias VARCHAR(50), "
-                      "ObjID INT UNSIGNED, Pswrd INT UNSIGNED, Name VARCHAR(50));"),
-              SQLITE_OK);
     int id = 0;
     for (const auto& o : fleet.objects) {
         ++id;

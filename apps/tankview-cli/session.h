@@ -1,0 +1,72 @@
+#pragma once
+// The program folder for one command of tankview-cli, started as the program starts.
+#include <iostream>
+#include <optional>
+
+#include "core/journal.h"
+#include "core/program_folder.h"
+#include "core/prompt.h"
+#include "object_cli.h"
+#include "store/object_commands.h"
+#include "store/objects.h"
+#include "store/paths.h"
+#include "store/startup.h"
+
+namespace tv::cli {
+
+namespace fs = std::filesystem;
+
+// The program folder for one command: started as the program starts (one running copy, folders,
+// main database), and its journal entries written when the command ends.
+class Session {
+  public:
+    explicit Session(const CliContext& cli)
+        : cli_(cli),
+          prompt_(std::cin, std::cerr,
+                  cli.yes ? std::optional(core::PromptAnswer::kYes) : std::nullopt) {}
+    ~Session() { core::ProcessJournal().WritePending(core::JournalFilePath(cli_.home)); }
+
+    // False (after a message) when the command cannot go on. Every command but init needs a
+    // program folder that was set up before: a mistyped --home must not grow a new one.
+    bool Start(bool create) {
+        std::error_code ec;
+        if (!create && !fs::exists(store::DataPaths{cli_.home}.mainDatabase(), ec)) {
+            std::cerr << "tankview-cli: " << cli_.home.string()
+                      << " is not a program folder yet; run 'tankview-cli --home "
+                      << cli_.home.string() << " init' first\n";
+            return false;
+        }
+        const store::StartupResult r =
+            store::StartUp({cli_.home, cli_.executable}, prompt_, core::ProcessJournal(), lock_);
+        if (r == store::StartupResult::kSecondCopy)
+            std::cerr << "tankview-cli: Tankview is running on " << cli_.home.string() << "\n";
+        return r == store::StartupResult::kReady;
+    }
+
+    store::DataPaths paths() const { return {cli_.home}; }
+    core::Prompt& prompt() { return prompt_; }
+
+    // The object list, or nullopt after the program's message.
+    std::optional<store::ObjectList> Objects() {
+        store::ObjectList list;
+        if (store::LoadObjects(paths(), list) != 0) {
+            prompt_.Message(core::PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+            return std::nullopt;
+        }
+        return list;
+    }
+
+    std::optional<size_t> Find(const store::ObjectList& list, uint32_t id) {
+        const auto row = store::FindObject(list, id);
+        if (!row) std::cerr << "tankview-cli: there is no object with ID " << id << "\n";
+        return row;
+    }
+
+  private:
+    CliContext cli_;
+    core::StreamPrompt prompt_;
+    core::InstanceLock lock_;
+};
+
+
+}  // namespace tv::cli
