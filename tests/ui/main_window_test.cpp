@@ -20,6 +20,7 @@
 #include "support/scripted_prompt.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
+#include "ui/application.h"
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 
@@ -27,14 +28,14 @@ namespace tv::ui {
 namespace {
 
 QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return test::TestApplication();
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPointF at) {
+    QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
 }
 
 // Runs the event loop until `done` holds; false when it did not within the time.
@@ -129,6 +130,16 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(win.model().chartView(1).time, win.model().chart().time());
     chart->repaint();
     EXPECT_FALSE(chart->drawn(0).x.empty());
+    // Dragged to the right the view goes back in time, and stops at the period's start.
+    const Range zoomed = win.model().chart().time();
+    SendMouse(chart, QEvent::MouseButtonPress, centre);
+    SendMouse(chart, QEvent::MouseMove, centre + QPointF(40, 0));
+    EXPECT_LT(win.model().chart().time().min, zoomed.min);
+    EXPECT_NEAR(Width(win.model().chart().time()), Width(zoomed), 1e-9);
+    for (int i = 1; i < 200; ++i)
+        SendMouse(chart, QEvent::MouseMove, centre + QPointF(40 + 20 * i, 0));
+    SendMouse(chart, QEvent::MouseButtonRelease, centre);
+    EXPECT_DOUBLE_EQ(win.model().chart().time().min, win.model().chart().period().min);
     win.model().chart().ShowWholeRange();
     EXPECT_EQ(win.model().chart().time(), win.model().chart().period());
     EXPECT_DOUBLE_EQ(win.model().chart().period().max, win.model().periodEnd());
@@ -179,9 +190,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     // Unticking the first line hides it, fits the value axis to the others and is remembered.
     const std::string title = series[0].title;
     const QPointF box = chart->legendBox(0).center();
-    QMouseEvent press(QEvent::MouseButtonPress, box, chart->mapToGlobal(box), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &press);
+    SendMouse(chart, QEvent::MouseButtonPress, box);
     EXPECT_FALSE(series[0].active);
     EXPECT_FALSE(win.model().report().chart.infos[0].visible);
     win.model().SetForceReload();
@@ -194,9 +203,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     chart->repaint();
     const QRectF plot = chart->plotRect();
     const QPointF at(plot.left() + 0.8 * plot.width(), plot.center().y());
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, chart->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &dbl);
+    SendMouse(chart, QEvent::MouseButtonDblClick, at);
     ASSERT_TRUE(chart->hintVisible());
     const std::string hint = chart->hintText().toStdString();
     EXPECT_EQ(hint.rfind("Дата: ", 0), 0u) << hint;
@@ -209,9 +216,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
               core::FormatDateTime(moment));
 
     const QPointF overLegend(*chart->legendLeft() + 5, plot.center().y());
-    QMouseEvent ignored(QEvent::MouseButtonDblClick, overLegend, chart->mapToGlobal(overLegend),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(chart, &ignored);
+    SendMouse(chart, QEvent::MouseButtonDblClick, overLegend);
     EXPECT_FALSE(chart->hintVisible());
 
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});

@@ -12,21 +12,14 @@
 #include "core/version.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
 
 namespace tv::ui {
 namespace {
 
-// Widgets need an application; no screen is needed.
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return test::TestApplication();
 }
 
 struct Seen {
