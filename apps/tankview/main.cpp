@@ -44,10 +44,14 @@ int main(int argc, char** argv) {
     }
 
     journal.Start(tv::core::JournalFilePath(folder));
-    tv::ui::MainWindow window;
-    tv::ui::CloseOnTerminationSignal(&window);
-    window.show();
-    const int rc = QApplication::exec();
+    int rc = 0;
+    {
+        tv::ui::MainWindow window({folder});
+        tv::ui::CloseOnTerminationSignal(&window);
+        if (window.StartWork()) window.show();
+        rc = QApplication::exec();
+        // The window ends its reader scan and reading threads before the journal's writer.
+    }
     journal.Stop();
     return rc;
 }

@@ -9,7 +9,7 @@
 
 namespace tv::core {
 
-enum class PromptIcon { kNone, kInformation, kWarning, kError };
+enum class PromptIcon { kNone, kInformation, kWarning, kError, kQuestion };
 
 enum class PromptAnswer { kYes, kNo, kCancel };
 

@@ -39,7 +39,10 @@ void CloseOnTerminationSignal(QWidget* window) {
         char bytes[16];
         while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (target) target->close();
+        if (!target) return;
+        // The system ends the program: nobody is there to answer the exit question.
+        target->setProperty("closeWithoutQuestion", true);
+        target->close();
     });
 }
 

@@ -14,6 +14,8 @@ QMessageBox::Icon Icon(core::PromptIcon icon) {
             return QMessageBox::Warning;
         case core::PromptIcon::kError:
             return QMessageBox::Critical;
+        case core::PromptIcon::kQuestion:
+            return QMessageBox::Question;
         case core::PromptIcon::kNone:
             break;
     }

@@ -10,21 +10,16 @@
 #include <functional>
 
 #include "core/version.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
 #include "ui/main_window.h"
 
 namespace tv::ui {
 namespace {
 
-// Widgets need an application; no screen is needed.
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "tests_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return test::TestApplication();
 }
 
 struct Seen {
@@ -84,7 +79,9 @@ TEST(MessageBoxPrompt, ShowsTheTextsAndReturnsThePressedButton) {
 
 TEST(MainWindow, CaptionNamesTheProgramAndItsVersion) {
     App();
-    MainWindow window;
+    test::TempDir dir;
+    test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
+    MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
     EXPECT_EQ(window.windowTitle().toStdString(), "Tankview v." + core::ProgramVersion());
     window.show();
     QApplication::processEvents();

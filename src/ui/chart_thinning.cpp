@@ -1,0 +1,56 @@
+#include "ui/chart_thinning.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tv::ui {
+
+void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
+                   int columns, ThinnedSeries& out) {
+    out.clear();
+    const size_t n = std::min(x.size(), y.size());
+    if (n == 0 || !(to > from)) return;
+    columns = std::max(columns, 1);
+    // One point either side of the range keeps the lines running to the edges.
+    size_t first =
+        static_cast<size_t>(std::lower_bound(x.begin(), x.begin() + n, from) - x.begin());
+    size_t last = static_cast<size_t>(std::upper_bound(x.begin(), x.begin() + n, to) - x.begin());
+    if (first > 0) --first;
+    if (last < n) ++last;
+    auto put = [&](size_t i) {
+        out.x.push_back(x[i]);
+        out.y.push_back(y[i]);
+    };
+    if (last - first <= 4 * static_cast<size_t>(columns)) {
+        out.x.reserve(last - first);
+        out.y.reserve(last - first);
+        for (size_t i = first; i < last; ++i) put(i);
+        return;
+    }
+    out.x.reserve(4 * static_cast<size_t>(columns) + 2);
+    out.y.reserve(4 * static_cast<size_t>(columns) + 2);
+    const double perColumn = (to - from) / columns;
+    auto columnOf = [&](double t) { return static_cast<long>(std::floor((t - from) / perColumn)); };
+    size_t i = first;
+    while (i < last) {
+        const long col = columnOf(x[i]);
+        size_t lo = i, hi = i, end = i;
+        while (end < last && columnOf(x[end]) == col) {
+            if (y[end] < y[lo]) lo = end;
+            if (y[end] > y[hi]) hi = end;
+            ++end;
+        }
+        // First, extremes in time order, last: no index twice.
+        std::array<size_t, 4> picks{i, std::min(lo, hi), std::max(lo, hi), end - 1};
+        size_t previous = static_cast<size_t>(-1);
+        for (size_t k : picks) {
+            if (k == previous) continue;
+            put(k);
+            previous = k;
+        }
+        i = end;
+    }
+}
+
+}  // namespace tv::ui

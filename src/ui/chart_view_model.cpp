@@ -1,0 +1,238 @@
+#include "ui/chart_view_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "core/datetime.h"
+#include "ui/period.h"
+
+namespace tv::ui {
+namespace {
+
+bool OneOf(int v, std::initializer_list<int> list) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+enum class Readout { kNone, kFuel, kInteger, kMoving, kPresent, kOnOff };
+
+Readout ReadoutOf(int kind, int parameter) {
+    if (OneOf(kind, {11, 13, 14, 15, 16, 17})) {
+        if (parameter == 1) return Readout::kFuel;
+        if (parameter == 3) return Readout::kMoving;
+        if (parameter == 8) return Readout::kNone;
+        return Readout::kInteger;
+    }
+    if (kind == 19) return parameter == 1 ? Readout::kPresent : Readout::kInteger;
+    if (OneOf(kind, {26, 28, 29, 31, 51, 52, 55, 56, 61, 62, 65, 66, 81, 82, 85, 86}))
+        return parameter == 1 ? Readout::kInteger : Readout::kOnOff;
+    if (kind == 42 && parameter == 1) return Readout::kPresent;
+    if (OneOf(kind, {53, 63, 83}) && parameter == 1) return Readout::kOnOff;
+    if (OneOf(kind, {68, 88})) {
+        if (parameter == 1) return Readout::kMoving;
+        if (parameter == 6) return Readout::kNone;
+        return Readout::kInteger;
+    }
+    return Readout::kNone;
+}
+
+// Zooms `axis` out by q around v, but never past lo … hi.
+void ZoomOut(Range& axis, double v, Range limits) {
+    const double r = Width(axis);
+    const double q = 0.02 * r;
+    const bool atLow = axis.min <= limits.min, atHigh = axis.max >= limits.max;
+    if (atLow && atHigh) {
+        axis = limits;
+    } else if (atLow) {
+        axis.min = limits.min;
+        axis.max += q;
+    } else if (atHigh) {
+        axis.max = limits.max;
+        axis.min -= q;
+    } else {
+        axis.max += q * (axis.max - v) / r;
+        axis.min -= q * (v - axis.min) / r;
+    }
+}
+
+void ZoomIn(Range& axis, double v) {
+    const double r = Width(axis);
+    const double q = 0.02 * r;
+    axis.max -= q * (axis.max - v) / r;
+    axis.min += q * (v - axis.min) / r;
+}
+
+// A drag that reached a limit stops there: the far end goes back to where the view was.
+void HoldAtLimits(Range& axis, Range limits, Range& remembered) {
+    if (axis.min <= limits.min) {
+        if (remembered.max == 0) remembered.max = axis.max;
+        axis.max = remembered.max;
+        axis.min = limits.min;
+    } else if (axis.max >= limits.max) {
+        if (remembered.min == 0) remembered.min = axis.min;
+        axis.min = remembered.min;
+        axis.max = limits.max;
+    }
+}
+
+}  // namespace
+
+size_t ReadoutIndex(std::span<const double> x, double t) {
+    const size_t n = x.size();
+    if (n < 2 || t < x.front() || t > x.back()) return 0;
+    // The last interval counts too: a moment between the last two points shows the one before it.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (x[i] == t) return i;
+        if (x[i + 1] == t) return i + 1;
+        if (x[i] <= t && t < x[i + 1]) return i;
+    }
+    return 0;
+}
+
+std::string ReadoutLine(const ReadoutSeries& s, double t) {
+    const Readout kind = ReadoutOf(s.sensorKind, s.parameter);
+    if (kind == Readout::kNone) return {};
+    const size_t n = std::min(s.x.size(), s.y.size());
+    const size_t i = ReadoutIndex(s.x.first(n), t);
+    double value = s.y[i];
+    const int scale = std::max(1, s.scale);
+    std::string text;
+    switch (kind) {
+        case Readout::kFuel:
+            if (i + 1 < n && value > 0 && s.x[i + 1] > s.x[i] && t > s.x[i]) {
+                const double share = (t - s.x[i]) / (s.x[i + 1] - s.x[i]);
+                value += (s.y[i + 1] - value) * share;
+            }
+            text = core::FormatQuantity(value / scale);
+            break;
+        case Readout::kInteger:
+            text = std::to_string(std::lround(value) / scale);
+            break;
+        case Readout::kMoving:
+            text = i == 0 || value <= 0 ? "Стоянка" : "Движение";
+            break;
+        case Readout::kPresent:
+            text = i == 0 || value <= 0 ? "Отсутсвует" : "Присутствует";
+            break;
+        case Readout::kOnOff:
+            text = i == 0 || value <= 0 ? "Выключен" : "Включен";
+            break;
+        case Readout::kNone:
+            break;
+    }
+    return "\n" + s.title + ": " + text;
+}
+
+std::string ReadoutText(std::span<const ReadoutSeries> series, double t) {
+    std::string text = "Дата: " + core::FormatDateTime(t) + "\n";
+    for (const ReadoutSeries& s : series)
+        if (s.visible && std::min(s.x.size(), s.y.size()) >= 2) text += ReadoutLine(s, t);
+    return text;
+}
+
+void ChartViewModel::Clear() {
+    marker_.reset();
+    clicked_ = 0;
+    verticalSteps_ = 0;
+}
+
+void ChartViewModel::SetAxes(Range time, Range value, Range defaultValue, Range period) {
+    time_ = time;
+    value_ = value;
+    defaultValue_ = defaultValue;
+    period_ = period;
+    right_ = {-50, 100};
+    Remember();
+}
+
+void ChartViewModel::Remember() {
+    rememberedTime_ = time_;
+    rememberedValue_ = value_;
+}
+
+bool ChartViewModel::OverLegend(double x, std::optional<double> legendLeft) {
+    return legendLeft && x > *legendLeft - 0.038 * *legendLeft;
+}
+
+bool ChartViewModel::Wheel(int step, double t, double v, bool ctrl, bool overLegend) {
+    if (step == 0) return false;
+    const bool vertical = ctrl || verticalSteps_ > 0;
+    if (!vertical && overLegend) return false;
+    if (vertical) verticalSteps_ = verticalSteps_ == 0 ? 2 : verticalSteps_ - 1;
+    Range& axis = vertical ? value_ : time_;
+    if (!(Width(axis) > 0)) return false;
+    const Range before = axis;
+    if (step > 0)
+        ZoomIn(axis, vertical ? v : t);
+    else
+        ZoomOut(axis, vertical ? v : t, vertical ? defaultValue_ : period_);
+    Remember();
+    return axis != before;
+}
+
+void ChartViewModel::Scrolled(Range time, Range value) {
+    time_ = time;
+    value_ = value;
+    HoldAtLimits(time_, period_, rememberedTime_);
+    rememberedTime_ = time_;
+    HoldAtLimits(value_, defaultValue_, rememberedValue_);
+    right_ = {-50, 100};
+    rememberedValue_ = value_;
+}
+
+void ChartViewModel::PlaceMarker(double t) {
+    const double bottom = value_.min - 0.2 * std::abs(std::round(value_.min));
+    marker_ = Marker{t, 1.2 * value_.max, bottom};
+}
+
+std::string ChartViewModel::DoubleClick(double t, std::span<const ReadoutSeries> series) {
+    const std::string text = ReadoutText(series, t);
+    PlaceMarker(t);
+    clicked_ = t;
+    return text;
+}
+
+bool ChartViewModel::ShowMoment(std::string_view text, bool anyActiveSeries) {
+    if (!anyActiveSeries) return false;
+    const auto moment = ParsePeriodText(text);
+    if (!moment) return false;
+    const double t = *moment + kMomentShift;
+    const double w = Width(time_);
+    time_ = {t - w / 2, t + w / 2};
+    PlaceMarker(t);
+    Remember();
+    return true;
+}
+
+void ChartViewModel::FitActiveSeries(std::span<const LegendSeries> series) {
+    long long top = 10, bottom = 0;
+    for (const LegendSeries& s : series) {
+        if (!s.active) continue;
+        top = std::max(top, static_cast<long long>(s.maximum) * s.scale);
+        bottom = std::min(bottom, static_cast<long long>(s.minimum) * s.scale);
+    }
+    value_ = {bottom - 0.1 * std::llabs(bottom), top + 0.1 * top};
+    marker_.reset();
+    Remember();
+}
+
+void ChartViewModel::ShowWholeRange() {
+    time_ = period_;
+    value_ = defaultValue_;
+    Remember();
+}
+
+std::optional<double> ChartViewModel::TakeClickedAsStart() {
+    if (clicked_ == 0) return std::nullopt;
+    time_.min = clicked_;
+    return clicked_;
+}
+
+std::optional<double> ChartViewModel::TakeClickedAsEnd() {
+    if (clicked_ == 0) return std::nullopt;
+    time_.max = clicked_;
+    return clicked_;
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,131 @@
+#pragma once
+// The rules of the chart under the report tabs, without the widget: the axis ranges and how the
+// wheel, dragging, the legend's check boxes and the menu items change them, the marker line, and
+// the value readout of a double click. The widget turns mouse positions into chart values and
+// draws what this model holds.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/chart_series.h"
+#include "core/datetime.h"
+
+namespace tv::ui {
+
+// The axis ranges and the remembered view are the chart builder's own types.
+using Range = analysis::AxisRange;
+using ChartViewSlot = analysis::ChartView;
+
+inline double Width(const Range& r) {
+    return r.max - r.min;
+}
+
+// A sample is drawn this much after its time (57.2 seconds); a moment taken from a report cell is
+// moved the same way so that the marker meets the drawn point.
+inline constexpr double kMomentShift = 0.000662;
+
+// What the readout needs of one data series.
+struct ReadoutSeries {
+    std::string title;
+    int sensorKind = 0;  // data code of the sensor
+    int parameter = 0;   // parameter number within the kind
+    int scale = 1;
+    bool visible = true;
+    std::span<const double> x;
+    std::span<const float> y;
+};
+
+// The point of a series that stands for moment t: 0 outside the series, else the point at t or
+// the last one before it.
+size_t ReadoutIndex(std::span<const double> x, double t);
+
+// The line a series adds to the readout ("\nТопливо: 41.5"), empty when its kind shows none.
+std::string ReadoutLine(const ReadoutSeries& s, double t);
+
+// "Дата: dd.mm.yyyy hh:nn:ss" and the line of every visible series with two points or more.
+std::string ReadoutText(std::span<const ReadoutSeries> series, double t);
+
+// The vertical marker line: two points at t spanning the value axis and a little more.
+struct Marker {
+    double t = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+// A series as the legend rules see it: its scaled maximum and minimum and the legend's check.
+struct LegendSeries {
+    int maximum = 0;
+    int minimum = 0;
+    int scale = 1;
+    bool active = true;
+};
+
+class ChartViewModel {
+  public:
+    // ClearChart: no series, no marker, no clicked moment.
+    void Clear();
+
+    // After the report assembly: the ranges it set, the default value range for resets and the
+    // period the pickers show.
+    void SetAxes(Range time, Range value, Range defaultValue, Range period);
+    void SetPeriod(Range period) { period_ = period; }
+
+    const Range& time() const { return time_; }
+    const Range& value() const { return value_; }
+    const Range& defaultValue() const { return defaultValue_; }
+    const Range& period() const { return period_; }
+    const std::optional<Marker>& marker() const { return marker_; }
+    double clickedMoment() const { return clicked_; }
+    bool momentActionsEnabled() const { return clicked_ != 0; }
+    int verticalSteps() const { return verticalSteps_; }
+
+    // The view every drawing leaves behind; the main window keeps it per object.
+    Range rememberedTime() const { return rememberedTime_; }
+    Range rememberedValue() const { return rememberedValue_; }
+    void Remember();
+
+    // One wheel step at the chart position (t, v); step > 0 turned away from the user (zoom in).
+    // ctrl: the left Ctrl key is down; overLegend: the pointer is over the legend, where steps
+    // of the time axis are ignored. False when the step changed nothing.
+    bool Wheel(int step, double t, double v, bool ctrl, bool overLegend = false);
+
+    // A drag step moved the axes to these ranges; the limits of the period and the default value
+    // range are applied and the view is remembered.
+    void Scrolled(Range time, Range value);
+
+    // A double click at moment t: marker, clicked moment; returns the hint text.
+    std::string DoubleClick(double t, std::span<const ReadoutSeries> series);
+
+    // A moment from a report cell: centres the time axis on it and marks it. False when nothing
+    // is shown or the text is not a moment.
+    bool ShowMoment(std::string_view text, bool anyActiveSeries);
+
+    // The legend's check boxes changed: the value axis fits the active series again.
+    void FitActiveSeries(std::span<const LegendSeries> series);
+
+    // "Весь диапазон данных".
+    void ShowWholeRange();
+
+    // "Задать как начальную дату" / "… конечную дату": the clicked moment becomes that end of the
+    // time axis; nullopt when no moment was clicked.
+    std::optional<double> TakeClickedAsStart();
+    std::optional<double> TakeClickedAsEnd();
+
+    // Whether a point at chart x lies over the legend (wheel and double click ignore it there).
+    static bool OverLegend(double x, std::optional<double> legendLeft);
+
+  private:
+    void PlaceMarker(double t);
+
+    Range time_, value_, right_{-50, 100};
+    Range defaultValue_;
+    Range period_;
+    Range rememberedTime_, rememberedValue_;
+    std::optional<Marker> marker_;
+    double clicked_ = 0;
+    int verticalSteps_ = 0;
+};
+
+}  // namespace tv::ui

@@ -1,0 +1,492 @@
+#include "ui/chart_widget.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/datetime.h"
+#include "ui/main_window_model.h"
+
+namespace tv::ui {
+namespace {
+
+constexpr double kMinutesPerDay = 1440.0;
+constexpr int kLegendRow = 18;
+constexpr int kLegendBox = 11;
+
+// The program's colours are Windows colour values: red in the low byte.
+QColor ColourOf(uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// A step of the time axis that leaves at least `minPixels` between two labels.
+double TimeStep(double daysWidth, double pixels, double minPixels) {
+    static constexpr std::array<double, 18> kMinutes = {
+        1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 4320, 10080, 20160, 43200, 525600};
+    for (double m : kMinutes) {
+        const double step = m / kMinutesPerDay;
+        if (daysWidth / step * minPixels <= pixels) return step;
+    }
+    return kMinutes.back() / kMinutesPerDay;
+}
+
+// 1, 2 or 5 times a power of ten, about `count` steps over the range.
+double ValueStep(double width, int count) {
+    if (!(width > 0)) return 1;
+    const double raw = width / std::max(count, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * power >= raw) return f * power;
+    return 10 * power;
+}
+
+QString DateLabel(double t) {
+    const auto f = core::DecodeDateTime(t);
+    return QString::fromStdString(
+        fmt::format("{:02}.{:02}.{:04}\n{:02}:{:02}", f.day, f.month, f.year, f.hour, f.minute));
+}
+
+}  // namespace
+
+ChartWidget::ChartWidget(MainWindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+    setMinimumSize(200, 120);
+
+    hint_ = new QFrame(this);
+    hint_->setFrameShape(QFrame::Box);
+    hint_->setAutoFillBackground(true);
+    QPalette pal = hint_->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
+    hint_->setPalette(pal);
+    hintLabel_ = new QLabel(hint_);
+    hintLabel_->setTextFormat(Qt::PlainText);
+    hint_->hide();
+
+    menu_ = new QMenu(this);
+    legendAction_ = menu_->addAction(QStringLiteral("Отображать легенду"));
+    legendAction_->setCheckable(true);
+    pointsAction_ = menu_->addAction(QStringLiteral("Отображать точки"));
+    pointsAction_->setCheckable(true);
+    menu_->addSeparator();
+    startAction_ = menu_->addAction(QStringLiteral("Задать как начальную дату"));
+    endAction_ = menu_->addAction(QStringLiteral("Задать как конечную дату"));
+    wholeAction_ = menu_->addAction(QStringLiteral("Весь диапазон данных"));
+    connect(legendAction_, &QAction::triggered, this, [this] { emit toggleLegendRequested(); });
+    connect(pointsAction_, &QAction::triggered, this, [this] { emit togglePointsRequested(); });
+    connect(startAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(true); });
+    connect(endAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(false); });
+    connect(wholeAction_, &QAction::triggered, this, [this] {
+        model_.chart().ShowWholeRange();
+        thinnedValid_ = false;
+        update();
+        emit viewChanged();
+    });
+}
+
+void ChartWidget::SeriesChanged() {
+    thinnedValid_ = false;
+    ++generation_;
+    HideHint();
+    update();
+}
+
+void ChartWidget::HideHint() {
+    hint_->hide();
+}
+bool ChartWidget::hintVisible() const {
+    return hint_->isVisible();
+}
+QString ChartWidget::hintText() const {
+    return hintLabel_->text();
+}
+
+double ChartWidget::LegendWidth() const {
+    Layout();
+    return layout_.legendWidth;
+}
+
+std::optional<double> ChartWidget::legendLeft() const {
+    const double w = LegendWidth();
+    if (w <= 0) return std::nullopt;
+    return width() - w - 0.02 * width();
+}
+
+QRectF ChartWidget::plotRect() const {
+    Layout();
+    return layout_.plot;
+}
+
+void ChartWidget::Layout() const {
+    // Every point drawn asks for the plot: it is worked out once per size, legend and series.
+    const auto& specs = model_.report().chart.series;
+    const bool legend = model_.legendVisible() && !specs.empty();
+    const bool right = model_.report().axes.rightVisible;
+    if (layout_.valid && layout_.size == size() && layout_.legend == legend &&
+        layout_.right == right && layout_.generation == generation_)
+        return;
+    const QFontMetrics fm(font());
+    double legendWidth = 0;
+    if (legend) {
+        int widest = 0;
+        for (const auto& s : specs)
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(s.title)));
+        legendWidth = std::min<double>(widest + kLegendBox + 30, width() * 0.4);
+    }
+    const double left = 0.02 * width() + fm.horizontalAdvance(QStringLiteral("-00000")) + 8;
+    double rightEdge = width() - 0.02 * width();
+    if (right) rightEdge -= fm.horizontalAdvance(QStringLiteral("-000")) + 8;
+    if (legendWidth > 0)
+        rightEdge = std::min(rightEdge, width() - legendWidth - 0.02 * width() - 8);
+    const double top = 0.03 * height();
+    const double bottom =
+        height() - 0.03 * height() - fm.horizontalAdvance(QStringLiteral("00.00.0000")) - 8;
+    layout_.plot = QRectF(QPointF(left, top),
+                          QPointF(std::max(left + 10, rightEdge), std::max(top + 10, bottom)));
+    layout_.legendWidth = legendWidth;
+    layout_.size = size();
+    layout_.legend = legend;
+    layout_.right = right;
+    layout_.generation = generation_;
+    layout_.valid = true;
+}
+
+double ChartWidget::TimeAt(double x) const {
+    const QRectF r = plotRect();
+    const Range& t = model_.chart().time();
+    return t.min + (x - r.left()) / r.width() * Width(t);
+}
+
+double ChartWidget::ValueAt(double y) const {
+    const QRectF r = plotRect();
+    const Range& v = model_.chart().value();
+    return v.min + (r.bottom() - y) / r.height() * Width(v);
+}
+
+QPointF ChartWidget::PixelOf(double t, double v) const {
+    const QRectF r = plotRect();
+    const Range& tr = model_.chart().time();
+    const Range& vr = model_.chart().value();
+    const double x = Width(tr) > 0 ? r.left() + (t - tr.min) / Width(tr) * r.width() : r.left();
+    const double y =
+        Width(vr) > 0 ? r.bottom() - (v - vr.min) / Width(vr) * r.height() : r.bottom();
+    return {x, y};
+}
+
+QRectF ChartWidget::legendBox(size_t k) const {
+    const auto legend = legendLeft();
+    if (!legend) return {};
+    return QRectF(*legend + 6, 0.03 * height() + 6 + static_cast<double>(k) * kLegendRow,
+                  kLegendBox, kLegendBox);
+}
+
+const ThinnedSeries& ChartWidget::drawn(size_t k) const {
+    static const ThinnedSeries kEmpty;
+    return k < thinned_.size() ? thinned_[k] : kEmpty;
+}
+
+void ChartWidget::Thin() {
+    const auto& specs = model_.report().chart.series;
+    const Range& t = model_.chart().time();
+    const int columns = std::max(1, static_cast<int>(plotRect().width()));
+    if (thinnedValid_ && thinned_.size() == specs.size() && thinnedFrom_ == t.min &&
+        thinnedTo_ == t.max && thinnedColumns_ == columns)
+        return;
+    thinned_.resize(specs.size());
+    for (size_t k = 0; k < specs.size(); ++k)
+        ThinToColumns(specs[k].x, specs[k].y, t.min, t.max, columns, thinned_[k]);
+    thinnedFrom_ = t.min;
+    thinnedTo_ = t.max;
+    thinnedColumns_ = columns;
+    thinnedValid_ = true;
+}
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+    QElapsedTimer timer;
+    timer.start();
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const QRectF plot = plotRect();
+    Thin();
+    DrawAxes(p, plot);
+    p.save();
+    p.setClipRect(plot);
+    DrawSeries(p, plot);
+    p.restore();
+    DrawLegend(p);
+    lastPaintMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
+    const Range& t = model_.chart().time();
+    const Range& v = model_.chart().value();
+    const QFontMetrics fm(font());
+    p.setPen(QColor(220, 220, 220));
+    // Value grid and labels.
+    if (Width(v) > 0) {
+        const double step = ValueStep(Width(v), std::max(2, static_cast<int>(plot.height() / 40)));
+        for (double y = std::ceil(v.min / step) * step; y <= v.max; y += step) {
+            const double py = PixelOf(t.min, y).y();
+            p.setPen(QColor(225, 225, 225));
+            p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+            p.setPen(Qt::black);
+            const QString label = QString::number(y, 'g', 10);
+            p.drawText(QRectF(0, py - fm.height() / 2.0, plot.left() - 5, fm.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, label);
+        }
+    }
+    // Time grid and labels turned a quarter and split over two lines.
+    if (Width(t) > 0) {
+        const double step = TimeStep(Width(t), plot.width(), 2.4 * fm.height());
+        const double first = std::ceil(t.min / step - 1e-9) * step;
+        for (double x = first; x <= t.max + 1e-12; x += step) {
+            const double px = PixelOf(x, v.min).x();
+            p.setPen(QColor(225, 225, 225));
+            p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
+            p.save();
+            p.setPen(Qt::black);
+            p.translate(px, plot.bottom() + 4);
+            p.rotate(-90);
+            const double w = height() - plot.bottom() - 4;
+            p.drawText(QRectF(-w, -fm.height(), w, 2 * fm.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, DateLabel(x));
+            p.restore();
+        }
+    }
+    p.setPen(Qt::black);
+    p.drawRect(plot);
+    // The temperature axis on the right, −50 … 100 °C, without a grid.
+    if (model_.report().axes.rightVisible) {
+        const Range right = model_.report().axes.right;
+        for (double y = right.min; y <= right.max; y += 25) {
+            const double py = plot.bottom() - (y - right.min) / Width(right) * plot.height();
+            p.drawLine(QPointF(plot.right(), py), QPointF(plot.right() + 3, py));
+            p.drawText(QPointF(plot.right() + 5, py + fm.ascent() / 2.0), QString::number(y));
+        }
+    }
+}
+
+void ChartWidget::DrawSeries(QPainter& p, const QRectF& plot) {
+    const auto& specs = model_.report().chart.series;
+    const Range& v = model_.chart().value();
+    const Range right = model_.report().axes.right;
+    for (size_t k = 0; k < specs.size() && k < thinned_.size(); ++k) {
+        const analysis::ChartSeriesSpec& s = specs[k];
+        const ThinnedSeries& d = thinned_[k];
+        if (!s.active || d.x.empty()) continue;
+        const bool onRight = s.axis == analysis::SeriesAxis::kRight;
+        auto at = [&](size_t i) {
+            QPointF pt = PixelOf(d.x[i], d.y[i]);
+            if (onRight && Width(right) > 0)
+                pt.setY(plot.bottom() - (d.y[i] - right.min) / Width(right) * plot.height());
+            return pt;
+        };
+        const QColor colour = ColourOf(s.colour);
+        switch (s.kind) {
+            case analysis::SeriesKind::kBand: {
+                // Steps filled down to the bottom of the plot, 70 % transparent, no outline: one
+                // rectangle per run of equal height (a filled path of thousands of steps costs the
+                // raster engine hundreds of milliseconds).
+                QColor fill = colour;
+                fill.setAlphaF(0.3);
+                size_t i = 0;
+                while (i < d.x.size()) {
+                    size_t j = i + 1;
+                    while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
+                    const QPointF from = at(i);
+                    const double toX = j < d.x.size() ? at(j).x() : from.x();
+                    if (from.y() < plot.bottom() && toX > from.x())
+                        p.fillRect(QRectF(QPointF(from.x(), std::max(from.y(), plot.top() - 1)),
+                                          QPointF(toX, plot.bottom())),
+                                   fill);
+                    i = j;
+                }
+                break;
+            }
+            case analysis::SeriesKind::kPoints: {
+                const double size = s.markSize > 0 ? s.markSize : 6;
+                p.setPen(colour.darker());
+                p.setBrush(colour);
+                for (size_t i = 0; i < d.x.size(); ++i) {
+                    const QPointF pt = at(i);
+                    if (s.downTriangles) {
+                        const QPointF tri[3] = {{pt.x() - size / 2, pt.y() - size / 2},
+                                                {pt.x() + size / 2, pt.y() - size / 2},
+                                                {pt.x(), pt.y() + size / 2}};
+                        p.drawPolygon(tri, 3);
+                    } else {
+                        p.drawRect(QRectF(pt.x() - size / 2, pt.y() - size / 2, size, size));
+                    }
+                }
+                p.setBrush(Qt::NoBrush);
+                break;
+            }
+            case analysis::SeriesKind::kLine: {
+                QVector<QPointF> line;
+                line.reserve(static_cast<qsizetype>(d.x.size() * (s.stairs ? 2 : 1)));
+                for (size_t i = 0; i < d.x.size(); ++i) {
+                    const QPointF pt = at(i);
+                    if (s.stairs && !line.isEmpty()) line.append(QPointF(pt.x(), line.back().y()));
+                    line.append(pt);
+                }
+                p.setPen(QPen(colour, 1));
+                p.drawPolyline(line.constData(), static_cast<int>(line.size()));
+                if (s.pointsShown) {
+                    p.setBrush(colour);
+                    for (const QPointF& pt : line) p.drawEllipse(pt, 1.5, 1.5);
+                    p.setBrush(Qt::NoBrush);
+                }
+                break;
+            }
+        }
+    }
+    // The marker: a black vertical line two pixels wide.
+    if (const auto& m = model_.chart().marker()) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(PixelOf(m->t, m->top), PixelOf(m->t, m->bottom));
+    }
+    (void)v;
+}
+
+void ChartWidget::DrawLegend(QPainter& p) {
+    const auto legend = legendLeft();
+    if (!legend) return;
+    const auto& specs = model_.report().chart.series;
+    const QFontMetrics fm(font());
+    const QRectF frame(*legend, 0.03 * height(), LegendWidth(),
+                       12 + static_cast<double>(specs.size()) * kLegendRow);
+    p.setPen(Qt::gray);
+    p.setBrush(Qt::white);
+    p.drawRect(frame);
+    p.setBrush(Qt::NoBrush);
+    for (size_t k = 0; k < specs.size(); ++k) {
+        const QRectF box = legendBox(k);
+        p.setPen(Qt::black);
+        p.drawRect(box);
+        if (specs[k].active) {
+            p.drawLine(box.topLeft() + QPointF(2, 5), box.topLeft() + QPointF(4.5, 8.5));
+            p.drawLine(box.topLeft() + QPointF(4.5, 8.5), box.topLeft() + QPointF(9, 2));
+        }
+        p.fillRect(QRectF(box.right() + 4, box.top() + 2, 10, 7), ColourOf(specs[k].colour));
+        p.drawText(QPointF(box.right() + 18, box.bottom()),
+                   fm.elidedText(QString::fromStdString(specs[k].title), Qt::ElideRight,
+                                 static_cast<int>(frame.right() - box.right() - 20)));
+    }
+}
+
+void ChartWidget::resizeEvent(QResizeEvent*) {
+    thinnedValid_ = false;
+}
+
+void ChartWidget::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    if (!model_.hasObjects()) return;
+    HideHint();
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    const QPointF pos = e->position();
+    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    if (model_.chart().Wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
+                             ChartViewModel::OverLegend(pos.x(), legendLeft()))) {
+        update();
+        emit viewChanged();
+    }
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* e) {
+    HideHint();
+    if (e->button() != Qt::LeftButton) return;
+    const auto& specs = model_.report().chart.series;
+    for (size_t k = 0; k < specs.size(); ++k) {
+        if (legendBox(k).adjusted(-2, -2, 2, 2).contains(e->position())) {
+            model_.report().chart.series[k].active = !specs[k].active;
+            emit legendToggled();
+            update();
+            return;
+        }
+    }
+    if (plotRect().contains(e->position())) {
+        dragFrom_ = e->position();
+        setCursor(Qt::SizeAllCursor);
+    }
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!dragFrom_ || !(e->buttons() & Qt::LeftButton)) return;
+    const QRectF r = plotRect();
+    const QPointF d = e->position() - *dragFrom_;
+    dragFrom_ = e->position();
+    Range t = model_.chart().time();
+    Range v = model_.chart().value();
+    const double dt = -d.x() / r.width() * Width(t);
+    const double dv = d.y() / r.height() * Width(v);
+    t.min += dt, t.max += dt;
+    v.min += dv, v.max += dv;
+    model_.chart().Scrolled(t, v);
+    update();
+    emit viewChanged();
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent*) {
+    dragFrom_.reset();
+    unsetCursor();
+}
+
+void ChartWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    if (ChartViewModel::OverLegend(pos.x(), legendLeft())) return;
+    const auto& report = model_.report();
+    std::vector<ReadoutSeries> series;
+    for (size_t k = 0; k < report.chart.series.size() && k < report.chart.infos.size(); ++k) {
+        const auto& s = report.chart.series[k];
+        const auto& info = report.chart.infos[k];
+        series.push_back(
+            {info.title, info.sensorKind, info.dataCode, info.scale, info.visible, s.x, s.y});
+    }
+    const std::string text = model_.chart().DoubleClick(TimeAt(pos.x()), series);
+    ShowHint(QString::fromStdString(text), pos.toPoint());
+    update();
+}
+
+void ChartWidget::ShowHint(const QString& text, QPoint at) {
+    hintLabel_->setText(text);
+    hintLabel_->adjustSize();
+    const QSize label = hintLabel_->size();
+    const QSize panel(label.width() + 20, label.height() + 20);
+    hintLabel_->move(10, 10);
+    int top = at.y();
+    if (top + panel.height() > height())
+        top = height() - panel.height() - static_cast<int>(std::lround(0.1 * panel.height()));
+    hint_->setGeometry(at.x() + 10, top, panel.width(), panel.height());
+    hint_->show();
+    hint_->raise();
+}
+
+void ChartWidget::contextMenuEvent(QContextMenuEvent* e) {
+    HideHint();
+    legendAction_->setChecked(model_.legendVisible() && !model_.noChartData());
+    pointsAction_->setChecked(model_.pointsShown());
+    startAction_->setEnabled(model_.chart().momentActionsEnabled());
+    endAction_->setEnabled(model_.chart().momentActionsEnabled());
+    menu_->popup(e->globalPos());
+}
+
+void ChartWidget::enterEvent(QEnterEvent*) {
+    setFocus();
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,113 @@
+#pragma once
+// The chart under the report tabs, drawn with QPainter from the shown object's chart series. The
+// full series stay in the report; every drawing takes only the min/max-per-pixel-column thinning
+// of the visible range, so that a year of minute samples zooms and scrolls at once. The rules of
+// zooming, scrolling, the legend and the readout are the ChartViewModel's.
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ui/chart_thinning.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+
+namespace tv::ui {
+
+class MainWindowModel;
+
+class ChartWidget : public QWidget {
+    Q_OBJECT
+  public:
+    ChartWidget(MainWindowModel& model, QWidget* parent = nullptr);
+
+    // The report was rebuilt or cleared: new series, new ranges.
+    void SeriesChanged();
+    void HideHint();
+    bool hintVisible() const;
+    QString hintText() const;
+
+    // Where the plot is and how its pixels map to chart values.
+    QRectF plotRect() const;
+    double TimeAt(double x) const;
+    double ValueAt(double y) const;
+    QPointF PixelOf(double t, double v) const;
+    // The legend's left edge while it is shown.
+    std::optional<double> legendLeft() const;
+    // The pixel rectangle of the legend's check box of data series k (0-based).
+    QRectF legendBox(size_t k) const;
+
+    // The thinned points drawn for data series k at the last drawing.
+    const ThinnedSeries& drawn(size_t k) const;
+    // How long the last drawing took, for the benchmark's log line.
+    double lastPaintMs() const { return lastPaintMs_; }
+
+    QAction* legendAction() const { return legendAction_; }
+    QAction* pointsAction() const { return pointsAction_; }
+
+  signals:
+    // A legend check box changed the active state of a series.
+    void legendToggled();
+    // The shown ranges changed by the wheel, a drag or a menu item.
+    void viewChanged();
+    void toggleLegendRequested();
+    void togglePointsRequested();
+    void takeMomentRequested(bool asStart);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+
+  private:
+    void Thin();
+    void DrawAxes(QPainter& p, const QRectF& plot);
+    void DrawSeries(QPainter& p, const QRectF& plot);
+    void DrawLegend(QPainter& p);
+    double LegendWidth() const;
+    void ShowHint(const QString& text, QPoint at);
+
+    MainWindowModel& model_;
+    QFrame* hint_;
+    QLabel* hintLabel_;
+    QMenu* menu_;
+    QAction* legendAction_;
+    QAction* pointsAction_;
+    QAction* startAction_;
+    QAction* endAction_;
+    QAction* wholeAction_;
+
+    std::vector<ThinnedSeries> thinned_;
+    bool thinnedValid_ = false;
+    double thinnedFrom_ = 0, thinnedTo_ = 0;
+    int thinnedColumns_ = 0;
+
+    // Where the plot and the legend are, for the current size, legend and series.
+    struct PlotLayout {
+        bool valid = false;
+        QSize size;
+        bool legend = false;
+        bool right = false;
+        uint64_t generation = 0;
+        QRectF plot;
+        double legendWidth = 0;
+    };
+    void Layout() const;
+    mutable PlotLayout layout_;
+    uint64_t generation_ = 0;
+
+    std::optional<QPointF> dragFrom_;
+    double lastPaintMs_ = 0;
+};
+
+}  // namespace tv::ui

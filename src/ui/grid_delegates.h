@@ -1,0 +1,80 @@
+#pragma once
+// How the grids of the main window draw their cells: every text word-wrapped and centred, the
+// object list's status column as a link, the sensor list's progress bars, and a label that can be
+// clicked.
+#include <QLabel>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+
+#include "reading/controller.h"
+
+namespace tv::ui {
+
+// Roles the grids keep beyond the text.
+enum GridRole : int {
+    kStatusRole = Qt::UserRole + 1,  // the object status (uint8)
+    kBarRole,                        // the sensor row has a bar: its text
+    kBarRangeRole,
+    kBarPositionRole,
+    kBarColourRole,
+    kAliasRole,  // what the identifier cell shows under its bar
+};
+
+class CentredDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void SetUnselectableFirstRow(bool on) { unselectableFirstRow_ = on; }
+
+  private:
+    bool unselectableFirstRow_ = false;
+};
+
+// The status column of the object list: the highlight colour, red for status 3, underlined
+// while the mouse is over it; in the selected row the button-face colour.
+class ObjectGridDelegate : public CentredDelegate {
+  public:
+    ObjectGridDelegate(int statusColumn, std::function<int()> hoveredRow, QObject* parent)
+        : CentredDelegate(parent),
+          statusColumn_(statusColumn),
+          hoveredRow_(std::move(hoveredRow)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+  private:
+    int statusColumn_;
+    std::function<int()> hoveredRow_;
+};
+
+// The identifier column of the sensor list: during a reading a progress bar with its text.
+class SensorGridDelegate : public CentredDelegate {
+  public:
+    using CentredDelegate::CentredDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+  public:
+    using QLabel::QLabel;
+    // Drawn as a link (highlight colour, hand cursor, underlined under the mouse) while active.
+    void SetActive(bool active);
+    bool active() const { return active_; }
+
+  signals:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+  private:
+    void Underline(bool on);
+    bool active_ = false;
+};
+
+}  // namespace tv::ui

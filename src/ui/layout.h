@@ -1,0 +1,45 @@
+#pragma once
+// How the main window shares its size between its panels: three ratios kept in the settings
+// (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
+// panel height), applied on every resize and taken back from the sizes the panels really got.
+namespace tv::ui {
+
+struct LayoutRatios {
+    // Single precision, as the settings file has always held them.
+    float objects = 4.26f;  // Pa1p
+    float period = 2.27f;   // Pa4p
+    float upper = 2.11f;    // Pa2p
+    bool operator==(const LayoutRatios&) const = default;
+};
+
+struct PanelSizes {
+    int objectsWidth = 0;
+    int periodWidth = 0;
+    int upperHeight = 0;
+    bool operator==(const PanelSizes&) const = default;
+};
+
+inline constexpr int kMinWindowWidth = 800;
+inline constexpr int kMinWindowHeight = 600;
+
+bool BelowMinimumSize(int width, int height);
+
+// The panel sizes the ratios give for a window of this size, within the limits: upper panel 0.2
+// to 0.8 of the height, object panel 0.2 to 0.8 of the width, period panel 0.25 to 0.8 of the
+// width and never wider than what the object panel leaves.
+PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios);
+
+// The ratios of the sizes the panels really have (after a resize or a splitter move). A panel of
+// no size keeps its ratio.
+LayoutRatios RatiosOf(int width, int height, const PanelSizes& sizes, const LayoutRatios& before);
+
+// The period panel's controls from the right: end picker flush with the right edge, then "по",
+// start picker and "с" with 5-pixel gaps; the choice fills the space after the caption "Период".
+struct PeriodRow {
+    int pickerWidth = 0;
+    int endX = 0, toLabelX = 0, startX = 0, fromLabelX = 0;
+    int choiceX = 0, choiceWidth = 0;
+};
+PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth);
+
+}  // namespace tv::ui

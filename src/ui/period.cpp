@@ -1,0 +1,92 @@
+#include "ui/period.h"
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace tv::ui {
+namespace {
+
+// A digit as the pickers read it: its low four bits, whatever the character.
+int Digit(char c) {
+    return static_cast<unsigned char>(c) & 0x0F;
+}
+
+int Number(std::string_view text, size_t at, size_t digits) {
+    int v = 0;
+    for (size_t i = 0; i < digits; ++i) v = v * 10 + Digit(text[at + i]);
+    return v;
+}
+
+}  // namespace
+
+int ValidPeriodChoice(int stored) {
+    return stored >= kPeriodFree && stored <= kPeriodMonth ? stored : kPeriodDay;
+}
+
+int DayOfWeek(core::DateTime t) {
+    // Day 0, 30 December 1899, was a Saturday.
+    const auto day = static_cast<long long>(std::floor(t));
+    return static_cast<int>(((day + 5) % 7 + 7) % 7);
+}
+
+std::optional<core::DateTime> PresetStart(int choice, core::DateTime now) {
+    const core::DateTime today = std::floor(now);
+    const core::DateTime monday = today - DayOfWeek(today);
+    switch (choice) {
+        case kPeriodDay:
+            return today;
+        case kPeriodWeek:
+            return monday;
+        case kPeriodTwoWeeks:
+            return monday - 7;
+        case kPeriodMonth: {
+            auto f = core::DecodeDateTime(today);
+            f.day = 1;
+            return core::EncodeDateTime(f);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<core::DateTime> ParsePeriodText(std::string_view text) {
+    if (text.size() < 2) return std::nullopt;
+    const size_t dayDigits = text[1] == '.' ? 1 : 2;
+    const size_t dateEnd = dayDigits + 8;  // day part "dd." + "mm.yyyy"
+    if (text.size() < dateEnd) return std::nullopt;
+    core::DateTimeFields f;
+    f.day = Number(text, 0, dayDigits);
+    f.month = Number(text, dayDigits + 1, 2);
+    f.year = Number(text, dayDigits + 4, 4);
+    f.hour = f.minute = f.second = 0;
+    if (f.day >= 32 || f.month >= 13 || f.year < 1986 || f.year > 2100) return std::nullopt;
+
+    enum { kDate, kMinutes, kSeconds } pattern = kDate;
+    if (text.size() > dateEnd) {
+        if (text.size() < dateEnd + 6) return std::nullopt;
+        f.hour = Number(text, dateEnd + 1, 2);
+        f.minute = Number(text, dateEnd + 4, 2);
+        if (f.hour >= 24 || f.minute >= 60) return std::nullopt;
+        pattern = kMinutes;
+        if (text.size() > dateEnd + 6) {
+            if (text.size() < dateEnd + 9) return std::nullopt;
+            f.second = Number(text, dateEnd + 7, 2);
+            if (f.second >= 60) return std::nullopt;
+            pattern = kSeconds;
+        }
+    }
+    const auto moment = core::EncodeDateTime(f);
+    if (!moment) return std::nullopt;
+
+    std::string formatted =
+        dayDigits == 1 ? fmt::format("{}.", f.day) : fmt::format("{:02}.", f.day);
+    formatted += fmt::format("{:02}.{:04}", f.month, f.year);
+    if (pattern != kDate) formatted += fmt::format(" {:02}:{:02}", f.hour, f.minute);
+    if (pattern == kSeconds) formatted += fmt::format(":{:02}", f.second);
+    if (formatted != text) return std::nullopt;
+    return moment;
+}
+
+}  // namespace tv::ui

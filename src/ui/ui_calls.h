@@ -1,0 +1,34 @@
+#pragma once
+// Worker threads change the window only through calls run on the window's thread. A call waits
+// until the window has run it, so a notification is shown before the worker goes on; once the
+// window is closing, waiting calls give up and new ones are dropped, so that a worker never waits
+// for a window that no longer runs its events (and the window can wait for the worker to end).
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace tv::ui {
+
+class UiCalls {
+  public:
+    explicit UiCalls(QObject* context) : context_(context) {}
+    ~UiCalls() { Close(); }
+
+    // Runs `call` on the context's thread and waits for it; runs it at once on that thread.
+    // False when the window was closing and the call did not run.
+    bool RunAndWait(std::function<void()> call);
+    // Queues `call` on the context's thread without waiting.
+    void Post(std::function<void()> call);
+    // From now on nothing runs; every waiting worker returns.
+    void Close();
+
+  private:
+    QObject* context_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool closed_ = false;
+};
+
+}  // namespace tv::ui

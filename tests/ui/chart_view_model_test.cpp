@@ -1,0 +1,203 @@
+#include "ui/chart_view_model.h"
+
+#include "ui/period.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tv::ui {
+namespace {
+
+// A chart over 10 days of period with values 0 … 100 and the default value range −10 … 110.
+struct ChartFixture : ::testing::Test {
+    ChartFixture() { chart.SetAxes({100, 110}, {-10, 110}, {-10, 110}, {100, 110}); }
+    ChartViewModel chart;
+};
+
+TEST_F(ChartFixture, WheelAwayZoomsAroundThePointerWithoutLimit) {
+    EXPECT_TRUE(chart.Wheel(+1, 105, 0, false));
+    // 2 % of the width, shared by the distances to the pointer.
+    EXPECT_DOUBLE_EQ(chart.time().min, 100.1);
+    EXPECT_DOUBLE_EQ(chart.time().max, 109.9);
+    EXPECT_EQ(chart.value(), (Range{-10, 110}));
+    for (int i = 0; i < 500; ++i) chart.Wheel(+1, 105, 0, false);
+    EXPECT_GT(Width(chart.time()), 0);
+    EXPECT_LT(Width(chart.time()), 0.001);
+    EXPECT_EQ(chart.rememberedTime(), chart.time());
+}
+
+TEST_F(ChartFixture, WheelTowardsStopsAtThePeriodAndTheDefaultRange) {
+    // The whole period and the default range on show: nothing moves.
+    EXPECT_FALSE(chart.Wheel(-1, 105, 50, false));
+    EXPECT_EQ(chart.time(), (Range{100, 110}));
+    EXPECT_FALSE(chart.Wheel(-1, 105, 50, true));
+    EXPECT_EQ(chart.value(), (Range{-10, 110}));
+
+    struct Case {
+        const char* what;
+        Range before;
+        Range after;
+    } cases[] = {
+        {"inside: grows around the pointer", {102, 106}, {101.96, 106.04}},
+        {"touching the start: only the end moves, by 2 % of the width", {100, 105}, {100, 105.1}},
+        {"touching the end: only the start moves", {106, 110}, {105.92, 110}},
+        {"past both ends: the period", {99, 111}, {100, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartViewModel fresh;
+        fresh.SetAxes(c.before, {-10, 110}, {-10, 110}, {100, 110});
+        fresh.Wheel(-1, 104, 0, false);
+        EXPECT_NEAR(fresh.time().min, c.after.min, 1e-9);
+        EXPECT_NEAR(fresh.time().max, c.after.max, 1e-9);
+    }
+}
+
+TEST_F(ChartFixture, CtrlWheelTurnsTheNextTwoStepsVertical) {
+    const Range time = chart.time();
+    chart.Wheel(+1, 105, 50, true);
+    EXPECT_EQ(chart.verticalSteps(), 2);
+    chart.Wheel(+1, 105, 50, false);
+    chart.Wheel(+1, 105, 50, false);
+    EXPECT_EQ(chart.verticalSteps(), 0);
+    EXPECT_EQ(chart.time(), time);
+    EXPECT_NEAR(Width(chart.value()), 120 * 0.98 * 0.98 * 0.98, 1e-9);
+    chart.Wheel(+1, 105, 50, false);
+    EXPECT_NE(chart.time(), time);
+}
+
+TEST_F(ChartFixture, StepsOverTheLegendLeaveTheTimeAxisAlone) {
+    EXPECT_TRUE(ChartViewModel::OverLegend(970, 1000.0));
+    EXPECT_FALSE(ChartViewModel::OverLegend(960, 1000.0));
+    EXPECT_FALSE(ChartViewModel::OverLegend(990, std::nullopt));
+    EXPECT_FALSE(chart.Wheel(+1, 105, 50, false, true));
+    EXPECT_EQ(chart.time(), (Range{100, 110}));
+}
+
+TEST_F(ChartFixture, DraggingStopsAtThePeriodAndTheDefaultRange) {
+    chart.Scrolled({102, 104}, {0, 50});
+    EXPECT_EQ(chart.time(), (Range{102, 104}));
+    // Dragged past the start: the view stops at the start and keeps the end it had.
+    chart.Scrolled({99.5, 101.5}, {0, 50});
+    EXPECT_EQ(chart.time(), (Range{100, 104}));
+    // Past the end.
+    chart.Scrolled({105, 107}, {0, 50});
+    chart.Scrolled({109, 111}, {0, 50});
+    EXPECT_EQ(chart.time(), (Range{105, 110}));
+    // The value axis the same way against the default range.
+    chart.Scrolled({105, 107}, {-20, 30});
+    EXPECT_EQ(chart.value(), (Range{-10, 50}));
+    EXPECT_EQ(chart.rememberedValue(), chart.value());
+}
+
+TEST_F(ChartFixture, LegendFitsTheValueAxisToTheActiveSeries) {
+    const std::vector<LegendSeries> series{{500, 0, 1, true}, {7, 0, 71, true}, {20, -30, 5, true}};
+    chart.FitActiveSeries(series);
+    EXPECT_EQ(chart.value(), (Range{-165, 550}));
+    std::vector<LegendSeries> hidden = series;
+    for (auto& s : hidden) s.active = false;
+    chart.FitActiveSeries(hidden);
+    EXPECT_EQ(chart.value(), (Range{0, 11}));
+}
+
+TEST_F(ChartFixture, MomentsCentreTheTimeAxisAndBecomeThePeriodEnds) {
+    chart.Scrolled({102, 104}, {-10, 110});
+    EXPECT_FALSE(chart.ShowMoment("05.03.2021 07:08", false));
+    EXPECT_FALSE(chart.ShowMoment("5 марта", true));
+    const double t = ParsePeriodText("05.03.2021 07:08:00").value();
+    ASSERT_TRUE(chart.ShowMoment("05.03.2021 07:08:00", true));
+    EXPECT_NEAR(chart.time().min, t + kMomentShift - 1, 1e-9);
+    EXPECT_NEAR(chart.time().max, t + kMomentShift + 1, 1e-9);
+    ASSERT_TRUE(chart.marker());
+    EXPECT_DOUBLE_EQ(chart.marker()->top, 132);
+    EXPECT_DOUBLE_EQ(chart.marker()->bottom, -12);
+
+    EXPECT_FALSE(chart.TakeClickedAsStart());  // no double click yet
+    chart.DoubleClick(103, {});
+    EXPECT_TRUE(chart.momentActionsEnabled());
+    EXPECT_EQ(chart.TakeClickedAsEnd(), 103);
+    chart.Clear();
+    EXPECT_FALSE(chart.momentActionsEnabled());
+    EXPECT_FALSE(chart.marker());
+
+    chart.ShowWholeRange();
+    EXPECT_EQ(chart.time(), (Range{100, 110}));
+    EXPECT_EQ(chart.value(), (Range{-10, 110}));
+}
+
+TEST(ChartReadout, PointIndexAtAndBetweenSamples) {
+    const std::vector<double> x{1, 2, 3, 4};
+    struct Case {
+        double t;
+        size_t index;
+    } cases[] = {{0.5, 0},
+                 {1, 0},
+                 {1.5, 0},
+                 {2, 1},
+                 {2.5, 1},
+                 {3, 2},
+                 // The last interval and the last point belong to the series too.
+                 {3.5, 2},
+                 {4, 3},
+                 {4.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(ReadoutIndex(x, c.t), c.index);
+    }
+}
+
+TEST(ChartReadout, TextsByKindAndParameter) {
+    const std::vector<double> x{10, 11, 12};
+    const std::vector<float> fuel{100, 200, 300};
+    const std::vector<float> states{0, 1, 0};
+    struct Case {
+        int kind, parameter, scale;
+        const std::vector<float>* y;
+        double t;
+        const char* line;
+    } cases[] = {
+        {15, 1, 1, &fuel, 11, "\nS: 200.0"},
+        {15, 1, 2, &fuel, 10.5, "\nS: 75.0"},  // interpolated, then unscaled
+        {13, 3, 1, &states, 11.5, "\nS: Движение"},
+        {13, 3, 1, &states, 12, "\nS: Стоянка"},
+        {15, 8, 1, &states, 11, ""},
+        {68, 6, 1, &states, 11, ""},
+        {15, 4, 71, &fuel, 12, "\nS: 4"},  // 300 / 71 in whole numbers
+        {19, 1, 1, &states, 11, "\nS: Присутствует"},
+        {42, 1, 1, &states, 10, "\nS: Отсутсвует"},
+        {26, 1, 1, &fuel, 11, "\nS: 200"},
+        {26, 2, 1, &states, 11, "\nS: Включен"},
+        {53, 1, 1, &states, 12, "\nS: Выключен"},
+        {88, 1, 1, &states, 11, "\nS: Движение"},
+        {88, 3, 10, &fuel, 11, "\nS: 20"},
+        {27, 1, 1, &fuel, 11, ""},
+        // Outside the series the first point stands for it: no state, the first value.
+        {13, 3, 1, &states, 20, "\nS: Стоянка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.parameter));
+        ReadoutSeries s{"S", c.kind, c.parameter, c.scale, true, x, *c.y};
+        EXPECT_EQ(ReadoutLine(s, c.t), c.line);
+    }
+}
+
+TEST(ChartReadout, HintListsTheVisibleSeriesWithTwoPointsOrMore) {
+    const std::vector<double> x{10, 11};
+    const std::vector<float> y{5, 6};
+    const std::vector<double> one{10};
+    const std::vector<float> oneY{5};
+    const ReadoutSeries series[] = {
+        {"Бак", 15, 1, 1, true, x, y},
+        {"Скрытый", 15, 1, 1, false, x, y},
+        {"Одна точка", 15, 1, 1, true, one, oneY},
+    };
+    const double t = core::EncodeDateTime({2024, 5, 15, 12, 0, 0, 0}).value();
+    std::vector<double> at{t, t + 1};
+    const ReadoutSeries dated[] = {{"Бак", 15, 1, 1, true, at, y}};
+    EXPECT_EQ(ReadoutText(dated, t), "Дата: 15.05.2024 12:00:00\n\nБак: 5.0");
+    EXPECT_EQ(ReadoutText(series, 10), "Дата: 09.01.1900 00:00:00\n\nБак: 5.0");
+}
+
+}  // namespace
+}  // namespace tv::ui

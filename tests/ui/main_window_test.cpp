@@ -1,0 +1,273 @@
+// The real main window, offscreen, on a program folder with the demo fleet and the simulated
+// reader on a pseudo-terminal: start, select, period, read, stop, zoom, close.
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+#include <chrono>
+#include <functional>
+
+#include "core/journal.h"
+#include "support/scripted_prompt.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+#include "ui/chart_widget.h"
+#include "ui/demo_folder.h"
+
+namespace tv::ui {
+namespace {
+
+QApplication& Application() {
+    return test::TestApplication();
+}
+
+void SendMouse(QWidget* to, QEvent::Type type, QPointF at) {
+    QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
+}
+
+// Runs the event loop until `done` holds; false when it did not within the time.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct DemoWindow {
+    DemoWindow() : fleet(sim::DemoFleet()), sim(fleet, core::Now()) {
+        Application();
+        test::AddFleetObjects(dir.path(), fleet);
+        EXPECT_TRUE(sim.ready()) << sim.error();
+        const std::string port = sim.path();
+        // A week on show covers the fleet's three days of records.
+        core::SettingsFile(dir / "Config.ini").WriteInt("Options", "Period", kPeriodWeek);
+        window = std::make_unique<MainWindow>(MainWindowOptions{
+            dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt});
+    }
+    ~DemoWindow() { window.reset(); }
+
+    // Reads and waits for the reading to end.
+    bool Read(bool all) {
+        window->ReadPressed(all);
+        if (!window->readingRunning()) return false;
+        return WaitFor([&] { return !window->readingRunning(); }, 120000);
+    }
+    std::string Status(int row) const {
+        return window->objectGrid()->item(row, 3)->text().toStdString();
+    }
+
+    test::TempDir dir;
+    sim::Fleet fleet;
+    test::SimPort sim;
+    test::ScriptedPrompt prompt;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.show();
+    // Started: three objects, the first one shown with its sensors, the week chosen.
+    ASSERT_EQ(win.objectGrid()->rowCount(), 3);
+    EXPECT_EQ(win.model().selected(), 0);
+    EXPECT_EQ(win.sensorGrid()->rowCount(), 3);
+    EXPECT_EQ(win.periodChoice()->currentIndex(), kPeriodWeek);
+    EXPECT_FALSE(win.startPicker()->isEnabled());
+    EXPECT_TRUE(win.deleteAction()->isEnabled());
+
+    // The reader is found on the pseudo-terminal: the label turns into a link, reading is on.
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    EXPECT_NE(win.readerLabel()->text().toStdString().find("Радиосчитыватель № "),
+              std::string::npos);
+    EXPECT_TRUE(win.readOneAction()->isEnabled());
+
+    // Another object, another period.
+    win.objectGrid()->setCurrentCell(1, 0);
+    EXPECT_EQ(win.model().selected(), 1);
+    EXPECT_EQ(win.sensorGrid()->item(0, 0)->text(), QStringLiteral("200201"));
+    emit win.periodChoice()->activated(kPeriodTwoWeeks);
+    EXPECT_EQ(win.model().periodChoice(), kPeriodTwoWeeks);
+
+    // Reading the selected object fills its report and chart.
+    ASSERT_TRUE(w.Read(false));
+    EXPECT_EQ(w.Status(1), "Данные считаны");
+    EXPECT_NE(win.objectGrid()->item(1, 2)->text(), QStringLiteral("н/д"));
+    int visibleTabs = 0;
+    for (int t = 0; t < win.reportTabs()->count(); ++t)
+        visibleTabs += win.reportTabs()->isTabVisible(t);
+    EXPECT_GT(visibleTabs, 0);
+    ASSERT_FALSE(win.model().report().chart.series.empty());
+    EXPECT_TRUE(win.readOneAction()->isEnabled());
+
+    // The chart zooms in under the wheel and goes back to the whole period.
+    win.resize(1200, 900);
+    QApplication::processEvents();
+    ChartWidget* chart = win.chart();
+    const Range whole = win.model().chart().time();
+    const QPointF centre = chart->plotRect().center();
+    for (int i = 0; i < 5; ++i) {
+        QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &wheel);
+    }
+    EXPECT_LT(Width(win.model().chart().time()), Width(whole));
+    EXPECT_EQ(win.model().chartView(1).time, win.model().chart().time());
+    chart->repaint();
+    EXPECT_FALSE(chart->drawn(0).x.empty());
+    // Dragged to the right the view goes back in time, and stops at the period's start.
+    const Range zoomed = win.model().chart().time();
+    SendMouse(chart, QEvent::MouseButtonPress, centre);
+    SendMouse(chart, QEvent::MouseMove, centre + QPointF(40, 0));
+    EXPECT_LT(win.model().chart().time().min, zoomed.min);
+    EXPECT_NEAR(Width(win.model().chart().time()), Width(zoomed), 1e-9);
+    for (int i = 1; i < 200; ++i)
+        SendMouse(chart, QEvent::MouseMove, centre + QPointF(40 + 20 * i, 0));
+    SendMouse(chart, QEvent::MouseButtonRelease, centre);
+    EXPECT_DOUBLE_EQ(win.model().chart().time().min, win.model().chart().period().min);
+    win.model().chart().ShowWholeRange();
+    EXPECT_EQ(win.model().chart().time(), win.model().chart().period());
+    EXPECT_DOUBLE_EQ(win.model().chart().period().max, win.model().periodEnd());
+
+    // A reading of all objects stopped at once: every object is "Отменено".
+    win.ReadPressed(true);
+    ASSERT_TRUE(win.readingRunning());
+    EXPECT_FALSE(win.readOneAction()->isEnabled());
+    win.ReadPressed(true);
+    ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }, 60000));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(w.Status(row), "Отменено") << row;
+    EXPECT_TRUE(win.readAllAction()->isEnabled());
+
+    // Closing asks; No keeps the program running.
+    test::ScriptedPrompt& prompt = w.prompt;
+    prompt = test::ScriptedPrompt({core::PromptAnswer::kNo, core::PromptAnswer::kYes});
+    EXPECT_FALSE(win.close());
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_TRUE(win.close());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{"?Внимание|Вы действительно хотите выйти из программы",
+                                        "?Внимание|Вы действительно хотите выйти из программы"}));
+    const auto queued = core::ProcessJournal().Queued();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_NE(queued.back().find("Выход из программы"), std::string::npos);
+    // What the window keeps for the next run.
+    core::SettingsFile settings(w.dir / "Config.ini");
+    EXPECT_EQ(settings.Read(core::keys::kPeriod), kPeriodTwoWeeks);
+    EXPECT_EQ(settings.ReadRaw("MainForm", "State"), "wsNormal");
+    EXPECT_EQ(settings.Read(core::keys::kMainWidth), 1200);
+}
+
+TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
+    DemoWindow w;
+    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.resize(1200, 900);
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Read(false));
+    ChartWidget* chart = win.chart();
+    chart->repaint();
+    const auto& series = win.model().report().chart.series;
+    ASSERT_GE(series.size(), 2u);
+    ASSERT_TRUE(chart->legendLeft());
+
+    // Unticking the first line hides it, fits the value axis to the others and is remembered.
+    const std::string title = series[0].title;
+    const QPointF box = chart->legendBox(0).center();
+    SendMouse(chart, QEvent::MouseButtonPress, box);
+    EXPECT_FALSE(series[0].active);
+    EXPECT_FALSE(win.model().report().chart.infos[0].visible);
+    win.model().SetForceReload();
+    win.model().SelectObject(1);
+    ASSERT_EQ(win.model().report().chart.series[0].title, title);
+    EXPECT_FALSE(win.model().report().chart.series[0].active);
+
+    // A double click in the plot reads the visible lines at that moment and offers the moment as
+    // a period end; the legend's area ignores it.
+    chart->repaint();
+    const QRectF plot = chart->plotRect();
+    const QPointF at(plot.left() + 0.8 * plot.width(), plot.center().y());
+    SendMouse(chart, QEvent::MouseButtonDblClick, at);
+    ASSERT_TRUE(chart->hintVisible());
+    const std::string hint = chart->hintText().toStdString();
+    EXPECT_EQ(hint.rfind("Дата: ", 0), 0u) << hint;
+    EXPECT_EQ(hint.find(title), std::string::npos) << hint;  // hidden: no line
+    EXPECT_TRUE(win.model().chart().momentActionsEnabled());
+    const double moment = win.model().chart().clickedMoment();
+    emit chart->takeMomentRequested(true);
+    EXPECT_DOUBLE_EQ(win.model().periodStart(), moment);
+    EXPECT_EQ(win.startPicker()->dateTime().toString("dd.MM.yyyy HH:mm:ss").toStdString(),
+              core::FormatDateTime(moment));
+
+    const QPointF overLegend(*chart->legendLeft() + 5, plot.center().y());
+    SendMouse(chart, QEvent::MouseButtonDblClick, overLegend);
+    EXPECT_FALSE(chart->hintVisible());
+
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
+TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
+    Application();
+    struct Case {
+        bool useTray, minOnStart, shown;
+    } cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::AddFleetObjects(dir.path(), sim::DemoFleet());
+        core::SettingsFile ini(dir / "Config.ini");
+        ini.WriteBool("Tray", "UseTray", c.useTray);
+        ini.WriteBool("Tray", "MinOnStart", c.minOnStart);
+        test::ScriptedPrompt prompt;
+        MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+        EXPECT_EQ(win.StartWork(), c.shown);
+        // Started either way: the objects are there and the first one is shown.
+        EXPECT_EQ(win.objectGrid()->rowCount(), 3);
+        EXPECT_EQ(win.model().selected(), 0);
+        win.CloseFromTray();  // no question
+        EXPECT_TRUE(prompt.shown.empty());
+    }
+}
+
+// Not a check of pixels: a picture of the window with the demo fleet read, kept in the build
+// folder for a person to look at.
+TEST(MainWindowOnTheDemoFleet, PictureOfTheFleetRead) {
+    DemoWindow w;
+    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.resize(1280, 900);
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Read(true));
+    win.objectGrid()->setCurrentCell(0, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 0; }));
+    // Wait for the start-up timer that lets the layout follow its ratios.
+    WaitFor([] { return false; }, 500);
+    const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
+    std::filesystem::create_directories(folder);
+    const QString file = QString::fromStdString((folder / "main-window.png").string());
+    EXPECT_TRUE(win.grab().save(file));
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
+}  // namespace
+}  // namespace tv::ui

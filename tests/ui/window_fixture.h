@@ -1,0 +1,49 @@
+#pragma once
+// A program folder with a main database and a few small objects, for the window's tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "store/main_db.h"
+#include "store/objects.h"
+#include "support/temp_dir.h"
+
+namespace tv::test {
+
+inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t serial) {
+    store::ObjectDraft d;
+    d.Name = std::move(name);
+    d.Chan = std::to_string(chan);
+    store::DraftSensor s;
+    s.DataCode = "15";
+    s.Serial = std::to_string(serial);
+    char text[16];
+    std::snprintf(text, sizeof text, "%06u", serial);
+    s.SerialText = text;
+    s.Pswrd = "1111";
+    s.Name = "Бак";
+    d.sensors.push_back(s);
+    d.changed = store::DraftChanges::All();
+    return d;
+}
+
+// `names.size()` objects on channels 1, 2, … with one fuel sensor each.
+struct WindowFolder {
+    explicit WindowFolder(std::vector<std::string> names = {}) {
+        paths.programFolder = dir.path();
+        std::filesystem::create_directories(paths.sensors());
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        store::ObjectList list;
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(store::AddObject(paths, list,
+                                       SmallObject(names[i], static_cast<int>(i) + 1,
+                                                   100100 + static_cast<uint32_t>(i))),
+                      0);
+    }
+    TempDir dir;
+    store::DataPaths paths;
+};
+
+}  // namespace tv::test
