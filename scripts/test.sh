@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer + UndefinedBehaviorSanitizer and runs every test; then runs
-# the threaded radio tests once more under ThreadSanitizer.
+# the threaded radio and reading tests once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,11 +10,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 
-# The threads of the radio link and the reader scan, under ThreadSanitizer.
-TSAN_TARGETS=(tests_radio)
+# The threads of the radio link, the reader scan and the reading, under ThreadSanitizer.
+TSAN_TARGETS=(tests_radio tests_e2e)
 if [ ! -f build-tsan/CMakeCache.txt ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANKVIEW_TSAN=ON -DTANKVIEW_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build build-tsan -j "$(nproc)" --target "${TSAN_TARGETS[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-(cd build-tsan && ctest --output-on-failure -L 'radio' --timeout 600)
+(cd build-tsan && ctest --output-on-failure -L 'radio' --timeout 600 &&
+  ctest --output-on-failure -R '^Reading' --timeout 600)
