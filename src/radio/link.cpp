@@ -172,16 +172,17 @@ void RadioLink::ReceiveLoop(std::stop_token st) {
         for (;;) {
             const ssize_t n = ::read(port_.fd(), buf.data() + have, buf.size() - have);
             if (n > 0) have += static_cast<size_t>(n);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-                if (have == 0) {
-                    lost_.store(true);
-                    std::lock_guard lock(rxMutex_);
-                    rxReady_.notify_all();
-                    return;
-                }
-                break;
+            // A raw tty with no byte waiting answers 0 (or EAGAIN): that is no data, not a lost
+            // device — the bytes poll() saw may have been purged by the next request meanwhile.
+            // A device that went away answers EIO (and poll() reports the hang-up).
+            if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
+                lost_.store(true);
+                std::lock_guard lock(rxMutex_);
+                rxReady_.notify_all();
+                return;
             }
-            if (have == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (have == 0) break;  // nothing to collect after all
             if (buf[0] != kFrameStart) break;  // not a frame: ignored as it is
             if (have >= 2 && have >= static_cast<size_t>(buf[1]) + 3) break;
             if (have == buf.size()) break;

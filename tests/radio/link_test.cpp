@@ -141,6 +141,26 @@ TEST(RadioLink, UnpluggedReaderFailsCommandsPromptly) {
     EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
 }
 
+TEST(RadioLink, PurgedInputIsNotALostReader) {
+    // Line noise keeps the receiver waking while every request purges the input, so the receiver
+    // is often woken for bytes that are gone when it reads. That is no lost reader.
+    PtyPeer peer([](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x81, {}), 1}}}; });
+    RadioLink link;
+    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+    std::jthread noise([&](std::stop_token st) {
+        while (!st.stop_requested()) {
+            peer.WriteRaw({0x00});
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    Frame a;
+    for (int i = 0; i < 300 && !link.PortLost(); ++i) link.Exchange(0x01, {}, 20, false, a);
+    noise.request_stop();
+    noise.join();
+    EXPECT_FALSE(link.PortLost());
+    EXPECT_TRUE(link.Exchange(0x01, {}, 500, false, a));
+}
+
 TEST(SerialPorts, ListsConfiguredPortsThatAreFree) {
     PtyPeer a([](const Bytes&) { return Reply{}; });
     PtyPeer b([](const Bytes&) { return Reply{}; });

@@ -59,6 +59,11 @@ public:
 
     const std::string& path() const { return path_; }
     int requests() const { return requests_.load(); }
+    // Bytes from the device that answer nothing (line noise).
+    void WriteRaw(const Bytes& bytes) {
+        std::lock_guard lock(mutex_);
+        if (master_ >= 0) [[maybe_unused]] auto w = ::write(master_, bytes.data(), bytes.size());
+    }
     // The device goes away: the master closes and the port sees a hang-up.
     void Unplug() {
         std::lock_guard lock(mutex_);
