@@ -219,6 +219,11 @@ void MainWindowModel::ReloadObject(size_t object) {
     Rebuild(true, false, false);
 }
 
+void MainWindowModel::ReshowAfterReading() {
+    if (!reportCleared_ || selected_ < 0) return;
+    Rebuild(false, true, false);
+}
+
 void MainWindowModel::ShowObjectForReading(size_t object) {
     if (object >= objects_.size()) return;
     selected_ = static_cast<int>(object);
@@ -251,6 +256,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     request.showPoints = pointsShown_;
     request.rememberedView = chartView(index);
     const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    reportCleared_ = false;
     if (objectChanged) {
         std::vector<SensorRow> rows;
         for (const auto& s : report_.sensors) {
@@ -285,6 +291,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
 }
 
 void MainWindowModel::ClearReportView() {
+    reportCleared_ = true;
     report_.tabs.clearTables();
     report_.chart = {};
     chart_.Clear();

@@ -150,6 +150,9 @@ class MainWindowModel : public reading::ReadingObserver {
     void ExtendPeriod(size_t object, core::DateTime now);
     // After a reading: the object's report is built again with the new data.
     void ReloadObject(size_t object);
+    // The reading is over: a report it emptied and nothing rebuilt (a failed reading) is shown
+    // again, keeping the reading's bars.
+    void ReshowAfterReading();
     // An all-objects reading moved on to this object: its sensors are shown.
     void ShowObjectForReading(size_t object);
 
@@ -262,6 +265,7 @@ class MainWindowModel : public reading::ReadingObserver {
     bool adminUnlocked_ = false;
 
     analysis::ObjectReport report_;
+    bool reportCleared_ = false;  // emptied since the last rebuild
     ChartViewModel chart_;
     bool legendVisible_ = false;
     bool pointsShown_ = false;
