@@ -228,10 +228,6 @@ class MainWindowModel : public reading::ReadingObserver {
     // SaveObjectPeriods; "666666" when it fails.
     void SavePeriods();
 
-    // Revision counters: the window redraws a list when its counter moved.
-    uint64_t objectsRevision() const { return objectsRevision_; }
-    uint64_t sensorsRevision() const { return sensorsRevision_; }
-
   private:
     void ApplyPeriodChoiceToPickers(core::DateTime now);
     void WritePickersToRow();
@@ -277,9 +273,6 @@ class MainWindowModel : public reading::ReadingObserver {
     bool readerPresent_ = false;
     std::string readerText_ = "Радиосчитыватель не подключен";
     bool autoReadingPending_ = false;
-
-    uint64_t objectsRevision_ = 0;
-    uint64_t sensorsRevision_ = 0;
 };
 
 }  // namespace tv::ui
