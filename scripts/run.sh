@@ -7,7 +7,7 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 demo=${TANKVIEW_DEMO:-$PWD/demo}
 cli=./build/apps/tankview-cli/tankview-cli
 sim=./build/apps/tankview-sim/tankview-sim
-link=${TANKVIEW_READER_LINK:-/tmp/tankview-reader-$USER}
+link=${TANKVIEW_READER_LINK:-/tmp/tankview-reader-$(id -un)}
 mkdir -p "$demo"
 echo "Demo program folder: $demo"
 "$cli" --home "$demo" init --yes
