@@ -122,6 +122,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     ChartWidget* chart = win.chart();
     const Range whole = win.model().chart().time();
     const QPointF centre = chart->plotRect().center();
+    auto centreTime = [&] { return chart->TimeAt(centre.x()); };
     for (int i = 0; i < 5; ++i) {
         QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -141,6 +142,9 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
         SendMouse(chart, QEvent::MouseMove, centre + QPointF(40 + 20 * i, 0));
     SendMouse(chart, QEvent::MouseButtonRelease, centre);
     EXPECT_DOUBLE_EQ(win.model().chart().time().min, win.model().chart().period().min);
+    // Zoomed in on the values without end, the chart still draws.
+    for (int i = 0; i < 3000; ++i) win.model().chart().Wheel(1, centreTime(), 50, true);
+    chart->repaint();
     win.model().chart().ShowWholeRange();
     EXPECT_EQ(win.model().chart().time(), win.model().chart().period());
     EXPECT_DOUBLE_EQ(win.model().chart().period().max, win.model().periodEnd());
