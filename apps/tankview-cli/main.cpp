@@ -10,6 +10,7 @@
 #include "core/version.h"
 #include "object_cli.h"
 #include "read_command.h"
+#include "report_command.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
     read->add_option("--tries", readOptions.searchTries,
                      "search attempts per object (default: SearchTryNum of Config.ini)");
+    ReportCommandOptions reportOptions;
+    CLI::App* report = AddReportCommand(app, reportOptions);
     CLI11_PARSE(app, argc, argv);
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
     if (*edit) return RunObjectEdit(cli, objectId, document);
     if (*remove) return RunObjectDelete(cli, objectId);
     if (*show) return RunObjectShow(cli, objectId, json);
+    if (*report) return RunReportCommand(cli, reportOptions);
     if (*info) {
         const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
         const auto s = tv::core::LoadSettings(ini);

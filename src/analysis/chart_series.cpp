@@ -102,12 +102,16 @@ bool ChartsVirtual(const VirtualParameter& p) {
 // Writes the points of one parameter into its series.
 class SeriesWriter {
   public:
-    SeriesWriter(ChartSeriesSpec& spec, const ChartRange& range, std::span<const double> times)
-        : spec_(spec), range_(range), times_(times) {}
+    SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times)
+        : series_(series), range_(range), times_(times) {
+        // At most a point per sample, and a few black ones: a year of samples grows no copies.
+        series_.x.reserve(times.size());
+        series_.y.reserve(times.size());
+    }
 
     void point(size_t i, double y) {
-        spec_.x.push_back(times_[i] + kPointShift);
-        spec_.y.push_back(static_cast<float>(y));
+        series_.x.push_back(times_[i] + kPointShift);
+        series_.y.push_back(static_cast<float>(y));
     }
     void band(size_t i, bool on) { point(i, on ? range_.bandOn : range_.bandOff); }
 
@@ -124,7 +128,7 @@ class SeriesWriter {
         for (size_t i = 0; i < Count(values); ++i) {
             if (values[i] == kNoCounter) continue;
             if (values[i] == 0 && previous && values[*previous] != 0) {
-                spec_.blackPoints.push_back(spec_.x.size());
+                series_.blackPoints.push_back(series_.x.size());
                 point(*previous, 0);
             }
             point(i, static_cast<double>(values[i]) * scale);
@@ -159,64 +163,64 @@ class SeriesWriter {
         return std::min(values.size(), times_.size());
     }
 
-    ChartSeriesSpec& spec_;
+    ChartSeriesSpec& series_;
     const ChartRange& range_;
     std::span<const double> times_;
 };
 
-void Line(ChartSeriesSpec& spec, const SeriesInfo& info, bool stairs) {
-    spec.kind = SeriesKind::kLine;
-    spec.stairs = stairs;
-    spec.title = ScaledTitle(info.title, info.scale);
+void Line(ChartSeriesSpec& series, const SeriesInfo& info, bool stairs) {
+    series.kind = SeriesKind::kLine;
+    series.stairs = stairs;
+    series.title = ScaledTitle(info.title, info.scale);
 }
 
-void Band(ChartSeriesSpec& spec) {
-    spec.kind = SeriesKind::kBand;
+void Band(ChartSeriesSpec& series) {
+    series.kind = SeriesKind::kBand;
 }
 
-void OverturnMarks(ChartSeriesSpec& spec) {
-    spec.kind = SeriesKind::kPoints;
-    spec.downTriangles = true;
+void OverturnMarks(ChartSeriesSpec& series) {
+    series.kind = SeriesKind::kPoints;
+    series.downTriangles = true;
 }
 
-void FuelSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+void FuelSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
                 int dataCode) {
     const int scale = info.scale;
     if (dataCode == kFuelLevel) {
-        Line(spec, info, false);
+        Line(series, info, false);
         for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
             if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
     } else if (dataCode == kFuelTemperature) {
         // Degrees on their own axis, never scaled.
         info.scale = 1;
-        spec.axis = SeriesAxis::kRight;
+        series.axis = SeriesAxis::kRight;
         w.scaledLine(s.temperatures, 1, std::optional<int8_t>(kNoTemperature));
     } else if (dataCode == kFuelMovement) {
-        Band(spec);
+        Band(series);
         w.movementBand(s.movement);
     } else if (const auto c = CounterOf(dataCode, kFuelFirstCounter)) {
-        Line(spec, info, true);
+        Line(series, info, true);
         w.counter(s.counters[*c], scale);
     } else if (dataCode == kFuelOverturn) {
-        OverturnMarks(spec);
+        OverturnMarks(series);
         w.emergencies(s.emergencies);
     } else if (dataCode == kFuelPitch || dataCode == kFuelRoll) {
-        Line(spec, info, false);
+        Line(series, info, false);
         w.scaledLine(dataCode == kFuelPitch ? s.pitch : s.roll, scale,
                      std::optional<uint8_t>(kNoAngle));
     }
 }
 
-void RideSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+void RideSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
                 int dataCode) {
     if (dataCode == kRideMovement) {
-        Band(spec);
+        Band(series);
         w.movementBand(s.movement);
     } else if (const auto c = CounterOf(dataCode, kRideFirstCounter)) {
-        Line(spec, info, true);
+        Line(series, info, true);
         w.counter(s.counters[*c], info.scale);
     } else if (dataCode == kRideOverturn) {
-        OverturnMarks(spec);
+        OverturnMarks(series);
         w.emergencies(s.emergencies);
     }
 }
@@ -224,51 +228,51 @@ void RideSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const 
 // The kinds with a value and output (and input) states: the value as a scaled line, each state
 // parameter as the band of its bit.
 template <class T>
-void ValueAndStates(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w,
+void ValueAndStates(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w,
                     const std::vector<T>& values, const std::vector<uint8_t>& states, int dataCode,
                     bool stairs) {
     if (dataCode == kValueParameter) {
-        Line(spec, info, stairs);
+        Line(series, info, stairs);
         w.scaledLine(values, info.scale);
     } else if (dataCode >= kFirstStateParameter && dataCode <= kLastStateParameter) {
-        Band(spec);
+        Band(series);
         w.bitBand(states, dataCode - kFirstStateParameter);
     }
 }
 
-void RealSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
+void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
                 const ChartParameter& p) {
     switch (store::KindOf(p.kind)) {
         case SensorKind::kFuelLevel:
-            return FuelSeries(spec, info, w, s, p.dataCode);
+            return FuelSeries(series, info, w, s, p.dataCode);
         case SensorKind::kDrivingQuality:
-            return RideSeries(spec, info, w, s, p.dataCode);
+            return RideSeries(series, info, w, s, p.dataCode);
         case SensorKind::kPassenger:
             if (p.dataCode == kVirtualBoardings) {
-                Line(spec, info, true);
+                Line(series, info, true);
                 w.scaledLine(s.boardings, info.scale);
             } else {
-                Band(spec);
+                Band(series);
                 w.stateBand(s.presence);
             }
             return;
         case SensorKind::kTilt:
         case SensorKind::kExcavator:
-            return ValueAndStates(spec, info, w, s.angles, s.states, p.dataCode, false);
+            return ValueAndStates(series, info, w, s.angles, s.states, p.dataCode, false);
         case SensorKind::kTemperature:
         case SensorKind::kDiscreteInput:
-            return ValueAndStates(spec, info, w, s.temperatures, s.states, p.dataCode, false);
+            return ValueAndStates(series, info, w, s.temperatures, s.states, p.dataCode, false);
         case SensorKind::kRotation:
-            return ValueAndStates(spec, info, w, s.rotations, s.states, p.dataCode,
+            return ValueAndStates(series, info, w, s.rotations, s.states, p.dataCode,
                                   p.kind == kSteppedRotationCode);
         case SensorKind::kContainer:
-            spec.kind = SeriesKind::kPoints;
-            spec.markSize = kContainerMarkSize;
+            series.kind = SeriesKind::kPoints;
+            series.markSize = kContainerMarkSize;
             w.unloads(s.states);
             return;
         case SensorKind::kJammerDetector:
         case SensorKind::kEngineHours:
-            Band(spec);
+            Band(series);
             w.stateBand(s.states);
             return;
         default:
@@ -276,10 +280,10 @@ void RealSeries(ChartSeriesSpec& spec, SeriesInfo& info, SeriesWriter& w, const 
     }
 }
 
-void VirtualPoints(ChartSeriesSpec& spec, const VirtualParameter& p, int scale) {
+void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale) {
     const VirtualSeries& s = p.series;
     const ChartRange noBands;
-    SeriesWriter w(spec, noBands, s.times);
+    SeriesWriter w(series, noBands, s.times);
     switch (store::KindOf(p.memberKind)) {
         case SensorKind::kFuelLevel:
             for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
@@ -297,6 +301,14 @@ void VirtualPoints(ChartSeriesSpec& spec, const VirtualParameter& p, int scale) 
         default:
             break;
     }
+}
+
+ChartSeriesSpec NewSeries(std::string title, uint32_t colour, bool visible) {
+    ChartSeriesSpec series;
+    series.title = std::move(title);
+    series.colour = colour;
+    series.active = visible;
+    return series;
 }
 
 }  // namespace
@@ -360,17 +372,14 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         p.visible,
                         real[k].maximum,
                         real[k].minimum};
-        ChartSeriesSpec spec;
-        spec.title = p.title;
-        spec.colour = p.colour;
-        spec.active = p.visible;
-        SeriesWriter writer(spec, set.range, s.times);
-        RealSeries(spec, info, writer, s, p);
-        if (spec.kind != SeriesKind::kLine || spec.axis == SeriesAxis::kRight) info.scale = 1;
-        if (spec.axis == SeriesAxis::kRight) set.range.rightAxis = true;
-        info.title = spec.title;
-        spec.pointsShown = showPoints && spec.kind == SeriesKind::kLine;
-        set.series.push_back(std::move(spec));
+        ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
+        SeriesWriter writer(series, set.range, s.times);
+        RealSeries(series, info, writer, s, p);
+        if (series.kind != SeriesKind::kLine || series.axis == SeriesAxis::kRight) info.scale = 1;
+        if (series.axis == SeriesAxis::kRight) set.range.rightAxis = true;
+        info.title = series.title;
+        series.pointsShown = showPoints && series.kind == SeriesKind::kLine;
+        set.series.push_back(std::move(series));
         set.infos.push_back(std::move(info));
     }
     for (size_t k = 0; k < virtuals.size(); ++k) {
@@ -385,15 +394,12 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         p.visible,
                         virt[k].maximum,
                         virt[k].minimum};
-        ChartSeriesSpec spec;
-        spec.title = ScaledTitle(p.title, info.scale);
-        spec.colour = p.colour;
-        spec.active = p.visible;
-        spec.stairs = passengers;
-        spec.pointsShown = showPoints;
-        info.title = spec.title;
-        VirtualPoints(spec, p, info.scale);
-        set.series.push_back(std::move(spec));
+        ChartSeriesSpec series = NewSeries(ScaledTitle(p.title, info.scale), p.colour, p.visible);
+        series.stairs = passengers;
+        series.pointsShown = showPoints;
+        info.title = series.title;
+        VirtualPoints(series, p, info.scale);
+        set.series.push_back(std::move(series));
         set.infos.push_back(std::move(info));
     }
     return set;

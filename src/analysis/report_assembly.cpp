@@ -70,8 +70,9 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
     return 0;
 }
 
+// Also without levels: a temperature shown alone is median-filtered all the same.
 void CleanFuelLevels(SensorSeries& s, const FuelSettings& settings) {
-    if (!store::IsFuelCode(s.code) || s.levels.empty()) return;
+    if (!store::IsFuelCode(s.code) || s.size() == 0) return;
     if (const auto litres =
             CleanFuelSeries(s.levels, s.temperatures, s.times, settings, s.calibration))
         s.maxima.level = *litres;

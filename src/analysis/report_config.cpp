@@ -58,15 +58,11 @@ int LoadThresholds(store::Connection& db, int64_t objectId,
 
 int LoadVirtualSensors(store::Connection& db, int64_t objectId, std::span<const uint32_t> serials,
                        std::vector<VirtualSensor>& out) {
-    int rc = SQLITE_OK;
-    store::Statement st =
-        db.prepare("SELECT ID, VirtList, Type FROM VSensors WHERE ObjID=?1;", &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
-    while ((rc = st.step()) == SQLITE_ROW)
+    const auto row = [&](const store::Statement& st) {
         out.push_back({st.columnInt(0), static_cast<int>(st.columnInt(2)),
                        ResolveMembers(st.columnText(1), serials)});
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    return db.forEachRow("SELECT ID, VirtList, Type FROM VSensors WHERE ObjID=?1;", row, objectId);
 }
 
 const VirtualSensor* FindVirtualSensor(const std::vector<VirtualSensor>& list, int64_t id) {
@@ -79,16 +75,9 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
                           const std::vector<SensorListRow>& sensors,
                           const std::vector<VirtualSensor>& virtualSensors,
                           std::vector<VirtualParameter>& out) {
-    int rc = SQLITE_OK;
-    store::Statement st = db.prepare(
-        "SELECT DataCode, OperCode, VSID, Graph, Alias, Color, ID, Visible FROM SensData "
-        "WHERE ObjID=?1 AND Serial=0;",
-        &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    const auto row = [&](const store::Statement& st) {
         const VirtualSensor* vs = FindVirtualSensor(virtualSensors, st.columnInt(2));
-        if (!vs || vs->members.empty()) continue;  // nothing on this object to combine
+        if (!vs || vs->members.empty()) return;  // nothing on this object to combine
         VirtualParameter p;
         p.members = vs->members;
         p.dataCode = static_cast<uint8_t>(st.columnInt(0));
@@ -101,8 +90,11 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         p.visible = VisibleFlag(st, 7);
         p.memberKind = static_cast<uint8_t>(sensors[p.members.back()].type);
         out.push_back(std::move(p));
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    return db.forEachRow(
+        "SELECT DataCode, OperCode, VSID, Graph, Alias, Color, ID, Visible FROM SensData "
+        "WHERE ObjID=?1 AND Serial=0;",
+        row, objectId);
 }
 
 // The sensor's own chart parameters, and the parameter numbers of the virtual sensors it is a
@@ -111,22 +103,15 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
                     const std::vector<SensorListRow>& sensors,
                     const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
     const SensorListRow& sensor = sensors[s];
-    int rc = SQLITE_OK;
-    store::Statement st = db.prepare(
-        "SELECT VSID, DataCode, Alias, Color, Visible, Serial FROM SensData "
-        "WHERE ObjID=?1 AND (Serial=?2 OR ID<>0) AND Graph=1;",
-        &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId, int64_t{sensor.serial})) != SQLITE_OK) return rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    const auto row = [&](const store::Statement& st) {
         const int dataCode = static_cast<int>(st.columnInt(1));
         if (const int64_t vsid = st.columnInt(0); vsid != 0) {
             const VirtualSensor* vs = FindVirtualSensor(virtualSensors, vsid);
             if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(dataCode);
-            continue;
+            return;
         }
         // Rows of another sensor that carry an ID by mistake are not this sensor's.
-        if (st.columnInt(5) != int64_t{sensor.serial}) continue;
+        if (st.columnInt(5) != int64_t{sensor.serial}) return;
         ChartParameter p;
         p.alias = st.columnText(2);
         p.title = p.alias + " " + sensor.name;
@@ -137,54 +122,50 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
         p.kind = sensor.type;
         out.chart.push_back(std::move(p));
         out.codes[s].chart.push_back(dataCode);
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    return db.forEachRow(
+        "SELECT VSID, DataCode, Alias, Color, Visible, Serial FROM SensData "
+        "WHERE ObjID=?1 AND (Serial=?2 OR ID<>0) AND Graph=1;",
+        row, objectId, int64_t{sensor.serial});
 }
 
 int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
                       const std::vector<SensorListRow>& sensors, ReportConfig& out) {
-    int rc = SQLITE_OK;
-    store::Statement st = db.prepare(
-        "SELECT RepCode, VirtID FROM Reports WHERE ObjID=?1 AND (Serial=?2 OR VirtID<>0);", &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId, int64_t{sensors[s].serial})) != SQLITE_OK) return rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    const auto row = [&](const store::Statement& st) {
         const int repCode = static_cast<int>(st.columnInt(0));
         const int64_t virtId = st.columnInt(1);
         if (virtId == 0) {
             out.codes[s].reports.push_back(repCode);
-            continue;
+            return;
         }
         for (VirtualParameter& p : out.virtuals) {
             if (p.id != virtId) continue;
             p.hasReport = true;
             if (Has(p.members, s)) out.codes[s].virtualReports.push_back(repCode);
         }
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    return db.forEachRow(
+        "SELECT RepCode, VirtID FROM Reports WHERE ObjID=?1 AND (Serial=?2 OR VirtID<>0);", row,
+        objectId, int64_t{sensors[s].serial});
 }
 
 }  // namespace
 
 int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out) {
     out.clear();
-    int rc = SQLITE_OK;
-    store::Statement st =
-        mainDb.prepare("SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1;", &rc);
-    if (!st) return rc;
-    if ((rc = st.bindAll(objectId)) != SQLITE_OK) return rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        SensorListRow row;
-        row.serial = static_cast<uint32_t>(st.columnInt(0));
-        row.serialText = fmt::format("{:06}", row.serial);
-        row.type = static_cast<int>(st.columnInt(1));
-        row.alias = st.columnText(2);
-        if (row.alias.empty()) row.alias = kUnknownAlias;
-        row.password = st.columnInt(3);
-        row.name = st.columnText(4);
-        out.push_back(std::move(row));
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    const auto row = [&out](const store::Statement& st) {
+        SensorListRow sensor;
+        sensor.serial = static_cast<uint32_t>(st.columnInt(0));
+        sensor.serialText = fmt::format("{:06}", sensor.serial);
+        sensor.type = static_cast<int>(st.columnInt(1));
+        sensor.alias = st.columnText(2);
+        if (sensor.alias.empty()) sensor.alias = kUnknownAlias;
+        sensor.password = st.columnInt(3);
+        sensor.name = st.columnText(4);
+        out.push_back(std::move(sensor));
+    };
+    return mainDb.forEachRow("SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1;",
+                             row, objectId);
 }
 
 int LoadReportConfig(store::Connection& mainDb, int64_t objectId,

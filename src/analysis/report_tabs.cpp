@@ -26,14 +26,14 @@ std::vector<std::string_view> FuelTripHeaders() {
 const std::vector<double> kQuarters{0.25, 0.25, 0.25};
 const std::vector<double> kTwoFifths{0.4, 0.4};
 
-ReportTabSpec StateSpec(StateTable table) {
+ReportTabLayout StateLayout(StateTable table) {
     return {StateTableCaption(table), StateHeaders(), kQuarters};
 }
 
-std::array<ReportTabSpec, kReportTabCount> BuildSpecs() {
-    std::array<ReportTabSpec, kReportTabCount> s;
-    const auto set = [&s](ReportTab tab, ReportTabSpec spec) {
-        s[static_cast<size_t>(tab)] = std::move(spec);
+std::array<ReportTabLayout, kReportTabCount> BuildLayouts() {
+    std::array<ReportTabLayout, kReportTabCount> s;
+    const auto set = [&s](ReportTab tab, ReportTabLayout layout) {
+        s[static_cast<size_t>(tab)] = std::move(layout);
     };
     set(T::kRoute, {"Информация по маршруту", {"Параметр", "Значение"}, {0.7}});
     set(T::kTrips, {"Поездки", FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
@@ -46,33 +46,33 @@ std::array<ReportTabSpec, kReportTabCount> BuildSpecs() {
     set(T::kEmergencies, {"Экстренные ситуации", {"Событие", "Время"}, {0.5}});
     set(T::kPassengers, {"Пассажиры", IntervalHeaders(), kTwoFifths});
     set(T::kJammer, {"GPS/ГЛОНАСС подавитель", IntervalHeaders(), kTwoFifths});
-    set(T::kTiltOutput1, StateSpec(StateTable::kTiltOutput1));
-    set(T::kTiltOutput2, StateSpec(StateTable::kTiltOutput2));
+    set(T::kTiltOutput1, StateLayout(StateTable::kTiltOutput1));
+    set(T::kTiltOutput2, StateLayout(StateTable::kTiltOutput2));
     set(T::kContainers, {"Выгрузка контейнеров", {"Время выгрузки"}, {}});
-    set(T::kTemperatureOutput1, StateSpec(StateTable::kTemperatureOutput1));
-    set(T::kTemperatureOutput2, StateSpec(StateTable::kTemperatureOutput2));
-    set(T::kRotationOutput1, StateSpec(StateTable::kRotationOutput1));
-    set(T::kRotationOutput2, StateSpec(StateTable::kRotationOutput2));
-    set(T::kEngineHoursOutput, StateSpec(StateTable::kEngineHoursOutput));
+    set(T::kTemperatureOutput1, StateLayout(StateTable::kTemperatureOutput1));
+    set(T::kTemperatureOutput2, StateLayout(StateTable::kTemperatureOutput2));
+    set(T::kRotationOutput1, StateLayout(StateTable::kRotationOutput1));
+    set(T::kRotationOutput2, StateLayout(StateTable::kRotationOutput2));
+    set(T::kEngineHoursOutput, StateLayout(StateTable::kEngineHoursOutput));
     set(T::kTripsWithoutFuel, {"Поездки", IntervalHeaders(), kTwoFifths});
     set(T::kStopsWithoutFuel, {"Стоянки", IntervalHeaders(), kTwoFifths});
-    set(T::kDiscreteInput1, StateSpec(StateTable::kDiscreteInput1));
-    set(T::kDiscreteInput2, StateSpec(StateTable::kDiscreteInput2));
-    set(T::kDiscreteOutput1, StateSpec(StateTable::kDiscreteOutput1));
-    set(T::kDiscreteOutput2, StateSpec(StateTable::kDiscreteOutput2));
+    set(T::kDiscreteInput1, StateLayout(StateTable::kDiscreteInput1));
+    set(T::kDiscreteInput2, StateLayout(StateTable::kDiscreteInput2));
+    set(T::kDiscreteOutput1, StateLayout(StateTable::kDiscreteOutput1));
+    set(T::kDiscreteOutput2, StateLayout(StateTable::kDiscreteOutput2));
     return s;
 }
 
 }  // namespace
 
-const ReportTabSpec& TabSpec(ReportTab tab) {
-    static const std::array<ReportTabSpec, kReportTabCount> specs = BuildSpecs();
-    return specs[static_cast<size_t>(tab)];
+const ReportTabLayout& TabLayout(ReportTab tab) {
+    static const std::array<ReportTabLayout, kReportTabCount> layouts = BuildLayouts();
+    return layouts[static_cast<size_t>(tab)];
 }
 
 std::vector<double> ColumnShares(ReportTab tab) {
-    const ReportTabSpec& spec = TabSpec(tab);
-    std::vector<double> shares = spec.widths;
+    const ReportTabLayout& layout = TabLayout(tab);
+    std::vector<double> shares = layout.widths;
     double used = 0;
     for (double w : shares) used += w;
     shares.push_back(used < 1.0 ? 1.0 - used : 0.0);
@@ -80,38 +80,21 @@ std::vector<double> ColumnShares(ReportTab tab) {
 }
 
 ReportTab TabOf(StateTable table) {
-    switch (table) {
-        case StateTable::kTiltOutput1:
-            return T::kTiltOutput1;
-        case StateTable::kTiltOutput2:
-            return T::kTiltOutput2;
-        case StateTable::kTemperatureOutput1:
-            return T::kTemperatureOutput1;
-        case StateTable::kTemperatureOutput2:
-            return T::kTemperatureOutput2;
-        case StateTable::kRotationOutput1:
-            return T::kRotationOutput1;
-        case StateTable::kRotationOutput2:
-            return T::kRotationOutput2;
-        case StateTable::kEngineHoursOutput:
-            return T::kEngineHoursOutput;
-        case StateTable::kDiscreteInput1:
-            return T::kDiscreteInput1;
-        case StateTable::kDiscreteInput2:
-            return T::kDiscreteInput2;
-        case StateTable::kDiscreteOutput1:
-            return T::kDiscreteOutput1;
-        case StateTable::kDiscreteOutput2:
-            return T::kDiscreteOutput2;
-    }
-    return T::kTiltOutput1;
+    // In the order of StateTable.
+    static constexpr ReportTab kTabs[] = {
+        T::kTiltOutput1,     T::kTiltOutput2,     T::kTemperatureOutput1, T::kTemperatureOutput2,
+        T::kRotationOutput1, T::kRotationOutput2, T::kEngineHoursOutput,  T::kDiscreteInput1,
+        T::kDiscreteInput2,  T::kDiscreteOutput1, T::kDiscreteOutput2,
+    };
+    return kTabs[static_cast<size_t>(table)];
 }
 
 ReportTabs::ReportTabs() {
     tables_.reserve(kReportTabCount);
     for (ReportTab tab : AllReportTabs()) {
-        const ReportTabSpec& spec = TabSpec(tab);
-        tables_.emplace_back(std::vector<std::string>(spec.headers.begin(), spec.headers.end()));
+        const ReportTabLayout& layout = TabLayout(tab);
+        tables_.emplace_back(
+            std::vector<std::string>(layout.headers.begin(), layout.headers.end()));
     }
 }
 

@@ -44,14 +44,14 @@ enum class ReportTab : uint8_t {
 
 inline constexpr size_t kReportTabCount = 24;
 
-struct ReportTabSpec {
+struct ReportTabLayout {
     std::string_view caption;
     std::vector<std::string_view> headers;
     // Shares of the client width of every column but the last, which takes the rest.
     std::vector<double> widths;
 };
 
-const ReportTabSpec& TabSpec(ReportTab tab);
+const ReportTabLayout& TabLayout(ReportTab tab);
 // The share of the client width of every column, the last one's being what the others leave.
 std::vector<double> ColumnShares(ReportTab tab);
 // The tab that lists the intervals of a state table.

@@ -60,8 +60,13 @@ std::optional<Field> FieldOfColumn(std::string_view name) {
     return std::nullopt;
 }
 
-// What a sample without the value holds (as the double the rows are read into).
-double AbsentValue(Field f) {
+// Values are read into floats: every stored value (levels with one decimal, bytes, 16-bit
+// counters) is a float exactly, and half the width of a double halves the memory a year of rows
+// passes through.
+using Stored = float;
+
+// What a sample without the value holds.
+Stored AbsentValue(Field f) {
     switch (f) {
         case Field::kLevel:
             return kLevelGap;
@@ -88,8 +93,20 @@ double AbsentValue(Field f) {
 struct TableRows {
     std::vector<DateTime> times;
     std::vector<Field> fields;
-    std::vector<std::vector<double>> values;  // parallel to fields
+    std::vector<std::vector<Stored>> values;  // parallel to fields
 };
+
+// One value: integers read as integers, a missing value as the field's absent marker.
+Stored Value(const store::Statement& st, int column, Field field) {
+    switch (st.columnType(column)) {
+        case SQLITE_INTEGER:
+            return static_cast<Stored>(st.columnInt(column));
+        case SQLITE_NULL:
+            return AbsentValue(field);
+        default:
+            return static_cast<Stored>(st.columnDouble(column));
+    }
+}
 
 int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& rows) {
     int rc = SQLITE_OK;
@@ -104,13 +121,13 @@ int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& ro
         }
     }
     rows.values.resize(rows.fields.size());
+    core::DatiParser parseDati;
     while ((rc = st.step()) == SQLITE_ROW) {
-        const DateTime t = core::ParseDati(st.columnAscii(0));
+        const DateTime t = parseDati(st.columnAscii(0));
         if (t == 0.0) continue;  // not a real time: it has no place in the timeline
         rows.times.push_back(t);
         for (size_t k = 0; k < index.size(); ++k)
-            rows.values[k].push_back(st.isNull(index[k]) ? AbsentValue(rows.fields[k])
-                                                         : st.columnDouble(index[k]));
+            rows.values[k].push_back(Value(st, index[k], rows.fields[k]));
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -119,7 +136,7 @@ int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& ro
 // table had no such column.
 struct Merged {
     std::vector<DateTime> times;
-    std::array<std::vector<double>, kFieldCount> values;
+    std::array<std::vector<Stored>, kFieldCount> values;
     std::array<bool, kFieldCount> present{};
 };
 
@@ -162,16 +179,11 @@ Merged MergeTables(std::vector<TableRows>& tables) {
 }
 
 template <class T>
-std::vector<T> Convert(const std::vector<double>& values) {
+std::vector<T> Convert(const std::vector<Stored>& values) {
     std::vector<T> out;
     out.reserve(values.size());
-    for (double v : values) out.push_back(static_cast<T>(static_cast<int64_t>(v)));
+    for (Stored v : values) out.push_back(static_cast<T>(static_cast<int64_t>(v)));
     return out;
-}
-
-template <>
-std::vector<float> Convert<float>(const std::vector<double>& values) {
-    return std::vector<float>(values.begin(), values.end());
 }
 
 template <class T>
@@ -207,11 +219,11 @@ void KeepMaxima(SensorSeries& s) {
 
 void Distribute(Merged& m, SensorSeries& s, const ColumnNeeds& needs, int psgIntMinutes) {
     const auto has = [&m](Field f) { return m.present[static_cast<size_t>(f)]; };
-    const auto values = [&m](Field f) -> std::vector<double>& {
+    const auto values = [&m](Field f) -> std::vector<Stored>& {
         return m.values[static_cast<size_t>(f)];
     };
     s.times = std::move(m.times);
-    if (has(Field::kLevel)) s.levels = Convert<float>(values(Field::kLevel));
+    if (has(Field::kLevel)) s.levels = std::move(values(Field::kLevel));
     if (has(Field::kTemperature)) s.temperatures = Convert<int8_t>(values(Field::kTemperature));
     if (has(Field::kPitch)) s.pitch = Convert<uint8_t>(values(Field::kPitch));
     if (has(Field::kRoll)) s.roll = Convert<uint8_t>(values(Field::kRoll));
@@ -225,7 +237,9 @@ void Distribute(Merged& m, SensorSeries& s, const ColumnNeeds& needs, int psgInt
     if (has(Field::kRotation)) s.rotations = Convert<int16_t>(values(Field::kRotation));
     if (has(Field::kState)) {
         if (store::KindOf(s.code) == SensorKind::kPassenger) {
-            s.presence = DebouncePassengers(values(Field::kState), s.times, psgIntMinutes);
+            const std::vector<Stored>& raw = values(Field::kState);
+            s.presence = DebouncePassengers(std::vector<double>(raw.begin(), raw.end()), s.times,
+                                            psgIntMinutes);
             if (needs.boardings) s.boardings = CountBoardings(s.presence);
         } else {
             s.states = Convert<uint8_t>(values(Field::kState));

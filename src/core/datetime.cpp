@@ -109,9 +109,48 @@ std::string DatiText(DateTime t) {
                        f.minute, f.second);
 }
 
+namespace {
+
+bool DatiShape(std::string_view text) {
+    return text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' &&
+           text[13] == ':' && text[16] == ':';
+}
+
+// The day count of the date part of a Dati text of the right shape; 0 when it is no date.
+DateTime DatiDay(std::string_view text) {
+    DateTimeFields f;
+    if (!ParseInt(text.substr(0, 4), f.year) || !ParseInt(text.substr(5, 2), f.month) ||
+        !ParseInt(text.substr(8, 2), f.day))
+        return 0.0;
+    f.hour = f.minute = f.second = 0;
+    return EncodeDateTime(f).value_or(0.0);
+}
+
+// The time part added to the day, formed exactly as ParseDateTime forms it, so that both give
+// the same day count for the same moment; 0 when it is no time of day.
+DateTime WithDatiTime(DateTime day, std::string_view text) {
+    int h = 0, m = 0, s = 0;
+    if (day == 0.0 || !ParseInt(text.substr(11, 2), h) || !ParseInt(text.substr(14, 2), m) ||
+        !ParseInt(text.substr(17, 2), s) || h > 23 || m > 59 || s > 59)
+        return 0.0;
+    return day + ((h * 60.0 + m) * 60.0 + s) / 86400.0;
+}
+
+}  // namespace
+
 DateTime ParseDati(std::string_view text) {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ') return 0.0;
-    return ParseDateTime(DatiToDisplay(text)).value_or(0.0);
+    // Read in place, without the detour through the display form: reports read a great many.
+    if (!DatiShape(text)) return 0.0;
+    return WithDatiTime(DatiDay(text), text);
+}
+
+DateTime DatiParser::operator()(std::string_view text) {
+    if (!DatiShape(text)) return 0.0;
+    if (dayStart_ == 0.0 || text.compare(0, sizeof day_, day_, sizeof day_) != 0) {
+        dayStart_ = DatiDay(text);
+        text.copy(day_, sizeof day_);
+    }
+    return WithDatiTime(dayStart_, text);
 }
 
 std::string DatiToDisplay(std::string_view dati) {
@@ -154,7 +193,8 @@ std::optional<double> ParseTimeOfDay(std::string_view text) {
     const auto c1 = text.find(':');
     if (c1 == std::string_view::npos) return std::nullopt;
     const auto c2 = text.find(':', c1 + 1);
-    const auto minutes = text.substr(c1 + 1, c2 == std::string_view::npos ? text.npos : c2 - c1 - 1);
+    const auto minutes =
+        text.substr(c1 + 1, c2 == std::string_view::npos ? text.npos : c2 - c1 - 1);
     if (!ParseInt(text.substr(0, c1), h) || minutes.size() != 2 || !ParseInt(minutes, m))
         return std::nullopt;
     if (c2 != std::string_view::npos) {

@@ -39,6 +39,17 @@ std::optional<DateTime> ParseDateTime(std::string_view text);
 std::string DatiText(DateTime t);
 // Dati text → date-time; 0 when the text is not a valid Dati.
 DateTime ParseDati(std::string_view text);
+// ParseDati for the rows of a table read in time order: the day part repeats from row to row and
+// is converted once per day. Gives exactly what ParseDati gives.
+class DatiParser {
+  public:
+    DateTime operator()(std::string_view text);
+
+  private:
+    char day_[10] = {};
+    DateTime dayStart_ = 0;  // 0: no day read yet
+};
+
 // "yyyy-mm-dd hh:nn:ss" → "dd.mm.yyyy hh:nn:ss" (the order of the parts moved, nothing parsed).
 std::string DatiToDisplay(std::string_view dati);
 

@@ -72,6 +72,9 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
         return rc;
     store::Transaction tx(db);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
+    // Files written before the archive tables had their Dati index get it now. The index only
+    // speeds up the reports: a file that cannot take it still stores its records.
+    store::EnsureDatiIndexes(db, dataCode);
 
     DuplicateCounter dup;
     std::map<std::string, store::Statement> inserts;  // one prepared statement per table

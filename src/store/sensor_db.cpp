@@ -194,6 +194,17 @@ std::string CreateTableSql(int code, int index) {
     return fmt::format("CREATE TABLE {} {}{}", d.name, d.columns, d.semicolon ? ";" : "");
 }
 
+std::string CreateDatiIndexSql(ArchiveTable table) {
+    return fmt::format("CREATE INDEX IF NOT EXISTS {0}Dati ON {0} (Dati);",
+                       ArchiveTableName(table));
+}
+
+int EnsureDatiIndexes(Connection& db, int code) {
+    for (ArchiveTable table : ArchiveTables(code))
+        if (const int rc = db.exec(CreateDatiIndexSql(table)); rc != SQLITE_OK) return rc;
+    return SQLITE_OK;
+}
+
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
                          std::span<const TarPoint> points) {
     Connection db;
@@ -202,6 +213,7 @@ int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t s
     if (tx.begin() != SQLITE_OK) return kSensorTablesFailed;
     for (int i = 0; i < TableCount(code); ++i)
         if (db.exec(CreateTableSql(code, i)) != SQLITE_OK) return kSensorTablesFailed;
+    if (EnsureDatiIndexes(db, code) != SQLITE_OK) return kSensorTablesFailed;
     if (IsFuelCode(code) && !points.empty()) {
         if (db.exec(kCreateTarTableSql) != SQLITE_OK || InsertPoints(db, points) != SQLITE_OK)
             return kSensorCalibrationFailed;

@@ -46,6 +46,14 @@ inline constexpr std::string_view kInsertSensorInfoSql =
 // SensorInfo.Ver of every file the program writes.
 inline constexpr int kSensorFileVersion = 7;
 
+// The index on Dati of an archive table: a period query then seeks its first record instead of
+// reading the whole table, which grows for years. The file stays readable by any program that
+// reads these tables. "CREATE INDEX IF NOT EXISTS FuelDati ON Fuel (Dati);"
+std::string CreateDatiIndexSql(ArchiveTable table);
+// Creates the Dati indexes that the code's archive tables lack: SQLITE_OK or the failed statement's
+// code. Run inside the caller's transaction.
+int EnsureDatiIndexes(Connection& db, int code);
+
 // Results of CreateSensorDatabase and WriteCalibration (0 is success).
 inline constexpr int kSensorFileOpenFailed = 3;     // the file could not be opened or created
 inline constexpr int kSensorTablesFailed = 4;       // begin, an archive table, or the commit
@@ -55,10 +63,10 @@ inline constexpr int kCalibrationPointFailed = 7;   // a point of WriteCalibrati
 inline constexpr int kSensorArcStatusFailed = 9;    // the ArcStatus table
 inline constexpr int kSensorInfoFailed = 10;        // SensorInfo; TarTable of WriteCalibration
 
-// Creates the file with all tables of the code: archive tables, TarTable with the points (fuel
-// codes with points only), ArcStatus, SensorInfo with its row. One transaction: a failure leaves an
-// empty file, which the caller deletes. The litres are stored as real numbers rounded to one
-// decimal, never as texts, so they read back the same under any locale.
+// Creates the file with all tables of the code: archive tables with their Dati indexes, TarTable
+// with the points (fuel codes with points only), ArcStatus, SensorInfo with its row. One
+// transaction: a failure leaves an empty file, which the caller deletes. The litres are stored as
+// real numbers rounded to one decimal, never as texts, so they read back the same under any locale.
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
                          std::span<const TarPoint> points);
 // Replaces the calibration of an existing sensor file (TarTable is created when missing). A

@@ -156,7 +156,9 @@ int Connection::open(const std::filesystem::path& file, OpenMode mode) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     if (ec) return SQLITE_CANTOPEN;
-    int flags = SQLITE_OPEN_READWRITE;
+    // A connection lives within one operation on one thread, so SQLite need not lock it on every
+    // call: that locking was an eighth of the time of reading a year of records.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(absolute.c_str(), &db, flags, kHeaderVfsName);

@@ -146,6 +146,18 @@ class Connection {
     }
     int exec(const BoundSql& query);
 
+    // Prepares, binds and steps a query, handing every row to `row` (called with the Statement):
+    // SQLITE_OK, or the first error code of preparing, binding or stepping.
+    template <typename Row, typename... Values>
+    int forEachRow(std::string_view sql, Row&& row, const Values&... values) {
+        int rc = SQLITE_OK;
+        Statement st = prepare(sql, &rc);
+        if (!st) return rc;
+        if (rc = st.bindAll(values...); rc != SQLITE_OK) return rc;
+        while ((rc = st.step()) == SQLITE_ROW) row(static_cast<const Statement&>(st));
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
     // The presence of a table or column is probed by preparing a SELECT that names it. kFailed
     // means the file could not be read at all (locked, not a database, I/O error).
     Probe probe(std::string_view selectSql);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -91,7 +90,7 @@ class ProgramFolder {
 
     // Rows of one archive table; each row starts with its time as "dd.mm.yyyy hh:nn".
     void AddRecords(int code, uint32_t serial, store::ArchiveTable table,
-                    std::initializer_list<std::vector<store::SqlValue>> rows) {
+                    const std::vector<std::vector<store::SqlValue>>& rows) {
         store::Connection db;
         ASSERT_EQ(db.open(SensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
         store::Statement insert = db.prepare(store::ArchiveInsertSql(table));
@@ -101,6 +100,25 @@ class ProgramFolder {
             ASSERT_EQ(insert.bindValues(row), SQLITE_OK);
             ASSERT_EQ(insert.run(), SQLITE_OK) << db.errorMessage();
         }
+    }
+
+    // A sensor of an object with its chart parameters, reports and records.
+    struct Sensor {
+        uint32_t serial = 0;
+        int code = 0;
+        std::string name;
+        std::vector<std::pair<int, std::string>> chart;  // parameter number, alias
+        std::vector<int> reports;
+        std::vector<std::pair<store::ArchiveTable, std::vector<std::vector<store::SqlValue>>>>
+            records;
+        std::vector<store::TarPoint> calibration = {};
+    };
+
+    void Add(int64_t object, const Sensor& s) {
+        AddSensor(object, s.serial, s.code, s.name, s.calibration);
+        for (const auto& [number, alias] : s.chart) AddChart(object, s.serial, number, alias);
+        for (int r : s.reports) AddReport(object, s.serial, r);
+        for (const auto& [table, rows] : s.records) AddRecords(s.code, s.serial, table, rows);
     }
 
     TempDir dir;

@@ -27,7 +27,7 @@ TEST(ReportTabs, CaptionsHeadersAndSharesInWindowOrder) {
     };
     const ReportTabs tabs;
     for (const Case& c : cases) {
-        EXPECT_EQ(TabSpec(c.tab).caption, c.caption);
+        EXPECT_EQ(TabLayout(c.tab).caption, c.caption);
         EXPECT_EQ(tabs.table(c.tab).columnCount(), c.columns) << c.caption;
         const auto shares = ColumnShares(c.tab);
         ASSERT_EQ(shares.size(), c.shares.size()) << c.caption;
@@ -44,7 +44,7 @@ TEST(ReportTabs, StateTablesHaveTabsOfTheirOwn) {
     EXPECT_EQ(TabOf(StateTable::kDiscreteInput1), ReportTab::kDiscreteInput1);
     EXPECT_EQ(TabOf(StateTable::kDiscreteOutput1), ReportTab::kDiscreteOutput1);
     for (StateTable t : {StateTable::kRotationOutput2, StateTable::kEngineHoursOutput})
-        EXPECT_EQ(TabSpec(TabOf(t)).caption, StateTableCaption(t));
+        EXPECT_EQ(TabLayout(TabOf(t)).caption, StateTableCaption(t));
 }
 
 TEST(ReportTabs, TheActiveTabIsAShownOneOrNone) {

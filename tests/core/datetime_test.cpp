@@ -41,6 +41,7 @@ TEST(DateTime, TextsRoundTrip) {
         EXPECT_EQ(DatiText(c.t), c.dati);
         EXPECT_DOUBLE_EQ(ParseDateTime(c.display).value(), c.t);
         EXPECT_DOUBLE_EQ(ParseDati(c.dati), c.t);
+        EXPECT_EQ(ParseDati(c.dati), ParseDateTime(c.display).value());  // to the last bit
         EXPECT_EQ(DatiToDisplay(c.dati), c.display);
     }
 }
@@ -57,9 +58,21 @@ TEST(DateTime, BadTextsGiveNothing) {
     for (const char* s : {"", "1.1.2024", "32.01.2024 00:00:00", "01.01.2024 25:00:00",
                           "01.01.2024x00:00", "aa.bb.cccc", "01.01.2024 1:2"})
         EXPECT_FALSE(ParseDateTime(s)) << s;
-    for (const char* s : {"", "2024-02-30 00:00:00", "2024-01-01T00:00:00", "24-01-01 00:00:00"})
+    for (const char* s : {"", "2024-02-30 00:00:00", "2024-01-01T00:00:00", "24-01-01 00:00:00",
+                          "2024-01-01 24:00:00", "2024-01-01 10:60:00", "2024-01-01 1a:00:00",
+                          "2024-01-01 10-00-00", "2024-01-01 10:00:00 "})
         EXPECT_EQ(ParseDati(s), 0.0) << s;
     EXPECT_DOUBLE_EQ(ParseDateTime("05.06.2024 07:08").value(), At(2024, 6, 5, 7, 8));
+}
+
+TEST(DateTime, DatiParserOfRowsGivesWhatParseDatiGives) {
+    DatiParser parse;
+    for (const char* s :
+         {"2024-02-28 23:59:00", "2024-02-28 23:59:59", "2024-02-29 00:00:00",
+          "2024-02-30 10:00:00", "2024-02-30 10:01:00", "2024-02-29 24:00:00", "2024-02-29 10:00",
+          "2024-02-29 10:00:01", "2023-02-29 10:00:01", "2025-01-01 00:00:00"})
+        EXPECT_EQ(parse(s), ParseDati(s)) << s;
+    EXPECT_EQ(parse("2024-02-29 10:00:01"), At(2024, 2, 29, 10, 0, 1));
 }
 
 TEST(DateTime, WholeMinutesBetweenRoundsToMillisecondsThenTruncates) {

@@ -13,6 +13,9 @@
 #include <optional>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "core/datetime.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
@@ -249,6 +252,49 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     r = Cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
+}
+
+TEST_F(Programs, CliReportsWhatTheReadingStored) {
+    const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
+    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(Cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+    TempDir simIo;
+    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+    ASSERT_GT(sim, 0);
+    for (int i = 0; i < 200 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Finished r = Cli(home, {"read", "--object", "1", "--port", link.string()});
+    kill(sim, SIGTERM);
+    int wstatus = 0;
+    waitpid(sim, &wstatus, 0);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    // The bus: a fuel sensor with all three reports and its level on the chart, a passenger
+    // sensor and a temperature sensor with their reports and charts; days of records before now.
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["object"]["name"], "Автобус ПАЗ А123ВС");
+    std::vector<int> tabs;
+    for (const auto& tab : doc["tabs"]) {
+        tabs.push_back(tab["number"].get<int>());
+        EXPECT_GT(tab["rows"].size(), 0u) << tab["caption"];
+    }
+    EXPECT_EQ(tabs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15}));
+    const auto& series = doc["chart"]["series"];
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[0]["kind"], "line");
+    EXPECT_EQ(series[1]["kind"], "band");
+    for (const auto& s : series) EXPECT_GT(s["points"].get<int>(), 100) << s["title"];
+    EXPECT_GT(doc["chart"]["top"].get<int>(), 10);
+
+    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("== Расход топлива =="), std::string::npos) << r.out;
+    EXPECT_EQ(Cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
 }
 
 TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {

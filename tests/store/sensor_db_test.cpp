@@ -217,6 +217,36 @@ TEST(SensorFile, FuelFileWithoutPointsHasNoTarTableUntilItIsCalibrated) {
     EXPECT_TRUE(ReadPoints(file).empty());
 }
 
+TEST(SensorFile, PeriodQueriesSeekThroughTheDatiIndex) {
+    test::TempDir dir;
+    const std::string plan =
+        "EXPLAIN QUERY PLAN SELECT Dati, Move FROM Ride WHERE Dati BETWEEN "
+        "'2024-01-01 00:00:00' AND '2024-01-02 00:00:00' ORDER BY Dati;";
+    // New files have the indexes of all their archive tables.
+    ASSERT_EQ(CreateSensorDatabase(dir / "DK000068.db", 68, 68, {}), 0);
+    EXPECT_EQ(test::Rows(dir / "DK000068.db",
+                         "SELECT name, tbl_name FROM sqlite_master WHERE type='index' ORDER BY 1;"),
+              "'EmerDati'|'Emer'\n'RideDati'|'Ride'\n");
+    EXPECT_NE(test::Rows(dir / "DK000068.db", plan).find("USING INDEX RideDati"),
+              std::string::npos);
+
+    // Files of before get them added, and adding them again changes nothing.
+    const fs::path old = dir / "DT000051.db";
+    {
+        Connection db;
+        ASSERT_EQ(db.open(old), SQLITE_OK);
+        ASSERT_EQ(db.exec(CreateTableSql(51, 0)), SQLITE_OK);
+        ASSERT_EQ(db.exec("INSERT INTO Temper VALUES ('2024-01-01 10:00:00', -3, 1);"), SQLITE_OK);
+        EXPECT_EQ(EnsureDatiIndexes(db, 51), SQLITE_OK);
+        EXPECT_EQ(EnsureDatiIndexes(db, 51), SQLITE_OK);
+        EXPECT_NE(EnsureDatiIndexes(db, 52), SQLITE_OK);  // no Rotate table to index
+    }
+    EXPECT_EQ(test::Rows(old, "SELECT name FROM sqlite_master WHERE type='index';"),
+              "'TemperDati'\n");
+    EXPECT_EQ(CreateDatiIndexSql(ArchiveTable::kFuelShort),
+              "CREATE INDEX IF NOT EXISTS FuelDati ON Fuel (Dati);");
+}
+
 TEST(SensorFile, Failures) {
     test::TempDir dir;
     EXPECT_EQ(CreateSensorDatabase(dir / "none" / "FS000001.db", 11, 1, {}), kSensorFileOpenFailed);

@@ -63,6 +63,18 @@ TEST_F(SqliteLayer, BulkReadersGiveTheStoredBytesAndTheColumnNames) {
     EXPECT_EQ(st.columnAscii(1), "1");
 }
 
+TEST_F(SqliteLayer, ForEachRowHandsOverEveryRowOrTheFailure) {
+    ASSERT_EQ(db.exec("INSERT INTO Objects (ID, Name) VALUES (1, 'a'), (2, 'b'), (3, 'c');"),
+              SQLITE_OK);
+    std::string names;
+    EXPECT_EQ(db.forEachRow(
+                  "SELECT Name FROM Objects WHERE ID>=?1 ORDER BY ID;",
+                  [&](const Statement& st) { names += st.columnText(0); }, 2),
+              SQLITE_OK);
+    EXPECT_EQ(names, "bc");
+    EXPECT_EQ(db.forEachRow("SELECT Nothing FROM Objects;", [](const Statement&) {}), SQLITE_ERROR);
+}
+
 TEST_F(SqliteLayer, DecimalCommaTextOfTheWindowsProgramKeepsItsDecimals) {
     struct Case {
         const char* stored;

@@ -1,0 +1,24 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "object_cli.h"
+
+// tankview-cli report: the report tabs and the chart of one object for a period, as text, CSV or
+// JSON.
+struct ReportCommandOptions {
+    uint32_t objectId = 0;
+    std::string from;  // "dd.mm.yyyy hh:nn[:ss]"
+    std::string to;
+    std::string format = "text";
+};
+
+// Adds the command and its options to the program's command line.
+CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options);
+
+// Exit code: 0 the report was written; 1 bad arguments, no such object or a program folder that
+// cannot be used; 10 + the assembly's code when it failed (11 the main database, 12 a sensor
+// file's records, 13 a sensor file that cannot be opened).
+int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options);

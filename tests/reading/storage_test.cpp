@@ -1,0 +1,57 @@
+#include "reading/storage.h"
+
+#include <gtest/gtest.h>
+
+#include "store/paths.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+#include "support/temp_dir.h"
+
+namespace tv::reading {
+namespace {
+
+std::vector<std::string> Indexes(const std::filesystem::path& file) {
+    store::Connection db;
+    EXPECT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    store::Statement st =
+        db.prepare("SELECT name FROM sqlite_master WHERE type='index' ORDER BY 1;");
+    std::vector<std::string> names;
+    while (st.step() == SQLITE_ROW) names.push_back(st.columnText(0));
+    return names;
+}
+
+TEST(StoreArchives, AFileOfBeforeGetsTheDatiIndexesWithItsRecords) {
+    test::TempDir home;
+    const store::DataPaths paths{home.path()};
+    std::filesystem::create_directories(paths.sensors());
+    const auto file = store::SensorFilePath(paths, 15, 4711);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, {}), 0);
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(file), SQLITE_OK);
+        for (const char* table : {"Fuel", "Ride", "Emer"})
+            ASSERT_EQ(db.exec("DROP INDEX " + std::string(table) + "Dati;"), SQLITE_OK);
+    }
+    ASSERT_TRUE(Indexes(file).empty());
+
+    ReadingSensor sensor;
+    sensor.serial = 4711;
+    sensor.tableSerial = "4711";
+    sensor.serialText = "004711";
+    DownloadResult download;
+    //                           min  hour day mon year  value(1234)  temp  pitch roll
+    download.archives.push_back({1, 10, {0x05, 14, 3, 7, 24, 0xD2, 0x04, 0xFB, 10, 20}, 1});
+    ASSERT_EQ(StoreArchives(home.path(), 15, sensor, download), 0);
+
+    EXPECT_EQ(Indexes(file), (std::vector<std::string>{"EmerDati", "FuelDati", "RideDati"}));
+    store::Connection db;
+    ASSERT_EQ(db.open(file), SQLITE_OK);
+    store::Statement st = db.prepare(
+        store::PeriodQuery(15, 1, 0x001, "2024-07-03 00:00:00", "2024-07-04 00:00:00", false));
+    ASSERT_EQ(st.step(), SQLITE_ROW);
+    EXPECT_EQ(st.columnText(0), "2024-07-03 14:05:00");
+    EXPECT_DOUBLE_EQ(st.columnDouble(1), 123.4);
+}
+
+}  // namespace
+}  // namespace tv::reading
