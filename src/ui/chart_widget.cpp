@@ -239,7 +239,11 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     // Value grid and labels.
     if (Width(v) > 0) {
         const double step = ValueStep(Width(v), std::max(2, static_cast<int>(plot.height() / 40)));
-        for (double y = std::ceil(v.min / step) * step; y <= v.max; y += step) {
+        // Counted in steps, not added up: zoomed in far enough, a value plus its step is the
+        // value again.
+        const double firstStep = std::ceil(v.min / step), lastStep = std::floor(v.max / step);
+        for (double n = firstStep; n <= lastStep && n - firstStep < 200; ++n) {
+            const double y = n * step;
             const double py = PixelOf(t.min, y).y();
             p.setPen(QColor(225, 225, 225));
             p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
@@ -252,8 +256,9 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     // Time grid and labels turned a quarter and split over two lines.
     if (Width(t) > 0) {
         const double step = TimeStep(Width(t), plot.width(), 2.4 * fm.height());
-        const double first = std::ceil(t.min / step - 1e-9) * step;
-        for (double x = first; x <= t.max + 1e-12; x += step) {
+        const double firstStep = std::ceil(t.min / step - 1e-9);
+        for (double n = firstStep; n * step <= t.max + 1e-12 && n - firstStep < 400; ++n) {
+            const double x = n * step;
             const double px = PixelOf(x, v.min).x();
             p.setPen(QColor(225, 225, 225));
             p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));

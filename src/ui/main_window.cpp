@@ -1046,6 +1046,7 @@ void MainWindow::ReloadObject(size_t object) {
 }
 
 void MainWindow::ReadingFinished(reading::ReadingResult) {
+    model_.ReshowAfterReading();
     RefreshCommands();
 }
 

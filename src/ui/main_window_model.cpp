@@ -36,7 +36,6 @@ bool MainWindowModel::LoadObjectList() {
     // One slot per grid row, the header row's included, so that a slot's index is its row.
     chartViews_.assign(objects_.size() + 1, {});
     selected_ = -1;
-    ++objectsRevision_;
     if (rc != 0) {
         prompt_.Message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
@@ -65,7 +64,6 @@ void MainWindowModel::SelectObject(int row, bool windowVisible) {
     }
     Rebuild(true, !forceReload_ && windowVisible, true);
     forceReload_ = false;
-    ++objectsRevision_;
 }
 
 void MainWindowModel::ClickStatusCell(int row) {
@@ -76,7 +74,6 @@ void MainWindowModel::ClickStatusCell(int row) {
     if (rows_[i].status == 4) request.typePreset = "3";
     host_.ShowJournal(request);
     rows_[i] = ObjectRowState{};
-    ++objectsRevision_;
 }
 
 // --- sensors ---
@@ -86,7 +83,6 @@ void MainWindowModel::SetSensors(std::vector<SensorRow> rows) {
     for (SensorRow& s : sensors_)
         if (s.aliasShown.empty()) s.aliasShown = s.alias;
     headerBar_.reset();
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::RestoreSensorNames() {
@@ -95,7 +91,6 @@ void MainWindowModel::RestoreSensorNames() {
         s.aliasShown = s.alias;
     }
     headerBar_.reset();
-    ++sensorsRevision_;
 }
 
 std::string MainWindowModel::SensorHint(size_t sensor, bool textWiderThanCell) const {
@@ -182,7 +177,6 @@ bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
             object.PeriodEnd = end_;
             object.PeriodEndText = core::FormatDateTime(end_);
         }
-        ++objectsRevision_;
     }
     return accepted;
 }
@@ -201,7 +195,6 @@ void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
     o.PeriodEnd = now;
     o.PeriodEndText = core::FormatDateTime(now);
     if (static_cast<int>(object) == selected_) end_ = now;
-    ++objectsRevision_;
 }
 
 void MainWindowModel::ReloadObject(size_t object) {
@@ -217,6 +210,11 @@ void MainWindowModel::ReloadObject(size_t object) {
     // The whole period, so that the records just read are on show; the bars keep the reading's
     // outcome until the user dismisses them.
     Rebuild(true, false, false);
+}
+
+void MainWindowModel::ReshowAfterReading() {
+    if (!reportCleared_ || selected_ < 0) return;
+    Rebuild(false, true, false);
 }
 
 void MainWindowModel::ShowObjectForReading(size_t object) {
@@ -236,7 +234,6 @@ void MainWindowModel::ShowObjectForReading(size_t object) {
         }
     }
     SetSensors(std::move(rows));
-    ++objectsRevision_;
 }
 
 void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeBars) {
@@ -251,6 +248,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     request.showPoints = pointsShown_;
     request.rememberedView = chartView(index);
     const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    reportCleared_ = false;
     if (objectChanged) {
         std::vector<SensorRow> rows;
         for (const auto& s : report_.sensors) {
@@ -285,6 +283,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
 }
 
 void MainWindowModel::ClearReportView() {
+    reportCleared_ = true;
     report_.tabs.clearTables();
     report_.chart = {};
     chart_.Clear();
@@ -329,7 +328,6 @@ bool MainWindowModel::DeleteSelectedObject() {
     if (store::RemoveObject(paths_, objects_, index, prompt_) != 0) return false;
     rows_.erase(rows_.begin() + static_cast<long>(index));
     chartViews_.erase(chartViews_.begin() + static_cast<long>(index) + 1);
-    ++objectsRevision_;
     ShowSelectedAfterDelete(index);
     return true;
 }
@@ -425,7 +423,6 @@ bool MainWindowModel::TakeClickedMoment(bool asStart) {
         store::AObject& object = objects_[static_cast<size_t>(selected_)];
         (asStart ? object.PeriodStart : object.PeriodEnd) = *t;
         (asStart ? object.PeriodStartText : object.PeriodEndText) = core::FormatDateTime(*t);
-        ++objectsRevision_;
     }
     ClearReportView();
     Rebuild(false, false, true);
@@ -496,7 +493,6 @@ void MainWindowModel::AdvanceSearchAnimation() {
     searchCounter_ = (searchCounter_ + 1) % 17;
     for (SensorRow& s : sensors_)
         if (s.bar) s.bar->position = searchCounter_;
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnReadingStart() {
@@ -505,7 +501,6 @@ void MainWindowModel::OnReadingStart() {
 
 void MainWindowModel::OnAllObjectsWaiting() {
     for (ObjectRowState& r : rows_) r.statusText = "Ожидание";
-    ++objectsRevision_;
 }
 
 void MainWindowModel::OnAllSensorBars(const reading::SensorBar& bar) {
@@ -514,7 +509,6 @@ void MainWindowModel::OnAllSensorBars(const reading::SensorBar& bar) {
         s.bar = bar;
         s.lastStatus = bar.text;
     }
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnSearchAnimation(bool running) {
@@ -524,7 +518,6 @@ void MainWindowModel::OnSearchAnimation(bool running) {
 void MainWindowModel::OnObjectStatusText(size_t object, const std::string& text) {
     if (object >= rows_.size()) return;
     rows_[object].statusText = text;
-    ++objectsRevision_;
 }
 
 void MainWindowModel::OnSearchResults(const std::vector<reading::SearchOutcome>& results) {
@@ -535,13 +528,11 @@ void MainWindowModel::OnSearchResults(const std::vector<reading::SearchOutcome>&
         s.lastStatus = r.text;
         s.searchResult = r.text;
     }
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnSignalLevel(size_t sensor, uint8_t level) {
     if (sensor >= sensors_.size()) return;
     sensors_[sensor].aliasShown = "Уровень сигнала: " + std::to_string(level);
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) {
@@ -551,26 +542,22 @@ void MainWindowModel::OnSensorBar(std::optional<size_t> sensor, const reading::S
         sensors_[*sensor].bar = bar;
         sensors_[*sensor].lastStatus = bar.text;
     }
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnAliasRestored(size_t sensor, const std::string& alias) {
     if (sensor >= sensors_.size()) return;
     sensors_[sensor].aliasShown = alias;
-    ++sensorsRevision_;
 }
 
 void MainWindowModel::OnObjectState(size_t object, uint8_t state) {
     if (object >= rows_.size()) return;
     rows_[object].status = state;
     objects_[object].ReadingState = state;
-    ++objectsRevision_;
 }
 
 void MainWindowModel::OnLastDataTime(size_t object, core::DateTime t) {
     if (object >= objects_.size()) return;
     objects_[object].LastDataText = core::FormatDateTime(t);
-    ++objectsRevision_;
 }
 
 // --- shutdown ---

@@ -150,6 +150,9 @@ class MainWindowModel : public reading::ReadingObserver {
     void ExtendPeriod(size_t object, core::DateTime now);
     // After a reading: the object's report is built again with the new data.
     void ReloadObject(size_t object);
+    // The reading is over: a report it emptied and nothing rebuilt (a failed reading) is shown
+    // again, keeping the reading's bars.
+    void ReshowAfterReading();
     // An all-objects reading moved on to this object: its sensors are shown.
     void ShowObjectForReading(size_t object);
 
@@ -225,10 +228,6 @@ class MainWindowModel : public reading::ReadingObserver {
     // SaveObjectPeriods; "666666" when it fails.
     void SavePeriods();
 
-    // Revision counters: the window redraws a list when its counter moved.
-    uint64_t objectsRevision() const { return objectsRevision_; }
-    uint64_t sensorsRevision() const { return sensorsRevision_; }
-
   private:
     void ApplyPeriodChoiceToPickers(core::DateTime now);
     void WritePickersToRow();
@@ -262,6 +261,7 @@ class MainWindowModel : public reading::ReadingObserver {
     bool adminUnlocked_ = false;
 
     analysis::ObjectReport report_;
+    bool reportCleared_ = false;  // emptied since the last rebuild
     ChartViewModel chart_;
     bool legendVisible_ = false;
     bool pointsShown_ = false;
@@ -273,9 +273,6 @@ class MainWindowModel : public reading::ReadingObserver {
     bool readerPresent_ = false;
     std::string readerText_ = "Радиосчитыватель не подключен";
     bool autoReadingPending_ = false;
-
-    uint64_t objectsRevision_ = 0;
-    uint64_t sensorsRevision_ = 0;
 };
 
 }  // namespace tv::ui

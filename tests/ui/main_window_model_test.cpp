@@ -395,6 +395,15 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
     EXPECT_FALSE(w.host.rebuilds.back().restoreView);
     w.model.ReloadObject(1);
     EXPECT_EQ(w.model.selected(), 1);
+    // A failed reading empties the report and reloads nothing: it is shown again at the end,
+    // with the bars of the reading.
+    const size_t rebuilds = w.host.rebuilds.size();
+    w.model.ReshowAfterReading();
+    EXPECT_EQ(w.host.rebuilds.size(), rebuilds);  // nothing was emptied
+    w.model.ClearReportView();
+    w.model.ReshowAfterReading();
+    ASSERT_EQ(w.host.rebuilds.size(), rebuilds + 1);
+    EXPECT_FALSE(w.host.rebuilds.back().removeBars);
 }
 
 TEST(MainWindowModel, PeriodsSurviveTheRun) {

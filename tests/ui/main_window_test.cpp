@@ -23,6 +23,7 @@
 #include "ui/application.h"
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
+#include "ui/grid_delegates.h"
 
 namespace tv::ui {
 namespace {
@@ -121,6 +122,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     ChartWidget* chart = win.chart();
     const Range whole = win.model().chart().time();
     const QPointF centre = chart->plotRect().center();
+    auto centreTime = [&] { return chart->TimeAt(centre.x()); };
     for (int i = 0; i < 5; ++i) {
         QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -140,6 +142,9 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
         SendMouse(chart, QEvent::MouseMove, centre + QPointF(40 + 20 * i, 0));
     SendMouse(chart, QEvent::MouseButtonRelease, centre);
     EXPECT_DOUBLE_EQ(win.model().chart().time().min, win.model().chart().period().min);
+    // Zoomed in on the values without end, the chart still draws.
+    for (int i = 0; i < 3000; ++i) win.model().chart().Wheel(1, centreTime(), 50, true);
+    chart->repaint();
     win.model().chart().ShowWholeRange();
     EXPECT_EQ(win.model().chart().time(), win.model().chart().period());
     EXPECT_DOUBLE_EQ(win.model().chart().period().max, win.model().periodEnd());
@@ -221,6 +226,42 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
 
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
+}
+
+TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(win.StartWork());
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Read(false));
+    ASSERT_FALSE(win.model().report().chart.series.empty());
+    // The bus's passenger sensor falls silent before the next reading.
+    ASSERT_TRUE(w.sim.reader().setSilent(100102, true));
+    ASSERT_TRUE(w.Read(false));
+    EXPECT_EQ(w.Status(0), "Ошибка");
+    EXPECT_EQ(win.objectGrid()->item(0, 3)->data(kStatusRole).toInt(), 3);
+    // Each sensor row keeps the outcome of the search on its bar until the caption is clicked.
+    QTableWidget* sensors = win.sensorGrid();
+    ASSERT_EQ(sensors->rowCount(), 3);
+    EXPECT_EQ(sensors->item(0, 1)->data(kBarRole).toString(), QStringLiteral("Датчик найден"));
+    EXPECT_EQ(sensors->item(1, 1)->data(kBarRole).toString(), QStringLiteral("Датчик не найден"));
+    EXPECT_EQ(sensors->item(1, 1)->data(kBarColourRole).value<QColor>(), QColor(255, 128, 128));
+    // The report that the reading emptied is shown again.
+    EXPECT_FALSE(win.model().report().chart.series.empty());
+    int shownRows = 0;
+    for (int t = 0; t < win.reportTabs()->count(); ++t)
+        if (win.reportTabs()->isTabVisible(t))
+            shownRows += static_cast<QTableWidget*>(win.reportTabs()->widget(t))->rowCount();
+    EXPECT_GT(shownRows, 0);
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+    // The journal has the reason.
+    bool journaled = false;
+    for (const auto& line : core::ProcessJournal().Queued())
+        journaled |= line.find("100102") != std::string::npos &&
+                     line.find("Датчик не найден") != std::string::npos;
+    EXPECT_TRUE(journaled);
 }
 
 TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
