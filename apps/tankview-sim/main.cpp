@@ -182,9 +182,9 @@ int main(int argc, char** argv) {
         {SensorOverride::kForbidden, &forbid},
         {SensorOverride::kLowBattery, &lowBattery},
     };
-    for (const auto& [what, specs] : overrides)
-        for (const auto& spec : *specs)
-            if (auto e = ApplySensorOverride(fleet, what, spec); !e.empty()) return Fail(e);
+    for (const auto& [what, args] : overrides)
+        for (const auto& arg : *args)
+            if (auto e = ApplySensorOverride(fleet, what, arg); !e.empty()) return Fail(e);
     if (auto e = ValidateFleet(fleet); !e.empty()) return Fail(e);
 
     if (printFleet) {

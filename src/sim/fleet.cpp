@@ -409,15 +409,15 @@ std::string FleetToJson(const Fleet& f) {
     return j.dump(2);
 }
 
-std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& spec) {
+std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& arg) {
     unsigned long serial = 0;
     double value = -1;
     char extra = 0;
-    const int n = std::sscanf(spec.c_str(), "%lu:%lf%c", &serial, &value, &extra);
+    const int n = std::sscanf(arg.c_str(), "%lu:%lf%c", &serial, &value, &extra);
     if (n < 1 || n > 2 || (n == 2 && value < 0))
-        return "\"" + spec + "\" is not SERIAL or SERIAL:N";
-    if (n == 1 && spec.find(':') != std::string::npos)
-        return "\"" + spec + "\" has nothing after ':'";
+        return "\"" + arg + "\" is not SERIAL or SERIAL:N";
+    if (n == 1 && arg.find(':') != std::string::npos)
+        return "\"" + arg + "\" has nothing after ':'";
     SensorConfig* sensor = nullptr;
     for (auto& o : fleet.objects)
         for (auto& s : o.sensors)
@@ -435,7 +435,7 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
         case SensorOverride::kWrongPassword:
         case SensorOverride::kForbidden:
         case SensorOverride::kLowBattery:
-            if (hasValue) return "\"" + spec + "\": only a serial is expected";
+            if (hasValue) return "\"" + arg + "\": only a serial is expected";
             if (what == SensorOverride::kWrongPassword) sensor->wrongPassword = true;
             if (what == SensorOverride::kForbidden) sensor->readingForbidden = true;
             if (what == SensorOverride::kLowBattery) sensor->batteryLow = true;

@@ -116,7 +116,7 @@ enum class SensorOverride : uint8_t {
     kLowBattery,     // "SERIAL"
 };
 // Applies one to the sensor of that serial; the message says what was wrong, empty when done.
-std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& spec);
+std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& arg);
 
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and

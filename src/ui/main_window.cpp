@@ -381,10 +381,10 @@ void MainWindow::BuildPanels() {
     pl->addWidget(row);
     tabs_ = new QTabWidget;
     for (ReportTab tab : analysis::AllReportTabs()) {
-        const auto& spec = analysis::TabLayout(tab);
-        auto* grid = new QTableWidget(0, static_cast<int>(spec.headers.size()));
+        const auto& layout = analysis::TabLayout(tab);
+        auto* grid = new QTableWidget(0, static_cast<int>(layout.headers.size()));
         QStringList headers;
-        for (auto h : spec.headers) headers << Q(h);
+        for (auto h : layout.headers) headers << Q(h);
         grid->setHorizontalHeaderLabels(headers);
         grid->horizontalHeader()->setMinimumHeight(50);
         grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter) |
@@ -401,7 +401,7 @@ void MainWindow::BuildPanels() {
         connect(grid, &QTableWidget::cellDoubleClicked, this,
                 [this, tab](int r, int c) { ReportCellDoubleClicked(tab, r, c); });
         grids_[static_cast<size_t>(tab)] = grid;
-        tabs_->addTab(grid, Q(spec.caption));
+        tabs_->addTab(grid, Q(layout.caption));
         tabs_->setTabVisible(tabs_->count() - 1, false);
     }
     pl->addWidget(tabs_);

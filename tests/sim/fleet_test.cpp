@@ -59,7 +59,7 @@ TEST(FleetFile, MistakesAreNamed) {
 TEST(FleetFile, SensorOverridesFromTheCommandLine) {
     struct Case {
         SensorOverride what;
-        const char* spec;
+        const char* arg;
         bool ok;
     };
     const Case cases[] = {
@@ -76,7 +76,7 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
     };
     for (const auto& c : cases) {
         Fleet f = DemoFleet();
-        EXPECT_EQ(ApplySensorOverride(f, c.what, c.spec).empty(), c.ok) << c.spec;
+        EXPECT_EQ(ApplySensorOverride(f, c.what, c.arg).empty(), c.ok) << c.arg;
     }
     Fleet f = DemoFleet();
     ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kSilent, "200203:5"), "");
