@@ -381,7 +381,7 @@ void MainWindow::BuildPanels() {
     pl->addWidget(row);
     tabs_ = new QTabWidget;
     for (ReportTab tab : analysis::AllReportTabs()) {
-        const auto& spec = analysis::TabSpec(tab);
+        const auto& spec = analysis::TabLayout(tab);
         auto* grid = new QTableWidget(0, static_cast<int>(spec.headers.size()));
         QStringList headers;
         for (auto h : spec.headers) headers << Q(h);
@@ -624,7 +624,7 @@ void MainWindow::ApplyLayout() {
         50, tabs_->contentsRect().width() - 6 - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     for (ReportTab tab : analysis::AllReportTabs()) {
         QTableWidget* grid = reportGrid(tab);
-        const auto widths = analysis::TabSpec(tab).widths;
+        const auto widths = analysis::TabLayout(tab).widths;
         for (size_t c = 0; c < widths.size(); ++c)
             grid->setColumnWidth(static_cast<int>(c), static_cast<int>(widths[c] * page));
     }
