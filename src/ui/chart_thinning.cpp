@@ -31,15 +31,21 @@ void ThinToColumns(std::span<const double> x, std::span<const float> y, double f
     out.x.reserve(4 * static_cast<size_t>(columns) + 2);
     out.y.reserve(4 * static_cast<size_t>(columns) + 2);
     const double perColumn = (to - from) / columns;
-    auto columnOf = [&](double t) { return static_cast<long>(std::floor((t - from) / perColumn)); };
     size_t i = first;
     while (i < last) {
-        const long col = columnOf(x[i]);
-        size_t lo = i, hi = i, end = i;
-        while (end < last && columnOf(x[end]) == col) {
-            if (y[end] < y[lo]) lo = end;
-            if (y[end] > y[hi]) hi = end;
-            ++end;
+        // The column's end found by bisection, then one pass for its extremes: a division per
+        // column instead of one per point.
+        const double column = std::floor((x[i] - from) / perColumn);
+        const double columnEnd = from + (column + 1) * perColumn;
+        const size_t end = std::max(
+            i + 1,
+            static_cast<size_t>(std::lower_bound(x.begin() + static_cast<long>(i) + 1,
+                                                 x.begin() + static_cast<long>(last), columnEnd) -
+                                x.begin()));
+        size_t lo = i, hi = i;
+        for (size_t k = i + 1; k < end; ++k) {
+            if (y[k] < y[lo]) lo = k;
+            if (y[k] > y[hi]) hi = k;
         }
         // First, extremes in time order, last: no index twice.
         std::array<size_t, 4> picks{i, std::min(lo, hi), std::max(lo, hi), end - 1};

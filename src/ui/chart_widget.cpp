@@ -303,23 +303,37 @@ void ChartWidget::DrawSeries(QPainter& p, const QRectF& plot) {
         const QColor colour = ColourOf(s.colour);
         switch (s.kind) {
             case analysis::SeriesKind::kBand: {
-                // Steps filled down to the bottom of the plot, 70 % transparent, no outline: one
-                // rectangle per run of equal height (a filled path of thousands of steps costs the
-                // raster engine hundreds of milliseconds).
-                QColor fill = colour;
-                fill.setAlphaF(0.3);
+                // Steps filled down to the bottom of the plot, 70 % transparent, no outline. The
+                // steps are filled opaque on a layer of their own and the layer is laid over the
+                // plot once: translucent fills, one per step, cost the raster engine tens of
+                // milliseconds (a filled path of thousands of steps, hundreds), and overlapping
+                // steps would darken.
+                const QRect area = plot.toAlignedRect();
+                QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+                layer.fill(Qt::transparent);
+                QPainter lp(&layer);
+                const int bottom = area.height();
                 size_t i = 0;
                 while (i < d.x.size()) {
                     size_t j = i + 1;
                     while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
                     const QPointF from = at(i);
-                    const double toX = j < d.x.size() ? at(j).x() : from.x();
-                    if (from.y() < plot.bottom() && toX > from.x())
-                        p.fillRect(QRectF(QPointF(from.x(), std::max(from.y(), plot.top() - 1)),
-                                          QPointF(toX, plot.bottom())),
-                                   fill);
+                    const int left = static_cast<int>(std::lround(from.x())) - area.left();
+                    const int right =
+                        static_cast<int>(std::lround(j < d.x.size() ? at(j).x() : from.x())) -
+                        area.left();
+                    const int top =
+                        std::max(static_cast<int>(std::lround(from.y())) - area.top(), 0);
+                    if (top < bottom && right > left)
+                        lp.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                                    colour);
                     i = j;
                 }
+                lp.end();
+                p.save();
+                p.setOpacity(0.3);
+                p.drawImage(area.topLeft(), layer);
+                p.restore();
                 break;
             }
             case analysis::SeriesKind::kPoints: {

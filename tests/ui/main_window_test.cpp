@@ -62,6 +62,14 @@ struct DemoWindow {
     }
     ~DemoWindow() { window.reset(); }
 
+    // Starts and shows the window and waits for the simulated reader to be found.
+    bool Start(QSize size, bool legend = false) {
+        if (legend) core::SettingsFile(dir / "Config.ini").WriteBool("Legend", "Visible", true);
+        if (!window->StartWork()) return false;
+        window->resize(size);
+        window->show();
+        return WaitFor([&] { return window->model().readerPresent(); });
+    }
     // Reads and waits for the reading to end.
     bool Read(bool all) {
         window->ReadPressed(all);
@@ -179,12 +187,8 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
 
 TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     DemoWindow w;
-    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
     MainWindow& win = *w.window;
-    ASSERT_TRUE(win.StartWork());
-    win.resize(1200, 900);
-    win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Start({1200, 900}, true));
     ASSERT_TRUE(w.Read(false));
     ChartWidget* chart = win.chart();
     chart->repaint();
@@ -231,9 +235,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
 TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(win.StartWork());
-    win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Start({1000, 700}));
     ASSERT_TRUE(w.Read(false));
     ASSERT_FALSE(win.model().report().chart.series.empty());
     // The bus's passenger sensor falls silent before the next reading.
@@ -290,12 +292,8 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
 // folder for a person to look at.
 TEST(MainWindowOnTheDemoFleet, PictureOfTheFleetRead) {
     DemoWindow w;
-    core::SettingsFile(w.dir / "Config.ini").WriteBool("Legend", "Visible", true);
     MainWindow& win = *w.window;
-    ASSERT_TRUE(win.StartWork());
-    win.resize(1280, 900);
-    win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(w.Start({1280, 900}, true));
     ASSERT_TRUE(w.Read(true));
     win.objectGrid()->setCurrentCell(0, 0);
     QApplication::processEvents();
