@@ -38,11 +38,16 @@ void BM_ReadArchiveBlock(benchmark::State& state) {
     }
     // Request: 5 bytes of frame around 15 of payload; answer: 9 + 120 bytes of records + 4.
     const double wireMs = sim::WireMs(20) + sim::WireMs(133);
-    state.counters["exchanges_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                           benchmark::Counter::kIsRate);
+    state.counters["exchanges_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["wire_limit_per_s"] = 1000.0 / wireMs;
     state.counters["failed"] = static_cast<double>(failed);
 }
-BENCHMARK(BM_ReadArchiveBlock)->Arg(0)->Arg(1)->ArgName("wire")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadArchiveBlock)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("wire")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

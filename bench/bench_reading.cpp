@@ -31,10 +31,16 @@ void BM_StoreArchive65535(benchmark::State& state) {
     for (int i = 0; i < kRecords; ++i, t += 1.0 / 1440) {
         const auto f = core::DecodeDateTime(t);
         const uint16_t raw = static_cast<uint16_t>(1000 + i % 3000);
-        const uint8_t rec[10] = {static_cast<uint8_t>(f.minute), static_cast<uint8_t>(f.hour),
-                                 static_cast<uint8_t>(f.day), static_cast<uint8_t>(f.month),
-                                 static_cast<uint8_t>(f.year - 2000), static_cast<uint8_t>(raw),
-                                 static_cast<uint8_t>(raw >> 8), 20, 0, 0};
+        const uint8_t rec[10] = {static_cast<uint8_t>(f.minute),
+                                 static_cast<uint8_t>(f.hour),
+                                 static_cast<uint8_t>(f.day),
+                                 static_cast<uint8_t>(f.month),
+                                 static_cast<uint8_t>(f.year - 2000),
+                                 static_cast<uint8_t>(raw),
+                                 static_cast<uint8_t>(raw >> 8),
+                                 20,
+                                 0,
+                                 0};
         arc.records.insert(arc.records.end(), rec, rec + 10);
     }
     dl.archives = {arc};
@@ -48,15 +54,16 @@ void BM_StoreArchive65535(benchmark::State& state) {
         std::filesystem::create_directories(paths.sensors());
         store::CreateSensorDatabase(store::SensorFilePath(paths, 14, 777), 14, 777, {});
         state.ResumeTiming();
-        if (reading::StoreArchives(home.path(), 14, sensor, dl) != 0) state.SkipWithError("store failed");
+        if (reading::StoreArchives(home.path(), 14, sensor, dl) != 0)
+            state.SkipWithError("store failed");
     }
-    state.counters["records_per_s"] =
-        benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["records_per_s"] = benchmark::Counter(
+        static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoreArchive65535)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class Waiter : public reading::ReadingObserver, public reading::ReadingHost {
-public:
+  public:
     void OnMajorEnded() override {
         std::lock_guard l(m);
         ended = true;
@@ -70,8 +77,14 @@ public:
     void ShowMessage(const std::string&, const std::string&, bool) override {}
     void OnSensorStored(size_t, uint8_t archive, int n) override {
         records += n;
-        blocks += (n + (120 / (archive == 2 ? 13 : archive == 3 ? 6 : 10)) - 1) /
-                  (120 / (archive == 2 ? 13 : archive == 3 ? 6 : 10));
+        blocks += (n +
+                   (120 / (archive == 2   ? 13
+                           : archive == 3 ? 6
+                                          : 10)) -
+                   1) /
+                  (120 / (archive == 2   ? 13
+                          : archive == 3 ? 6
+                                         : 10));
     }
     std::mutex m;
     std::condition_variable cv;
@@ -94,10 +107,12 @@ void BM_ReadDemoFleet(benchmark::State& state) {
             db.open(paths.mainDatabase());
             int id = 0;
             for (const auto& o : fleet.objects) {
-                db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", ++id, o.name, o.channel);
+                db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", ++id, o.name,
+                        o.channel);
                 for (const auto& s : o.sensors) {
-                    db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd) VALUES (?1, ?2, ?3, ?4);",
-                            int64_t{s.serial}, int{s.dataCode}, id, int64_t{s.password});
+                    db.exec(
+                        "INSERT INTO Sensors (Serial, Type, ObjID, Pswrd) VALUES (?1, ?2, ?3, ?4);",
+                        int64_t{s.serial}, int{s.dataCode}, id, int64_t{s.password});
                     store::CreateSensorDatabase(store::SensorFilePath(paths, s.dataCode, s.serial),
                                                 s.dataCode, s.serial, {});
                 }

@@ -19,14 +19,16 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "Tankview v." + tv::core::ProgramVersion());
     std::string home;
     bool yes = false;
-    app.add_option("--home", home, "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
+    app.add_option("--home", home,
+                   "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
     app.add_flag("-y,--yes", yes, "answer Yes to every question (upgrade, delete, changed types)");
     app.fallthrough();  // --home and --yes may also follow the command
     app.require_subcommand(1);
     auto* info = app.add_subcommand("info", "show the program folder and its settings");
     auto* init = app.add_subcommand(
-        "init", "start as the program starts: create the folders and the main database, or check "
-                "it and upgrade an old one after asking");
+        "init",
+        "start as the program starts: create the folders and the main database, or check "
+        "it and upgrade an old one after asking");
     bool json = false;
     auto* objects = app.add_subcommand("objects", "list the objects");
     objects->add_flag("--json", json, "as a JSON list");
@@ -41,8 +43,9 @@ int main(int argc, char** argv) {
     edit->add_option("FILE", document, "the object document")->required();
     auto* remove = object->add_subcommand("delete", "delete an object with its sensor files");
     remove->add_option("ID", objectId, "the object's ID")->required();
-    auto* show = object->add_subcommand("show", "show an object; with --json as the document "
-                                                "that 'object add' takes");
+    auto* show = object->add_subcommand("show",
+                                        "show an object; with --json as the document "
+                                        "that 'object add' takes");
     show->add_option("ID", objectId, "the object's ID")->required();
     show->add_flag("--json", json, "the object document");
     auto* read = app.add_subcommand("read", "read the sensors of one object or of all objects");

@@ -13,13 +13,13 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
+#include "session.h"
 #include "store/catalogue.h"
 #include "store/object_commands.h"
 #include "store/object_document.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "store/startup.h"
-#include "session.h"
 
 namespace {
 

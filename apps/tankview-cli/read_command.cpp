@@ -2,8 +2,8 @@
 
 #include "session.h"
 
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -25,11 +25,13 @@ namespace {
 using namespace tv;
 
 volatile std::sig_atomic_t gInterrupted = 0;
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
+extern "C" void OnInterrupt(int) {
+    gInterrupted = 1;
+}
 
 // Prints the reading as lines: one per status change of a sensor, progress every tenth.
 class TerminalView : public reading::ReadingObserver, public reading::ReadingHost {
-public:
+  public:
     explicit TerminalView(const reading::ReadingObject* const* current) : current_(current) {}
 
     void OnMajorEnded() override {
@@ -62,7 +64,8 @@ public:
         lastAll_ = bar.text;
     }
     void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
-        for (const auto& r : results) Print(fmt::format("  датчик {}: {}", Serial(r.sensor), r.text));
+        for (const auto& r : results)
+            Print(fmt::format("  датчик {}: {}", Serial(r.sensor), r.text));
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         const std::string who = sensor ? Serial(*sensor) : std::string("объект");
@@ -71,8 +74,8 @@ public:
         if (bar.text == last.first && tenth == last.second) return;
         last = {bar.text, tenth};
         if (bar.range > 1)
-            Print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text, std::string(tenth, '#'),
-                              bar.position, bar.range));
+            Print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
+                              std::string(tenth, '#'), bar.position, bar.range));
         else
             Print(fmt::format("  датчик {}: {}", who, bar.text));
     }
@@ -85,8 +88,10 @@ public:
 
     const auto& Stored() const { return stored_; }
 
-private:
-    std::string ObjectName(size_t) const { return *current_ ? std::to_string((*current_)->id) : "?"; }
+  private:
+    std::string ObjectName(size_t) const {
+        return *current_ ? std::to_string((*current_)->id) : "?";
+    }
     std::string Serial(size_t sensor) const {
         if (!*current_ || sensor >= (*current_)->sensors.size()) return "?";
         return (*current_)->sensors[sensor].serialText;
@@ -124,7 +129,8 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     if (!session.Start(false)) return 1;
     auto objects = reading::LoadReadingObjects(o.home);
     if (!objects) {
-        std::cerr << "Не удалось открыть базу данных " << (o.home / "Data" / "Base.db").string() << "\n";
+        std::cerr << "Не удалось открыть базу данных " << (o.home / "Data" / "Base.db").string()
+                  << "\n";
         return 1;
     }
     size_t selected = 0;
@@ -158,9 +164,11 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     reading::ReadingOptions ro;
     ro.home = o.home;
     ro.portName = port;
-    ro.searchTries = o.searchTries > 0
-                         ? o.searchTries
-                         : std::max<int>(1, core::LoadSettings(core::SettingsFile(o.home / "Config.ini")).searchTryNum);
+    ro.searchTries =
+        o.searchTries > 0
+            ? o.searchTries
+            : std::max<int>(
+                  1, core::LoadSettings(core::SettingsFile(o.home / "Config.ini")).searchTryNum);
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
@@ -184,11 +192,18 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
         if (!view.WaitEnded(std::chrono::milliseconds(100))) continue;
         int code = 1;
         switch (controller.Result()) {
-            case reading::ReadingResult::kAllRead: code = 0; break;
-            case reading::ReadingResult::kIncomplete: code = 2; break;
+            case reading::ReadingResult::kAllRead:
+                code = 0;
+                break;
+            case reading::ReadingResult::kIncomplete:
+                code = 2;
+                break;
             case reading::ReadingResult::kStoppedOne:
-            case reading::ReadingResult::kStoppedAll: code = 3; break;
-            default: code = 1;
+            case reading::ReadingResult::kStoppedAll:
+                code = 3;
+                break;
+            default:
+                code = 1;
         }
         if (severity(code) > severity(exitCode)) exitCode = code;
         if (!controller.FinishReading()) break;

@@ -68,5 +68,4 @@ class Session {
     core::InstanceLock lock_;
 };
 
-
 }  // namespace tv::cli

@@ -25,8 +25,10 @@ struct Cp1251Table {
             size_t inLeft = 1, outLeft = sizeof out;
             char32_t cp = U'?';
             if (cd != reinterpret_cast<iconv_t>(-1) &&
-                iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 4)
-                cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+                iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) &&
+                outLeft == 4)
+                cp =
+                    out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
             else if (b < 0x80)
                 cp = static_cast<char32_t>(b);
             toUnicode[b] = cp;
@@ -62,7 +64,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
 // Decodes one UTF-8 character at s[i]; advances i. Returns nullopt-like 0xFFFFFFFF when malformed.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    int len = b0 < 0x80           ? 1
+              : (b0 >> 5) == 0x6  ? 2
+              : (b0 >> 4) == 0xE  ? 3
+              : (b0 >> 3) == 0x1E ? 4
+                                  : 0;
     if (len == 0 || i + len > s.size()) {
         ++i;
         return 0xFFFFFFFF;

@@ -14,7 +14,9 @@ constexpr int64_t kMsPerDay = 86'400'000;
 // Day number 0 of the program's calendar.
 constexpr std::chrono::sys_days kEpoch = std::chrono::sys_days{std::chrono::year{1899} / 12 / 30};
 
-int64_t ToMs(DateTime t) { return std::llround(t * static_cast<double>(kMsPerDay)); }
+int64_t ToMs(DateTime t) {
+    return std::llround(t * static_cast<double>(kMsPerDay));
+}
 
 bool ParseInt(std::string_view s, int& out) {
     if (s.empty() || s.size() > 9) return false;
@@ -71,9 +73,15 @@ DateTime Now() {
     const std::time_t secs = system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&secs, &local);
-    const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    DateTimeFields f{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         std::min(local.tm_sec, 59), ms};
+    const int ms =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    DateTimeFields f{local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     std::min(local.tm_sec, 59),
+                     ms};
     return EncodeDateTime(f).value_or(0.0);
 }
 

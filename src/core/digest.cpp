@@ -20,7 +20,9 @@ std::string Md5Hex(std::string_view bytes) {
     return out;
 }
 
-std::string PasswordDigest(std::string_view passwordUtf8) { return Md5Hex(ToCp1251(passwordUtf8)); }
+std::string PasswordDigest(std::string_view passwordUtf8) {
+    return Md5Hex(ToCp1251(passwordUtf8));
+}
 
 uint16_t Crc16Xmodem(std::span<const uint8_t> bytes, uint16_t crc) {
     for (uint8_t b : bytes) {

@@ -21,7 +21,9 @@ std::string JournalLine(std::string_view timeText, uint8_t type, std::string_vie
     return line;
 }
 
-Journal::~Journal() { Stop(); }
+Journal::~Journal() {
+    Stop();
+}
 
 void Journal::Add(uint8_t type, std::string_view message, std::string_view object,
                   std::string_view sensor) {

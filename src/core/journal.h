@@ -16,11 +16,11 @@ namespace tv::core {
 
 enum JournalType : uint8_t {
     kJournalNone = 0,
-    kJournalWarning = 1,     // "Внимание"
-    kJournalError = 2,       // "Ошибка"
-    kJournalCritical = 3,    // "Критическая ошибка"
-    kJournalOk = 4,          // "OK"
-    kJournalInfo = 5,        // "Информация"
+    kJournalWarning = 1,   // "Внимание"
+    kJournalError = 2,     // "Ошибка"
+    kJournalCritical = 3,  // "Критическая ошибка"
+    kJournalOk = 4,        // "OK"
+    kJournalInfo = 5,      // "Информация"
 };
 
 // One journal line without its line feed; types outside 1..5 are written as 0.
@@ -28,7 +28,7 @@ std::string JournalLine(std::string_view timeText, uint8_t type, std::string_vie
                         std::string_view object, std::string_view sensor);
 
 class Journal {
-public:
+  public:
     Journal() = default;
     ~Journal();
     Journal(const Journal&) = delete;
@@ -52,7 +52,7 @@ public:
     std::vector<std::string> Queued() const;
     bool Running() const;
 
-private:
+  private:
     void Run(std::stop_token stop);
 
     mutable std::mutex mutex_;

@@ -5,8 +5,8 @@
 #include <SimpleIni.h>
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
@@ -26,7 +26,8 @@ bool LoadIni(const std::filesystem::path& file, CSimpleIniA& ini) {
 
 std::string Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
@@ -48,7 +49,8 @@ std::optional<long long> ParseInteger(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> SettingsFile::ReadRaw(std::string_view section, std::string_view key) const {
+std::optional<std::string> SettingsFile::ReadRaw(std::string_view section,
+                                                 std::string_view key) const {
     CSimpleIniA ini;
     if (!LoadIni(file_, ini)) return std::nullopt;
     const char* v = ini.GetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), nullptr);
@@ -74,7 +76,8 @@ bool SettingsFile::ReadBool(std::string_view section, std::string_view key, bool
     return ReadInt(section, key, fallback ? 1 : 0) != 0;
 }
 
-double SettingsFile::ReadReal(std::string_view section, std::string_view key, double fallback) const {
+double SettingsFile::ReadReal(std::string_view section, std::string_view key,
+                              double fallback) const {
     const auto raw = ReadRaw(section, key);
     if (!raw) return fallback;
     // The Windows program wrote reals with the regional separator; accept a comma as well.
@@ -88,13 +91,15 @@ double SettingsFile::ReadReal(std::string_view section, std::string_view key, do
     return v;
 }
 
-double SettingsFile::ReadTime(std::string_view section, std::string_view key, double fallback) const {
+double SettingsFile::ReadTime(std::string_view section, std::string_view key,
+                              double fallback) const {
     const auto raw = ReadRaw(section, key);
     if (!raw) return fallback;
     return ParseTimeOfDay(Trim(*raw)).value_or(fallback);
 }
 
-bool SettingsFile::WriteText(std::string_view section, std::string_view key, std::string_view value) {
+bool SettingsFile::WriteText(std::string_view section, std::string_view key,
+                             std::string_view value) {
     CSimpleIniA ini;
     if (std::filesystem::exists(file_) && !LoadIni(file_, ini)) return false;
     ini.SetUnicode(false);

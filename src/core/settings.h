@@ -22,12 +22,13 @@ using RealKey = SettingKey<double>;
 using TextKey = SettingKey<const char*>;
 
 class SettingsFile {
-public:
+  public:
     explicit SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
     const std::filesystem::path& Path() const { return file_; }
 
     std::optional<std::string> ReadRaw(std::string_view section, std::string_view key) const;
-    std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback) const;
+    std::string ReadText(std::string_view section, std::string_view key,
+                         std::string_view fallback) const;
     int ReadInt(std::string_view section, std::string_view key, int fallback) const;
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
     double ReadReal(std::string_view section, std::string_view key, double fallback) const;
@@ -50,7 +51,7 @@ public:
     bool Write(const RealKey& k, double v) { return WriteReal(k.section, k.key, v); }
     bool Write(const TextKey& k, std::string_view v) { return WriteText(k.section, k.key, v); }
 
-private:
+  private:
     std::filesystem::path file_;
 };
 

@@ -14,24 +14,27 @@ struct CodeParam {
 // Which parameter holds the clock differs between reading and writing; both tables are fixed by
 // the sensors' firmware.
 const CodeParam kClockRead[] = {
-    {{11, 13}, 28},        {{14, 16}, 6},     {{15}, 27},        {{17}, 7},
-    {{19, 42}, 5},         {{26, 61}, 15},    {{27}, 10},        {{28, 51}, 14},
-    {{29}, 21},            {{31, 52, 62, 85}, 17}, {{53, 63, 68}, 8}, {{55, 65, 81}, 16},
-    {{56, 66, 82}, 18},    {{57, 67}, 11},    {{83, 88}, 9},     {{86}, 19},
+    {{11, 13}, 28},     {{14, 16}, 6},          {{15}, 27},        {{17}, 7},
+    {{19, 42}, 5},      {{26, 61}, 15},         {{27}, 10},        {{28, 51}, 14},
+    {{29}, 21},         {{31, 52, 62, 85}, 17}, {{53, 63, 68}, 8}, {{55, 65, 81}, 16},
+    {{56, 66, 82}, 18}, {{57, 67}, 11},         {{83, 88}, 9},     {{86}, 19},
     {{87}, 12},
 };
 
 const CodeParam kClockWrite[] = {
-    {{11, 13}, 13},           {{14, 16, 17, 53, 63}, 8}, {{15, 87}, 12},
-    {{19, 26, 31, 42}, 6},    {{27, 57, 67}, 11},        {{28, 51, 61, 86}, 15},
-    {{29}, 20},               {{52, 62, 85}, 17},        {{55, 65, 81}, 16},
-    {{56, 66}, 14},           {{68, 83}, 9},             {{82}, 18},
+    {{11, 13}, 13},     {{14, 16, 17, 53, 63}, 8},
+    {{15, 87}, 12},     {{19, 26, 31, 42}, 6},
+    {{27, 57, 67}, 11}, {{28, 51, 61, 86}, 15},
+    {{29}, 20},         {{52, 62, 85}, 17},
+    {{55, 65, 81}, 16}, {{56, 66}, 14},
+    {{68, 83}, 9},      {{82}, 18},
     {{88}, 10},
 };
 
 std::optional<uint8_t> Lookup(std::span<const CodeParam> table, uint8_t code) {
     for (const auto& row : table)
-        if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end()) return row.parameter;
+        if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end())
+            return row.parameter;
     return std::nullopt;
 }
 
@@ -45,15 +48,20 @@ constexpr uint8_t kFnArchiveStatus = 0x15;
 std::optional<std::array<uint8_t, 6>> ClockBytes(core::DateTime t) {
     const auto f = core::DecodeDateTime(t);
     if (f.year < 2000 || f.year > 2255) return std::nullopt;
-    return std::array<uint8_t, 6>{static_cast<uint8_t>(f.second), static_cast<uint8_t>(f.minute),
-                                  static_cast<uint8_t>(f.hour),   static_cast<uint8_t>(f.day),
-                                  static_cast<uint8_t>(f.month),  static_cast<uint8_t>(f.year - 2000)};
+    return std::array<uint8_t, 6>{
+        static_cast<uint8_t>(f.second), static_cast<uint8_t>(f.minute),
+        static_cast<uint8_t>(f.hour),   static_cast<uint8_t>(f.day),
+        static_cast<uint8_t>(f.month),  static_cast<uint8_t>(f.year - 2000)};
 }
 
 }  // namespace
 
-std::optional<uint8_t> ClockReadParameter(uint8_t dataCode) { return Lookup(kClockRead, dataCode); }
-std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode) { return Lookup(kClockWrite, dataCode); }
+std::optional<uint8_t> ClockReadParameter(uint8_t dataCode) {
+    return Lookup(kClockRead, dataCode);
+}
+std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode) {
+    return Lookup(kClockWrite, dataCode);
+}
 
 bool SetsClockByParameter(uint8_t dataCode) {
     static constexpr uint8_t kCodes[] = {11, 13, 19, 26, 27, 28, 31, 42, 51, 52, 53, 55, 56, 57};
@@ -160,7 +168,8 @@ bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime 
     std::copy(clock->begin(), clock->end(), args.begin() + 3);
     Frame a;
     // The sensor's result code decides; the status byte is not examined, nor the stop flag.
-    if (!Relay(s, kFnSetParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1) return false;
+    if (!Relay(s, kFnSetParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1)
+        return false;
     NoteSignal(a, false);
     return true;
 }
@@ -208,20 +217,22 @@ bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uin
     p[2] = static_cast<uint8_t>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
     Frame a;
-    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs, false,
-                          a) &&
+    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs,
+                          false, a) &&
            a.code() == kStatusOk;
 }
 
 bool SensorCommands::FirmwareCommitPage(uint8_t page) {
     const uint8_t p[] = {page};
     Frame a;
-    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) && a.code() == kStatusOk;
+    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) &&
+           a.code() == kStatusOk;
 }
 
 bool SensorCommands::FirmwareFinish() {
     Frame a;
-    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) && a.code() == kStatusOk;
+    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) &&
+           a.code() == kStatusOk;
 }
 
 }  // namespace tv::radio

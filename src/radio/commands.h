@@ -13,7 +13,7 @@
 namespace tv::radio {
 
 struct SensorAddress {
-    uint32_t serial = 0;    // 24 bits
+    uint32_t serial = 0;  // 24 bits
     uint32_t password = 0;
     uint8_t dataCode = 0;
 };
@@ -65,7 +65,7 @@ struct CommandTimeouts {
 };
 
 class SensorCommands {
-public:
+  public:
     explicit SensorCommands(RadioLink& link) : link_(link) {}
 
     // The object's radio channel, 0-based (the configured channel minus one).
@@ -94,7 +94,7 @@ public:
     uint8_t StateFlags() const { return stateFlags_; }
     bool BatteryOk() const { return (stateFlags_ & 0x02) != 0; }
 
-private:
+  private:
     // Sends function `function` with its arguments to the sensor; on an answer, records the
     // signal level (and the state flags) and hands the frame back.
     bool Relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,

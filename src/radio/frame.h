@@ -31,7 +31,9 @@ struct Frame {
     uint8_t length() const { return bytes[1]; }
     uint8_t sequence() const { return bytes[2]; }
     uint8_t code() const { return bytes[3]; }  // command in a request, status in an answer
-    std::span<const uint8_t> payload() const { return {bytes.data() + 4, size >= 5 ? size - 5 : 0}; }
+    std::span<const uint8_t> payload() const {
+        return {bytes.data() + 4, size >= 5 ? size - 5 : 0};
+    }
     std::span<const uint8_t> view() const { return {bytes.data(), size}; }
 };
 
@@ -42,12 +44,12 @@ uint8_t FrameChecksum(std::span<const uint8_t> frame);
 std::optional<Frame> BuildFrame(uint8_t sequence, uint8_t code, std::span<const uint8_t> payload);
 
 enum class ChunkVerdict {
-    kAnswer,        // the awaited answer: start byte, sequence, checksum fine and status not 0x80
-    kIncomplete,    // starts like a frame but the bytes announced by its length are not all there
-    kNotFrame,      // does not start with the start byte
-    kWrongSequence, // an answer to another request
+    kAnswer,         // the awaited answer: start byte, sequence, checksum fine and status not 0x80
+    kIncomplete,     // starts like a frame but the bytes announced by its length are not all there
+    kNotFrame,       // does not start with the start byte
+    kWrongSequence,  // an answer to another request
     kBadChecksum,
-    kNotAnswer,     // status 0x80
+    kNotAnswer,  // status 0x80
 };
 
 // The acceptance tests applied to one received chunk that begins at its first byte.

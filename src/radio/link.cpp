@@ -89,9 +89,8 @@ bool RadioLink::SendFrame(uint8_t code, std::span<const uint8_t> payload) {
 
 bool RadioLink::WaitAnswer(int timeoutMs) {
     std::unique_lock lock(rxMutex_);
-    const bool fired = rxReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return answerReady_ || lost_.load();
-    });
+    const bool fired = rxReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [this] { return answerReady_ || lost_.load(); });
     const bool answered = fired && answerReady_;
     answerReady_ = false;  // reset whatever the outcome
     return answered;
@@ -182,7 +181,7 @@ void RadioLink::ReceiveLoop(std::stop_token st) {
                 return;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (have == 0) break;  // nothing to collect after all
+            if (have == 0) break;              // nothing to collect after all
             if (buf[0] != kFrameStart) break;  // not a frame: ignored as it is
             if (have >= 2 && have >= static_cast<size_t>(buf[1]) + 3) break;
             if (have == buf.size()) break;

@@ -17,7 +17,7 @@
 namespace tv::radio {
 
 class RadioLink {
-public:
+  public:
     RadioLink() = default;
     ~RadioLink() { CloseReaderPort(); }
     RadioLink(const RadioLink&) = delete;
@@ -56,7 +56,7 @@ public:
     void ClearStop() { stop_.store(false); }
     bool StopRequested() const { return stop_.load(); }
 
-private:
+  private:
     void ReceiveLoop(std::stop_token st);
     void HandleChunk(std::span<const uint8_t> chunk);
 

@@ -14,7 +14,7 @@
 namespace tv::radio {
 
 class ReaderObserver {
-public:
+  public:
     virtual ~ReaderObserver() = default;
     // present: a reader was found (statusText names it) or lost.
     virtual void OnReaderState(bool present, const std::string& statusText) = 0;
@@ -24,7 +24,7 @@ inline constexpr const char* kNoReaderText = "Радиосчитыватель �
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath);
 
 class ReaderScan {
-public:
+  public:
     using PortLister = std::function<std::vector<std::string>()>;
 
     ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister = ListSerialPorts,
@@ -41,7 +41,7 @@ public:
     std::string PortName() const;
     std::string StatusText() const;
 
-private:
+  private:
     void Run(std::stop_token st);
     // Waits for the period, or less when asked to stop; false when asked to stop.
     bool Sleep(std::stop_token& st);

@@ -6,7 +6,7 @@
 namespace tv::radio {
 
 class SerialPort {
-public:
+  public:
     SerialPort() = default;
     ~SerialPort() { Close(); }
     SerialPort(const SerialPort&) = delete;
@@ -21,7 +21,7 @@ public:
     // Drops whatever the driver has queued in both directions.
     void Purge();
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -41,15 +41,25 @@ std::vector<BlockRequest> PlanBlocks(int n, uint8_t recordSize) {
 
 namespace {
 
-bool IsFullFuel(uint8_t c) { return c == 11 || c == 13 || c == 15; }
-bool IsShortFuel(uint8_t c) { return c == 14 || c == 16 || c == 17; }
-bool IsDriving(uint8_t c) { return c == 68 || c == 88; }
+bool IsFullFuel(uint8_t c) {
+    return c == 11 || c == 13 || c == 15;
+}
+bool IsShortFuel(uint8_t c) {
+    return c == 14 || c == 16 || c == 17;
+}
+bool IsDriving(uint8_t c) {
+    return c == 68 || c == 88;
+}
 bool In(uint8_t c, std::initializer_list<uint8_t> codes) {
     return std::find(codes.begin(), codes.end(), c) != codes.end();
 }
 
-int64_t I8(uint8_t b) { return static_cast<int8_t>(b); }
-int64_t U16(std::span<const uint8_t> r, size_t at) { return radio::GetU16(r, at); }
+int64_t I8(uint8_t b) {
+    return static_cast<int8_t>(b);
+}
+int64_t U16(std::span<const uint8_t> r, size_t at) {
+    return radio::GetU16(r, at);
+}
 
 }  // namespace
 
@@ -62,9 +72,12 @@ std::vector<uint8_t> ArchivesOf(uint8_t code) {
 std::string ArchiveLabel(uint8_t code, uint8_t archive) {
     if (IsFullFuel(code) || IsShortFuel(code) || IsDriving(code)) {
         switch (archive) {
-            case 1: return "Чтение: архив уровня топлива";
-            case 2: return "Чтение: архив качества вождения";
-            case 3: return "Чтение: архив экстренных ситуаций";
+            case 1:
+                return "Чтение: архив уровня топлива";
+            case 2:
+                return "Чтение: архив качества вождения";
+            case 3:
+                return "Чтение: архив экстренных ситуаций";
         }
     }
     return "Чтение: архив";
@@ -109,7 +122,8 @@ std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<c
     row.validTime = core::EncodeDateTime(row.time).has_value();
     const bool flag = (r[0] & 0x80) != 0;
     const std::string_view table = row.table;
-    row.usesDuplicateCounter = !(table == "Fuel" || table == "Ride" || table == "Emer" || table == "Passenger");
+    row.usesDuplicateCounter =
+        !(table == "Fuel" || table == "Ride" || table == "Emer" || table == "Passenger");
 
     if (table == "Fuel") {
         // Tenths of the raw value, unless the sensor says the value is whole.

@@ -22,8 +22,8 @@ struct ArchiveSlot {
 };
 
 struct RecordsToRead {
-    int count = 0;           // 0 or less: nothing to read
-    bool clipped = false;    // more than the ring holds was asked for ("Debug: Warning 521")
+    int count = 0;         // 0 or less: nothing to read
+    bool clipped = false;  // more than the ring holds was asked for ("Debug: Warning 521")
 };
 
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& status, const ArchiveSlot& slot);
@@ -55,14 +55,15 @@ struct RecordRow {
 
 // Decodes one record of an archive; nullopt when the data code and archive have no layout or the
 // record is shorter than its layout.
-std::optional<RecordRow> DecodeRecord(uint8_t dataCode, uint8_t archive, std::span<const uint8_t> record);
+std::optional<RecordRow> DecodeRecord(uint8_t dataCode, uint8_t archive,
+                                      std::span<const uint8_t> record);
 
 // Keeps records that fall into the same minute apart: the counter becomes the second of Dati.
 class DuplicateCounter {
-public:
+  public:
     int Next(const core::DateTimeFields& minute);
 
-private:
+  private:
     std::array<int64_t, 20> ring_{};
     size_t used_ = 0;
     size_t next_ = 0;

@@ -29,7 +29,7 @@ std::string ListWarning(const std::string& head, const std::vector<std::string>&
 
 // Reports the download's progress as the notifications of the current sensor.
 class SensorDownloadEvents : public DownloadEvents {
-public:
+  public:
     SensorDownloadEvents(ReadingObserver& o, size_t sensor) : o_(o), sensor_(sensor) {}
     void OnArchiveStarted(const std::string& label, int records) override {
         o_.OnSensorBar(sensor_, {label, records, 0, kBarGreen});
@@ -40,7 +40,7 @@ public:
         o_.OnSignalLevel(sensor_, signal);
     }
 
-private:
+  private:
     ReadingObserver& o_;
     size_t sensor_;
 };
@@ -79,9 +79,9 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
                                      size_t selected, const ReadingOptions& options) {
     if (running_.load()) return false;
     if (objects.empty() || (!allObjects && selected >= objects.size())) {
-        host_.ShowMessage("Ошибка",
-                          allObjects ? "Нет объектов для считывания" : "Не выбран объект для считывания",
-                          true);
+        host_.ShowMessage(
+            "Ошибка",
+            allObjects ? "Нет объектов для считывания" : "Не выбран объект для считывания", true);
         return false;
     }
     link_.ClearStop();
@@ -181,7 +181,8 @@ void ReadingController::Search(size_t index, bool& proceed) {
             for (const auto& nf : search.notFound) {
                 if (nf.serial != (obj.sensors[i].serial & 0xFFFFFF)) continue;
                 o.found = false;
-                o.text = nf.reason == 2 ? "Неверный пароль или запрет считывания" : "Датчик не найден";
+                o.text =
+                    nf.reason == 2 ? "Неверный пароль или запрет считывания" : "Датчик не найден";
             }
             core::AddJournalEntry(o.found ? core::kJournalOk : core::kJournalError, o.text,
                                   std::to_string(obj.id), obj.sensors[i].serialText);
@@ -237,7 +238,8 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
     // Battery.
     if (!radio_.BatteryOk()) {
         batteryList_.push_back(s.serialText);
-        core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", objectId, s.serialText);
+        core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", objectId,
+                              s.serialText);
     }
 
     // Clock: read, compare, then always set.
@@ -248,14 +250,16 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
     for (int t = 0; t < kClockTries && !sensorTime; ++t) sensorTime = radio_.ReadSensorClock(addr);
     if (!sensorTime) {
         if (!inClockList()) clockList_.push_back(s.serialText);
-        core::AddJournalEntry(core::kJournalWarning, "Ошибка чтения времени", objectId, s.serialText);
+        core::AddJournalEntry(core::kJournalWarning, "Ошибка чтения времени", objectId,
+                              s.serialText);
     }
     const core::DateTime now = core::Now();
     if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes) {
         if (!inClockList()) clockList_.push_back(s.serialText);
-        core::AddJournalEntry(core::kJournalWarning,
-                              "Разница времени внутренних часов и времени компьютера составляет более 5 минут",
-                              objectId, s.serialText);
+        core::AddJournalEntry(
+            core::kJournalWarning,
+            "Разница времени внутренних часов и времени компьютера составляет более 5 минут",
+            objectId, s.serialText);
     }
     bool clockSet = false;
     for (int t = 0; t < kClockTries && !clockSet; ++t) clockSet = radio_.SetSensorClock(addr, now);
@@ -314,7 +318,8 @@ void ReadingController::Major(size_t index) {
         if (!ReadSensor(index, i, anyStoppedEarly)) return;
 
     if (result_.load() == ReadingResult::kStoppedOne) return;
-    if (const auto t = UpdateLastDataTime(options_.home, obj.id)) observer_.OnLastDataTime(index, *t);
+    if (const auto t = UpdateLastDataTime(options_.home, obj.id))
+        observer_.OnLastDataTime(index, *t);
     if (link_.StopRequested()) return;
     if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
@@ -387,7 +392,8 @@ bool ReadingController::FinishReading() {
     if (result != ReadingResult::kStoppedOne) {
         if (!clockList_.empty() && result != ReadingResult::kFailed)
             host_.ShowMessage("Внимание!", ClockWarning(clockList_), false);
-        if (!batteryList_.empty()) host_.ShowMessage("Внимание!", BatteryWarning(batteryList_), false);
+        if (!batteryList_.empty())
+            host_.ShowMessage("Внимание!", BatteryWarning(batteryList_), false);
     }
     result_.store(ReadingResult::kRunning);
     running_.store(false);

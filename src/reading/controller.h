@@ -44,7 +44,12 @@ enum class ReadingResult : uint8_t {
 };
 
 // The object states the object list draws.
-enum ObjectState : uint8_t { kObjectNone = 0, kObjectRead = 1, kObjectError = 3, kObjectStopped = 5 };
+enum ObjectState : uint8_t {
+    kObjectNone = 0,
+    kObjectRead = 1,
+    kObjectError = 3,
+    kObjectStopped = 5
+};
 
 struct Rgb {
     uint8_t r, g, b;
@@ -64,35 +69,44 @@ struct SensorBar {
 
 struct SearchOutcome {
     size_t sensor = 0;  // index in the object's sensor list
-    std::string text;   // "Датчик найден", "Датчик не найден", "Неверный пароль или запрет считывания"
+    std::string
+        text;  // "Датчик найден", "Датчик не найден", "Неверный пароль или запрет считывания"
     bool found = false;
 };
 
 // Notifications of a reading. They are called on the reading thread; a window marshals each one
 // onto its own thread and returns when it has been shown.
 class ReadingObserver {
-public:
+  public:
     virtual ~ReadingObserver() = default;
     virtual void OnReadingStart() {}
     virtual void OnAllObjectsWaiting() {}
     // Every sensor row shows `bar`.
     virtual void OnAllSensorBars(const SensorBar& bar) { (void)bar; }
     virtual void OnSearchAnimation(bool running) { (void)running; }
-    virtual void OnObjectStatusText(size_t object, const std::string& text) { (void)object, (void)text; }
+    virtual void OnObjectStatusText(size_t object, const std::string& text) {
+        (void)object, (void)text;
+    }
     virtual void OnSearchResults(const std::vector<SearchOutcome>& results) { (void)results; }
     virtual void OnSignalLevel(size_t sensor, uint8_t level) { (void)sensor, (void)level; }
     // One sensor row shows `bar` (a failure of the search phase uses the header row: no sensor).
-    virtual void OnSensorBar(std::optional<size_t> sensor, const SensorBar& bar) { (void)sensor, (void)bar; }
-    virtual void OnAliasRestored(size_t sensor, const std::string& alias) { (void)sensor, (void)alias; }
+    virtual void OnSensorBar(std::optional<size_t> sensor, const SensorBar& bar) {
+        (void)sensor, (void)bar;
+    }
+    virtual void OnAliasRestored(size_t sensor, const std::string& alias) {
+        (void)sensor, (void)alias;
+    }
     virtual void OnObjectState(size_t object, uint8_t state) { (void)object, (void)state; }
     virtual void OnLastDataTime(size_t object, core::DateTime t) { (void)object, (void)t; }
     // Records stored for a sensor, per archive (for summaries).
-    virtual void OnSensorStored(size_t sensor, uint8_t archive, int records) { (void)sensor, (void)archive, (void)records; }
+    virtual void OnSensorStored(size_t sensor, uint8_t archive, int records) {
+        (void)sensor, (void)archive, (void)records;
+    }
 };
 
 // What the reading asks of the window that runs it.
 class ReadingHost {
-public:
+  public:
     virtual ~ReadingHost() = default;
     // The reading thread has ended: call FinishReading on the window's thread.
     virtual void OnMajorEnded() = 0;
@@ -116,7 +130,7 @@ struct ReadingOptions {
 };
 
 class ReadingController {
-public:
+  public:
     ReadingController(radio::RadioLink& link, ReadingObserver& observer, ReadingHost& host,
                       radio::ReaderScan* scan = nullptr);
     ~ReadingController();
@@ -138,7 +152,7 @@ public:
     static std::string ClockWarning(const std::vector<std::string>& serials);
     static std::string BatteryWarning(const std::vector<std::string>& serials);
 
-private:
+  private:
     void StartObject(size_t index);
     void Major(size_t index);
     void Search(size_t index, bool& proceed);

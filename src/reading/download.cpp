@@ -38,8 +38,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
         const auto slotIt = slots.find(archive);
         const ArchiveSlot slot = slotIt == slots.end() ? ArchiveSlot{} : slotIt->second;
         const RecordsToRead toRead = CountRecordsToRead(*status, slot);
-        if (toRead.clipped)
-            core::AddJournalEntry(6, "Debug: Warning 521", objectId, serialText);
+        if (toRead.clipped) core::AddJournalEntry(6, "Debug: Warning 521", objectId, serialText);
         const int n = std::max(0, toRead.count);
         core::AddJournalEntry(core::kJournalInfo, label, objectId, serialText);
         events.OnArchiveStarted(label, n);

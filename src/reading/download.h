@@ -32,7 +32,7 @@ struct DownloadResult {
 
 // What the download reports while it runs.
 class DownloadEvents {
-public:
+  public:
     virtual ~DownloadEvents() = default;
     virtual void OnArchiveStarted(const std::string& label, int records) = 0;
     virtual void OnSignalLevel(uint8_t level) = 0;

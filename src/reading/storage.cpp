@@ -25,21 +25,54 @@ int64_t TableSerial(const ReadingSensor& s) {
 // Newest record first, for the last data time.
 const char* NewestQuery(int code) {
     switch (code) {
-        case 11: case 13: case 15:
+        case 11:
+        case 13:
+        case 15:
             return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
                    "ORDER BY Fuel.Dati DESC";
-        case 14: case 16: case 17: return "SELECT Dati FROM Fuel WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 19: return "SELECT Dati FROM Passenger WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 26: case 55: case 65: case 85: return "SELECT Dati FROM Angle WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 27: case 57: case 67: case 87: return "SELECT Dati FROM Trash WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 28: case 51: case 61: case 81: return "SELECT Dati FROM Temper WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 29: return "SELECT Dati FROM Discret WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 31: case 56: case 66: case 86: return "SELECT Dati FROM Excavator WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 42: return "SELECT Dati FROM Detector WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 52: case 62: case 82: return "SELECT Dati FROM Rotate WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 53: case 63: case 83: return "SELECT Dati FROM Moto WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 68: case 88: return "SELECT Dati FROM Ride WHERE Dati<=?1 ORDER BY Dati DESC";
-        default: return nullptr;
+        case 14:
+        case 16:
+        case 17:
+            return "SELECT Dati FROM Fuel WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 19:
+            return "SELECT Dati FROM Passenger WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 26:
+        case 55:
+        case 65:
+        case 85:
+            return "SELECT Dati FROM Angle WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 27:
+        case 57:
+        case 67:
+        case 87:
+            return "SELECT Dati FROM Trash WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 28:
+        case 51:
+        case 61:
+        case 81:
+            return "SELECT Dati FROM Temper WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 29:
+            return "SELECT Dati FROM Discret WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 31:
+        case 56:
+        case 66:
+        case 86:
+            return "SELECT Dati FROM Excavator WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 42:
+            return "SELECT Dati FROM Detector WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 52:
+        case 62:
+        case 82:
+            return "SELECT Dati FROM Rotate WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 53:
+        case 63:
+        case 83:
+            return "SELECT Dati FROM Moto WHERE Dati<=?1 ORDER BY Dati DESC";
+        case 68:
+        case 88:
+            return "SELECT Dati FROM Ride WHERE Dati<=?1 ORDER BY Dati DESC";
+        default:
+            return nullptr;
     }
 }
 
@@ -49,9 +82,11 @@ std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& hom
                                                 const ReadingSensor& sensor) {
     std::map<uint8_t, ArchiveSlot> slots;
     store::Connection db;
-    if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK) return slots;
+    if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
+        return slots;
     auto st = db.prepare(
-        "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 ORDER BY ArcType;");
+        "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 ORDER BY "
+        "ArcType;");
     if (!st || st.bindAll(TableSerial(sensor)) != SQLITE_OK) return slots;
     const auto archives = ArchivesOf(dataCode);
     while (st.step() == SQLITE_ROW) {
@@ -68,7 +103,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
                   const DownloadResult& download, StoreSummary* summary) {
     StoreSummary local;
     store::Connection db;
-    if (int rc = db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting); rc != SQLITE_OK)
+    if (int rc = db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting);
+        rc != SQLITE_OK)
         return rc;
     store::Transaction tx(db);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
@@ -99,7 +135,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
             }
             int rc = st.bind(1, core::DatiText(*core::EncodeDateTime(row->time)));
             for (size_t k = 0; k < row->values.size() && rc == SQLITE_OK; ++k)
-                rc = std::visit([&](auto v) { return st.bind(static_cast<int>(k + 2), v); }, row->values[k]);
+                rc = std::visit([&](auto v) { return st.bind(static_cast<int>(k + 2), v); },
+                                row->values[k]);
             if (rc == SQLITE_OK) rc = st.run();
             if (rc != SQLITE_OK) return rc;  // the frame rolls everything of this sensor back
             ++local.stored[arc.archive];
@@ -109,7 +146,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     for (const auto& arc : download.archives) {
         if (!arc.delivered) continue;
         const int64_t serial = TableSerial(sensor);
-        if (int rc = db.exec("DELETE FROM ArcStatus WHERE SNum=?1 AND ArcType=?2;", serial, int64_t{arc.archive});
+        if (int rc = db.exec("DELETE FROM ArcStatus WHERE SNum=?1 AND ArcType=?2;", serial,
+                             int64_t{arc.archive});
             rc != SQLITE_OK)
             return rc;
         if (int rc = db.exec("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);", serial,
@@ -124,10 +162,12 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     return 0;
 }
 
-std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home, uint32_t objectId) {
+std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home,
+                                                 uint32_t objectId) {
     const store::DataPaths paths{home};
     store::Connection main;
-    if (main.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    if (main.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
+        return std::nullopt;
     store::Transaction tx(main);
     if (tx.begin() != SQLITE_OK) return std::nullopt;
     auto sensors = main.prepare("SELECT Serial, Type FROM Sensors WHERE ObjID=?1;");
@@ -156,8 +196,8 @@ std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& ho
         }
     }
     if (rc != SQLITE_DONE) return std::nullopt;
-    if (found &&
-        main.exec("UPDATE Objects SET ActualDati=?1 WHERE ID=?2;", core::DatiText(t), int64_t{objectId}) != SQLITE_OK)
+    if (found && main.exec("UPDATE Objects SET ActualDati=?1 WHERE ID=?2;", core::DatiText(t),
+                           int64_t{objectId}) != SQLITE_OK)
         return std::nullopt;
     if (tx.commit() != SQLITE_OK || !found) return std::nullopt;
     return t;
@@ -166,7 +206,8 @@ std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& ho
 int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tableSerial,
                       const std::string& alias) {
     store::Connection main;
-    if (int rc = main.open(store::DataPaths{home}.mainDatabase(), store::OpenMode::kExisting); rc != SQLITE_OK)
+    if (int rc = main.open(store::DataPaths{home}.mainDatabase(), store::OpenMode::kExisting);
+        rc != SQLITE_OK)
         return rc;
     store::Transaction tx(main);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
@@ -176,7 +217,8 @@ int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tabl
     } catch (...) {
         return SQLITE_MISMATCH;
     }
-    if (int rc = main.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=?2;", alias, serial); rc != SQLITE_OK)
+    if (int rc = main.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=?2;", alias, serial);
+        rc != SQLITE_OK)
         return rc;
     return tx.commit();
 }

@@ -30,7 +30,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
 
 // The latest time at or before which every sensor of the object has a record; written to
 // Objects.ActualDati. nullopt when it could not be found or written.
-std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home, uint32_t objectId);
+std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home,
+                                                 uint32_t objectId);
 
 int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tableSerial,
                       const std::string& alias);

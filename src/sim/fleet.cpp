@@ -414,8 +414,7 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
     double value = -1;
     char extra = 0;
     const int n = std::sscanf(arg.c_str(), "%lu:%lf%c", &serial, &value, &extra);
-    if (n < 1 || n > 2 || (n == 2 && value < 0))
-        return "\"" + arg + "\" is not SERIAL or SERIAL:N";
+    if (n < 1 || n > 2 || (n == 2 && value < 0)) return "\"" + arg + "\" is not SERIAL or SERIAL:N";
     if (n == 1 && arg.find(':') != std::string::npos)
         return "\"" + arg + "\" has nothing after ':'";
     SensorConfig* sensor = nullptr;

@@ -10,7 +10,7 @@ TEST(Codepage, EveryRussianLetterAndNumeroSignRoundTrip) {
     const std::string letters =
         "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№";
     const std::string cp = ToCp1251(letters);
-    ASSERT_EQ(cp.size(), 67u);  // one byte per character
+    ASSERT_EQ(cp.size(), 67u);                      // one byte per character
     EXPECT_EQ(static_cast<uint8_t>(cp[0]), 0xC0);   // А
     EXPECT_EQ(static_cast<uint8_t>(cp[6]), 0xA8);   // Ё
     EXPECT_EQ(static_cast<uint8_t>(cp[66]), 0xB9);  // №
@@ -29,9 +29,11 @@ TEST(Codepage, EveryByteSurvivesTheRoundTripExceptTheUnassignedOne) {
 }
 
 TEST(Codepage, TextsWithoutABytePositionBecomeQuestionMarks) {
-    EXPECT_EQ(ToCp1251("a€b"), "a\x88" "b");                 // the euro sign exists in 1251
-    EXPECT_EQ(ToCp1251("日本"), "??");                        // no byte for it
-    EXPECT_EQ(ToCp1251("x\xFFy\xC3"), "x?y?");               // broken UTF-8, cut sequence
+    EXPECT_EQ(ToCp1251("a€b"),
+              "a\x88"
+              "b");                             // the euro sign exists in 1251
+    EXPECT_EQ(ToCp1251("日本"), "??");          // no byte for it
+    EXPECT_EQ(ToCp1251("x\xFFy\xC3"), "x?y?");  // broken UTF-8, cut sequence
     EXPECT_EQ(ToCp1251(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 

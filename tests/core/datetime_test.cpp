@@ -86,9 +86,9 @@ TEST(DateTime, WholeMinutesBetweenRoundsToMillisecondsThenTruncates) {
 }
 
 TEST(DateTime, FormatDuration) {
-    const std::pair<int64_t, const char*> cases[] = {
-        {0, "00 мин"}, {5, "05 мин"}, {59, "59 мин"}, {60, "1 ч 00 мин"},
-        {65, "1 ч 05 мин"}, {1500, "25 ч 00 мин"}};
+    const std::pair<int64_t, const char*> cases[] = {{0, "00 мин"},      {5, "05 мин"},
+                                                     {59, "59 мин"},     {60, "1 ч 00 мин"},
+                                                     {65, "1 ч 05 мин"}, {1500, "25 ч 00 мин"}};
     for (const auto& [m, text] : cases) EXPECT_EQ(FormatDuration(m), text) << m;
 }
 

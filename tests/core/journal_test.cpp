@@ -54,7 +54,8 @@ TEST(Journal, EntriesQueuedBeforeTheWriterAreWrittenInOrderAndAppended) {
     const auto lines = Lines(test::ReadFileBytes(file));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "old line");
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(lines[i + 1].ends_with(";4;0;0;entry " + std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(lines[i + 1].ends_with(";4;0;0;entry " + std::to_string(i)));
 }
 
 TEST(Journal, ConcurrentWritersLoseNothingAndKeepEachThreadsOrder) {

@@ -31,16 +31,18 @@ TEST(Settings, RangeRulesApplyToTheLowByte) {
         int expected;
     };
     const Case cases[] = {
-        {"Cycle", "7", 0},   {"Cycle", "258", 2}, {"Cycle", "-1", 0}, {"Cycle", "1", 1},
-        {"Day", "40", 1},    {"Day", "31", 31},   {"Day", "287", 31},
-        {"OfWeek", "9", 1},  {"OfWeek", "7", 7},
+        {"Cycle", "7", 0},  {"Cycle", "258", 2}, {"Cycle", "-1", 0},
+        {"Cycle", "1", 1},  {"Day", "40", 1},    {"Day", "31", 31},
+        {"Day", "287", 31}, {"OfWeek", "9", 1},  {"OfWeek", "7", 7},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
         const auto path = dir / "Config.ini";
         test::WriteFileBytes(path, std::string("[Automat]\r\n") + c.key + "=" + c.stored + "\r\n");
         const Settings s = LoadSettings(SettingsFile(path));
-        const int got = std::string(c.key) == "Cycle" ? s.cycle : std::string(c.key) == "Day" ? s.day : s.ofWeek;
+        const int got = std::string(c.key) == "Cycle" ? s.cycle
+                        : std::string(c.key) == "Day" ? s.day
+                                                      : s.ofWeek;
         EXPECT_EQ(got, c.expected) << c.key << "=" << c.stored;
     }
 }

@@ -232,9 +232,9 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
 
     // Ctrl+C stops a reading the way the stop button does; a reading can go on afterwards.
-    const pid_t reading =
-        Spawn({TANKVIEW_CLI, "--home", home.string(), "read", "--object", "2", "--port", link.string()},
-              io.path(), "");
+    const pid_t reading = Spawn(
+        {TANKVIEW_CLI, "--home", home.string(), "read", "--object", "2", "--port", link.string()},
+        io.path(), "");
     ASSERT_GT(reading, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     kill(reading, SIGINT);

@@ -25,12 +25,14 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
                           o.channel),
                   SQLITE_OK);
         for (const auto& s : o.sensors) {
-            ASSERT_EQ(db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, ?4, ?5);",
+            ASSERT_EQ(db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, "
+                              "?2, ?3, ?4, ?5);",
                               int64_t{s.serial}, int{s.dataCode}, id, int64_t{s.password}, s.name),
                       SQLITE_OK);
-            ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, s.dataCode, s.serial),
-                                                  s.dataCode, s.serial, {}),
-                      0);
+            ASSERT_EQ(
+                store::CreateSensorDatabase(store::SensorFilePath(paths, s.dataCode, s.serial),
+                                            s.dataCode, s.serial, {}),
+                0);
         }
     }
 }
@@ -38,7 +40,7 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
 namespace {
 
 class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
-public:
+  public:
     explicit Recorder(ReadingRun& run) : run_(run) {}
     void OnMajorEnded() override {
         std::lock_guard lock(m_);
@@ -60,10 +62,11 @@ public:
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         std::lock_guard lock(m_);
-        run_.sensorTexts[static_cast<uint32_t>(object_ * 1000 + sensor.value_or(999))].push_back(bar.text);
+        run_.sensorTexts[static_cast<uint32_t>(object_ * 1000 + sensor.value_or(999))].push_back(
+            bar.text);
     }
 
-private:
+  private:
     ReadingRun& run_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -95,7 +98,8 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
     std::jthread stopper;
     if (stopAfterMs > 0)
         stopper = std::jthread([&controller, stopAfterMs](std::stop_token st) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopAfterMs);
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(stopAfterMs);
             while (!st.stop_requested() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!st.stop_requested()) controller.StopReading();
@@ -112,11 +116,12 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
     return run;
 }
 
-std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code, uint32_t serial,
-                                    const char* table) {
+std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code,
+                                    uint32_t serial, const char* table) {
     std::vector<std::string> rows;
     store::Connection db;
-    if (db.open(store::SensorFilePath(store::DataPaths{home}, code, serial), store::OpenMode::kExisting) != SQLITE_OK)
+    if (db.open(store::SensorFilePath(store::DataPaths{home}, code, serial),
+                store::OpenMode::kExisting) != SQLITE_OK)
         return rows;
     auto st = db.prepare(fmt::format("SELECT * FROM {} ORDER BY Dati, rowid;", table));
     while (st && st.step() == SQLITE_ROW) {
@@ -138,10 +143,14 @@ std::vector<std::string> DeviceRows(sim::Reader& reader, uint8_t code, uint32_t 
         if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
         std::string text = core::DatiText(*core::EncodeDateTime(row->time));
         for (const auto& v : row->values)
-            text += "|" + std::visit([](auto x) {
-                        if constexpr (std::is_same_v<decltype(x), double>) return fmt::format("{:.1f}", x);
-                        else return fmt::format("{}", x);
-                    }, v);
+            text += "|" + std::visit(
+                              [](auto x) {
+                                  if constexpr (std::is_same_v<decltype(x), double>)
+                                      return fmt::format("{:.1f}", x);
+                                  else
+                                      return fmt::format("{}", x);
+                              },
+                              v);
         rows.push_back(std::move(text));
     }
     std::sort(rows.begin(), rows.end());

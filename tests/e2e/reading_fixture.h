@@ -19,7 +19,7 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
 
 // What a reading showed and decided.
 struct ReadingRun {
-    std::vector<reading::ReadingResult> results;  // per object read
+    std::vector<reading::ReadingResult> results;                // per object read
     std::vector<std::pair<std::string, std::string>> messages;  // caption, text
     std::vector<std::string> objectTexts;
     std::map<uint32_t, std::vector<std::string>> sensorTexts;  // by object index * 1000 + sensor
@@ -31,8 +31,8 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
                       size_t selected, int stopAfterMs = 0, int searchTries = 1);
 
 // One stored row as text: "Dati|v1|v2|...".
-std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code, uint32_t serial,
-                                    const char* table);
+std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code,
+                                    uint32_t serial, const char* table);
 // The rows the device's records make, oldest first: `places` records back from the newest, as
 // the program would store them.
 std::vector<std::string> DeviceRows(sim::Reader& reader, uint8_t code, uint32_t serial,

@@ -64,7 +64,7 @@ sim::Fleet EveryKindFleet(std::map<uint32_t, uint16_t> capacities = {}) {
 }
 
 class Reading : public ::testing::Test {
-protected:
+  protected:
     void Start(const sim::Fleet& fleet, core::DateTime now, sim::ServerOptions options = {}) {
         fleet_ = fleet;
         options.linkPath = (home_ / "reader").string();
@@ -76,15 +76,18 @@ protected:
 
     // Every sensor's stored rows equal the records its rings held at some reading: `held` gives
     // per sensor and archive the rows expected.
-    void ExpectStored(const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& expected) {
+    void ExpectStored(
+        const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& expected) {
         for (const auto& o : fleet_.objects)
             for (const auto& s : o.sensors)
                 for (const auto& t : TablesOf(s.dataCode)) {
                     const auto it = expected.find({s.serial, t.archive});
                     ASSERT_NE(it, expected.end());
-                    const auto stored = Normalized(StoredRows(home_.path(), s.dataCode, s.serial, t.name));
+                    const auto stored =
+                        Normalized(StoredRows(home_.path(), s.dataCode, s.serial, t.name));
                     EXPECT_EQ(stored, Normalized(it->second))
-                        << "sensor " << s.serial << " code " << int(s.dataCode) << " table " << t.name;
+                        << "sensor " << s.serial << " code " << int(s.dataCode) << " table "
+                        << t.name;
                 }
     }
     // What every ring holds now.
@@ -100,8 +103,9 @@ protected:
                 }
         return held;
     }
-    static void Merge(std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& into,
-                      const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& more) {
+    static void Merge(
+        std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& into,
+        const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& more) {
         // Two records may be alike (same minute, same values), so the union keeps each row as often
         // as either side has it: what the ring still holds, or what an earlier reading got.
         for (const auto& [k, rows] : more) {
@@ -143,7 +147,8 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
     Start(EveryKindFleet({{small, 60}}), At(1, 2));
     auto expected = Held();
     ASSERT_GT(sim_->reader().ringStatus(small, 1)->writePos, 0);
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(), reading::ReadingResult::kAllRead);
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
     ExpectStored(expected);
 
     // Some records later, the ring has wrapped once since: the new ones are read.
@@ -155,7 +160,8 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
     }
     sim_->setNow(t);
     Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(), reading::ReadingResult::kAllRead);
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
     ExpectStored(expected);
 
     // Twice round the ring: the whole ring is read (what was overwritten is gone on the device).
@@ -167,10 +173,10 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
     }
     sim_->setNow(t);
     Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(), reading::ReadingResult::kAllRead);
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
     ExpectStored(expected);
 }
-
 
 TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
     Start(EveryKindFleet(), At(2, 6));
@@ -180,10 +186,21 @@ TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
     for (int round = 0; round < 40 && completed < 2; ++round) {
         sim::FaultPlan faults;
         switch (round % 4) {
-            case 0: faults.lost = 0.15; faults.corrupt = 0.05; break;
-            case 1: faults.unplugAfter = 20 + static_cast<int>(rng() % 200); faults.replugMs = 50; break;
-            case 2: faults.split = 0.3; faults.wrongSequence = 0.1; faults.notAnswer = 0.1; break;
-            default: break;
+            case 0:
+                faults.lost = 0.15;
+                faults.corrupt = 0.05;
+                break;
+            case 1:
+                faults.unplugAfter = 20 + static_cast<int>(rng() % 200);
+                faults.replugMs = 50;
+                break;
+            case 2:
+                faults.split = 0.3;
+                faults.wrongSequence = 0.1;
+                faults.notAnswer = 0.1;
+                break;
+            default:
+                break;
         }
         sim_->server().setFaults(faults);
         const int stopAfter = round % 4 == 3 ? 5 + static_cast<int>(rng() % 200) : 0;
@@ -196,8 +213,10 @@ TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
             sim_->reader().advanceTo(sim_->now());
             Merge(expected, Held());
         }
-        if (run.results.back() == reading::ReadingResult::kAllRead && round % 4 != 3) ++completed;
-        else ++interrupted;
+        if (run.results.back() == reading::ReadingResult::kAllRead && round % 4 != 3)
+            ++completed;
+        else
+            ++interrupted;
     }
     EXPECT_GT(interrupted, 0);  // the faults did break readings off
     sim_->server().setFaults({});

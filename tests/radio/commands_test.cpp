@@ -37,7 +37,7 @@ sim::Fleet Fleet() {
 }
 
 class Commands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(sim_.ready()) << sim_.error();
         ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
@@ -46,7 +46,8 @@ protected:
     test::SimPort sim_{Fleet(), At(3, 12)};
     RadioLink link_;
     SensorCommands radio_{link_};
-    const SensorAddress fuel_{kFuel, 11111, 15}, temp_{kTemp, 22222, 28}, discrete_{kDiscrete, 33333, 29};
+    const SensorAddress fuel_{kFuel, 11111, 15}, temp_{kTemp, 22222, 28},
+        discrete_{kDiscrete, 33333, 29};
 };
 
 TEST_F(Commands, ReaderIdentity) {
@@ -120,7 +121,9 @@ TEST_F(Commands, ArchiveStatusAndBlocksNewestFirst) {
     ASSERT_EQ(block.size(), 120u);
     for (size_t i = 0; i < 12; ++i) {
         const auto expected = sim_.reader().recordBefore(kFuel, 1, 3 + i);
-        EXPECT_EQ(std::vector<uint8_t>(block.begin() + i * 10, block.begin() + (i + 1) * 10), expected) << i;
+        EXPECT_EQ(std::vector<uint8_t>(block.begin() + i * 10, block.begin() + (i + 1) * 10),
+                  expected)
+            << i;
     }
     EXPECT_FALSE(radio_.ReadArchiveBlock(fuel_, 1, 0, 13, 10, block));  // over 120 bytes: not sent
     EXPECT_FALSE(radio_.ReadArchiveStatus({kAbsent, 1, 15}, 1));

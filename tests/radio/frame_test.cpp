@@ -9,14 +9,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Of(const Frame& f) { return {f.bytes.begin(), f.bytes.begin() + f.size}; }
+Bytes Of(const Frame& f) {
+    return {f.bytes.begin(), f.bytes.begin() + f.size};
+}
 
 TEST(Frame, BuildsTheIdentityRequest) {
     EXPECT_EQ(Of(*BuildFrame(0x01, kCmdReaderIdentity, {})), (Bytes{0x10, 0x02, 0x01, 0x86, 0x89}));
     // The checksum wraps modulo 256 and covers the length byte and everything after it.
     const Bytes payload{0xFF, 0xFF};
     EXPECT_EQ(Of(*BuildFrame(0xFF, 0x04, payload)),
-              (Bytes{0x10, 0x04, 0xFF, 0x04, 0xFF, 0xFF, static_cast<uint8_t>(0x04 + 0xFF + 0x04 + 0xFF + 0xFF)}));
+              (Bytes{0x10, 0x04, 0xFF, 0x04, 0xFF, 0xFF,
+                     static_cast<uint8_t>(0x04 + 0xFF + 0x04 + 0xFF + 0xFF)}));
 }
 
 TEST(Frame, PayloadLimit) {
@@ -42,7 +45,7 @@ TEST(Frame, ChunkVerdicts) {
         {ok, 0x07, ChunkVerdict::kAnswer},
         {ok, 0x06, ChunkVerdict::kWrongSequence},  // an answer to the previous request
         {notAnswer, 0x07, ChunkVerdict::kNotAnswer},
-        {failed, 0x07, ChunkVerdict::kAnswer},     // ends the wait; the command checks the status
+        {failed, 0x07, ChunkVerdict::kAnswer},  // ends the wait; the command checks the status
         {corrupt, 0x07, ChunkVerdict::kBadChecksum},
         {shifted, 0x07, ChunkVerdict::kNotFrame},  // no search for the start byte inside a chunk
         {Bytes(ok.begin(), ok.begin() + 4), 0x07, ChunkVerdict::kIncomplete},

@@ -31,7 +31,9 @@ TEST(RadioLink, ReadsTheReaderIdentity) {
 
 TEST(RadioLink, AnotherDeviceKindLeavesTheIdentityAsItWas) {
     std::atomic<int> kind{5};
-    PtyPeer peer([&](const Bytes& req) { return test::IdentityReply(req, kind == 5 ? 11 : 22, static_cast<uint8_t>(kind.load())); });
+    PtyPeer peer([&](const Bytes& req) {
+        return test::IdentityReply(req, kind == 5 ? 11 : 22, static_cast<uint8_t>(kind.load()));
+    });
     RadioLink link;
     ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
     kind = 4;
@@ -49,7 +51,8 @@ TEST(RadioLink, AcceptanceOfReplies) {
     };
     const Bytes ok{1, 2, 3};
     const Case cases[] = {
-        {"plain answer", [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x81, ok)}}}; }, true},
+        {"plain answer", [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x81, ok)}}}; },
+         true},
         {"failure status ends the wait",
          [&](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x82, ok)}}}; }, true},
         {"status 0x80 is not an answer",

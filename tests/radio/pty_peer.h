@@ -1,7 +1,7 @@
 #pragma once
 // A scripted device on the master side of a pty: the test says what to answer to each request.
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,7 +34,7 @@ inline Bytes FrameBytes(uint8_t seq, uint8_t status, const Bytes& payload) {
 }
 
 class PtyPeer {
-public:
+  public:
     using Script = std::function<Reply(const Bytes& request)>;
 
     explicit PtyPeer(Script script) : script_(std::move(script)) {
@@ -62,7 +62,8 @@ public:
     // Bytes from the device that answer nothing (line noise).
     void WriteRaw(const Bytes& bytes) {
         std::lock_guard lock(mutex_);
-        if (master_ >= 0) [[maybe_unused]] auto w = ::write(master_, bytes.data(), bytes.size());
+        if (master_ >= 0) [[maybe_unused]]
+            auto w = ::write(master_, bytes.data(), bytes.size());
     }
     // The device goes away: the master closes and the port sees a hang-up.
     void Unplug() {
@@ -77,7 +78,7 @@ public:
         }
     }
 
-private:
+  private:
     void Serve(std::stop_token st) {
         Bytes buf;
         while (!st.stop_requested()) {
@@ -101,8 +102,8 @@ private:
                     if (piece.pauseMsBefore)
                         std::this_thread::sleep_for(std::chrono::milliseconds(piece.pauseMsBefore));
                     std::lock_guard lock(mutex_);
-                    if (master_ >= 0 && !piece.bytes.empty())
-                        [[maybe_unused]] auto w = ::write(master_, piece.bytes.data(), piece.bytes.size());
+                    if (master_ >= 0 && !piece.bytes.empty()) [[maybe_unused]]
+                        auto w = ::write(master_, piece.bytes.data(), piece.bytes.size());
                 }
             }
         }

@@ -15,7 +15,7 @@ using test::Reply;
 
 // Records what the scan reports and lets the test wait for the n-th report.
 class Recorder : public ReaderObserver {
-public:
+  public:
     void OnReaderState(bool present, const std::string& text) override {
         std::lock_guard lock(m_);
         events_.emplace_back(present, text);
@@ -31,7 +31,7 @@ public:
         return events_.size();
     }
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<std::pair<bool, std::string>> events_;
@@ -55,7 +55,12 @@ TEST(ReaderScan, FindsLosesAfterTwoMissesAndFindsAgain) {
     PtyPeer peer(script);
     RadioLink link;
     Recorder rec;
-    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{"/dev/nothing-here", peer.path()}; }, 20);
+    ReaderScan scan(
+        link, rec,
+        [&] {
+            return std::vector<std::string>{"/dev/nothing-here", peer.path()};
+        },
+        20);
     scan.Start();
     auto found = rec.WaitFor(1);
     EXPECT_TRUE(found.first);
@@ -84,7 +89,8 @@ TEST(ReaderScan, UnpluggedReaderIsDeclaredLost) {
     PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 42); });
     RadioLink link;
     Recorder rec;
-    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 20);
+    ReaderScan scan(
+        link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 20);
     scan.Start();
     ASSERT_TRUE(rec.WaitFor(1).first);
     peer.Unplug();
@@ -98,7 +104,8 @@ TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
     PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 9); });
     RadioLink link;
     Recorder rec;
-    ReaderScan scan(link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 10);
+    ReaderScan scan(
+        link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 10);
     scan.Start();
     ASSERT_TRUE(rec.WaitFor(1).first);
     scan.Pause();

@@ -19,10 +19,22 @@ TEST(CountRecordsToRead, EveryCaseOfTheRing) {
     };
     const Case cases[] = {
         {"first reading, ring never wrapped", Status(37, 1000, false, 0), {0, 0, 255}, 37, false},
-        {"first reading after an interrupted one", Status(37, 1000, false, 0), {0, 30, 255}, 67, false},
+        {"first reading after an interrupted one",
+         Status(37, 1000, false, 0),
+         {0, 30, 255},
+         67,
+         false},
         {"first reading of a wrapped ring", Status(5, 1000, true, 1), {0, 0, 255}, 1000, true},
-        {"read before, no wrap count seen yet, not wrapped", Status(50, 1000, false, 0), {37, 3, 255}, 16, false},
-        {"read before, no wrap count seen yet, wrapped", Status(10, 1000, true, 1), {900, 0, 255}, 110, false},
+        {"read before, no wrap count seen yet, not wrapped",
+         Status(50, 1000, false, 0),
+         {37, 3, 255},
+         16,
+         false},
+        {"read before, no wrap count seen yet, wrapped",
+         Status(10, 1000, true, 1),
+         {900, 0, 255},
+         110,
+         false},
         {"five new records, same wrap", Status(42, 1000, false, 0), {37, 0, 0}, 5, false},
         {"interrupted with 30 unread", Status(42, 1000, false, 0), {37, 30, 0}, 35, false},
         {"nothing new", Status(42, 1000, false, 0), {42, 0, 0}, 0, false},
@@ -92,7 +104,12 @@ TEST(DecodeRecord, EveryLayout) {
         return r;
     };
     const Case cases[] = {
-        {88, 2, rec({1, 0, 2, 0, 3, 0, 0x10, 0x27}), "Ride", {int64_t{1}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{10000}}, false},
+        {88,
+         2,
+         rec({1, 0, 2, 0, 3, 0, 0x10, 0x27}),
+         "Ride",
+         {int64_t{1}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{10000}},
+         false},
         {11, 3, rec({7}), "Emer", {int64_t{7}}, false},
         {19, 1, rec({3}), "Passenger", {int64_t{3}}, false},
         {42, 1, rec({1}), "Detector", {int64_t{1}}, true},
@@ -111,9 +128,9 @@ TEST(DecodeRecord, EveryLayout) {
         EXPECT_EQ(row->values, c.values) << c.table;
         EXPECT_EQ(row->usesDuplicateCounter, c.dupCounter) << c.table;
     }
-    EXPECT_FALSE(DecodeRecord(42, 2, rec({1})));      // no second archive
-    EXPECT_FALSE(DecodeRecord(12, 1, rec({1, 2})));   // unknown code
-    EXPECT_FALSE(DecodeRecord(15, 1, rec({1, 2})));   // too short
+    EXPECT_FALSE(DecodeRecord(42, 2, rec({1})));     // no second archive
+    EXPECT_FALSE(DecodeRecord(12, 1, rec({1, 2})));  // unknown code
+    EXPECT_FALSE(DecodeRecord(15, 1, rec({1, 2})));  // too short
     const auto badMonth = DecodeRecord(19, 1, std::vector<uint8_t>{0, 0, 1, 0, 24, 1});
     ASSERT_TRUE(badMonth);
     EXPECT_FALSE(badMonth->validTime);

@@ -12,7 +12,7 @@
 namespace tv::test {
 
 class SimPort {
-public:
+  public:
     SimPort(const sim::Fleet& fleet, core::DateTime now, sim::ServerOptions options = {})
         : now_(now), reader_(fleet, now) {
         options.clock = [this] { return now_.load(); };
@@ -30,7 +30,7 @@ public:
     sim::Reader& reader() { return reader_; }
     sim::PtyServer& server() { return *server_; }
 
-private:
+  private:
     std::atomic<core::DateTime> now_;
     sim::Reader reader_;
     std::unique_ptr<sim::PtyServer> server_;
