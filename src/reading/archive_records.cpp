@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "store/catalogue.h"
+#include "store/sensor_db.h"
+
 namespace tv::reading {
 
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSlot& slot) {
@@ -41,19 +44,6 @@ std::vector<BlockRequest> PlanBlocks(int n, uint8_t recordSize) {
 
 namespace {
 
-bool IsFullFuel(uint8_t c) {
-    return c == 11 || c == 13 || c == 15;
-}
-bool IsShortFuel(uint8_t c) {
-    return c == 14 || c == 16 || c == 17;
-}
-bool IsDriving(uint8_t c) {
-    return c == 68 || c == 88;
-}
-bool In(uint8_t c, std::initializer_list<uint8_t> codes) {
-    return std::find(codes.begin(), codes.end(), c) != codes.end();
-}
-
 int64_t I8(uint8_t b) {
     return static_cast<int8_t>(b);
 }
@@ -61,16 +51,32 @@ int64_t U16(std::span<const uint8_t> r, size_t at) {
     return radio::GetU16(r, at);
 }
 
+// The catalogue lists a code's tables in archive order; the driving-quality sensors keep no level
+// archive, so their first table is archive 2.
+uint8_t FirstArchive(std::span<const store::ArchiveTable> tables) {
+    return !tables.empty() && tables.front() == store::ArchiveTable::kRide ? 2 : 1;
+}
+
+std::optional<store::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
+    const auto tables = store::ArchiveTables(code);
+    const int index = archive - FirstArchive(tables);
+    if (index < 0 || index >= static_cast<int>(tables.size())) return std::nullopt;
+    return tables[static_cast<size_t>(index)];
+}
+
 }  // namespace
 
 std::vector<uint8_t> ArchivesOf(uint8_t code) {
-    if (IsFullFuel(code)) return {1, 2, 3};
-    if (IsDriving(code)) return {2, 3};
-    return {1};
+    const auto tables = store::ArchiveTables(code);
+    std::vector<uint8_t> archives;
+    for (size_t i = 0; i < std::max<size_t>(tables.size(), 1); ++i)
+        archives.push_back(static_cast<uint8_t>(FirstArchive(tables) + i));
+    return archives;
 }
 
 std::string ArchiveLabel(uint8_t code, uint8_t archive) {
-    if (IsFullFuel(code) || IsShortFuel(code) || IsDriving(code)) {
+    const auto kind = store::KindOf(code);
+    if (kind == store::SensorKind::kFuelLevel || kind == store::SensorKind::kDrivingQuality) {
         switch (archive) {
             case 1:
                 return "Чтение: архив уровня топлива";
@@ -84,66 +90,68 @@ std::string ArchiveLabel(uint8_t code, uint8_t archive) {
 }
 
 std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<const uint8_t> r) {
+    using store::ArchiveTable;
+    const auto table = TableOf(code, archive);
+    if (!table) return std::nullopt;
     RecordRow row;
+    row.kind = *table;
+    row.table = store::ArchiveTableName(*table).data();
     size_t need = 0;
-    if ((IsFullFuel(code) || IsShortFuel(code)) && archive == 1) {
-        need = 10;
-        row.table = "Fuel";
-    } else if ((IsFullFuel(code) || IsDriving(code)) && archive == 2) {
-        need = 13;
-        row.table = "Ride";
-    } else if ((IsFullFuel(code) || IsDriving(code)) && archive == 3) {
-        need = 6;
-        row.table = "Emer";
-    } else if (archive == 1 && code == 19) {
-        need = 6, row.table = "Passenger";
-    } else if (archive == 1 && code == 42) {
-        need = 6, row.table = "Detector";
-    } else if (archive == 1 && In(code, {53, 63, 83})) {
-        need = 6, row.table = "Moto";
-    } else if (archive == 1 && In(code, {26, 55, 65, 85})) {
-        need = 7, row.table = "Angle";
-    } else if (archive == 1 && In(code, {31, 56, 66, 86})) {
-        need = 7, row.table = "Excavator";
-    } else if (archive == 1 && In(code, {27, 57, 67, 87})) {
-        need = 7, row.table = "Trash";
-    } else if (archive == 1 && In(code, {28, 51, 61, 81})) {
-        need = 7, row.table = "Temper";
-    } else if (archive == 1 && code == 29) {
-        need = 7, row.table = "Discret";
-    } else if (archive == 1 && In(code, {52, 62, 82})) {
-        need = 8, row.table = "Rotate";
-    } else {
-        return std::nullopt;
+    switch (*table) {
+        case ArchiveTable::kFuel:
+        case ArchiveTable::kFuelShort:
+            need = 10;
+            break;
+        case ArchiveTable::kRide:
+            need = 13;
+            break;
+        case ArchiveTable::kEmer:
+        case ArchiveTable::kPassenger:
+        case ArchiveTable::kDetector:
+        case ArchiveTable::kMoto:
+            need = 6;
+            break;
+        case ArchiveTable::kRotate:
+            need = 8;
+            break;
+        default:
+            need = 7;
     }
     if (r.size() < need) return std::nullopt;
 
     row.time = {2000 + r[4], r[3], r[2], r[1], r[0] & 0x7F, 0, 0};
     row.validTime = core::EncodeDateTime(row.time).has_value();
     const bool flag = (r[0] & 0x80) != 0;
-    const std::string_view table = row.table;
     row.usesDuplicateCounter =
-        !(table == "Fuel" || table == "Ride" || table == "Emer" || table == "Passenger");
-
-    if (table == "Fuel") {
-        // Tenths of the raw value, unless the sensor says the value is whole.
-        const double fuel = flag ? static_cast<double>(U16(r, 5)) : U16(r, 5) / 10.0;
-        if (IsFullFuel(code))
+        !(*table == ArchiveTable::kFuel || *table == ArchiveTable::kFuelShort ||
+          *table == ArchiveTable::kRide || *table == ArchiveTable::kEmer ||
+          *table == ArchiveTable::kPassenger);
+    // Tenths of the raw value, unless the sensor says the value is whole.
+    const double fuel = flag ? static_cast<double>(U16(r, 5)) : U16(r, 5) / 10.0;
+    switch (*table) {
+        case ArchiveTable::kFuel:
             row.values = {I8(r[7]), int64_t{r[8]}, int64_t{r[9]}, fuel};
-        else
+            break;
+        case ArchiveTable::kFuelShort:
             row.values = {I8(r[7]), fuel};
-    } else if (table == "Ride") {
-        row.values = {int64_t{flag ? 1 : 0}, U16(r, 5), U16(r, 7), U16(r, 9), U16(r, 11)};
-    } else if (table == "Emer" || table == "Passenger" || table == "Detector" || table == "Moto") {
-        row.values = {int64_t{r[5]}};
-    } else if (table == "Angle" || table == "Excavator") {
-        row.values = {I8(r[5]), int64_t{r[6]}};
-    } else if (table == "Trash") {
-        row.values = {int64_t{r[6]}};
-    } else if (table == "Temper" || table == "Discret") {
-        row.values = {I8(r[5]), int64_t{r[6]}};
-    } else {  // Rotate
-        row.values = {int64_t{static_cast<int16_t>(U16(r, 5))}, int64_t{r[7]}};
+            break;
+        case ArchiveTable::kRide:
+            row.values = {int64_t{flag ? 1 : 0}, U16(r, 5), U16(r, 7), U16(r, 9), U16(r, 11)};
+            break;
+        case ArchiveTable::kEmer:
+        case ArchiveTable::kPassenger:
+        case ArchiveTable::kDetector:
+        case ArchiveTable::kMoto:
+            row.values = {int64_t{r[5]}};
+            break;
+        case ArchiveTable::kTrash:
+            row.values = {int64_t{r[6]}};
+            break;
+        case ArchiveTable::kRotate:
+            row.values = {int64_t{static_cast<int16_t>(U16(r, 5))}, int64_t{r[7]}};
+            break;
+        default:  // Angle, Excavator, Temper, Discret: a signed byte and the states
+            row.values = {I8(r[5]), int64_t{r[6]}};
     }
     return row;
 }

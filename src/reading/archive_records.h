@@ -11,6 +11,7 @@
 
 #include "core/datetime.h"
 #include "radio/commands.h"
+#include "store/catalogue.h"
 
 namespace tv::reading {
 
@@ -46,8 +47,9 @@ using RowValue = std::variant<int64_t, double>;
 // One record turned into a row: its table, its time and its values in the table's column order
 // after Dati.
 struct RecordRow {
-    const char* table = nullptr;
-    core::DateTimeFields time;  // second filled in by the duplicate counter where it applies
+    store::ArchiveTable kind = store::ArchiveTable::kFuel;
+    const char* table = nullptr;  // its name
+    core::DateTimeFields time;    // second filled in by the duplicate counter where it applies
     bool validTime = false;
     bool usesDuplicateCounter = false;
     std::vector<RowValue> values;

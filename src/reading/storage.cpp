@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "store/catalogue.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -22,58 +23,16 @@ int64_t TableSerial(const ReadingSensor& s) {
     }
 }
 
-// Newest record first, for the last data time.
-const char* NewestQuery(int code) {
-    switch (code) {
-        case 11:
-        case 13:
-        case 15:
-            return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
-                   "ORDER BY Fuel.Dati DESC";
-        case 14:
-        case 16:
-        case 17:
-            return "SELECT Dati FROM Fuel WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 19:
-            return "SELECT Dati FROM Passenger WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 26:
-        case 55:
-        case 65:
-        case 85:
-            return "SELECT Dati FROM Angle WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 27:
-        case 57:
-        case 67:
-        case 87:
-            return "SELECT Dati FROM Trash WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 28:
-        case 51:
-        case 61:
-        case 81:
-            return "SELECT Dati FROM Temper WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 29:
-            return "SELECT Dati FROM Discret WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 31:
-        case 56:
-        case 66:
-        case 86:
-            return "SELECT Dati FROM Excavator WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 42:
-            return "SELECT Dati FROM Detector WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 52:
-        case 62:
-        case 82:
-            return "SELECT Dati FROM Rotate WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 53:
-        case 63:
-        case 83:
-            return "SELECT Dati FROM Moto WHERE Dati<=?1 ORDER BY Dati DESC";
-        case 68:
-        case 88:
-            return "SELECT Dati FROM Ride WHERE Dati<=?1 ORDER BY Dati DESC";
-        default:
-            return nullptr;
-    }
+// Newest record first, for the last data time: the code's first table (a full fuel sensor's level
+// counts only where its movement was recorded too); empty for a code outside the catalogue.
+std::string NewestQuery(int code) {
+    const auto tables = store::ArchiveTables(code);
+    if (tables.empty()) return {};
+    if (tables.front() == store::ArchiveTable::kFuel)
+        return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
+               "ORDER BY Fuel.Dati DESC";
+    return fmt::format("SELECT Dati FROM {} WHERE Dati<=?1 ORDER BY Dati DESC",
+                       store::ArchiveTableName(tables.front()));
 }
 
 }  // namespace
@@ -113,7 +72,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     store::EnsureDatiIndexes(db, dataCode);
 
     DuplicateCounter dup;
-    std::map<std::string, store::Statement> inserts;  // one prepared statement per table
+    std::map<store::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
     for (const auto& arc : download.archives) {
         const size_t rs = arc.recordSize;
         for (int i = 0; i < arc.count; ++i) {
@@ -124,11 +83,9 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
                 continue;
             }
             if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
-            auto& st = inserts[row->table];
+            auto& st = inserts[row->kind];
             if (!st) {
-                std::string sql = fmt::format("INSERT INTO {} VALUES (?1", row->table);
-                for (size_t k = 0; k < row->values.size(); ++k) sql += fmt::format(", ?{}", k + 2);
-                sql += ");";
+                const std::string sql = store::ArchiveInsertSql(row->kind);
                 int rc = SQLITE_OK;
                 st = db.prepare(sql, &rc);
                 if (!st) return rc;
@@ -178,8 +135,8 @@ std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& ho
     while ((rc = sensors.step()) == SQLITE_ROW) {
         const int64_t serial = sensors.columnInt(0);
         const int code = static_cast<int>(sensors.columnInt(1));
-        const char* query = NewestQuery(code);
-        if (!query || serial < 0) continue;
+        const std::string query = NewestQuery(code);
+        if (query.empty() || serial < 0) continue;
         store::Connection db;
         if (db.open(store::SensorFilePath(paths, code, static_cast<uint32_t>(serial)),
                     store::OpenMode::kExisting) != SQLITE_OK)
