@@ -127,13 +127,13 @@ std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<c
           *table == ArchiveTable::kRide || *table == ArchiveTable::kEmer ||
           *table == ArchiveTable::kPassenger);
     // Tenths of the raw value, unless the sensor says the value is whole.
-    const double fuel = flag ? static_cast<double>(U16(r, 5)) : U16(r, 5) / 10.0;
+    auto fuel = [&] { return flag ? static_cast<double>(U16(r, 5)) : U16(r, 5) / 10.0; };
     switch (*table) {
         case ArchiveTable::kFuel:
-            row.values = {I8(r[7]), int64_t{r[8]}, int64_t{r[9]}, fuel};
+            row.values = {I8(r[7]), int64_t{r[8]}, int64_t{r[9]}, fuel()};
             break;
         case ArchiveTable::kFuelShort:
-            row.values = {I8(r[7]), fuel};
+            row.values = {I8(r[7]), fuel()};
             break;
         case ArchiveTable::kRide:
             row.values = {int64_t{flag ? 1 : 0}, U16(r, 5), U16(r, 7), U16(r, 9), U16(r, 11)};
