@@ -203,8 +203,12 @@ bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, u
     PutU16(&args[1], start);
     Frame a;
     if (!Relay(s, kFnArchiveBlock, args, timeouts_.blockMs, true, a)) return false;
-    const size_t bytes = static_cast<size_t>(count) * recordSize;
-    if (a.code() != kStatusOk || a.bytes[8] != 1 || a.size < 9 + bytes + 4) return false;
+    // A sensor may send fewer records than asked (the newest of the range); the caller asks for
+    // the rest. Only whole records count.
+    if (a.code() != kStatusOk || a.bytes[8] != 1 || a.size < size_t{9} + recordSize + 4)
+        return false;
+    const size_t bytes = a.size - 9 - 4;
+    if (bytes % recordSize != 0 || bytes > static_cast<size_t>(count) * recordSize) return false;
     records.assign(a.bytes.begin() + 9, a.bytes.begin() + 9 + static_cast<long>(bytes));
     NoteSignal(a, false);
     return true;

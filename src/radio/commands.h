@@ -81,7 +81,7 @@ class SensorCommands {
     // Refuses (without sending) a sensor without serial or password or with an unknown data code.
     bool SetSensorClock(const SensorAddress& s, core::DateTime t);
     std::optional<ArchiveStatus> ReadArchiveStatus(const SensorAddress& s, uint8_t archive);
-    // count × RecordSize bytes, newest record first.
+    // Up to count × RecordSize bytes, whole records, newest record first.
     bool ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
                           uint8_t recordSize, std::vector<uint8_t>& records);
 

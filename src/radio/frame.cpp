@@ -39,4 +39,14 @@ ChunkVerdict CheckChunk(std::span<const uint8_t> chunk, uint8_t expectedSequence
     return ChunkVerdict::kAnswer;
 }
 
+std::optional<FrameSpan> FindAnswer(std::span<const uint8_t> bytes, uint8_t expectedSequence) {
+    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] != kFrameStart) continue;
+        const auto rest = bytes.subspan(at);
+        if (CheckChunk(rest, expectedSequence) == ChunkVerdict::kAnswer)
+            return FrameSpan{at, static_cast<size_t>(rest[1]) + 3};
+    }
+    return std::nullopt;
+}
+
 }  // namespace tv::radio

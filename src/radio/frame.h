@@ -55,6 +55,16 @@ enum class ChunkVerdict {
 // The acceptance tests applied to one received chunk that begins at its first byte.
 ChunkVerdict CheckChunk(std::span<const uint8_t> chunk, uint8_t expectedSequence);
 
+// Where the awaited answer lies in the bytes received since the request: a USB adapter hands
+// them over in packets, and an answer may follow stale bytes, a late answer to an earlier
+// request or a 0x80 frame. Every start byte is tried, so noise that looks like the start of a
+// long frame hides nothing behind it.
+struct FrameSpan {
+    size_t at = 0;
+    size_t size = 0;
+};
+std::optional<FrameSpan> FindAnswer(std::span<const uint8_t> bytes, uint8_t expectedSequence);
+
 // Little-endian helpers for payload fields.
 inline uint16_t GetU16(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));

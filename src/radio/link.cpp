@@ -12,10 +12,8 @@
 namespace tv::radio {
 namespace {
 
-// A USB serial adapter hands an answer over in 64-byte packets, so one answer may arrive as
-// several reads, up to its latency timer (16 ms on common adapters) apart. Bytes that follow
-// within this silence belong to the same chunk; only a frame that is still incomplete waits.
-constexpr int kChunkSilenceMs = 25;
+// Bytes kept while an answer is awaited: a few frames' worth, so a burst of noise cannot grow it.
+constexpr size_t kMaxPending = 1024;
 
 }  // namespace
 
@@ -63,12 +61,13 @@ bool RadioLink::SendFrame(uint8_t code, std::span<const uint8_t> payload) {
     const auto frame = BuildFrame(sequence_, code, payload);
     if (!frame) return false;
     {
+        // Input that arrived since the last exchange is not an answer to this request.
         std::lock_guard lock(rxMutex_);
+        ::tcflush(port_.fd(), TCIFLUSH);
+        pending_.clear();
         awaited_.store(sequence_);
         answerReady_ = false;
     }
-    // Input that arrived since the last exchange is not an answer to this request.
-    ::tcflush(port_.fd(), TCIFLUSH);
     size_t done = 0;
     while (done < frame->size) {
         const ssize_t n = ::write(port_.fd(), frame->bytes.data() + done, frame->size - done);
@@ -136,16 +135,22 @@ bool RadioLink::ReadReaderInfo(const std::string& portName) {
     return true;
 }
 
-void RadioLink::HandleChunk(std::span<const uint8_t> chunk) {
+void RadioLink::HandleBytes(std::span<const uint8_t> bytes) {
     std::lock_guard lock(rxMutex_);
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (pending_.size() > kMaxPending)
+        pending_.erase(pending_.begin(),
+                       pending_.begin() + static_cast<long>(pending_.size() - kMaxPending));
+    // The answer is taken once all the bytes its length announces are here, however many reads
+    // they took; the wait for them is the command's own time-out.
+    const auto found = FindAnswer(pending_, awaited_.load());
+    if (!found) return;
     rx_.bytes.fill(0);
-    const size_t n = std::min(chunk.size(), rx_.bytes.size());
-    std::copy_n(chunk.begin(), n, rx_.bytes.begin());
-    rx_.size = chunk.size() >= 2 ? std::min(n, static_cast<size_t>(chunk[1]) + 3) : n;
-    if (CheckChunk(chunk, awaited_.load()) == ChunkVerdict::kAnswer) {
-        answerReady_ = true;
-        rxReady_.notify_all();
-    }
+    std::copy_n(pending_.begin() + static_cast<long>(found->at), found->size, rx_.bytes.begin());
+    rx_.size = found->size;
+    pending_.clear();
+    answerReady_ = true;
+    rxReady_.notify_all();
 }
 
 void RadioLink::ReceiveLoop(std::stop_token st) {
@@ -159,37 +164,29 @@ void RadioLink::ReceiveLoop(std::stop_token st) {
         if (fds[1].revents) break;
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
             // The device is gone (unplugged, or the other end of a pty closed).
-            lost_.store(true);
-            std::lock_guard lock(rxMutex_);
-            rxReady_.notify_all();
+            MarkLost();
             break;
         }
         if (!(fds[0].revents & POLLIN)) continue;
-        size_t have = 0;
-        // Collect one chunk: everything that arrives until the announced length is there or the
-        // line stays silent for a few byte-times.
-        for (;;) {
-            const ssize_t n = ::read(port_.fd(), buf.data() + have, buf.size() - have);
-            if (n > 0) have += static_cast<size_t>(n);
-            // A raw tty with no byte waiting answers 0 (or EAGAIN): that is no data, not a lost
-            // device — the bytes poll() saw may have been purged by the next request meanwhile.
-            // A device that went away answers EIO (and poll() reports the hang-up).
-            if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
-                lost_.store(true);
-                std::lock_guard lock(rxMutex_);
-                rxReady_.notify_all();
-                return;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (have == 0) break;              // nothing to collect after all
-            if (buf[0] != kFrameStart) break;  // not a frame: ignored as it is
-            if (have >= 2 && have >= static_cast<size_t>(buf[1]) + 3) break;
-            if (have == buf.size()) break;
-            pollfd more{port_.fd(), POLLIN, 0};
-            if (::poll(&more, 1, kChunkSilenceMs) <= 0 || !(more.revents & POLLIN)) break;
+        const ssize_t n = ::read(port_.fd(), buf.data(), buf.size());
+        if (n > 0) {
+            HandleBytes({buf.data(), static_cast<size_t>(n)});
+            continue;
         }
-        if (have > 0) HandleChunk({buf.data(), have});
+        // A raw tty with no byte waiting answers 0 (or EAGAIN): that is no data, not a lost
+        // device — the bytes poll() saw may have been purged by the next request meanwhile.
+        // A device that went away answers EIO (and poll() reports the hang-up).
+        if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
+            MarkLost();
+            return;
+        }
     }
+}
+
+void RadioLink::MarkLost() {
+    lost_.store(true);
+    std::lock_guard lock(rxMutex_);
+    rxReady_.notify_all();
 }
 
 }  // namespace tv::radio

@@ -1,8 +1,8 @@
 #pragma once
 // The link to the radio reader: one port, one exchange at a time. A command fills the transmit
-// frame, sends it and waits for the answer-ready signal; the receiver thread sets that signal only
-// for a chunk that passes the acceptance tests (start byte, echoed sequence number, checksum,
-// status other than 0x80).
+// frame, sends it and waits for the answer-ready signal; the receiver thread gathers the bytes
+// that arrive after the request and sets that signal once they hold a frame that passes the
+// acceptance tests (start byte, echoed sequence number, checksum, status other than 0x80).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "radio/frame.h"
 #include "radio/serial_port.h"
@@ -58,7 +59,8 @@ class RadioLink {
 
   private:
     void ReceiveLoop(std::stop_token st);
-    void HandleChunk(std::span<const uint8_t> chunk);
+    void HandleBytes(std::span<const uint8_t> bytes);
+    void MarkLost();
 
     SerialPort port_;
     std::string portName_;
@@ -75,6 +77,7 @@ class RadioLink {
     std::condition_variable rxReady_;
     bool answerReady_ = false;  // the answer-ready event (manual reset)
     Frame rx_;
+    std::vector<uint8_t> pending_;  // received since the request was sent
 
     uint32_t readerSerial_ = 0;
     uint8_t versionMajor_ = 0, versionMinor_ = 0;

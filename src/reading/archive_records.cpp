@@ -10,11 +10,19 @@ namespace tv::reading {
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSlot& slot) {
     const int writePos = st.writePos, capacity = st.capacity;
     const int lastRead = slot.lastRead, lastReaded = slot.lastReaded;
+    RecordsToRead r;
     int n = 0;
-    if (lastRead == 0) {
+    if (slot.overCnt == 255 && lastRead == 0) {
+        // Never read.
         n = st.wrapped ? writePos + capacity : writePos + lastReaded;
     } else if (slot.overCnt == 255) {
         n = writePos - lastRead + (st.wrapped ? capacity : lastReaded);
+    } else if ((!st.wrapped && (st.wrapCount != slot.overCnt || writePos < lastRead)) ||
+               (st.wrapCount == slot.overCnt && writePos < lastRead)) {
+        // The write position went back without a wrap: the sensor was erased or reset and
+        // numbers its records anew. Everything it holds now is new.
+        r.reset = true;
+        n = st.wrapped ? capacity : writePos;
     } else if (slot.overCnt == st.wrapCount) {
         n = writePos - lastRead + lastReaded;
     } else if (((st.wrapCount - slot.overCnt) & 0x0F) >= 2) {
@@ -22,24 +30,12 @@ RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSl
     } else {
         n = writePos - lastRead + capacity;
     }
-    RecordsToRead r{n, false};
+    r.count = n;
     if (n > capacity) {
         r.count = capacity;
         r.clipped = true;
     }
     return r;
-}
-
-std::vector<BlockRequest> PlanBlocks(int n, uint8_t recordSize) {
-    std::vector<BlockRequest> blocks;
-    if (recordSize == 0 || n <= 0) return blocks;
-    const int limit = std::max(1, radio::kMaxBlockBytes / recordSize);
-    for (int remaining = n; remaining > 0;) {
-        const int count = std::min(limit, remaining);
-        remaining -= count;
-        blocks.push_back({static_cast<uint16_t>(remaining), static_cast<uint8_t>(count)});
-    }
-    return blocks;
 }
 
 namespace {

@@ -16,8 +16,11 @@
 namespace tv::reading {
 
 // Where the previous reading of one archive stopped, as kept in ArcStatus.
+// An archive without an ArcStatus row has never been read: lastRead 0 with overCnt 255. A stored
+// row always carries a wrap count of 0 to 15, and its lastRead may well be 0: the write position
+// right after the ring came round.
 struct ArchiveSlot {
-    uint16_t lastRead = 0;    // WritePos seen at the last reading; 0 = never read
+    uint16_t lastRead = 0;    // WritePos seen at the last reading
     uint16_t lastReaded = 0;  // records still unread when the last reading stopped
     uint8_t overCnt = 255;    // WrapCount seen at the last reading; 255 = none yet
 };
@@ -25,17 +28,10 @@ struct ArchiveSlot {
 struct RecordsToRead {
     int count = 0;         // 0 or less: nothing to read
     bool clipped = false;  // more than the ring holds was asked for ("Debug: Warning 521")
+    bool reset = false;    // the ring went back behind the last reading: erased or reset
 };
 
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& status, const ArchiveSlot& slot);
-
-// One block request: `start` records back from the newest, `count` records.
-struct BlockRequest {
-    uint16_t start = 0;
-    uint8_t count = 0;
-};
-// The blocks of a download of n records, oldest block first, each at most 120 bytes of records.
-std::vector<BlockRequest> PlanBlocks(int n, uint8_t recordSize);
 
 // The label shown while an archive is read.
 std::string ArchiveLabel(uint8_t dataCode, uint8_t archive);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "radio/commands.h"
+#include "reading/archive_fetch.h"
 #include "reading/archive_records.h"
 
 namespace tv::reading {
@@ -17,7 +18,10 @@ struct ArchiveDownload {
     uint8_t recordSize = 0;
     std::vector<uint8_t> records;  // in time order, oldest first
     int count = 0;                 // records in `records`
-    bool delivered = false;        // at least one block arrived
+    bool delivered = false;  // its state is stored: records arrived, or the ring was found reset
+    // Where the last reading stopped is unknown (never read, ring reset, more asked for than the
+    // ring holds): records stored before may come again and are not stored twice.
+    bool mayRepeat = false;
     // The state the next reading starts from (stored in ArcStatus with the records).
     uint16_t writePos = 0;
     uint16_t unread = 0;
@@ -40,8 +44,9 @@ class DownloadEvents {
 };
 
 inline constexpr int kStatusTries = 7;
-inline constexpr int kMaxBlockFailures = 50;
 
+// Every archive with something new is read as ArchiveFetch plans it: blocks tied to the status
+// taken before them, checked against the status again afterwards.
 // `slots`: the ArcStatus rows of the sensor by archive number (missing: never read).
 // `searchList`: the object's sensors for the search after each archive, which keeps the other
 // sensors of the object awake.

@@ -35,6 +35,57 @@ std::string NewestQuery(int code) {
                        store::ArchiveTableName(tables.front()));
 }
 
+// The rows already stored at a record's time, to keep a record that comes a second time (a ring
+// read again after a reset, a position lost with its file) from being stored twice. Only where
+// the position is unknown: a sensor may well write two identical records in one minute (its clock
+// set back), and a reading between them must store both.
+class StoredRows {
+  public:
+    explicit StoredRows(store::Connection& db) : db_(db) {}
+
+    // 1 when an identical row is there, 0 when not, an SQLite code on failure.
+    int Has(const RecordRow& row, const std::string& dati) {
+        auto& st = selects_[row.kind];
+        if (!st) {
+            int rc = SQLITE_OK;
+            st = db_.prepare(
+                fmt::format("SELECT * FROM {} WHERE Dati=?1;", store::ArchiveTableName(row.kind)),
+                &rc);
+            if (!st) return rc;
+        }
+        if (const int rc = st.bindAll(dati); rc != SQLITE_OK) return rc;
+        int rc;
+        bool found = false;
+        while (!found && (rc = st.step()) == SQLITE_ROW) found = Same(st, row);
+        st.reset();
+        if (found) return 1;
+        return rc == SQLITE_DONE ? 0 : rc;
+    }
+    // Statements end before the transaction does.
+    void Clear() { selects_.clear(); }
+
+  private:
+    static bool Same(const store::Statement& st, const RecordRow& row) {
+        if (st.columnCount() != static_cast<int>(row.values.size()) + 1) return false;
+        for (size_t k = 0; k < row.values.size(); ++k) {
+            const int col = static_cast<int>(k + 1);
+            const bool same = std::visit(
+                [&](auto v) {
+                    if constexpr (std::is_same_v<decltype(v), double>)
+                        return st.columnType(col) != SQLITE_NULL && st.columnDouble(col) == v;
+                    else
+                        return st.columnType(col) == SQLITE_INTEGER && st.columnInt(col) == v;
+                },
+                row.values[k]);
+            if (!same) return false;
+        }
+        return true;
+    }
+
+    store::Connection& db_;
+    std::map<store::ArchiveTable, store::Statement> selects_;
+};
+
 }  // namespace
 
 std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& home, uint8_t dataCode,
@@ -72,6 +123,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     store::EnsureDatiIndexes(db, dataCode);
 
     DuplicateCounter dup;
+    StoredRows stored(db);
     std::map<store::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
     for (const auto& arc : download.archives) {
         const size_t rs = arc.recordSize;
@@ -83,6 +135,13 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
                 continue;
             }
             if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
+            const std::string dati = core::DatiText(*core::EncodeDateTime(row->time));
+            if (const int have = arc.mayRepeat ? stored.Has(*row, dati) : 0; have == 1) {
+                ++local.repeated;
+                continue;
+            } else if (have != 0) {
+                return have;
+            }
             auto& st = inserts[row->kind];
             if (!st) {
                 const std::string sql = store::ArchiveInsertSql(row->kind);
@@ -90,7 +149,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
                 st = db.prepare(sql, &rc);
                 if (!st) return rc;
             }
-            int rc = st.bind(1, core::DatiText(*core::EncodeDateTime(row->time)));
+            int rc = st.bind(1, dati);
             for (size_t k = 0; k < row->values.size() && rc == SQLITE_OK; ++k)
                 rc = std::visit([&](auto v) { return st.bind(static_cast<int>(k + 2), v); },
                                 row->values[k]);
@@ -114,6 +173,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
             return rc;
     }
     inserts.clear();
+    stored.Clear();
     if (int rc = tx.commit(); rc != SQLITE_OK) return rc;
     if (summary) *summary = std::move(local);
     return 0;

@@ -21,6 +21,7 @@ std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& hom
 struct StoreSummary {
     std::map<uint8_t, int> stored;  // rows stored per archive
     int skipped = 0;                // records with an impossible time
+    int repeated = 0;               // records identical to a row already stored at their time
 };
 
 // 0 on success; non-zero when nothing of this sensor was stored (everything rolled back, so the

@@ -69,6 +69,13 @@ int Statement::step() {
     return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
 }
 
+void Statement::reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
 int Statement::run() {
     int rc;
     while ((rc = step()) == SQLITE_ROW) {

@@ -79,6 +79,8 @@ class Statement {
     // Runs the statement to its end and makes it ready to run again with new values (a bulk
     // insert reuses one statement): SQLITE_OK or the first error code.
     int run();
+    // Ends a query that was not stepped to its end, ready to bind and step again.
+    void reset();
 
     // Columns are numbered from 0.
     int columnCount() const;

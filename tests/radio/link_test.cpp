@@ -72,13 +72,42 @@ TEST(RadioLink, AcceptanceOfReplies) {
              b.insert(b.begin(), 0x00);
              return Reply{{{b}}};
          },
-         false},
+         true},
+        {"a start byte in the noise that announces a long frame",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x81, ok);
+             b.insert(b.begin(), {0x10, 0xF0, 0x00});
+             return Reply{{{b}}};
+         },
+         true},
+        {"a 0x80 frame and the answer in one chunk",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x80, {});
+             const auto a = FrameBytes(r[2], 0x81, ok);
+             b.insert(b.end(), a.begin(), a.end());
+             return Reply{{{b}}};
+         },
+         true},
+        {"a late answer to the request before, then this one",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2] - 1, 0x81, ok);
+             const auto a = FrameBytes(r[2], 0x81, ok);
+             b.insert(b.end(), a.begin(), a.end());
+             return Reply{{{b}}};
+         },
+         true},
         {"delivered in three pieces",
          [&](const Bytes& r) {
              auto b = FrameBytes(r[2], 0x81, ok);
              return Reply{{{Bytes(b.begin(), b.begin() + 2)},
                            {Bytes(b.begin() + 2, b.begin() + 5), 1},
                            {Bytes(b.begin() + 5, b.end()), 1}}};
+         },
+         true},
+        {"halves 40 ms apart, as a slow USB adapter hands them over",
+         [&](const Bytes& r) {
+             auto b = FrameBytes(r[2], 0x81, ok);
+             return Reply{{{Bytes(b.begin(), b.begin() + 4)}, {Bytes(b.begin() + 4, b.end()), 40}}};
          },
          true},
     };

@@ -43,26 +43,39 @@ TEST(CountRecordsToRead, EveryCaseOfTheRing) {
         {"two wraps since: the whole ring", Status(10, 1000, true, 2), {900, 0, 0}, 1000, false},
         {"two wraps across the roll-over", Status(10, 1000, true, 1), {900, 0, 15}, 1000, false},
         {"one wrap, more than the ring holds", Status(950, 1000, true, 1), {900, 0, 0}, 1000, true},
+        // A stored position of 0 is a real one: the ring had just come round.
+        {"parked at 0 after a wrap, nothing new", Status(0, 60, true, 1), {0, 0, 1}, 0, false},
+        {"parked at 0 after a wrap, five new", Status(5, 60, true, 1), {0, 0, 1}, 5, false},
     };
     for (const auto& c : cases) {
         const auto r = CountRecordsToRead(c.st, c.slot);
         EXPECT_EQ(r.count, c.count) << c.name;
         EXPECT_EQ(r.clipped, c.clipped) << c.name;
+        EXPECT_FALSE(r.reset) << c.name;
     }
 }
 
-TEST(PlanBlocks, OldestBlockFirstWithinTheByteLimit) {
-    const auto blocks = PlanBlocks(37, 10);
-    ASSERT_EQ(blocks.size(), 4u);
-    const BlockRequest expected[] = {{25, 12}, {13, 12}, {1, 12}, {0, 1}};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(blocks[i].start, expected[i].start) << i;
-        EXPECT_EQ(blocks[i].count, expected[i].count) << i;
+TEST(CountRecordsToRead, ARingBehindTheLastReadingIsReadAnew) {
+    struct Case {
+        const char* name;
+        radio::ArchiveStatus st;
+        ArchiveSlot slot;
+        int count;
+    };
+    const Case cases[] = {
+        {"erased, a few records since", Status(3, 1000, false, 0), {40, 0, 0}, 3},
+        {"erased, nothing since", Status(0, 1000, false, 0), {40, 0, 0}, 0},
+        {"wrapped before, not since the reset", Status(7, 1000, false, 0), {500, 0, 2}, 7},
+        {"wrapped since the reset, behind with the same count",
+         Status(5, 100, true, 3),
+         {60, 0, 3},
+         100},
+    };
+    for (const auto& c : cases) {
+        const auto r = CountRecordsToRead(c.st, c.slot);
+        EXPECT_EQ(r.count, c.count) << c.name;
+        EXPECT_TRUE(r.reset) << c.name;
     }
-    EXPECT_EQ(PlanBlocks(18, 13).front().count, 9);  // 120 / 13
-    EXPECT_TRUE(PlanBlocks(0, 10).empty());
-    EXPECT_TRUE(PlanBlocks(-3, 10).empty());
-    EXPECT_TRUE(PlanBlocks(5, 0).empty());
 }
 
 TEST(DecodeRecord, FuelValueAndItsWholeFlag) {

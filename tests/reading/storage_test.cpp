@@ -53,5 +53,46 @@ TEST(StoreArchives, AFileOfBeforeGetsTheDatiIndexesWithItsRecords) {
     EXPECT_DOUBLE_EQ(st.columnDouble(1), 123.4);
 }
 
+// A ring read again where its position was lost stores nothing twice; two identical records of
+// one minute that a sensor really wrote (its clock set back) are both kept.
+TEST(StoreArchives, RepeatedRecordsAreDroppedOnlyWhereThePositionWasUnknown) {
+    test::TempDir home;
+    const store::DataPaths paths{home.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 14, 4712), 14, 4712, {}), 0);
+    ReadingSensor sensor;
+    sensor.serial = 4712;
+    sensor.tableSerial = "4712";
+    sensor.serialText = "004712";
+    const std::vector<uint8_t> a = {0x05, 14, 3, 7, 24, 0xD2, 0x04, 0xFB, 0, 0};
+    const std::vector<uint8_t> b = {0x06, 14, 3, 7, 24, 0xD3, 0x04, 0xFB, 0, 0};
+    auto download = [](std::vector<uint8_t> records, bool mayRepeat) {
+        DownloadResult d;
+        ArchiveDownload arc{1, 10, std::move(records), 0};
+        arc.count = static_cast<int>(arc.records.size() / 10);
+        arc.delivered = true;
+        arc.mayRepeat = mayRepeat;
+        d.archives.push_back(std::move(arc));
+        return d;
+    };
+    auto rows = [&] {
+        store::Connection db;
+        EXPECT_EQ(db.open(store::SensorFilePath(paths, 14, 4712)), SQLITE_OK);
+        store::Statement st = db.prepare("SELECT COUNT(*) FROM Fuel;");
+        EXPECT_EQ(st.step(), SQLITE_ROW);
+        return st.columnInt(0);
+    };
+    auto both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    ASSERT_EQ(StoreArchives(home.path(), 14, sensor, download(a, false)), 0);
+    ASSERT_EQ(StoreArchives(home.path(), 14, sensor, download(a, false)), 0);
+    EXPECT_EQ(rows(), 2);
+    StoreSummary summary;
+    ASSERT_EQ(StoreArchives(home.path(), 14, sensor, download(both, true), &summary), 0);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(summary.repeated, 1);
+    EXPECT_EQ(summary.stored[1], 1);
+}
+
 }  // namespace
 }  // namespace tv::reading
