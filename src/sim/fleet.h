@@ -97,8 +97,8 @@ struct DeviceModes {
     // The running clock: after every `recordEveryFrames` frames the reader serves (any command),
     // every sensor writes its next record into each archive it keeps, stamped one minute after
     // its newest record (its own clock steps on as far as that needs), at most
-    // `recordEveryCount` times per sensor (-1 without limit). 0 = off: records follow the wall
-    // clock only, one a minute as real minutes pass, which stays on either way.
+    // `recordEveryCount` times per sensor (-1 without limit); 0 frames = off. Either way the
+    // sensors also write their records as real minutes pass.
     int recordEveryFrames = 0;
     int recordEveryCount = -1;
     // Probability that a block answer of two or more records carries only the first m of them,

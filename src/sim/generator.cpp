@@ -227,7 +227,7 @@ void SensorGenerator::stepEveryArchive(int64_t minute, int64_t stamp, const Vehi
 void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld& w,
                                bool everyArchive) {
     std::array<uint8_t, 16> rec{};
-    // Every archive writing means every record is due now.
+    // When every archive writes, every kind of record is due.
     const bool tick = everyArchive || periodic(minute);
     const bool heartbeat =
         everyArchive || lastHeartbeat_ < 0 || minute - lastHeartbeat_ >= interval_;
@@ -273,7 +273,9 @@ void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld
         (w.overturn() || everyArchive)) {
         rec.fill(0);
         stampRecord(false);
-        rec[5] = w.overturn() ? 1 : 0;  // 1 overturn, 0 nothing to report
+        // 1 overturn; the running clock's records report 0, nothing, since the world's overturn
+        // was written with its own minute.
+        rec[5] = everyArchive ? 0 : 1;
         write(3, {rec.data(), 6});
     }
 
