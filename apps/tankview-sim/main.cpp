@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
     app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
 
-    std::string fleetFile, link, start, writeConfig, firmwareFile, firmwareVersion;
+    std::string fleetFile, link, start, writeConfig, firmwareFile, firmwareVersion, dumpRings;
     std::optional<uint64_t> seed;
     std::optional<double> days;
     bool printFleet = false, wire = false, verbose = false;
@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
     size_t firmwareSize = 20000;
     std::optional<double> lost, corrupt, split, late, wrongSeq, notAnswer;
     std::optional<int> gapMs, lateMs, unplugAfter, replugMs;
-    std::vector<std::string> silent, wrongPassword, badClock, forbid, lowBattery;
+    std::vector<std::string> silent, wrongPassword, badClock, forbid, lowBattery, reset;
+    std::string recordEvery, blockStart;
+    std::optional<double> shortBlocks;
+    bool holdWritePos = false;
 
     app.add_option("--fleet", fleetFile, "fleet file (JSON); the demo fleet when left out")
         ->type_name("FILE")
@@ -92,6 +95,10 @@ int main(int argc, char** argv) {
     app.add_option("--days", days, "days of records before now (default: the fleet's, 3)");
     app.add_option("--start", start, "first moment of the records, \"dd.mm.yyyy hh:nn:ss\"")
         ->type_name("TIME");
+    app.add_option("--dump-rings", dumpRings,
+                   "on ending write the records every archive holds to FILE, one JSON line each "
+                   "(serial, archive, dati), oldest first")
+        ->type_name("FILE");
 
     auto* timing = app.add_option_group("Timing");
     timing->add_flag("--wire", wire, "add the time each frame takes at 230400 baud");
@@ -110,7 +117,9 @@ int main(int argc, char** argv) {
         ->add_option("--not-answer", notAnswer,
                      "a status 0x80 frame comes first, the answer after a pause")
         ->check(p);
-    faults->add_option("--gap-ms", gapMs, "pause inside a split answer and after 0x80 (20)")
+    faults
+        ->add_option("--split-gap-ms,--gap-ms", gapMs,
+                     "pause inside a split answer and after 0x80 (20)")
         ->check(CLI::NonNegativeNumber);
     faults->add_option("--late-ms", lateMs, "how long after the time-out a late answer comes (50)")
         ->check(CLI::NonNegativeNumber);
@@ -136,6 +145,28 @@ int main(int argc, char** argv) {
         ->type_name("SERIAL");
     sensors->add_option("--low-battery", lowBattery, "the sensor reports a low battery")
         ->type_name("SERIAL");
+
+    auto* device = app.add_option_group("Sensors while they are read");
+    device
+        ->add_option("--record-every", recordEvery,
+                     "after every FRAMES frames served each sensor writes a record into each "
+                     "archive, a minute after its newest (COUNT times at most)")
+        ->type_name("FRAMES[:COUNT]");
+    device
+        ->add_option("--reset", reset,
+                     "the sensor's archives are erased at start (after FRAMES frames served)")
+        ->type_name("SERIAL[:FRAMES]");
+    device
+        ->add_option("--short-blocks", shortBlocks,
+                     "probability that a block answer carries only the first few records asked for")
+        ->check(p);
+    device
+        ->add_option("--block-start", blockStart,
+                     "start 0 is the newest record (newest), or the slot at WritePos and start 1 "
+                     "the newest (writepos)")
+        ->check(CLI::IsMember({"newest", "writepos"}));
+    device->add_flag("--hold-writepos", holdWritePos,
+                     "count blocks from the WritePos of the last status request, not the live one");
 
     auto* fw = app.add_option_group("Firmware");
     fw->add_option("--make-firmware", firmwareFile,
@@ -181,10 +212,18 @@ int main(int argc, char** argv) {
         {SensorOverride::kBadClock, &badClock},
         {SensorOverride::kForbidden, &forbid},
         {SensorOverride::kLowBattery, &lowBattery},
+        {SensorOverride::kReset, &reset},
     };
     for (const auto& [what, args] : overrides)
         for (const auto& arg : *args)
             if (auto e = ApplySensorOverride(fleet, what, arg); !e.empty()) return Fail(e);
+    auto& d = fleet.device;
+    if (!recordEvery.empty())
+        if (auto e = ApplyRecordEvery(d, recordEvery); !e.empty())
+            return Fail("--record-every " + e);
+    if (shortBlocks) d.shortBlocks = *shortBlocks;
+    if (!blockStart.empty()) d.blockStart = *ParseBlockStart(blockStart);
+    if (holdWritePos) d.holdWritePos = true;
     if (auto e = ValidateFleet(fleet); !e.empty()) return Fail(e);
 
     if (printFleet) {
@@ -237,11 +276,13 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
+    const bool dumped = dumpRings.empty() || WriteRingDumpFile(reader, dumpRings, &error);
     const auto st = server.stats();
     std::cout << "\nStopped. Requests " << st.requests << ", answers " << st.answers
               << ", bytes dropped " << st.dropped << ", unplugged " << st.unplugs << " times; "
               << "faults: lost " << st.faults.lost << ", corrupted " << st.faults.corrupt
               << ", split " << st.faults.split << ", late " << st.faults.late << ", wrong sequence "
               << st.faults.wrongSequence << ", 0x80 first " << st.faults.notAnswer << "\n";
+    if (!dumped) return Fail(error);
     return 0;
 }

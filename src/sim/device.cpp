@@ -1,8 +1,13 @@
 #include "sim/device.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 
 #include "core/digest.h"
 #include "radio/firmware_format.h"
@@ -55,6 +60,7 @@ int CommandTimeoutMs(uint8_t command, uint8_t function) {
 Reader::Reader(const Fleet& fleet, core::DateTime now)
     : config_(fleet),
       rng_(MixSeed(fleet.seed, 0x5EED)),
+      blockRng_(MixSeed(fleet.seed, 0xB10C)),
       major_(fleet.reader.major),
       minor_(fleet.reader.minor) {
     start_ = config_.start != 0.0 ? config_.start : now - config_.historyDays;
@@ -80,6 +86,9 @@ Reader::Reader(const Fleet& fleet, core::DateTime now)
     }
     page_.assign(radio::kFirmwarePageSize, 0xFF);
     advanceLocked(now);
+    for (const auto& r : config_.device.resets)
+        if (r.afterFrames == 0)
+            if (auto* s = find(r.serial)) eraseArchives(*s);
 }
 
 std::string Reader::version() const {
@@ -122,6 +131,61 @@ void Reader::advanceLocked(core::DateTime now) {
     lastMinute_ = std::max(lastMinute_, target);
 }
 
+void Reader::afterServed() {
+    ++served_;
+    const auto& d = config_.device;
+    for (const auto& r : d.resets)
+        if (r.afterFrames > 0 && static_cast<uint64_t>(r.afterFrames) == served_)
+            if (auto* s = find(r.serial)) eraseArchives(*s);
+    if (d.recordEveryFrames > 0 && served_ % static_cast<uint64_t>(d.recordEveryFrames) == 0)
+        for (auto& s : sensors_)
+            if (d.recordEveryCount < 0 || s.everyArchiveSteps < d.recordEveryCount)
+                writeEveryArchive(s);
+}
+
+void Reader::eraseArchives(Sensor& s) {
+    s.generator->erase();
+    // The position latched by the last status request named records that are gone.
+    s.heldWritePos.clear();
+}
+
+void Reader::writeEveryArchive(Sensor& s) {
+    // The record comes one minute after the sensor's newest; when the sensor's clock is not yet
+    // there it steps on to that minute, so that the records that follow, on this clock or the
+    // wall clock, keep coming in time order.
+    const double refSec = static_cast<double>(lastMinute_) * 60.0;
+    const double clockSec = sensorSeconds(s, refSec);
+    const auto clockMinute = static_cast<int64_t>(std::floor(clockSec / 60.0 + 1e-9));
+    int64_t stamp = clockMinute;
+    if (const auto newest = s.generator->newestStamp()) stamp = std::max(stamp, *newest + 1);
+    if (stamp > clockMinute) s.clockOffsetSec += static_cast<double>(stamp) * 60.0 - clockSec;
+    s.generator->stepEveryArchive(lastMinute_, stamp, worlds_[s.objectIndex]);
+    ++s.everyArchiveSteps;
+}
+
+DeviceModes Reader::deviceModes() const {
+    std::lock_guard lock(mutex_);
+    return config_.device;
+}
+
+void Reader::setDeviceModes(const DeviceModes& modes) {
+    std::lock_guard lock(mutex_);
+    config_.device = modes;
+}
+
+uint64_t Reader::servedFrames() const {
+    std::lock_guard lock(mutex_);
+    return served_;
+}
+
+bool Reader::resetArchives(uint32_t serial) {
+    std::lock_guard lock(mutex_);
+    auto* s = find(serial);
+    if (!s) return false;
+    eraseArchives(*s);
+    return true;
+}
+
 bool Reader::setSilent(uint32_t serial, bool silent) {
     std::lock_guard lock(mutex_);
     auto* s = find(serial);
@@ -156,6 +220,52 @@ std::vector<uint8_t> Reader::recordBefore(uint32_t serial, uint8_t archive, size
     if (!r) return {};
     const auto rec = r->recordBefore(place);
     return {rec.begin(), rec.end()};
+}
+
+std::vector<std::vector<uint8_t>> Reader::ringRecords(uint32_t serial, uint8_t archive) const {
+    std::lock_guard lock(mutex_);
+    const auto* s = find(serial);
+    if (!s) return {};
+    const auto* r = s->generator->ring(archive);
+    return r ? r->records() : std::vector<std::vector<uint8_t>>{};
+}
+
+void Reader::writeRingDump(std::ostream& out) const {
+    std::lock_guard lock(mutex_);
+    char line[96];
+    for (const auto& s : sensors_) {
+        for (uint8_t archive : s.generator->archives()) {
+            for (const auto& rec : s.generator->ring(archive)->records()) {
+                const auto t = TimeFromFields(std::array<uint8_t, 6>{
+                    0, static_cast<uint8_t>(rec[0] & 0x7F), rec[1], rec[2], rec[3], rec[4]});
+                const std::string dati = t ? "\"" + core::DatiText(*t) + "\"" : "null";
+                std::snprintf(line, sizeof line,
+                              "{\"serial\": %u, \"archive\": %u, \"dati\": %s}\n",
+                              static_cast<unsigned>(s.config.serial),
+                              static_cast<unsigned>(archive), dati.c_str());
+                out << line;
+            }
+        }
+    }
+}
+
+bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::string* error) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        reader.writeRingDump(out);
+        if (!out.flush()) {
+            if (error) *error = "cannot write " + part;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        if (error) *error = "cannot write " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 std::optional<core::DateTime> Reader::sensorClock(uint32_t serial, core::DateTime now) const {
@@ -196,6 +306,7 @@ Exchange Reader::handle(std::span<const uint8_t> request, core::DateTime now) {
     } else {
         ex.answer = Answer(seq, kStatusBadRequest);
     }
+    afterServed();
     return ex;
 }
 
@@ -330,6 +441,7 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
             const auto* ring = s->generator->ring(args[0]);
             if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
             const RingStatus st = ring->status();
+            s->heldWritePos[args[0]] = st.writePos;
             uint8_t d[6];
             radio::PutU16(d, st.writePos);
             radio::PutU16(d + 2, st.capacity);
@@ -344,11 +456,27 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
             const size_t start = radio::GetU16(args, 1);
             const size_t count = args[3];
             const RingStatus st = ring->status();
-            if (count == 0 || count * st.recordSize > kMaxBlockBytes || start + count > st.capacity)
+            const auto& modes = config_.device;
+            // Record i of the block (newest first) lies `back` slots before WritePos: start + i + 1
+            // when start 0 is the newest record, start + i when start 0 is the slot at WritePos.
+            const size_t first = modes.blockStart == BlockStart::kWritePos ? 0 : 1;
+            // The sensor checks the address against its flash before it reads: a block may reach
+            // back at most one turn of the ring (capacity slots) from WritePos; further is a bad
+            // request. Within that turn, slots never written read as erased flash.
+            if (count == 0 || count * st.recordSize > kMaxBlockBytes ||
+                start + count - 1 + first > st.capacity)
                 return shell(kStatusBadRequest, kResultNotDone, {});
+            size_t from = st.writePos;
+            if (modes.holdWritePos) {
+                const auto held = s->heldWritePos.find(args[0]);
+                if (held != s->heldWritePos.end()) from = held->second;
+            }
+            size_t sent = count;
+            if (count >= 2 && modes.shortBlocks > 0 && blockRng_.chance(modes.shortBlocks))
+                sent = static_cast<size_t>(blockRng_.between(1, static_cast<int>(count) - 1));
             std::vector<uint8_t> data;
-            for (size_t i = 0; i < count; ++i) {  // newest first
-                const auto rec = ring->recordBefore(start + i);
+            for (size_t i = 0; i < sent; ++i) {
+                const auto rec = ring->slot(from + st.capacity - (start + i + first));
                 data.insert(data.end(), rec.begin(), rec.end());
             }
             return shell(radio::kStatusOk, kResultDone, data);

@@ -3,6 +3,8 @@
 // the real device would give. No port here (see pty_server.h), no link faults (see faults.h): only
 // what the reader and the sensors do.
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,11 +43,12 @@ int CommandTimeoutMs(uint8_t command, uint8_t function);
 class Reader {
   public:
     // The fleet must be valid (ValidateFleet). `now` fixes the start when the fleet has none, and
-    // the archives are filled up to it.
+    // the archives are filled up to it; archive resets due at start come after that.
     Reader(const Fleet& fleet, core::DateTime now);
 
     // One complete request frame (start byte to checksum) at the given time. Records due by then
-    // are generated first.
+    // are generated first; once the answer is made, the frame counts as served and what the
+    // device modes do after that many frames (records, archive resets) happens.
     Exchange handle(std::span<const uint8_t> request, core::DateTime now);
 
     // Generates the records of every sensor up to `now` (never backwards).
@@ -60,6 +63,24 @@ class Reader {
     std::optional<RingStatus> ringStatus(uint32_t serial, uint8_t archive) const;
     // The record `place` places before the newest of an archive.
     std::vector<uint8_t> recordBefore(uint32_t serial, uint8_t archive, size_t place) const;
+    // Every record an archive holds, oldest first, as raw bytes; slots never written since the
+    // last erase are left out. Empty for an unknown serial or archive.
+    std::vector<std::vector<uint8_t>> ringRecords(uint32_t serial, uint8_t archive) const;
+    // Every record that every archive of every sensor holds, one JSON object a line:
+    // {"serial": 100101, "archive": 1, "dati": "2026-12-13 01:02:00"}, sensors in fleet order,
+    // archives in increasing order, records oldest first. "dati" is the record's own time with
+    // seconds 00, null for a time that is no calendar date.
+    void writeRingDump(std::ostream& out) const;
+
+    // The device modes in force; a change applies from the next frame on. Archive resets count
+    // frames from the reader's start.
+    DeviceModes deviceModes() const;
+    void setDeviceModes(const DeviceModes& modes);
+    // Whole, intact request frames handled so far, whatever their command or answer.
+    uint64_t servedFrames() const;
+    // Erases every archive of the sensor now, as its archive reset does. False for an unknown
+    // serial.
+    bool resetArchives(uint32_t serial);
     // The sensor's own clock at `now`; nullopt for an unknown serial.
     std::optional<core::DateTime> sensorClock(uint32_t serial, core::DateTime now) const;
     core::DateTime start() const { return start_; }
@@ -77,12 +98,18 @@ class Reader {
         bool clockSet = false;
         int relayed = 0;
         bool silent = false;
+        std::map<uint8_t, uint16_t> heldWritePos;  // archive → WritePos of its last status answer
+        int everyArchiveSteps = 0;                 // records written for the running clock
     };
 
     Sensor* find(uint32_t serial);
     const Sensor* find(uint32_t serial) const;
     double sensorSeconds(const Sensor& s, double trueSeconds) const;
     void advanceLocked(core::DateTime now);
+    // What follows a served frame: archive resets and the running clock's records.
+    void afterServed();
+    void eraseArchives(Sensor& s);
+    void writeEveryArchive(Sensor& s);
 
     radio::Frame identity(uint8_t seq) const;
     radio::Frame search(uint8_t seq, std::span<const uint8_t> payload, int& hops);
@@ -99,11 +126,17 @@ class Reader {
     std::vector<VehicleWorld> worlds_;
     std::vector<Sensor> sensors_;
     Rng rng_;
+    Rng blockRng_;  // short blocks draw from their own stream, so the other draws stay as they were
+    uint64_t served_ = 0;
     // Firmware being received: the current page and the image assembled so far.
     std::vector<uint8_t> page_;
     std::vector<uint8_t> image_;
     uint8_t major_ = 0;
     uint8_t minor_ = 0;
 };
+
+// Reader::writeRingDump into a file, written beside it first and renamed over it, so that whoever
+// waits for the file never reads half of it. False with a message when it cannot be written.
+bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::string* error);
 
 }  // namespace tv::sim

@@ -166,6 +166,33 @@ std::string ParseFaults(const json& j, FaultPlan& f) {
     return {};
 }
 
+std::string ParseDevice(const json& j, DeviceModes& d) {
+    if (auto e = CheckKeys(j, "device",
+                           {"record_every_frames", "record_every_count", "short_blocks",
+                            "block_start", "hold_writepos", "resets"});
+        !e.empty())
+        return e;
+    Take(j, "record_every_frames", d.recordEveryFrames);
+    Take(j, "record_every_count", d.recordEveryCount);
+    Take(j, "short_blocks", d.shortBlocks);
+    Take(j, "hold_writepos", d.holdWritePos);
+    if (j.contains("block_start")) {
+        const auto start = ParseBlockStart(j.at("block_start").get<std::string>());
+        if (!start) return "device: block_start is \"newest\" or \"writepos\"";
+        d.blockStart = *start;
+    }
+    if (j.contains("resets")) {
+        for (const auto& r : j.at("resets")) {
+            if (auto e = CheckKeys(r, "reset", {"serial", "after_frames"}); !e.empty()) return e;
+            ArchiveReset reset;
+            Take(r, "serial", reset.serial);
+            Take(r, "after_frames", reset.afterFrames);
+            d.resets.push_back(reset);
+        }
+    }
+    return {};
+}
+
 // Reports the kind of sensor offers, as the object editor would choose them.
 std::vector<int> ReportCodes(Behaviour b) {
     switch (b) {
@@ -270,6 +297,15 @@ std::string ValidateFleet(const Fleet& fleet) {
         if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
     if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
     if (f.unplugAfter < -1 || f.replugMs < -1) return "faults: -1 (never) or a count from 0";
+    const auto& d = fleet.device;
+    if (d.recordEveryFrames < 0 || d.recordEveryCount < -1)
+        return "device: record_every_frames from 0, record_every_count -1 (no limit) or from 0";
+    if (!(d.shortBlocks >= 0 && d.shortBlocks <= 1)) return "device: short_blocks is a probability";
+    for (const auto& r : d.resets) {
+        if (!serials.count(r.serial))
+            return "device: no sensor with serial " + std::to_string(r.serial) + " to reset";
+        if (r.afterFrames < 0) return "device: a reset comes after 0 or more frames";
+    }
     if (!(fleet.historyDays >= 0) || fleet.historyDays > 3650)
         return "history_days must be 0 to 3650";
     return {};
@@ -285,8 +321,9 @@ FleetParse ParseFleetJson(const std::string& text) {
     // Wrong value types surface as library exceptions; they end here as a message.
     try {
         Fleet f;
-        if (auto e = CheckKeys(j, "fleet",
-                               {"seed", "start", "history_days", "reader", "objects", "faults"});
+        if (auto e = CheckKeys(
+                j, "fleet",
+                {"seed", "start", "history_days", "reader", "objects", "faults", "device"});
             !e.empty()) {
             r.error = e;
             return r;
@@ -322,6 +359,12 @@ FleetParse ParseFleetJson(const std::string& text) {
         }
         if (j.contains("faults")) {
             if (auto e = ParseFaults(j.at("faults"), f.faults); !e.empty()) {
+                r.error = e;
+                return r;
+            }
+        }
+        if (j.contains("device")) {
+            if (auto e = ParseDevice(j.at("device"), f.device); !e.empty()) {
                 r.error = e;
                 return r;
             }
@@ -366,6 +409,15 @@ std::string FleetToJson(const Fleet& f) {
                    {"late_extra_ms", x.lateExtraMs},
                    {"unplug_after", x.unplugAfter},
                    {"replug_ms", x.replugMs}};
+    const auto& d = f.device;
+    j["device"] = {{"record_every_frames", d.recordEveryFrames},
+                   {"record_every_count", d.recordEveryCount},
+                   {"short_blocks", d.shortBlocks},
+                   {"block_start", BlockStartName(d.blockStart)},
+                   {"hold_writepos", d.holdWritePos},
+                   {"resets", json::array()}};
+    for (const auto& r : d.resets)
+        j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});
     j["objects"] = json::array();
     for (const auto& o : f.objects) {
         const auto& v = o.vehicle;
@@ -431,6 +483,12 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
             if (hasValue && value > 1) return "a probability is 0 to 1";
             sensor->clockUnreadable = hasValue ? value : 1.0;
             break;
+        case SensorOverride::kReset:
+            if (hasValue && value != static_cast<int>(value))
+                return "\"" + arg + "\": a whole number of frames is expected";
+            fleet.device.resets.push_back(
+                {static_cast<uint32_t>(serial), hasValue ? static_cast<int>(value) : 0});
+            break;
         case SensorOverride::kWrongPassword:
         case SensorOverride::kForbidden:
         case SensorOverride::kLowBattery:
@@ -441,6 +499,28 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
             break;
     }
     return {};
+}
+
+std::string ApplyRecordEvery(DeviceModes& device, const std::string& arg) {
+    int frames = 0, count = -1;
+    char extra = 0;
+    const int n = std::sscanf(arg.c_str(), "%d:%d%c", &frames, &count, &extra);
+    if (n < 1 || n > 2 || frames < 1 || (n == 2 && count < 0) ||
+        (n == 1 && arg.find_first_not_of("0123456789") != std::string::npos))
+        return "\"" + arg + "\" is not FRAMES or FRAMES:COUNT (FRAMES from 1, COUNT from 0)";
+    device.recordEveryFrames = frames;
+    device.recordEveryCount = n == 2 ? count : -1;
+    return {};
+}
+
+const char* BlockStartName(BlockStart start) {
+    return start == BlockStart::kWritePos ? "writepos" : "newest";
+}
+
+std::optional<BlockStart> ParseBlockStart(const std::string& name) {
+    if (name == "newest") return BlockStart::kNewest;
+    if (name == "writepos") return BlockStart::kWritePos;
+    return std::nullopt;
 }
 
 std::string ObjectDocumentJson(const ObjectConfig& o) {

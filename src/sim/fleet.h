@@ -1,6 +1,7 @@
 #pragma once
 // A simulated fleet: the reader, the vehicles with their sensors and how their records are
-// generated, and the faults of the link. Read from a JSON file or taken from the built-in demo.
+// generated, how the sensors behave while they are read, and the faults of the link. Read from a
+// JSON file or taken from the built-in demo.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,6 +77,41 @@ struct FaultPlan {
     bool operator==(const FaultPlan&) const = default;
 };
 
+// Where block start 0 points. Sensors of different firmware count a block's start differently.
+enum class BlockStart : uint8_t {
+    kNewest,    // start 0 is the newest record (slot WritePos − 1), start s is s places before it
+    kWritePos,  // start s is slot (WritePos − s) modulo the capacity: start 1 is the newest record,
+                // start 0 the slot at WritePos (erased before the first wrap, the oldest after it)
+};
+
+// A sensor whose archives are erased once the reader has served this many frames; 0 erases them
+// at start, before anything is served.
+struct ArchiveReset {
+    uint32_t serial = 0;
+    int afterFrames = 0;
+    bool operator==(const ArchiveReset&) const = default;
+};
+
+// How the sensors behave while they are being read: what a reading of a live device meets.
+struct DeviceModes {
+    // The running clock: after every `recordEveryFrames` frames the reader serves (any command),
+    // every sensor writes its next record into each archive it keeps, stamped one minute after
+    // its newest record (its own clock steps on as far as that needs), at most
+    // `recordEveryCount` times per sensor (-1 without limit); 0 frames = off. Either way the
+    // sensors also write their records as real minutes pass.
+    int recordEveryFrames = 0;
+    int recordEveryCount = -1;
+    // Probability that a block answer of two or more records carries only the first m of them,
+    // 1 ≤ m < count.
+    double shortBlocks = 0.0;
+    BlockStart blockStart = BlockStart::kNewest;
+    // Blocks are counted from the WritePos the sensor gave at the last status request for that
+    // archive (until the next one) instead of from the live WritePos.
+    bool holdWritePos = false;
+    std::vector<ArchiveReset> resets;
+    bool operator==(const DeviceModes&) const = default;
+};
+
 struct ReaderConfig {
     uint32_t serial = 30517;
     uint8_t major = 2;
@@ -90,6 +126,7 @@ struct Fleet {
     ReaderConfig reader;
     std::vector<ObjectConfig> objects;
     FaultPlan faults;
+    DeviceModes device;
     bool operator==(const Fleet&) const = default;
 };
 
@@ -114,9 +151,18 @@ enum class SensorOverride : uint8_t {
     kBadClock,       // "SERIAL" never readable, "SERIAL:P" unreadable with probability P
     kForbidden,      // "SERIAL"
     kLowBattery,     // "SERIAL"
+    kReset,          // "SERIAL" archives erased at start, "SERIAL:N" after N served frames
 };
 // Applies one to the sensor of that serial; the message says what was wrong, empty when done.
 std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::string& arg);
+
+// "FRAMES" or "FRAMES:COUNT" of --record-every into the device modes; the message says what was
+// wrong, empty when done.
+std::string ApplyRecordEvery(DeviceModes& device, const std::string& arg);
+
+// "newest" and "writepos", as the command line and the fleet file name them.
+const char* BlockStartName(BlockStart start);
+std::optional<BlockStart> ParseBlockStart(const std::string& name);
 
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and

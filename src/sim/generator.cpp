@@ -189,8 +189,22 @@ const ArchiveRing* SensorGenerator::ring(uint8_t archive) const {
     return nullptr;
 }
 
+std::vector<uint8_t> SensorGenerator::archives() const {
+    std::vector<uint8_t> out;
+    for (const auto& [n, r] : rings_) out.push_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void SensorGenerator::erase() {
+    for (auto& [n, r] : rings_) r.erase();
+    newestStamp_.reset();
+}
+
 void SensorGenerator::write(uint8_t archive, std::span<const uint8_t> record) {
-    if (auto* r = ring(archive)) r->append(record);
+    auto* r = ring(archive);
+    if (!r || !r->append(record)) return;
+    newestStamp_ = newestStamp_ ? std::max(*newestStamp_, stamp_) : stamp_;
 }
 
 namespace {
@@ -203,13 +217,26 @@ uint16_t Saturated(int v) {
 }  // namespace
 
 void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w) {
+    generate(minute, stamp, w, false);
+}
+
+void SensorGenerator::stepEveryArchive(int64_t minute, int64_t stamp, const VehicleWorld& w) {
+    generate(minute, stamp, w, true);
+}
+
+void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld& w,
+                               bool everyArchive) {
     std::array<uint8_t, 16> rec{};
-    const bool tick = periodic(minute);
-    const bool heartbeat = lastHeartbeat_ < 0 || minute - lastHeartbeat_ >= interval_;
+    // When every archive writes, every kind of record is due.
+    const bool tick = everyArchive || periodic(minute);
+    const bool heartbeat =
+        everyArchive || lastHeartbeat_ < 0 || minute - lastHeartbeat_ >= interval_;
+    stamp_ = stamp;
     auto stampRecord = [&](bool flag) { EncodeRecordTime(stamp, flag, rec.data()); };
 
     const auto b = model_.behaviour;
-    if (b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) {
+    // The world's events of this minute were counted when it was generated.
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && !everyArchive) {
         if (w.tripStarted()) hole_ = boost_ = brake_ = turn_ = 0;  // a new counting interval
         hole_ = Saturated(hole_ + w.holes());
         boost_ = Saturated(boost_ + w.boosts());
@@ -242,10 +269,13 @@ void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w)
         radio::PutU16(&rec[11], turn_);
         write(2, {rec.data(), 13});
     }
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && w.overturn()) {
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) &&
+        (w.overturn() || everyArchive)) {
         rec.fill(0);
         stampRecord(false);
-        rec[5] = 1;  // overturn
+        // 1 overturn; the running clock's records report 0, nothing, since the world's overturn
+        // was written with its own minute.
+        rec[5] = everyArchive ? 0 : 1;
         write(3, {rec.data(), 6});
     }
 
@@ -253,7 +283,7 @@ void SensorGenerator::step(int64_t minute, int64_t stamp, const VehicleWorld& w)
     // interval since their last record, the 7-byte kinds (a measured value beside the state) on
     // every tick of their interval.
     auto emit = [&](int state, size_t size, uint8_t value5) {
-        const bool due = size == 6 ? heartbeat : tick;
+        const bool due = everyArchive || (size == 6 ? heartbeat : tick);
         if (state == state_ && !due && lastHeartbeat_ >= 0) return;
         rec.fill(0);
         stampRecord(false);

@@ -5,6 +5,7 @@
 // and start give the same records whenever and however often they are read.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -98,11 +99,23 @@ class SensorGenerator {
     // Writes the records of this minute. `stamp` is the sensor's own clock at this minute, which
     // is what a record carries.
     void step(int64_t minute, int64_t stamp, const VehicleWorld& world);
+    // Writes one record into every archive now, whatever is due: a minute of the sensor's own
+    // clock that passes while the vehicle's world stands still. `minute` is the world's minute.
+    void stepEveryArchive(int64_t minute, int64_t stamp, const VehicleWorld& world);
+
+    // The stamp of the latest record written since the archives were last erased; nullopt when
+    // none was.
+    std::optional<int64_t> newestStamp() const { return newestStamp_; }
+    // Erases every archive, as the sensor's archive reset does.
+    void erase();
 
     ArchiveRing* ring(uint8_t archive);
     const ArchiveRing* ring(uint8_t archive) const;
+    // Archive numbers in increasing order.
+    std::vector<uint8_t> archives() const;
 
   private:
+    void generate(int64_t minute, int64_t stamp, const VehicleWorld& world, bool everyArchive);
     void write(uint8_t archive, std::span<const uint8_t> record);
     bool periodic(int64_t minute) const { return minute % interval_ == 0; }
 
@@ -117,6 +130,8 @@ class SensorGenerator {
     int heldMinutes_ = 0;
     int angle_ = 0;
     int64_t lastHeartbeat_ = 0;
+    int64_t stamp_ = 0;  // of the records being written
+    std::optional<int64_t> newestStamp_;
 };
 
 }  // namespace tv::sim

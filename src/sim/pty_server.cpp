@@ -171,14 +171,18 @@ void PtyServer::run(std::stop_token stop) {
         if (unplugPending_) consider(unplugAt_);
         if (replugPending_) consider(replugAt_);
         if (!input_.empty()) consider(lastInput_ + kStaleInput);
-        int timeout = -1;
+        // To the microsecond: a time-out rounded up to whole milliseconds would hold every answer
+        // back by up to a millisecond, which alone costs a reading a tenth of the wire's speed.
+        timespec timeout{};
         if (due) {
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
-            timeout = static_cast<int>(std::max<int64_t>(ms, 0));
+            const auto ns = std::max<int64_t>(
+                std::chrono::ceil<std::chrono::nanoseconds>(*due - now).count(), 0);
+            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
         }
         pollfd fds[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
         const nfds_t n = master_ >= 0 ? 2 : 1;
-        const int r = poll(fds, n, timeout);
+        const int r = ppoll(fds, n, due ? &timeout : nullptr, nullptr);
         if (r < 0 && errno != EINTR) break;
         if (stop.stop_requested()) break;
         now = Clock::now();

@@ -1,6 +1,6 @@
 #pragma once
 // The reader as the program meets it: the slave side of a pseudo-terminal, raw 8N1, served by one
-// thread that waits in poll() on the master and answers each request frame through the device and
+// thread that waits in ppoll() on the master and answers each request frame through the device and
 // the fault plan. Unplugging closes the pseudo-terminal, as pulling the USB plug removes the port.
 #include <atomic>
 #include <chrono>
@@ -83,7 +83,7 @@ class PtyServer {
     // Owned by the serving thread once it runs.
     int master_ = -1;
     int slave_ = -1;  // held open so the master never sees a hang-up between the program's opens
-    int wake_ = -1;   // eventfd that ends a poll() for stop()
+    int wake_ = -1;   // eventfd that ends a ppoll() for stop()
     std::vector<uint8_t> input_;
     Clock::time_point lastInput_{};
     std::multimap<Clock::time_point, std::vector<uint8_t>> pending_;

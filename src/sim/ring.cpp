@@ -22,14 +22,36 @@ bool ArchiveRing::append(std::span<const uint8_t> record) {
     return true;
 }
 
+void ArchiveRing::erase() {
+    std::fill(memory_.begin(), memory_.end(), 0xFF);
+    writePos_ = 0;
+    wrapped_ = false;
+    wrapCount_ = 0;
+}
+
 RingStatus ArchiveRing::status() const {
     return {writePos_, capacity_, recordSize_, wrapped_, wrapCount_};
 }
 
+std::span<const uint8_t> ArchiveRing::slot(size_t index) const {
+    return {memory_.data() + (index % capacity_) * recordSize_, recordSize_};
+}
+
 std::span<const uint8_t> ArchiveRing::recordBefore(size_t place) const {
-    const size_t slot =
-        (static_cast<size_t>(writePos_) + capacity_ - 1 - place % capacity_) % capacity_;
-    return {memory_.data() + slot * recordSize_, recordSize_};
+    return slot(static_cast<size_t>(writePos_) + capacity_ - 1 - place % capacity_);
+}
+
+std::vector<std::vector<uint8_t>> ArchiveRing::records() const {
+    // Until the first wrap the records fill slots 0 to WritePos − 1; after it every slot holds one
+    // and the oldest is the one WritePos will overwrite next.
+    const size_t first = wrapped_ ? writePos_ : 0;
+    std::vector<std::vector<uint8_t>> out;
+    out.reserve(stored());
+    for (size_t i = 0; i < stored(); ++i) {
+        const auto r = slot(first + i);
+        out.emplace_back(r.begin(), r.end());
+    }
+    return out;
 }
 
 }  // namespace tv::sim

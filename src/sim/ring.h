@@ -29,16 +29,22 @@ class ArchiveRing {
 
     // Writes one record at WritePos; a record of another size is refused (false).
     bool append(std::span<const uint8_t> record);
+    // Erases the flash: every slot 0xFF, WritePos 0, not wrapped, wrap count 0.
+    void erase();
 
     RingStatus status() const;
     // Records written and still held: WritePos until the first wrap, the capacity after it.
     size_t stored() const { return wrapped_ ? capacity_ : writePos_; }
-    // Every record ever appended (not only those still held).
+    // Every record ever appended (not only those still held), erased ones included.
     uint64_t appendedTotal() const { return appended_; }
 
-    // The record `place` places before the newest one (0 = the newest). A slot never written
-    // reads as erased flash (0xFF bytes), as on the device.
+    // The record in slot `index` modulo the capacity; a slot never written since the last erase
+    // reads as erased flash (0xFF bytes).
+    std::span<const uint8_t> slot(size_t index) const;
+    // The record `place` places before the newest one (0 = the newest).
     std::span<const uint8_t> recordBefore(size_t place) const;
+    // Every record the ring holds, oldest first; slots never written are not among them.
+    std::vector<std::vector<uint8_t>> records() const;
 
   private:
     uint16_t capacity_;

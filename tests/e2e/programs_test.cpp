@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -252,6 +253,46 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     r = Cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
+}
+
+TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir simIo;
+        const fs::path link = simIo / "reader", dump = simIo / "rings.jsonl";
+        const pid_t sim =
+            Spawn({TANKVIEW_SIM, "--link", link.string(), "--days", "0.05", "--dump-rings",
+                   dump.string(), "--reset", "100102", "--record-every", "4:10", "--short-blocks",
+                   "0.2", "--block-start", "writepos", "--hold-writepos", "--split-gap-ms", "30"},
+                  simIo.path(), "");
+        ASSERT_GT(sim, 0);
+        for (int i = 0; i < 200 && !fs::exists(link); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+        EXPECT_FALSE(fs::exists(dump));
+        kill(sim, signal);
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(sim, &wstatus, 0), sim);
+        EXPECT_EQ(ExitCode(wstatus), 0) << ReadFileBytes(simIo / "stderr");
+
+        // One object a line; per archive the records oldest first; the reset sensor holds none.
+        std::ifstream in(dump);
+        std::map<std::pair<uint32_t, int>, std::vector<std::string>> rings;
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto j = nlohmann::json::parse(line);
+            ASSERT_EQ(j.size(), 3u) << line;
+            const auto dati = j.at("dati").get<std::string>();
+            EXPECT_GT(core::ParseDati(dati), 0) << line;
+            EXPECT_EQ(dati.substr(17), "00") << line;
+            rings[{j.at("serial").get<uint32_t>(), j.at("archive").get<int>()}].push_back(dati);
+        }
+        EXPECT_EQ(rings.count({100101, 1}), 1u);
+        EXPECT_EQ(rings.count({300303, 1}), 1u);
+        EXPECT_EQ(rings.count({100102, 1}), 0u);
+        for (const auto& [ring, times] : rings)
+            EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << ring.first;
+    }
 }
 
 TEST_F(Programs, CliReportsWhatTheReadingStored) {

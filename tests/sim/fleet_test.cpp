@@ -10,6 +10,7 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     Fleet demo = DemoFleet();
     demo.faults.late = 0.25;
     demo.objects[0].sensors[0].capacity = {{1, 50}};
+    demo.device = {5, 40, 0.3, BlockStart::kWritePos, true, {{100101, 0}, {200201, 12}}};
     const auto parsed = ParseFleetJson(FleetToJson(demo));
     ASSERT_TRUE(parsed.fleet) << parsed.error;
     EXPECT_EQ(*parsed.fleet, demo);
@@ -23,6 +24,7 @@ TEST(FleetFile, DefaultsFillWhatIsLeftOut) {
     EXPECT_EQ(r.fleet->objects[0].channel, 4);
     EXPECT_EQ(r.fleet->objects[0].sensors[0].signal, 80);
     EXPECT_EQ(r.fleet->faults, FaultPlan{});
+    EXPECT_EQ(r.fleet->device, DeviceModes{});
 }
 
 TEST(FleetFile, MistakesAreNamed) {
@@ -48,6 +50,10 @@ TEST(FleetFile, MistakesAreNamed) {
         {R"({"objects": [{"channel": "one"}]})", "wrong type"},
         {R"({"objects": [{"channel": 1}], "faults": {"lost": 2}})", "probabilities"},
         {R"({"objects": [{"channel": 1}], "history_days": -1})", "history_days"},
+        {R"({"objects": [{"channel": 1}], "device": {"short_blocks": 1.5}})", "short_blocks"},
+        {R"({"objects": [{"channel": 1}], "device": {"block_start": "oldest"}})", "block_start"},
+        {R"({"objects": [{"channel": 1}], "device": {"resets": [{"serial": 9}]}})",
+         "no sensor with serial 9"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
@@ -73,6 +79,10 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
         {SensorOverride::kSilent, "x", false},
         {SensorOverride::kSilent, "200203:", false},
         {SensorOverride::kSilent, "200203:3z", false},
+        {SensorOverride::kReset, "200203", true},
+        {SensorOverride::kReset, "200203:40", true},
+        {SensorOverride::kReset, "200203:0.5", false},
+        {SensorOverride::kReset, "999:4", false},
     };
     for (const auto& c : cases) {
         Fleet f = DemoFleet();
@@ -85,6 +95,31 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
     EXPECT_EQ(f.objects[1].sensors[2].silentAfter, 5);
     EXPECT_EQ(f.objects[1].sensors[2].clockUnreadable, 0.5);
     EXPECT_TRUE(f.objects[0].sensors[1].wrongPassword);
+
+    // Resets add up, at start or after frames.
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kReset, "100101"), "");
+    ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kReset, "200203:40"), "");
+    EXPECT_EQ(f.device.resets, (std::vector<ArchiveReset>{{100101, 0}, {200203, 40}}));
+}
+
+TEST(FleetFile, RecordEveryFromTheCommandLine) {
+    struct Case {
+        const char* arg;
+        int frames;  // 0: refused
+        int count;
+    };
+    const Case cases[] = {
+        {"5", 5, -1}, {"3:20", 3, 20}, {"1:0", 1, 0}, {"0", 0, 0},    {"-2", 0, 0},
+        {"4:", 0, 0}, {"4:-1", 0, 0},  {"x", 0, 0},   {"4:2y", 0, 0}, {"4.5", 0, 0},
+    };
+    for (const auto& c : cases) {
+        DeviceModes d;
+        const auto error = ApplyRecordEvery(d, c.arg);
+        EXPECT_EQ(error.empty(), c.frames > 0) << c.arg << ": " << error;
+        if (c.frames == 0) continue;
+        EXPECT_EQ(d.recordEveryFrames, c.frames) << c.arg;
+        EXPECT_EQ(d.recordEveryCount, c.count) << c.arg;
+    }
 }
 
 TEST(ObjectDocument, CarriesWhatTheObjectEditorNeeds) {

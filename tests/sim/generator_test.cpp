@@ -16,12 +16,8 @@ std::vector<std::vector<uint8_t>> AllRecords(const Reader& r, const Fleet& f) {
     std::vector<std::vector<uint8_t>> out;
     for (const auto& o : f.objects)
         for (const auto& s : o.sensors)
-            for (uint8_t a = 1; a <= 3; ++a) {
-                const auto st = r.ringStatus(s.serial, a);
-                if (!st) continue;
-                const size_t n = st->wrapped ? st->capacity : st->writePos;
-                for (size_t p = n; p-- > 0;) out.push_back(r.recordBefore(s.serial, a, p));
-            }
+            for (uint8_t a = 1; a <= 3; ++a)
+                for (auto& record : r.ringRecords(s.serial, a)) out.push_back(std::move(record));
     return out;
 }
 
@@ -87,11 +83,7 @@ TEST(Generator, RawLevelFollowsTheCalibrationTable) {
 class DemoRecords : public testing::Test {
   protected:
     std::vector<std::vector<uint8_t>> records(uint32_t serial, uint8_t archive) {
-        const auto st = reader_.ringStatus(serial, archive);
-        std::vector<std::vector<uint8_t>> out;
-        for (size_t p = st->writePos; p-- > 0;)
-            out.push_back(reader_.recordBefore(serial, archive, p));
-        return out;
+        return reader_.ringRecords(serial, archive);
     }
     static int Hour(const std::vector<uint8_t>& r) { return r[1]; }
 
