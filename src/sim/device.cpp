@@ -186,6 +186,14 @@ bool Reader::resetArchives(uint32_t serial) {
     return true;
 }
 
+bool Reader::writeRecords(uint32_t serial, int count) {
+    std::lock_guard lock(mutex_);
+    auto* s = find(serial);
+    if (!s) return false;
+    for (int i = 0; i < count; ++i) writeEveryArchive(*s);
+    return true;
+}
+
 bool Reader::setSilent(uint32_t serial, bool silent) {
     std::lock_guard lock(mutex_);
     auto* s = find(serial);

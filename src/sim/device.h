@@ -81,6 +81,8 @@ class Reader {
     // Erases every archive of the sensor now, as its archive reset does. False for an unknown
     // serial.
     bool resetArchives(uint32_t serial);
+    // The sensor writes its next `count` records into each archive, as the running clock would.
+    bool writeRecords(uint32_t serial, int count);
     // The sensor's own clock at `now`; nullopt for an unknown serial.
     std::optional<core::DateTime> sensorClock(uint32_t serial, core::DateTime now) const;
     core::DateTime start() const { return start_; }
