@@ -2,8 +2,10 @@
 // whole reading of the demo fleet against the simulated reader at the line's speed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 
+#include "reading/archive_fetch.h"
 #include "reading/controller.h"
 #include "reading/storage.h"
 #include "sim/faults.h"
@@ -75,27 +77,17 @@ class Waiter : public reading::ReadingObserver, public reading::ReadingHost {
         ended = false;
     }
     void ShowMessage(const std::string&, const std::string&, bool) override {}
-    void OnSensorStored(size_t, uint8_t archive, int n) override {
-        records += n;
-        blocks += (n +
-                   (120 / (archive == 2   ? 13
-                           : archive == 3 ? 6
-                                          : 10)) -
-                   1) /
-                  (120 / (archive == 2   ? 13
-                          : archive == 3 ? 6
-                                         : 10));
-    }
+    void OnSensorStored(size_t, uint8_t, int n) override { records += n; }
     std::mutex m;
     std::condition_variable cv;
     bool ended = false;
     int64_t records = 0;
-    int64_t blocks = 0;
 };
 
 void BM_ReadDemoFleet(benchmark::State& state) {
     const sim::Fleet fleet = sim::DemoFleet();
-    int64_t records = 0, blocks = 0;
+    int64_t records = 0;
+    double wireSeconds = 0.0, elapsed = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         test::TempDir home;
@@ -126,18 +118,50 @@ void BM_ReadDemoFleet(benchmark::State& state) {
         Waiter w;
         reading::ReadingController c(link, w, w);
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         c.StartReading(true, *objects, 0, {home.path(), sim.path(), 1, {}});
         do w.Wait();
         while (c.FinishReading());
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         records += w.records;
-        blocks += w.blocks;
+        // The line's limit: every frame the reading and the reader actually exchanged.
+        const auto stats = sim.server().stats();
+        wireSeconds += sim::WireMs(stats.requestBytes + stats.answerBytes) / 1000.0;
     }
-    // The line's limit for the archive blocks alone: request of 20 bytes, answer of 13 bytes
-    // around up to 120 bytes of records.
-    const double wireSeconds = blocks * (sim::WireMs(20) + sim::WireMs(133)) / 1000.0;
     state.counters["records"] = static_cast<double>(records) / state.iterations();
-    state.counters["block_wire_s"] = wireSeconds / state.iterations();
+    state.counters["wire_s"] = wireSeconds / state.iterations();
+    state.counters["of_wire"] = wireSeconds / elapsed;
 }
 BENCHMARK(BM_ReadDemoFleet)->UseRealTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// What the checkpoints of a download cost on a sensor that records nothing meanwhile: their
+// status exchanges against everything the download puts on the wire.
+void BM_CheckpointWireShare(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const radio::ArchiveStatus quiet{static_cast<uint16_t>(n % 65535), 65535, 10, false, 0};
+    // Frame sizes: a block request of 19 bytes and its answer of 13 bytes around the records; a
+    // status request of 16 bytes and its answer of 19.
+    constexpr double kStatusBytes = 16 + 19;
+    double statusBytes = 0, blockBytes = 0;
+    const std::vector<uint8_t> record(10, 0);
+    for (auto _ : state) {
+        statusBytes = blockBytes = 0;
+        reading::ArchiveFetch fetch(quiet, n, reading::BlockStart::kNewest);
+        std::vector<uint8_t> block;
+        while (!fetch.Done()) {
+            const auto req = fetch.Next();
+            if (req.kind == reading::ArchiveFetch::Request::Kind::kStatus) {
+                statusBytes += kStatusBytes;
+                fetch.OnStatus(quiet);
+            } else {
+                block.assign(size_t{req.count} * 10, 0);
+                blockBytes += 19 + 13 + block.size();
+                fetch.OnBlock(block);
+            }
+        }
+    }
+    state.counters["status_share"] = statusBytes / (statusBytes + blockBytes);
+}
+BENCHMARK(BM_CheckpointWireShare)->Arg(12)->Arg(100)->Arg(1440)->Arg(65535);
 
 }  // namespace

@@ -18,4 +18,4 @@ fi
 cmake --build build-tsan -j "$(nproc)" --target "${TSAN_TARGETS[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 (cd build-tsan && ctest --output-on-failure -L 'radio' --timeout 600 &&
-  ctest --output-on-failure -R '^Reading' --timeout 600)
+  ctest --output-on-failure -R '^Reading\.' --timeout 600)

@@ -300,6 +300,8 @@ void PtyServer::serveFrame(std::span<const uint8_t> frame, Clock::time_point now
     }
     std::lock_guard lock(mutex_);
     ++stats_.requests;
+    stats_.requestBytes += frame.size();
+    for (const auto& w : writes) stats_.answerBytes += w.bytes.size();
     if (!writes.empty()) ++stats_.answers;
     stats_.faults = injector_.counts();
 }

@@ -30,6 +30,10 @@ struct ServerStats {
     uint64_t requests = 0;  // whole request frames received
     uint64_t answers = 0;   // answers written (not lost)
     uint64_t dropped = 0;   // bytes that were not part of a valid frame
+    // Bytes of the request frames served and of the answers written: what the exchanges put on
+    // the wire, the measure of a reading's speed against the line's.
+    uint64_t requestBytes = 0;
+    uint64_t answerBytes = 0;
     int unplugs = 0;
     FaultCounts faults;
 };

@@ -1,7 +1,6 @@
 // Sensors that keep recording while they are read, over a link with faults: readings repeated
 // until one ends "read" store every record the rings hold exactly once, and a reading that left a
 // record on the sensor never says it read everything.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,24 +90,6 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
            devices[static_cast<int>(info.param.device)] + "_seed" + std::to_string(info.param.seed);
 }
 
-// A record as the rows of its table show it, without the second (the same-minute counter starts
-// anew with every reading).
-std::string RowText(uint8_t code, uint8_t archive, std::span<const uint8_t> record) {
-    auto row = reading::DecodeRecord(code, archive, record);
-    if (!row || !row->validTime) return {};
-    std::string text = core::DatiText(*core::EncodeDateTime(row->time));
-    for (const auto& v : row->values)
-        text += "|" + std::visit(
-                          [](auto x) {
-                              if constexpr (std::is_same_v<decltype(x), double>)
-                                  return fmt::format("{:.1f}", x);
-                              else
-                                  return fmt::format("{}", x);
-                          },
-                          v);
-    return text;
-}
-
 std::vector<std::string> WithoutSeconds(std::vector<std::string> rows) {
     for (auto& r : rows)
         if (r.size() >= 19) r.replace(17, 2, "00");
@@ -159,8 +140,9 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
 
     std::vector<std::string> Held(const Archive& a) {
         std::vector<std::string> rows;
+        reading::DuplicateCounter dup;  // its seconds are left out below
         for (const auto& r : sim_->reader().ringRecords(a.serial, a.number))
-            if (auto t = RowText(a.code, a.number, r); !t.empty()) rows.push_back(t);
+            if (auto t = RecordRowText(a.code, a.number, r, dup); !t.empty()) rows.push_back(t);
         return WithoutSeconds(rows);
     }
     std::vector<std::string> Stored(const Archive& a) {
@@ -181,7 +163,7 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
                 const auto stored = Stored(a);
                 const std::multiset<std::string> storedSet(stored.begin(), stored.end());
                 for (const auto& row : before[&a])
-                    if (std::binary_search(held.begin(), held.end(), row))
+                    if (std::binary_search(held.begin(), held.end(), row) && !Ambiguous(a, row))
                         EXPECT_EQ(storedSet.count(row), 1u)
                             << "left behind or doubled by a reading that said it read all: "
                             << a.serial << " archive " << int(a.number) << " " << row;
@@ -198,7 +180,7 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
             // Nothing doubled: the running clock gives every record of an archive its own minute.
             std::set<std::string> minutes;
             for (const auto& r : stored)
-                EXPECT_TRUE(minutes.insert(r.substr(0, 16)).second)
+                EXPECT_TRUE(Ambiguous(a, r) || minutes.insert(r.substr(0, 16)).second)
                     << a.serial << " archive " << int(a.number) << " doubled " << r;
             // Nothing lost: everything the ring holds is stored.
             std::vector<std::string> missing;
@@ -213,7 +195,12 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
     void RunSteps() {
         for (const Step& step : Steps(GetParam().ring)) {
             for (uint32_t serial : {kFuel, kMoto}) {
-                if (step.reset) ASSERT_TRUE(sim_->reader().resetArchives(serial));
+                if (step.reset) {
+                    for (const auto& a : archives_)
+                        if (a.serial == serial)
+                            for (const auto& r : Stored(a)) beforeReset_[&a].insert(r);
+                    ASSERT_TRUE(sim_->reader().resetArchives(serial));
+                }
                 ASSERT_TRUE(sim_->reader().writeRecords(serial, step.records));
             }
             ReadUntilDone();
@@ -229,7 +216,16 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
         Check();
     }
 
+    // A sensor erased after the program set its clock back stamps its new records with minutes
+    // it had already used: a new record may then look exactly like one stored before the reset,
+    // and whether it is a new one cannot be told from the rows.
+    bool Ambiguous(const Archive& a, const std::string& row) const {
+        const auto it = beforeReset_.find(&a);
+        return it != beforeReset_.end() && it->second.count(row) > 0;
+    }
+
     TempDir home_;
+    std::map<const Archive*, std::set<std::string>> beforeReset_;
     sim::Fleet fleet_;
     std::unique_ptr<SimPort> sim_;
     std::vector<Archive> archives_;

@@ -132,27 +132,32 @@ std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t c
     return rows;
 }
 
+std::string RecordRowText(uint8_t code, uint8_t archive, std::span<const uint8_t> record,
+                          reading::DuplicateCounter& dup) {
+    auto row = reading::DecodeRecord(code, archive, record);
+    if (!row || !row->validTime) return {};
+    if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
+    std::string text = core::DatiText(*core::EncodeDateTime(row->time));
+    for (const auto& v : row->values)
+        text += "|" + std::visit(
+                          [](auto x) {
+                              if constexpr (std::is_same_v<decltype(x), double>)
+                                  return fmt::format("{:.1f}", x);
+                              else
+                                  return fmt::format("{}", x);
+                          },
+                          v);
+    return text;
+}
+
 std::vector<std::string> DeviceRows(sim::Reader& reader, uint8_t code, uint32_t serial,
                                     uint8_t archive, size_t places) {
     std::vector<std::string> rows;
     reading::DuplicateCounter dup;
-    for (size_t p = places; p-- > 0;) {
-        const auto bytes = reader.recordBefore(serial, archive, p);
-        auto row = reading::DecodeRecord(code, archive, bytes);
-        if (!row || !row->validTime) continue;
-        if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
-        std::string text = core::DatiText(*core::EncodeDateTime(row->time));
-        for (const auto& v : row->values)
-            text += "|" + std::visit(
-                              [](auto x) {
-                                  if constexpr (std::is_same_v<decltype(x), double>)
-                                      return fmt::format("{:.1f}", x);
-                                  else
-                                      return fmt::format("{}", x);
-                              },
-                              v);
-        rows.push_back(std::move(text));
-    }
+    for (size_t p = places; p-- > 0;)
+        if (auto text = RecordRowText(code, archive, reader.recordBefore(serial, archive, p), dup);
+            !text.empty())
+            rows.push_back(std::move(text));
     std::sort(rows.begin(), rows.end());
     return rows;
 }

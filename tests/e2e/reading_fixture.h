@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/archive_records.h"
 #include "reading/controller.h"
 #include "sim/fleet.h"
 #include "support/sim_port.h"
@@ -33,6 +34,9 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
 // One stored row as text: "Dati|v1|v2|...".
 std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code,
                                     uint32_t serial, const char* table);
+// One record as the program stores it, "Dati|v1|v2|..."; empty for a record without a valid time.
+std::string RecordRowText(uint8_t code, uint8_t archive, std::span<const uint8_t> record,
+                          reading::DuplicateCounter& dup);
 // The rows the device's records make, oldest first: `places` records back from the newest, as
 // the program would store them.
 std::vector<std::string> DeviceRows(sim::Reader& reader, uint8_t code, uint32_t serial,
