@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -162,6 +163,9 @@ ServerStats PtyServer::stats() const {
 }
 
 void PtyServer::run(std::stop_token stop) {
+    // Answers are due to the microsecond; the kernel's default slack of 50 µs on every timed
+    // wait would add up over thousands of exchanges.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     while (!stop.stop_requested()) {
         auto now = Clock::now();
         // Sleep until the next write, unplug or plug-in is due, or without limit.
