@@ -17,9 +17,11 @@
 #include <fmt/format.h>
 
 #include "core/datetime.h"
-#include "ui/main_window_model.h"
+#include "window/main_window_model.h"
 
 namespace tv::ui {
+
+using namespace tv::window;
 namespace {
 
 constexpr double kMinutesPerDay = 1440.0;

@@ -9,16 +9,21 @@
 #include <optional>
 #include <vector>
 
-#include "ui/chart_thinning.h"
+#include "window/chart_thinning.h"
 
 class QFrame;
 class QLabel;
 class QMenu;
 class QAction;
 
+namespace tv::window {
+class MainWindowModel;
+}
+
 namespace tv::ui {
 
-class MainWindowModel;
+using window::MainWindowModel;
+using window::ThinnedSeries;
 
 class ChartWidget : public QWidget {
     Q_OBJECT

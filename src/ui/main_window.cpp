@@ -32,9 +32,11 @@
 #include "store/objects.h"
 #include "ui/chart_widget.h"
 #include "ui/grid_delegates.h"
-#include "ui/report_view.h"
+#include "window/report_view.h"
 
 namespace tv::ui {
+
+using namespace tv::window;
 namespace {
 
 using analysis::ReportTab;

@@ -15,11 +15,11 @@
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
-#include "ui/layout.h"
-#include "ui/lifecycle.h"
-#include "ui/main_window_model.h"
 #include "ui/message_box_prompt.h"
 #include "ui/ui_calls.h"
+#include "window/layout.h"
+#include "window/lifecycle.h"
+#include "window/main_window_model.h"
 
 class QAction;
 class QComboBox;
@@ -32,6 +32,14 @@ class QTableWidget;
 class QTimer;
 
 namespace tv::ui {
+
+using window::AdminAction;
+using window::JournalRequest;
+using window::LayoutRatios;
+using window::MainWindowHost;
+using window::MainWindowModel;
+using window::PasswordInput;
+using window::RebuildRequest;
 
 class ChartWidget;
 class ClickableLabel;

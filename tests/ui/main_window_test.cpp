@@ -26,6 +26,8 @@
 #include "ui/grid_delegates.h"
 
 namespace tv::ui {
+
+using namespace tv::window;
 namespace {
 
 QApplication& Application() {

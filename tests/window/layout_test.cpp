@@ -1,8 +1,8 @@
-#include "ui/layout.h"
+#include "window/layout.h"
 
 #include <gtest/gtest.h>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 TEST(Layout, RatiosGiveTheirPanelsWithinTheLimits) {
@@ -49,4 +49,4 @@ TEST(Layout, PeriodRowPlacesPickersFromTheRight) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,11 +1,11 @@
-#include "ui/lifecycle.h"
+#include "window/lifecycle.h"
 
 #include <gtest/gtest.h>
 
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
@@ -65,4 +65,4 @@ TEST(MayClose, AsksUnlessAnUpdateACountdownOrTheTrayCloses) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,6 +1,6 @@
-#include "ui/lifecycle.h"
+#include "window/lifecycle.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 namespace keys = core::keys;
 
@@ -51,4 +51,4 @@ bool MayClose(const CloseReason& reason, core::Prompt& prompt) {
                       "Вы действительно хотите выйти из программы") == core::PromptAnswer::kYes;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

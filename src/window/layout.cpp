@@ -1,9 +1,9 @@
-#include "ui/layout.h"
+#include "window/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 int Clamp(double v, double lo, double hi) {
@@ -47,4 +47,4 @@ PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int f
     return row;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

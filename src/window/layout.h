@@ -2,7 +2,7 @@
 // How the main window shares its size between its panels: three ratios kept in the settings
 // (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
 // panel height), applied on every resize and taken back from the sizes the panels really got.
-namespace tv::ui {
+namespace tv::window {
 
 struct LayoutRatios {
     // Single precision, as the settings file has always held them.
@@ -42,4 +42,4 @@ struct PeriodRow {
 };
 PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth);
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -12,7 +12,7 @@
 #include "analysis/chart_series.h"
 #include "core/datetime.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 // The axis ranges and the remembered view are the chart builder's own types.
 using Range = analysis::AxisRange;
@@ -128,4 +128,4 @@ class ChartViewModel {
     int verticalSteps_ = 0;
 };
 
-}  // namespace tv::ui
+}  // namespace tv::window

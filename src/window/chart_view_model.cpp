@@ -1,4 +1,4 @@
-#include "ui/chart_view_model.h"
+#include "window/chart_view_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "core/datetime.h"
-#include "ui/period.h"
+#include "window/period.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 bool OneOf(int v, std::initializer_list<int> list) {
@@ -235,4 +235,4 @@ std::optional<double> ChartViewModel::TakeClickedAsEnd() {
     return clicked_;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

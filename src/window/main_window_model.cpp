@@ -1,4 +1,4 @@
-#include "ui/main_window_model.h"
+#include "window/main_window_model.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "store/main_db.h"
 #include "store/object_commands.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 using core::PromptIcon;
@@ -567,4 +567,4 @@ void MainWindowModel::SavePeriods() {
         prompt_.Message(PromptIcon::kNone, "", "666666");
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,12 +1,12 @@
-#include "ui/chart_view_model.h"
+#include "window/chart_view_model.h"
 
-#include "ui/period.h"
+#include "window/period.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 // A chart over 10 days of period with values 0 … 100 and the default value range −10 … 110.
@@ -200,4 +200,4 @@ TEST(ChartReadout, HintListsTheVisibleSeriesWithTwoPointsOrMore) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,4 +1,4 @@
-#include "ui/main_window_model.h"
+#include "window/main_window_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include "core/settings.h"
 #include "store/main_db.h"
 #include "support/scripted_prompt.h"
-#include "ui/window_fixture.h"
+#include "window/window_fixture.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 using core::PromptAnswer;
@@ -452,4 +452,4 @@ TEST(MainWindowModel, HelpOpensTheFirstFileThatExists) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -3,9 +3,9 @@
 // whether it may close without asking.
 #include "core/prompt.h"
 #include "core/settings.h"
-#include "ui/layout.h"
+#include "window/layout.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 struct WindowPlacement {
     bool maximized = false;
@@ -46,4 +46,4 @@ bool MayClose(const CloseReason& reason, core::Prompt& prompt);
 inline constexpr const char* kStartEntry = "Запуск программы";
 inline constexpr const char* kExitEntry = "Выход из программы";
 
-}  // namespace tv::ui
+}  // namespace tv::window

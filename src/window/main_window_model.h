@@ -18,10 +18,10 @@
 #include "reading/controller.h"
 #include "store/objects.h"
 #include "store/paths.h"
-#include "ui/chart_view_model.h"
-#include "ui/period.h"
+#include "window/chart_view_model.h"
+#include "window/period.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 // The status column of an object row. Until a reading or the journal says otherwise it invites
 // to open the object's journal.
@@ -275,4 +275,4 @@ class MainWindowModel : public reading::ReadingObserver {
     bool autoReadingPending_ = false;
 };
 
-}  // namespace tv::ui
+}  // namespace tv::window
