@@ -1002,7 +1002,7 @@ void MainWindow::OnLastDataTime(size_t object, core::DateTime t) {
     Notify([this, object, t] { model_.OnLastDataTime(object, t); });
 }
 
-void MainWindow::OnMajorEnded() {
+void MainWindow::OnReadingThreadEnded() {
     // Not waited for: FinishReading joins the thread that sends this.
     calls_.Post([this] {
         if (!reading_) return;

@@ -121,8 +121,8 @@ class MainWindow : public QMainWindow,
     void OnAliasRestored(size_t sensor, const std::string& alias) override;
     void OnObjectState(size_t object, uint8_t state) override;
     void OnLastDataTime(size_t object, core::DateTime t) override;
-    // ReadingHost: on the window's thread, except OnMajorEnded.
-    void OnMajorEnded() override;
+    // ReadingHost: on the window's thread, except OnReadingThreadEnded.
+    void OnReadingThreadEnded() override;
     void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
     void SetReadingMode(bool reading, bool allObjects) override;
     void SelectObject(size_t object) override;
