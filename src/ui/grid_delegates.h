@@ -48,7 +48,8 @@ class ObjectGridDelegate : public CentredDelegate {
     std::function<int()> hoveredRow_;
 };
 
-// The identifier column of the sensor list: during a reading a progress bar with its text.
+// The identifier column of the sensor list: during a reading a progress bar with its status text
+// over it, legible however narrow the column and whatever the bar's colour.
 class SensorGridDelegate : public CentredDelegate {
   public:
     using CentredDelegate::CentredDelegate;

@@ -2,6 +2,9 @@
 // How the main window shares its size between its panels: three ratios kept in the settings
 // (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
 // panel height), applied on every resize and taken back from the sizes the panels really got.
+#include <span>
+#include <vector>
+
 namespace tv::window {
 
 struct LayoutRatios {
@@ -35,11 +38,34 @@ LayoutRatios RatiosOf(int width, int height, const PanelSizes& sizes, const Layo
 
 // The period panel's controls from the right: end picker flush with the right edge, then "по",
 // start picker and "с" with 5-pixel gaps; the choice fills the space after the caption "Период".
+// Pickers are 0.3 of the panel but never narrower than their text; when the choice would then be
+// narrower than its text, the pickers go to a second row of their own, and where two pickers do
+// not fit side by side there, each takes a row.
 struct PeriodRow {
     int pickerWidth = 0;
     int endX = 0, toLabelX = 0, startX = 0, fromLabelX = 0;
     int choiceX = 0, choiceWidth = 0;
+    bool twoRows = false;          // the labels and pickers stand below the caption and the choice
+    int startRow = 0, endRow = 0;  // the rows of the pickers and their labels, from 0
+    int rows = 1;
+    bool operator==(const PeriodRow&) const = default;
 };
-PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth);
+PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth,
+                       int pickerMinWidth = 0, int choiceMinWidth = 0);
+
+// The widths of a grid's columns in `available` pixels: each column its share, never less than
+// its minimum (what its content needs), the last column the rest. Where the shares leave a column
+// short, the others give up what they have beyond their own minimum, in proportion; only when the
+// minimums themselves do not fit do the columns add up to more than is available.
+std::vector<int> ColumnWidths(int available, std::span<const double> shares,
+                              std::span<const int> minimums);
+
+// Where a window without remembered geometry starts on a screen of this size: nine tenths of it
+// and centred, never smaller than the window's minimum.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+ScreenRect FirstPlacement(const ScreenRect& screen);
 
 }  // namespace tv::window

@@ -7,6 +7,8 @@ namespace keys = core::keys;
 MainWindowSettings LoadMainWindowSettings(const core::SettingsFile& file) {
     MainWindowSettings s;
     s.placement.maximized = file.Read(keys::kMainState) == "wsMaximized";
+    s.placement.remembered =
+        file.ReadRaw(keys::kMainState.section, keys::kMainState.key).has_value();
     s.placement.width = file.Read(keys::kMainWidth);
     s.placement.height = file.Read(keys::kMainHeight);
     s.placement.top = file.Read(keys::kMainTop);

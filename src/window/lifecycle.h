@@ -13,6 +13,7 @@ struct WindowPlacement {
     int height = 600;
     int top = 0;
     int left = 0;
+    bool remembered = false;  // the settings held a placement: a first start has none
     bool operator==(const WindowPlacement&) const = default;
 };
 

@@ -1,13 +1,14 @@
 #include "window/main_window_model.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 #include <fmt/format.h>
 
 #include "core/digest.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
-#include "reading/storage.h"
 #include "store/main_db.h"
 #include "store/object_commands.h"
 
@@ -19,13 +20,85 @@ using core::PromptIcon;
 constexpr const char* kAttention = "Внимание";
 constexpr const char* kError = "Ошибка";
 
+// What showing another object, or the same one afresh, redraws.
+constexpr Changes kObjectShown = Change::kObjects | Change::kSensors | Change::kPeriod |
+                                 Change::kReport | Change::kChart | Change::kCommands;
+
 }  // namespace
 
-MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host)
+std::string ReportFailureText(int result) {
+    return "Ошибка при построении отчёта.\nКод ошибки: " + std::to_string(result);
+}
+
+MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host,
+                                 WindowThread& thread, radio::ReaderScan::PortLister ports)
     : paths_(std::move(paths)),
       settings_(paths_.programFolder / "Config.ini"),
       prompt_(prompt),
-      host_(host) {}
+      host_(host),
+      thread_(thread),
+      relay_(*this, thread, [this] { Flush(); }) {
+    radio::ReaderObserver& readerObserver = *this;
+    reading::ReadingHost& readingHost = *this;
+    scan_ = std::make_unique<radio::ReaderScan>(link_, readerObserver, std::move(ports));
+    controller_ =
+        std::make_unique<reading::ReadingController>(link_, relay_, readingHost, scan_.get());
+}
+
+MainWindowModel::~MainWindowModel() {
+    StopWorkers();
+}
+
+void MainWindowModel::Flush() {
+    if (pending_.any()) host_.Refresh(Take());
+}
+
+// --- start and end ---
+
+Changes MainWindowModel::Start() {
+    programSettings_ = core::LoadSettings(settings_);
+    windowSettings_ = LoadMainWindowSettings(settings_);
+    chart_.SetOptions(windowSettings_.legendVisible, windowSettings_.showPoints);
+    SetInitialPeriodChoice(windowSettings_.period, Now());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    LoadObjectList();
+    if (hasObjects()) SelectObject(1, false);
+    scan_->Start();
+    core::AddJournalEntry(core::kJournalInfo, kStartEntry);
+    Take();
+    return kEverything;
+}
+
+void MainWindowModel::ShutDown(const WindowPlacement& placement, const LayoutRatios& ratios) {
+    // 1. The bars go, 2. the periods stay.
+    RemoveBars();
+    SavePeriods();
+    // 3. Placement, layout and chart options.
+    MainWindowSettings s;
+    s.placement = placement;
+    s.ratios = ratios;
+    s.legendVisible = chart_.legendVisible();
+    s.showPoints = chart_.pointsShown();
+    s.period = periodChoice_;
+    if (!SaveMainWindowSettings(settings_, s))
+        core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки окна");
+    // 4. The workers are asked to end.
+    const bool readerPresent = scan_->ReaderPresent();
+    const std::string port = scan_->PortName();
+    StopWorkers();
+    // 5. The reader is left as the scan last found it.
+    if (readerPresent) link_.ReadReaderInfo(port);
+    if (link_.IsOpen()) link_.CloseReaderPort();
+    // 6.
+    core::AddJournalEntry(core::kJournalInfo, kExitEntry);
+    Take();
+}
+
+void MainWindowModel::StopWorkers() {
+    if (scan_) scan_->Stop();
+    if (controller_ && controller_->Running()) controller_->StopReading();
+    controller_.reset();
+}
 
 // --- objects ---
 
@@ -36,6 +109,8 @@ bool MainWindowModel::LoadObjectList() {
     // One slot per grid row, the header row's included, so that a slot's index is its row.
     chartViews_.assign(objects_.size() + 1, {});
     selected_ = -1;
+    chart_.SetInteractive(hasObjects());
+    Mark(kObjectShown);
     if (rc != 0) {
         prompt_.Message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
@@ -43,54 +118,78 @@ bool MainWindowModel::LoadObjectList() {
     return true;
 }
 
-void MainWindowModel::SelectObject(int row, bool windowVisible) {
-    if (row < 1 || static_cast<size_t>(row) > objects_.size()) return;
-    if (row - 1 == selected_ && !forceReload_) return;
-    selected_ = row - 1;
-    ClearReportView();
-
-    store::AObject& object = objects_[static_cast<size_t>(selected_)];
-    if (periodChoice_ == kPeriodFree) {
-        if (const auto t = ParsePeriodText(object.PeriodStartText))
-            start_ = *t;
-        else
-            object.PeriodStartText = core::FormatDateTime(start_);
-        if (const auto t = ParsePeriodText(object.PeriodEndText))
-            end_ = *t;
-        else
-            object.PeriodEndText = core::FormatDateTime(end_);
-    } else {
-        ApplyPeriodChoiceToPickers(Now());
-    }
-    Rebuild(true, !forceReload_ && windowVisible, true);
+Changes MainWindowModel::SelectObject(int row, bool windowVisible) {
+    if (row < 1 || static_cast<size_t>(row) > objects_.size()) return Take();
+    if (row - 1 == selected_ && !forceReload_) return Take();
+    ShowObject(static_cast<size_t>(row - 1), !forceReload_ && windowVisible, true);
     forceReload_ = false;
+    return Take();
 }
 
-void MainWindowModel::ClickStatusCell(int row) {
-    if (row < 1 || static_cast<size_t>(row) > objects_.size()) return;
+void MainWindowModel::ShowObject(size_t index, bool restoreView, bool removeBars) {
+    SaveShownView();
+    selected_ = static_cast<int>(index);
+    ClearReport();
+    PeriodFromObject(objects_[index]);
+    Rebuild(true, restoreView, removeBars);
+    Mark(kObjectShown);
+}
+
+void MainWindowModel::PeriodFromObject(store::AObject& object) {
+    if (periodChoice_ != kPeriodFree) {
+        ApplyPeriodChoiceToPickers(Now());
+        return;
+    }
+    if (const auto t = ParsePeriodText(object.PeriodStartText))
+        start_ = *t;
+    else
+        object.PeriodStartText = core::FormatDateTime(start_);
+    if (const auto t = ParsePeriodText(object.PeriodEndText))
+        end_ = *t;
+    else
+        object.PeriodEndText = core::FormatDateTime(end_);
+    chart_.SetPeriod({start_, end_});
+}
+
+Changes MainWindowModel::ClickStatusCell(int row) {
+    if (row < 1 || static_cast<size_t>(row) > objects_.size()) return Take();
     const size_t i = static_cast<size_t>(row - 1);
     JournalRequest request{objects_[i].Name, objects_[i].ID, {}};
     if (rows_[i].status == 3) request.typePreset = "2";
     if (rows_[i].status == 4) request.typePreset = "3";
     host_.ShowJournal(request);
     rows_[i] = ObjectRowState{};
+    Mark(Change::kObjects);
+    return Take();
 }
 
 // --- sensors ---
 
-void MainWindowModel::SetSensors(std::vector<SensorRow> rows) {
+Changes MainWindowModel::SetSensors(std::vector<SensorRow> rows) {
+    PutSensors(std::move(rows));
+    return Take();
+}
+
+void MainWindowModel::PutSensors(std::vector<SensorRow> rows) {
     sensors_ = std::move(rows);
     for (SensorRow& s : sensors_)
         if (s.aliasShown.empty()) s.aliasShown = s.alias;
     headerBar_.reset();
+    Mark(Change::kSensors);
 }
 
-void MainWindowModel::RestoreSensorNames() {
+Changes MainWindowModel::RestoreSensorNames() {
+    RemoveBars();
+    return Take();
+}
+
+void MainWindowModel::RemoveBars() {
     for (SensorRow& s : sensors_) {
         s.bar.reset();
         s.aliasShown = s.alias;
     }
     headerBar_.reset();
+    Mark(Change::kSensors);
 }
 
 std::string MainWindowModel::SensorHint(size_t sensor, bool textWiderThanCell) const {
@@ -106,6 +205,7 @@ void MainWindowModel::ApplyPeriodChoiceToPickers(core::DateTime now) {
         end_ = now;
     }
     chart_.SetPeriod({start_, end_});
+    Mark(Change::kPeriod);
 }
 
 void MainWindowModel::WritePickersToRow() {
@@ -115,6 +215,7 @@ void MainWindowModel::WritePickersToRow() {
     object.PeriodEnd = end_;
     object.PeriodStartText = core::FormatDateTime(start_);
     object.PeriodEndText = core::FormatDateTime(end_);
+    Mark(Change::kObjects);
 }
 
 void MainWindowModel::SetInitialPeriodChoice(int choice, core::DateTime now) {
@@ -127,29 +228,34 @@ void MainWindowModel::SetInitialPeriodChoice(int choice, core::DateTime now) {
     ApplyPeriodChoiceToPickers(now);
 }
 
-void MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
+Changes MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
     WritePickersToRow();
     periodChoice_ = ValidPeriodChoice(choice);
     settings_.Write(core::keys::kPeriod, periodChoice_);
     ApplyPeriodChoiceToPickers(now);
-    ClearReportView();
+    ClearReport();
     Rebuild(false, false, true);
+    return Take();
 }
 
-bool MainWindowModel::ChangeStartPicker(core::DateTime value) {
-    return PickerChanged(true, value);
-}
-bool MainWindowModel::ChangeEndPicker(core::DateTime value) {
-    return PickerChanged(false, value);
+Changes MainWindowModel::ChangeStartPicker(core::DateTime value) {
+    PickerChanged(true, value);
+    return Take();
 }
 
-bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
+Changes MainWindowModel::ChangeEndPicker(core::DateTime value) {
+    PickerChanged(false, value);
+    return Take();
+}
+
+void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
     periodChoice_ = kPeriodFree;
     settings_.Write(core::keys::kPeriod, periodChoice_);
     (start ? start_ : end_) = value;
-    bool accepted = start_ < end_;
-    if (accepted) {
-        ClearReportView();
+    Mark(Change::kPeriod | Change::kObjects);
+    if (start_ < end_) {
+        chart_.SetPeriod({start_, end_});
+        ClearReport();
         Rebuild(false, false, true);
     } else {
         prompt_.Message(PromptIcon::kWarning, kAttention,
@@ -178,116 +284,17 @@ bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
             object.PeriodEndText = core::FormatDateTime(end_);
         }
     }
-    return accepted;
 }
 
-void MainWindowModel::PickerCalendarClosed(bool startPicker) {
+Changes MainWindowModel::PickerCalendarClosed(bool startPicker) {
     auto& correction = startPicker ? startCorrection_ : endCorrection_;
-    if (!correction) return;
-    (startPicker ? start_ : end_) = *correction;
-    correction.reset();
-}
-
-void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
-    if (object >= objects_.size() || periodChoice_ != kPeriodFree) return;
-    store::AObject& o = objects_[object];
-    if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
-    o.PeriodEnd = now;
-    o.PeriodEndText = core::FormatDateTime(now);
-    if (static_cast<int>(object) == selected_) end_ = now;
-}
-
-void MainWindowModel::ReloadObject(size_t object) {
-    if (object >= objects_.size()) return;
-    if (static_cast<int>(object) != selected_) {
-        forceReload_ = true;
-        SelectObject(static_cast<int>(object) + 1);
-        return;
+    if (correction) {
+        (startPicker ? start_ : end_) = *correction;
+        correction.reset();
     }
-    // A preset period ends now: the records just read belong to it.
-    if (periodChoice_ != kPeriodFree) ApplyPeriodChoiceToPickers(Now());
-    ClearReportView();
-    // The whole period, so that the records just read are on show; the bars keep the reading's
-    // outcome until the user dismisses them.
-    Rebuild(true, false, false);
-}
-
-void MainWindowModel::ReshowAfterReading() {
-    if (!reportCleared_ || selected_ < 0) return;
-    Rebuild(false, true, false);
-}
-
-void MainWindowModel::ShowObjectForReading(size_t object) {
-    if (object >= objects_.size()) return;
-    selected_ = static_cast<int>(object);
-    ClearReportView();
-    std::vector<store::ObjectSensor> stored;
-    std::vector<SensorRow> rows;
-    if (store::LoadObjectSensors(paths_, objects_[object].ID, stored) == 0) {
-        for (const auto& s : stored) {
-            SensorRow row;
-            row.serial = s.serial;
-            row.code = s.code;
-            row.serialText = fmt::format("{:06}", s.serial);
-            row.alias = s.alias;
-            rows.push_back(std::move(row));
-        }
-    }
-    SetSensors(std::move(rows));
-}
-
-void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeBars) {
-    if (selected_ < 0) return;
-    if (removeBars) RestoreSensorNames();
-    const size_t index = static_cast<size_t>(selected_);
-    analysis::ReportRequest request;
-    request.objectId = objects_[index].ID;
-    request.period = {start_, end_};
-    request.reloadSensors = objectChanged;
-    request.keepZoom = restoreView;
-    request.showPoints = pointsShown_;
-    request.rememberedView = chartView(index);
-    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
-    reportCleared_ = false;
-    if (objectChanged) {
-        std::vector<SensorRow> rows;
-        for (const auto& s : report_.sensors) {
-            SensorRow row;
-            row.serialText = s.serialText;
-            row.alias = s.alias;
-            row.name = s.name;
-            row.code = s.type;
-            row.serial = s.serial;
-            rows.push_back(std::move(row));
-        }
-        // A reading's bars stay where the same sensors are shown again.
-        if (!removeBars && rows.size() == sensors_.size())
-            for (size_t i = 0; i < rows.size(); ++i) {
-                rows[i].bar = sensors_[i].bar;
-                rows[i].lastStatus = sensors_[i].lastStatus;
-            }
-        SetSensors(std::move(rows));
-    }
-    noChartData_ = report_.noChartData;
-    const auto& axes = report_.axes;
-    chart_.SetAxes(axes.bottom, axes.left, axes.defaultValue, {start_, end_});
-    RememberChartView();
-    if (rc != 0) {
-        core::AddJournalEntry(core::kJournalError,
-                              "Ошибка построения отчёта. Код ошибки: " + std::to_string(rc),
-                              objects_[index].IdText);
-        prompt_.Message(PromptIcon::kError, kError,
-                        "Ошибка при построении отчёта.\nКод ошибки: " + std::to_string(rc));
-    }
-    host_.ReportRebuilt({index, objectChanged, restoreView, removeBars}, rc);
-}
-
-void MainWindowModel::ClearReportView() {
-    reportCleared_ = true;
-    report_.tabs.clearTables();
-    report_.chart = {};
-    chart_.Clear();
-    host_.ClearReportView();
+    // The calendar may have shown another value than the model's: the pickers are shown again.
+    Mark(Change::kPeriod);
+    return Take();
 }
 
 // --- administrator, delete, print, help ---
@@ -319,37 +326,42 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
     return true;
 }
 
-bool MainWindowModel::DeleteSelectedObject() {
+Changes MainWindowModel::DeleteSelectedObject() {
     if (selected_ < 0 || static_cast<size_t>(selected_) >= objects_.size()) {
         prompt_.Message(PromptIcon::kError, kError, "Выберите объект для удаления");
-        return false;
+        return Take();
     }
     const size_t index = static_cast<size_t>(selected_);
-    if (store::RemoveObject(paths_, objects_, index, prompt_) != 0) return false;
+    if (store::RemoveObject(paths_, objects_, index, prompt_) != 0) return Take();
     rows_.erase(rows_.begin() + static_cast<long>(index));
     chartViews_.erase(chartViews_.begin() + static_cast<long>(index) + 1);
     ShowSelectedAfterDelete(index);
-    return true;
+    chart_.SetInteractive(hasObjects());
+    Mark(kObjectShown);
+    return Take();
 }
 
 void MainWindowModel::ShowSelectedAfterDelete(size_t deletedIndex) {
+    // Its view went with its row.
+    selected_ = -1;
+    reportObject_ = -1;
     if (objects_.empty()) {
         ClearSelection();
         return;
     }
-    // The row above the deleted one; the first row stays the first.
-    const int row = objects_.size() == 1 || deletedIndex == 0 ? 1 : static_cast<int>(deletedIndex);
-    selected_ = -1;  // shown afresh even where the row number is the deleted one's
-    SelectObject(row);
+    // The row above the deleted one; the first row stays the first. Shown afresh even where the
+    // row number is the deleted one's.
+    const size_t row = objects_.size() == 1 || deletedIndex == 0 ? 0 : deletedIndex - 1;
+    ShowObject(row, true, true);
 }
 
 void MainWindowModel::ClearSelection() {
-    ClearReportView();
+    ClearReport();
     report_.tabs.hideAll();
     report_.sensors.clear();
-    SetSensors({});
+    PutSensors({});
     selected_ = -1;
-    noChartData_ = true;
+    chart_.SetNoData(true);
 }
 
 bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
@@ -373,26 +385,121 @@ std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> MainWindowModel::Help() {
+    if (auto file = HelpFile()) return file;
+    const auto folder = paths_.programFolder / core::kHelpFolder;
+    prompt_.Message(PromptIcon::kInformation, kAttention,
+                    "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe или "
+                    "Polarmark_rus.pdf в папке " +
+                        folder.string());
+    return std::nullopt;
+}
+
 // --- report and chart ---
 
-bool MainWindowModel::ToggleLegend() {
-    if (noChartData_) {
+void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeBars) {
+    if (selected_ < 0) return;
+    const size_t index = static_cast<size_t>(selected_);
+    // A report built for another object holds that object's sensor list.
+    if (reportObject_ != selected_) objectChanged = true;
+    if (removeBars) RemoveBars();
+    analysis::ReportRequest request;
+    request.objectId = objects_[index].ID;
+    request.period = {start_, end_};
+    request.reloadSensors = objectChanged;
+    request.keepZoom = restoreView;
+    request.showPoints = chart_.pointsShown();
+    request.rememberedView = viewSlot(index);
+    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    reportObject_ = selected_;
+    reportCleared_ = false;
+    lastRebuild_ = RebuildRequest{index, objectChanged, restoreView, removeBars};
+    lastRebuildResult_ = rc;
+    ++rebuildCount_;
+    if (objectChanged) {
+        std::vector<SensorRow> rows;
+        for (const auto& s : report_.sensors) {
+            SensorRow row;
+            row.serialText = s.serialText;
+            row.alias = s.alias;
+            row.name = s.name;
+            row.code = s.type;
+            row.serial = s.serial;
+            // A reading's bars stay where the same sensor is shown again.
+            if (!removeBars) {
+                const auto same =
+                    std::find_if(sensors_.begin(), sensors_.end(),
+                                 [&](const SensorRow& r) { return r.serial == s.serial; });
+                if (same != sensors_.end()) {
+                    row.bar = same->bar;
+                    row.lastStatus = same->lastStatus;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        PutSensors(std::move(rows));
+    }
+    chart_.SetNoData(report_.noChartData);
+    chart_.Show(&report_.chart, report_.axes, {start_, end_});
+    SaveShownView();
+    if (rc != 0)
+        core::AddJournalEntry(core::kJournalError,
+                              "Ошибка построения отчёта. Код ошибки: " + std::to_string(rc),
+                              objects_[index].IdText);
+    Mark(Change::kReport | Change::kChart | Change::kSensors);
+}
+
+void MainWindowModel::ClearReport() {
+    SaveShownView();
+    reportCleared_ = true;
+    report_.tabs.clearTables();
+    report_.chart = {};
+    chart_.Clear();
+    Mark(Change::kReport | Change::kChart);
+}
+
+Changes MainWindowModel::ClearReportView() {
+    ClearReport();
+    return Take();
+}
+
+Changes MainWindowModel::ActivateReportTab(analysis::ReportTab tab) {
+    report_.tabs.activate(tab);
+    return Take();
+}
+
+std::string MainWindowModel::reportNote() const {
+    if (selected_ < 0) return {};
+    if (reportObject_ == selected_ && lastRebuildResult_ != 0)
+        return ReportFailureText(lastRebuildResult_);
+    if (!report_.tabs.visibleTabs().empty() && reportObject_ == selected_) return {};
+    if (reading_) return kReadingInProgress;
+    if (rows_[static_cast<size_t>(selected_)].status == reading::kObjectError)
+        return kReadingFailedNoData;
+    return kNoReportData;
+}
+
+Changes MainWindowModel::ToggleLegend() {
+    if (chart_.noData()) {
         prompt_.Message(PromptIcon::kWarning, kAttention,
                         "Невозможно отобразить легенду, так как не выбраны данные для вывода на "
                         "график");
-        return false;
+        return Take();
     }
-    legendVisible_ = !legendVisible_;
-    return true;
+    chart_.SetOptions(!chart_.legendVisible(), chart_.pointsShown());
+    Mark(Change::kChartOptions | Change::kChart);
+    return Take();
 }
 
-void MainWindowModel::TogglePoints() {
-    pointsShown_ = !pointsShown_;
-    ClearReportView();
+Changes MainWindowModel::TogglePoints() {
+    chart_.SetOptions(chart_.legendVisible(), !chart_.pointsShown());
+    Mark(Change::kChartOptions);
+    ClearReport();
     Rebuild(false, true, true);
+    return Take();
 }
 
-void MainWindowModel::LegendChecksChanged() {
+Changes MainWindowModel::LegendChecksChanged() {
     auto& chart = report_.chart;
     std::vector<LegendSeries> legend;
     for (size_t k = 0; k < chart.series.size() && k < chart.infos.size(); ++k) {
@@ -412,152 +519,42 @@ void MainWindowModel::LegendChecksChanged() {
         legend.push_back({info.maximum, info.minimum, info.scale, active});
     }
     chart_.FitActiveSeries(legend);
-    RememberChartView();
+    Mark(Change::kChart);
+    return Take();
 }
 
-bool MainWindowModel::TakeClickedMoment(bool asStart) {
-    const auto t = asStart ? chart_.TakeClickedAsStart() : chart_.TakeClickedAsEnd();
-    if (!t) return false;
-    (asStart ? start_ : end_) = *t;
-    if (selected_ >= 0) {
-        store::AObject& object = objects_[static_cast<size_t>(selected_)];
-        (asStart ? object.PeriodStart : object.PeriodEnd) = *t;
-        (asStart ? object.PeriodStartText : object.PeriodEndText) = core::FormatDateTime(*t);
-    }
-    ClearReportView();
-    Rebuild(false, false, true);
-    return true;
+Changes MainWindowModel::ShowMomentOnChart(const std::string& cellText) {
+    if (chart_.ShowMoment(cellText, chart_.anyActive())) Mark(Change::kChart);
+    return Take();
 }
 
-ChartViewSlot& MainWindowModel::chartView(size_t object) {
+Changes MainWindowModel::TakeClickedMoment(bool asStart) {
+    const double t = chart_.clickedMoment();
+    if (t == 0) return Take();
+    PickerChanged(asStart, t);
+    return Take();
+}
+
+ChartViewSlot& MainWindowModel::viewSlot(size_t object) {
     if (chartViews_.size() < objects_.size() + 1) chartViews_.resize(objects_.size() + 1);
     return chartViews_[std::min(object + 1, chartViews_.size() - 1)];
 }
 
-void MainWindowModel::RememberChartView() {
-    if (selected_ < 0) return;
+ChartViewSlot MainWindowModel::chartView(size_t object) const {
+    if (static_cast<int>(object) == selected_ && reportObject_ == selected_ && !reportCleared_ &&
+        chart_.anyPoints())
+        return {chart_.rememberedTime(), chart_.rememberedValue()};
+    const size_t slot = object + 1;
+    return slot < chartViews_.size() ? chartViews_[slot] : ChartViewSlot{};
+}
+
+void MainWindowModel::SaveShownView() {
+    if (selected_ < 0 || reportObject_ != selected_ || reportCleared_) return;
     // A view of a chart without points is not worth coming back to: it would hide the records a
     // later reading brings.
-    bool anyPoints = false;
-    for (const auto& s : report_.chart.series) anyPoints |= !s.x.empty();
-    chartView(static_cast<size_t>(selected_)) =
-        anyPoints ? ChartViewSlot{chart_.rememberedTime(), chart_.rememberedValue()}
-                  : ChartViewSlot{};
-}
-
-// --- reading ---
-
-ReadingButtons MainWindowModel::readingButtons() const {
-    ReadingButtons b;
-    if (!reading_) {
-        b.oneEnabled = b.allEnabled = readerPresent_ && hasObjects() && !autoReadingPending_;
-        return b;
-    }
-    if (readingAll_) {
-        b.allIsStop = true;
-        b.allEnabled = !stopPressed_;
-        b.allHint = "Остановить";
-    } else {
-        b.oneIsStop = true;
-        b.oneEnabled = !stopPressed_;
-        b.oneHint = "Остановить";
-    }
-    return b;
-}
-
-void MainWindowModel::SetReadingMode(bool reading, bool allObjects) {
-    reading_ = reading;
-    readingAll_ = allObjects;
-    stopPressed_ = false;
-}
-
-void MainWindowModel::SetReaderState(bool present, const std::string& text) {
-    readerPresent_ = present;
-    readerText_ = text;
-}
-
-std::vector<reading::ReadingObject> MainWindowModel::ReadingObjects() const {
-    std::vector<reading::ReadingObject> out;
-    const auto loaded = reading::LoadReadingObjects(paths_.programFolder);
-    if (!loaded) return out;
-    // In the order of the list, so that the notifications' object numbers are its rows.
-    for (const store::AObject& o : objects_) {
-        const auto it = std::find_if(loaded->begin(), loaded->end(),
-                                     [&](const auto& r) { return r.id == o.ID; });
-        if (it != loaded->end()) out.push_back(*it);
-    }
-    return out;
-}
-
-void MainWindowModel::AdvanceSearchAnimation() {
-    searchCounter_ = (searchCounter_ + 1) % 17;
-    for (SensorRow& s : sensors_)
-        if (s.bar) s.bar->position = searchCounter_;
-}
-
-void MainWindowModel::OnReadingStart() {
-    for (SensorRow& s : sensors_) s.searchResult.clear();
-}
-
-void MainWindowModel::OnAllObjectsWaiting() {
-    for (ObjectRowState& r : rows_) r.statusText = "Ожидание";
-}
-
-void MainWindowModel::OnAllSensorBars(const reading::SensorBar& bar) {
-    searchCounter_ = 0;
-    for (SensorRow& s : sensors_) {
-        s.bar = bar;
-        s.lastStatus = bar.text;
-    }
-}
-
-void MainWindowModel::OnSearchAnimation(bool running) {
-    searchAnimation_ = running;
-}
-
-void MainWindowModel::OnObjectStatusText(size_t object, const std::string& text) {
-    if (object >= rows_.size()) return;
-    rows_[object].statusText = text;
-}
-
-void MainWindowModel::OnSearchResults(const std::vector<reading::SearchOutcome>& results) {
-    for (const auto& r : results) {
-        if (r.sensor >= sensors_.size()) continue;
-        SensorRow& s = sensors_[r.sensor];
-        s.bar = reading::SensorBar{r.text, 1, 1, r.found ? reading::kBarGreen : reading::kBarRed};
-        s.lastStatus = r.text;
-        s.searchResult = r.text;
-    }
-}
-
-void MainWindowModel::OnSignalLevel(size_t sensor, uint8_t level) {
-    if (sensor >= sensors_.size()) return;
-    sensors_[sensor].aliasShown = "Уровень сигнала: " + std::to_string(level);
-}
-
-void MainWindowModel::OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) {
-    if (!sensor) {
-        headerBar_ = bar;
-    } else if (*sensor < sensors_.size()) {
-        sensors_[*sensor].bar = bar;
-        sensors_[*sensor].lastStatus = bar.text;
-    }
-}
-
-void MainWindowModel::OnAliasRestored(size_t sensor, const std::string& alias) {
-    if (sensor >= sensors_.size()) return;
-    sensors_[sensor].aliasShown = alias;
-}
-
-void MainWindowModel::OnObjectState(size_t object, uint8_t state) {
-    if (object >= rows_.size()) return;
-    rows_[object].status = state;
-    objects_[object].ReadingState = state;
-}
-
-void MainWindowModel::OnLastDataTime(size_t object, core::DateTime t) {
-    if (object >= objects_.size()) return;
-    objects_[object].LastDataText = core::FormatDateTime(t);
+    viewSlot(static_cast<size_t>(selected_)) =
+        chart_.anyPoints() ? ChartViewSlot{chart_.rememberedTime(), chart_.rememberedValue()}
+                           : ChartViewSlot{};
 }
 
 // --- shutdown ---

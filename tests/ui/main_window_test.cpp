@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -24,6 +27,7 @@
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 #include "ui/grid_delegates.h"
+#include "ui/qt_convert.h"
 
 namespace tv::ui {
 
@@ -290,24 +294,70 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
     }
 }
 
-// Not a check of pixels: a picture of the window with the demo fleet read, kept in the build
-// folder for a person to look at.
-TEST(MainWindowOnTheDemoFleet, PictureOfTheFleetRead) {
-    DemoWindow w;
-    MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1280, 900}, true));
-    ASSERT_TRUE(w.Read(true));
-    win.objectGrid()->setCurrentCell(0, 0);
-    QApplication::processEvents();
-    ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 0; }));
-    // Wait for the start-up timer that lets the layout follow its ratios.
-    WaitFor([] { return false; }, 500);
-    const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
-    std::filesystem::create_directories(folder);
-    const QString file = QString::fromStdString((folder / "main-window.png").string());
-    EXPECT_TRUE(win.grab().save(file));
-    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
-    win.close();
+// At the smallest size and on a laptop's screen, after a reading of the fleet: every report tab
+// can be reached, every caption and picker shows its whole text. Pictures of the window are kept
+// in the build folder for a person to look at.
+TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
+    for (const QSize size : {QSize(800, 600), QSize(1366, 900)}) {
+        SCOPED_TRACE(size.width());
+        DemoWindow w;
+        MainWindow& win = *w.window;
+        ASSERT_TRUE(w.Start(size, true));
+        ASSERT_TRUE(w.Read(true));
+        win.objectGrid()->setCurrentCell(1, 0);
+        ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 1; }));
+        // Wait for the start-up timer that lets the layout follow its ratios.
+        WaitFor([] { return false; }, 500);
+        EXPECT_EQ(win.size(), size);
+
+        // Only the tabs with something to show are in the bar, and each can be chosen from the
+        // keyboard and is then in sight.
+        QTabWidget* tabs = win.reportTabs();
+        const auto shown = win.model().report().tabs.visibleTabs();
+        ASSERT_EQ(tabs->count(), static_cast<int>(shown.size()));
+        ASSERT_GT(tabs->count(), 5);
+        tabs->setCurrentIndex(0);
+        for (int i = 1; i < tabs->count(); ++i) {
+            QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+            QApplication::sendEvent(tabs, &next);
+            QApplication::processEvents();
+            ASSERT_EQ(tabs->currentIndex(), i);
+            const QRect tab = tabs->tabBar()->tabRect(i);
+            EXPECT_TRUE(tabs->tabBar()->rect().contains(tab)) << i;
+            EXPECT_EQ(tabs->tabText(i),
+                      Q(analysis::TabLayout(shown[static_cast<size_t>(i)]).caption));
+        }
+
+        // The period choice and the pickers show their whole text.
+        const QFontMetrics fm(win.periodChoice()->font());
+        EXPECT_GE(win.periodChoice()->width(),
+                  fm.horizontalAdvance(win.periodChoice()->currentText()) + 20);
+        for (QDateTimeEdit* p : {win.startPicker(), win.endPicker()})
+            EXPECT_GE(p->width(), p->sizeHint().width());
+        // Every shown column of the lists is in sight, its header as tall as its words need.
+        for (QTableWidget* grid : {win.objectGrid(), win.sensorGrid()}) {
+            int right = 0;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->isColumnHidden(c)) continue;
+                right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                int lines = 0;
+                for (const QString& word : grid->horizontalHeaderItem(c)->text().split(' ')) {
+                    const int w = fm.horizontalAdvance(word);
+                    lines += (w + grid->columnWidth(c) - 1) / std::max(1, grid->columnWidth(c));
+                }
+                EXPECT_GE(grid->horizontalHeader()->height(), lines * fm.height()) << c;
+            }
+            EXPECT_LE(right, grid->viewport()->width() + 1);
+        }
+
+        const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / ("main-window-" + std::to_string(size.width()) + "x" +
+                                    std::to_string(size.height()) + ".png");
+        EXPECT_TRUE(win.grab().save(QString::fromStdString(file.string())));
+        w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+        win.close();
+    }
 }
 
 }  // namespace

@@ -48,5 +48,84 @@ TEST(Layout, PeriodRowPlacesPickersFromTheRight) {
     EXPECT_EQ(row.choiceWidth, 135);
 }
 
+TEST(Layout, PeriodRowTakesTwoRowsRatherThanCutTheTexts) {
+    // Wide enough: one row as before, the pickers at least as wide as their text.
+    const PeriodRow wide = PeriodRowFor(900, 50, 20, 10, 150, 160);
+    EXPECT_FALSE(wide.twoRows);
+    EXPECT_EQ(wide.pickerWidth, 270);
+    EXPECT_GE(wide.choiceWidth, 160);
+    // 800 × 600: the panel is about 350 pixels. The choice goes alone on the first row and the
+    // pickers keep their whole text on the second, the end picker flush right.
+    const PeriodRow narrow = PeriodRowFor(350, 50, 20, 10, 150, 160);
+    EXPECT_TRUE(narrow.twoRows);
+    EXPECT_EQ(narrow.choiceX, 55);
+    EXPECT_EQ(narrow.choiceWidth, 295);
+    EXPECT_EQ(narrow.pickerWidth, 150);
+    EXPECT_EQ(narrow.endX, 200);
+    EXPECT_EQ(narrow.fromLabelX, 5);
+    EXPECT_EQ(narrow.rows, 2);
+    // Too narrow for the two side by side: a row each, as wide as the panel leaves them.
+    const PeriodRow tiny = PeriodRowFor(300, 50, 20, 10, 150, 160);
+    EXPECT_EQ(tiny.rows, 3);
+    EXPECT_EQ(tiny.startRow, 1);
+    EXPECT_EQ(tiny.endRow, 2);
+    EXPECT_EQ(tiny.startX, 25);
+    EXPECT_EQ(tiny.pickerWidth, 275);
+    EXPECT_EQ(tiny.fromLabelX, 10);
+    EXPECT_EQ(tiny.toLabelX, 0);
+}
+
+TEST(Layout, ColumnsTakeTheirSharesButNeverLessThanTheirContent) {
+    struct Case {
+        const char* what;
+        int available;
+        std::vector<double> shares;
+        std::vector<int> minimums;
+        std::vector<int> widths;
+    } cases[] = {
+        {"room for all: the shares, the last the rest",
+         400,
+         {0.3, 0.3, 0.4},
+         {50, 50, 50},
+         {120, 120, 160}},
+        {"a short column takes from the others' spare",
+         400,
+         {0.3, 0.3, 0.2, 0.2},
+         {100, 100, 100, 140},
+         {100, 100, 100, 100 + 40}},
+        {"taken in proportion to what each has beyond its minimum",
+         300,
+         {0.5, 0.5},
+         {60, 200},
+         {100, 200}},
+        {"the minimums do not fit: they stand, and the grid scrolls",
+         200,
+         {0.5, 0.5},
+         {150, 150},
+         {150, 150}},
+        {"no columns", 300, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto widths = ColumnWidths(c.available, c.shares, c.minimums);
+        EXPECT_EQ(widths, c.widths);
+        long total = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_GE(widths[i], c.minimums[i]);
+            total += widths[i];
+        }
+        if (!widths.empty()) {
+            EXPECT_EQ(total, std::max<long>(c.available, total));
+        }
+    }
+}
+
+TEST(Layout, AFirstStartTakesMostOfTheScreen) {
+    EXPECT_EQ(FirstPlacement({0, 0, 1366, 768}), (ScreenRect{68, 38, 1229, 691}));
+    EXPECT_EQ(FirstPlacement({1920, 0, 1920, 1080}), (ScreenRect{2016, 54, 1728, 972}));
+    // Never below the window's minimum.
+    EXPECT_EQ(FirstPlacement({0, 0, 800, 600}), (ScreenRect{0, 0, 800, 600}));
+}
+
 }  // namespace
 }  // namespace tv::window
