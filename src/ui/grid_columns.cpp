@@ -66,8 +66,9 @@ class WrappingHeader : public QHeaderView {
     }
 };
 
-constexpr int kCellPadding = 12;
-constexpr int kHeaderPadding = 10;
+// What a cell and a header section need beside their text.
+constexpr int kCellPadding = 8;
+constexpr int kHeaderPadding = 6;
 
 // How hard a column is squeezed: its cells on one line; its cells wrapped at their blanks; and
 // also its header's words broken where they are longer than a few letters.
@@ -88,12 +89,13 @@ int ContentWidth(const QTableWidget* grid, int c, Squeeze squeeze) {
                 width, std::min(header.horizontalAdvance(word), longestWord) + kHeaderPadding);
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->columnSpan(r, c) > 1) continue;  // a section title across the whole row
-        if (const QTableWidgetItem* item = grid->item(r, c))
-            for (const QString& part :
-                 item->text().split(wrapCells ? QRegularExpression(QStringLiteral("\\s+"))
-                                              : QRegularExpression(QStringLiteral("\n")),
-                                    Qt::SkipEmptyParts))
-                width = std::max(width, cells.horizontalAdvance(part) + kCellPadding);
+        const QTableWidgetItem* item = grid->item(r, c);
+        if (!item) continue;
+        for (const QString& part :
+             item->text().split(wrapCells ? QRegularExpression(QStringLiteral("\\s+"))
+                                          : QRegularExpression(QStringLiteral("\n")),
+                                Qt::SkipEmptyParts))
+            width = std::max(width, cells.horizontalAdvance(part) + kCellPadding);
     }
     return width;
 }
@@ -138,19 +140,24 @@ void FitColumns(QTableWidget* grid, std::span<const int> columns, std::span<cons
     available = std::max(available, 50);
     // Every cell on one line where that fits; else the cells wrap at their blanks and the rows
     // grow to hold them; else the headers' long words break too.
-    std::vector<int> minimums;
-    Squeeze squeeze = Squeeze::kNone;
-    for (Squeeze s : {Squeeze::kNone, Squeeze::kWrapCells, Squeeze::kBreakHeaderWords}) {
-        squeeze = s;
-        minimums.clear();
-        long needed = 0;
-        for (int c : columns) {
-            minimums.push_back(ContentWidth(grid, c, s));
-            needed += minimums.back();
-        }
-        if (needed <= available) break;
+    auto minimumsAt = [&](Squeeze s) {
+        std::vector<int> m;
+        for (int c : columns) m.push_back(ContentWidth(grid, c, s));
+        return m;
+    };
+    auto sum = [](const std::vector<int>& m) {
+        long total = 0;
+        for (int v : m) total += v;
+        return total;
+    };
+    std::vector<int> minimums = minimumsAt(Squeeze::kNone);
+    const bool wrap = sum(minimums) > available;
+    if (wrap) {
+        minimums = minimumsAt(Squeeze::kWrapCells);
+        if (sum(minimums) > available)
+            minimums = window::SqueezeMinimums(available, minimums,
+                                               minimumsAt(Squeeze::kBreakHeaderWords));
     }
-    const bool wrap = squeeze != Squeeze::kNone;
     const std::vector<int> widths = window::ColumnWidths(available, shares, minimums);
     // Where everything fits, the last column also takes the room of a scroll bar that is not
     // there; where it does not, the grid scrolls rather than cut a column.

@@ -33,6 +33,11 @@ void ObjectGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
 }
 
+QString BarText(const QString& status, const QString& shown, const QString& own) {
+    if (shown.isEmpty() || shown == own) return status;
+    return status + QStringLiteral(" · ") + shown;
+}
+
 void SensorGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const QVariant barText = index.data(kBarRole);
@@ -61,10 +66,8 @@ void SensorGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     // The text over the bar: shrunk a little where it is too wide, then cut with an ellipsis
     // (the hint has the whole of it), drawn dark on a light halo so that it reads on any fill.
-    QString text = barText.toString();
-    const QString alias = index.data(kAliasRole).toString();
-    if (!alias.isEmpty() && alias != index.data(Qt::DisplayRole).toString())
-        text += QStringLiteral(" · ") + alias;
+    const QString text = BarText(barText.toString(), index.data(kAliasRole).toString(),
+                                 index.data(Qt::DisplayRole).toString());
     const QRectF textRect = track.adjusted(4, 0, -4, 0);
     QFont font = option.font;
     const qreal smallest = font.pointSizeF() * 0.8;

@@ -47,6 +47,8 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
         }
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        // A page shown for the first time has only now the page's size.
+        FitColumns();
         if (index >= 0 && static_cast<size_t>(index) < shown_.size() && !tabs_->signalsBlocked())
             emit tabChosen(shown_[static_cast<size_t>(index)]);
     });
@@ -99,7 +101,17 @@ void ReportTabsView::Show(const analysis::ObjectReport& report, bool objectShown
         const auto it = std::find(shown_.begin(), shown_.end(), *active);
         if (it != shown_.end()) {
             QSignalBlocker block(tabs_);
-            tabs_->setCurrentIndex(static_cast<int>(it - shown_.begin()));
+            const int index = static_cast<int>(it - shown_.begin());
+            // The bar scrolls a tab it brings into sight to the nearer edge; brought back from
+            // the far end, the chosen tab stands first with the tabs after it in sight, rather
+            // than last behind a cut one.
+            QTabBar* bar = tabs_->tabBar();
+            {
+                QSignalBlocker quiet(bar);
+                bar->setCurrentIndex(bar->count() - 1);
+            }
+            tabs_->setCurrentIndex(index);
+            bar->setCurrentIndex(index);
         }
     }
     note_->setText(note);

@@ -107,6 +107,22 @@ std::vector<int> ColumnWidths(int available, std::span<const double> shares,
     return widths;
 }
 
+std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
+                                 std::span<const int> floors) {
+    std::vector<int> out(minimums.begin(), minimums.end());
+    auto above = [&](size_t i) { return out[i] - (i < floors.size() ? floors[i] : 0); };
+    long total = 0;
+    for (int v : out) total += v;
+    for (long cut = total - available; cut > 0; --cut) {
+        size_t widest = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+            if (above(i) > above(widest)) widest = i;
+        if (out.empty() || above(widest) <= 0) break;
+        --out[widest];
+    }
+    return out;
+}
+
 ScreenRect FirstPlacement(const ScreenRect& screen) {
     ScreenRect r;
     r.width = std::max(kMinWindowWidth, static_cast<int>(std::lround(0.9 * screen.width)));

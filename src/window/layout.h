@@ -60,6 +60,12 @@ PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int f
 std::vector<int> ColumnWidths(int available, std::span<const double> shares,
                               std::span<const int> minimums);
 
+// Minimums that do not fit in `available` brought down towards their floors (what a column needs
+// at the very least), no further than needed: the column standing furthest above its floor gives
+// first, so that as few columns as possible are squeezed.
+std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
+                                 std::span<const int> floors);
+
 // Where a window without remembered geometry starts on a screen of this size: nine tenths of it
 // and centred, never smaller than the window's minimum.
 struct ScreenRect {

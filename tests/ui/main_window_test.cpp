@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -272,6 +273,32 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     EXPECT_TRUE(journaled);
 }
 
+TEST(MainWindowOnTheDemoFleet, AStartPastTheEndIsRefusedWithAWord) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({800, 600}));
+    emit win.periodChoice()->activated(kPeriodFree);
+    ASSERT_TRUE(win.startPicker()->isEnabled());
+    const QDateTime end = win.endPicker()->dateTime();
+    const std::string refused = "Внимание|Начальная дата должна быть меньше конечной";
+    // Typed: the report follows once the typing rests.
+    win.startPicker()->setDateTime(end.addDays(1));
+    ASSERT_TRUE(WaitFor([&] { return !w.prompt.shown.empty(); }, 5000));
+    EXPECT_EQ(w.prompt.lines(), std::vector<std::string>{refused});
+    EXPECT_LT(win.startPicker()->dateTime(), end);
+    // Taken in the calendar: the date goes to the model before the calendar's closing puts the
+    // pickers back, so it is refused aloud too.
+    w.prompt.shown.clear();
+    win.startPicker()->setDateTime(end.addDays(2));
+    QWidget* calendar = win.startPicker()->calendarWidget()->window();
+    calendar->show();
+    calendar->hide();
+    EXPECT_EQ(w.prompt.lines(), std::vector<std::string>{refused});
+    EXPECT_LT(win.startPicker()->dateTime(), end);
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
 TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
     Application();
     struct Case {
@@ -350,11 +377,23 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
             EXPECT_LE(right, grid->viewport()->width() + 1);
         }
 
+        tabs->setCurrentIndex(0);
         const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
         std::filesystem::create_directories(folder);
-        const auto file = folder / ("main-window-" + std::to_string(size.width()) + "x" +
-                                    std::to_string(size.height()) + ".png");
-        EXPECT_TRUE(win.grab().save(QString::fromStdString(file.string())));
+        const std::string suffix =
+            std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+        EXPECT_TRUE(
+            win.grab().save(QString::fromStdString((folder / ("main-window-" + suffix)).string())));
+        // The sensor list as a reading draws it, bars and texts over them.
+        auto& reading = win.model().readingObserver();
+        reading.OnSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
+        reading.OnSignalLevel(0, 87);
+        reading.OnSensorBar(1, {"Неверный пароль или запрет считывания", 1, 1, reading::kBarRed});
+        reading.OnSensorBar(2, {"Сохранение данных", 1, 1, reading::kBarGreen});
+        reading.OnSensorBar(3, {"Отмена", 1, 1, reading::kBarYellow});
+        EXPECT_FALSE(win.sensorGrid()->item(1, 1)->toolTip().isEmpty());  // the whole text
+        EXPECT_TRUE(win.sensorGrid()->parentWidget()->grab().save(
+            QString::fromStdString((folder / ("sensor-bars-" + suffix)).string())));
         w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
         win.close();
     }

@@ -120,6 +120,22 @@ TEST(Layout, ColumnsTakeTheirSharesButNeverLessThanTheirContent) {
     }
 }
 
+TEST(Layout, SqueezedColumnsGiveNoMoreThanNeeded) {
+    // 9 pixels too many: only the column above its floor gives them.
+    EXPECT_EQ(SqueezeMinimums(290, std::vector{87, 87, 125}, std::vector{87, 87, 50}),
+              (std::vector{87, 87, 116}));
+    // The column furthest above its floor gives first, then both alike.
+    EXPECT_EQ(SqueezeMinimums(200, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{100, 100}));
+    EXPECT_EQ(SqueezeMinimums(160, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{90, 70}));
+    // Never below the floors, and nothing taken where everything fits.
+    EXPECT_EQ(SqueezeMinimums(100, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{60, 40}));
+    EXPECT_EQ(SqueezeMinimums(400, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{100, 160}));
+}
+
 TEST(Layout, AFirstStartTakesMostOfTheScreen) {
     EXPECT_EQ(FirstPlacement({0, 0, 1366, 768}), (ScreenRect{68, 38, 1229, 691}));
     EXPECT_EQ(FirstPlacement({1920, 0, 1920, 1080}), (ScreenRect{2016, 54, 1728, 972}));

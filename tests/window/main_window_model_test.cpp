@@ -545,6 +545,10 @@ TEST(MainWindowModel, LegendNeedsDataAndPointsRebuildKeepingTheView) {
     EXPECT_TRUE(w.model.pointsShown());
     EXPECT_TRUE(w.model.lastRebuild()->restoreView);
     EXPECT_FALSE(w.model.TakeClickedMoment(true).any());  // no moment clicked
+    // A moment past the period's end is no start: refused as the picker refuses it.
+    w.model.chart().DoubleClick(kNow + 1, {});
+    EXPECT_FALSE(w.model.TakeClickedMoment(true).has(Change::kReport));
+    EXPECT_EQ(w.prompt.lines().back(), "Внимание|Начальная дата должна быть меньше конечной");
     w.model.chart().DoubleClick(At(2024, 5, 15, 9), {});
     EXPECT_TRUE(w.model.TakeClickedMoment(true).any());
     EXPECT_EQ(w.model.objects()[0].PeriodStartText, "15.05.2024 09:00:00");
@@ -553,11 +557,13 @@ TEST(MainWindowModel, LegendNeedsDataAndPointsRebuildKeepingTheView) {
 
 TEST(MainWindowModel, HelpOpensTheFirstFileThatExists) {
     Window w({});
-    EXPECT_FALSE(w.model.HelpFile());
+    EXPECT_FALSE(w.model.Help());
+    ASSERT_EQ(w.prompt.lines().size(), 1u);
+    EXPECT_NE(w.prompt.lines()[0].find("Файл справки не найден"), std::string::npos);
     const auto help = w.folder.dir.path() / "Help";
     std::filesystem::create_directories(help);
     test::WriteFileBytes(help / "Polarmark_rus.pdf", "%PDF");
-    EXPECT_EQ(w.model.HelpFile(), help / "Polarmark_rus.pdf");
+    EXPECT_EQ(w.model.Help(), help / "Polarmark_rus.pdf");
     test::WriteFileBytes(help / "Polarmark_rus.exe", "MZ");
     EXPECT_EQ(w.model.HelpFile(), help / "Polarmark_rus.exe");
 }
