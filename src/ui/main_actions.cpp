@@ -4,10 +4,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 
+#include "core/version.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "window/main_window_model.h"
@@ -147,6 +149,19 @@ void MainActions::Show(const window::MainWindowModel& model) {
     readerLabel->SetActive(model.readerPresent());
     legend->setChecked(model.legendVisible());
     points->setChecked(model.pointsShown());
+}
+
+void ShowAboutBox(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("О программе"),
+                    QStringLiteral("Программа считывания и обработки архива\n"
+                                   "данных радиодатчиков «Korvell»\n"
+                                   "Версия ") +
+                        QString::fromStdString(core::ProgramVersion()) +
+                        QStringLiteral("\n\nПо вопросам работы программы обращайтесь к "
+                                       "поставщику оборудования."),
+                    QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
 
 }  // namespace tv::ui

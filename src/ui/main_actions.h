@@ -7,6 +7,7 @@ class QAction;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 namespace tv::window {
 class MainWindowModel;
@@ -15,6 +16,9 @@ class MainWindowModel;
 namespace tv::ui {
 
 class ClickableLabel;
+
+// "О программе": the program, its version and whom to ask.
+void ShowAboutBox(QWidget* parent);
 
 class MainActions : public QObject {
     Q_OBJECT

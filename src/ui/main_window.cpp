@@ -6,7 +6,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -50,6 +49,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     searchTimer_ = new QTimer(this);
     searchTimer_->setInterval(1000);
     Connect();
+    ConnectPanels();
 }
 
 MainWindow::~MainWindow() {
@@ -96,10 +96,10 @@ void MainWindow::BuildPanels() {
     setCentralWidget(mainSplitter_);
 }
 
-// Every control's signal goes to one model operation, and what it changed to Refresh.
+// Every control's signal goes to one model operation, and what it changed to Refresh: first the
+// toolbar's and the menus' actions.
 void MainWindow::Connect() {
     MainActions& a = *actions_;
-    window::MainWindowModel& m = model_;
     auto on = [this](QAction* action, auto handler) {
         connect(action, &QAction::triggered, this, handler);
     };
@@ -131,12 +131,16 @@ void MainWindow::Connect() {
         if (const auto file = model_.Help())
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
     });
-    on(a.about, [this] { ShowAbout(); });
+    on(a.about, [this] { ShowAboutBox(this); });
     on(a.update, [this] { NotYetAvailable("Проверка обновлений"); });
     connect(a.readerLabel, &ClickableLabel::clicked, this, [this] {
         if (model_.readerPresent()) NotYetAvailable("Обновление прошивки радиосчитывателя");
     });
+}
 
+// The panels' signals, the chart's requests and the timers.
+void MainWindow::ConnectPanels() {
+    window::MainWindowModel& m = model_;
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
             Refresh(model_.ClickStatusCell(row + 1));
@@ -217,19 +221,6 @@ void MainWindow::NotYetAvailable(const char* what) {
 
 void MainWindow::AdminThenNotYet(window::AdminAction action, const char* what) {
     if (model_.RequestAdminUnlock(action, *this)) NotYetAvailable(what);
-}
-
-void MainWindow::ShowAbout() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("О программе"),
-                    QStringLiteral("Программа считывания и обработки архива\n"
-                                   "данных радиодатчиков «Korvell»\n"
-                                   "Версия ") +
-                        QString::fromStdString(core::ProgramVersion()) +
-                        QStringLiteral("\n\nПо вопросам работы программы обращайтесь к "
-                                       "поставщику оборудования."),
-                    QMessageBox::Ok, this);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
 }
 
 void MainWindow::ShowJournal(const window::JournalRequest& request) {

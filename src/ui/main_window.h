@@ -105,6 +105,7 @@ class MainWindow : public QMainWindow,
                                            const std::string& prompt) override;
 
     void Connect();
+    void ConnectPanels();
     void BuildPanels();
     void NotYetAvailable(const char* what);
     void AdminThenNotYet(window::AdminAction action, const char* what);
@@ -112,7 +113,6 @@ class MainWindow : public QMainWindow,
     void SplitterMoved();
     void RestoreFromTray();
     void ShutDown();
-    void ShowAbout();
 
     MainWindowOptions options_;
     MessageBoxPrompt boxes_;
