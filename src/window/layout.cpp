@@ -50,7 +50,6 @@ PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int f
     row.choiceWidth = std::max(0, row.fromLabelX - kGap - row.choiceX);
     if (row.choiceWidth >= choiceMinWidth) return row;
     // Two rows: the choice takes the whole first; the pickers share the second.
-    row.twoRows = true;
     row.choiceWidth = std::max(0, panelWidth - row.choiceX);
     row.startRow = row.endRow = 1;
     row.rows = 2;

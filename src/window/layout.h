@@ -45,7 +45,6 @@ struct PeriodRow {
     int pickerWidth = 0;
     int endX = 0, toLabelX = 0, startX = 0, fromLabelX = 0;
     int choiceX = 0, choiceWidth = 0;
-    bool twoRows = false;          // the labels and pickers stand below the caption and the choice
     int startRow = 0, endRow = 0;  // the rows of the pickers and their labels, from 0
     int rows = 1;
     bool operator==(const PeriodRow&) const = default;

@@ -37,42 +37,30 @@ TEST(Layout, RatiosFollowTheSizesThePanelsGot) {
     EXPECT_FALSE(BelowMinimumSize(800, 600));
 }
 
-TEST(Layout, PeriodRowPlacesPickersFromTheRight) {
-    const PeriodRow row = PeriodRowFor(600, 50, 20, 10);
-    EXPECT_EQ(row.pickerWidth, 180);
-    EXPECT_EQ(row.endX, 420);
-    EXPECT_EQ(row.toLabelX, 395);
-    EXPECT_EQ(row.startX, 210);
-    EXPECT_EQ(row.fromLabelX, 195);
-    EXPECT_EQ(row.choiceX, 55);
-    EXPECT_EQ(row.choiceWidth, 135);
-}
-
-TEST(Layout, PeriodRowTakesTwoRowsRatherThanCutTheTexts) {
-    // Wide enough: one row as before, the pickers at least as wide as their text.
-    const PeriodRow wide = PeriodRowFor(900, 50, 20, 10, 150, 160);
-    EXPECT_FALSE(wide.twoRows);
-    EXPECT_EQ(wide.pickerWidth, 270);
-    EXPECT_GE(wide.choiceWidth, 160);
-    // 800 × 600: the panel is about 350 pixels. The choice goes alone on the first row and the
-    // pickers keep their whole text on the second, the end picker flush right.
-    const PeriodRow narrow = PeriodRowFor(350, 50, 20, 10, 150, 160);
-    EXPECT_TRUE(narrow.twoRows);
-    EXPECT_EQ(narrow.choiceX, 55);
-    EXPECT_EQ(narrow.choiceWidth, 295);
-    EXPECT_EQ(narrow.pickerWidth, 150);
-    EXPECT_EQ(narrow.endX, 200);
-    EXPECT_EQ(narrow.fromLabelX, 5);
-    EXPECT_EQ(narrow.rows, 2);
-    // Too narrow for the two side by side: a row each, as wide as the panel leaves them.
-    const PeriodRow tiny = PeriodRowFor(300, 50, 20, 10, 150, 160);
-    EXPECT_EQ(tiny.rows, 3);
-    EXPECT_EQ(tiny.startRow, 1);
-    EXPECT_EQ(tiny.endRow, 2);
-    EXPECT_EQ(tiny.startX, 25);
-    EXPECT_EQ(tiny.pickerWidth, 275);
-    EXPECT_EQ(tiny.fromLabelX, 10);
-    EXPECT_EQ(tiny.toLabelX, 0);
+TEST(Layout, PeriodRowPlacesPickersFromTheRightOnAsManyRowsAsTheirTextsNeed) {
+    struct Case {
+        const char* what;
+        int panel, pickerText, choiceText;
+        PeriodRow row;
+    } cases[] = {
+        {"one row, pickers 0.3 of the panel", 600, 0, 0, {180, 420, 395, 210, 195, 55, 135}},
+        {"one row, the texts fit", 900, 150, 160, {270, 630, 605, 330, 315, 55, 255}},
+        // 800 × 600: the panel is about 350 pixels. The choice goes alone on the first row and
+        // the pickers keep their whole text on the second, the end picker flush right.
+        {"two rows", 350, 150, 160, {150, 200, 175, 20, 5, 55, 295, 1, 1, 2}},
+        {"a row each, as wide as the panel leaves them",
+         300,
+         150,
+         160,
+         {275, 25, 0, 25, 10, 55, 245, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PeriodRow r = PeriodRowFor(c.panel, 50, 20, 10, c.pickerText, c.choiceText);
+        EXPECT_EQ(r, c.row);
+        EXPECT_GE(r.pickerWidth, std::min(c.pickerText, c.panel - 25));
+        EXPECT_GE(r.fromLabelX, 0);
+    }
 }
 
 TEST(Layout, ColumnsTakeTheirSharesButNeverLessThanTheirContent) {
