@@ -66,7 +66,7 @@ BENCHMARK(BM_StoreArchive65535)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class Waiter : public reading::ReadingObserver, public reading::ReadingHost {
   public:
-    void OnMajorEnded() override {
+    void OnReadingThreadEnded() override {
         std::lock_guard l(m);
         ended = true;
         cv.notify_all();

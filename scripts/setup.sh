@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libsqlite3-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libsimpleini-dev libfmt-dev libcli11-dev nlohmann-json3-dev
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev

@@ -34,7 +34,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
   public:
     explicit TerminalView(const reading::ReadingObject* const* current) : current_(current) {}
 
-    void OnMajorEnded() override {
+    void OnReadingThreadEnded() override {
         std::lock_guard lock(m_);
         ended_ = true;
         cv_.notify_all();

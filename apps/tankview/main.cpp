@@ -10,11 +10,13 @@
 #include "ui/close_on_signal.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
+#include "ui/translations.h"
 
 int main(int argc, char** argv) {
     tv::ui::CatchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
+    tv::ui::InstallRussian(app);
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Tankview"));

@@ -52,9 +52,9 @@ ReadingController::ReadingController(radio::RadioLink& link, ReadingObserver& ob
     : link_(link), radio_(link), observer_(observer), host_(host), scan_(scan) {}
 
 ReadingController::~ReadingController() {
-    if (major_.joinable()) {
+    if (thread_.joinable()) {
         link_.RequestStop();
-        major_.join();
+        thread_.join();
     }
 }
 
@@ -114,12 +114,12 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
 }
 
 void ReadingController::StartObject(size_t index) {
-    if (major_.joinable()) major_.join();
+    if (thread_.joinable()) thread_.join();
     running_.store(true);
     result_.store(ReadingResult::kRunning);
-    major_ = std::jthread([this, index] {
-        Major(index);
-        host_.OnMajorEnded();
+    thread_ = std::jthread([this, index] {
+        ReadObject(index);
+        host_.OnReadingThreadEnded();
     });
 }
 
@@ -293,7 +293,7 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
     return true;
 }
 
-void ReadingController::Major(size_t index) {
+void ReadingController::ReadObject(size_t index) {
     const auto& obj = objects_[index];
     readMarks_.assign(obj.sensors.size(), false);
     observer_.OnReadingStart();
@@ -331,7 +331,7 @@ void ReadingController::Major(size_t index) {
 }
 
 bool ReadingController::FinishReading() {
-    if (major_.joinable()) major_.join();
+    if (thread_.joinable()) thread_.join();
     observer_.OnSearchAnimation(false);
     const ReadingResult result = result_.load();
     if (result == ReadingResult::kRunning) {

@@ -1,6 +1,6 @@
 #pragma once
 // The reading of one object or of every object in turn. StartReading runs on the window's thread
-// and starts the reading thread (Major) for one object; when it ends, the host calls
+// and starts the reading thread for one object; when it ends, the host calls
 // FinishReading on its own thread, which starts the next object or wraps the reading up.
 #include <atomic>
 #include <cstdint>
@@ -109,7 +109,7 @@ class ReadingHost {
   public:
     virtual ~ReadingHost() = default;
     // The reading thread has ended: call FinishReading on the window's thread.
-    virtual void OnMajorEnded() = 0;
+    virtual void OnReadingThreadEnded() = 0;
     virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
     // Controls that could change objects, settings or the period are off while reading.
     virtual void SetReadingMode(bool reading, bool allObjects) { (void)reading, (void)allObjects; }
@@ -140,7 +140,7 @@ class ReadingController {
     bool StartReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
                       const ReadingOptions& options);
     void StopReading();
-    // On the window's thread after OnMajorEnded. True when another object's thread was started.
+    // On the window's thread after OnReadingThreadEnded. True when another object's thread was started.
     bool FinishReading();
 
     bool Running() const { return running_.load(); }
@@ -154,7 +154,7 @@ class ReadingController {
 
   private:
     void StartObject(size_t index);
-    void Major(size_t index);
+    void ReadObject(size_t index);
     void Search(size_t index, bool& proceed);
     bool ReadSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
     void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
@@ -177,7 +177,7 @@ class ReadingController {
     std::vector<std::string> clockList_;
     std::vector<std::string> batteryList_;
     mutable std::mutex stateMutex_;
-    std::jthread major_;
+    std::jthread thread_;
 };
 
 }  // namespace tv::reading

@@ -17,14 +17,19 @@
 #include <fmt/format.h>
 
 #include "core/datetime.h"
-#include "ui/main_window_model.h"
+#include "ui/qt_convert.h"
+#include "window/chart_view_model.h"
 
 namespace tv::ui {
+
+using namespace tv::window;
 namespace {
 
 constexpr double kMinutesPerDay = 1440.0;
 constexpr int kLegendRow = 18;
 constexpr int kLegendBox = 11;
+// The height of a band's own strip along the bottom of the plot.
+constexpr int kBandLane = 5;
 
 // The program's colours are Windows colour values: red in the low byte.
 QColor ColourOf(uint32_t c) {
@@ -60,7 +65,8 @@ QString DateLabel(double t) {
 
 }  // namespace
 
-ChartWidget::ChartWidget(MainWindowModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+ChartWidget::ChartWidget(window::ChartViewModel& chart, QWidget* parent)
+    : QWidget(parent), chart_(chart) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
@@ -91,10 +97,9 @@ ChartWidget::ChartWidget(MainWindowModel& model, QWidget* parent) : QWidget(pare
     connect(startAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(true); });
     connect(endAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(false); });
     connect(wholeAction_, &QAction::triggered, this, [this] {
-        model_.chart().ShowWholeRange();
+        chart_.ShowWholeRange();
         thinnedValid_ = false;
         update();
-        emit viewChanged();
     });
 }
 
@@ -133,9 +138,9 @@ QRectF ChartWidget::plotRect() const {
 
 void ChartWidget::Layout() const {
     // Every point drawn asks for the plot: it is worked out once per size, legend and series.
-    const auto& specs = model_.report().chart.series;
-    const bool legend = model_.legendVisible() && !specs.empty();
-    const bool right = model_.report().axes.rightVisible;
+    const auto specs = chart_.series();
+    const bool legend = chart_.legendShown();
+    const bool right = chart_.rightAxisVisible();
     if (layout_.valid && layout_.size == size() && layout_.legend == legend &&
         layout_.right == right && layout_.generation == generation_)
         return;
@@ -143,8 +148,8 @@ void ChartWidget::Layout() const {
     double legendWidth = 0;
     if (legend) {
         int widest = 0;
-        for (const auto& s : specs)
-            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(s.title)));
+        for (size_t k = 0; k < specs.size(); ++k)
+            widest = std::max(widest, fm.horizontalAdvance(Q(chart_.legendTitle(k))));
         legendWidth = std::min<double>(widest + kLegendBox + 30, width() * 0.4);
     }
     const double left = 0.02 * width() + fm.horizontalAdvance(QStringLiteral("-00000")) + 8;
@@ -167,20 +172,20 @@ void ChartWidget::Layout() const {
 
 double ChartWidget::TimeAt(double x) const {
     const QRectF r = plotRect();
-    const Range& t = model_.chart().time();
+    const Range& t = chart_.time();
     return t.min + (x - r.left()) / r.width() * Width(t);
 }
 
 double ChartWidget::ValueAt(double y) const {
     const QRectF r = plotRect();
-    const Range& v = model_.chart().value();
+    const Range& v = chart_.value();
     return v.min + (r.bottom() - y) / r.height() * Width(v);
 }
 
 QPointF ChartWidget::PixelOf(double t, double v) const {
     const QRectF r = plotRect();
-    const Range& tr = model_.chart().time();
-    const Range& vr = model_.chart().value();
+    const Range& tr = chart_.time();
+    const Range& vr = chart_.value();
     const double x = Width(tr) > 0 ? r.left() + (t - tr.min) / Width(tr) * r.width() : r.left();
     const double y =
         Width(vr) > 0 ? r.bottom() - (v - vr.min) / Width(vr) * r.height() : r.bottom();
@@ -200,8 +205,8 @@ const ThinnedSeries& ChartWidget::drawn(size_t k) const {
 }
 
 void ChartWidget::Thin() {
-    const auto& specs = model_.report().chart.series;
-    const Range& t = model_.chart().time();
+    const auto specs = chart_.series();
+    const Range& t = chart_.time();
     const int columns = std::max(1, static_cast<int>(plotRect().width()));
     if (thinnedValid_ && thinned_.size() == specs.size() && thinnedFrom_ == t.min &&
         thinnedTo_ == t.max && thinnedColumns_ == columns)
@@ -232,8 +237,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 }
 
 void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
-    const Range& t = model_.chart().time();
-    const Range& v = model_.chart().value();
+    const Range& t = chart_.time();
+    const Range& v = chart_.value();
     const QFontMetrics fm(font());
     p.setPen(QColor(220, 220, 220));
     // Value grid and labels.
@@ -275,8 +280,8 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     p.setPen(Qt::black);
     p.drawRect(plot);
     // The temperature axis on the right, −50 … 100 °C, without a grid.
-    if (model_.report().axes.rightVisible) {
-        const Range right = model_.report().axes.right;
+    if (chart_.rightAxisVisible()) {
+        const Range right = chart_.rightAxis();
         for (double y = right.min; y <= right.max; y += 25) {
             const double py = plot.bottom() - (y - right.min) / Width(right) * plot.height();
             p.drawLine(QPointF(plot.right(), py), QPointF(plot.right() + 3, py));
@@ -285,106 +290,126 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     }
 }
 
+QPointF ChartWidget::PointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
+                             const QRectF& plot) const {
+    QPointF pt = PixelOf(d.x[i], d.y[i]);
+    const Range right = chart_.rightAxis();
+    if (s.axis == analysis::SeriesAxis::kRight && Width(right) > 0)
+        pt.setY(plot.bottom() - (d.y[i] - right.min) / Width(right) * plot.height());
+    return pt;
+}
+
 void ChartWidget::DrawSeries(QPainter& p, const QRectF& plot) {
-    const auto& specs = model_.report().chart.series;
-    const Range& v = model_.chart().value();
-    const Range right = model_.report().axes.right;
+    const auto specs = chart_.series();
+    // The states first, in the order of the series, so that every line stays on top of them.
+    int lane = 0;
+    for (size_t k = 0; k < specs.size() && k < thinned_.size(); ++k)
+        if (specs[k].kind == analysis::SeriesKind::kBand && specs[k].active &&
+            !thinned_[k].x.empty())
+            DrawBand(p, plot, specs[k], thinned_[k], lane++);
     for (size_t k = 0; k < specs.size() && k < thinned_.size(); ++k) {
         const analysis::ChartSeriesSpec& s = specs[k];
-        const ThinnedSeries& d = thinned_[k];
-        if (!s.active || d.x.empty()) continue;
-        const bool onRight = s.axis == analysis::SeriesAxis::kRight;
-        auto at = [&](size_t i) {
-            QPointF pt = PixelOf(d.x[i], d.y[i]);
-            if (onRight && Width(right) > 0)
-                pt.setY(plot.bottom() - (d.y[i] - right.min) / Width(right) * plot.height());
-            return pt;
-        };
-        const QColor colour = ColourOf(s.colour);
-        switch (s.kind) {
-            case analysis::SeriesKind::kBand: {
-                // Steps filled down to the bottom of the plot, 70 % transparent, no outline. The
-                // steps are filled opaque on a layer of their own and the layer is laid over the
-                // plot once: translucent fills, one per step, cost the raster engine tens of
-                // milliseconds (a filled path of thousands of steps, hundreds), and overlapping
-                // steps would darken.
-                const QRect area = plot.toAlignedRect();
-                QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-                layer.fill(Qt::transparent);
-                QPainter lp(&layer);
-                const int bottom = area.height();
-                size_t i = 0;
-                while (i < d.x.size()) {
-                    size_t j = i + 1;
-                    while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
-                    const QPointF from = at(i);
-                    const int left = static_cast<int>(std::lround(from.x())) - area.left();
-                    const int right =
-                        static_cast<int>(std::lround(j < d.x.size() ? at(j).x() : from.x())) -
-                        area.left();
-                    const int top =
-                        std::max(static_cast<int>(std::lround(from.y())) - area.top(), 0);
-                    if (top < bottom && right > left)
-                        lp.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
-                                    colour);
-                    i = j;
-                }
-                lp.end();
-                p.save();
-                p.setOpacity(0.3);
-                p.drawImage(area.topLeft(), layer);
-                p.restore();
-                break;
-            }
-            case analysis::SeriesKind::kPoints: {
-                const double size = s.markSize > 0 ? s.markSize : 6;
-                p.setPen(colour.darker());
-                p.setBrush(colour);
-                for (size_t i = 0; i < d.x.size(); ++i) {
-                    const QPointF pt = at(i);
-                    if (s.downTriangles) {
-                        const QPointF tri[3] = {{pt.x() - size / 2, pt.y() - size / 2},
-                                                {pt.x() + size / 2, pt.y() - size / 2},
-                                                {pt.x(), pt.y() + size / 2}};
-                        p.drawPolygon(tri, 3);
-                    } else {
-                        p.drawRect(QRectF(pt.x() - size / 2, pt.y() - size / 2, size, size));
-                    }
-                }
-                p.setBrush(Qt::NoBrush);
-                break;
-            }
-            case analysis::SeriesKind::kLine: {
-                QVector<QPointF> line;
-                line.reserve(static_cast<qsizetype>(d.x.size() * (s.stairs ? 2 : 1)));
-                for (size_t i = 0; i < d.x.size(); ++i) {
-                    const QPointF pt = at(i);
-                    if (s.stairs && !line.isEmpty()) line.append(QPointF(pt.x(), line.back().y()));
-                    line.append(pt);
-                }
-                p.setPen(QPen(colour, 1));
-                p.drawPolyline(line.constData(), static_cast<int>(line.size()));
-                if (s.pointsShown) {
-                    p.setBrush(colour);
-                    for (const QPointF& pt : line) p.drawEllipse(pt, 1.5, 1.5);
-                    p.setBrush(Qt::NoBrush);
-                }
-                break;
-            }
+        if (!s.active || thinned_[k].x.empty()) continue;
+        if (s.kind == analysis::SeriesKind::kLine) DrawLine(p, plot, s, thinned_[k]);
+        if (s.kind == analysis::SeriesKind::kPoints) DrawMarks(p, plot, s, thinned_[k]);
+    }
+    DrawMarker(p);
+}
+
+void ChartWidget::DrawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                           const ThinnedSeries& d, int lane) {
+    // Steps filled down to the bottom of the plot, 70 % transparent, no outline. The steps are
+    // filled opaque on a layer of their own and the layer is laid over the plot once: translucent
+    // fills, one per step, cost the raster engine tens of milliseconds (a filled path of
+    // thousands of steps, hundreds), and a band's own overlapping steps would darken.
+    const QColor colour = ColourOf(s.colour);
+    const QRect area = plot.toAlignedRect();
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    const int bottom = area.height();
+    // Where bands overlap their translucent colours mix; a strip of each band's own colour along
+    // the bottom of the plot, one above the other, tells which states are on.
+    const int laneTop = bottom - (lane + 1) * kBandLane;
+    QVector<QRect> lanes;
+    size_t i = 0;
+    while (i < d.x.size()) {
+        size_t j = i + 1;
+        while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
+        const QPointF from = PointOf(s, d, i, plot);
+        const int left = static_cast<int>(std::lround(from.x())) - area.left();
+        const int right =
+            static_cast<int>(std::lround(j < d.x.size() ? PointOf(s, d, j, plot).x() : from.x())) -
+            area.left();
+        const int top = std::max(static_cast<int>(std::lround(from.y())) - area.top(), 0);
+        if (top < bottom && right > left) {
+            lp.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), colour);
+            if (laneTop > 0 && top < laneTop)
+                lanes.push_back(
+                    QRect(QPoint(left, laneTop), QPoint(right - 1, laneTop + kBandLane - 2)));
+        }
+        i = j;
+    }
+    lp.end();
+    p.save();
+    p.setOpacity(0.3);
+    p.drawImage(area.topLeft(), layer);
+    p.setOpacity(1.0);
+    for (const QRect& r : lanes) p.fillRect(r.translated(area.topLeft()), colour);
+    p.restore();
+}
+
+void ChartWidget::DrawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                            const ThinnedSeries& d) {
+    const QColor colour = ColourOf(s.colour);
+    const double size = s.markSize > 0 ? s.markSize : 6;
+    p.setPen(colour.darker());
+    p.setBrush(colour);
+    for (size_t i = 0; i < d.x.size(); ++i) {
+        const QPointF pt = PointOf(s, d, i, plot);
+        if (s.downTriangles) {
+            const QPointF tri[3] = {{pt.x() - size / 2, pt.y() - size / 2},
+                                    {pt.x() + size / 2, pt.y() - size / 2},
+                                    {pt.x(), pt.y() + size / 2}};
+            p.drawPolygon(tri, 3);
+        } else {
+            p.drawRect(QRectF(pt.x() - size / 2, pt.y() - size / 2, size, size));
         }
     }
-    // The marker: a black vertical line two pixels wide.
-    if (const auto& m = model_.chart().marker()) {
+    p.setBrush(Qt::NoBrush);
+}
+
+void ChartWidget::DrawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                           const ThinnedSeries& d) {
+    const QColor colour = ColourOf(s.colour);
+    QVector<QPointF> line;
+    line.reserve(static_cast<qsizetype>(d.x.size() * (s.stairs ? 2 : 1)));
+    for (size_t i = 0; i < d.x.size(); ++i) {
+        const QPointF pt = PointOf(s, d, i, plot);
+        if (s.stairs && !line.isEmpty()) line.append(QPointF(pt.x(), line.back().y()));
+        line.append(pt);
+    }
+    p.setPen(QPen(colour, 1));
+    p.drawPolyline(line.constData(), static_cast<int>(line.size()));
+    if (s.pointsShown) {
+        p.setBrush(colour);
+        for (const QPointF& pt : line) p.drawEllipse(pt, 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+void ChartWidget::DrawMarker(QPainter& p) {
+    // A black vertical line two pixels wide.
+    if (const auto& m = chart_.marker()) {
         p.setPen(QPen(Qt::black, 2));
         p.drawLine(PixelOf(m->t, m->top), PixelOf(m->t, m->bottom));
     }
-    (void)v;
 }
 
 void ChartWidget::DrawLegend(QPainter& p) {
     const auto legend = legendLeft();
     if (!legend) return;
-    const auto& specs = model_.report().chart.series;
+    const auto specs = chart_.series();
     const QFontMetrics fm(font());
     const QRectF frame(*legend, 0.03 * height(), LegendWidth(),
                        12 + static_cast<double>(specs.size()) * kLegendRow);
@@ -402,7 +427,7 @@ void ChartWidget::DrawLegend(QPainter& p) {
         }
         p.fillRect(QRectF(box.right() + 4, box.top() + 2, 10, 7), ColourOf(specs[k].colour));
         p.drawText(QPointF(box.right() + 18, box.bottom()),
-                   fm.elidedText(QString::fromStdString(specs[k].title), Qt::ElideRight,
+                   fm.elidedText(Q(chart_.legendTitle(k)), Qt::ElideRight,
                                  static_cast<int>(frame.right() - box.right() - 20)));
     }
 }
@@ -413,26 +438,23 @@ void ChartWidget::resizeEvent(QResizeEvent*) {
 
 void ChartWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
-    if (!model_.hasObjects()) return;
+    if (!chart_.interactive()) return;
     HideHint();
     const int delta = e->angleDelta().y();
     if (delta == 0) return;
     const QPointF pos = e->position();
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
-    if (model_.chart().Wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
-                             ChartViewModel::OverLegend(pos.x(), legendLeft()))) {
+    if (chart_.Wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
+                     window::ChartViewModel::OverLegend(pos.x(), legendLeft())))
         update();
-        emit viewChanged();
-    }
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* e) {
     HideHint();
     if (e->button() != Qt::LeftButton) return;
-    const auto& specs = model_.report().chart.series;
-    for (size_t k = 0; k < specs.size(); ++k) {
+    for (size_t k = 0; k < chart_.series().size(); ++k) {
         if (legendBox(k).adjusted(-2, -2, 2, 2).contains(e->position())) {
-            model_.report().chart.series[k].active = !specs[k].active;
+            chart_.ToggleSeries(k);
             emit legendToggled();
             update();
             return;
@@ -449,15 +471,14 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* e) {
     const QRectF r = plotRect();
     const QPointF d = e->position() - *dragFrom_;
     dragFrom_ = e->position();
-    Range t = model_.chart().time();
-    Range v = model_.chart().value();
+    Range t = chart_.time();
+    Range v = chart_.value();
     const double dt = -d.x() / r.width() * Width(t);
     const double dv = d.y() / r.height() * Width(v);
     t.min += dt, t.max += dt;
     v.min += dv, v.max += dv;
-    model_.chart().Scrolled(t, v);
+    chart_.Scrolled(t, v);
     update();
-    emit viewChanged();
 }
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent*) {
@@ -467,17 +488,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent*) {
 
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPointF pos = e->position();
-    if (ChartViewModel::OverLegend(pos.x(), legendLeft())) return;
-    const auto& report = model_.report();
-    std::vector<ReadoutSeries> series;
-    for (size_t k = 0; k < report.chart.series.size() && k < report.chart.infos.size(); ++k) {
-        const auto& s = report.chart.series[k];
-        const auto& info = report.chart.infos[k];
-        series.push_back(
-            {info.title, info.sensorKind, info.dataCode, info.scale, info.visible, s.x, s.y});
-    }
-    const std::string text = model_.chart().DoubleClick(TimeAt(pos.x()), series);
-    ShowHint(QString::fromStdString(text), pos.toPoint());
+    if (window::ChartViewModel::OverLegend(pos.x(), legendLeft())) return;
+    ShowHint(Q(chart_.DoubleClick(TimeAt(pos.x()))), pos.toPoint());
     update();
 }
 
@@ -497,10 +509,10 @@ void ChartWidget::ShowHint(const QString& text, QPoint at) {
 
 void ChartWidget::contextMenuEvent(QContextMenuEvent* e) {
     HideHint();
-    legendAction_->setChecked(model_.legendVisible() && !model_.noChartData());
-    pointsAction_->setChecked(model_.pointsShown());
-    startAction_->setEnabled(model_.chart().momentActionsEnabled());
-    endAction_->setEnabled(model_.chart().momentActionsEnabled());
+    legendAction_->setChecked(chart_.legendVisible() && !chart_.noData());
+    pointsAction_->setChecked(chart_.pointsShown());
+    startAction_->setEnabled(chart_.momentActionsEnabled());
+    endAction_->setEnabled(chart_.momentActionsEnabled());
     menu_->popup(e->globalPos());
 }
 

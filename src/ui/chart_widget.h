@@ -1,15 +1,18 @@
 #pragma once
-// The chart under the report tabs, drawn with QPainter from the shown object's chart series. The
+// The chart under the report tabs, drawn with QPainter from the chart view model's series. The
 // full series stay in the report; every drawing takes only the min/max-per-pixel-column thinning
-// of the visible range, so that a year of minute samples zooms and scrolls at once. The rules of
-// zooming, scrolling, the legend and the readout are the ChartViewModel's.
+// of the visible range, so that a year of minute samples zooms and scrolls at once. The widget
+// knows only the chart view model: the mouse becomes its commands (wheel, drag, double click, a
+// legend check), and what concerns more than the chart is asked of the window by a signal.
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "ui/chart_thinning.h"
+#include "analysis/chart_series.h"
+#include "window/chart_thinning.h"
+#include "window/chart_view_model.h"
 
 class QFrame;
 class QLabel;
@@ -18,14 +21,15 @@ class QAction;
 
 namespace tv::ui {
 
-class MainWindowModel;
+using window::Range;
+using window::ThinnedSeries;
 
 class ChartWidget : public QWidget {
     Q_OBJECT
   public:
-    ChartWidget(MainWindowModel& model, QWidget* parent = nullptr);
+    explicit ChartWidget(window::ChartViewModel& chart, QWidget* parent = nullptr);
 
-    // The report was rebuilt or cleared: new series, new ranges.
+    // New series or new ranges: drawn afresh.
     void SeriesChanged();
     void HideHint();
     bool hintVisible() const;
@@ -52,8 +56,6 @@ class ChartWidget : public QWidget {
   signals:
     // A legend check box changed the active state of a series.
     void legendToggled();
-    // The shown ranges changed by the wheel, a drag or a menu item.
-    void viewChanged();
     void toggleLegendRequested();
     void togglePointsRequested();
     void takeMomentRequested(bool asStart);
@@ -73,11 +75,21 @@ class ChartWidget : public QWidget {
     void Thin();
     void DrawAxes(QPainter& p, const QRectF& plot);
     void DrawSeries(QPainter& p, const QRectF& plot);
+    // The pixel of point i of a series, on the axis the series uses.
+    QPointF PointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
+                    const QRectF& plot) const;
+    void DrawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                  const ThinnedSeries& d, int lane);
+    void DrawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                  const ThinnedSeries& d);
+    void DrawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+                   const ThinnedSeries& d);
+    void DrawMarker(QPainter& p);
     void DrawLegend(QPainter& p);
     double LegendWidth() const;
     void ShowHint(const QString& text, QPoint at);
 
-    MainWindowModel& model_;
+    window::ChartViewModel& chart_;
     QFrame* hint_;
     QLabel* hintLabel_;
     QMenu* menu_;

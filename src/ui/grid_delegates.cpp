@@ -33,6 +33,11 @@ void ObjectGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
 }
 
+QString BarText(const QString& status, const QString& shown, const QString& own) {
+    if (shown.isEmpty() || shown == own) return status;
+    return status + QStringLiteral(" · ") + shown;
+}
+
 void SensorGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const QVariant barText = index.data(kBarRole);
@@ -40,22 +45,43 @@ void SensorGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         CentredDelegate::paint(p, option, index);
         return;
     }
-    const QRect r = option.rect.adjusted(1, 1, -1, -1);
     p->save();
+    p->setRenderHint(QPainter::Antialiasing);
     p->fillRect(option.rect, option.palette.base());
+    // The track: a grey trough with a dark outline, so that even an empty bar reads as one.
+    const QRectF track = QRectF(option.rect).adjusted(2.5, 3.5, -2.5, -3.5);
+    p->setPen(QPen(QColor(110, 110, 110), 1));
+    p->setBrush(QColor(232, 232, 232));
+    p->drawRoundedRect(track, 3, 3);
+    // The filled part in the reading's colour, edged with a darker shade of it.
     const int range = std::max(1, index.data(kBarRangeRole).toInt());
     const int position = std::clamp(index.data(kBarPositionRole).toInt(), 0, range);
-    p->setPen(option.palette.color(QPalette::Mid));
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-    QRect filled = r.adjusted(1, 1, -1, -1);
-    filled.setWidth(filled.width() * position / range);
-    p->fillRect(filled, index.data(kBarColourRole).value<QColor>());
-    QString text = barText.toString();
-    const QString alias = index.data(kAliasRole).toString();
-    if (!alias.isEmpty() && alias != index.data(Qt::DisplayRole).toString())
-        text += QStringLiteral("  ·  ") + alias;
+    const QColor colour = index.data(kBarColourRole).value<QColor>();
+    if (position > 0) {
+        QRectF filled = track.adjusted(1, 1, -1, -1);
+        filled.setWidth(filled.width() * position / range);
+        p->setPen(QPen(colour.darker(150), 1));
+        p->setBrush(colour);
+        p->drawRoundedRect(filled, 2, 2);
+    }
+    // The text over the bar: shrunk a little where it is too wide, then cut with an ellipsis
+    // (the hint has the whole of it), drawn dark on a light halo so that it reads on any fill.
+    const QString text = BarText(barText.toString(), index.data(kAliasRole).toString(),
+                                 index.data(Qt::DisplayRole).toString());
+    const QRectF textRect = track.adjusted(4, 0, -4, 0);
+    QFont font = option.font;
+    const qreal smallest = font.pointSizeF() * 0.8;
+    while (QFontMetricsF(font).horizontalAdvance(text) > textRect.width() &&
+           font.pointSizeF() - 0.5 >= smallest)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    p->setFont(font);
+    const QString shown =
+        QFontMetrics(font).elidedText(text, Qt::ElideRight, static_cast<int>(textRect.width()));
+    p->setPen(QColor(255, 255, 255, 200));
+    for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        p->drawText(textRect.translated(d), Qt::AlignCenter, shown);
     p->setPen(Qt::black);
-    p->drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+    p->drawText(textRect, Qt::AlignCenter, shown);
     p->restore();
 }
 

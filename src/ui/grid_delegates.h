@@ -48,7 +48,12 @@ class ObjectGridDelegate : public CentredDelegate {
     std::function<int()> hoveredRow_;
 };
 
-// The identifier column of the sensor list: during a reading a progress bar with its text.
+// What a bar says: its status, and what the cell shows under it where that is not its own text
+// (the signal level while reading).
+QString BarText(const QString& status, const QString& shown, const QString& own);
+
+// The identifier column of the sensor list: during a reading a progress bar with its status text
+// over it, legible however narrow the column and whatever the bar's colour.
 class SensorGridDelegate : public CentredDelegate {
   public:
     using CentredDelegate::CentredDelegate;

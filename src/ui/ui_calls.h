@@ -9,18 +9,20 @@
 #include <functional>
 #include <mutex>
 
+#include "window/window_thread.h"
+
 namespace tv::ui {
 
-class UiCalls {
+class UiCalls : public window::WindowThread {
   public:
     explicit UiCalls(QObject* context) : context_(context) {}
-    ~UiCalls() { Close(); }
+    ~UiCalls() override { Close(); }
 
     // Runs `call` on the context's thread and waits for it; runs it at once on that thread.
     // False when the window was closing and the call did not run.
-    bool RunAndWait(std::function<void()> call);
+    bool RunAndWait(std::function<void()> call) override;
     // Queues `call` on the context's thread without waiting.
-    void Post(std::function<void()> call);
+    void Post(std::function<void()> call) override;
     // From now on nothing runs; every waiting worker returns.
     void Close();
 

@@ -42,7 +42,7 @@ namespace {
 class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
   public:
     explicit Recorder(ReadingRun& run) : run_(run) {}
-    void OnMajorEnded() override {
+    void OnReadingThreadEnded() override {
         std::lock_guard lock(m_);
         ended_ = true;
         cv_.notify_all();

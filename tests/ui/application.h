@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "ui/translations.h"
+
 namespace tv::test {
 
 inline QApplication& TestApplication() {
@@ -13,7 +15,10 @@ inline QApplication& TestApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
+        auto* app = new QApplication(argc, argv);
+        // As the program runs: Qt's own texts in Russian.
+        ui::InstallRussian(*app);
+        return app;
     }();
     return *app;
 }

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -24,8 +28,11 @@
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 #include "ui/grid_delegates.h"
+#include "ui/qt_convert.h"
 
 namespace tv::ui {
+
+using namespace tv::window;
 namespace {
 
 QApplication& Application() {
@@ -266,6 +273,32 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     EXPECT_TRUE(journaled);
 }
 
+TEST(MainWindowOnTheDemoFleet, AStartPastTheEndIsRefusedWithAWord) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({800, 600}));
+    emit win.periodChoice()->activated(kPeriodFree);
+    ASSERT_TRUE(win.startPicker()->isEnabled());
+    const QDateTime end = win.endPicker()->dateTime();
+    const std::string refused = "Внимание|Начальная дата должна быть меньше конечной";
+    // Typed: the report follows once the typing rests.
+    win.startPicker()->setDateTime(end.addDays(1));
+    ASSERT_TRUE(WaitFor([&] { return !w.prompt.shown.empty(); }, 5000));
+    EXPECT_EQ(w.prompt.lines(), std::vector<std::string>{refused});
+    EXPECT_LT(win.startPicker()->dateTime(), end);
+    // Taken in the calendar: the date goes to the model before the calendar's closing puts the
+    // pickers back, so it is refused aloud too.
+    w.prompt.shown.clear();
+    win.startPicker()->setDateTime(end.addDays(2));
+    QWidget* calendar = win.startPicker()->calendarWidget()->window();
+    calendar->show();
+    calendar->hide();
+    EXPECT_EQ(w.prompt.lines(), std::vector<std::string>{refused});
+    EXPECT_LT(win.startPicker()->dateTime(), end);
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
 TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
     Application();
     struct Case {
@@ -288,24 +321,82 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
     }
 }
 
-// Not a check of pixels: a picture of the window with the demo fleet read, kept in the build
-// folder for a person to look at.
-TEST(MainWindowOnTheDemoFleet, PictureOfTheFleetRead) {
-    DemoWindow w;
-    MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1280, 900}, true));
-    ASSERT_TRUE(w.Read(true));
-    win.objectGrid()->setCurrentCell(0, 0);
-    QApplication::processEvents();
-    ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 0; }));
-    // Wait for the start-up timer that lets the layout follow its ratios.
-    WaitFor([] { return false; }, 500);
-    const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
-    std::filesystem::create_directories(folder);
-    const QString file = QString::fromStdString((folder / "main-window.png").string());
-    EXPECT_TRUE(win.grab().save(file));
-    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
-    win.close();
+// At the smallest size and on a laptop's screen, after a reading of the fleet: every report tab
+// can be reached, every caption and picker shows its whole text. Pictures of the window are kept
+// in the build folder for a person to look at.
+TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
+    for (const QSize size : {QSize(800, 600), QSize(1366, 900)}) {
+        SCOPED_TRACE(size.width());
+        DemoWindow w;
+        MainWindow& win = *w.window;
+        ASSERT_TRUE(w.Start(size, true));
+        ASSERT_TRUE(w.Read(true));
+        win.objectGrid()->setCurrentCell(1, 0);
+        ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 1; }));
+        // Wait for the start-up timer that lets the layout follow its ratios.
+        WaitFor([] { return false; }, 500);
+        EXPECT_EQ(win.size(), size);
+
+        // Only the tabs with something to show are in the bar, and each can be chosen from the
+        // keyboard and is then in sight.
+        QTabWidget* tabs = win.reportTabs();
+        const auto shown = win.model().report().tabs.visibleTabs();
+        ASSERT_EQ(tabs->count(), static_cast<int>(shown.size()));
+        ASSERT_GT(tabs->count(), 5);
+        tabs->setCurrentIndex(0);
+        for (int i = 1; i < tabs->count(); ++i) {
+            QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+            QApplication::sendEvent(tabs, &next);
+            QApplication::processEvents();
+            ASSERT_EQ(tabs->currentIndex(), i);
+            const QRect tab = tabs->tabBar()->tabRect(i);
+            EXPECT_TRUE(tabs->tabBar()->rect().contains(tab)) << i;
+            EXPECT_EQ(tabs->tabText(i),
+                      Q(analysis::TabLayout(shown[static_cast<size_t>(i)]).caption));
+        }
+
+        // The period choice and the pickers show their whole text.
+        const QFontMetrics fm(win.periodChoice()->font());
+        EXPECT_GE(win.periodChoice()->width(),
+                  fm.horizontalAdvance(win.periodChoice()->currentText()) + 20);
+        for (QDateTimeEdit* p : {win.startPicker(), win.endPicker()})
+            EXPECT_GE(p->width(), p->sizeHint().width());
+        // Every shown column of the lists is in sight, its header as tall as its words need.
+        for (QTableWidget* grid : {win.objectGrid(), win.sensorGrid()}) {
+            int right = 0;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->isColumnHidden(c)) continue;
+                right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                int lines = 0;
+                for (const QString& word : grid->horizontalHeaderItem(c)->text().split(' ')) {
+                    const int w = fm.horizontalAdvance(word);
+                    lines += (w + grid->columnWidth(c) - 1) / std::max(1, grid->columnWidth(c));
+                }
+                EXPECT_GE(grid->horizontalHeader()->height(), lines * fm.height()) << c;
+            }
+            EXPECT_LE(right, grid->viewport()->width() + 1);
+        }
+
+        tabs->setCurrentIndex(0);
+        const auto folder = std::filesystem::path(TANKVIEW_ARTIFACT_DIR);
+        std::filesystem::create_directories(folder);
+        const std::string suffix =
+            std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+        EXPECT_TRUE(
+            win.grab().save(QString::fromStdString((folder / ("main-window-" + suffix)).string())));
+        // The sensor list as a reading draws it, bars and texts over them.
+        auto& reading = win.model().readingObserver();
+        reading.OnSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
+        reading.OnSignalLevel(0, 87);
+        reading.OnSensorBar(1, {"Неверный пароль или запрет считывания", 1, 1, reading::kBarRed});
+        reading.OnSensorBar(2, {"Сохранение данных", 1, 1, reading::kBarGreen});
+        reading.OnSensorBar(3, {"Отмена", 1, 1, reading::kBarYellow});
+        EXPECT_FALSE(win.sensorGrid()->item(1, 1)->toolTip().isEmpty());  // the whole text
+        EXPECT_TRUE(win.sensorGrid()->parentWidget()->grab().save(
+            QString::fromStdString((folder / ("sensor-bars-" + suffix)).string())));
+        w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+        win.close();
+    }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
 
 #include "core/version.h"
+#include "store/main_db.h"
+#include "store/paths.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
@@ -87,6 +90,41 @@ TEST(MainWindow, CaptionNamesTheProgramAndItsVersion) {
     QApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
     window.close();
+}
+
+TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
+    App();
+    // Qt's own texts: the buttons of its dialogs and the calendar's months.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Да"));
+    EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("март"));
+
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
+    MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+    ASSERT_TRUE(window.StartWork());
+    const MainActions& actions = window.actions();
+    // The menus write the shortcut themselves, once.
+    EXPECT_EQ(actions.print->text(), QStringLiteral("Печать отчёта"));
+    EXPECT_EQ(actions.print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(actions.help->text(), QStringLiteral("Помощь"));
+    // Without objects the object buttons are off, and look it.
+    for (QAction* a : {actions.edit, actions.remove}) {
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_NE(a->icon().pixmap(32, QIcon::Disabled).toImage(),
+                  a->icon().pixmap(32, QIcon::Normal).toImage());
+    }
+    // F1 without a help file says so.
+    actions.help->trigger();
+    ASSERT_EQ(prompt.lines().size(), 1u);
+    EXPECT_EQ(prompt.lines()[0].rfind("Внимание|Файл справки не найден.", 0), 0u)
+        << prompt.lines()[0];
+    // With nothing shown, the report area says nothing.
+    EXPECT_FALSE(window.reportView()->noteShown());
+    window.CloseFromTray();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "ui/period.h"
+#include "window/period.h"
 
 #include <gtest/gtest.h>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 core::DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
@@ -77,4 +77,4 @@ TEST(PresetStart, DayWeekTwoWeeksAndMonthStartAtMidnight) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

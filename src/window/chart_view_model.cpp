@@ -1,4 +1,4 @@
-#include "ui/chart_view_model.h"
+#include "window/chart_view_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "core/datetime.h"
-#include "ui/period.h"
+#include "window/period.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 bool OneOf(int v, std::initializer_list<int> list) {
@@ -131,6 +131,92 @@ std::string ReadoutText(std::span<const ReadoutSeries> series, double t) {
     return text;
 }
 
+std::string LegendTitle(const analysis::SeriesInfo& info) {
+    const std::string& title = info.title;
+    if (info.alias.empty()) return title;
+    const std::string twice = info.alias + " " + info.alias;
+    if (title.rfind(twice, 0) != 0) return title;
+    const std::string rest = title.substr(twice.size());
+    if (!rest.empty() && rest.rfind(" (x", 0) != 0) return title;
+    return info.alias + rest;
+}
+
+Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
+    double lowest = 0;
+    for (const auto& s : set.series) {
+        if (s.kind == analysis::SeriesKind::kBand || s.axis != analysis::SeriesAxis::kLeft)
+            continue;
+        for (float y : s.y) lowest = std::min(lowest, static_cast<double>(y));
+    }
+    const double floor = lowest - 0.1 * std::abs(lowest);
+    if (!(floor < assembled.min)) return assembled;
+    // The bands' "off" height stood as far below the old minimum as it now stands below the new.
+    const float oldOff = static_cast<float>(set.range.bandOff);
+    const float newOff = static_cast<float>(floor - 0.2 * std::abs(floor));
+    for (auto& s : set.series)
+        if (s.kind == analysis::SeriesKind::kBand)
+            for (float& y : s.y)
+                if (y == oldOff) y = newOff;
+    set.range.bandOff = static_cast<int>(newOff);
+    return {floor, assembled.max};
+}
+
+void ChartViewModel::Show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes,
+                          Range period) {
+    set_ = set;
+    rightVisible_ = axes.rightVisible;
+    Range defaultValue = axes.defaultValue;
+    Range value = axes.left;
+    if (set) {
+        defaultValue = FitDrawnValues(*set, axes.defaultValue);
+        // The whole range was asked for (no remembered view): the fitted one.
+        if (value == axes.defaultValue) value = defaultValue;
+    }
+    SetAxes(axes.bottom, value, defaultValue, period);
+    right_ = axes.right;
+}
+
+std::span<const analysis::ChartSeriesSpec> ChartViewModel::series() const {
+    if (!set_) return {};
+    return set_->series;
+}
+
+std::string ChartViewModel::legendTitle(size_t k) const {
+    if (!set_) return {};
+    if (k < set_->infos.size()) return LegendTitle(set_->infos[k]);
+    return k < set_->series.size() ? set_->series[k].title : std::string();
+}
+
+bool ChartViewModel::anyActive() const {
+    for (const auto& s : series())
+        if (s.active) return true;
+    return false;
+}
+
+bool ChartViewModel::anyPoints() const {
+    for (const auto& s : series())
+        if (!s.x.empty()) return true;
+    return false;
+}
+
+bool ChartViewModel::ToggleSeries(size_t k) {
+    if (!set_ || k >= set_->series.size()) return false;
+    set_->series[k].active = !set_->series[k].active;
+    return true;
+}
+
+std::string ChartViewModel::DoubleClick(double t) {
+    std::vector<ReadoutSeries> shown;
+    if (set_)
+        for (size_t k = 0; k < set_->series.size() && k < set_->infos.size(); ++k) {
+            const auto& s = set_->series[k];
+            const auto& info = set_->infos[k];
+            shown.push_back({LegendTitle(info), info.sensorKind, info.dataCode, info.scale,
+                             info.visible, s.x, s.y});
+        }
+    return DoubleClick(t, shown);
+}
+
 void ChartViewModel::Clear() {
     marker_.reset();
     clicked_ = 0;
@@ -156,7 +242,7 @@ bool ChartViewModel::OverLegend(double x, std::optional<double> legendLeft) {
 }
 
 bool ChartViewModel::Wheel(int step, double t, double v, bool ctrl, bool overLegend) {
-    if (step == 0) return false;
+    if (step == 0 || !interactive_) return false;
     const bool vertical = ctrl || verticalSteps_ > 0;
     if (!vertical && overLegend) return false;
     if (vertical) verticalSteps_ = verticalSteps_ == 0 ? 2 : verticalSteps_ - 1;
@@ -223,16 +309,4 @@ void ChartViewModel::ShowWholeRange() {
     Remember();
 }
 
-std::optional<double> ChartViewModel::TakeClickedAsStart() {
-    if (clicked_ == 0) return std::nullopt;
-    time_.min = clicked_;
-    return clicked_;
-}
-
-std::optional<double> ChartViewModel::TakeClickedAsEnd() {
-    if (clicked_ == 0) return std::nullopt;
-    time_.max = clicked_;
-    return clicked_;
-}
-
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,6 +1,6 @@
-#include "ui/report_view.h"
+#include "window/report_view.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 using analysis::ReportTab;
 
@@ -37,4 +37,4 @@ bool IsMomentCell(ReportTab tab, size_t row, size_t column) {
     return tab != ReportTab::kJammer || column < 2;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -12,7 +12,7 @@
 #include "analysis/chart_series.h"
 #include "core/datetime.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 // The axis ranges and the remembered view are the chart builder's own types.
 using Range = analysis::AxisRange;
@@ -62,13 +62,45 @@ struct LegendSeries {
     bool active = true;
 };
 
+// The legend's title of a series: its title, with the sensor's name written once where the
+// parameter's name is the sensor's name too ("Бак Бак (x1)" is shown as "Бак (x1)").
+std::string LegendTitle(const analysis::SeriesInfo& info);
+
+// The value range a reset goes back to, for the series as they are drawn: the assembly takes its
+// minimum from the channels' minima before scaling, so a line scaled ×193 whose values reach −1
+// would be drawn far below it. The minimum goes down to the lowest scaled value drawn on the
+// left axis (plus a tenth, as the assembly leaves), and the "off" steps of the bands, which stand
+// just below the minimum, follow it down so that they stay out of sight.
+Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled);
+
 class ChartViewModel {
   public:
-    // ClearChart: no series, no marker, no clicked moment.
+    // --- what is drawn ---
+    // After the report assembly: the series (owned by the report; null for none), the ranges it
+    // set, and the period the pickers show. The default value range fits the drawn values.
+    void Show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes, Range period);
+    // ClearChart: no marker, no clicked moment (the series are emptied by their owner).
     void Clear();
 
-    // After the report assembly: the ranges it set, the default value range for resets and the
-    // period the pickers show.
+    std::span<const analysis::ChartSeriesSpec> series() const;
+    std::string legendTitle(size_t k) const;
+    bool rightAxisVisible() const { return rightVisible_; }
+    Range rightAxis() const { return right_; }
+    bool anyActive() const;
+    bool anyPoints() const;
+
+    // The legend and points settings, whether any data is chosen for the chart, and whether
+    // there are objects at all (the wheel does nothing without).
+    bool legendVisible() const { return legendVisible_; }
+    bool legendShown() const { return legendVisible_ && !series().empty(); }
+    bool pointsShown() const { return pointsShown_; }
+    bool noData() const { return noData_; }
+    bool interactive() const { return interactive_; }
+    void SetOptions(bool legend, bool points) { legendVisible_ = legend, pointsShown_ = points; }
+    void SetNoData(bool none) { noData_ = none; }
+    void SetInteractive(bool on) { interactive_ = on; }
+
+    // The ranges alone (the assembly's, or a test's).
     void SetAxes(Range time, Range value, Range defaultValue, Range period);
     void SetPeriod(Range period) { period_ = period; }
 
@@ -86,6 +118,7 @@ class ChartViewModel {
     Range rememberedValue() const { return rememberedValue_; }
     void Remember();
 
+    // --- commands ---
     // One wheel step at the chart position (t, v); step > 0 turned away from the user (zoom in).
     // ctrl: the left Ctrl key is down; overLegend: the pointer is over the legend, where steps
     // of the time axis are ignored. False when the step changed nothing.
@@ -95,12 +128,17 @@ class ChartViewModel {
     // range are applied and the view is remembered.
     void Scrolled(Range time, Range value);
 
-    // A double click at moment t: marker, clicked moment; returns the hint text.
+    // A double click at moment t: marker, clicked moment; returns the hint text. Without series,
+    // the shown ones are read.
     std::string DoubleClick(double t, std::span<const ReadoutSeries> series);
+    std::string DoubleClick(double t);
 
     // A moment from a report cell: centres the time axis on it and marks it. False when nothing
     // is shown or the text is not a moment.
     bool ShowMoment(std::string_view text, bool anyActiveSeries);
+
+    // A legend check box: series k is shown or hidden. False when there is no such series.
+    bool ToggleSeries(size_t k);
 
     // The legend's check boxes changed: the value axis fits the active series again.
     void FitActiveSeries(std::span<const LegendSeries> series);
@@ -108,16 +146,18 @@ class ChartViewModel {
     // "Весь диапазон данных".
     void ShowWholeRange();
 
-    // "Задать как начальную дату" / "… конечную дату": the clicked moment becomes that end of the
-    // time axis; nullopt when no moment was clicked.
-    std::optional<double> TakeClickedAsStart();
-    std::optional<double> TakeClickedAsEnd();
-
     // Whether a point at chart x lies over the legend (wheel and double click ignore it there).
     static bool OverLegend(double x, std::optional<double> legendLeft);
 
   private:
     void PlaceMarker(double t);
+
+    analysis::ChartSeriesSet* set_ = nullptr;
+    bool rightVisible_ = false;
+    bool legendVisible_ = false;
+    bool pointsShown_ = false;
+    bool noData_ = true;
+    bool interactive_ = true;
 
     Range time_, value_, right_{-50, 100};
     Range defaultValue_;
@@ -128,4 +168,4 @@ class ChartViewModel {
     int verticalSteps_ = 0;
 };
 
-}  // namespace tv::ui
+}  // namespace tv::window

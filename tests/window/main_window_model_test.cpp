@@ -1,4 +1,4 @@
-#include "ui/main_window_model.h"
+#include "window/main_window_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,15 @@
 #include "core/settings.h"
 #include "store/main_db.h"
 #include "support/scripted_prompt.h"
-#include "ui/window_fixture.h"
+#include "window/window_fixture.h"
 
-namespace tv::ui {
+namespace tv::window {
+
+// For the messages of failed expectations.
+void PrintTo(Changes c, std::ostream* os) {
+    *os << "changes 0x" << std::hex << c.bits();
+}
+
 namespace {
 
 using core::PromptAnswer;
@@ -21,15 +27,25 @@ core::DateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
 // Keeps what the model asked of the window.
 struct RecordingHost : MainWindowHost {
     void ShowJournal(const JournalRequest& r) override { journals.push_back(r); }
-    void ReportRebuilt(const RebuildRequest& r, int result) override {
-        rebuilds.push_back(r);
-        results.push_back(result);
-    }
-    void ClearReportView() override { ++clears; }
+    void Refresh(Changes c) override { refreshed.push_back(c); }
     std::vector<JournalRequest> journals;
-    std::vector<RebuildRequest> rebuilds;
-    std::vector<int> results;
-    int clears = 0;
+    std::vector<Changes> refreshed;
+};
+
+// The window's thread is the test's: calls run where they are made, posted ones when the test
+// says so.
+struct TestThread : WindowThread {
+    bool RunAndWait(std::function<void()> call) override {
+        call();
+        return true;
+    }
+    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void RunPosted() {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& c : calls) c();
+    }
+    std::vector<std::function<void()>> posted;
 };
 
 struct ScriptedPassword : PasswordInput {
@@ -58,7 +74,9 @@ const core::DateTime kNow = At(2024, 5, 15, 13, 30);
 
 struct Window {
     explicit Window(std::vector<std::string> names, std::deque<PromptAnswer> answers = {})
-        : folder(std::move(names)), prompt(std::move(answers)), model(folder.paths, prompt, host) {
+        : folder(std::move(names)),
+          prompt(std::move(answers)),
+          model(folder.paths, prompt, host, thread, [] { return std::vector<std::string>{}; }) {
         model.SetClock([] { return kNow; });
     }
     // As the program starts: objects loaded, the period from the settings, the first row shown.
@@ -75,6 +93,7 @@ struct Window {
     test::WindowFolder folder;
     test::ScriptedPrompt prompt;
     RecordingHost host;
+    TestThread thread;
     MainWindowModel model;
 };
 
@@ -85,8 +104,8 @@ TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
     EXPECT_EQ(w.model.selected(), -1);
     EXPECT_FALSE(w.model.readingButtons().oneEnabled);
     EXPECT_FALSE(w.model.readingButtons().allEnabled);
-    EXPECT_TRUE(w.host.rebuilds.empty());
-    EXPECT_FALSE(w.model.DeleteSelectedObject());
+    EXPECT_EQ(w.model.rebuildCount(), 0u);
+    EXPECT_FALSE(w.model.DeleteSelectedObject().any());
     EXPECT_FALSE(w.model.MayPrint(false));
     EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Ошибка|Выберите объект для удаления",
                                                           "Внимание|Нет объектов для печати"}));
@@ -104,11 +123,11 @@ TEST(MainWindowModel, ABrokenDatabaseStartsWithAnEmptyList) {
 TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     Window w({"Автобус", "Самосвал"});
     w.Start();
-    ASSERT_EQ(w.host.rebuilds.size(), 1u);
+    ASSERT_EQ(w.model.rebuildCount(), 1u);
     // At start-up the window is not yet visible: the whole period, not a remembered view.
-    EXPECT_TRUE(w.host.rebuilds[0].objectChanged);
-    EXPECT_FALSE(w.host.rebuilds[0].restoreView);
-    EXPECT_EQ(w.host.results[0], 0);
+    EXPECT_TRUE(w.model.lastRebuild()->objectChanged);
+    EXPECT_FALSE(w.model.lastRebuild()->restoreView);
+    EXPECT_EQ(w.model.lastRebuildResult(), 0);
     // The sensor list comes with the report.
     ASSERT_EQ(w.model.sensors().size(), 1u);
     EXPECT_EQ(w.model.sensors()[0].serialText, "100100");
@@ -120,19 +139,19 @@ TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), kNow);
 
     w.model.SelectObject(1);  // the shown row again: nothing
-    EXPECT_EQ(w.host.rebuilds.size(), 1u);
+    EXPECT_EQ(w.model.rebuildCount(), 1u);
     w.model.SelectObject(2);
-    ASSERT_EQ(w.host.rebuilds.size(), 2u);
-    EXPECT_TRUE(w.host.rebuilds[1].restoreView);
-    EXPECT_EQ(w.host.rebuilds[1].object, 1u);
+    ASSERT_EQ(w.model.rebuildCount(), 2u);
+    EXPECT_TRUE(w.model.lastRebuild()->restoreView);
+    EXPECT_EQ(w.model.lastRebuild()->object, 1u);
     // After the editor saved the object, its row loads afresh, with the whole period.
     w.model.SetForceReload();
     w.model.SelectObject(2);
-    ASSERT_EQ(w.host.rebuilds.size(), 3u);
-    EXPECT_FALSE(w.host.rebuilds[2].restoreView);
+    ASSERT_EQ(w.model.rebuildCount(), 3u);
+    EXPECT_FALSE(w.model.lastRebuild()->restoreView);
     w.model.SelectObject(0);
     w.model.SelectObject(3);
-    EXPECT_EQ(w.host.rebuilds.size(), 3u);
+    EXPECT_EQ(w.model.rebuildCount(), 3u);
 }
 
 TEST(MainWindowModel, TheFreePeriodComesFromTheObjectsOwnColumns) {
@@ -166,7 +185,7 @@ TEST(MainWindowModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
     // The object keeps the free period it had; the choice is a setting.
     EXPECT_EQ(w.model.objects()[0].PeriodStartText, "02.05.2024 08:00:00");
     EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodWeek);
-    const RebuildRequest last = w.host.rebuilds.back();
+    const RebuildRequest last = w.model.lastRebuild().value();
     EXPECT_FALSE(last.objectChanged);
     EXPECT_FALSE(last.restoreView);
     EXPECT_TRUE(last.removeBars);
@@ -177,15 +196,15 @@ TEST(MainWindowModel, APickerPastTheOtherIsPutBack) {
     Window w({"Автобус"});
     w.Start(kPeriodFree);
     w.model.objects()[0].PeriodStartText = "01.05.2024 00:00:00";
-    const size_t rebuilds = w.host.rebuilds.size();
-    EXPECT_FALSE(w.model.ChangeStartPicker(w.model.periodEnd() + 1));
-    EXPECT_EQ(w.host.rebuilds.size(), rebuilds);
+    const size_t rebuilds = w.model.rebuildCount();
+    EXPECT_FALSE(w.model.ChangeStartPicker(w.model.periodEnd() + 1).has(Change::kReport));
+    EXPECT_EQ(w.model.rebuildCount(), rebuilds);
     // Back to the object's remembered start.
     EXPECT_DOUBLE_EQ(w.model.periodStart(), At(2024, 5, 1));
     EXPECT_EQ(w.prompt.lines().back(), "Внимание|Начальная дата должна быть меньше конечной");
     // Without a readable remembered end, the end goes to a day after the start.
     w.model.objects()[0].PeriodEndText = "н/д";
-    EXPECT_FALSE(w.model.ChangeEndPicker(At(2024, 4, 1)));
+    EXPECT_FALSE(w.model.ChangeEndPicker(At(2024, 4, 1)).has(Change::kReport));
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), At(2024, 5, 2));
     EXPECT_EQ(w.model.objects()[0].PeriodEndText, "02.05.2024 00:00:00");
     EXPECT_EQ(w.prompt.lines().back(), "Внимание|Конечная дата должна быть больше начальной");
@@ -194,7 +213,7 @@ TEST(MainWindowModel, APickerPastTheOtherIsPutBack) {
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), At(2024, 5, 2));
     // A preset choice becomes the free one as soon as a picker is touched.
     w.model.ChangePeriodChoice(kPeriodMonth, kNow);
-    EXPECT_TRUE(w.model.ChangeEndPicker(At(2024, 5, 10)));
+    EXPECT_TRUE(w.model.ChangeEndPicker(At(2024, 5, 10)).has(Change::kReport));
     EXPECT_EQ(w.model.periodChoice(), kPeriodFree);
     EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodFree);
 }
@@ -247,14 +266,14 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
         Window w({"А", "Б", "В"}, {PromptAnswer::kYes});
         w.Start();
         w.model.SelectObject(c.selectRow);
-        const size_t rebuilds = w.host.rebuilds.size();
-        ASSERT_TRUE(w.model.DeleteSelectedObject());
+        const size_t rebuilds = w.model.rebuildCount();
+        ASSERT_TRUE(w.model.DeleteSelectedObject().any());
         EXPECT_EQ(w.Names(), c.remaining);
         EXPECT_EQ(w.model.selected(), c.shown);
         EXPECT_EQ(w.model.objectRows().size(), 2u);
         // Shown afresh, also where the row number stayed the same.
-        ASSERT_EQ(w.host.rebuilds.size(), rebuilds + 1);
-        EXPECT_TRUE(w.host.rebuilds.back().objectChanged);
+        ASSERT_EQ(w.model.rebuildCount(), rebuilds + 1);
+        EXPECT_TRUE(w.model.lastRebuild()->objectChanged);
         EXPECT_EQ(w.prompt.lines().front(), "?Внимание!|Вы действительно хотите удалить объект ''" +
                                                 std::string(c.selectRow == 1   ? "А"
                                                             : c.selectRow == 2 ? "Б"
@@ -272,9 +291,9 @@ TEST(MainWindowModel, DeletingTheOnlyObjectEmptiesTheWindow) {
     w.Start();
     w.model.SetReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     w.model.SetSensors({Row("100100", "FLS", "Бак")});
-    EXPECT_FALSE(w.model.DeleteSelectedObject());  // answered No
+    EXPECT_FALSE(w.model.DeleteSelectedObject().any());  // answered No
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"А"}));
-    EXPECT_TRUE(w.model.DeleteSelectedObject());
+    EXPECT_TRUE(w.model.DeleteSelectedObject().any());
     EXPECT_TRUE(w.model.objects().empty());
     EXPECT_EQ(w.model.selected(), -1);
     EXPECT_TRUE(w.model.sensors().empty());
@@ -367,7 +386,7 @@ TEST(MainWindowModel, ReadingButtonsFollowReaderObjectsAndTheReading) {
     EXPECT_TRUE(b.allEnabled);
     EXPECT_EQ(b.allHint, "Остановить");
     EXPECT_FALSE(b.oneEnabled);
-    w.model.StopPressed();
+    w.model.ReadPressed(true);
     EXPECT_FALSE(w.model.readingButtons().allEnabled);
     w.model.SetReadingMode(false, true);
     b = w.model.readingButtons();
@@ -391,19 +410,111 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
     EXPECT_DOUBLE_EQ(w.model.periodEnd(), kNow);
     // The reloaded object keeps the bars with the reading's outcome.
     w.model.ReloadObject(0);
-    EXPECT_FALSE(w.host.rebuilds.back().removeBars);
-    EXPECT_FALSE(w.host.rebuilds.back().restoreView);
+    EXPECT_FALSE(w.model.lastRebuild()->removeBars);
+    EXPECT_FALSE(w.model.lastRebuild()->restoreView);
     w.model.ReloadObject(1);
     EXPECT_EQ(w.model.selected(), 1);
-    // A failed reading empties the report and reloads nothing: it is shown again at the end,
-    // with the bars of the reading.
-    const size_t rebuilds = w.host.rebuilds.size();
-    w.model.ReshowAfterReading();
-    EXPECT_EQ(w.host.rebuilds.size(), rebuilds);  // nothing was emptied
-    w.model.ClearReportView();
-    w.model.ReshowAfterReading();
-    ASSERT_EQ(w.host.rebuilds.size(), rebuilds + 1);
-    EXPECT_FALSE(w.host.rebuilds.back().removeBars);
+}
+
+// What the reading controller does to the window when an object's reading fails: the object's
+// status, the report emptied, the reading mode off, the end. No reload follows a failure.
+void FailReading(MainWindowModel& model, size_t object) {
+    model.OnObjectStatusText(object, "Ошибка");
+    model.OnObjectState(object, reading::kObjectError);
+    model.ClearReports();
+    model.SetReadingMode(false, false);
+    model.ReadingFinished(reading::ReadingResult::kFailed);
+}
+
+TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
+    {
+        SCOPED_TRACE("a failed reading of the shown object: its report again, with a word");
+        Window w({"А", "Б"});
+        w.Start();
+        w.model.SetReadingMode(true, false);
+        const size_t rebuilds = w.model.rebuildCount();
+        FailReading(w.model, 0);
+        ASSERT_EQ(w.model.rebuildCount(), rebuilds + 1);
+        EXPECT_FALSE(w.model.lastRebuild()->removeBars);  // the bars tell what failed
+        EXPECT_EQ(w.model.reportNote(), kReadingFailedNoData);
+        // Built once: a second end changes nothing.
+        w.model.ReadingFinished(reading::ReadingResult::kFailed);
+        EXPECT_EQ(w.model.rebuildCount(), rebuilds + 1);
+    }
+    {
+        SCOPED_TRACE("a reading of all objects that fails on the last: that object, whole");
+        Window w({"А", "Б"});
+        w.Start();
+        w.model.SetReadingMode(true, true);
+        w.model.SelectObject(size_t{0});
+        w.model.SelectObject(size_t{1});
+        EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
+        FailReading(w.model, 1);
+        EXPECT_EQ(w.model.selected(), 1);
+        EXPECT_TRUE(w.model.lastRebuild()->objectChanged);
+        EXPECT_FALSE(w.model.lastRebuild()->restoreView);  // the other object's view is not its
+        ASSERT_EQ(w.model.report().sensors.size(), 1u);
+        EXPECT_EQ(w.model.report().sensors[0].serial, 100101u);
+        EXPECT_EQ(w.model.sensors()[0].serialText, "100101");
+    }
+    {
+        SCOPED_TRACE("a report that cannot be built says so where the tabs were");
+        Window w({"А"});
+        w.Start();
+        EXPECT_EQ(w.model.reportNote(), kNoReportData);
+        w.model.SetReadingMode(true, false);
+        std::filesystem::remove(w.folder.paths.mainDatabase());
+        FailReading(w.model, 0);
+        ASSERT_NE(w.model.lastRebuildResult(), 0);
+        EXPECT_EQ(w.model.reportNote(), ReportFailureText(w.model.lastRebuildResult()));
+        EXPECT_EQ(w.model.reportNote().rfind("Ошибка при построении отчёта.\nКод ошибки: ", 0), 0u);
+    }
+}
+
+TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
+    Window w({"А", "Б"});
+    w.Start(kPeriodFree);
+    w.model.SetSensors({Row("100100", "FLS-1", "Бак")});
+    const Changes shown = Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport |
+                          Change::kChart | Change::kCommands;
+    EXPECT_EQ(w.model.SelectObject(2), shown);
+    EXPECT_EQ(w.model.SelectObject(2), Changes{});  // the shown row again
+    EXPECT_EQ(w.model.SetReaderState(true, "Радиосчитыватель № 7"),
+              Change::kReader | Change::kCommands);
+    // A refused date puts the picker back and builds nothing.
+    EXPECT_EQ(w.model.ChangeStartPicker(w.model.periodEnd() + 1),
+              Change::kPeriod | Change::kObjects);
+    const Changes accepted = w.model.ChangeStartPicker(w.model.periodEnd() - 2);
+    for (Change c : {Change::kPeriod, Change::kObjects, Change::kReport, Change::kChart})
+        EXPECT_TRUE(accepted.has(c));
+    EXPECT_EQ(w.model.ToggleLegend(), Changes{});  // refused: nothing on the chart
+    EXPECT_EQ(w.model.ShowMomentOnChart("не дата"), Changes{});
+
+    // The reading's notifications reach the window through the relay, each with its own part.
+    struct Case {
+        std::function<void(reading::ReadingObserver&)> notify;
+        Changes changes;
+    } cases[] = {
+        {[](auto& o) { o.OnSignalLevel(0, 87); }, Change::kSensors},
+        {[](auto& o) { o.OnObjectStatusText(1, "Считывание"); }, Change::kObjects},
+        {[](auto& o) { o.OnLastDataTime(1, At(2024, 5, 15, 13)); }, Change::kObjects},
+        {[](auto& o) { o.OnSearchAnimation(true); }, Change::kSearchAnimation},
+        {[](auto& o) {
+             o.OnSensorBar(0, {"Архив 1", 10, 4, reading::kBarGreen});
+         },
+         Change::kSensors},
+    };
+    for (const Case& c : cases) {
+        w.host.refreshed.clear();
+        c.notify(w.model.readingObserver());
+        EXPECT_EQ(w.host.refreshed, std::vector<Changes>{c.changes});
+    }
+    EXPECT_EQ(w.model.sensors()[0].aliasShown, "Уровень сигнала: 87");
+    EXPECT_EQ(w.model.objectRows()[1].statusText, "Считывание");
+    // Out-of-range numbers from a reading of another list change nothing and redraw nothing.
+    w.host.refreshed.clear();
+    w.model.readingObserver().OnSensorBar(7, {"x", 1, 1, reading::kBarRed});
+    EXPECT_TRUE(w.host.refreshed.empty());
 }
 
 TEST(MainWindowModel, PeriodsSurviveTheRun) {
@@ -423,33 +534,39 @@ TEST(MainWindowModel, PeriodsSurviveTheRun) {
 TEST(MainWindowModel, LegendNeedsDataAndPointsRebuildKeepingTheView) {
     Window w({"А"});
     w.Start();
-    EXPECT_FALSE(w.model.ToggleLegend());
+    EXPECT_FALSE(w.model.ToggleLegend().any());
     EXPECT_EQ(w.prompt.lines(),
               (std::vector<std::string>{"Внимание|Невозможно отобразить легенду, так как не "
                                         "выбраны данные для вывода на график"}));
     w.model.SetNoChartData(false);
-    EXPECT_TRUE(w.model.ToggleLegend());
+    EXPECT_TRUE(w.model.ToggleLegend().any());
     EXPECT_TRUE(w.model.legendVisible());
     w.model.TogglePoints();
     EXPECT_TRUE(w.model.pointsShown());
-    EXPECT_TRUE(w.host.rebuilds.back().restoreView);
-    EXPECT_FALSE(w.model.TakeClickedMoment(true));  // no moment clicked
+    EXPECT_TRUE(w.model.lastRebuild()->restoreView);
+    EXPECT_FALSE(w.model.TakeClickedMoment(true).any());  // no moment clicked
+    // A moment past the period's end is no start: refused as the picker refuses it.
+    w.model.chart().DoubleClick(kNow + 1, {});
+    EXPECT_FALSE(w.model.TakeClickedMoment(true).has(Change::kReport));
+    EXPECT_EQ(w.prompt.lines().back(), "Внимание|Начальная дата должна быть меньше конечной");
     w.model.chart().DoubleClick(At(2024, 5, 15, 9), {});
-    EXPECT_TRUE(w.model.TakeClickedMoment(true));
+    EXPECT_TRUE(w.model.TakeClickedMoment(true).any());
     EXPECT_EQ(w.model.objects()[0].PeriodStartText, "15.05.2024 09:00:00");
-    EXPECT_FALSE(w.host.rebuilds.back().restoreView);
+    EXPECT_FALSE(w.model.lastRebuild()->restoreView);
 }
 
 TEST(MainWindowModel, HelpOpensTheFirstFileThatExists) {
     Window w({});
-    EXPECT_FALSE(w.model.HelpFile());
+    EXPECT_FALSE(w.model.Help());
+    ASSERT_EQ(w.prompt.lines().size(), 1u);
+    EXPECT_NE(w.prompt.lines()[0].find("Файл справки не найден"), std::string::npos);
     const auto help = w.folder.dir.path() / "Help";
     std::filesystem::create_directories(help);
     test::WriteFileBytes(help / "Polarmark_rus.pdf", "%PDF");
-    EXPECT_EQ(w.model.HelpFile(), help / "Polarmark_rus.pdf");
+    EXPECT_EQ(w.model.Help(), help / "Polarmark_rus.pdf");
     test::WriteFileBytes(help / "Polarmark_rus.exe", "MZ");
     EXPECT_EQ(w.model.HelpFile(), help / "Polarmark_rus.exe");
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

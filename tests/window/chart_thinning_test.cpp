@@ -1,4 +1,4 @@
-#include "ui/chart_thinning.h"
+#include "window/chart_thinning.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 TEST(ChartThinning, KeepsEveryColumnsExtremesInTimeOrder) {
@@ -47,4 +47,4 @@ TEST(ChartThinning, AVisibleRangeTakesItsNeighboursAlong) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -7,7 +7,7 @@
 #include "analysis/report_table.h"
 #include "analysis/report_tabs.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 // The background of data row `row` (1-based; row 0 is the header) of a tab; nullopt is the
 // window's colour. Trips, stops, passengers and the jammer mark their first row; fuel events,
@@ -20,4 +20,4 @@ std::optional<analysis::Rgb> ReportRowBackground(analysis::ReportTab tab, size_t
 // but only the first two columns of the jammer tab.
 bool IsMomentCell(analysis::ReportTab tab, size_t row, size_t column);
 
-}  // namespace tv::ui
+}  // namespace tv::window

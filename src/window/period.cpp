@@ -1,11 +1,11 @@
-#include "ui/period.h"
+#include "window/period.h"
 
 #include <cmath>
 #include <string>
 
 #include <fmt/format.h>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 // A digit as the pickers read it: its low four bits, whatever the character.
@@ -89,4 +89,4 @@ std::optional<core::DateTime> ParsePeriodText(std::string_view text) {
     return moment;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,11 +1,11 @@
-#include "ui/lifecycle.h"
+#include "window/lifecycle.h"
 
 #include <gtest/gtest.h>
 
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
@@ -15,7 +15,7 @@ TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
     MainWindowSettings s = LoadMainWindowSettings(file);
     EXPECT_EQ(s, MainWindowSettings{});
 
-    s.placement = {false, 1024, 700, 30, 40};
+    s.placement = {false, 1024, 700, 30, 40, true};
     s.ratios = {3.5f, 2.5f, 1.75f};
     s.legendVisible = true;
     s.showPoints = true;
@@ -24,7 +24,7 @@ TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
     EXPECT_EQ(LoadMainWindowSettings(file), s);
 
     MainWindowSettings maximised = s;
-    maximised.placement = {true, 1920, 1080, 0, 0};
+    maximised.placement = {true, 1920, 1080, 0, 0, true};
     ASSERT_TRUE(SaveMainWindowSettings(file, maximised));
     EXPECT_EQ(file.ReadRaw("MainForm", "State"), "wsMaximized");
     const MainWindowSettings back = LoadMainWindowSettings(file);
@@ -65,4 +65,4 @@ TEST(MayClose, AsksUnlessAnUpdateACountdownOrTheTrayCloses) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,12 +1,12 @@
-#include "ui/chart_view_model.h"
+#include "window/chart_view_model.h"
 
-#include "ui/period.h"
+#include "window/period.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 // A chart over 10 days of period with values 0 … 100 and the default value range −10 … 110.
@@ -113,10 +113,10 @@ TEST_F(ChartFixture, MomentsCentreTheTimeAxisAndBecomeThePeriodEnds) {
     EXPECT_DOUBLE_EQ(chart.marker()->top, 132);
     EXPECT_DOUBLE_EQ(chart.marker()->bottom, -12);
 
-    EXPECT_FALSE(chart.TakeClickedAsStart());  // no double click yet
+    EXPECT_FALSE(chart.momentActionsEnabled());  // no double click yet
     chart.DoubleClick(103, {});
     EXPECT_TRUE(chart.momentActionsEnabled());
-    EXPECT_EQ(chart.TakeClickedAsEnd(), 103);
+    EXPECT_EQ(chart.clickedMoment(), 103);
     chart.Clear();
     EXPECT_FALSE(chart.momentActionsEnabled());
     EXPECT_FALSE(chart.marker());
@@ -199,5 +199,92 @@ TEST(ChartReadout, HintListsTheVisibleSeriesWithTwoPointsOrMore) {
     EXPECT_EQ(ReadoutText(series, 10), "Дата: 09.01.1900 00:00:00\n\nБак: 5.0");
 }
 
+TEST(ChartLegend, TheSensorsNameIsWrittenOnceWhereTheParameterHasItToo) {
+    struct Case {
+        const char* title;
+        const char* alias;
+        const char* shown;
+    } cases[] = {
+        {"Бак Бак (x1)", "Бак", "Бак (x1)"},
+        {"Пассажиры Пассажиры", "Пассажиры", "Пассажиры"},
+        {"Уровень Бак (x2)", "Уровень", "Уровень Бак (x2)"},
+        // A sensor whose name only starts with the parameter's keeps both.
+        {"Бак Бак 2 (x1)", "Бак", "Бак Бак 2 (x1)"},
+        {"Сумма уровней (x3)", "Сумма уровней", "Сумма уровней (x3)"},
+        {" Салон", "", " Салон"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        analysis::SeriesInfo info;
+        info.title = c.title;
+        info.alias = c.alias;
+        EXPECT_EQ(LegendTitle(info), c.shown);
+    }
+}
+
+// A set as the assembly builds it for a top of 193: a line scaled ×193 whose values reach −1, and
+// a band whose "off" steps stand just below the assembly's minimum.
+analysis::ChartSeriesSet ScaledSet() {
+    analysis::ChartSeriesSet set;
+    set.range = analysis::MakeChartRange(193, -1);
+    analysis::ChartSeriesSpec line;
+    line.x = {1, 2, 3};
+    line.y = {0, -193, 193};
+    analysis::ChartSeriesSpec band;
+    band.kind = analysis::SeriesKind::kBand;
+    band.x = {1, 2};
+    band.y = {static_cast<float>(set.range.bandOn), static_cast<float>(set.range.bandOff)};
+    analysis::ChartSeriesSpec right;  // degrees on their own axis do not count
+    right.axis = analysis::SeriesAxis::kRight;
+    right.x = {1};
+    right.y = {-40};
+    set.series = {line, band, right};
+    set.infos.resize(3);
+    return set;
+}
+
+TEST(ChartAxes, TheValueMinimumComesFromTheScaledValuesDrawn) {
+    analysis::ChartSeriesSet set = ScaledSet();
+    const analysis::ChartAxes axes =
+        analysis::SetChartAxes(set.range, {100, 110}, analysis::ChartView{}, false);
+    ASSERT_GT(axes.defaultValue.min, -193);  // the assembly's minimum is above the line
+    ChartViewModel chart;
+    chart.Show(&set, axes, {100, 110});
+    EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
+    EXPECT_DOUBLE_EQ(chart.defaultValue().max, axes.defaultValue.max);
+    EXPECT_EQ(chart.value(), chart.defaultValue());
+    // The "off" steps moved down with it, still out of sight; the "on" steps stayed.
+    EXPECT_LT(set.series[1].y[1], chart.defaultValue().min);
+    EXPECT_EQ(set.series[1].y[0], set.range.bandOn);
+    // Shown again, the fit is the same.
+    chart.Show(&set, axes, {100, 110});
+    EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
+
+    // Lines that stay above the assembly's minimum leave it as it was; a remembered view stays.
+    analysis::ChartSeriesSet plain = ScaledSet();
+    plain.series[0].y = {0, 5, 193};
+    EXPECT_EQ(FitDrawnValues(plain, axes.defaultValue), axes.defaultValue);
+    analysis::ChartSeriesSet zoomed = ScaledSet();
+    const analysis::ChartAxes kept = analysis::SetChartAxes(
+        zoomed.range, {100, 110}, analysis::ChartView{{102, 104}, {10, 50}}, true);
+    chart.Show(&zoomed, kept, {100, 110});
+    EXPECT_EQ(chart.value(), (Range{10, 50}));
+    EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
+}
+
+TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
+    analysis::ChartSeriesSet set = ScaledSet();
+    set.infos[0] = {"Бак Бак (x1)", "Бак", 1, 15, 1, true, 193, -1};
+    ChartViewModel chart;
+    chart.Show(&set, analysis::SetChartAxes(set.range, {1, 3}, {}, false), {1, 3});
+    EXPECT_EQ(chart.legendTitle(0), "Бак (x1)");
+    EXPECT_TRUE(chart.anyActive());
+    EXPECT_TRUE(chart.ToggleSeries(0));
+    EXPECT_FALSE(set.series[0].active);
+    EXPECT_FALSE(chart.ToggleSeries(7));
+    EXPECT_NE(chart.DoubleClick(3).find("\nБак (x1): 193.0"), std::string::npos);
+    EXPECT_EQ(chart.clickedMoment(), 3);
+}
+
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,12 +1,14 @@
-#include "ui/lifecycle.h"
+#include "window/lifecycle.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 namespace keys = core::keys;
 
 MainWindowSettings LoadMainWindowSettings(const core::SettingsFile& file) {
     MainWindowSettings s;
     s.placement.maximized = file.Read(keys::kMainState) == "wsMaximized";
+    s.placement.remembered =
+        file.ReadRaw(keys::kMainState.section, keys::kMainState.key).has_value();
     s.placement.width = file.Read(keys::kMainWidth);
     s.placement.height = file.Read(keys::kMainHeight);
     s.placement.top = file.Read(keys::kMainTop);
@@ -51,4 +53,4 @@ bool MayClose(const CloseReason& reason, core::Prompt& prompt) {
                       "Вы действительно хотите выйти из программы") == core::PromptAnswer::kYes;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,8 +1,8 @@
-#include "ui/report_view.h"
+#include "window/report_view.h"
 
 #include <gtest/gtest.h>
 
-namespace tv::ui {
+namespace tv::window {
 namespace {
 
 using analysis::ReportTab;
@@ -39,4 +39,4 @@ TEST(ReportView, MomentCells) {
 }
 
 }  // namespace
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tv::ui {
+namespace tv::window {
 
 struct ThinnedSeries {
     std::vector<double> x;
@@ -20,4 +20,4 @@ struct ThinnedSeries {
 void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
                    int columns, ThinnedSeries& out);
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -3,9 +3,9 @@
 // whether it may close without asking.
 #include "core/prompt.h"
 #include "core/settings.h"
-#include "ui/layout.h"
+#include "window/layout.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 struct WindowPlacement {
     bool maximized = false;
@@ -13,6 +13,7 @@ struct WindowPlacement {
     int height = 600;
     int top = 0;
     int left = 0;
+    bool remembered = false;  // the settings held a placement: a first start has none
     bool operator==(const WindowPlacement&) const = default;
 };
 
@@ -46,4 +47,4 @@ bool MayClose(const CloseReason& reason, core::Prompt& prompt);
 inline constexpr const char* kStartEntry = "Запуск программы";
 inline constexpr const char* kExitEntry = "Выход из программы";
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -7,7 +7,7 @@
 
 #include "core/datetime.h"
 
-namespace tv::ui {
+namespace tv::window {
 
 enum PeriodChoice : int {
     kPeriodFree = 0,  // the object's own start and end
@@ -36,4 +36,4 @@ int DayOfWeek(core::DateTime t);
 // "05.3.2021" and "05.03.2021 7:08" are refused; years outside 1986..2100 too.
 std::optional<core::DateTime> ParsePeriodText(std::string_view text);
 
-}  // namespace tv::ui
+}  // namespace tv::window

@@ -1,10 +1,10 @@
-#include "ui/chart_thinning.h"
+#include "window/chart_thinning.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace tv::ui {
+namespace tv::window {
 
 void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
                    int columns, ThinnedSeries& out) {
@@ -59,4 +59,4 @@ void ThinToColumns(std::span<const double> x, std::span<const float> y, double f
     }
 }
 
-}  // namespace tv::ui
+}  // namespace tv::window

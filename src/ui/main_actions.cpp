@@ -1,0 +1,167 @@
+#include "ui/main_actions.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+
+#include "core/version.h"
+#include "ui/grid_delegates.h"
+#include "ui/qt_convert.h"
+#include "window/main_window_model.h"
+
+namespace tv::ui {
+namespace {
+
+const QSize kIconSize(32, 30);
+
+// A toolbar picture and its disabled look: grey and faint, so that a button that cannot be
+// pressed does not look as if it could.
+QIcon ToolIcon(QStyle* style, QStyle::StandardPixmap which) {
+    const QPixmap normal = style->standardIcon(which).pixmap(kIconSize);
+    QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 35 / 100);
+        }
+    }
+    QIcon icon(normal);
+    icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    return icon;
+}
+
+QAction* Make(QObject* parent, const char* text, const QIcon& icon = {}) {
+    auto* a = new QAction(icon, QString::fromUtf8(text), parent);
+    a->setToolTip(QString::fromUtf8(text));
+    return a;
+}
+
+}  // namespace
+
+MainActions::MainActions(QMainWindow* window) : QObject(window) {
+    QStyle* s = window->style();
+    add = Make(this, "Добавить объект", ToolIcon(s, QStyle::SP_FileDialogNewFolder));
+    remove = Make(this, "Удалить объект", ToolIcon(s, QStyle::SP_TrashIcon));
+    edit = Make(this, "Редактировать объект", ToolIcon(s, QStyle::SP_FileDialogDetailedView));
+    settings = Make(this, "Общие настройки", ToolIcon(s, QStyle::SP_ComputerIcon));
+    readOne = Make(this, "Считать с выбранного объекта", ToolIcon(s, QStyle::SP_ArrowDown));
+    readAll = Make(this, "Считать со всех объектов", ToolIcon(s, QStyle::SP_BrowserReload));
+    exit = Make(this, "Выход", ToolIcon(s, QStyle::SP_DialogCloseButton));
+
+    exportExcel = Make(this, "MicrosoftOffice Excel");
+    exportCalc = Make(this, "OpenOffice Calc");
+    // The menus show the shortcut themselves.
+    print = Make(this, "Печать отчёта");
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    journal = Make(this, "Журнал");
+    import = Make(this, "Импорт данных");
+    backup = Make(this, "Резервное копирование");
+    legend = Make(this, "Отображать легенду");
+    legend->setCheckable(true);
+    points = Make(this, "Отображать точки");
+    points->setCheckable(true);
+    help = Make(this, "Помощь");
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    about = Make(this, "О программе");
+    update = Make(this, "Проверить обновления");
+    settingsItem = Make(this, "Настройки");
+    connect(settingsItem, &QAction::triggered, settings, &QAction::trigger);
+
+    objectAdd = Make(this, "Добавить");
+    objectRemove = Make(this, "Удалить");
+    objectEdit = Make(this, "Редактировать");
+    connect(objectAdd, &QAction::triggered, add, &QAction::trigger);
+    connect(objectRemove, &QAction::triggered, remove, &QAction::trigger);
+    connect(objectEdit, &QAction::triggered, edit, &QAction::trigger);
+    deleteKey = new QAction(this);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QAction::triggered, remove, &QAction::trigger);
+
+    BuildMenus(window);
+    BuildToolBar(window);
+}
+
+void MainActions::BuildMenus(QMainWindow* window) {
+    QMenuBar* bar = window->menuBar();
+    fileMenu_ = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* exportMenu = fileMenu_->addMenu(QStringLiteral("Экспорт отчетов"));
+    exportMenu->addAction(exportExcel);
+    exportMenu->addAction(exportCalc);
+    fileMenu_->addAction(print);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(exit);
+    toolsMenu_ = bar->addMenu(QStringLiteral("Инструменты"));
+    toolsMenu_->addAction(settingsItem);
+    toolsMenu_->addAction(journal);
+    toolsMenu_->addAction(import);
+    toolsMenu_->addAction(backup);
+    chartMenu_ = bar->addMenu(QStringLiteral("График"));
+    chartMenu_->addAction(legend);
+    chartMenu_->addAction(points);
+    helpMenu_ = bar->addMenu(QStringLiteral("Справка"));
+    helpMenu_->addAction(help);
+    helpMenu_->addAction(about);
+    helpMenu_->addAction(update);
+}
+
+void MainActions::BuildToolBar(QMainWindow* window) {
+    QToolBar* bar = window->addToolBar(QStringLiteral("Панель"));
+    bar->setMovable(false);
+    bar->setIconSize(kIconSize);
+    bar->addAction(add);
+    bar->addAction(remove);
+    bar->addAction(edit);
+    bar->addSeparator();
+    bar->addAction(settings);
+    bar->addSeparator();
+    bar->addAction(readOne);
+    bar->addAction(readAll);
+    bar->addSeparator();
+    bar->addAction(exit);
+    readerLabel = new ClickableLabel(bar);
+    bar->addWidget(readerLabel);
+    nextReadingLabel = new QLabel(bar);
+    bar->addWidget(nextReadingLabel);
+}
+
+void MainActions::Show(const window::MainWindowModel& model) {
+    const bool idle = !model.reading();
+    const bool any = model.hasObjects();
+    for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
+    for (QAction* a : {remove, edit, objectRemove, objectEdit}) a->setEnabled(idle && any);
+    for (QMenu* m : {fileMenu_, chartMenu_, toolsMenu_, helpMenu_}) m->setEnabled(idle);
+    const window::ReadingButtons b = model.readingButtons();
+    readOne->setEnabled(b.oneEnabled);
+    readAll->setEnabled(b.allEnabled);
+    readOne->setToolTip(Q(b.oneHint));
+    readAll->setToolTip(Q(b.allHint));
+    QStyle* s = readerLabel->style();
+    readOne->setIcon(ToolIcon(s, b.oneIsStop ? QStyle::SP_BrowserStop : QStyle::SP_ArrowDown));
+    readAll->setIcon(ToolIcon(s, b.allIsStop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+    readerLabel->setText(Q(model.readerLabel()));
+    readerLabel->SetActive(model.readerPresent());
+    legend->setChecked(model.legendVisible());
+    points->setChecked(model.pointsShown());
+}
+
+void ShowAboutBox(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("О программе"),
+                    QStringLiteral("Программа считывания и обработки архива\n"
+                                   "данных радиодатчиков «Korvell»\n"
+                                   "Версия ") +
+                        QString::fromStdString(core::ProgramVersion()) +
+                        QStringLiteral("\n\nПо вопросам работы программы обращайтесь к "
+                                       "поставщику оборудования."),
+                    QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,47 @@
+#pragma once
+// The main window's commands: the toolbar, the main menu and the object list's pop-up menu, and
+// which of them are enabled for the model's state.
+#include <QObject>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace tv::window {
+class MainWindowModel;
+}
+
+namespace tv::ui {
+
+class ClickableLabel;
+
+// "О программе": the program, its version and whom to ask.
+void ShowAboutBox(QWidget* parent);
+
+class MainActions : public QObject {
+    Q_OBJECT
+  public:
+    // Builds the actions, the menu bar and the toolbar of `window`.
+    explicit MainActions(QMainWindow* window);
+    void Show(const window::MainWindowModel& model);
+
+    // Toolbar.
+    QAction *add, *remove, *edit, *settings, *readOne, *readAll, *exit;
+    // Main menu.
+    QAction *exportExcel, *exportCalc, *print, *journal, *import, *backup;
+    QAction *legend, *points, *help, *about, *update, *settingsItem;
+    // The object list's pop-up menu and its Delete key.
+    QAction *objectAdd, *objectRemove, *objectEdit, *deleteKey;
+    ClickableLabel* readerLabel;
+    QLabel* nextReadingLabel;
+
+  private:
+    void BuildMenus(QMainWindow* window);
+    void BuildToolBar(QMainWindow* window);
+
+    QMenu *fileMenu_{}, *toolsMenu_{}, *chartMenu_{}, *helpMenu_{};
+};
+
+}  // namespace tv::ui

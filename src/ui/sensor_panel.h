@@ -1,0 +1,34 @@
+#pragma once
+// The sensor list of the shown object under its caption; during a reading each row shows the
+// reading's progress over the sensor's identifier, and a failure before any sensor answered is
+// shown on the caption.
+#include <QWidget>
+
+class QTableWidget;
+
+namespace tv::window {
+class MainWindowModel;
+}
+
+namespace tv::ui {
+
+class ClickableLabel;
+
+class SensorPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SensorPanel(QWidget* parent = nullptr);
+    void Show(const window::MainWindowModel& model);
+    void FitColumns();
+    QTableWidget* grid() const { return grid_; }
+
+  signals:
+    // "Датчики на объекте" was clicked: the bars are to go.
+    void captionClicked();
+
+  private:
+    ClickableLabel* caption_;
+    QTableWidget* grid_;
+};
+
+}  // namespace tv::ui

@@ -1,0 +1,134 @@
+#include "window/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tv::window {
+namespace {
+
+int Clamp(double v, double lo, double hi) {
+    return static_cast<int>(std::lround(std::clamp(v, lo, std::max(lo, hi))));
+}
+
+}  // namespace
+
+bool BelowMinimumSize(int width, int height) {
+    return width < kMinWindowWidth || height < kMinWindowHeight;
+}
+
+PanelSizes PanelsFor(int width, int height, const LayoutRatios& r) {
+    const double w = width, h = height;
+    PanelSizes s;
+    s.upperHeight = Clamp(h / r.upper, 0.2 * h, 0.8 * h);
+    s.objectsWidth = Clamp(w / r.objects, 0.2 * w, 0.8 * w);
+    s.periodWidth = Clamp(w / r.period, 0.25 * w, 0.8 * w);
+    s.periodWidth = std::max(0, std::min(s.periodWidth, width - s.objectsWidth));
+    return s;
+}
+
+LayoutRatios RatiosOf(int width, int height, const PanelSizes& s, const LayoutRatios& before) {
+    LayoutRatios r = before;
+    if (s.objectsWidth > 0) r.objects = static_cast<float>(double(width) / s.objectsWidth);
+    if (s.periodWidth > 0) r.period = static_cast<float>(double(width) / s.periodWidth);
+    if (s.upperHeight > 0) r.upper = static_cast<float>(double(height) / s.upperHeight);
+    return r;
+}
+
+PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth,
+                       int pickerMinWidth, int choiceMinWidth) {
+    constexpr int kGap = 5;
+    PeriodRow row;
+    row.pickerWidth = std::max(static_cast<int>(std::lround(0.3 * panelWidth)), pickerMinWidth);
+    const auto fromRight = [&](PeriodRow& r) {
+        r.endX = panelWidth - r.pickerWidth;
+        r.toLabelX = r.endX - kGap - toLabelWidth;
+        r.startX = r.toLabelX - kGap - r.pickerWidth;
+        r.fromLabelX = r.startX - kGap - fromLabelWidth;
+    };
+    fromRight(row);
+    row.choiceX = captionWidth + kGap;
+    row.choiceWidth = std::max(0, row.fromLabelX - kGap - row.choiceX);
+    if (row.choiceWidth >= choiceMinWidth) return row;
+    // Two rows: the choice takes the whole first; the pickers share the second.
+    row.choiceWidth = std::max(0, panelWidth - row.choiceX);
+    row.startRow = row.endRow = 1;
+    row.rows = 2;
+    const int room = (panelWidth - fromLabelWidth - toLabelWidth - 3 * kGap) / 2;
+    if (room >= pickerMinWidth) {
+        row.pickerWidth = std::max(std::min(room, row.pickerWidth), pickerMinWidth);
+        fromRight(row);
+        return row;
+    }
+    // Three rows: each picker on its own, after its label, to the right edge.
+    row.rows = 3;
+    row.endRow = 2;
+    const int label = std::max(fromLabelWidth, toLabelWidth);
+    row.startX = row.endX = std::min(label + kGap, panelWidth);
+    row.pickerWidth = std::max(0, panelWidth - row.startX);
+    row.fromLabelX = row.startX - kGap - fromLabelWidth;
+    row.toLabelX = row.endX - kGap - toLabelWidth;
+    return row;
+}
+
+std::vector<int> ColumnWidths(int available, std::span<const double> shares,
+                              std::span<const int> minimums) {
+    const size_t n = shares.size();
+    std::vector<int> widths(n, 0);
+    if (n == 0) return widths;
+    auto minimum = [&](size_t i) { return i < minimums.size() ? std::max(0, minimums[i]) : 0; };
+    long total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int share = static_cast<int>(std::lround(shares[i] * available));
+        widths[i] = std::max(minimum(i), share);
+        total += widths[i];
+    }
+    if (total > available) {
+        // Taken from what each column has beyond its minimum, in proportion.
+        long spare = 0;
+        for (size_t i = 0; i < n; ++i) spare += widths[i] - minimum(i);
+        const long excess = std::min<long>(total - available, spare);
+        long given = 0;
+        for (size_t i = 0; i < n && spare > 0; ++i) {
+            const long part = (widths[i] - minimum(i)) * excess / spare;
+            widths[i] -= static_cast<int>(part);
+            given += part;
+        }
+        // Rounding leaves a pixel or two: the first columns that still can give them do.
+        for (size_t i = 0; i < n && given < excess; ++i) {
+            const long more = std::min<long>(excess - given, widths[i] - minimum(i));
+            widths[i] -= static_cast<int>(more);
+            given += more;
+        }
+        total -= given;
+    }
+    // The last column takes whatever is left.
+    if (total < available) widths[n - 1] += static_cast<int>(available - total);
+    return widths;
+}
+
+std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
+                                 std::span<const int> floors) {
+    std::vector<int> out(minimums.begin(), minimums.end());
+    auto above = [&](size_t i) { return out[i] - (i < floors.size() ? floors[i] : 0); };
+    long total = 0;
+    for (int v : out) total += v;
+    for (long cut = total - available; cut > 0; --cut) {
+        size_t widest = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+            if (above(i) > above(widest)) widest = i;
+        if (out.empty() || above(widest) <= 0) break;
+        --out[widest];
+    }
+    return out;
+}
+
+ScreenRect FirstPlacement(const ScreenRect& screen) {
+    ScreenRect r;
+    r.width = std::max(kMinWindowWidth, static_cast<int>(std::lround(0.9 * screen.width)));
+    r.height = std::max(kMinWindowHeight, static_cast<int>(std::lround(0.9 * screen.height)));
+    r.left = screen.left + std::max(0, (screen.width - r.width) / 2);
+    r.top = screen.top + std::max(0, (screen.height - r.height) / 2);
+    return r;
+}
+
+}  // namespace tv::window

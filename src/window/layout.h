@@ -1,0 +1,76 @@
+#pragma once
+// How the main window shares its size between its panels: three ratios kept in the settings
+// (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
+// panel height), applied on every resize and taken back from the sizes the panels really got.
+#include <span>
+#include <vector>
+
+namespace tv::window {
+
+struct LayoutRatios {
+    // Single precision, as the settings file has always held them.
+    float objects = 4.26f;  // Pa1p
+    float period = 2.27f;   // Pa4p
+    float upper = 2.11f;    // Pa2p
+    bool operator==(const LayoutRatios&) const = default;
+};
+
+struct PanelSizes {
+    int objectsWidth = 0;
+    int periodWidth = 0;
+    int upperHeight = 0;
+    bool operator==(const PanelSizes&) const = default;
+};
+
+inline constexpr int kMinWindowWidth = 800;
+inline constexpr int kMinWindowHeight = 600;
+
+bool BelowMinimumSize(int width, int height);
+
+// The panel sizes the ratios give for a window of this size, within the limits: upper panel 0.2
+// to 0.8 of the height, object panel 0.2 to 0.8 of the width, period panel 0.25 to 0.8 of the
+// width and never wider than what the object panel leaves.
+PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios);
+
+// The ratios of the sizes the panels really have (after a resize or a splitter move). A panel of
+// no size keeps its ratio.
+LayoutRatios RatiosOf(int width, int height, const PanelSizes& sizes, const LayoutRatios& before);
+
+// The period panel's controls from the right: end picker flush with the right edge, then "по",
+// start picker and "с" with 5-pixel gaps; the choice fills the space after the caption "Период".
+// Pickers are 0.3 of the panel but never narrower than their text; when the choice would then be
+// narrower than its text, the pickers go to a second row of their own, and where two pickers do
+// not fit side by side there, each takes a row.
+struct PeriodRow {
+    int pickerWidth = 0;
+    int endX = 0, toLabelX = 0, startX = 0, fromLabelX = 0;
+    int choiceX = 0, choiceWidth = 0;
+    int startRow = 0, endRow = 0;  // the rows of the pickers and their labels, from 0
+    int rows = 1;
+    bool operator==(const PeriodRow&) const = default;
+};
+PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth,
+                       int pickerMinWidth = 0, int choiceMinWidth = 0);
+
+// The widths of a grid's columns in `available` pixels: each column its share, never less than
+// its minimum (what its content needs), the last column the rest. Where the shares leave a column
+// short, the others give up what they have beyond their own minimum, in proportion; only when the
+// minimums themselves do not fit do the columns add up to more than is available.
+std::vector<int> ColumnWidths(int available, std::span<const double> shares,
+                              std::span<const int> minimums);
+
+// Minimums that do not fit in `available` brought down towards their floors (what a column needs
+// at the very least), no further than needed: the column standing furthest above its floor gives
+// first, so that as few columns as possible are squeezed.
+std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
+                                 std::span<const int> floors);
+
+// Where a window without remembered geometry starts on a screen of this size: nine tenths of it
+// and centred, never smaller than the window's minimum.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+ScreenRect FirstPlacement(const ScreenRect& screen);
+
+}  // namespace tv::window

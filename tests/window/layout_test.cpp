@@ -1,0 +1,135 @@
+#include "window/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace tv::window {
+namespace {
+
+TEST(Layout, RatiosGiveTheirPanelsWithinTheLimits) {
+    struct Case {
+        const char* what;
+        LayoutRatios ratios;
+        int width, height;
+        PanelSizes sizes;
+    } cases[] = {
+        {"defaults", {}, 1000, 800, {235, 441, 379}},
+        // A ratio that asks for more than 0.8 or less than 0.2 of the window is held at the limit.
+        {"huge panels", {1.0f, 1.0f, 1.0f}, 1000, 800, {800, 200, 640}},
+        {"tiny panels", {50.0f, 50.0f, 50.0f}, 1000, 800, {200, 250, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PanelsFor(c.width, c.height, c.ratios), c.sizes);
+    }
+}
+
+TEST(Layout, RatiosFollowTheSizesThePanelsGot) {
+    const LayoutRatios before{};
+    const LayoutRatios after = RatiosOf(1200, 900, {300, 400, 450}, before);
+    EXPECT_FLOAT_EQ(after.objects, 4.0f);
+    EXPECT_FLOAT_EQ(after.period, 3.0f);
+    EXPECT_FLOAT_EQ(after.upper, 2.0f);
+    // Applied again to the same window they give the same sizes: a resize keeps the proportions.
+    EXPECT_EQ(PanelsFor(1200, 900, after), (PanelSizes{300, 400, 450}));
+    // A collapsed panel keeps its ratio rather than dividing by zero.
+    EXPECT_FLOAT_EQ(RatiosOf(1200, 900, {0, 400, 450}, before).objects, before.objects);
+    EXPECT_TRUE(BelowMinimumSize(799, 600));
+    EXPECT_FALSE(BelowMinimumSize(800, 600));
+}
+
+TEST(Layout, PeriodRowPlacesPickersFromTheRightOnAsManyRowsAsTheirTextsNeed) {
+    struct Case {
+        const char* what;
+        int panel, pickerText, choiceText;
+        PeriodRow row;
+    } cases[] = {
+        {"one row, pickers 0.3 of the panel", 600, 0, 0, {180, 420, 395, 210, 195, 55, 135}},
+        {"one row, the texts fit", 900, 150, 160, {270, 630, 605, 330, 315, 55, 255}},
+        // 800 × 600: the panel is about 350 pixels. The choice goes alone on the first row and
+        // the pickers keep their whole text on the second, the end picker flush right.
+        {"two rows", 350, 150, 160, {150, 200, 175, 20, 5, 55, 295, 1, 1, 2}},
+        {"a row each, as wide as the panel leaves them",
+         300,
+         150,
+         160,
+         {275, 25, 0, 25, 10, 55, 245, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PeriodRow r = PeriodRowFor(c.panel, 50, 20, 10, c.pickerText, c.choiceText);
+        EXPECT_EQ(r, c.row);
+        EXPECT_GE(r.pickerWidth, std::min(c.pickerText, c.panel - 25));
+        EXPECT_GE(r.fromLabelX, 0);
+    }
+}
+
+TEST(Layout, ColumnsTakeTheirSharesButNeverLessThanTheirContent) {
+    struct Case {
+        const char* what;
+        int available;
+        std::vector<double> shares;
+        std::vector<int> minimums;
+        std::vector<int> widths;
+    } cases[] = {
+        {"room for all: the shares, the last the rest",
+         400,
+         {0.3, 0.3, 0.4},
+         {50, 50, 50},
+         {120, 120, 160}},
+        {"a short column takes from the others' spare",
+         400,
+         {0.3, 0.3, 0.2, 0.2},
+         {100, 100, 100, 140},
+         {100, 100, 100, 100 + 40}},
+        {"taken in proportion to what each has beyond its minimum",
+         300,
+         {0.5, 0.5},
+         {60, 200},
+         {100, 200}},
+        {"the minimums do not fit: they stand, and the grid scrolls",
+         200,
+         {0.5, 0.5},
+         {150, 150},
+         {150, 150}},
+        {"no columns", 300, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto widths = ColumnWidths(c.available, c.shares, c.minimums);
+        EXPECT_EQ(widths, c.widths);
+        long total = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_GE(widths[i], c.minimums[i]);
+            total += widths[i];
+        }
+        if (!widths.empty()) {
+            EXPECT_EQ(total, std::max<long>(c.available, total));
+        }
+    }
+}
+
+TEST(Layout, SqueezedColumnsGiveNoMoreThanNeeded) {
+    // 9 pixels too many: only the column above its floor gives them.
+    EXPECT_EQ(SqueezeMinimums(290, std::vector{87, 87, 125}, std::vector{87, 87, 50}),
+              (std::vector{87, 87, 116}));
+    // The column furthest above its floor gives first, then both alike.
+    EXPECT_EQ(SqueezeMinimums(200, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{100, 100}));
+    EXPECT_EQ(SqueezeMinimums(160, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{90, 70}));
+    // Never below the floors, and nothing taken where everything fits.
+    EXPECT_EQ(SqueezeMinimums(100, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{60, 40}));
+    EXPECT_EQ(SqueezeMinimums(400, std::vector{100, 160}, std::vector{60, 40}),
+              (std::vector{100, 160}));
+}
+
+TEST(Layout, AFirstStartTakesMostOfTheScreen) {
+    EXPECT_EQ(FirstPlacement({0, 0, 1366, 768}), (ScreenRect{68, 38, 1229, 691}));
+    EXPECT_EQ(FirstPlacement({1920, 0, 1920, 1080}), (ScreenRect{2016, 54, 1728, 972}));
+    // Never below the window's minimum.
+    EXPECT_EQ(FirstPlacement({0, 0, 800, 600}), (ScreenRect{0, 0, 800, 600}));
+}
+
+}  // namespace
+}  // namespace tv::window
