@@ -16,6 +16,7 @@ enum class Change : uint16_t {
     kReader = 1 << 6,           // the reader label
     kChartOptions = 1 << 7,     // the legend and points settings
     kSearchAnimation = 1 << 8,  // the search animation started or stopped
+    kAutomation = 1 << 9,       // the next reading, its countdown and the close countdown
 };
 
 class Changes {
@@ -42,8 +43,9 @@ constexpr Changes operator|(Change a, Change b) {
 }
 
 // Everything the main window shows.
-inline constexpr Changes kEverything =
-    Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport | Change::kChart |
-    Change::kCommands | Change::kReader | Change::kChartOptions | Change::kSearchAnimation;
+inline constexpr Changes kEverything = Change::kObjects | Change::kSensors | Change::kPeriod |
+                                       Change::kReport | Change::kChart | Change::kCommands |
+                                       Change::kReader | Change::kChartOptions |
+                                       Change::kSearchAnimation | Change::kAutomation;
 
 }  // namespace tv::window

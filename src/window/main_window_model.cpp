@@ -37,6 +37,7 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       prompt_(prompt),
       host_(host),
       thread_(thread),
+      automation_(programSettings_, prompt, thread, *this),
       relay_(*this, thread, [this] { Flush(); }) {
     radio::ReaderObserver& readerObserver = *this;
     reading::ReadingHost& readingHost = *this;
@@ -58,6 +59,7 @@ void MainWindowModel::Flush() {
 Changes MainWindowModel::Start() {
     programSettings_ = core::LoadSettings(settings_);
     windowSettings_ = LoadMainWindowSettings(settings_);
+    automation_.ComputeAtStart();
     chart_.SetOptions(windowSettings_.legendVisible, windowSettings_.showPoints);
     SetInitialPeriodChoice(windowSettings_.period, Now());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -94,7 +96,13 @@ void MainWindowModel::ShutDown(const WindowPlacement& placement, const LayoutRat
     Take();
 }
 
+Changes MainWindowModel::StartAutomation() {
+    Mark(automation_.StartScheduler());
+    return Take();
+}
+
 void MainWindowModel::StopWorkers() {
+    automation_.Stop();
     if (scan_) scan_->Stop();
     if (controller_ && controller_->Running()) controller_->StopReading();
     controller_.reset();

@@ -25,11 +25,13 @@
 #include "reading/controller.h"
 #include "store/objects.h"
 #include "store/paths.h"
+#include "window/auto_reading.h"
 #include "window/changes.h"
 #include "window/chart_view_model.h"
 #include "window/lifecycle.h"
 #include "window/period.h"
 #include "window/reading_relay.h"
+#include "window/settings_dialog_model.h"
 #include "window/window_thread.h"
 
 namespace tv::window {
@@ -112,7 +114,9 @@ std::string ReportFailureText(int result);
 
 class MainWindowModel : public reading::ReadingObserver,
                         public reading::ReadingHost,
-                        private radio::ReaderObserver {
+                        private radio::ReaderObserver,
+                        private AutoReadingHost,
+                        private SettingsDialogHost {
   public:
     MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host,
                     WindowThread& thread,
@@ -241,6 +245,18 @@ class MainWindowModel : public reading::ReadingObserver,
     Changes SetReaderState(bool present, const std::string& text);
     // The automatic reading holds the buttons back while it is pending.
     void SetAutoReadingPending(bool pending) { autoReadingPending_ = pending; }
+    bool autoReadingPending() const { return autoReadingPending_ || automation_.pending(); }
+
+    // --- automatic reading and settings ---
+    AutoReading& automation() { return automation_; }
+    const AutoReading& automation() const { return automation_; }
+    // Once the window is shown: the countdown to the next automatic reading begins.
+    Changes StartAutomation();
+    // The settings dialog edits the program's settings block and tells the model through this.
+    core::Settings& editableSettings() { return programSettings_; }
+    SettingsDialogHost& settingsDialogHost() { return *this; }
+    // After the settings dialog closed: what its "OK" changed.
+    Changes TakeChanges() { return Take(); }
     // What a reading needs of each object, in list order.
     std::vector<reading::ReadingObject> ReadingObjects() const;
     // The search animation: a one-second timer while searching.
@@ -286,6 +302,12 @@ class MainWindowModel : public reading::ReadingObserver,
   private:
     // ReaderObserver: from the scan thread.
     void OnReaderState(bool present, const std::string& statusText) override;
+    // AutoReadingHost
+    bool StartAllObjectsReading() override;
+    void AutomationChanged(Changes changes) override;
+    // SettingsDialogHost
+    void StopScheduler() override { automation_.StopScheduler(); }
+    void ScheduleChanged() override { Mark(automation_.SettingsSaved()); }
 
     void Mark(Changes c) { pending_ |= c; }
     Changes Take() { return std::exchange(pending_, Changes{}); }
@@ -350,6 +372,7 @@ class MainWindowModel : public reading::ReadingObserver,
     bool readerPresent_ = false;
     std::string readerText_ = radio::kNoReaderText;
     bool autoReadingPending_ = false;
+    AutoReading automation_;
 
     // Declared last: their threads end before anything they report to goes.
     radio::RadioLink link_;

@@ -12,7 +12,7 @@ namespace tv::window {
 ReadingButtons MainWindowModel::readingButtons() const {
     ReadingButtons b;
     if (!reading_) {
-        b.oneEnabled = b.allEnabled = readerPresent_ && hasObjects() && !autoReadingPending_;
+        b.oneEnabled = b.allEnabled = readerPresent_ && hasObjects() && !autoReadingPending();
         return b;
     }
     if (readingAll_) {
@@ -53,6 +53,7 @@ Changes MainWindowModel::ReadPressed(bool allObjects) {
 
 Changes MainWindowModel::SetReaderState(bool present, const std::string& text) {
     readerPresent_ = present;
+    automation_.SetReaderPresent(present);
     readerText_ = text;
     Mark(Change::kReader | Change::kCommands);
     return Take();
@@ -233,8 +234,20 @@ void MainWindowModel::ReloadObject(size_t object) {
     ShowObject(object, false, !shown);
 }
 
+bool MainWindowModel::StartAllObjectsReading() {
+    if (reading_ || !controller_ || controller_->Running()) return false;
+    host_.Refresh(ReadPressed(true));
+    return controller_->Running();
+}
+
+void MainWindowModel::AutomationChanged(Changes changes) {
+    Mark(changes);
+    Flush();
+}
+
 void MainWindowModel::ReadingFinished(reading::ReadingResult) {
     Mark(Change::kCommands | Change::kReport);
+    Mark(automation_.ReadingFinished());
     if (selected_ < 0) return;
     // Whatever the reading did to the report (emptied it, showed another object's sensors), the
     // shown object's report and chart are built again; a failure says so where they were.

@@ -1,0 +1,228 @@
+#include "window/settings_dialog_model.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "core/datetime.h"
+#include "core/journal.h"
+#include "store/main_db.h"
+
+namespace tv::window {
+namespace {
+
+using core::PromptIcon;
+namespace keys = core::keys;
+
+constexpr const char* kAttention = "Внимание";
+constexpr const char* kError = "Ошибка";
+
+void Fail(core::Prompt& prompt, const std::string& text) {
+    core::AddJournalEntry(core::kJournalError, text);
+    prompt.Message(PromptIcon::kError, kError, text);
+}
+
+}  // namespace
+
+int CorrectedDuration(const std::string& text, bool* wasNumber) {
+    int v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const bool number = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+    if (wasNumber) *wasNumber = number;
+    if (!number) return 5;
+    return std::clamp(v, 1, 20);
+}
+
+SettingsDialogModel::SettingsDialogModel(core::SettingsFile& file, core::Settings& settings,
+                                         std::filesystem::path mainDatabase, core::Prompt& prompt,
+                                         platform::SystemAutomation& automation,
+                                         SettingsDialogHost& host)
+    : file_(file),
+      settings_(settings),
+      mainDatabase_(std::move(mainDatabase)),
+      prompt_(prompt),
+      automation_(automation),
+      host_(host) {}
+
+void SettingsDialogModel::Open() {
+    const core::Settings& s = settings_;
+    SettingsFields f;
+    f.showPassword = file_.Read(keys::kPasswordShow);
+    f.autoUpdate = file_.Read(keys::kAutoUpdate);
+    f.autostart = s.autostart;
+    f.autoclose = s.autoclose;
+    f.autoread = s.autoread;
+    f.cycle = s.cycle;
+    f.dayIndex = s.day >= 1 && s.day <= 31 ? s.day - 1 : -1;
+    f.weekIndex = s.ofWeek >= 1 && s.ofWeek <= 7 ? s.ofWeek - 1 : -1;
+    f.timeText = core::FormatTimeOfDay(s.time).substr(0, 5);
+    f.useScheduler = s.autoread && s.useWinShedule;
+    f.useTray = s.useTray;
+    f.minOnStart = s.minOnStart;
+    f.showBaloon = s.showBaloon;
+    f.durationText = std::to_string(s.baloonTimeOut);
+    f.searchTryIndex = std::clamp<int>(s.searchTryNum, 1, 5) - 1;
+    fields_ = f;
+    passwordEdited_ = false;
+}
+
+SettingsEnabling SettingsDialogModel::enabling() const {
+    SettingsEnabling e;
+    const SettingsFields& f = fields_;
+    e.cycle = e.scheduler = f.autoread;
+    e.time = f.autoread;
+    e.week = f.autoread && f.cycle == 1;
+    e.day = f.autoread && f.cycle == 2;
+    e.minOnStart = e.showBaloon = f.useTray;
+    e.duration = f.useTray && f.showBaloon;
+    return e;
+}
+
+void SettingsDialogModel::SetNewPassword(std::string text) {
+    fields_.newPassword = std::move(text);
+    passwordEdited_ = true;
+}
+
+void SettingsDialogModel::SetConfirmPassword(std::string text) {
+    fields_.confirmPassword = std::move(text);
+    passwordEdited_ = true;
+}
+
+void SettingsDialogModel::SetShowPassword(bool on) {
+    fields_.showPassword = on;
+    file_.Write(keys::kPasswordShow, on);
+}
+
+void SettingsDialogModel::SetAutoUpdate(bool on) {
+    fields_.autoUpdate = on;
+    file_.Write(keys::kAutoUpdate, on);
+    host_.AutoUpdateChanged(on);
+}
+
+void SettingsDialogModel::SetAutoread(bool on) {
+    fields_.autoread = on;
+    if (!on) fields_.useScheduler = false;
+}
+
+void SettingsDialogModel::EditDuration(const std::string& text) {
+    fields_.durationText = std::to_string(CorrectedDuration(text));
+}
+
+void SettingsDialogModel::SetFields(const SettingsFields& f) {
+    // The password fields and the immediate effects have operations of their own.
+    SettingsFields next = f;
+    next.newPassword = fields_.newPassword;
+    next.confirmPassword = fields_.confirmPassword;
+    next.showPassword = fields_.showPassword;
+    next.autoUpdate = fields_.autoUpdate;
+    const bool autoreadOff = fields_.autoread && !next.autoread;
+    fields_ = next;
+    if (autoreadOff || !fields_.autoread) fields_.useScheduler = false;
+}
+
+bool SettingsDialogModel::Ok() {
+    SettingsFields& f = fields_;
+    // 1, 2: nothing is taken while the dialog has these wrong.
+    if (f.newPassword != f.confirmPassword) {
+        prompt_.Message(PromptIcon::kWarning, kAttention, "Пароли не совпадают");
+        return false;
+    }
+    const bool timeShaped = f.timeText.size() == 5 && f.timeText[2] == ':';
+    const auto time = timeShaped ? core::ParseTimeOfDay(f.timeText + ":00") : std::nullopt;
+    if (!time) {
+        prompt_.Message(PromptIcon::kWarning, kAttention, "Неверный формат времени");
+        return false;
+    }
+    core::Settings& s = settings_;
+    const core::Settings before = s;
+    // 3. Autostart.
+    if (f.autostart != s.autostart) {
+        if (automation_.SetAutostart(f.autostart))
+            s.autostart = f.autostart;
+        else
+            Fail(prompt_, f.autostart ? "Ошибка 468. Ошибка при добавлении в автозагрузку"
+                                      : "Ошибка 469. Ошибка при удалении из автозагрузки");
+        f.autostart = s.autostart;
+    }
+    // 4. Duration.
+    bool number = true;
+    const int duration = CorrectedDuration(f.durationText, &number);
+    if (!number)
+        prompt_.Message(PromptIcon::kError, kError,
+                        "Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
+                        "значение по умолчанию");
+    f.durationText = std::to_string(duration);
+    s.baloonTimeOut = static_cast<uint8_t>(duration);
+    // 5. Every other control.
+    s.autoclose = f.autoclose;
+    s.autoread = f.autoread;
+    s.cycle = static_cast<uint8_t>(std::clamp(f.cycle, 0, 2));
+    s.day = static_cast<uint8_t>(f.dayIndex >= 0 && f.dayIndex <= 30 ? f.dayIndex + 1 : 0);
+    s.ofWeek = static_cast<uint8_t>(f.weekIndex >= 0 && f.weekIndex <= 6 ? f.weekIndex + 1 : 0);
+    s.time = *time;
+    s.useTray = f.useTray;
+    s.minOnStart = f.minOnStart;
+    s.showBaloon = f.showBaloon;
+    s.searchTryNum = static_cast<uint8_t>(std::clamp(f.searchTryIndex, 0, 4) + 1);
+    // 6. The scheduler task follows the check box, and the time while it is on. The task is
+    // made from the whole schedule, so a changed day or cycle makes it anew as well.
+    const bool scheduleChanged = before.time != s.time || before.cycle != s.cycle ||
+                                 before.day != s.day || before.ofWeek != s.ofWeek;
+    if (f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged)) {
+        if (f.useScheduler) host_.StopScheduler();
+        if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
+            Fail(prompt_,
+                 fmt::format("Невозможно удалить задание из планировщика Windows. Код ошибки: {}",
+                             rc));
+        } else if (!f.useScheduler) {
+            s.useWinShedule = false;
+        } else if (const int add = automation_.AddSchedulerTask(s); add != 0) {
+            Fail(prompt_,
+                 fmt::format("Невозможно добавить задание в планировщик Windows. Код ошибки: {}",
+                             add));
+            // The old task went with the delete: the option is off, as the crontab is.
+            s.useWinShedule = false;
+        } else {
+            s.useWinShedule = true;
+        }
+        f.useScheduler = s.useWinShedule;
+    }
+    // 7, 8.
+    if (!core::SaveSettings(file_, s))
+        core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
+    host_.ScheduleChanged();
+    // 9. The password.
+    const int rc = store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
+    if (rc == store::kPasswordDatabaseFailed) {
+        Fail(prompt_, "Ошибка SQL. Пароль не изменен. Код ошибки: 101");
+        return false;
+    }
+    if (rc != 0) {
+        Fail(prompt_, "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+        return false;
+    }
+    passwordEdited_ = false;
+    return true;
+}
+
+bool SettingsDialogModel::MayClose() {
+    if (!passwordEdited_) return true;
+    return prompt_.Ask(PromptIcon::kWarning, kAttention,
+                       "Некоторые параметры были изменены. Выйти без сохранения?") ==
+           core::PromptAnswer::kYes;
+}
+
+std::optional<std::pair<int, int>> SettingsDialogModel::StoredPosition() const {
+    const int left = file_.Read(keys::kConfigFormLeft);
+    const int top = file_.Read(keys::kConfigFormTop);
+    if (left == 0 || top == 0) return std::nullopt;
+    return std::pair{left, top};
+}
+
+void SettingsDialogModel::SavePosition(int left, int top) {
+    file_.Write(keys::kConfigFormLeft, left);
+    file_.Write(keys::kConfigFormTop, top);
+}
+
+}  // namespace tv::window

@@ -1,0 +1,106 @@
+#pragma once
+// The settings dialog ("Общие настройки") without its controls: the fields bound to the settings,
+// which of them can be edited, the effects that are saved at once, and the steps of "OK"
+// (autostart, scheduler task, settings file, schedule, administrator password).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "platform/automation.h"
+
+namespace tv::window {
+
+inline constexpr const char* kSettingsCaption = "Общие настройки";
+// On Linux the task is the crontab's: the label says so (its two blanks kept).
+inline constexpr const char* kSchedulerLabel =
+    "Использовать планировщик задач для  запуска приложения";
+
+struct SettingsFields {
+    std::string newPassword;
+    std::string confirmPassword;
+    bool showPassword = false;
+    bool autoUpdate = false;
+    bool autostart = false;
+    bool autoclose = false;
+    bool autoread = false;
+    int cycle = 0;         // 0 daily, 1 weekly, 2 monthly
+    int dayIndex = -1;     // "1" .. "31" as 0 .. 30; -1 none chosen
+    int weekIndex = -1;    // Monday .. Sunday as 0 .. 6; -1 none chosen
+    std::string timeText;  // "hh:mm"
+    bool useScheduler = false;
+    bool useTray = false;
+    bool minOnStart = false;
+    bool showBaloon = false;
+    std::string durationText;  // seconds, two digits at most
+    int searchTryIndex = 0;    // "1" .. "5" as 0 .. 4
+    bool operator==(const SettingsFields&) const = default;
+};
+
+struct SettingsEnabling {
+    bool cycle = false, day = false, week = false, time = false, scheduler = false;
+    bool minOnStart = false, showBaloon = false, duration = false;
+    bool operator==(const SettingsEnabling&) const = default;
+};
+
+// What the dialog asks of the main window.
+class SettingsDialogHost {
+  public:
+    virtual ~SettingsDialogHost() = default;
+    // Before the scheduler task changes.
+    virtual void StopScheduler() = 0;
+    // The settings were saved: the automatic reading's schedule afresh.
+    virtual void ScheduleChanged() = 0;
+    // The update window's own check box follows the dialog's.
+    virtual void AutoUpdateChanged(bool on) { (void)on; }
+};
+
+class SettingsDialogModel {
+  public:
+    // `settings` is the program's settings block; the dialog changes it on "OK".
+    SettingsDialogModel(core::SettingsFile& file, core::Settings& settings,
+                        std::filesystem::path mainDatabase, core::Prompt& prompt,
+                        platform::SystemAutomation& automation, SettingsDialogHost& host);
+
+    // Every control from its setting, both password fields empty.
+    void Open();
+    const SettingsFields& fields() const { return fields_; }
+    SettingsEnabling enabling() const;
+    bool passwordEdited() const { return passwordEdited_; }
+
+    // The controls' edits. Those with an immediate effect write their setting at once.
+    void SetNewPassword(std::string text);
+    void SetConfirmPassword(std::string text);
+    void SetShowPassword(bool on);
+    void SetAutoUpdate(bool on);
+    void SetAutoread(bool on);
+    // The duration as typed; the field shows the corrected value.
+    void EditDuration(const std::string& text);
+    // Every other control: the fields as the controls hold them now.
+    void SetFields(const SettingsFields& f);
+
+    // "OK": true when the dialog closes.
+    bool Ok();
+    // Closing without "OK": true when it may close (a question when a password was typed).
+    bool MayClose();
+
+    // The stored position, nullopt when the dialog is to be centred on the main window.
+    std::optional<std::pair<int, int>> StoredPosition() const;
+    void SavePosition(int left, int top);
+
+  private:
+    core::SettingsFile& file_;
+    core::Settings& settings_;
+    std::filesystem::path mainDatabase_;
+    core::Prompt& prompt_;
+    platform::SystemAutomation& automation_;
+    SettingsDialogHost& host_;
+    SettingsFields fields_;
+    bool passwordEdited_ = false;
+};
+
+// A duration as the dialog corrects it: not a number 5, above 20 20, below 1 1.
+int CorrectedDuration(const std::string& text, bool* wasNumber = nullptr);
+
+}  // namespace tv::window

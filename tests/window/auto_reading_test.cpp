@@ -1,0 +1,207 @@
+// The automatic reading as the window sees it: the countdown thread runs on a clock that moves
+// only when it sleeps, and what it posts runs when the test pumps the window's queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "core/journal.h"
+#include "support/scripted_prompt.h"
+#include "window/auto_reading.h"
+
+namespace tv::window {
+namespace {
+
+// The window's queue, filled from the scheduler's thread and run by the test.
+class QueueThread : public WindowThread {
+  public:
+    bool RunAndWait(std::function<void()> call) override {
+        Post(std::move(call));
+        return true;
+    }
+    void Post(std::function<void()> call) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+        posted_.notify_all();
+    }
+    // Runs what is queued until `done` holds (waiting for the thread to post more).
+    template <class Pred>
+    void PumpUntil(Pred done) {
+        for (int spins = 0; !done(); ++spins) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex_);
+                ASSERT_TRUE(posted_.wait_for(lock, std::chrono::seconds(10), [&] {
+                    return !calls_.empty();
+                })) << "nothing more was posted";
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+    }
+    // Runs what is queued now, and what those calls queue.
+    void RunAll() {
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex_);
+                if (calls_.empty()) return;
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> calls_;
+};
+
+struct Host : AutoReadingHost {
+    bool StartAllObjectsReading() override {
+        ++readings;
+        return startOk;
+    }
+    void AutomationChanged(Changes c) override { changes |= c; }
+    int readings = 0;
+    bool startOk = true;
+    Changes changes;
+};
+
+class AutoReadingTest : public ::testing::Test {
+  protected:
+    AutoReadingTest() {
+        ::setenv("TZ", "UTC0", 1);
+        ::tzset();
+        settings.autoread = true;
+        settings.cycle = 0;
+        settings.time = core::ParseTimeOfDay("10:00").value();
+        // 06.03.2024 09:58:00 UTC; the reading is due two minutes on.
+        clock = reading::InstantOf(core::ParseDateTime("06.03.2024 09:58:00").value());
+        automation.SetClock(
+            [this] { return clock.load(); },
+            [this](std::unique_lock<std::mutex>&, int ms) { clock = clock + ms / 1000.0; });
+        automation.SetReaderPresent(true);
+    }
+    ~AutoReadingTest() override {
+        automation.Stop();
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+    std::string Next() const { return core::FormatDateTime(automation.readingTime().value().wall); }
+    bool JournalHas(const std::string& text) const {
+        for (const std::string& line : core::ProcessJournal().Queued())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    core::Settings settings;
+    test::ScriptedPrompt prompt;
+    QueueThread thread;
+    Host host;
+    std::atomic<double> clock{0};
+    AutoReading automation{settings, prompt, thread, host};
+};
+
+TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) {
+    automation.ComputeAtStart();
+    EXPECT_EQ(automation.statusText(), "   Следующее считывание 06.03.2024 10:00:00");
+    automation.StartScheduler();
+    thread.PumpUntil([&] { return automation.pending(); });
+    EXPECT_TRUE(automation.countdownWindowShown());
+    EXPECT_EQ(automation.statusText().rfind("   Считывание начнется через ", 0), 0u);
+    EXPECT_TRUE(host.changes.has(Change::kCommands));
+    thread.PumpUntil([&] { return host.readings == 1; });
+    EXPECT_TRUE(JournalHas("Запуск автоматического считывания"));
+    EXPECT_FALSE(automation.countdownWindowShown());
+    EXPECT_TRUE(automation.pending());  // until the reading ends
+
+    automation.ReadingFinished();
+    EXPECT_FALSE(automation.pending());
+    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    EXPECT_FALSE(automation.closeCountdownRunning());
+    EXPECT_EQ(host.readings, 1);
+}
+
+TEST_F(AutoReadingTest, CancellingSkipsThisReadingAndKeepsTheNext) {
+    automation.ComputeAtStart();
+    automation.StartScheduler();
+    thread.PumpUntil([&] { return automation.pending(); });
+    automation.CancelCountdown();
+    EXPECT_FALSE(automation.pending());
+    EXPECT_FALSE(automation.countdownWindowShown());
+    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    // What the cancelled countdown still had on its way is old news.
+    const auto before = host.readings;
+    thread.PumpUntil([&] { return automation.pending(); });  // the next day's countdown
+    EXPECT_EQ(host.readings, before);
+    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+}
+
+TEST_F(AutoReadingTest, NoReaderAtTheTimeCancelsThisReadingAndWaitsForTheNext) {
+    automation.SetReaderPresent(false);
+    automation.ComputeAtStart();
+    automation.StartScheduler();
+    thread.PumpUntil([&] { return automation.pending(); });
+    EXPECT_EQ(automation.countdownText().rfind("Ожидание готовности радиосчитывателя (", 0), 0u);
+    thread.PumpUntil([&] { return !automation.pending(); });
+    EXPECT_TRUE(JournalHas("Радиосчитыватель не найден. Автоматическое считывание отменено"));
+    EXPECT_EQ(host.readings, 0);
+    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+}
+
+TEST_F(AutoReadingTest, AWindowClosedDuringTheCountdownStartsNoReading) {
+    automation.ComputeAtStart();
+    automation.StartScheduler();
+    thread.PumpUntil([&] { return automation.pending(); });
+    automation.Stop();
+    // Whatever the thread posted before it ended runs and does nothing.
+    thread.RunAll();
+    EXPECT_EQ(host.readings, 0);
+    EXPECT_FALSE(automation.schedulerRunning());
+}
+
+TEST_F(AutoReadingTest, TheCloseCountdownEndsTheProgramUnlessCancelled) {
+    settings.autoclose = true;
+    automation.ReadingFinished();  // a reading started by hand closes as well
+    ASSERT_TRUE(automation.closeCountdownRunning());
+    EXPECT_EQ(automation.TakeBalloon(), "Выход из программы через: 20 с");
+    automation.CloseTick();
+    EXPECT_EQ(automation.closeText(), "Выход из программы через: 20 с");
+    for (int i = 0; i < 19; ++i) automation.CloseTick();
+    EXPECT_EQ(automation.closeText(), "Выход из программы через: 1 с");
+    EXPECT_FALSE(automation.autoCloseDue());
+    automation.HideClose();  // "Продолжить": it goes on unseen
+    automation.CloseTick();
+    EXPECT_TRUE(automation.autoCloseDue());
+    EXPECT_FALSE(automation.closeCountdownRunning());
+
+    AutoReading other(settings, prompt, thread, host);
+    other.ReadingFinished();
+    other.CloseTick();
+    other.CancelClose();
+    for (int i = 0; i < 30; ++i) other.CloseTick();
+    EXPECT_FALSE(other.autoCloseDue());
+}
+
+TEST_F(AutoReadingTest, SettingsThatFormNoScheduleAreSaid) {
+    settings.cycle = 1;
+    settings.ofWeek = 0;
+    automation.ComputeAtStart();
+    automation.CancelCountdown();
+    automation.SettingsSaved();
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{
+                                  "Ошибка|Ошибка 465. Автоматическое считывание невозможно",
+                                  "Ошибка|Ошибка 466. Автоматическое считывание невозможно",
+                                  "Ошибка|Ошибка 464. Автоматическое считывание невозможно"}));
+    EXPECT_FALSE(automation.schedulerRunning());
+    EXPECT_EQ(automation.statusText(), "");
+}
+
+}  // namespace
+}  // namespace tv::window

@@ -1,0 +1,269 @@
+// The settings dialog's rules: what it shows, what can be edited, what is saved at once, and the
+// steps of "OK" with their failures, against a real Config.ini and main database and a fake of
+// the system's autostart and scheduler.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/digest.h"
+#include "core/journal.h"
+#include "store/main_db.h"
+#include "support/scripted_prompt.h"
+#include "window/settings_dialog_model.h"
+#include "window_fixture.h"
+
+namespace tv::window {
+namespace {
+
+using core::PromptAnswer;
+
+struct FakeAutomation : platform::SystemAutomation {
+    bool SetAutostart(bool on) override {
+        calls.push_back(on ? "autostart on" : "autostart off");
+        return autostartOk;
+    }
+    int DeleteSchedulerTask() override {
+        calls.push_back("delete");
+        return deleteCode;
+    }
+    int AddSchedulerTask(const core::Settings& s) override {
+        calls.push_back("add " + core::FormatTimeOfDay(s.time));
+        return addCode;
+    }
+    bool autostartOk = true;
+    int deleteCode = 0, addCode = 0;
+    std::vector<std::string> calls;
+};
+
+struct FakeHost : SettingsDialogHost {
+    void StopScheduler() override { calls.push_back("stop"); }
+    void ScheduleChanged() override { calls.push_back("schedule"); }
+    void AutoUpdateChanged(bool on) override { calls.push_back(on ? "update on" : "update off"); }
+    std::vector<std::string> calls;
+};
+
+class SettingsDialogTest : public ::testing::Test {
+  protected:
+    SettingsDialogModel& Open() {
+        model.emplace(file, settings, folder.paths.mainDatabase(), prompt, automation, host);
+        model->Open();
+        return *model;
+    }
+
+    test::WindowFolder folder;
+    core::SettingsFile file{folder.paths.programFolder / "Config.ini"};
+    core::Settings settings;
+    test::ScriptedPrompt prompt;
+    FakeAutomation automation;
+    FakeHost host;
+    std::optional<SettingsDialogModel> model;
+};
+
+TEST_F(SettingsDialogTest, OpensWithEveryControlFromItsSetting) {
+    settings.autoread = true;
+    settings.useWinShedule = true;
+    settings.cycle = 2;
+    settings.day = 31;
+    settings.ofWeek = 0;
+    settings.time = core::ParseTimeOfDay("07:05").value();
+    settings.baloonTimeOut = 12;
+    settings.searchTryNum = 3;
+    file.Write(core::keys::kPasswordShow, true);
+    const SettingsFields& f = Open().fields();
+    EXPECT_EQ(f.dayIndex, 30);
+    EXPECT_EQ(f.weekIndex, -1);  // not chosen yet
+    EXPECT_EQ(f.timeText, "07:05");
+    EXPECT_EQ(f.durationText, "12");
+    EXPECT_EQ(f.searchTryIndex, 2);
+    EXPECT_TRUE(f.showPassword);
+    EXPECT_TRUE(f.useScheduler);
+    EXPECT_TRUE(f.newPassword.empty());
+    EXPECT_FALSE(model->passwordEdited());
+}
+
+TEST_F(SettingsDialogTest, EnablingFollowsAutomaticReadingCycleTrayAndBalloons) {
+    struct Case {
+        bool autoread;
+        int cycle;
+        bool tray, balloon;
+        SettingsEnabling expected;
+    };
+    const Case cases[] = {
+        {false, 1, true, true, {false, false, false, false, false, true, true, true}},
+        {true, 0, false, true, {true, false, false, true, true, false, false, false}},
+        {true, 1, true, false, {true, false, true, true, true, true, true, false}},
+        {true, 2, true, true, {true, true, false, true, true, true, true, true}},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SettingsFields f = model->fields();
+        f.autoread = c.autoread, f.cycle = c.cycle, f.useTray = c.tray, f.showBaloon = c.balloon;
+        model->SetFields(f);
+        EXPECT_EQ(model->enabling(), c.expected) << c.autoread << c.cycle << c.tray << c.balloon;
+    }
+    // Turning automatic reading off also clears the scheduler check box.
+    SettingsFields f = model->fields();
+    f.autoread = true, f.useScheduler = true;
+    model->SetFields(f);
+    model->SetAutoread(false);
+    EXPECT_FALSE(model->fields().useScheduler);
+}
+
+TEST_F(SettingsDialogTest, ImmediateEffectsAreSavedEvenWhenTheDialogIsCancelled) {
+    Open();
+    model->SetShowPassword(true);
+    model->SetAutoUpdate(true);
+    EXPECT_TRUE(model->MayClose());
+    EXPECT_TRUE(file.Read(core::keys::kPasswordShow));
+    EXPECT_TRUE(file.Read(core::keys::kAutoUpdate));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"update on"});
+    for (auto [typed, shown] : {std::pair{"25", "20"}, {"ab", "5"}, {"0", "1"}, {"7", "7"}}) {
+        model->EditDuration(typed);
+        EXPECT_EQ(model->fields().durationText, shown) << typed;
+    }
+    // Nothing else was written.
+    EXPECT_FALSE(file.ReadRaw("Automat", "Autoread"));
+}
+
+TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
+    struct Case {
+        const char* password;
+        const char* confirm;
+        const char* time;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "abd", "10:00", "Внимание|Пароли не совпадают"},
+        {"", "", "  :  ", "Внимание|Неверный формат времени"},
+        {"", "", "", "Внимание|Неверный формат времени"},
+        {"", "", "25:00", "Внимание|Неверный формат времени"},
+        {"", "", "10:61", "Внимание|Неверный формат времени"},
+    };
+    for (const Case& c : cases) {
+        prompt.shown.clear();
+        Open();
+        model->SetNewPassword(c.password);
+        model->SetConfirmPassword(c.confirm);
+        SettingsFields f = model->fields();
+        f.timeText = c.time;
+        f.autostart = true;
+        model->SetFields(f);
+        EXPECT_FALSE(model->Ok());
+        EXPECT_EQ(prompt.lines(), std::vector<std::string>{c.message});
+    }
+    EXPECT_TRUE(automation.calls.empty());
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(file.Path()));
+}
+
+TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPassword) {
+    Open();
+    model->SetNewPassword("секрет");
+    model->SetConfirmPassword("секрет");
+    SettingsFields f = model->fields();
+    f.autostart = f.autoclose = f.autoread = true;
+    f.cycle = 1;
+    f.weekIndex = 6;
+    f.timeText = "23:15";
+    f.useScheduler = true;
+    f.useTray = f.showBaloon = true;
+    f.durationText = "9";
+    f.searchTryIndex = 4;
+    model->SetFields(f);
+    ASSERT_TRUE(model->Ok());
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(automation.calls,
+              (std::vector<std::string>{"autostart on", "delete", "add 23:15:00"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"stop", "schedule"}));
+    const core::Settings saved = core::LoadSettings(file);
+    EXPECT_EQ(saved, settings);
+    EXPECT_TRUE(saved.autostart && saved.autoclose && saved.autoread && saved.useWinShedule);
+    EXPECT_EQ(saved.cycle, 1);
+    EXPECT_EQ(saved.ofWeek, 7);
+    EXPECT_EQ(saved.baloonTimeOut, 9);
+    EXPECT_EQ(saved.searchTryNum, 5);
+    EXPECT_EQ(
+        store::CheckAdminPassword(folder.paths.mainDatabase(), core::PasswordDigest("секрет")), 1);
+    EXPECT_FALSE(model->passwordEdited());
+
+    // Saved again unchanged: the task stays as it is; empty password fields keep the password.
+    automation.calls.clear();
+    Open();
+    ASSERT_TRUE(model->Ok());
+    EXPECT_TRUE(automation.calls.empty());
+    EXPECT_EQ(
+        store::CheckAdminPassword(folder.paths.mainDatabase(), core::PasswordDigest("секрет")), 1);
+    // Turned off: the task goes.
+    Open();
+    model->SetAutoread(false);
+    ASSERT_TRUE(model->Ok());
+    EXPECT_EQ(automation.calls, std::vector<std::string>{"delete"});
+    EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
+}
+
+TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth) {
+    automation.autostartOk = false;
+    automation.addCode = 127;
+    Open();
+    SettingsFields f = model->fields();
+    f.autostart = f.autoread = f.useScheduler = true;
+    f.timeText = "10:00";
+    f.durationText = "x";
+    model->SetFields(f);
+    EXPECT_TRUE(model->Ok());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{
+                  "Ошибка|Ошибка 468. Ошибка при добавлении в автозагрузку",
+                  "Ошибка|Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
+                  "значение по умолчанию",
+                  "Ошибка|Невозможно добавить задание в планировщик Windows. Код ошибки: 127"}));
+    const core::Settings saved = core::LoadSettings(file);
+    EXPECT_FALSE(saved.autostart);
+    EXPECT_FALSE(saved.useWinShedule);
+    EXPECT_FALSE(model->fields().useScheduler);
+    EXPECT_TRUE(saved.autoread);  // the rest is saved all the same
+    EXPECT_EQ(saved.baloonTimeOut, 5);
+
+    // A task that cannot be deleted keeps the option on.
+    settings.useWinShedule = true;
+    automation.deleteCode = 2;
+    prompt.shown.clear();
+    Open();
+    model->SetAutoread(false);
+    EXPECT_TRUE(model->Ok());
+    EXPECT_EQ(prompt.lines(),
+              std::vector<std::string>{
+                  "Ошибка|Невозможно удалить задание из планировщика Windows. Код ошибки: 2"});
+    EXPECT_TRUE(core::LoadSettings(file).useWinShedule);
+}
+
+TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
+    std::filesystem::remove(folder.paths.mainDatabase());
+    Open();
+    model->SetNewPassword("x");
+    model->SetConfirmPassword("x");
+    EXPECT_FALSE(model->Ok());
+    EXPECT_EQ(prompt.lines(),
+              std::vector<std::string>{"Ошибка|Ошибка SQL. Пароль не изменен. Код ошибки: 101"});
+    EXPECT_TRUE(std::filesystem::exists(file.Path()));  // the settings were saved before
+    EXPECT_TRUE(model->passwordEdited());
+}
+
+TEST_F(SettingsDialogTest, ClosingWithATypedPasswordAsksFirst) {
+    prompt = test::ScriptedPrompt({PromptAnswer::kNo, PromptAnswer::kYes});
+    Open();
+    EXPECT_TRUE(model->MayClose());  // nothing typed: no question
+    model->SetNewPassword("a");
+    EXPECT_FALSE(model->MayClose());
+    EXPECT_TRUE(model->MayClose());
+    EXPECT_EQ(prompt.lines().back(),
+              "?Внимание|Некоторые параметры были изменены. Выйти без сохранения?");
+    // The position: used only when both are non-zero.
+    model->SavePosition(300, 0);
+    EXPECT_FALSE(model->StoredPosition());
+    model->SavePosition(300, 200);
+    EXPECT_EQ(model->StoredPosition(), (std::pair{300, 200}));
+}
+
+}  // namespace
+}  // namespace tv::window
