@@ -11,6 +11,7 @@
 #include "object_cli.h"
 #include "read_command.h"
 #include "report_command.h"
+#include "schedule_command.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
     read->add_option("--tries", readOptions.searchTries,
                      "search attempts per object (default: SearchTryNum of Config.ini)");
+    bool readDue = false;
+    read->add_flag("--due", readDue,
+                   "read only when the schedule of Config.ini is due now (the crontab line of "
+                   "'schedule install')");
+    ScheduleCommandOptions scheduleOptions;
+    const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
     CLI11_PARSE(app, argc, argv);
@@ -71,6 +78,9 @@ int main(int argc, char** argv) {
     if (*remove) return RunObjectDelete(cli, objectId);
     if (*show) return RunObjectShow(cli, objectId, json);
     if (*report) return RunReportCommand(cli, reportOptions);
+    if (*schedule.show) return RunScheduleShow(cli);
+    if (*schedule.install) return RunScheduleInstall(cli, scheduleOptions);
+    if (*schedule.remove) return RunScheduleRemove(cli);
     if (*info) {
         const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
         const auto s = tv::core::LoadSettings(ini);
@@ -85,6 +95,8 @@ int main(int argc, char** argv) {
             std::cerr << "read: give --object ID or --all\n";
             return 1;
         }
+        // Started by the crontab line on a day a crontab cannot tell apart: nothing to do.
+        if (readDue && !ScheduledReadingDue(cli)) return 0;
         readOptions.home = home;
         if (*objectOpt) readOptions.objectId = readObject;
         return RunReadCommand(cli, readOptions);

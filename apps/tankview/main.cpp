@@ -3,17 +3,57 @@
 #include <QCommandLineParser>
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "core/journal.h"
 #include "core/program_folder.h"
+#include "core/settings.h"
+#include "platform/automation.h"
+#include "reading/schedule.h"
 #include "store/startup.h"
 #include "ui/close_on_signal.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "ui/translations.h"
 
+namespace {
+
+// The value of --home DIR or --home=DIR before Qt has read the command line.
+std::string HomeOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if ((a == "--home" || a == "-home") && i + 1 < argc) return argv[i + 1];
+        if (a.rfind("--home=", 0) == 0) return std::string(a.substr(7));
+    }
+    return {};
+}
+
+bool HasOption(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     tv::ui::CatchTerminationSignals();
+    // Started by the scheduler task: with no desktop to show a window on, Qt would end the
+    // process before the journal could say why.
+    const bool scheduled = HasOption(argc, argv, tv::platform::kScheduledOption);
+    if (scheduled) {
+        if (const auto missing = tv::platform::MissingDisplay()) {
+            const auto folder =
+                tv::core::ResolveProgramFolder(HomeOption(argc, argv), std::getenv("TANKVIEW_HOME"),
+                                               tv::core::ExecutablePath(argv[0]));
+            tv::core::AddJournalEntry(
+                tv::core::kJournalError,
+                "Автоматический запуск: нет дисплея для окна программы (" + *missing + ")");
+            tv::core::ProcessJournal().WritePending(tv::core::JournalFilePath(folder));
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallRussian(app);
@@ -26,6 +66,10 @@ int main(int argc, char** argv) {
         QStringLiteral("program folder (default: TANKVIEW_HOME, else the folder of the program)"),
         QStringLiteral("DIR"));
     options.addOption(home);
+    const QCommandLineOption scheduledOption(
+        QStringLiteral("scheduled"),
+        QStringLiteral("started by the scheduler task: read if a reading is due, else end"));
+    options.addOption(scheduledOption);
     options.process(app);
 
     const auto executable = tv::core::ExecutablePath(argv[0]);
@@ -45,10 +89,23 @@ int main(int argc, char** argv) {
             break;
     }
 
+    if (scheduled) {
+        // The task starts the program on every day a crontab cannot tell apart (the last days of
+        // a month): it stays only when a reading of the schedule is due now.
+        const auto settings = tv::core::LoadSettings(tv::core::SettingsFile(folder / "Config.ini"));
+        if (!settings.autoread ||
+            !tv::reading::ReadingDueNear(settings, tv::reading::NowInstant())) {
+            journal.WritePending(tv::core::JournalFilePath(folder));
+            return 0;
+        }
+    }
     journal.Start(tv::core::JournalFilePath(folder));
     int rc = 0;
     {
-        tv::ui::MainWindow window({folder});
+        tv::ui::MainWindowOptions windowOptions;
+        windowOptions.programFolder = folder;
+        windowOptions.executable = executable;
+        tv::ui::MainWindow window(windowOptions);
         tv::ui::CloseOnTerminationSignal(&window);
         if (window.StartWork()) window.show();
         rc = QApplication::exec();

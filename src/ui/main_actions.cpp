@@ -132,7 +132,7 @@ void MainActions::BuildToolBar(QMainWindow* window) {
 }
 
 void MainActions::Show(const window::MainWindowModel& model) {
-    const bool idle = !model.reading();
+    const bool idle = !model.reading() && !model.autoReadingPending();
     const bool any = model.hasObjects();
     for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
     for (QAction* a : {remove, edit, objectRemove, objectEdit}) a->setEnabled(idle && any);

@@ -15,10 +15,13 @@
 #include <QVBoxLayout>
 
 #include "core/journal.h"
+#include "core/program_folder.h"
 #include "core/version.h"
+#include "ui/auto_reading_windows.h"
 #include "ui/chart_widget.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
+#include "ui/settings_dialog.h"
 
 namespace tv::ui {
 namespace {
@@ -48,6 +51,10 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     tray_ = new ProgramTray(this);
     searchTimer_ = new QTimer(this);
     searchTimer_->setInterval(1000);
+    countdown_ = new CountdownWindow(this);
+    closeWindow_ = new CloseWindow(this);
+    closeTimer_ = new QTimer(this);
+    closeTimer_->setInterval(1000);
     Connect();
     ConnectPanels();
 }
@@ -113,7 +120,7 @@ void MainWindow::Connect() {
     });
     on(a.settings, [this] {
         Refresh(model_.RestoreSensorNames());
-        AdminThenNotYet(window::AdminAction::kSettings, "Общие настройки");
+        SettingsPressed();
     });
     on(a.remove, [this] { DeletePressed(); });
     on(a.readOne, [this] { ReadPressed(false); });
@@ -172,6 +179,17 @@ void MainWindow::ConnectPanels() {
             [this](bool asStart) { Refresh(model_.TakeClickedMoment(asStart)); });
     connect(searchTimer_, &QTimer::timeout, this,
             [this] { Refresh(model_.AdvanceSearchAnimation()); });
+    window::AutoReading& automation = model_.automation();
+    connect(countdown_, &CountdownWindow::cancelRequested, this,
+            [this, &automation] { Refresh(automation.CancelCountdown()); });
+    connect(countdown_, &CountdownWindow::continueRequested, this,
+            [this, &automation] { Refresh(automation.HideCountdown()); });
+    connect(closeWindow_, &CloseWindow::cancelRequested, this,
+            [this, &automation] { Refresh(automation.CancelClose()); });
+    connect(closeWindow_, &CloseWindow::continueRequested, this,
+            [this, &automation] { Refresh(automation.HideClose()); });
+    connect(closeTimer_, &QTimer::timeout, this,
+            [this, &automation] { Refresh(automation.CloseTick()); });
     connect(tray_, &ProgramTray::restoreRequested, this, &MainWindow::RestoreFromTray);
     connect(tray_, &ProgramTray::closeRequested, this, &MainWindow::CloseFromTray);
     connect(upperSplitter_, &QSplitter::splitterMoved, this, &MainWindow::SplitterMoved);
@@ -189,7 +207,12 @@ void MainWindow::Refresh(Changes c) {
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
         actions_->Show(model_);
         objects_->setEnabled(!model_.reading());
+        // A pending automatic reading holds back whatever could start something else.
+        const bool pending = model_.autoReadingPending();
+        readerLabel()->setEnabled(!pending);
+        chart_->setEnabled(!pending);
     }
+    if (c.has(Change::kAutomation)) ShowAutomation();
     if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->SeriesChanged();
     if (c.has(Change::kSearchAnimation)) {
         if (model_.searchAnimation())
@@ -217,6 +240,57 @@ void MainWindow::PrintPressed() {
 void MainWindow::NotYetAvailable(const char* what) {
     prompt_.Message(core::PromptIcon::kInformation, "Внимание",
                     std::string("«") + what + "» появится в следующей версии программы.");
+}
+
+void MainWindow::SettingsPressed() {
+    if (!model_.RequestAdminUnlock(window::AdminAction::kSettings, *this)) return;
+    if (!options_.automation && !ownAutomation_) {
+        const auto exe =
+            options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
+        ownAutomation_ = std::make_unique<platform::DesktopAutomation>(exe, options_.programFolder);
+    }
+    platform::SystemAutomation& automation =
+        options_.automation ? *options_.automation : *ownAutomation_;
+    window::SettingsDialogModel dialogModel(model_.settings(), model_.editableSettings(),
+                                            model_.paths().mainDatabase(), prompt_, automation,
+                                            model_.settingsDialogHost());
+    SettingsDialog dialog(dialogModel, this);
+    settingsOpen_ = true;
+    dialog.exec();
+    settingsOpen_ = false;
+    Refresh(model_.TakeChanges() | Change::kCommands | Change::kAutomation);
+}
+
+void MainWindow::ShowAutomation() {
+    window::AutoReading& a = model_.automation();
+    actions_->nextReadingLabel->setText(Q(a.statusText()));
+    const bool inTray = !isVisible();
+    if (auto balloon = a.TakeBalloon()) {
+        const core::Settings& s = model_.programSettings();
+        if (inTray && s.showBaloon)
+            tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon),
+                               QSystemTrayIcon::Information, s.baloonTimeOut * 1000);
+    }
+    if (a.countdownWindowShown() && !inTray)
+        countdown_->Show(Q(a.countdownText()), settingsOpen_);
+    else if (countdown_->isVisible())
+        countdown_->hide();
+    if (a.closeCountdownRunning() && !closeTimer_->isActive()) closeTimer_->start();
+    if (!a.closeCountdownRunning()) closeTimer_->stop();
+    if (a.closeWindowShown() && !inTray)
+        closeWindow_->Show(Q(a.closeText()));
+    else if (closeWindow_->isVisible())
+        closeWindow_->hide();
+    if (a.autoCloseDue() && !shutDown_) {
+        // The countdown ran out: the program ends without the exit question.
+        QTimer::singleShot(0, this, [this] {
+            close();
+            if (!shutDown_) {
+                ShutDown();
+                QApplication::quit();
+            }
+        });
+    }
 }
 
 void MainWindow::AdminThenNotYet(window::AdminAction action, const char* what) {
@@ -268,6 +342,7 @@ bool MainWindow::StartWork() {
     QTimer::singleShot(300, this, [this] {
         resizeBlocked_ = false;
         ApplyLayout();
+        Refresh(model_.StartAutomation());
         if (tray_->isVisible())
             tray_->showMessage(QStringLiteral("Tankview"), QStringLiteral("Приложение запущено"));
     });
@@ -289,7 +364,8 @@ void MainWindow::CloseFromTray() {
 void MainWindow::closeEvent(QCloseEvent* e) {
     if (!shutDown_) {
         const bool signalled = property("closeWithoutQuestion").toBool();
-        if (!window::MayClose({false, false, trayClose_ || signalled}, prompt_)) {
+        const bool countdownOver = model_.automation().autoCloseDue();
+        if (!window::MayClose({false, countdownOver, trayClose_ || signalled}, prompt_)) {
             e->ignore();
             return;
         }
@@ -311,6 +387,7 @@ void MainWindow::ShutDown() {
     // No worker may wait for this window any more.
     calls_.Close();
     searchTimer_->stop();
+    closeTimer_->stop();
     model_.ShutDown(placement, ratios_);
 }
 
@@ -383,6 +460,7 @@ void MainWindow::RestoreFromTray() {
     raise();
     activateWindow();
     tray_->hide();
+    Refresh(model_.automation().ShowWindowsAgain());
 }
 
 }  // namespace tv::ui

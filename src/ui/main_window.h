@@ -7,11 +7,13 @@
 #include <QSystemTrayIcon>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
+#include "platform/automation.h"
 #include "radio/scan.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
@@ -50,7 +52,14 @@ struct MainWindowOptions {
     // Message boxes by default; tests answer from a script.
     core::Prompt* prompt = nullptr;
     window::PasswordInput* password = nullptr;
+    // The executable that the autostart entry and the scheduler task start (this one's by
+    // default), and what changes them (the crontab and the autostart folder by default).
+    std::filesystem::path executable;
+    platform::SystemAutomation* automation = nullptr;
 };
+
+class CountdownWindow;
+class CloseWindow;
 
 class MainWindow : public QMainWindow,
                    private window::MainWindowHost,
@@ -88,6 +97,11 @@ class MainWindow : public QMainWindow,
     void PrintPressed();
     // The tray menu's "Закрыть": no question.
     void CloseFromTray();
+    // "Общие настройки" after the administrator password.
+    void SettingsPressed();
+    CountdownWindow* countdownWindow() const { return countdown_; }
+    CloseWindow* closeWindow() const { return closeWindow_; }
+    ProgramTray* tray() const { return tray_; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -113,6 +127,7 @@ class MainWindow : public QMainWindow,
     void SplitterMoved();
     void RestoreFromTray();
     void ShutDown();
+    void ShowAutomation();
 
     MainWindowOptions options_;
     MessageBoxPrompt boxes_;
@@ -131,6 +146,11 @@ class MainWindow : public QMainWindow,
     QSplitter* mainSplitter_{};
     QTimer* searchTimer_{};
     ProgramTray* tray_{};
+    CountdownWindow* countdown_{};
+    CloseWindow* closeWindow_{};
+    QTimer* closeTimer_{};
+    std::unique_ptr<platform::SystemAutomation> ownAutomation_;
+    bool settingsOpen_ = false;
 
     window::LayoutRatios ratios_;
     bool resizeBlocked_ = true;

@@ -19,6 +19,7 @@
 #include "core/datetime.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
+#include "support/fake_crontab.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -336,6 +337,51 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("== Расход топлива =="), std::string::npos) << r.out;
     EXPECT_EQ(Cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
+}
+
+TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
+    FakeCrontab crontab;  // first on PATH for the programs this test starts
+    const std::string mine = "# backups\n*/5 * * * * /home/u/backup.sh\n";
+    crontab.Set(mine);
+    const fs::path home = work / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+
+    Finished r = Cli(home, {"schedule", "install", "--monthly", "31", "--time", "02:30"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Cli(home, {"schedule", "install", "--weekly", "1", "--time", "06:15"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string table = crontab.text();
+    ASSERT_EQ(table.rfind(mine, 0), 0u) << table;
+    const std::string line = table.substr(mine.size());
+    EXPECT_EQ(line.rfind("15 6 * * 1 ", 0), 0u) << line;
+    EXPECT_NE(line.find(" read --all --due >/dev/null 2>&1 # TankviewAutomation\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    r = Cli(home, {"schedule", "show"});
+    EXPECT_EQ(r.out.substr(0, line.size()), line) << r.out;
+    EXPECT_NE(r.out.find("Next reading: "), std::string::npos);
+
+    // Bad input changes nothing.
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--time", "6:15pm"}, {"--monthly", "32"}, {"--weekly", "0"}}) {
+        bad.insert(bad.begin(), {"schedule", "install"});
+        EXPECT_NE(Cli(home, bad).status, 0);
+        EXPECT_EQ(crontab.text(), table);
+    }
+    crontab.FailWrites(3);
+    r = Cli(home, {"schedule", "remove"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Код ошибки: 3"), std::string::npos) << r.err;
+    EXPECT_EQ(crontab.text(), table);
+
+    ::unsetenv("FAKE_CRONTAB_WRITE_FAIL");
+    ASSERT_EQ(Cli(home, {"schedule", "remove"}).status, 0);
+    EXPECT_EQ(crontab.text(), mine);
+    crontab.Unplug();
+    r = Cli(home, {"schedule", "install", "--daily"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Код ошибки: 127"), std::string::npos) << r.err;
+    EXPECT_EQ(crontab.text(), mine);
 }
 
 TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {

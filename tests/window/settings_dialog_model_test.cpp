@@ -8,6 +8,7 @@
 #include "core/digest.h"
 #include "core/journal.h"
 #include "store/main_db.h"
+#include "support/fake_crontab.h"
 #include "support/scripted_prompt.h"
 #include "window/settings_dialog_model.h"
 #include "window_fixture.h"
@@ -263,6 +264,48 @@ TEST_F(SettingsDialogTest, ClosingWithATypedPasswordAsksFirst) {
     EXPECT_FALSE(model->StoredPosition());
     model->SavePosition(300, 200);
     EXPECT_EQ(model->StoredPosition(), (std::pair{300, 200}));
+}
+
+TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLinesBack) {
+    test::FakeCrontab crontab;
+    const std::string mine = "MAILTO=me\n# nightly\n0 1 * * * /usr/bin/true\n";
+    crontab.Set(mine);
+    test::TempDir autostart;
+    platform::DesktopAutomation desktop("/opt/tankview/tankview", folder.paths.programFolder,
+                                        platform::Crontab(), autostart.path(), {{"DISPLAY", ":0"}});
+    auto save = [&](bool on, const char* time) {
+        model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
+        model->Open();
+        SettingsFields f = model->fields();
+        f.autoread = f.useScheduler = f.autostart = on;
+        f.timeText = time;
+        model->SetFields(f);
+        ASSERT_TRUE(model->Ok());
+    };
+    save(true, "03:00");
+    save(true, "04:30");
+    EXPECT_EQ(crontab.text(), mine + "29 4 * * * DISPLAY=':0' '/opt/tankview/tankview' --home '" +
+                                  folder.paths.programFolder.string() +
+                                  "' --scheduled # TankviewAutomation\n");
+    EXPECT_TRUE(std::filesystem::exists(autostart.path() / "tankview.desktop"));
+    save(false, "04:30");
+    EXPECT_EQ(crontab.text(), mine);
+    EXPECT_FALSE(std::filesystem::exists(autostart.path() / "tankview.desktop"));
+    EXPECT_TRUE(prompt.shown.empty());
+
+    // No crontab command: the message with the shell's code, the option off.
+    crontab.Unplug();
+    model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
+    model->Open();
+    SettingsFields f = model->fields();
+    f.autoread = f.useScheduler = true;
+    model->SetFields(f);
+    EXPECT_TRUE(model->Ok());
+    EXPECT_EQ(prompt.lines(),
+              std::vector<std::string>{
+                  "Ошибка|Невозможно удалить задание из планировщика Windows. Код ошибки: 127"});
+    EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
+    EXPECT_EQ(crontab.text(), mine);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+#include "schedule_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/datetime.h"
+#include "core/settings.h"
+#include "platform/crontab.h"
+#include "reading/schedule.h"
+#include "store/paths.h"
+
+namespace {
+
+using tv::platform::ShellQuote;
+
+tv::core::SettingsFile Ini(const CliContext& cli) {
+    return tv::core::SettingsFile(cli.home / "Config.ini");
+}
+
+bool ProgramFolderReady(const CliContext& cli) {
+    std::error_code ec;
+    if (std::filesystem::exists(tv::store::DataPaths{cli.home}.mainDatabase(), ec)) return true;
+    std::cerr << "tankview-cli: " << cli.home.string()
+              << " is not a program folder yet; run 'tankview-cli --home " << cli.home.string()
+              << " init' first\n";
+    return false;
+}
+
+std::string ReadCommandLine(const CliContext& cli) {
+    std::string command;
+    // A reader that only the environment names (the simulator's) is named to cron as well.
+    if (const char* ports = std::getenv("TANKVIEW_PORTS"); ports && *ports)
+        command += std::string("TANKVIEW_PORTS=") + ShellQuote(ports) + " ";
+    return command + ShellQuote(cli.executable.string()) + " --home " +
+           ShellQuote(cli.home.string()) + " read --all --due >/dev/null 2>&1";
+}
+
+void PrintNext(const tv::core::Settings& s) {
+    if (const auto t = tv::reading::NextReadingTime(s, tv::reading::NowInstant()))
+        std::cout << "Next reading: " << tv::core::FormatDateTime(t->wall) << "\n";
+}
+
+}  // namespace
+
+ScheduleCommands AddScheduleCommand(CLI::App& app, ScheduleCommandOptions& o) {
+    auto* schedule = app.add_subcommand(
+        "schedule", "the crontab line that reads every object on the schedule of Config.ini");
+    schedule->require_subcommand(1);
+    ScheduleCommands c{};
+    c.show = schedule->add_subcommand("show", "show the crontab line and the next reading");
+    c.install = schedule->add_subcommand(
+        "install", "put the line in the user's crontab (replacing an earlier one)");
+    auto* daily = c.install->add_flag("--daily", o.daily, "every day");
+    auto* weekly =
+        c.install->add_option("--weekly", o.weekly, "every week on this day (1 Monday .. 7 Sunday)")
+            ->check(CLI::Range(1, 7));
+    auto* monthly = c.install
+                        ->add_option("--monthly", o.monthly,
+                                     "every month on this day (1..31; the last day of shorter "
+                                     "months)")
+                        ->check(CLI::Range(1, 31));
+    daily->excludes(weekly, monthly);
+    weekly->excludes(monthly);
+    c.install->add_option("--time", o.time, "time of day of the reading, hh:mm");
+    c.remove = schedule->add_subcommand("remove", "take the line out of the user's crontab");
+    return c;
+}
+
+int RunScheduleShow(const CliContext& cli) {
+    if (!ProgramFolderReady(cli)) return 1;
+    std::string table;
+    const tv::platform::Crontab crontab;
+    if (const int rc = crontab.Read(table); rc != 0) {
+        std::cerr << "crontab: the crontab cannot be read. Код ошибки: " << rc << "\n";
+        return 1;
+    }
+    if (const auto line = tv::platform::FindTaskLine(table))
+        std::cout << *line << "\n";
+    else
+        std::cout << "No scheduled reading in the crontab\n";
+    PrintNext(tv::core::LoadSettings(Ini(cli)));
+    return 0;
+}
+
+int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
+    if (!ProgramFolderReady(cli)) return 1;
+    tv::core::SettingsFile ini = Ini(cli);
+    tv::core::Settings s = tv::core::LoadSettings(ini);
+    if (!o.time.empty()) {
+        const bool shaped = o.time.size() == 5 && o.time[2] == ':';
+        const auto t = shaped ? tv::core::ParseTimeOfDay(o.time + ":00") : std::nullopt;
+        if (!t) {
+            std::cerr << "Внимание: Неверный формат времени\n";
+            return 1;
+        }
+        s.time = *t;
+    }
+    if (o.daily) s.cycle = tv::reading::kCycleDaily;
+    if (o.weekly) s.cycle = tv::reading::kCycleWeekly, s.ofWeek = static_cast<uint8_t>(*o.weekly);
+    if (o.monthly) s.cycle = tv::reading::kCycleMonthly, s.day = static_cast<uint8_t>(*o.monthly);
+    if (!tv::reading::NextReadingTime(s, tv::reading::NowInstant())) {
+        std::cerr << "Ошибка: Ошибка 464. Автоматическое считывание невозможно (Cycle, Day, "
+                     "OfWeek, Time of Config.ini)\n";
+        return 1;
+    }
+    const std::string line = tv::platform::TaskLine(s, 0, ReadCommandLine(cli));
+    if (const int rc = tv::platform::Crontab().SetTaskLine(line); rc != 0) {
+        std::cerr << "Ошибка: Невозможно добавить задание в планировщик Windows. Код ошибки: " << rc
+                  << "\n";
+        return 1;
+    }
+    // The crontab holds the line: the schedule it follows is the folder's.
+    if (!tv::core::SaveSettings(ini, s)) {
+        std::cerr << "tankview-cli: Config.ini cannot be written\n";
+        return 1;
+    }
+    std::cout << line << "\n";
+    PrintNext(s);
+    return 0;
+}
+
+int RunScheduleRemove(const CliContext& cli) {
+    if (!ProgramFolderReady(cli)) return 1;
+    if (const int rc = tv::platform::Crontab().SetTaskLine(std::nullopt); rc != 0) {
+        std::cerr << "Ошибка: Невозможно удалить задание из планировщика Windows. Код ошибки: "
+                  << rc << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+bool ScheduledReadingDue(const CliContext& cli) {
+    return tv::reading::ReadingDueNear(tv::core::LoadSettings(Ini(cli)), tv::reading::NowInstant());
+}
