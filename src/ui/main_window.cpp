@@ -54,7 +54,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     countdown_ = new CountdownWindow(this);
     closeWindow_ = new CloseWindow(this);
     closeTimer_ = new QTimer(this);
-    closeTimer_->setInterval(1000);
+    closeTimer_->setInterval(options_.closeTickMs);
     Connect();
     ConnectPanels();
 }

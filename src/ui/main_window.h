@@ -56,6 +56,8 @@ struct MainWindowOptions {
     // default), and what changes them (the crontab and the autostart folder by default).
     std::filesystem::path executable;
     platform::SystemAutomation* automation = nullptr;
+    // One second of the close countdown (tests shorten it).
+    int closeTickMs = 1000;
 };
 
 class CountdownWindow;

@@ -1,0 +1,110 @@
+// The automatic reading end to end: the real main window on the demo fleet and the simulated
+// reader, a schedule due a minute after the start on a clock that runs twenty times faster than
+// the real one; the countdown shows, the reading of every object runs, and the close countdown
+// ends the program without a question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/journal.h"
+#include "reading/schedule.h"
+#include "support/scripted_prompt.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+#include "ui/auto_reading_windows.h"
+#include "ui/demo_folder.h"
+#include "ui/main_window.h"
+
+namespace tv::ui {
+namespace {
+
+constexpr double kSpeed = 20.0;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool JournalHas(const std::string& text) {
+    for (const std::string& line : core::ProcessJournal().Queued())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
+    test::TestApplication();
+    const sim::Fleet fleet = sim::DemoFleet();
+    test::SimPort sim(fleet, core::Now());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    test::TempDir dir;
+    test::AddFleetObjects(dir.path(), fleet);
+    core::SettingsFile ini(dir / "Config.ini");
+    ini.WriteBool("Automat", "Autoread", true);
+    ini.WriteBool("Automat", "Autoclose", true);
+    ini.WriteInt("Automat", "Cycle", 0);
+    ini.WriteText("Automat", "Time", "10:00:00");
+
+    // Today 09:59:00 on the program's clock, moving on twenty times faster than the real one.
+    const core::DateTime today = std::floor(core::Now());
+    const reading::Instant start = reading::InstantOf(today + 599.0 / 1440.0);
+    const auto began = std::chrono::steady_clock::now();
+    auto clock = [start, began] {
+        const std::chrono::duration<double> real = std::chrono::steady_clock::now() - began;
+        return start + real.count() * kSpeed;
+    };
+
+    test::ScriptedPrompt prompt;  // a question would fail the test
+    const std::string port = sim.path();
+    MainWindowOptions options{dir.path(), [port] { return std::vector<std::string>{port}; },
+                              &prompt};
+    options.closeTickMs = 20;
+    auto window = std::make_unique<MainWindow>(options);
+    window->model().automation().SetClock(clock, [](std::unique_lock<std::mutex>& lock, int ms) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / kSpeed));
+        lock.lock();
+    });
+    ASSERT_TRUE(window->StartWork());
+    window->show();
+    ASSERT_TRUE(WaitFor([&] { return window->model().readerPresent(); }));
+    EXPECT_NE(
+        window->actions().nextReadingLabel->text().toStdString().find("Следующее считывание "),
+        std::string::npos);
+
+    // The last minute: the countdown window, and the window's commands held back.
+    ASSERT_TRUE(WaitFor([&] { return window->countdownWindow()->isVisible(); }));
+    EXPECT_TRUE(window->model().autoReadingPending());
+    EXPECT_FALSE(window->readAllAction()->isEnabled());
+    EXPECT_NE(
+        window->countdownWindow()->text()->text().toStdString().find("Считывание начнется через "),
+        std::string::npos);
+
+    // The reading of every object, then the close countdown, then the end.
+    ASSERT_TRUE(WaitFor([&] { return window->readingRunning(); }));
+    EXPECT_FALSE(window->countdownWindow()->isVisible());
+    EXPECT_TRUE(JournalHas("Запуск автоматического считывания"));
+    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }, 180000));
+    EXPECT_TRUE(window->model().automation().autoCloseDue());
+    EXPECT_TRUE(JournalHas("Выход из программы"));
+    for (int row = 0; row < window->objectGrid()->rowCount(); ++row)
+        EXPECT_EQ(window->objectGrid()->item(row, 3)->text().toStdString(), "Данные считаны")
+            << row;
+    // The reading's own warnings may show (the demo fleet has a sensor with a wrong clock); the
+    // exit question may not.
+    for (const test::Shown& shown : prompt.shown) EXPECT_FALSE(shown.question) << shown.text;
+    window.reset();
+}
+
+}  // namespace
+}  // namespace tv::ui
