@@ -265,12 +265,11 @@ void MainWindow::ShowAutomation() {
     window::AutoReading& a = model_.automation();
     actions_->nextReadingLabel->setText(Q(a.statusText()));
     const bool inTray = !isVisible();
-    if (auto balloon = a.TakeBalloon()) {
-        const core::Settings& s = model_.programSettings();
-        if (inTray && s.showBaloon)
-            tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon),
-                               QSystemTrayIcon::Information, s.baloonTimeOut * 1000);
-    }
+    // The model offers the countdown's balloon only when balloons are on; the close
+    // countdown's always.
+    if (auto balloon = a.TakeBalloon(); balloon && inTray)
+        tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Information,
+                           model_.programSettings().baloonTimeOut * 1000);
     if (a.countdownWindowShown() && !inTray)
         countdown_->Show(Q(a.countdownText()), settingsOpen_);
     else if (countdown_->isVisible())
