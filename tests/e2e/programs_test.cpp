@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -16,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/codepage.h"
 #include "core/datetime.h"
+#include "core/settings.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
 #include "support/fake_crontab.h"
@@ -382,6 +385,29 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Код ошибки: 127"), std::string::npos) << r.err;
     EXPECT_EQ(crontab.text(), mine);
+}
+
+TEST_F(Programs, AProgramStartedByTheTaskEndsWhenItHasNoDisplayOrNoReadingIsDue) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    auto runGui = [&](const std::vector<std::string>& env) {
+        const pid_t pid =
+            Spawn({TANKVIEW_GUI, "--home", home.string(), "--scheduled"}, io.path(), "", env);
+        int wstatus = 0;
+        EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+        return ExitCode(wstatus);
+    };
+    // No desktop: said in the journal instead of Qt ending the process.
+    EXPECT_EQ(runGui({"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}), 1);
+    EXPECT_NE(core::FromCp1251(ReadFileBytes(home / "Logs" / "Log.log"))
+                  .find("Автоматический запуск: нет дисплея для окна программы"),
+              std::string::npos);
+    // A desktop, but no reading due now: the program does not stay.
+    core::SettingsFile ini(home / "Config.ini");
+    ini.WriteBool("Automat", "Autoread", true);
+    const double now = core::Now();
+    ini.WriteTime("Automat", "Time", now + 0.5 - std::floor(now + 0.5));  // half a day away
+    EXPECT_EQ(runGui({"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
 TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {
