@@ -12,28 +12,38 @@
 
 namespace tv::ui {
 
-CountdownWindow::CountdownWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Q(window::kAutoReadingCaption));
-    // No close box: the countdown ends only by its buttons or by the reading.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+CountdownDialog::CountdownDialog(QWidget* parent, const QString& caption, const QString& cancelText)
+    : QDialog(parent) {
+    setWindowTitle(caption);
     text_ = new QLabel;
-    hint_ = new QLabel(Q(window::kCloseWindowsHint));
-    hint_->setWordWrap(true);
-    cancelButton = new QPushButton(QStringLiteral("Отменить считывание"));
+    cancelButton = new QPushButton(cancelText);
     continueButton = new QPushButton(QStringLiteral("Продолжить"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancelButton);
     buttons->addWidget(continueButton);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(text_);
-    l->addWidget(hint_);
-    l->addLayout(buttons);
-    connect(cancelButton, &QPushButton::clicked, this, &CountdownWindow::cancelRequested);
-    connect(continueButton, &QPushButton::clicked, this, &CountdownWindow::continueRequested);
+    layout_ = new QVBoxLayout(this);
+    layout_->addWidget(text_);
+    layout_->addLayout(buttons);
+    connect(cancelButton, &QPushButton::clicked, this, &CountdownDialog::cancelRequested);
+    connect(continueButton, &QPushButton::clicked, this, &CountdownDialog::continueRequested);
+}
+
+void CountdownDialog::SetText(const QString& text) {
+    if (text_->text() != text) text_->setText(text);
+}
+
+CountdownWindow::CountdownWindow(QWidget* parent)
+    : CountdownDialog(parent, Q(window::kAutoReadingCaption),
+                      QStringLiteral("Отменить считывание")) {
+    // No close box: the countdown ends only by its buttons or by the reading.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    hint_ = new QLabel(Q(window::kCloseWindowsHint));
+    hint_->setWordWrap(true);
+    layout_->insertWidget(1, hint_);
 }
 
 void CountdownWindow::Show(const QString& text, bool otherWindowsOpen) {
-    if (text_->text() != text) text_->setText(text);
+    SetText(text);
     hint_->setVisible(otherWindowsOpen);
     if (!isVisible()) {
         show();
@@ -52,24 +62,13 @@ void CountdownWindow::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-CloseWindow::CloseWindow(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(Q(window::kCloseCaption));
+CloseWindow::CloseWindow(QWidget* parent)
+    : CountdownDialog(parent, Q(window::kCloseCaption), QStringLiteral("Отмена")) {
     setModal(true);
-    text_ = new QLabel;
-    cancelButton = new QPushButton(QStringLiteral("Отмена"));
-    continueButton = new QPushButton(QStringLiteral("Продолжить"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(continueButton);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(text_);
-    l->addLayout(buttons);
-    connect(cancelButton, &QPushButton::clicked, this, &CloseWindow::cancelRequested);
-    connect(continueButton, &QPushButton::clicked, this, &CloseWindow::continueRequested);
 }
 
 void CloseWindow::Show(const QString& text) {
-    if (text_->text() != text) text_->setText(text);
+    SetText(text);
     if (!isVisible()) show();
     raise();
 }

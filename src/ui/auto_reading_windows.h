@@ -5,49 +5,54 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tv::ui {
 
-// "Автоматическое считывание": no close box; "Отменить считывание" and "Продолжить".
-class CountdownWindow : public QDialog {
+// A countdown's text over two buttons: the first cancels it, "Продолжить" only hides the window.
+class CountdownDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit CountdownWindow(QWidget* parent);
-    void Show(const QString& text, bool otherWindowsOpen);
+    CountdownDialog(QWidget* parent, const QString& caption, const QString& cancelText);
     QLabel* text() const { return text_; }
     QPushButton *cancelButton, *continueButton;
 
   signals:
     void cancelRequested();
     void continueRequested();
+
+  protected:
+    void SetText(const QString& text);
+    QVBoxLayout* layout_;
+
+  private:
+    QLabel* text_;
+};
+
+// "Автоматическое считывание": no close box.
+class CountdownWindow : public CountdownDialog {
+    Q_OBJECT
+  public:
+    explicit CountdownWindow(QWidget* parent);
+    void Show(const QString& text, bool otherWindowsOpen);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
-    QLabel* text_;
     QLabel* hint_;
 };
 
-// "Выход из программы": the seconds left; "Отмена" and "Продолжить".
-class CloseWindow : public QDialog {
+// "Выход из программы": the seconds left.
+class CloseWindow : public CountdownDialog {
     Q_OBJECT
   public:
     explicit CloseWindow(QWidget* parent);
     void Show(const QString& text);
-    QLabel* text() const { return text_; }
-    QPushButton *cancelButton, *continueButton;
-
-  signals:
-    void cancelRequested();
-    void continueRequested();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
-
-  private:
-    QLabel* text_;
 };
 
 }  // namespace tv::ui

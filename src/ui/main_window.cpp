@@ -271,7 +271,9 @@ void MainWindow::ShowAutomation() {
         tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Information,
                            model_.programSettings().baloonTimeOut * 1000);
     if (a.countdownWindowShown() && !inTray)
-        countdown_->Show(Q(a.countdownText()), settingsOpen_);
+        countdown_->Show(Q(a.countdownText()),
+                         settingsOpen_ || (QApplication::activeModalWidget() &&
+                                           QApplication::activeModalWidget() != countdown_));
     else if (countdown_->isVisible())
         countdown_->hide();
     if (a.closeCountdownRunning() && !closeTimer_->isActive()) closeTimer_->start();

@@ -3,7 +3,9 @@
 // first use, offscreen whatever the environment says.
 #include <QApplication>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "ui/translations.h"
 
@@ -21,6 +23,16 @@ inline QApplication& TestApplication() {
         return app;
     }();
     return *app;
+}
+
+// Runs the event loop until `done` holds; false when it did not within the time.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 }  // namespace tv::test

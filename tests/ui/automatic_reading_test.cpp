@@ -27,14 +27,7 @@ namespace {
 
 constexpr double kSpeed = 20.0;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 bool JournalHas(const std::string& text) {
     for (const std::string& line : core::ProcessJournal().Queued())

@@ -46,15 +46,7 @@ void SendMouse(QWidget* to, QEvent::Type type, QPointF at) {
     QApplication::sendEvent(to, &e);
 }
 
-// Runs the event loop until `done` holds; false when it did not within the time.
-bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 struct DemoWindow {
     DemoWindow() : fleet(sim::DemoFleet()), sim(fleet, core::Now()) {
