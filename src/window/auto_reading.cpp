@@ -1,5 +1,7 @@
 #include "window/auto_reading.h"
 
+#include <algorithm>
+
 #include "core/journal.h"
 
 namespace tv::window {
@@ -24,8 +26,8 @@ void AutoReading::SetClock(std::function<reading::Instant()> clock,
     scheduler_.reset();
 }
 
-bool AutoReading::ComputeNext(int skip) {
-    readingTime_ = reading::NextReadingTime(settings_, clock_(), skip);
+bool AutoReading::ComputeNext(int skip, reading::Instant after) {
+    readingTime_ = reading::NextReadingTime(settings_, std::max(clock_(), after), skip);
     return readingTime_.has_value();
 }
 
@@ -167,7 +169,11 @@ void AutoReading::OnReadingMissed() {
 Changes AutoReading::CancelCountdown() {
     StopScheduler();
     EndCountdown();
-    if (!ComputeNext(1)) {
+    // The reading skipped is the one counted down, even when its time went by while the user
+    // reached for the button: the next one comes after it, not a whole cycle after now.
+    const bool computed =
+        readingTime_ ? ComputeNext(0, readingTime_->instant + 1.0) : ComputeNext(1);
+    if (!computed) {
         prompt_.Message(core::PromptIcon::kError, kError,
                         "Ошибка 466. Автоматическое считывание невозможно");
         return Change::kAutomation | Change::kCommands;

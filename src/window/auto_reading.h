@@ -102,7 +102,8 @@ class AutoReading : private reading::SchedulerHost {
     // Runs `change` on the window's thread unless the countdown it belongs to was cancelled.
     void Post(std::function<Changes()> change);
 
-    bool ComputeNext(int skip);
+    // The next reading time from now (or from just after `after`, when that is later).
+    bool ComputeNext(int skip, reading::Instant after = 0);
     void EndCountdown();
 
     const core::Settings& settings_;

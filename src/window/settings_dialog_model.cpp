@@ -116,9 +116,8 @@ void SettingsDialogModel::SetFields(const SettingsFields& f) {
     next.confirmPassword = fields_.confirmPassword;
     next.showPassword = fields_.showPassword;
     next.autoUpdate = fields_.autoUpdate;
-    const bool autoreadOff = fields_.autoread && !next.autoread;
     fields_ = next;
-    if (autoreadOff || !fields_.autoread) fields_.useScheduler = false;
+    if (!fields_.autoread) fields_.useScheduler = false;
 }
 
 bool SettingsDialogModel::Ok() {
