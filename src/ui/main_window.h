@@ -54,7 +54,7 @@ struct MainWindowOptions {
     window::PasswordInput* password = nullptr;
     // The executable that the autostart entry and the scheduler task start (this one's by
     // default), and what changes them (the crontab and the autostart folder by default).
-    std::filesystem::path executable;
+    std::filesystem::path executable = {};
     platform::SystemAutomation* automation = nullptr;
     // One second of the close countdown (tests shorten it).
     int closeTickMs = 1000;
