@@ -68,9 +68,9 @@ void FillSensor(const std::filesystem::path& file, core::DateTime start, int min
     Check(db.open(file, store::OpenMode::kExisting), "open sensor file");
     store::Transaction tx(db);
     Check(tx.begin(), "begin");
-    store::Statement fuel = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kFuel));
-    store::Statement ride = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kRide));
-    store::Statement emer = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kEmer));
+    store::Statement fuel = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kFuel));
+    store::Statement ride = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kRide));
+    store::Statement emer = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kEmer));
     uint32_t seed = 1;
     const auto noise = [&seed] {
         seed = seed * 1103515245u + 12345u;

@@ -83,8 +83,8 @@ void FillYear(const std::filesystem::path& file, core::DateTime start) {
     Check(db.open(file, store::OpenMode::kExisting) == SQLITE_OK, "open sensor file");
     store::Transaction tx(db);
     Check(tx.begin() == SQLITE_OK, "begin");
-    store::Statement fuel = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kFuel));
-    store::Statement ride = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kRide));
+    store::Statement fuel = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kFuel));
+    store::Statement ride = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kRide));
     double litres = 300;
     for (int i = 0; i < kMinutes; ++i) {
         const int m = i % 1440;

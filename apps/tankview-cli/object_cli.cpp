@@ -10,11 +10,11 @@
 #include <optional>
 #include <sstream>
 
+#include "core/catalogue.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
 #include "session.h"
-#include "store/catalogue.h"
 #include "store/object_commands.h"
 #include "store/object_document.h"
 #include "store/objects.h"
@@ -151,11 +151,10 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
     std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
     for (const store::DraftSensor& sensor : d.sensors)
-        sensors.push_back({sensor.SerialText,
-                           store::ModelName(store::CodeFromText(sensor.DataCode)), sensor.Name,
-                           store::IsFuelCode(sensor.DataCode)
-                               ? fmt::format("{} points", sensor.Calibration.size())
-                               : ""});
+        sensors.push_back(
+            {sensor.SerialText, core::ModelName(core::CodeFromText(sensor.DataCode)), sensor.Name,
+             core::IsFuelCode(sensor.DataCode) ? fmt::format("{} points", sensor.Calibration.size())
+                                               : ""});
     PrintTable(sensors);
     std::cout << "\n"
               << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()

@@ -7,12 +7,12 @@
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::analysis {
 namespace {
 
-using store::SensorKind;
+using core::SensorKind;
 
 struct Extent {
     int maximum = 0;
@@ -45,7 +45,7 @@ std::optional<size_t> CounterOf(int dataCode, int first) {
 
 Extent ParameterExtent(const ChartParameter& p, const SensorSeries& s) {
     const SensorMaxima& m = s.maxima;
-    switch (store::KindOf(p.kind)) {
+    switch (core::KindOf(p.kind)) {
         case SensorKind::kFuelLevel:
             if (p.dataCode == kFuelLevel) return {m.level, 0};
             if (p.dataCode == kFuelPitch) return {m.pitch, 0};
@@ -74,7 +74,7 @@ Extent ParameterExtent(const ChartParameter& p, const SensorSeries& s) {
 Extent VirtualExtent(const VirtualParameter& p) {
     Extent e;
     const VirtualSeries& s = p.series;
-    switch (store::KindOf(p.memberKind)) {
+    switch (core::KindOf(p.memberKind)) {
         case SensorKind::kFuelLevel:
             for (float level : s.levels)
                 if (HasLevel(level)) e.maximum = std::max(e.maximum, static_cast<int>(level));
@@ -242,7 +242,7 @@ void ValueAndStates(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w,
 
 void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
                 const ChartParameter& p) {
-    switch (store::KindOf(p.kind)) {
+    switch (core::KindOf(p.kind)) {
         case SensorKind::kFuelLevel:
             return FuelSeries(series, info, w, s, p.dataCode);
         case SensorKind::kDrivingQuality:
@@ -284,7 +284,7 @@ void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale
     const VirtualSeries& s = p.series;
     const ChartRange noBands;
     SeriesWriter w(series, noBands, s.times);
-    switch (store::KindOf(p.memberKind)) {
+    switch (core::KindOf(p.memberKind)) {
         case SensorKind::kFuelLevel:
             for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
                 if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
@@ -385,7 +385,7 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
     for (size_t k = 0; k < virtuals.size(); ++k) {
         const VirtualParameter& p = virtuals[k];
         if (!ChartsVirtual(p)) continue;
-        const bool passengers = store::KindOf(p.memberKind) == SensorKind::kPassenger;
+        const bool passengers = core::KindOf(p.memberKind) == SensorKind::kPassenger;
         SeriesInfo info{p.title,
                         p.title,
                         passengers ? 2 : 1,

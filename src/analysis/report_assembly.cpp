@@ -8,13 +8,13 @@
 #include "analysis/fuel_reports.h"
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
 namespace tv::analysis {
 namespace {
 
-using store::SensorKind;
+using core::SensorKind;
 using T = ReportTab;
 
 constexpr int kRouteReport = 1;
@@ -66,13 +66,13 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
         SQLITE_OK)
         return kReportSensorDbFailed;
     // A sensor file without its calibration leaves the levels in raw units, as without a table.
-    if (store::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
+    if (core::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
     return 0;
 }
 
 // Also without levels: a temperature shown alone is median-filtered all the same.
 void CleanFuelLevels(SensorSeries& s, const FuelSettings& settings) {
-    if (!store::IsFuelCode(s.code) || s.size() == 0) return;
+    if (!core::IsFuelCode(s.code) || s.size() == 0) return;
     if (const auto litres =
             CleanFuelSeries(s.levels, s.temperatures, s.times, settings, s.calibration))
         s.maxima.level = *litres;
@@ -93,7 +93,7 @@ class ReportWriter {
 
     void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name) {
         const std::vector<int>& reports = codes.reports;
-        switch (store::KindOf(s.code)) {
+        switch (core::KindOf(s.code)) {
             case SensorKind::kFuelLevel:
                 return fuel(s, reports, name);
             case SensorKind::kDrivingQuality:
@@ -123,7 +123,7 @@ class ReportWriter {
 
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
         const VirtualSeries& s = p.series;
-        switch (store::KindOf(p.memberKind)) {
+        switch (core::KindOf(p.memberKind)) {
             case SensorKind::kFuelLevel:
                 fuelReports(p.title, s.levels, s.times, 0.0);
                 return;
@@ -145,7 +145,7 @@ class ReportWriter {
 
     void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
-        const bool rides = store::TableCount(s.code) > 1;
+        const bool rides = core::TableCount(s.code) > 1;
         double tripFuel = 0.0;
         if (rides && Has(reports, kRouteReport))
             tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
@@ -175,7 +175,7 @@ class ReportWriter {
     }
 
     void states(const SensorSeries& s, const std::string& name) {
-        const SensorKind kind = store::KindOf(s.code);
+        const SensorKind kind = core::KindOf(s.code);
         for (int bit = 0; bit < kStateBits; ++bit)
             if (const auto t = StateTableFor(kind, bit))
                 ListStateIntervals(table(TabOf(*t)), s.states, s.times, bit, name);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
 namespace tv::analysis {
@@ -34,9 +34,9 @@ int LoadThresholds(store::Connection& db, int64_t objectId,
                    const std::vector<SensorListRow>& sensors, ObjectThresholds& out) {
     out = ObjectThresholds{};
     const bool fuel = std::any_of(sensors.begin(), sensors.end(),
-                                  [](const SensorListRow& s) { return store::IsFuelCode(s.type); });
+                                  [](const SensorListRow& s) { return core::IsFuelCode(s.type); });
     const bool passenger = std::any_of(sensors.begin(), sensors.end(), [](const SensorListRow& s) {
-        return store::KindOf(s.type) == store::SensorKind::kPassenger;
+        return core::KindOf(s.type) == core::SensorKind::kPassenger;
     });
     const store::BoundSql query = store::ObjConfigQuery(fuel, passenger, objectId);
     if (query.empty()) return SQLITE_OK;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::analysis {
 namespace {
@@ -189,7 +189,7 @@ void WriteReportJson(std::ostream& out, const ReportHeading& heading, const Obje
         sensors.push_back({{"serial", s.serialText},
                            {"alias", s.alias},
                            {"type", s.type},
-                           {"model", store::ModelName(s.type)},
+                           {"model", core::ModelName(s.type)},
                            {"password", s.password},
                            {"name", s.name}});
     json tabs = json::array();

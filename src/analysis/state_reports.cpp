@@ -22,8 +22,8 @@ std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t min
 
 }  // namespace
 
-std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit) {
-    using K = store::SensorKind;
+std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
+    using K = core::SensorKind;
     using T = StateTable;
     const auto pair = [bit](T first, T second) -> std::optional<T> {
         if (bit == kOutput1Bit) return first;

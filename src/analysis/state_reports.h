@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/report_table.h"
+#include "core/catalogue.h"
 #include "core/datetime.h"
-#include "store/catalogue.h"
 
 namespace tv::analysis {
 
@@ -42,7 +42,7 @@ enum class StateTable : uint8_t {
 
 // The table that bit `bit` of a sensor of `kind` is reported in; nullopt for a bit the kind does
 // not report (and for kinds without states). The bits that have a table are the ones to report.
-std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit);
+std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit);
 // "Состояние выхода 1", "Состояние выхода", "Состояние входа 2" ...
 std::string_view StateTableCaption(StateTable table);
 

@@ -4,7 +4,7 @@
 
 #include "analysis/fuel_filter.h"
 #include "analysis/passengers.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::analysis {
 namespace {
@@ -231,12 +231,12 @@ TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> 
 VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
                                       std::span<const MemberSeries> sensors) {
     if (!parameter.onChart && !parameter.hasReport) return {};
-    switch (store::KindOf(parameter.memberKind)) {
-        case store::SensorKind::kFuelLevel:
+    switch (core::KindOf(parameter.memberKind)) {
+        case core::SensorKind::kFuelLevel:
             return FuelSeries(parameter, sensors);
-        case store::SensorKind::kPassenger:
+        case core::SensorKind::kPassenger:
             return PassengerSeries(parameter, sensors);
-        case store::SensorKind::kTemperature:
+        case core::SensorKind::kTemperature:
             return TemperatureSeriesOf(parameter, sensors);
         default:
             break;

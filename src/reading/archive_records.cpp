@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
 namespace tv::reading {
@@ -53,12 +53,12 @@ int64_t U16(std::span<const uint8_t> r, size_t at) {
 
 // The catalogue lists a code's tables in archive order; the driving-quality sensors keep no level
 // archive, so their first table is archive 2.
-uint8_t FirstArchive(std::span<const store::ArchiveTable> tables) {
-    return !tables.empty() && tables.front() == store::ArchiveTable::kRide ? 2 : 1;
+uint8_t FirstArchive(std::span<const core::ArchiveTable> tables) {
+    return !tables.empty() && tables.front() == core::ArchiveTable::kRide ? 2 : 1;
 }
 
-std::optional<store::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
-    const auto tables = store::ArchiveTables(code);
+std::optional<core::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
+    const auto tables = core::ArchiveTables(code);
     const int index = archive - FirstArchive(tables);
     if (index < 0 || index >= static_cast<int>(tables.size())) return std::nullopt;
     return tables[static_cast<size_t>(index)];
@@ -67,7 +67,7 @@ std::optional<store::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
 }  // namespace
 
 std::vector<uint8_t> ArchivesOf(uint8_t code) {
-    const auto tables = store::ArchiveTables(code);
+    const auto tables = core::ArchiveTables(code);
     std::vector<uint8_t> archives;
     for (size_t i = 0; i < std::max<size_t>(tables.size(), 1); ++i)
         archives.push_back(static_cast<uint8_t>(FirstArchive(tables) + i));
@@ -75,8 +75,8 @@ std::vector<uint8_t> ArchivesOf(uint8_t code) {
 }
 
 std::string ArchiveLabel(uint8_t code, uint8_t archive) {
-    const auto kind = store::KindOf(code);
-    if (kind == store::SensorKind::kFuelLevel || kind == store::SensorKind::kDrivingQuality) {
+    const auto kind = core::KindOf(code);
+    if (kind == core::SensorKind::kFuelLevel || kind == core::SensorKind::kDrivingQuality) {
         switch (archive) {
             case 1:
                 return "Чтение: архив уровня топлива";
@@ -90,12 +90,12 @@ std::string ArchiveLabel(uint8_t code, uint8_t archive) {
 }
 
 std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<const uint8_t> r) {
-    using store::ArchiveTable;
+    using core::ArchiveTable;
     const auto table = TableOf(code, archive);
     if (!table) return std::nullopt;
     RecordRow row;
     row.kind = *table;
-    row.table = store::ArchiveTableName(*table).data();
+    row.table = core::ArchiveTableName(*table).data();
     size_t need = 0;
     switch (*table) {
         case ArchiveTable::kFuel:

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -26,13 +26,13 @@ int64_t TableSerial(const ReadingSensor& s) {
 // Newest record first, for the last data time: the code's first table (a full fuel sensor's level
 // counts only where its movement was recorded too); empty for a code outside the catalogue.
 std::string NewestQuery(int code) {
-    const auto tables = store::ArchiveTables(code);
+    const auto tables = core::ArchiveTables(code);
     if (tables.empty()) return {};
-    if (tables.front() == store::ArchiveTable::kFuel)
+    if (tables.front() == core::ArchiveTable::kFuel)
         return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
                "ORDER BY Fuel.Dati DESC";
     return fmt::format("SELECT Dati FROM {} WHERE Dati<=?1 ORDER BY Dati DESC",
-                       store::ArchiveTableName(tables.front()));
+                       core::ArchiveTableName(tables.front()));
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     store::EnsureDatiIndexes(db, dataCode);
 
     DuplicateCounter dup;
-    std::map<store::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
+    std::map<core::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
     for (const auto& arc : download.archives) {
         const size_t rs = arc.recordSize;
         for (int i = 0; i < arc.count; ++i) {

@@ -78,7 +78,8 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
     // file could not be deleted, say): a new sensor starts with an empty archive.
     for (const DraftSensor& s : draft.sensors) {
         const fs::path file =
-            paths.sensors() / (SensorFileStem(CodeFromText(s.DataCode), s.SerialText) + ".db");
+            paths.sensors() /
+            (SensorFileStem(core::CodeFromText(s.DataCode), s.SerialText) + ".db");
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
             Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");

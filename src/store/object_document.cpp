@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::store {
 namespace {
@@ -136,7 +136,7 @@ bool ReadCalibration(Reader& r, const json& j, const std::string& where, int cod
                      std::vector<TarPoint>& points) {
     const json* list = r.Array(j, where, "calibration");
     if (!list) return false;
-    if (!list->empty() && !IsFuelCode(code))
+    if (!list->empty() && !core::IsFuelCode(code))
         return r.Fail(where, "only fuel level sensors have a calibration table");
     if (list->size() > kMaxCalibrationPoints)
         return r.Fail(where, fmt::format("a calibration table holds at most {} points",
@@ -163,7 +163,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
         if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"})) return false;
         const auto code = r.Int(j, w, "data_code", 0, 255);
         if (!code) return false;
-        if (!IsKnownCode(static_cast<int>(*code)))
+        if (!core::IsKnownCode(static_cast<int>(*code)))
             return r.Fail(w, fmt::format("unknown data code {}", *code));
         const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
         const auto password = serial ? r.Int(j, w, "password", 0, kMaxPassword) : std::nullopt;
@@ -177,7 +177,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
         s.Pswrd = std::to_string(*password);
         s.Name = *name;
         if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
-        s.CalibrationModified = IsFuelCode(static_cast<int>(*code));
+        s.CalibrationModified = core::IsFuelCode(static_cast<int>(*code));
         if (!codes.emplace(static_cast<uint32_t>(*serial), static_cast<int>(*code)).second)
             return r.Fail(w, fmt::format("Датчик номер {} уже существует", s.SerialText));
         d.sensors.push_back(std::move(s));
@@ -219,7 +219,7 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
             const auto code = codes.find(static_cast<uint32_t>(serial));
             if (serial < 1 || serial > kMaxMemberSerial || code == codes.end())
                 return r.Fail(w, fmt::format("member {} is not a sensor of the object", serial));
-            if (!InKind(std::to_string(code->second), static_cast<int>(*type)))
+            if (!core::InKind(std::to_string(code->second), static_cast<int>(*type)))
                 return r.Fail(w, fmt::format("member {} is not of type {}", serial, *type));
             v.VirtList += fmt::format("{:06}", serial);
         }
@@ -277,8 +277,8 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
             const int64_t* serial = &code->first;
-            if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
-                static_cast<size_t>(*number) > ParameterNames(code->second).size())
+            if (core::ParameterName(code->second, static_cast<int>(*number)).empty() ||
+                static_cast<size_t>(*number) > core::ParameterNames(code->second).size())
                 return r.Fail(
                     w, fmt::format("data code {} has no parameter {}", code->second, *number));
             p.ID = "0";
@@ -341,7 +341,7 @@ bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
             const int64_t* serial = &code->first;
-            if (ReportName(static_cast<int>(*rep), code->second).empty())
+            if (core::ReportName(static_cast<int>(*rep), code->second).empty())
                 return r.Fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
             report.Serial = std::to_string(*serial);
             report.VirtID = "0";
@@ -436,7 +436,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                    {"serial", Number(s.Serial)},
                    {"password", Number(s.Pswrd)},
                    {"name", s.Name}};
-        if (IsFuelCode(s.DataCode)) {
+        if (core::IsFuelCode(s.DataCode)) {
             ojson points = ojson::array();
             for (const TarPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});

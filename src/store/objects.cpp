@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
@@ -287,7 +287,7 @@ std::array<std::string, 7> ObjectTableRow(const AObject& o) {
 }
 
 std::string SensorFileStem(int code, std::string_view serialText) {
-    return FileCode(code) + std::string(serialText);
+    return core::FileCode(code) + std::string(serialText);
 }
 
 int LoadObjects(const DataPaths& paths, ObjectList& list) {
@@ -411,7 +411,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
             // until the edit commits, so that a failed edit gets it back.
             if (!files.SetAside(file)) return kObjectChannelOrTablesFailed;
             exists = false;
-        } else if (exists && IsFuelCode(code32) && s.CalibrationModified) {
+        } else if (exists && core::IsFuelCode(code32) && s.CalibrationModified) {
             if (const int rc = WriteCalibration(file, s.Calibration); rc != 0) return rc;
         }
         if (!exists) {
@@ -559,7 +559,7 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
                  s.SerialText = fmt::format("{:06}", serial);
                  s.Pswrd = Text(st, 3, "0");
                  s.Name = Text(st, 4);
-                 if (IsFuelCode(code))
+                 if (core::IsFuelCode(code))
                      s.Calibration = ReadCalibrationPoints(SensorFilePath(paths, code, serial));
                  draft.sensors.push_back(std::move(s));
              }) &&

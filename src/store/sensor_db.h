@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
 
@@ -24,10 +24,8 @@ struct TarPoint {
 std::string SensorFileName(int code, uint32_t serial);
 std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial);
 
-// "Fuel", "Ride", ...
-std::string_view ArchiveTableName(ArchiveTable table);
 // "INSERT INTO Fuel VALUES (?1, ?2, ?3, ?4, ?5);": one parameter per column, Dati first.
-std::string ArchiveInsertSql(ArchiveTable table);
+std::string ArchiveInsertSql(core::ArchiveTable table);
 
 // The CREATE statement of table `index` of the code: for 11, 13, 15 index 0 Fuel, 1 Ride, 2 Emer,
 // 3 TarTable; for 68, 88 index 0 Ride, 1 Emer; for every other known code its one table whatever
@@ -49,7 +47,7 @@ inline constexpr int kSensorFileVersion = 7;
 // The index on Dati of an archive table: a period query then seeks its first record instead of
 // reading the whole table, which grows for years. The file stays readable by any program that
 // reads these tables. "CREATE INDEX IF NOT EXISTS FuelDati ON Fuel (Dati);"
-std::string CreateDatiIndexSql(ArchiveTable table);
+std::string CreateDatiIndexSql(core::ArchiveTable table);
 // Creates the Dati indexes that the code's archive tables lack: SQLITE_OK or the failed statement's
 // code. Run inside the caller's transaction.
 int EnsureDatiIndexes(Connection& db, int code);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
-#include "store/catalogue.h"
 #include "store/main_db.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
@@ -89,7 +89,7 @@ class ProgramFolder {
     }
 
     // Rows of one archive table; each row starts with its time as "dd.mm.yyyy hh:nn".
-    void AddRecords(int code, uint32_t serial, store::ArchiveTable table,
+    void AddRecords(int code, uint32_t serial, core::ArchiveTable table,
                     const std::vector<std::vector<store::SqlValue>>& rows) {
         store::Connection db;
         ASSERT_EQ(db.open(SensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
@@ -109,7 +109,7 @@ class ProgramFolder {
         std::string name;
         std::vector<std::pair<int, std::string>> chart;  // parameter number, alias
         std::vector<int> reports;
-        std::vector<std::pair<store::ArchiveTable, std::vector<std::vector<store::SqlValue>>>>
+        std::vector<std::pair<core::ArchiveTable, std::vector<std::vector<store::SqlValue>>>>
             records;
         std::vector<store::TarPoint> calibration = {};
     };

@@ -9,7 +9,7 @@
 namespace tv::analysis {
 namespace {
 
-using store::ArchiveTable;
+using core::ArchiveTable;
 using test::When;
 using T = ReportTab;
 
@@ -51,7 +51,7 @@ class Assembly : public ::testing::Test {
 
 // One record in every archive table of the code, at 08:00 and 08:30, every value 1.
 void FillTables(test::ProgramFolder& folder, int code, uint32_t serial) {
-    for (ArchiveTable table : store::ArchiveTables(code)) {
+    for (ArchiveTable table : core::ArchiveTables(code)) {
         const std::string sql = store::ArchiveInsertSql(table);
         const auto values = static_cast<size_t>(std::count(sql.begin(), sql.end(), '?'));
         for (const char* time : {"01.03.2024 08:00", "01.03.2024 08:30"}) {

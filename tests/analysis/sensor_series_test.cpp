@@ -9,7 +9,7 @@
 namespace tv::analysis {
 namespace {
 
-using store::ArchiveTable;
+using core::ArchiveTable;
 using test::When;
 
 TEST(NeededColumns, WhatTheChartAndTheReportsOfASensorRead) {

@@ -1,8 +1,8 @@
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 #include <gtest/gtest.h>
 
-namespace tv::store {
+namespace tv::core {
 namespace {
 
 using K = SensorKind;
@@ -217,4 +217,4 @@ TEST(Catalogue, PasswordRuleHint) {
 }
 
 }  // namespace
-}  // namespace tv::store
+}  // namespace tv::core

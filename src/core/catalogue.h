@@ -6,13 +6,15 @@
 //
 // Where a caller holds the code as a grid text, the text overloads take it as decimal digits; any
 // other text counts as a code outside the table.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tv::store {
+namespace tv::core {
 
 enum class SensorKind : uint8_t {
     kUnknown,
@@ -29,8 +31,8 @@ enum class SensorKind : uint8_t {
     kDrivingQuality,
 };
 
-// The archive tables of the sensor databases. kFuelShort is the Fuel table of the level-only fuel
-// sensors (no pitch and roll).
+// The archive tables of the sensor databases, and beside them the names the tables have in the
+// files. kFuelShort is the Fuel table of the level-only fuel sensors (no pitch and roll).
 enum class ArchiveTable : uint8_t {
     kFuel,
     kFuelShort,
@@ -46,6 +48,13 @@ enum class ArchiveTable : uint8_t {
     kRotate,
     kMoto,
 };
+inline constexpr std::array<std::string_view, 13> kArchiveTableNames = {
+    "Fuel",   "Fuel",    "Ride",      "Emer",     "Passenger", "Angle", "Trash",
+    "Temper", "Discret", "Excavator", "Detector", "Rotate",    "Moto",
+};
+constexpr std::string_view ArchiveTableName(ArchiveTable table) {
+    return kArchiveTableNames[static_cast<size_t>(table)];
+}
 
 inline constexpr std::string_view kUnknownType = "Неизвестный тип";
 
@@ -109,4 +118,4 @@ bool ReportCanUse(std::string_view base, std::string_view candidate, std::string
 // them has the rule.
 std::string PasswordRuleHint(std::span<const int> codes);
 
-}  // namespace tv::store
+}  // namespace tv::core

@@ -1,10 +1,10 @@
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-namespace tv::store {
+namespace tv::core {
 namespace {
 
 using K = SensorKind;
@@ -374,4 +374,4 @@ std::string PasswordRuleHint(std::span<const int> codes) {
            " пароль на считывание архива должен совпадать с паролем настроек";
 }
 
-}  // namespace tv::store
+}  // namespace tv::core
