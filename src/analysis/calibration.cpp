@@ -36,7 +36,7 @@ int LoadCalibration(store::Connection& sensorDb, TTarTable& table) {
     size_t count = 0;
     bool truncated = false;
     while ((rc = st.step()) == SQLITE_ROW) {
-        if (count == kMaxCalibrationPoints) {
+        if (count == core::kMaxCalibrationPoints) {
             truncated = true;
             continue;  // read on: a failure further down still makes the whole table unreadable
         }
@@ -63,7 +63,7 @@ std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table) {
 }
 
 size_t UsablePoints(const TTarTable& table) {
-    return std::min<size_t>(table.PointCount, kMaxCalibrationPoints);
+    return std::min<size_t>(table.PointCount, core::kMaxCalibrationPoints);
 }
 
 double ConvertLevel(double v, const TTarTable& t) {

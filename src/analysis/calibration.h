@@ -8,15 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
 namespace tv::analysis {
 
-inline constexpr size_t kMaxCalibrationPoints = 200;
-
 struct TTarTable {
-    std::array<uint16_t, kMaxCalibrationPoints> Raw{};  // first PointCount in use, increasing
-    std::array<double, kMaxCalibrationPoints> Liter{};  // litres of Raw[i], non-decreasing
+    std::array<uint16_t, core::kMaxCalibrationPoints> Raw{};  // first PointCount in use, increasing
+    std::array<double, core::kMaxCalibrationPoints> Liter{};  // litres of Raw[i], non-decreasing
     uint8_t PointCount = 0;
     uint8_t TableModified = 0;  // set by the table editor when the user changed the points
 };

@@ -14,6 +14,7 @@ struct Parameter {
     const char* listName;
     const char* displayName;
     const char* counted;  // nullptr: the display name serves
+    Readout readout;
 };
 
 struct Kind {
@@ -30,6 +31,8 @@ struct Kind {
 struct Layout {
     std::span<const ArchiveTable> tables;
     int parameterCount;
+    std::span<const int> reports;  // the RepCodes these tables can serve
+    uint8_t identificationParameter;
 };
 
 struct Code {
@@ -38,62 +41,72 @@ struct Code {
     SensorKind kind;
     const Layout* layout;
     bool archivePasswordIsSettingsPassword;
+    SensorClock clock;  // fixed by the sensors' firmware
 };
 
+struct TableFacts {
+    ArchiveTable table;
+    uint8_t archive;
+    uint8_t recordSize;
+};
+
+using R = Readout;
+
 constexpr Parameter kFuelParams[] = {
-    {"Уровень топлива", "Уровень топлива", "уровней топлива"},
-    {"Температура", "Температура", "температур"},
-    {"Движение", "Движение", ""},
-    {"Попадание в ямы", "Попадание в ямы", "попаданий в ямы"},
-    {"Резкое ускорение", "Резкое ускорение", "резких ускорений"},
-    {"Резкое торможение", "Резкое торможение", "резкий торможений"},
-    {"Резкий поворот", "Резкий поворот", "резких поворотов"},
-    {"Опрокидывание", "Опрокидывание", ""},
-    {"Угол тангажа", "Угол тангажа", ""},
-    {"Угол крена", "Угол крена", ""},
+    {"Уровень топлива", "Уровень топлива", "уровней топлива", R::kFuel},
+    {"Температура", "Температура", "температур", R::kInteger},
+    {"Движение", "Движение", "", R::kMoving},
+    {"Попадание в ямы", "Попадание в ямы", "попаданий в ямы", R::kInteger},
+    {"Резкое ускорение", "Резкое ускорение", "резких ускорений", R::kInteger},
+    {"Резкое торможение", "Резкое торможение", "резкий торможений", R::kInteger},
+    {"Резкий поворот", "Резкий поворот", "резких поворотов", R::kInteger},
+    {"Опрокидывание", "Опрокидывание", "", R::kNone},
+    {"Угол тангажа", "Угол тангажа", "", R::kInteger},
+    {"Угол крена", "Угол крена", "", R::kInteger},
 };
 constexpr Parameter kPassengerParams[] = {
-    {"Присутствие пассажира", "Присутствие пассажира", "Сумма присутствующих пассажиров"},
-    {"Количество пассажиров", "Количество пассажиров", "Общее количество пассажиров"},
+    {"Присутствие пассажира", "Присутствие пассажира", "Сумма присутствующих пассажиров",
+     R::kPresent},
+    {"Количество пассажиров", "Количество пассажиров", "Общее количество пассажиров", R::kInteger},
 };
 constexpr Parameter kAngleParams[] = {
-    {"Угол наклона", "Угол наклона", nullptr},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr},
+    {"Угол наклона", "Угол наклона", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
 };
 constexpr Parameter kContainerParams[] = {
-    {"Опрокидывание контейнера", "Опрокидывание контейнера", nullptr},
+    {"Опрокидывание контейнера", "Опрокидывание контейнера", nullptr, R::kNone},
 };
 constexpr Parameter kTemperatureParams[] = {
-    {"Температура", "Температура", "температур"},
-    {"Состояние выхода 1", "Состояние выхода 1", ""},
-    {"Состояние выхода 2", "Состояние выхода 2", ""},
+    {"Температура", "Температура", "температур", R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", "", R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", "", R::kOnOff},
 };
 constexpr Parameter kDiscreteParams[] = {
-    {"Температура", "Температура", nullptr},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr},
-    {"Состояние входа 1", "Состояние входа 1", nullptr},
-    {"Состояние входа 2", "Состояние входа 2", nullptr},
+    {"Температура", "Температура", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+    {"Состояние входа 1", "Состояние входа 1", nullptr, R::kOnOff},
+    {"Состояние входа 2", "Состояние входа 2", nullptr, R::kOnOff},
 };
 constexpr Parameter kJammerParams[] = {
-    {"Обнаружение сигнала", "Обнаружение сигнала", nullptr},
+    {"Обнаружение сигнала", "Обнаружение сигнала", nullptr, R::kPresent},
 };
 constexpr Parameter kRotationParams[] = {
-    {"Скорость вращения", "Вращение", nullptr},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr},
+    {"Скорость вращения", "Вращение", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
 };
 constexpr Parameter kEngineHoursParams[] = {
-    {"Состояние выхода", "Состояние выхода", nullptr},
+    {"Состояние выхода", "Состояние выхода", nullptr, R::kOnOff},
 };
 constexpr Parameter kDrivingParams[] = {
-    {"Движение", "Движение", nullptr},
-    {"Попадание в ямы", "Попадание в ямы", nullptr},
-    {"Резкое ускорение", "Резкое ускорение", nullptr},
-    {"Резкое торможение", "Резкое торможение", nullptr},
-    {"Резкий поворот", "Резкий поворот", nullptr},
-    {"Опрокидывание", "Опрокидывание", nullptr},
+    {"Движение", "Движение", nullptr, R::kMoving},
+    {"Попадание в ямы", "Попадание в ямы", nullptr, R::kInteger},
+    {"Резкое ускорение", "Резкое ускорение", nullptr, R::kInteger},
+    {"Резкое торможение", "Резкое торможение", nullptr, R::kInteger},
+    {"Резкий поворот", "Резкий поворот", nullptr, R::kInteger},
+    {"Опрокидывание", "Опрокидывание", nullptr, R::kNone},
 };
 
 const Kind kKinds[] = {
@@ -120,6 +133,15 @@ const Kind kKinds[] = {
      false},
 };
 
+// The sensors keep their records in up to three archives; the driving-quality sensors have no
+// level archive, so their tables are archives 2 and 3.
+constexpr TableFacts kTableFacts[] = {
+    {T::kFuel, 1, 10},     {T::kFuelShort, 1, 10}, {T::kRide, 2, 13},    {T::kEmer, 3, 6},
+    {T::kPassenger, 1, 6}, {T::kAngle, 1, 7},      {T::kTrash, 1, 7},    {T::kTemper, 1, 7},
+    {T::kDiscret, 1, 7},   {T::kExcavator, 1, 7},  {T::kDetector, 1, 6}, {T::kRotate, 1, 8},
+    {T::kMoto, 1, 6},
+};
+
 constexpr ArchiveTable kFuelTables[] = {T::kFuel, T::kRide, T::kEmer};
 constexpr ArchiveTable kFuelShortTables[] = {T::kFuelShort};
 constexpr ArchiveTable kPassengerTables[] = {T::kPassenger};
@@ -133,53 +155,62 @@ constexpr ArchiveTable kRotateTables[] = {T::kRotate};
 constexpr ArchiveTable kMotoTables[] = {T::kMoto};
 constexpr ArchiveTable kDrivingTables[] = {T::kRide, T::kEmer};
 
-const Layout kFuelFull{kFuelTables, 10};
-const Layout kFuelShort{kFuelShortTables, 2};
-const Layout kPassenger{kPassengerTables, 2};
-const Layout kTilt{kAngleTables, 3};
-const Layout kContainer{kTrashTables, 1};
-const Layout kTemperature{kTemperTables, 3};
-const Layout kDiscrete{kDiscretTables, 5};
-const Layout kExcavator{kExcavatorTables, 3};
-const Layout kJammer{kDetectorTables, 1};
-const Layout kRotation{kRotateTables, 3};
-const Layout kEngineHours{kMotoTables, 1};
-const Layout kDriving{kDrivingTables, 6};
+// Route (1) needs the ride archive, the fuel report (2) the level archive, driving quality (3)
+// the ride and emergency archives; the other kinds have their one report.
+constexpr int kAllFuelReports[] = {1, 2, 3};
+constexpr int kLevelReports[] = {2};
+constexpr int kDrivingReports[] = {1, 3};
+constexpr int kOneReport[] = {1};
 
+// The full fuel sensors answer their identification text on parameter 18; the others have none.
+const Layout kFuelFull{kFuelTables, 10, kAllFuelReports, 18};
+const Layout kFuelShort{kFuelShortTables, 2, kLevelReports, 0};
+const Layout kPassenger{kPassengerTables, 2, kOneReport, 0};
+const Layout kTilt{kAngleTables, 3, kOneReport, 0};
+const Layout kContainer{kTrashTables, 1, kOneReport, 0};
+const Layout kTemperature{kTemperTables, 3, kOneReport, 0};
+const Layout kDiscrete{kDiscretTables, 5, kOneReport, 0};
+const Layout kExcavator{kExcavatorTables, 3, kOneReport, 0};
+const Layout kJammer{kDetectorTables, 1, kOneReport, 0};
+const Layout kRotation{kRotateTables, 3, kOneReport, 0};
+const Layout kEngineHours{kMotoTables, 1, kOneReport, 0};
+const Layout kDriving{kDrivingTables, 6, kDrivingReports, 0};
+
+// The clock: read parameter, write parameter, set directly.
 const Code kCodes[] = {
-    {11, "QX-110", K::kFuelLevel, &kFuelFull, true},
-    {13, "QX-130", K::kFuelLevel, &kFuelFull, true},
-    {14, "QX-140", K::kFuelLevel, &kFuelShort, false},
-    {15, "QX-145", K::kFuelLevel, &kFuelFull, false},
-    {16, "QX-150", K::kFuelLevel, &kFuelShort, false},
-    {17, "QX-170", K::kFuelLevel, &kFuelShort, false},
-    {19, "QP-210", K::kPassenger, &kPassenger, true},
-    {26, "QN-230", K::kTilt, &kTilt, true},
-    {27, "QC-250", K::kContainer, &kContainer, true},
-    {28, "QT-260", K::kTemperature, &kTemperature, true},
-    {29, "QD-270", K::kDiscreteInput, &kDiscrete, false},
-    {31, "QE-240", K::kExcavator, &kExcavator, true},
-    {42, "QR-220", K::kJammerDetector, &kJammer, true},
-    {51, "QU-310 (Датчик температуры)", K::kTemperature, &kTemperature, true},
-    {52, "QU-310 (Датчик вращения)", K::kRotation, &kRotation, true},
-    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, true},
-    {55, "QU-310 (Датчик угла наклона)", K::kTilt, &kTilt, true},
-    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, true},
-    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, true},
-    {61, "QU-320 (Датчик температуры)", K::kTemperature, &kTemperature, false},
-    {62, "QU-320 (Датчик вращения)", K::kRotation, &kRotation, false},
-    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false},
-    {65, "QU-320 (Датчик угла наклона)", K::kTilt, &kTilt, false},
-    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, false},
-    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false},
-    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, &kDriving, false},
-    {81, "QU-325(Датчик температуры)", K::kTemperature, &kTemperature, false},
-    {82, "QU-325(Датчик вращения)", K::kRotation, &kRotation, false},
-    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false},
-    {85, "QU-325(Датчик угла наклона)", K::kTilt, &kTilt, false},
-    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, &kExcavator, false},
-    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false},
-    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, &kDriving, false},
+    {11, "QX-110", K::kFuelLevel, &kFuelFull, true, {28, 13, false}},
+    {13, "QX-130", K::kFuelLevel, &kFuelFull, true, {28, 13, false}},
+    {14, "QX-140", K::kFuelLevel, &kFuelShort, false, {6, 8, true}},
+    {15, "QX-145", K::kFuelLevel, &kFuelFull, false, {27, 12, true}},
+    {16, "QX-150", K::kFuelLevel, &kFuelShort, false, {6, 8, true}},
+    {17, "QX-170", K::kFuelLevel, &kFuelShort, false, {7, 8, true}},
+    {19, "QP-210", K::kPassenger, &kPassenger, true, {5, 6, false}},
+    {26, "QN-230", K::kTilt, &kTilt, true, {15, 6, false}},
+    {27, "QC-250", K::kContainer, &kContainer, true, {10, 11, false}},
+    {28, "QT-260", K::kTemperature, &kTemperature, true, {14, 15, false}},
+    {29, "QD-270", K::kDiscreteInput, &kDiscrete, false, {21, 20, true}},
+    {31, "QE-240", K::kExcavator, &kExcavator, true, {17, 6, false}},
+    {42, "QR-220", K::kJammerDetector, &kJammer, true, {5, 6, false}},
+    {51, "QU-310 (Датчик температуры)", K::kTemperature, &kTemperature, true, {14, 15, false}},
+    {52, "QU-310 (Датчик вращения)", K::kRotation, &kRotation, true, {17, 17, false}},
+    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, true, {8, 8, false}},
+    {55, "QU-310 (Датчик угла наклона)", K::kTilt, &kTilt, true, {16, 16, false}},
+    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, true, {18, 14, false}},
+    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, true, {11, 11, false}},
+    {61, "QU-320 (Датчик температуры)", K::kTemperature, &kTemperature, false, {15, 15, true}},
+    {62, "QU-320 (Датчик вращения)", K::kRotation, &kRotation, false, {17, 17, true}},
+    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {8, 8, true}},
+    {65, "QU-320 (Датчик угла наклона)", K::kTilt, &kTilt, false, {16, 16, true}},
+    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {18, 14, true}},
+    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {11, 11, true}},
+    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {8, 9, true}},
+    {81, "QU-325(Датчик температуры)", K::kTemperature, &kTemperature, false, {16, 16, true}},
+    {82, "QU-325(Датчик вращения)", K::kRotation, &kRotation, false, {18, 18, true}},
+    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {9, 9, true}},
+    {85, "QU-325(Датчик угла наклона)", K::kTilt, &kTilt, false, {17, 17, true}},
+    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {19, 15, true}},
+    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {12, 12, true}},
+    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {9, 10, true}},
 };
 
 const Code* FindCode(int code) {
@@ -199,9 +230,21 @@ const Kind* KindOfCode(int code) {
     return c ? FindKind(c->kind) : nullptr;
 }
 
+const TableFacts& FactsOf(ArchiveTable table) {
+    return kTableFacts[static_cast<size_t>(table)];
+}
+
 std::string Text(const char* s) {
     return s ? s : "";
 }
+
+// FactsOf indexes the facts by the enum.
+constexpr bool TableFactsInEnumOrder() {
+    for (size_t i = 0; i < std::size(kTableFacts); ++i)
+        if (static_cast<size_t>(kTableFacts[i].table) != i) return false;
+    return std::size(kTableFacts) == kArchiveTableNames.size();
+}
+static_assert(TableFactsInEnumOrder());
 
 }  // namespace
 
@@ -288,6 +331,35 @@ std::string ParameterNumberFromName(int code, std::string_view listName) {
     const auto names = ParameterNames(code);
     const auto it = std::find(names.begin(), names.end(), listName);
     return it == names.end() ? "" : std::to_string(it - names.begin() + 1);
+}
+
+uint8_t ArchiveNumber(ArchiveTable table) {
+    return FactsOf(table).archive;
+}
+
+uint8_t RecordSize(ArchiveTable table) {
+    return FactsOf(table).recordSize;
+}
+
+Readout ReadoutOf(int code, int number) {
+    const Kind* k = KindOfCode(code);
+    if (!k || number < 1 || number > static_cast<int>(k->parameters.size())) return Readout::kNone;
+    return k->parameters[number - 1].readout;
+}
+
+std::optional<SensorClock> ClockOf(int code) {
+    const Code* c = FindCode(code);
+    return c ? std::optional(c->clock) : std::nullopt;
+}
+
+uint8_t IdentificationParameter(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->layout->identificationParameter : 0;
+}
+
+std::span<const int> ReportCodes(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->layout->reports : std::span<const int>{};
 }
 
 std::string ReportName(int repCode, int code) {

@@ -45,16 +45,6 @@ struct ArchiveStatus {
 
 using SensorInfoBytes = std::array<uint8_t, 20>;
 
-// Clock parameters by data code; nullopt for a code outside the tables.
-std::optional<uint8_t> ClockReadParameter(uint8_t dataCode);
-std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode);
-// True for the codes whose clock is set through their clock parameter (function 0x06).
-bool SetsClockByParameter(uint8_t dataCode);
-// Identification parameter asked by ReadSensorInfo.
-uint8_t InfoParameter(uint8_t dataCode);
-
-inline constexpr int kMaxBlockBytes = 120;
-
 // How long each command waits for its answer. The defaults are what the reader and the sensors
 // need; a test against a simulated reader with no radio delay may shorten them.
 struct CommandTimeouts {
@@ -78,7 +68,8 @@ class SensorCommands {
     std::optional<core::DateTime> ReadSensorClock(const SensorAddress& s);
     bool SetClockDirect(const SensorAddress& s, core::DateTime t);
     bool SetClockByParameter(const SensorAddress& s, core::DateTime t);
-    // Refuses (without sending) a sensor without serial or password or with an unknown data code.
+    // Refuses (without sending) a sensor without serial or password or with an unknown data code;
+    // sets the clock the way the catalogue says the sensor's model wants it.
     bool SetSensorClock(const SensorAddress& s, core::DateTime t);
     std::optional<ArchiveStatus> ReadArchiveStatus(const SensorAddress& s, uint8_t archive);
     // count × RecordSize bytes, newest record first.

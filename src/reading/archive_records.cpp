@@ -33,7 +33,7 @@ RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSl
 std::vector<BlockRequest> PlanBlocks(int n, uint8_t recordSize) {
     std::vector<BlockRequest> blocks;
     if (recordSize == 0 || n <= 0) return blocks;
-    const int limit = std::max(1, radio::kMaxBlockBytes / recordSize);
+    const int limit = std::max(1, core::kMaxBlockBytes / recordSize);
     for (int remaining = n; remaining > 0;) {
         const int count = std::min(limit, remaining);
         remaining -= count;
@@ -51,26 +51,19 @@ int64_t U16(std::span<const uint8_t> r, size_t at) {
     return radio::GetU16(r, at);
 }
 
-// The catalogue lists a code's tables in archive order; the driving-quality sensors keep no level
-// archive, so their first table is archive 2.
-uint8_t FirstArchive(std::span<const core::ArchiveTable> tables) {
-    return !tables.empty() && tables.front() == core::ArchiveTable::kRide ? 2 : 1;
-}
-
 std::optional<core::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
-    const auto tables = core::ArchiveTables(code);
-    const int index = archive - FirstArchive(tables);
-    if (index < 0 || index >= static_cast<int>(tables.size())) return std::nullopt;
-    return tables[static_cast<size_t>(index)];
+    for (const core::ArchiveTable table : core::ArchiveTables(code))
+        if (core::ArchiveNumber(table) == archive) return table;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::vector<uint8_t> ArchivesOf(uint8_t code) {
-    const auto tables = core::ArchiveTables(code);
     std::vector<uint8_t> archives;
-    for (size_t i = 0; i < std::max<size_t>(tables.size(), 1); ++i)
-        archives.push_back(static_cast<uint8_t>(FirstArchive(tables) + i));
+    for (const core::ArchiveTable table : core::ArchiveTables(code))
+        archives.push_back(core::ArchiveNumber(table));
+    if (archives.empty()) archives.push_back(1);
     return archives;
 }
 
@@ -96,28 +89,7 @@ std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<c
     RecordRow row;
     row.kind = *table;
     row.table = core::ArchiveTableName(*table).data();
-    size_t need = 0;
-    switch (*table) {
-        case ArchiveTable::kFuel:
-        case ArchiveTable::kFuelShort:
-            need = 10;
-            break;
-        case ArchiveTable::kRide:
-            need = 13;
-            break;
-        case ArchiveTable::kEmer:
-        case ArchiveTable::kPassenger:
-        case ArchiveTable::kDetector:
-        case ArchiveTable::kMoto:
-            need = 6;
-            break;
-        case ArchiveTable::kRotate:
-            need = 8;
-            break;
-        default:
-            need = 7;
-    }
-    if (r.size() < need) return std::nullopt;
+    if (r.size() < core::RecordSize(*table)) return std::nullopt;
 
     row.time = {2000 + r[4], r[3], r[2], r[1], r[0] & 0x7F, 0, 0};
     row.validTime = core::EncodeDateTime(row.time).has_value();

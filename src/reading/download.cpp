@@ -51,7 +51,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
         if (n > 0 && status->recordSize > 0)
             dl.records.reserve(static_cast<size_t>(n) * status->recordSize);
 
-        const int perBlock = status->recordSize ? radio::kMaxBlockBytes / status->recordSize : 0;
+        const int perBlock = status->recordSize ? core::kMaxBlockBytes / status->recordSize : 0;
         int remaining = n;
         int failures = 0;
         int blocks = 0;

@@ -20,7 +20,6 @@ using nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
 // What the object editor lets through.
-constexpr size_t kMaxCalibrationPoints = 200;
 constexpr size_t kMaxNameChars = 50;
 constexpr int64_t kMaxSerial = 0xFFFFFF;      // serials are 24 bits on the radio
 constexpr int64_t kMaxMemberSerial = 999999;  // members are kept as six digits each
@@ -138,9 +137,9 @@ bool ReadCalibration(Reader& r, const json& j, const std::string& where, int cod
     if (!list) return false;
     if (!list->empty() && !core::IsFuelCode(code))
         return r.Fail(where, "only fuel level sensors have a calibration table");
-    if (list->size() > kMaxCalibrationPoints)
+    if (list->size() > core::kMaxCalibrationPoints)
         return r.Fail(where, fmt::format("a calibration table holds at most {} points",
-                                         kMaxCalibrationPoints));
+                                         core::kMaxCalibrationPoints));
     for (size_t i = 0; i < list->size(); ++i) {
         const json& p = (*list)[i];
         const std::string pw = where + "." + Where("calibration", i);

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kReplacedSuffix = ".replaced";
 constexpr int kRemovedFileTries = 3;
-constexpr size_t kMaxCalibrationPoints = 200;
 
 // A whole decimal number, optionally signed; nothing else around it.
 std::optional<int64_t> ParseNumber(std::string_view text) {
@@ -131,7 +130,7 @@ std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return points;
     Statement st = db.prepare("SELECT Raw, Liter FROM TarTable ORDER BY Raw;");
     if (!st) return points;
-    while (points.size() < kMaxCalibrationPoints && st.step() == SQLITE_ROW)
+    while (points.size() < core::kMaxCalibrationPoints && st.step() == SQLITE_ROW)
         points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
     return points;
 }

@@ -143,12 +143,6 @@ uint16_t ParameterBit(ParamBits rule, int number) {
     return 0;
 }
 
-// Archive numbers of the codes with several tables: 1 Fuel, 2 Ride, 3 Emer.
-bool IsArchive(core::ArchiveTable t, int archive) {
-    return (archive == 1 && t == T::kFuel) || (archive == 2 && t == T::kRide) ||
-           (archive == 3 && t == T::kEmer);
-}
-
 int InsertPoints(Connection& db, std::span<const TarPoint> points) {
     int rc = SQLITE_OK;
     Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);", &rc);
@@ -256,11 +250,13 @@ uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
 BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
                      std::string_view toDati, bool countOnly) {
     const auto tables = core::ArchiveTables(code);
+    // The kinds with one table answer to any archive number.
     const auto table =
         tables.size() == 1
             ? tables.begin()
-            : std::find_if(tables.begin(), tables.end(),
-                           [archive](core::ArchiveTable t) { return IsArchive(t, archive); });
+            : std::find_if(tables.begin(), tables.end(), [archive](core::ArchiveTable t) {
+                  return core::ArchiveNumber(t) == archive;
+              });
     if (table == tables.end()) return {};
     const std::string_view name = core::ArchiveTableName(*table);
     BoundSql q;

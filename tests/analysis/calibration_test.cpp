@@ -77,7 +77,7 @@ TEST(ApplyCalibration, RepeatedRawValueGivesFiniteLitres) {
 
 TEST(ApplyCalibration, PointCountBeyondTheRecordIsBoundedByIt) {
     TTarTable table;
-    for (size_t i = 0; i < kMaxCalibrationPoints; ++i) {
+    for (size_t i = 0; i < core::kMaxCalibrationPoints; ++i) {
         table.Raw[i] = static_cast<uint16_t>(i * 10);
         table.Liter[i] = static_cast<double>(i);
     }
