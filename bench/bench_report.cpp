@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_assembly.h"
 #include "core/datetime.h"
+#include "report/report_assembly.h"
 #include "store/main_db.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -163,13 +163,13 @@ const Fixture& OneDay() {
 }
 
 void Assemble(benchmark::State& state, const Fixture& f) {
-    analysis::ReportRequest request;
+    report::ReportRequest request;
     request.objectId = 1;
     request.period = f.period;
     size_t points = 0;
     for (auto _ : state) {
-        analysis::ObjectReport report;
-        if (analysis::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) != 0)
+        report::ObjectReport report;
+        if (report::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) != 0)
             state.SkipWithError("the assembly failed");
         points = 0;
         for (const auto& s : report.chart.series) points += s.size();

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "analysis/report_assembly.h"
-#include "analysis/report_output.h"
 #include "core/datetime.h"
+#include "report/report_assembly.h"
+#include "report/report_output.h"
 #include "session.h"
 
 namespace {
@@ -16,11 +16,11 @@ constexpr int kAssemblyFailed = 10;
 
 const char* FailureText(int code) {
     switch (code) {
-        case analysis::kReportMainDbFailed:
+        case report::kReportMainDbFailed:
             return "the main database could not be read";
-        case analysis::kReportSensorDbFailed:
+        case report::kReportSensorDbFailed:
             return "the records of a sensor file could not be read";
-        case analysis::kReportSensorOpenFailed:
+        case report::kReportSensorOpenFailed:
             return "a sensor file could not be opened";
         default:
             return "the report failed";
@@ -52,7 +52,7 @@ int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options)
         std::cerr << "report: the start of the period must be before its end\n";
         return kBadArguments;
     }
-    const auto format = analysis::ParseReportFormat(options.format);
+    const auto format = report::ParseReportFormat(options.format);
     if (!format) {
         std::cerr << "report: the format is text, csv or json\n";
         return kBadArguments;
@@ -65,15 +65,15 @@ int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options)
     const auto row = session.Find(*objects, options.objectId);
     if (!row) return kBadArguments;
 
-    const analysis::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
-    analysis::ReportRequest request;
+    const report::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
+    report::ReportRequest request;
     request.objectId = options.objectId;
     request.period = heading.period;
-    analysis::ObjectReport report;
-    if (const int rc = analysis::AssembleObjectReport(session.paths(), request, report); rc != 0) {
+    report::ObjectReport report;
+    if (const int rc = report::AssembleObjectReport(session.paths(), request, report); rc != 0) {
         std::cerr << "report: " << FailureText(rc) << " (code " << rc << ")\n";
         return kAssemblyFailed + rc;
     }
-    analysis::WriteReport(std::cout, *format, heading, report);
+    report::WriteReport(std::cout, *format, heading, report);
     return 0;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "store/sqlite.h"
-
 namespace tv::analysis {
 namespace {
 
@@ -27,40 +25,6 @@ int TruncatedMaximum(float max) {
 }
 
 }  // namespace
-
-int LoadCalibration(store::Connection& sensorDb, TTarTable& table) {
-    table.PointCount = 0;
-    store::Statement st = sensorDb.prepare("SELECT * FROM TarTable ORDER BY Raw;");
-    if (!st) return kCalibrationUnreadable;
-    int rc = SQLITE_OK;
-    size_t count = 0;
-    bool truncated = false;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        if (count == core::kMaxCalibrationPoints) {
-            truncated = true;
-            continue;  // read on: a failure further down still makes the whole table unreadable
-        }
-        table.Raw[count] = static_cast<uint16_t>(st.columnInt(0));
-        table.Liter[count] = st.columnDouble(1);
-        ++count;
-    }
-    if (rc != SQLITE_DONE) return kCalibrationUnreadable;
-    table.PointCount = static_cast<uint8_t>(count);
-    return truncated ? kCalibrationTruncated : kCalibrationLoaded;
-}
-
-int LoadCalibration(const std::filesystem::path& sensorFile, TTarTable& table) {
-    table.PointCount = 0;
-    store::Connection db;
-    if (db.open(sensorFile, store::OpenMode::kExisting) != SQLITE_OK) return kCalibrationNoFile;
-    return LoadCalibration(db, table);
-}
-
-std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table) {
-    std::vector<store::TarPoint> points(UsablePoints(table));
-    for (size_t i = 0; i < points.size(); ++i) points[i] = {table.Raw[i], table.Liter[i]};
-    return points;
-}
 
 size_t UsablePoints(const TTarTable& table) {
     return std::min<size_t>(table.PointCount, core::kMaxCalibrationPoints);

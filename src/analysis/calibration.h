@@ -4,12 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <vector>
 
 #include "core/catalogue.h"
-#include "store/sensor_db.h"
 
 namespace tv::analysis {
 
@@ -19,25 +17,6 @@ struct TTarTable {
     uint8_t PointCount = 0;
     uint8_t TableModified = 0;  // set by the table editor when the user changed the points
 };
-
-// Results of LoadCalibration.
-inline constexpr int kCalibrationLoaded = 0;
-// The points could not be read (no TarTable in the file, or a read failed): the table is empty.
-inline constexpr int kCalibrationUnreadable = 1;
-// More points than the record holds: the table keeps the 200 with the lowest raw values, so that
-// the conversion stays right up to them and extends the last kept segment above.
-inline constexpr int kCalibrationTruncated = 2;
-// The sensor file could not be opened: the table is empty.
-inline constexpr int kCalibrationNoFile = 3;
-
-// Reads the points of the sensor database's TarTable, sorted by raw value. The table is emptied
-// first, whatever the result.
-int LoadCalibration(store::Connection& sensorDb, TTarTable& table);
-// The same from a sensor file, which is opened for the read and closed again.
-int LoadCalibration(const std::filesystem::path& sensorFile, TTarTable& table);
-
-// The points in use, as the sensor file stores them (WriteCalibration, CreateSensorDatabase).
-std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table);
 
 // Points actually usable: PointCount, never more than the record holds.
 size_t UsablePoints(const TTarTable& table);

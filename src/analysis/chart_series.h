@@ -8,13 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_config.h"
 #include "analysis/sensor_series.h"
 #include "analysis/trips.h"
 #include "analysis/virtual_sensors.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
+
+// A parameter of a real sensor on the chart.
+struct ChartParameter {
+    std::string title;  // alias, a blank and the sensor's name
+    std::string alias;
+    int dataCode = 0;
+    uint32_t colour = 0;
+    size_t sensor = 0;  // index in the sensor list
+    bool visible = true;
+    int kind = 0;  // data code of the sensor
+};
 
 enum class SeriesKind : uint8_t {
     kLine,

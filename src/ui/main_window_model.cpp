@@ -240,14 +240,14 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     if (selected_ < 0) return;
     if (removeBars) RestoreSensorNames();
     const size_t index = static_cast<size_t>(selected_);
-    analysis::ReportRequest request;
+    report::ReportRequest request;
     request.objectId = objects_[index].ID;
     request.period = {start_, end_};
     request.reloadSensors = objectChanged;
     request.keepZoom = restoreView;
     request.showPoints = pointsShown_;
     request.rememberedView = chartView(index);
-    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    const int rc = report::AssembleObjectReport(paths_, request, report_);
     reportCleared_ = false;
     if (objectChanged) {
         std::vector<SensorRow> rows;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_assembly.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "reading/controller.h"
+#include "report/report_assembly.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "ui/chart_view_model.h"
@@ -167,8 +167,8 @@ class MainWindowModel : public reading::ReadingObserver {
     std::optional<std::filesystem::path> HelpFile() const;
 
     // --- report and chart ---
-    const analysis::ObjectReport& report() const { return report_; }
-    analysis::ObjectReport& report() { return report_; }
+    const report::ObjectReport& report() const { return report_; }
+    report::ObjectReport& report() { return report_; }
     // Empties the report grids and the chart (the window's part is the host's).
     void ClearReportView();
     ChartViewModel& chart() { return chart_; }
@@ -260,7 +260,7 @@ class MainWindowModel : public reading::ReadingObserver {
 
     bool adminUnlocked_ = false;
 
-    analysis::ObjectReport report_;
+    report::ObjectReport report_;
     bool reportCleared_ = false;  // emptied since the last rebuild
     ChartViewModel chart_;
     bool legendVisible_ = false;

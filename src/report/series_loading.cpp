@@ -1,4 +1,4 @@
-#include "analysis/sensor_series.h"
+#include "report/series_loading.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,8 +11,22 @@
 #include "core/catalogue.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::CountBoardings;
+using analysis::DebouncePassengers;
+using analysis::HasLevel;
+using analysis::kCounterCount;
+using analysis::kLevelGap;
+using analysis::kNoAngle;
+using analysis::kNoCounter;
+using analysis::kNoEmergency;
+using analysis::kNoMovement;
+using analysis::kNoTemperature;
+using analysis::ReportPeriod;
+using analysis::SensorMaxima;
+using analysis::SensorSeries;
 
 using core::DateTime;
 using core::SensorKind;
@@ -293,4 +307,4 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     return SQLITE_OK;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,4 +1,4 @@
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,20 @@
 
 #include "program_folder.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
+using analysis::AllReportTabs;
+using analysis::AxisRange;
+using analysis::ChartRange;
+using analysis::kGreenHeader;
+using analysis::kReportTabCount;
+using analysis::ReportPeriod;
+using analysis::ReportRow;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::SeriesAxis;
+using analysis::SeriesKind;
 using core::ArchiveTable;
 using test::When;
 using T = ReportTab;
@@ -623,4 +634,4 @@ TEST_F(AssemblyFailure, TheMainDatabaseFailsWithCode1) {
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,4 +1,4 @@
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,10 +9,39 @@
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
 #include "core/catalogue.h"
+#include "report/calibration_file.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::BuildChartSeries;
+using analysis::CleanFuelSeries;
+using analysis::CombineVirtualParameter;
+using analysis::CountDrivingEvents;
+using analysis::DetectTripsAndStops;
+using analysis::FuelSettings;
+using analysis::kCounterCount;
+using analysis::kCounterTitles;
+using analysis::ListContainerUnloads;
+using analysis::ListJammerActivity;
+using analysis::ListOverturns;
+using analysis::ListPassengerPresence;
+using analysis::ListStateIntervals;
+using analysis::MemberSeries;
+using analysis::ReportPeriod;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::ReportTabs;
+using analysis::SensorSeries;
+using analysis::SetChartAxes;
+using analysis::StateTableFor;
+using analysis::TabOf;
+using analysis::VirtualBoardings;
+using analysis::VirtualParameter;
+using analysis::VirtualSeries;
+using analysis::WriteFuelReports;
+using analysis::WriteVirtualPassengers;
 
 using core::SensorKind;
 using T = ReportTab;
@@ -167,10 +196,8 @@ class ReportWriter {
 
     void driving(const SensorSeries& s) {
         ReportTable& events = table(T::kDrivingQuality);
-        const std::string_view titles[kCounterCount] = {kPotholesTitle, kAccelerationsTitle,
-                                                        kBrakingsTitle, kTurnsTitle};
         for (size_t c = 0; c < kCounterCount; ++c)
-            CountDrivingEvents(events, s.counters[c], std::string(titles[c]));
+            CountDrivingEvents(events, s.counters[c], std::string(kCounterTitles[c]));
         ListOverturns(table(T::kEmergencies), s.emergencies, s.times);
     }
 
@@ -232,4 +259,4 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     return 0;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

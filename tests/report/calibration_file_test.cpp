@@ -1,15 +1,18 @@
+#include "report/calibration_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
-#include "analysis/calibration.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
+using analysis::TTarTable;
 class LoadCalibrationFile : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,13 +74,12 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
 
 TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
     test::TempDir dir;
-    TTarTable written;
     const uint16_t raw[] = {0, 800, 2100, 4095};
     const double litres[] = {0.0, 61.25, 180.04, 250.0};
-    for (int i = 0; i < 4; ++i) written.Raw[i] = raw[i], written.Liter[i] = litres[i];
-    written.PointCount = 4;
+    std::vector<store::TarPoint> written;
+    for (int i = 0; i < 4; ++i) written.push_back({raw[i], litres[i]});
     const auto file = dir / "FS004711.db";
-    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, CalibrationPoints(written)), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, written), 0);
 
     TTarTable read;
     EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
@@ -110,4 +112,4 @@ TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,4 +1,4 @@
-#include "analysis/report_config.h"
+#include "report/report_config.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,13 @@
 #include "core/catalogue.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::ChartParameter;
+using analysis::ResolveMembers;
+using analysis::SmoothingBandwidth;
+using analysis::VirtualParameter;
 
 // A virtual sensor of the object with its members in the sensor list.
 struct VirtualSensor {
@@ -192,4 +197,4 @@ int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
     return SQLITE_OK;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,4 +1,4 @@
-#include "analysis/report_output.h"
+#include "report/report_output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,8 +6,23 @@
 
 #include "core/catalogue.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::AxisRange;
+using analysis::ChartAxes;
+using analysis::ChartSeriesSet;
+using analysis::ChartSeriesSpec;
+using analysis::ColumnShares;
+using analysis::kNothingFound;
+using analysis::ReportPeriod;
+using analysis::ReportRow;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::SeriesAxis;
+using analysis::SeriesInfo;
+using analysis::SeriesKind;
+using analysis::TabLayout;
 
 // Keys in the order written: the document reads top down like the window.
 using json = nlohmann::ordered_json;
@@ -219,4 +234,4 @@ void WriteReport(std::ostream& out, ReportFormat format, const ReportHeading& he
     }
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

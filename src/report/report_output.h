@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
-namespace tv::analysis {
+namespace tv::report {
 
 enum class ReportFormat { kText, kCsv, kJson };
 
@@ -18,7 +18,7 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name);
 struct ReportHeading {
     int64_t objectId = 0;
     std::string objectName;
-    ReportPeriod period;
+    analysis::ReportPeriod period;
 };
 
 // The shown tabs in window order, each as a table of aligned columns under its caption; a joined
@@ -43,4 +43,4 @@ size_t TextWidth(std::string_view utf8);
 // A CSV field, quoted when it holds a separator, a quote, a line break or edge blanks.
 std::string CsvField(std::string_view text);
 
-}  // namespace tv::analysis
+}  // namespace tv::report
