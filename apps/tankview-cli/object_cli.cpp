@@ -11,9 +11,12 @@
 #include <sstream>
 
 #include "core/catalogue.h"
+#include "core/datetime.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
+#include "core/settings.h"
+#include "core/version.h"
 #include "session.h"
 #include "store/object_commands.h"
 #include "store/object_document.h"
@@ -66,6 +69,16 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 }
 
 }  // namespace
+
+int RunInfo(const CliContext& cli) {
+    const auto s = core::LoadSettings(core::SettingsFile(cli.home / "Config.ini"));
+    std::cout << "Tankview v." << core::ProgramVersion() << "\n"
+              << "Program folder: " << cli.home.string() << "\n"
+              << "Time now: " << core::FormatDateTime(core::Now()) << "\n"
+              << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
+              << "Search attempts: " << int(s.searchTryNum) << "\n";
+    return 0;
+}
 
 int RunInit(const CliContext& cli) {
     Session s(cli);
