@@ -50,12 +50,12 @@ class QuietPrompt : public core::Prompt {
 store::ObjectDraft Lorry() {
     store::ObjectDraft d;
     d.Name = "Год минутных данных";
-    d.Chan = "1";
+    d.Channel = "1";
     store::DraftSensor s;
     s.DataCode = std::to_string(kCode);
     s.Serial = std::to_string(kSerial);
     s.SerialText = std::to_string(kSerial);
-    s.Pswrd = "1";
+    s.Password = "1";
     s.Name = "Бак";
     s.Calibration = {{0, 0}, {1000, 100}, {2000, 200}, {4000, 400}};
     s.CalibrationModified = true;

@@ -94,10 +94,10 @@ int RunObjects(const CliContext& cli, bool json) {
     if (!list) return 1;
     if (json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const store::AObject& o : *list)
+        for (const store::ObjectEntry& o : *list)
             out.push_back({{"id", o.ID},
                            {"name", o.Name},
-                           {"channel", o.Chan},
+                           {"channel", o.Channel},
                            {"last_data", o.LastDataText},
                            {"period_start", o.PeriodStartText},
                            {"period_end", o.PeriodEndText}});
@@ -105,8 +105,8 @@ int RunObjects(const CliContext& cli, bool json) {
         return 0;
     }
     std::vector<std::vector<std::string>> rows = {{"ID", "Channel", "Last data", "Name"}};
-    for (const store::AObject& o : *list)
-        rows.push_back({o.IdText, std::to_string(o.Chan), o.LastDataText, o.Name});
+    for (const store::ObjectEntry& o : *list)
+        rows.push_back({o.IdText, std::to_string(o.Channel), o.LastDataText, o.Name});
     PrintTable(rows);
     return 0;
 }
@@ -161,7 +161,7 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
     }
-    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
+    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Channel << "\n\n";
     std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
     for (const store::DraftSensor& sensor : d.sensors)
         sensors.push_back(

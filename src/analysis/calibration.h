@@ -11,23 +11,24 @@
 
 namespace tv::analysis {
 
-struct TTarTable {
-    std::array<uint16_t, core::kMaxCalibrationPoints> Raw{};  // first PointCount in use, increasing
-    std::array<double, core::kMaxCalibrationPoints> Liter{};  // litres of Raw[i], non-decreasing
-    uint8_t PointCount = 0;
-    uint8_t TableModified = 0;  // set by the table editor when the user changed the points
+// A fuel sensor's calibration: raw levels and their litres, as many points as the sensor file may
+// keep.
+struct CalibrationTable {
+    std::array<uint16_t, core::kMaxCalibrationPoints> raw{};  // first pointCount in use, increasing
+    std::array<double, core::kMaxCalibrationPoints> liter{};  // litres of raw[i], non-decreasing
+    uint8_t pointCount = 0;
 };
 
-// Points actually usable: PointCount, never more than the record holds.
-size_t UsablePoints(const TTarTable& table);
+// Points actually usable: pointCount, never more than the table holds.
+size_t UsablePoints(const CalibrationTable& table);
 
 // Litres of one raw value, in double precision. Negative values mark absent samples and come back
 // unchanged; so does every value when the table has fewer than two points (no segment to follow).
-double ConvertLevel(double raw, const TTarTable& table);
+double ConvertLevel(double raw, const CalibrationTable& table);
 
 // Converts the levels in place and returns the largest converted value truncated toward zero
 // (never below 0). A table of fewer than two points converts nothing: the series stays in raw units
 // like the series of a sensor without a table, and the largest raw level is returned instead.
-int ApplyCalibration(std::span<float> levels, const TTarTable& table);
+int ApplyCalibration(std::span<float> levels, const CalibrationTable& table);
 
 }  // namespace tv::analysis

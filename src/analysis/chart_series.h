@@ -19,11 +19,11 @@ namespace tv::analysis {
 struct ChartParameter {
     std::string title;  // alias, a blank and the sensor's name
     std::string alias;
-    int dataCode = 0;
+    int parameter = 0;  // parameter number within the sensor's kind
     uint32_t colour = 0;
     size_t sensor = 0;  // index in the sensor list
     bool visible = true;
-    int kind = 0;  // data code of the sensor
+    int sensorCode = 0;  // data code of the sensor
 };
 
 enum class SeriesKind : uint8_t {
@@ -61,9 +61,9 @@ struct ChartSeriesSpec {
 struct SeriesInfo {
     std::string title;
     std::string alias;
-    int dataCode =
+    int parameter =
         0;  // parameter number; for a virtual series 1 fuel and temperature, 2 passengers
-    int sensorKind = 0;  // data code of the sensor (of the members for a virtual series)
+    int sensorCode = 0;  // data code of the sensor (of the members for a virtual series)
     int scale = 1;       // a shown value divided by it is the real value
     bool visible = true;
     int maximum = 0;

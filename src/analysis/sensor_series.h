@@ -47,7 +47,7 @@ struct SensorSeries {
     std::vector<uint8_t> presence;    // passengers, debounced
     std::vector<uint32_t> boardings;  // passengers, running count
     SensorMaxima maxima;
-    TTarTable calibration;
+    CalibrationTable calibration;
 
     size_t size() const { return times.size(); }
 };

@@ -120,11 +120,11 @@ VirtualSeries FuelSeries(const VirtualParameter& p, std::span<const MemberSeries
 
 VirtualSeries PassengerSeries(const VirtualParameter& p, std::span<const MemberSeries> sensors) {
     VirtualSeries out;
-    if (p.dataCode == kVirtualPresent) {
+    if (p.parameter == kVirtualPresent) {
         auto sum = SumInOrder(MemberViews(p, sensors, &MemberSeries::presence), SumPresenceSeries);
         out.times = std::move(sum.times);
         out.presence = std::move(sum.values);
-    } else if (p.dataCode == kVirtualBoardings) {
+    } else if (p.parameter == kVirtualBoardings) {
         auto sum = SumInOrder(MemberViews(p, sensors, &MemberSeries::boardings), SumCountSeries);
         out.times = std::move(sum.times);
         out.counts = std::move(sum.values);
@@ -231,7 +231,7 @@ TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> 
 VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
                                       std::span<const MemberSeries> sensors) {
     if (!parameter.onChart && !parameter.hasReport) return {};
-    switch (core::KindOf(parameter.memberKind)) {
+    switch (core::KindOf(parameter.memberCode)) {
         case core::SensorKind::kFuelLevel:
             return FuelSeries(parameter, sensors);
         case core::SensorKind::kPassenger:

@@ -66,9 +66,10 @@ struct VirtualSeries {
 // the shown period.
 struct VirtualParameter {
     std::vector<size_t> members;  // positions in the object's sensor list, in VirtList order
-    uint8_t dataCode = 1;
+    uint8_t parameter =
+        1;  // SensData.DataCode: for passengers kVirtualPresent or kVirtualBoardings
     uint8_t operation = kVirtualSum;
-    uint8_t memberKind = 0;  // data code of the members (VSensors.Type)
+    uint8_t memberCode = 0;  // data code of the members (VSensors.Type)
     bool onChart = false;
     std::string title;  // Alias
     uint32_t colour = 0;

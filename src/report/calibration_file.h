@@ -20,8 +20,8 @@ inline constexpr int kCalibrationNoFile = 3;
 
 // Reads the points of the sensor database's TarTable, sorted by raw value. The table is emptied
 // first, whatever the result.
-int LoadCalibration(store::Connection& sensorDb, analysis::TTarTable& table);
+int LoadCalibration(store::Connection& sensorDb, analysis::CalibrationTable& table);
 // The same from a sensor file, which is opened for the read and closed again.
-int LoadCalibration(const std::filesystem::path& sensorFile, analysis::TTarTable& table);
+int LoadCalibration(const std::filesystem::path& sensorFile, analysis::CalibrationTable& table);
 
 }  // namespace tv::report

@@ -152,7 +152,7 @@ class ReportWriter {
 
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
         const VirtualSeries& s = p.series;
-        switch (core::KindOf(p.memberKind)) {
+        switch (core::KindOf(p.memberCode)) {
             case SensorKind::kFuelLevel:
                 fuelReports(p.title, s.levels, s.times, 0.0);
                 return;

@@ -85,7 +85,7 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         if (!vs || vs->members.empty()) return;  // nothing on this object to combine
         VirtualParameter p;
         p.members = vs->members;
-        p.dataCode = static_cast<uint8_t>(st.columnInt(0));
+        p.parameter = static_cast<uint8_t>(st.columnInt(0));
         p.operation = static_cast<uint8_t>(st.columnInt(1));
         p.virtualSensorId = static_cast<int>(vs->id);
         p.onChart = st.columnInt(3) == 1;
@@ -93,7 +93,7 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         p.colour = Colour(st, 5);
         p.id = static_cast<int>(st.columnInt(6));
         p.visible = VisibleFlag(st, 7);
-        p.memberKind = static_cast<uint8_t>(sensors[p.members.back()].type);
+        p.memberCode = static_cast<uint8_t>(sensors[p.members.back()].type);
         out.push_back(std::move(p));
     };
     return db.forEachRow(
@@ -109,10 +109,10 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
                     const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
     const SensorListRow& sensor = sensors[s];
     const auto row = [&](const store::Statement& st) {
-        const int dataCode = static_cast<int>(st.columnInt(1));
+        const int parameter = static_cast<int>(st.columnInt(1));
         if (const int64_t vsid = st.columnInt(0); vsid != 0) {
             const VirtualSensor* vs = FindVirtualSensor(virtualSensors, vsid);
-            if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(dataCode);
+            if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(parameter);
             return;
         }
         // Rows of another sensor that carry an ID by mistake are not this sensor's.
@@ -120,13 +120,13 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
         ChartParameter p;
         p.alias = st.columnText(2);
         p.title = p.alias + " " + sensor.name;
-        p.dataCode = dataCode;
+        p.parameter = parameter;
         p.colour = Colour(st, 3);
         p.visible = VisibleFlag(st, 4);
         p.sensor = s;
-        p.kind = sensor.type;
+        p.sensorCode = sensor.type;
         out.chart.push_back(std::move(p));
-        out.codes[s].chart.push_back(dataCode);
+        out.codes[s].chart.push_back(parameter);
     };
     return db.forEachRow(
         "SELECT VSID, DataCode, Alias, Color, Visible, Serial FROM SensData "

@@ -64,7 +64,7 @@ bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
 
 std::optional<size_t> FindObject(const ObjectList& list, uint32_t id) {
     const auto it =
-        std::find_if(list.begin(), list.end(), [id](const AObject& o) { return o.ID == id; });
+        std::find_if(list.begin(), list.end(), [id](const ObjectEntry& o) { return o.ID == id; });
     if (it == list.end()) return std::nullopt;
     return static_cast<size_t>(it - list.begin());
 }
@@ -98,7 +98,7 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
 int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row, ObjectDraft draft,
                            core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
-    AObject& object = list[row];
+    ObjectEntry& object = list[row];
     if (!CheckName(draft, prompt)) return kCommandRefused;
     std::vector<ObjectSensor> current;
     if (LoadObjectSensors(paths, object.ID, current) != 0) {

@@ -132,7 +132,7 @@ std::string Where(const char* list, size_t index) {
 }
 
 bool ReadCalibration(Reader& r, const json& j, const std::string& where, int code,
-                     std::vector<TarPoint>& points) {
+                     std::vector<CalibrationPoint>& points) {
     const json* list = r.Array(j, where, "calibration");
     if (!list) return false;
     if (!list->empty() && !core::IsFuelCode(code))
@@ -173,7 +173,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
         s.DataCode = std::to_string(*code);
         s.Serial = std::to_string(*serial);
         s.SerialText = fmt::format("{:06}", *serial);
-        s.Pswrd = std::to_string(*password);
+        s.Password = std::to_string(*password);
         s.Name = *name;
         if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
         s.CalibrationModified = core::IsFuelCode(static_cast<int>(*code));
@@ -415,7 +415,7 @@ DocumentParse ParseObjectDocument(std::string_view text) {
         const auto channel = name ? r.Int(doc, "", "channel", 1, 16) : std::nullopt;
         if (!channel) return false;
         d.Name = *name;
-        d.Chan = std::to_string(*channel);
+        d.Channel = std::to_string(*channel);
         return ReadSensors(r, doc, d, codes) && ReadVirtualSensors(r, doc, d, codes, kinds) &&
                ReadParameters(r, doc, d, codes, kinds, virtualIds) &&
                ReadReports(r, doc, d, codes, virtualIds) && ReadThresholds(r, doc, d.thresholds);
@@ -428,16 +428,16 @@ DocumentParse ParseObjectDocument(std::string_view text) {
 std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson doc;
     doc["name"] = d.Name;
-    doc["channel"] = Number(d.Chan);
+    doc["channel"] = Number(d.Channel);
     ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
         ojson j = {{"data_code", Number(s.DataCode)},
                    {"serial", Number(s.Serial)},
-                   {"password", Number(s.Pswrd)},
+                   {"password", Number(s.Password)},
                    {"name", s.Name}};
         if (core::IsFuelCode(s.DataCode)) {
             ojson points = ojson::array();
-            for (const TarPoint& p : s.Calibration)
+            for (const CalibrationPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});
             j["calibration"] = std::move(points);
         }

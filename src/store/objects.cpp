@@ -115,7 +115,7 @@ class FileChanges {
 // Creates a sensor's file with all its tables. A file already at that place belongs to someone
 // else (another object's sensor, or data waiting to be looked at): it is neither used nor deleted.
 int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_t serial,
-                     std::span<const TarPoint> points) {
+                     std::span<const CalibrationPoint> points) {
     std::error_code ec;
     if (fs::exists(file, ec) || ec) return kSensorTablesFailed;
     files.Created(file);
@@ -124,8 +124,8 @@ int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_
 
 // Up to 200 points of a sensor file's TarTable, by raw value; empty when the file or the table
 // cannot be read.
-std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
-    std::vector<TarPoint> points;
+std::vector<CalibrationPoint> ReadCalibrationPoints(const fs::path& file) {
+    std::vector<CalibrationPoint> points;
     Connection db;
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return points;
     Statement st = db.prepare("SELECT Raw, Liter FROM TarTable ORDER BY Raw;");
@@ -149,7 +149,7 @@ std::string Text(const Statement& st, int column, std::string_view ifNull = {}) 
 int InsertSensor(Connection& db, int64_t objectId, int64_t code, const DraftSensor& s,
                  const std::string* alias) {
     const auto serial = ParseUnsigned(s.Serial);
-    const auto password = ParseUnsigned(s.Pswrd);
+    const auto password = ParseUnsigned(s.Password);
     if (!serial || !password) return SQLITE_MISMATCH;
     if (alias)
         return db.exec(
@@ -244,12 +244,12 @@ std::string PeriodText(core::DateTime t) {
     return core::FormatDateTime(t);
 }
 
-AObject ObjectFromRow(const Statement& st, core::DateTime now) {
-    AObject o;
+ObjectEntry ObjectFromRow(const Statement& st, core::DateTime now) {
+    ObjectEntry o;
     o.ID = static_cast<uint32_t>(st.columnInt(0));
     o.IdText = std::to_string(o.ID);
     o.Name = st.columnText(1);
-    o.Chan = static_cast<uint8_t>(st.columnInt(2));
+    o.Channel = static_cast<uint8_t>(st.columnInt(2));
     const std::string actual = Text(st, 3);
     o.LastDataText = actual.empty() || actual == "1899-12-30 00:00:00"
                          ? std::string(kNoDataText)
@@ -275,12 +275,12 @@ AObject ObjectFromRow(const Statement& st, core::DateTime now) {
 
 }  // namespace
 
-std::array<std::string, 7> ObjectTableRow(const AObject& o) {
+std::array<std::string, 7> ObjectTableRow(const ObjectEntry& o) {
     return {o.Name,
             o.IdText,
             o.LastDataText,
             "Журнал",
-            std::to_string(o.Chan),
+            std::to_string(o.Channel),
             o.PeriodStartText,
             o.PeriodEndText};
 }
@@ -312,7 +312,7 @@ int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
         return kObjectsDatabaseFailed;
     Transaction tx(db);
     if (tx.begin() != SQLITE_OK) return kPeriodsBeginFailed;
-    for (const AObject& o : list) {
+    for (const ObjectEntry& o : list) {
         if (db.exec("UPDATE Objects SET MinDati=?1, MaxDati=?2 WHERE ID=?3;", o.PeriodStartText,
                     o.PeriodEndText, o.ID) != SQLITE_OK)
             return kPeriodsUpdateFailed;
@@ -331,7 +331,7 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     const int64_t id = max.columnInt(0) + 1;
     max = Statement();
 
-    const auto chan = ParseNumber(draft.Chan);
+    const auto chan = ParseNumber(draft.Channel);
     if (!chan) return kObjectChannelOrTablesFailed;
     if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
                 *chan) != SQLITE_OK)
@@ -366,12 +366,12 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
     files.Committed();
 
-    AObject o;
+    ObjectEntry o;
     o.Name = draft.Name;
     o.ID = static_cast<uint32_t>(id);
     o.IdText = std::to_string(id);
     o.LastDataText = std::string(kNoDataText);
-    o.Chan = static_cast<uint8_t>(*chan);
+    o.Channel = static_cast<uint8_t>(*chan);
     list.push_back(std::move(o));
     return 0;
 }
@@ -428,7 +428,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
 
 }  // namespace
 
-int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
+int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const ObjectSensor> current,
                const ObjectDraft& draft) {
     Connection db;
     Transaction tx(db);
@@ -440,8 +440,8 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
     if (draft.Name != object.Name &&
         db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
         return kObjectDatabaseFailed;
-    if (draft.Chan != std::to_string(object.Chan)) {
-        chan = ParseNumber(draft.Chan);
+    if (draft.Channel != std::to_string(object.Channel)) {
+        chan = ParseNumber(draft.Channel);
         if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
             return kObjectDatabaseFailed;
     }
@@ -485,7 +485,7 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
     files.Committed();
     object.Name = draft.Name;
-    if (chan) object.Chan = static_cast<uint8_t>(*chan);
+    if (chan) object.Channel = static_cast<uint8_t>(*chan);
     return 0;
 }
 
@@ -530,10 +530,10 @@ int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<Obj
     return rc == SQLITE_DONE ? 0 : kObjectsDatabaseFailed;
 }
 
-int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDraft& draft) {
+int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
-    draft.Chan = std::to_string(object.Chan);
+    draft.Channel = std::to_string(object.Channel);
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
@@ -556,7 +556,7 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
                  s.LoadedDataCode = s.DataCode;
                  s.Serial = std::to_string(serial);
                  s.SerialText = fmt::format("{:06}", serial);
-                 s.Pswrd = Text(st, 3, "0");
+                 s.Password = Text(st, 3, "0");
                  s.Name = Text(st, 4);
                  if (core::IsFuelCode(code))
                      s.Calibration = ReadCalibrationPoints(SensorFilePath(paths, code, serial));

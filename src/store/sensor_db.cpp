@@ -143,10 +143,10 @@ uint16_t ParameterBit(ParamBits rule, int number) {
     return 0;
 }
 
-int InsertPoints(Connection& db, std::span<const TarPoint> points) {
+int InsertPoints(Connection& db, std::span<const CalibrationPoint> points) {
     int rc = SQLITE_OK;
     Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);", &rc);
-    for (const TarPoint& p : points) {
+    for (const CalibrationPoint& p : points) {
         if (rc == SQLITE_OK) rc = insert.bindAll(p.raw, std::round(p.liter * 10.0) / 10.0);
         if (rc == SQLITE_OK) rc = insert.run();
     }
@@ -194,7 +194,7 @@ int EnsureDatiIndexes(Connection& db, int code) {
 }
 
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const TarPoint> points) {
+                         std::span<const CalibrationPoint> points) {
     Connection db;
     if (db.open(file) != SQLITE_OK) return kSensorFileOpenFailed;
     Transaction tx(db);
@@ -213,7 +213,7 @@ int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t s
     return tx.commit() == SQLITE_OK ? 0 : kSensorTablesFailed;
 }
 
-int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points) {
+int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
     Connection db;
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kSensorFileOpenFailed;
     Transaction tx(db);

@@ -14,10 +14,10 @@
 namespace tv::store {
 
 // One point of a fuel sensor's calibration: a raw level and its litres.
-struct TarPoint {
+struct CalibrationPoint {
     uint16_t raw = 0;
     double liter = 0.0;
-    bool operator==(const TarPoint&) const = default;
+    bool operator==(const CalibrationPoint&) const = default;
 };
 
 // File code + serial of at least six digits + ".db": "DT004711.db".
@@ -66,10 +66,10 @@ inline constexpr int kSensorInfoFailed = 10;        // SensorInfo; TarTable of W
 // transaction: a failure leaves an empty file, which the caller deletes. The litres are stored as
 // real numbers rounded to one decimal, never as texts, so they read back the same under any locale.
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const TarPoint> points);
+                         std::span<const CalibrationPoint> points);
 // Replaces the calibration of an existing sensor file (TarTable is created when missing). A
 // missing file is kSensorFileOpenFailed: a calibration alone does not make a sensor file.
-int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points);
+int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
 
 // The set of wanted columns, bit n-1 for parameter n of the code's kind. With `forReports` the
 // numbers are RepCodes and each sets the columns its report needs. 0 for a code outside the

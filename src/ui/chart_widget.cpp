@@ -474,7 +474,7 @@ void ChartWidget::mouseDoubleClickEvent(QMouseEvent* e) {
         const auto& s = report.chart.series[k];
         const auto& info = report.chart.infos[k];
         series.push_back(
-            {info.title, info.sensorKind, info.dataCode, info.scale, info.visible, s.x, s.y});
+            {info.title, info.sensorCode, info.parameter, info.scale, info.visible, s.x, s.y});
     }
     const std::string text = model_.chart().DoubleClick(TimeAt(pos.x()), series);
     ShowHint(QString::fromStdString(text), pos.toPoint());

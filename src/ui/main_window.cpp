@@ -691,7 +691,7 @@ void MainWindow::RefreshObjects() {
         SetText(objectGrid_, r, 2, Q(o.LastDataText));
         SetText(objectGrid_, r, kStatusColumn, Q(rows[i].statusText));
         objectGrid_->item(r, kStatusColumn)->setData(kStatusRole, rows[i].status);
-        SetText(objectGrid_, r, 4, QString::number(o.Chan));
+        SetText(objectGrid_, r, 4, QString::number(o.Channel));
         SetText(objectGrid_, r, 5, Q(o.Spare));
         SetText(objectGrid_, r, 6, Q(o.PeriodStartText));
         SetText(objectGrid_, r, 7, Q(o.PeriodEndText));

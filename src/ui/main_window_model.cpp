@@ -49,7 +49,7 @@ void MainWindowModel::SelectObject(int row, bool windowVisible) {
     selected_ = row - 1;
     ClearReportView();
 
-    store::AObject& object = objects_[static_cast<size_t>(selected_)];
+    store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
     if (periodChoice_ == kPeriodFree) {
         if (const auto t = ParsePeriodText(object.PeriodStartText))
             start_ = *t;
@@ -110,7 +110,7 @@ void MainWindowModel::ApplyPeriodChoiceToPickers(core::DateTime now) {
 
 void MainWindowModel::WritePickersToRow() {
     if (selected_ < 0) return;
-    store::AObject& object = objects_[static_cast<size_t>(selected_)];
+    store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
     object.PeriodStart = start_;
     object.PeriodEnd = end_;
     object.PeriodStartText = core::FormatDateTime(start_);
@@ -169,7 +169,7 @@ bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
         }
     }
     if (selected_ >= 0) {
-        store::AObject& object = objects_[static_cast<size_t>(selected_)];
+        store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
         if (start) {
             object.PeriodStart = start_;
             object.PeriodStartText = core::FormatDateTime(start_);
@@ -190,7 +190,7 @@ void MainWindowModel::PickerCalendarClosed(bool startPicker) {
 
 void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
     if (object >= objects_.size() || periodChoice_ != kPeriodFree) return;
-    store::AObject& o = objects_[object];
+    store::ObjectEntry& o = objects_[object];
     if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
     o.PeriodEnd = now;
     o.PeriodEndText = core::FormatDateTime(now);
@@ -401,7 +401,7 @@ void MainWindowModel::LegendChecksChanged() {
         if (active != info.visible && selected_ >= 0) {
             // Stored under the parameter's own name: the legend's title also carries the
             // sensor's name and the scale, which no row of the table is called.
-            const store::AObject& object = objects_[static_cast<size_t>(selected_)];
+            const store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
             if (store::SetParameterVisible(paths_, object.ID, info.alias, active) == 0)
                 info.visible = active;
             else
@@ -420,7 +420,7 @@ bool MainWindowModel::TakeClickedMoment(bool asStart) {
     if (!t) return false;
     (asStart ? start_ : end_) = *t;
     if (selected_ >= 0) {
-        store::AObject& object = objects_[static_cast<size_t>(selected_)];
+        store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
         (asStart ? object.PeriodStart : object.PeriodEnd) = *t;
         (asStart ? object.PeriodStartText : object.PeriodEndText) = core::FormatDateTime(*t);
     }
@@ -481,7 +481,7 @@ std::vector<reading::ReadingObject> MainWindowModel::ReadingObjects() const {
     const auto loaded = reading::LoadReadingObjects(paths_.programFolder);
     if (!loaded) return out;
     // In the order of the list, so that the notifications' object numbers are its rows.
-    for (const store::AObject& o : objects_) {
+    for (const store::ObjectEntry& o : objects_) {
         const auto it = std::find_if(loaded->begin(), loaded->end(),
                                      [&](const auto& r) { return r.id == o.ID; });
         if (it != loaded->end()) out.push_back(*it);

@@ -92,12 +92,12 @@ std::vector<std::string> ExpectedArchives(int code) {
     }
 }
 
-const TarPoint kPoints[] = {{0, 0.0}, {1200, 20.76}, {4095, 310.04}};
+const CalibrationPoint kPoints[] = {{0, 0.0}, {1200, 20.76}, {4095, 310.04}};
 
-std::vector<TarPoint> ReadPoints(const fs::path& file) {
+std::vector<CalibrationPoint> ReadPoints(const fs::path& file) {
     Connection db;
     EXPECT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
-    std::vector<TarPoint> points;
+    std::vector<CalibrationPoint> points;
     Statement st = db.prepare("SELECT Raw, Liter, typeof(Liter) FROM TarTable;");
     while (st.step() == SQLITE_ROW) {
         EXPECT_EQ(st.columnText(2), "real");
@@ -191,13 +191,13 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
         db.close();
 
         if (core::IsFuelCode(code)) {
-            const std::vector<TarPoint> points = ReadPoints(file);
+            const std::vector<CalibrationPoint> points = ReadPoints(file);
             ASSERT_EQ(points.size(), 3u);
             EXPECT_DOUBLE_EQ(points[1].liter, 20.8);
             EXPECT_DOUBLE_EQ(points[2].liter, 310.0);
-            const TarPoint replaced[] = {{100, 1.25}, {200, 2.5}};
+            const CalibrationPoint replaced[] = {{100, 1.25}, {200, 2.5}};
             ASSERT_EQ(WriteCalibration(file, replaced), 0);
-            const std::vector<TarPoint> after = ReadPoints(file);
+            const std::vector<CalibrationPoint> after = ReadPoints(file);
             ASSERT_EQ(after.size(), 2u);
             EXPECT_EQ(after[1].raw, 200);
             EXPECT_DOUBLE_EQ(after[1].liter, 2.5);
