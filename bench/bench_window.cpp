@@ -73,7 +73,7 @@ store::ObjectDraft Lorry() {
         d.parameters.push_back(par);
     }
     for (int r : {1, 2, 3}) d.reports.push_back({std::to_string(r), s.Serial, "0"});
-    d.changed = store::DraftChanges::All();
+    d.changed = store::DraftChanges::all();
     return d;
 }
 
@@ -117,7 +117,7 @@ struct Setup {
         Check(store::AddObject(paths, list, Lorry()) == 0, "object");
         start = *core::EncodeDateTime({2024, 1, 1, 0, 0, 0, 0});
         FillYear(store::SensorFilePath(paths, kCode, kSerial), start);
-        core::SettingsFile(dir / "Config.ini").WriteInt("Options", "Period", 0);
+        core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", 0);
         window = std::make_unique<ui::MainWindow>(
             ui::MainWindowOptions{dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
         window->StartWork();

@@ -82,15 +82,15 @@ int RunInfo(const CliContext& cli) {
 
 int RunInit(const CliContext& cli) {
     Session s(cli);
-    if (!s.Start(true)) return 1;
+    if (!s.start(true)) return 1;
     std::cout << "Program folder " << cli.home.string() << " is ready\n";
     return 0;
 }
 
 int RunObjects(const CliContext& cli, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
     if (json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -113,9 +113,9 @@ int RunObjects(const CliContext& cli, bool json) {
 
 int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
     if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
     std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
@@ -124,11 +124,11 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
 
 int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
     std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
@@ -137,10 +137,10 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
 
 int RunObjectDelete(const CliContext& cli, uint32_t id) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
     if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
@@ -150,10 +150,10 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
 
 int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     store::ObjectDraft d;
     if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;

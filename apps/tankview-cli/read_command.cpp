@@ -46,7 +46,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         cv_.notify_all();
     }
     // Waits until the reading thread ended or the user pressed Ctrl+C.
-    bool WaitEnded(std::chrono::milliseconds slice) {
+    bool waitEnded(std::chrono::milliseconds slice) {
         std::unique_lock lock(m_);
         cv_.wait_for(lock, slice, [&] { return ended_; });
         const bool e = ended_;
@@ -64,37 +64,37 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     void SelectObject(size_t object) override { object_ = object; }
 
     void OnObjectStatusText(size_t, const std::string& text) override {
-        Print(fmt::format("Объект {}: {}", ObjectName(), text));
+        print(fmt::format("Объект {}: {}", objectName(), text));
     }
     void OnAllSensorBars(const reading::SensorBar& bar) override {
-        if (bar.text != lastAll_) Print(fmt::format("  все датчики: {}", bar.text));
+        if (bar.text != lastAll_) print(fmt::format("  все датчики: {}", bar.text));
         lastAll_ = bar.text;
     }
     void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
         for (const auto& r : results)
-            Print(fmt::format("  датчик {}: {}", Serial(r.sensor), r.text));
+            print(fmt::format("  датчик {}: {}", serial(r.sensor), r.text));
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
-        const std::string who = sensor ? Serial(*sensor) : std::string("объект");
+        const std::string who = sensor ? serial(*sensor) : std::string("объект");
         auto& last = bars_[sensor ? static_cast<long>(*sensor) : -1];
         const int tenth = bar.range > 0 ? bar.position * 10 / bar.range : 10;
         if (bar.text == last.first && tenth == last.second) return;
         last = {bar.text, tenth};
         if (bar.range > 1)
-            Print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
+            print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
                               std::string(tenth, '#'), bar.position, bar.range));
         else
-            Print(fmt::format("  датчик {}: {}", who, bar.text));
+            print(fmt::format("  датчик {}: {}", who, bar.text));
     }
     void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
-        stored_[{ObjectName(), Serial(sensor)}][archive] += records;
+        stored_[{objectName(), serial(sensor)}][archive] += records;
     }
     void OnLastDataTime(size_t, core::DateTime t) override {
-        Print("  последние данные: " + core::FormatDateTime(t));
+        print("  последние данные: " + core::FormatDateTime(t));
     }
 
     // "Сохранено записей:" and a line per sensor and archive.
-    void PrintStored() const {
+    void printStored() const {
         std::cout << "\nСохранено записей:\n";
         for (const auto& [who, archives] : stored_)
             for (const auto& [archive, n] : archives)
@@ -103,15 +103,15 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     }
 
   private:
-    const reading::ReadingObject* Current() const {
+    const reading::ReadingObject* current() const {
         return object_ < objects_.size() ? &objects_[object_] : nullptr;
     }
-    std::string ObjectName() const { return Current() ? std::to_string(Current()->id) : "?"; }
-    std::string Serial(size_t sensor) const {
-        if (!Current() || sensor >= Current()->sensors.size()) return "?";
-        return Current()->sensors[sensor].serialText;
+    std::string objectName() const { return current() ? std::to_string(current()->id) : "?"; }
+    std::string serial(size_t sensor) const {
+        if (!current() || sensor >= current()->sensors.size()) return "?";
+        return current()->sensors[sensor].serialText;
     }
-    void Print(const std::string& line) {
+    void print(const std::string& line) {
         std::lock_guard lock(out_);
         std::cout << line << std::endl;
     }
@@ -235,7 +235,7 @@ int AwaitReadings(reading::ReadingController& controller, TerminalView& view) {
             std::cout << "Остановить: чтение прерывается...\n";
             controller.StopReading();
         }
-        if (!view.WaitEnded(std::chrono::milliseconds(100))) continue;
+        if (!view.waitEnded(std::chrono::milliseconds(100))) continue;
         exitCode = WorseExitCode(exitCode, ExitCodeOf(controller.Result()));
         if (!controller.FinishReading()) return exitCode;
     }
@@ -245,9 +245,9 @@ int AwaitReadings(reading::ReadingController& controller, TerminalView& view) {
 class JournalRun {
   public:
     explicit JournalRun(const std::filesystem::path& home) {
-        core::ProcessJournal().Start(core::JournalFilePath(home));
+        core::ProcessJournal().start(core::JournalFilePath(home));
     }
-    ~JournalRun() { core::ProcessJournal().Stop(); }
+    ~JournalRun() { core::ProcessJournal().stop(); }
     JournalRun(const JournalRun&) = delete;
     JournalRun& operator=(const JournalRun&) = delete;
 };
@@ -274,7 +274,7 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     const auto started = std::chrono::steady_clock::now();
     // One running copy per program folder, and a main database that is fit to be written.
     cli::Session session(cli);
-    if (!session.Start(false)) return 1;
+    if (!session.start(false)) return 1;
     auto selection = SelectObjects(cli.home, o.objectId);
     if (!selection) return 1;
     const JournalRun journal(cli.home);
@@ -294,7 +294,7 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
         return 1;
     const int exitCode = AwaitReadings(controller, view);
 
-    view.PrintStored();
+    view.printStored();
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << fmt::format("Время: {:.1f} с\n", secs);

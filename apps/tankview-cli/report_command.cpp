@@ -59,10 +59,10 @@ int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options)
     }
     // One running copy per program folder, and a main database of the current version.
     cli::Session session(cli);
-    if (!session.Start(false)) return kBadArguments;
-    const auto objects = session.Objects();
+    if (!session.start(false)) return kBadArguments;
+    const auto objects = session.objects();
     if (!objects) return kBadArguments;
-    const auto row = session.Find(*objects, options.objectId);
+    const auto row = session.find(*objects, options.objectId);
     if (!row) return kBadArguments;
 
     const report::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};

@@ -119,7 +119,7 @@ class SeriesWriter {
 
     template <class T>
     void scaledLine(const std::vector<T>& values, int scale, std::optional<T> absent = {}) {
-        for (size_t i = 0; i < Count(values); ++i)
+        for (size_t i = 0; i < count(values); ++i)
             if (!absent || values[i] != *absent) point(i, static_cast<double>(values[i]) * scale);
     }
 
@@ -127,7 +127,7 @@ class SeriesWriter {
     // takes the step down there instead of slanting to the reset.
     void counter(const std::vector<uint16_t>& values, int scale) {
         std::optional<size_t> previous;
-        for (size_t i = 0; i < Count(values); ++i) {
+        for (size_t i = 0; i < count(values); ++i) {
             if (values[i] == kNoCounter) continue;
             if (values[i] == 0 && previous && values[*previous] != 0) {
                 series_.blackPoints.push_back(series_.x.size());
@@ -139,29 +139,29 @@ class SeriesWriter {
     }
 
     void bitBand(const std::vector<uint8_t>& states, int bit) {
-        for (size_t i = 0; i < Count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
+        for (size_t i = 0; i < count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
     }
     void stateBand(const std::vector<uint8_t>& states) {
-        for (size_t i = 0; i < Count(states); ++i) band(i, states[i] != 0);
+        for (size_t i = 0; i < count(states); ++i) band(i, states[i] != 0);
     }
     void movementBand(const std::vector<uint8_t>& movement) {
-        for (size_t i = 0; i < Count(movement); ++i)
+        for (size_t i = 0; i < count(movement); ++i)
             if (movement[i] != kNoMovement) band(i, movement[i] != 0);
     }
     // Every emergency is marked on the time axis: an overturn, and the other codes a sensor may
     // send, which the value readout does not name either.
     void emergencies(const std::vector<uint8_t>& codes) {
-        for (size_t i = 0; i < Count(codes); ++i)
+        for (size_t i = 0; i < count(codes); ++i)
             if (codes[i] != 0 && codes[i] != kNoEmergency) point(i, 0);
     }
     void unloads(const std::vector<uint8_t>& states) {
-        for (size_t i = 0; i < Count(states); ++i)
+        for (size_t i = 0; i < count(states); ++i)
             if (states[i] != 0) point(i, range_.top / 2);
     }
 
   private:
     template <class T>
-    size_t Count(const std::vector<T>& values) const {
+    size_t count(const std::vector<T>& values) const {
         return std::min(values.size(), times_.size());
     }
 

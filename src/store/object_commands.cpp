@@ -15,11 +15,11 @@ using core::PromptAnswer;
 using core::PromptIcon;
 
 void Error(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.Message(PromptIcon::kError, caption, text);
+    prompt.message(PromptIcon::kError, caption, text);
 }
 
 void Warning(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.Message(PromptIcon::kWarning, caption, text);
+    prompt.message(PromptIcon::kWarning, caption, text);
 }
 
 // Every draft serial that is not one of `own` must be free: 0, or kCommandRefused after the
@@ -86,7 +86,7 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
             return kCommandRefused;
         }
     }
-    draft.changed = DraftChanges::All();
+    draft.changed = DraftChanges::all();
     const int rc = AddObject(paths, list, draft);
     if (rc == kObjectDatabaseFailed)
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
@@ -127,13 +127,13 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
             draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
     }
     if (codeChanged &&
-        prompt.Ask(
+        prompt.ask(
             PromptIcon::kWarning, "Внимание",
             "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
             PromptAnswer::kYes)
         return kCommandRefused;
     if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
-    draft.changed = DraftChanges::All();
+    draft.changed = DraftChanges::all();
     const int rc = EditObject(paths, object, current, draft);
     if (rc >= 1 && rc <= 4)
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
@@ -145,7 +145,7 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
 int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
     const std::string name = list[row].Name;
-    if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "Вы действительно хотите удалить объект ''" + name + "''?") !=
         PromptAnswer::kYes)
         return kCommandRefused;

@@ -55,32 +55,31 @@ class FileChanges {
     FileChanges(const FileChanges&) = delete;
     FileChanges& operator=(const FileChanges&) = delete;
     ~FileChanges() {
-        if (!committed_) Undo();
+        if (!committed_) undo();
     }
 
     // Before a file is created at `file`, which does not exist yet: whatever lands there is ours.
-    void Created(const fs::path& file) { created_.push_back(file); }
+    void created(const fs::path& file) { created_.push_back(file); }
 
     // Moves an existing file (and a journal beside it) out of the way; false when it cannot be.
-    bool SetAside(const fs::path& file) {
+    bool setAside(const fs::path& file) {
         std::error_code ec;
-        const fs::path aside = Aside(file);
-        fs::rename(file, aside, ec);
+        fs::rename(file, aside(file), ec);
         if (ec) return false;
         const fs::path journal(file.string() + "-journal");
-        if (fs::exists(journal, ec)) fs::rename(journal, Aside(journal), ec);
+        if (fs::exists(journal, ec)) fs::rename(journal, aside(journal), ec);
         setAside_.push_back(file);
         return true;
     }
 
-    void DeleteAfterCommit(const fs::path& file) { deleteLater_.push_back(file); }
+    void deleteAfterCommit(const fs::path& file) { deleteLater_.push_back(file); }
 
     // The main transaction has committed: the changes stay. What cannot be deleted any more is
     // left on disk; the configuration no longer refers to it.
-    void Committed() {
+    void commit() {
         committed_ = true;
         for (const fs::path& file : setAside_) {
-            RemoveWithJournal(Aside(file));
+            RemoveWithJournal(aside(file));
         }
         for (const fs::path& file : deleteLater_) {
             for (int attempt = 0; attempt < kRemovedFileTries; ++attempt) {
@@ -94,15 +93,15 @@ class FileChanges {
     }
 
   private:
-    static fs::path Aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
+    static fs::path aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
 
-    void Undo() {
+    void undo() {
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) RemoveWithJournal(*it);
         for (const fs::path& file : setAside_) {
             std::error_code ec;
-            fs::rename(Aside(file), file, ec);
+            fs::rename(aside(file), file, ec);
             const fs::path journal(file.string() + "-journal");
-            if (fs::exists(Aside(journal), ec)) fs::rename(Aside(journal), journal, ec);
+            if (fs::exists(aside(journal), ec)) fs::rename(aside(journal), journal, ec);
         }
     }
 
@@ -118,7 +117,7 @@ int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_
                      std::span<const CalibrationPoint> points) {
     std::error_code ec;
     if (fs::exists(file, ec) || ec) return kSensorTablesFailed;
-    files.Created(file);
+    files.created(file);
     return CreateSensorDatabase(file, code, serial, points);
 }
 
@@ -364,7 +363,7 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     if (InsertThresholds(db, id, draft.thresholds) != SQLITE_OK) return kObjectThresholdsFailed;
 
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
-    files.Committed();
+    files.commit();
 
     ObjectEntry o;
     o.Name = draft.Name;
@@ -408,7 +407,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
         if (exists && codeChanged) {
             // The records of the old code do not fit the new one. The old file is only set aside
             // until the edit commits, so that a failed edit gets it back.
-            if (!files.SetAside(file)) return kObjectChannelOrTablesFailed;
+            if (!files.setAside(file)) return kObjectChannelOrTablesFailed;
             exists = false;
         } else if (exists && core::IsFuelCode(code32) && s.CalibrationModified) {
             if (const int rc = WriteCalibration(file, s.Calibration); rc != 0) return rc;
@@ -420,7 +419,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
         // A new code with another file code leaves the old file unused: it goes with the commit.
         if (codeChanged) {
             const fs::path old = SensorFilePath(paths, static_cast<int>(*loaded), *serial);
-            if (old != file) files.DeleteAfterCommit(old);
+            if (old != file) files.deleteAfterCommit(old);
         }
     }
     return 0;
@@ -479,11 +478,11 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
                 return code && serial &&
                        SensorFilePath(paths, static_cast<int>(*code), *serial) == file;
             });
-        if (!inUse && stem.find('/') == std::string::npos) files.DeleteAfterCommit(file);
+        if (!inUse && stem.find('/') == std::string::npos) files.deleteAfterCommit(file);
     }
 
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
-    files.Committed();
+    files.commit();
     object.Name = draft.Name;
     if (chan) object.Channel = static_cast<uint8_t>(*chan);
     return 0;
@@ -502,7 +501,7 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
     for (const ObjectSensor& s : sensors) {
         const fs::path file = SensorFilePath(paths, s.code, s.serial);
         std::error_code ec;
-        if (fs::exists(file, ec) && !files.SetAside(file)) return kDeleteSensorFileFailed;
+        if (fs::exists(file, ec) && !files.setAside(file)) return kDeleteSensorFileFailed;
     }
     for (const char* sql :
          {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
@@ -511,7 +510,7 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
         if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     }
     if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
-    files.Committed();
+    files.commit();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
     return 0;
 }

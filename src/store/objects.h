@@ -103,7 +103,7 @@ struct DraftChanges {
     bool parameters = false;
     bool reports = false;
     bool thresholds = false;
-    static DraftChanges All() { return {true, true, true, true, true}; }
+    static DraftChanges all() { return {true, true, true, true, true}; }
     bool operator==(const DraftChanges&) const = default;
 };
 

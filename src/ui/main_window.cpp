@@ -899,7 +899,7 @@ void MainWindow::TogglePoints() {
 }
 
 void MainWindow::NotYetAvailable(const char* what) {
-    prompt_.Message(core::PromptIcon::kInformation, "Внимание",
+    prompt_.message(core::PromptIcon::kInformation, "Внимание",
                     std::string("«") + what + "» появится в следующей версии программы.");
 }
 
@@ -1016,7 +1016,7 @@ void MainWindow::ShowMessage(const std::string& caption, const std::string& text
     std::string shown = text;
     for (char& c : shown)
         if (c == '\r') c = '\n';
-    prompt_.Message(error ? core::PromptIcon::kError : core::PromptIcon::kWarning, caption, shown);
+    prompt_.message(error ? core::PromptIcon::kError : core::PromptIcon::kWarning, caption, shown);
 }
 
 void MainWindow::SetReadingMode(bool reading, bool allObjects) {

@@ -37,7 +37,7 @@ bool MainWindowModel::LoadObjectList() {
     chartViews_.assign(objects_.size() + 1, {});
     selected_ = -1;
     if (rc != 0) {
-        prompt_.Message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
+        prompt_.message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
     }
     return true;
@@ -130,7 +130,7 @@ void MainWindowModel::SetInitialPeriodChoice(int choice, core::DateTime now) {
 void MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
     WritePickersToRow();
     periodChoice_ = ValidPeriodChoice(choice);
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     ApplyPeriodChoiceToPickers(now);
     ClearReportView();
     Rebuild(false, false, true);
@@ -145,14 +145,14 @@ bool MainWindowModel::ChangeEndPicker(core::DateTime value) {
 
 bool MainWindowModel::PickerChanged(bool start, core::DateTime value) {
     periodChoice_ = kPeriodFree;
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     (start ? start_ : end_) = value;
     bool accepted = start_ < end_;
     if (accepted) {
         ClearReportView();
         Rebuild(false, false, true);
     } else {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         start ? "Начальная дата должна быть меньше конечной"
                               : "Конечная дата должна быть больше начальной");
         std::optional<core::DateTime> remembered;
@@ -276,7 +276,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
         core::AddJournalEntry(core::kJournalError,
                               "Ошибка построения отчёта. Код ошибки: " + std::to_string(rc),
                               objects_[index].IdText);
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         "Ошибка при построении отчёта.\nКод ошибки: " + std::to_string(rc));
     }
     host_.ReportRebuilt({index, objectChanged, restoreView, removeBars}, rc);
@@ -299,20 +299,20 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
     const bool settings = action == AdminAction::kSettings;
     const std::string digest = core::PasswordDigest(*answer);
     if (digest.size() != 32) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 23"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 25");
         return false;
     }
     const int match = store::CheckAdminPassword(paths_.mainDatabase(), digest);
     if (match < 0) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 24"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 26");
         return false;
     }
     if (match == 0) {
-        prompt_.Message(PromptIcon::kInformation, kError, "Неверный пароль");
+        prompt_.message(PromptIcon::kInformation, kError, "Неверный пароль");
         return false;
     }
     adminUnlocked_ = true;
@@ -321,7 +321,7 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
 
 bool MainWindowModel::DeleteSelectedObject() {
     if (selected_ < 0 || static_cast<size_t>(selected_) >= objects_.size()) {
-        prompt_.Message(PromptIcon::kError, kError, "Выберите объект для удаления");
+        prompt_.message(PromptIcon::kError, kError, "Выберите объект для удаления");
         return false;
     }
     const size_t index = static_cast<size_t>(selected_);
@@ -354,11 +354,11 @@ void MainWindowModel::ClearSelection() {
 
 bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
     if (objects_.empty()) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
         return false;
     }
     if (!anyReportTabVisible) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
         return false;
     }
     return true;
@@ -377,7 +377,7 @@ std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
 
 bool MainWindowModel::ToggleLegend() {
     if (noChartData_) {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         "Невозможно отобразить легенду, так как не выбраны данные для вывода на "
                         "график");
         return false;
@@ -564,7 +564,7 @@ void MainWindowModel::OnLastDataTime(size_t object, core::DateTime t) {
 
 void MainWindowModel::SavePeriods() {
     if (store::SaveObjectPeriods(paths_, objects_) != 0)
-        prompt_.Message(PromptIcon::kNone, "", "666666");
+        prompt_.message(PromptIcon::kNone, "", "666666");
 }
 
 }  // namespace tv::ui

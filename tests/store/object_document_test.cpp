@@ -21,7 +21,7 @@ TEST(ObjectDocument, DraftSurvivesTheDocument) {
     const DocumentParse back = ParseObjectDocument(json);
     ASSERT_TRUE(back.draft) << back.error << "\n" << json;
     EXPECT_EQ(WithoutBookkeeping(*back.draft), WithoutBookkeeping(truck));
-    EXPECT_EQ(back.draft->changed, DraftChanges::All());
+    EXPECT_EQ(back.draft->changed, DraftChanges::all());
     // A document's calibration replaces whatever the sensor had.
     EXPECT_TRUE(back.draft->sensors[0].CalibrationModified);
     EXPECT_TRUE(back.draft->sensors[1].CalibrationModified);

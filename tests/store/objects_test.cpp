@@ -153,7 +153,7 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     d.sensors.push_back(test::Sensor(19, 100200, 5555, "Салон"));
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
 
     EXPECT_EQ(list[0].Name, "Бензовоз \"Нева\"");
@@ -184,7 +184,7 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     d.virtualSensors.clear();
     d.parameters.pop_back();
     d.reports = {};
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
 
     EXPECT_EQ(test::Rows(File(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
@@ -209,7 +209,7 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
     d.removedFiles = {SensorFileStem(68, "100103")};
     d.reports.push_back({"нет", "", ""});  // ...and then a row fails
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
 
     EXPECT_EQ(AllRows(), rows);

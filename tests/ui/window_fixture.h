@@ -25,7 +25,7 @@ inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t seria
     s.Password = "1111";
     s.Name = "Бак";
     d.sensors.push_back(s);
-    d.changed = store::DraftChanges::All();
+    d.changed = store::DraftChanges::all();
     return d;
 }
 
