@@ -224,10 +224,6 @@ CountSeries SumCountSeries(SeriesView<uint32_t> a, SeriesView<uint32_t> b) {
     return SumSteps<uint32_t>(a, b, false);
 }
 
-TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> b) {
-    return SumSteps<int8_t>(a, b, true);
-}
-
 VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
                                       std::span<const MemberSeries> sensors) {
     if (!parameter.onChart && !parameter.hasReport) return {};

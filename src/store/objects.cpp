@@ -274,16 +274,6 @@ ObjectEntry ObjectFromRow(const Statement& st, core::DateTime now) {
 
 }  // namespace
 
-std::array<std::string, 7> ObjectTableRow(const ObjectEntry& o) {
-    return {o.Name,
-            o.IdText,
-            o.LastDataText,
-            "Журнал",
-            std::to_string(o.Channel),
-            o.PeriodStartText,
-            o.PeriodEndText};
-}
-
 std::string SensorFileStem(int code, std::string_view serialText) {
     return core::FileCode(code) + std::string(serialText);
 }

@@ -6,7 +6,6 @@
 //
 // Where the program takes values from its main window (the identification texts of the sensors,
 // the periods an object shows), the operations take them as plain inputs.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,10 +38,6 @@ struct ObjectEntry {
 using ObjectList = std::vector<ObjectEntry>;
 
 inline constexpr std::string_view kNoDataText = "н/д";
-
-// The cells of the object's row in the main window's object table: name, ID, last data, "Журнал",
-// channel, period start, period end.
-std::array<std::string, 7> ObjectTableRow(const ObjectEntry& object);
 
 // What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
 struct DraftSensor {

@@ -24,8 +24,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 
 #include "core/journal.h"
 #include "core/version.h"
@@ -488,7 +486,6 @@ bool MainWindow::StartWork() {
     model_.SetChartOptions(s.legendVisible, s.showPoints);
 
     model_.SetInitialPeriodChoice(s.period, model_.Now());
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     model_.LoadObjectList();
     if (model_.hasObjects()) model_.SelectObject(1, false);
 

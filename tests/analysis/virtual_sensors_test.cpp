@@ -254,17 +254,28 @@ TEST(VirtualPassengers, CombinedPresenceAndBoardings) {
 }
 
 TEST(VirtualTemperature, SumStartsFromZeroAndWrapsInAByte) {
+    const auto sumOf = [](std::vector<MemberSeries> sensors) {
+        VirtualParameter p;
+        p.members = {0, 1};
+        p.memberCode = 51;
+        p.onChart = true;
+        return CombineVirtualParameter(p, sensors);
+    };
     const auto tA = From8({0, 10});
     const auto tB = From8({5});
     const std::vector<int8_t> a{20, 22}, b{-5};
-    const auto sum = SumTemperatureSeries({tA, a}, {tB, b});
+    const auto sum = sumOf({{.times = tA, .temperatures = a}, {.times = tB, .temperatures = b}});
     EXPECT_EQ(sum.times, From8({0, 5}));
-    EXPECT_EQ(sum.values, (std::vector<int8_t>{20, 15}));
+    EXPECT_EQ(sum.temperatures, (std::vector<int8_t>{20, 15}));
 
     const auto t = From8({0});
     const std::vector<int8_t> hot{100}, cold{-100};
-    EXPECT_EQ(SumTemperatureSeries({t, hot}, {t, hot}).values, (std::vector<int8_t>{-56}));
-    EXPECT_EQ(SumTemperatureSeries({t, cold}, {t, cold}).values, (std::vector<int8_t>{56}));
+    EXPECT_EQ(
+        sumOf({{.times = t, .temperatures = hot}, {.times = t, .temperatures = hot}}).temperatures,
+        (std::vector<int8_t>{-56}));
+    EXPECT_EQ(sumOf({{.times = t, .temperatures = cold}, {.times = t, .temperatures = cold}})
+                  .temperatures,
+              (std::vector<int8_t>{56}));
 }
 
 TEST(VirtualTemperature, MeanOfThreeProbes) {

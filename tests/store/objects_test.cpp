@@ -301,9 +301,12 @@ TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
 
     ASSERT_EQ(LoadObjects(paths, list), 0);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(ObjectTableRow(list[0]),
-              (std::array<std::string, 7>{"a", "1", "07.03.2024 09:05:04", "Журнал", "1",
-                                          "01.03.2024 00:00:00", "07.03.2024 23:59:59"}));
+    EXPECT_EQ(list[0].Name, "a");
+    EXPECT_EQ(list[0].IdText, "1");
+    EXPECT_EQ(list[0].LastDataText, "07.03.2024 09:05:04");
+    EXPECT_EQ(list[0].Channel, 1);
+    EXPECT_EQ(list[0].PeriodStartText, "01.03.2024 00:00:00");
+    EXPECT_EQ(list[0].PeriodEndText, "07.03.2024 23:59:59");
     EXPECT_EQ(list[0].PeriodStart, *core::EncodeDateTime({2024, 3, 1, 0, 0, 0}));
     EXPECT_EQ(list[1].LastDataText, "н/д");
     EXPECT_EQ(list[1].Channel, 16);
