@@ -37,11 +37,11 @@ void Check(bool ok, const char* what) {
 // Answers Yes and keeps quiet: the benchmark is not there to read messages.
 class QuietPrompt : public core::Prompt {
   public:
-    void Message(core::PromptIcon, std::string_view caption, std::string_view text) override {
+    void message(core::PromptIcon, std::string_view caption, std::string_view text) override {
         std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
                      text.data());
     }
-    core::PromptAnswer Ask(core::PromptIcon, std::string_view, std::string_view, bool) override {
+    core::PromptAnswer ask(core::PromptIcon, std::string_view, std::string_view, bool) override {
         return core::PromptAnswer::kYes;
     }
 };
