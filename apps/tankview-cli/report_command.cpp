@@ -1,6 +1,8 @@
 #include "report_command.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "core/datetime.h"
 #include "report/report_assembly.h"
@@ -37,7 +39,8 @@ CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options) {
     report->add_option("--to", options.to, "end of the period, \"dd.mm.yyyy hh:nn[:ss]\"")
         ->required();
     report->add_option("--format", options.format, "text (default), csv or json")
-        ->check(CLI::IsMember({"text", "csv", "json"}));
+        ->check(CLI::IsMember(std::vector<std::string>(report::kReportFormatNames.begin(),
+                                                       report::kReportFormatNames.end())));
     return report;
 }
 

@@ -3,9 +3,11 @@
 // scale so that values of very different size share the left axis, on/off states drawn as bands
 // above and below the data, the temperature of the fuel sensors on a right axis of its own; and
 // the ranges of the axes.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/sensor_series.h"
@@ -26,13 +28,16 @@ struct ChartParameter {
     int sensorCode = 0;  // data code of the sensor
 };
 
+// How a series is drawn, and on which value axis; beside each its name in the report's output.
 enum class SeriesKind : uint8_t {
     kLine,
     kBand,    // an area drawn as steps, 70 % transparent, without outline
     kPoints,  // marks only
 };
+inline constexpr std::array<std::string_view, 3> kSeriesKindNames = {"line", "band", "points"};
 
 enum class SeriesAxis : uint8_t { kLeft, kRight };
+inline constexpr std::array<std::string_view, 2> kSeriesAxisNames = {"left", "right"};
 
 // A sample is drawn this much after its time (57.2 seconds).
 inline constexpr double kPointShift = 0.000662;

@@ -50,28 +50,6 @@ std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
     }
 }
 
-std::string_view StateTableCaption(StateTable table) {
-    switch (table) {
-        case StateTable::kEngineHoursOutput:
-            return "Состояние выхода";
-        case StateTable::kDiscreteInput1:
-            return "Состояние входа 1";
-        case StateTable::kDiscreteInput2:
-            return "Состояние входа 2";
-        case StateTable::kTiltOutput1:
-        case StateTable::kTemperatureOutput1:
-        case StateTable::kRotationOutput1:
-        case StateTable::kDiscreteOutput1:
-            return "Состояние выхода 1";
-        case StateTable::kTiltOutput2:
-        case StateTable::kTemperatureOutput2:
-        case StateTable::kRotationOutput2:
-        case StateTable::kDiscreteOutput2:
-            return "Состояние выхода 2";
-    }
-    return {};
-}
-
 std::string ShortDurationText(int64_t minutes) {
     return minutes == 0 ? std::string(kUnderAMinute) : core::FormatDuration(minutes);
 }

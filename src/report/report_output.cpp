@@ -19,9 +19,7 @@ using analysis::ReportPeriod;
 using analysis::ReportRow;
 using analysis::ReportTab;
 using analysis::ReportTable;
-using analysis::SeriesAxis;
 using analysis::SeriesInfo;
-using analysis::SeriesKind;
 using analysis::TabLayout;
 
 // Keys in the order written: the document reads top down like the window.
@@ -81,18 +79,6 @@ json TimeRange(const AxisRange& r) {
             {"maxText", core::FormatDateTime(r.max)}};
 }
 
-std::string_view KindName(SeriesKind k) {
-    switch (k) {
-        case SeriesKind::kLine:
-            return "line";
-        case SeriesKind::kBand:
-            return "band";
-        case SeriesKind::kPoints:
-            return "points";
-    }
-    return "";
-}
-
 json TabJson(ReportTab tab, const ReportTable& table) {
     json rows = json::array();
     for (size_t r = 1; r < table.rowCount(); ++r) {
@@ -117,8 +103,8 @@ json ChartJson(const ObjectReport& report) {
         const SeriesInfo& info = chart.infos[k];
         series.push_back({{"title", s.title},
                           {"alias", info.alias},
-                          {"kind", KindName(s.kind)},
-                          {"axis", s.axis == SeriesAxis::kRight ? "right" : "left"},
+                          {"kind", analysis::kSeriesKindNames[static_cast<size_t>(s.kind)]},
+                          {"axis", analysis::kSeriesAxisNames[static_cast<size_t>(s.axis)]},
                           {"scale", info.scale},
                           {"dataCode", info.parameter},
                           {"sensorKind", info.sensorCode},
@@ -150,9 +136,8 @@ json ChartJson(const ObjectReport& report) {
 }  // namespace
 
 std::optional<ReportFormat> ParseReportFormat(std::string_view name) {
-    if (name == "text") return ReportFormat::kText;
-    if (name == "csv") return ReportFormat::kCsv;
-    if (name == "json") return ReportFormat::kJson;
+    for (size_t i = 0; i < kReportFormatNames.size(); ++i)
+        if (name == kReportFormatNames[i]) return static_cast<ReportFormat>(i);
     return std::nullopt;
 }
 

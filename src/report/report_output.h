@@ -1,5 +1,7 @@
 #pragma once
 // The report of an object as plain text, CSV or JSON, for scripts and machines without windows.
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,8 +12,9 @@
 namespace tv::report {
 
 enum class ReportFormat { kText, kCsv, kJson };
+inline constexpr std::array<std::string_view, 3> kReportFormatNames = {"text", "csv", "json"};
 
-// "text", "csv", "json"; nullopt for anything else.
+// The format of one of the names; nullopt for anything else.
 std::optional<ReportFormat> ParseReportFormat(std::string_view name);
 
 // What the output says the report is of.
