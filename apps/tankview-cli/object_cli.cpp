@@ -10,11 +10,14 @@
 #include <optional>
 #include <sstream>
 
+#include "core/catalogue.h"
+#include "core/datetime.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
+#include "core/settings.h"
+#include "core/version.h"
 #include "session.h"
-#include "store/catalogue.h"
 #include "store/object_commands.h"
 #include "store/object_document.h"
 #include "store/objects.h"
@@ -67,24 +70,34 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 
 }  // namespace
 
+int RunInfo(const CliContext& cli) {
+    const auto s = core::LoadSettings(core::SettingsFile(cli.home / "Config.ini"));
+    std::cout << "Tankview v." << core::ProgramVersion() << "\n"
+              << "Program folder: " << cli.home.string() << "\n"
+              << "Time now: " << core::FormatDateTime(core::Now()) << "\n"
+              << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
+              << "Search attempts: " << int(s.searchTryNum) << "\n";
+    return 0;
+}
+
 int RunInit(const CliContext& cli) {
     Session s(cli);
-    if (!s.Start(true)) return 1;
+    if (!s.start(true)) return 1;
     std::cout << "Program folder " << cli.home.string() << " is ready\n";
     return 0;
 }
 
 int RunObjects(const CliContext& cli, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
     if (json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const store::AObject& o : *list)
+        for (const store::ObjectEntry& o : *list)
             out.push_back({{"id", o.ID},
                            {"name", o.Name},
-                           {"channel", o.Chan},
+                           {"channel", o.Channel},
                            {"last_data", o.LastDataText},
                            {"period_start", o.PeriodStartText},
                            {"period_end", o.PeriodEndText}});
@@ -92,17 +105,17 @@ int RunObjects(const CliContext& cli, bool json) {
         return 0;
     }
     std::vector<std::vector<std::string>> rows = {{"ID", "Channel", "Last data", "Name"}};
-    for (const store::AObject& o : *list)
-        rows.push_back({o.IdText, std::to_string(o.Chan), o.LastDataText, o.Name});
+    for (const store::ObjectEntry& o : *list)
+        rows.push_back({o.IdText, std::to_string(o.Channel), o.LastDataText, o.Name});
     PrintTable(rows);
     return 0;
 }
 
 int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
     if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
     std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
@@ -111,11 +124,11 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
 
 int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
     std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
@@ -124,10 +137,10 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
 
 int RunObjectDelete(const CliContext& cli, uint32_t id) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
     if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
@@ -137,10 +150,10 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
 
 int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     store::ObjectDraft d;
     if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;
@@ -148,14 +161,13 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
     }
-    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
+    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Channel << "\n\n";
     std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
     for (const store::DraftSensor& sensor : d.sensors)
-        sensors.push_back({sensor.SerialText,
-                           store::ModelName(store::CodeFromText(sensor.DataCode)), sensor.Name,
-                           store::IsFuelCode(sensor.DataCode)
-                               ? fmt::format("{} points", sensor.Calibration.size())
-                               : ""});
+        sensors.push_back(
+            {sensor.SerialText, core::ModelName(core::CodeFromText(sensor.DataCode)), sensor.Name,
+             core::IsFuelCode(sensor.DataCode) ? fmt::format("{} points", sensor.Calibration.size())
+                                               : ""});
     PrintTable(sensors);
     std::cout << "\n"
               << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
