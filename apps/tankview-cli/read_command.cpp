@@ -16,6 +16,7 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "radio/link.h"
+#include "radio/scan.h"
 #include "radio/serial_port.h"
 #include "reading/controller.h"
 #include "reading/storage.h"
@@ -111,9 +112,11 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     std::map<std::pair<std::string, std::string>, std::map<uint8_t, int>> stored_;
 };
 
-// The first port on which a reader answers.
-std::string FindReader(radio::RadioLink& link) {
-    for (const auto& port : radio::ListSerialPorts()) {
+// The first port on which a reader answers; `denied` gets the devices this user may not open.
+std::string FindReader(radio::RadioLink& link, std::vector<std::string>& denied) {
+    const radio::PortSurvey ports = radio::SurveySerialPorts();
+    denied = ports.denied;
+    for (const auto& port : ports.free) {
         if (link.ReadReaderInfo(port) || link.ReadReaderInfo(port)) return port;
         link.CloseReaderPort();
     }
@@ -149,9 +152,17 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
 
     radio::RadioLink link;
     std::string port = o.port;
-    if (port.empty()) port = FindReader(link);
+    std::vector<std::string> denied;
+    if (port.empty()) port = FindReader(link, denied);
     if (port.empty() || !link.ReadReaderInfo(port)) {
-        std::cerr << "Радиосчитыватель не подключен\n";
+        // A reader the user may not open is no missing reader: say what to do about it.
+        if (!o.port.empty() && radio::ProbeSerialPort(o.port) == radio::PortAccess::kDenied)
+            denied = {o.port};
+        for (const std::string& d : denied) {
+            std::cerr << radio::NoAccessText(d) << "\n";
+            core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
+        }
+        if (denied.empty()) std::cerr << radio::kNoReaderText << "\n";
         journal.Stop();
         return 1;
     }
