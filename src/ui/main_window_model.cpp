@@ -365,12 +365,7 @@ bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
 }
 
 std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
-    for (const char* name : {"Polarmark_rus.chm", "Polarmark_rus.exe", "Polarmark_rus.pdf"}) {
-        const auto file = paths_.programFolder / core::kHelpFolder / name;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
-    }
-    return std::nullopt;
+    return core::FindHelpFile(paths_.programFolder, core::ExecutablePath(nullptr));
 }
 
 // --- report and chart ---
