@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent: installs only what is missing.
+# Installs every Debian package the project needs, and the packages named as arguments (tools that
+# only one script uses). Idempotent: installs only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,8 @@ PACKAGES=(
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils
+  "$@"
 )
 
 missing=()

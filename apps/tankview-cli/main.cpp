@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
-                   "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
+                   "program folder (default: TANKVIEW_HOME, else ~/.local/share/tankview for an "
+                   "installed program, else the folder of the executable)");
     app.add_flag("-y,--yes", yes, "answer Yes to every question (upgrade, delete, changed types)");
     app.fallthrough();  // --home and --yes may also follow the command
     app.require_subcommand(1);

@@ -156,9 +156,11 @@ std::optional<ReadSelection> SelectObjects(const std::filesystem::path& home,
     return selection;
 }
 
-// The first port on which a reader answers.
-std::string FindReader(radio::RadioLink& link) {
-    for (const auto& port : radio::ListSerialPorts()) {
+// The first port on which a reader answers; `denied` gets the devices this user may not open.
+std::string FindReader(radio::RadioLink& link, std::vector<std::string>& denied) {
+    const radio::PortSurvey ports = radio::SurveySerialPorts();
+    denied = ports.denied;
+    for (const auto& port : ports.free) {
         if (link.ReadReaderInfo(port) || link.ReadReaderInfo(port)) return port;
         link.CloseReaderPort();
     }
@@ -168,9 +170,17 @@ std::string FindReader(radio::RadioLink& link) {
 // The reader on `port`, or found on the machine's ports when none is given; its port after a line
 // about it, or empty after the message.
 std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
-    const std::string found = port.empty() ? FindReader(link) : port;
+    std::vector<std::string> denied;
+    const std::string found = port.empty() ? FindReader(link, denied) : port;
     if (found.empty() || !link.ReadReaderInfo(found)) {
-        std::cerr << "Радиосчитыватель не подключен\n";
+        // A reader the user may not open is no missing reader: say what to do about it.
+        if (!port.empty() && radio::ProbeSerialPort(port) == radio::PortAccess::kDenied)
+            denied = {port};
+        for (const std::string& d : denied) {
+            std::cerr << radio::NoAccessText(d) << "\n";
+            core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
+        }
+        if (denied.empty()) std::cerr << radio::kNoReaderText << "\n";
         return {};
     }
     std::cout << "Радиосчитыватель № " << link.ReaderSerial() << " на " << found << " (версия "

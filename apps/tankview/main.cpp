@@ -1,11 +1,15 @@
 // tankview: the desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdlib>
+#include <iostream>
+#include <string_view>
 
 #include "core/journal.h"
 #include "core/program_folder.h"
+#include "core/version.h"
 #include "store/startup.h"
 #include "ui/close_on_signal.h"
 #include "ui/main_window.h"
@@ -13,17 +17,32 @@
 #include "ui/translations.h"
 
 int main(int argc, char** argv) {
+    // Answered before the windowing starts, so that it works on a machine without a display too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n";
+            return 0;
+        }
+    }
     tv::ui::CatchTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallRussian(app);
+    QApplication::setApplicationVersion(QString::fromStdString(tv::core::ProgramVersion()));
+    // The menu entry's name: desktops match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tankview"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tankview"), QIcon(QStringLiteral(":/tankview-256.png"))));
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Tankview"));
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption home(
         QStringLiteral("home"),
-        QStringLiteral("program folder (default: TANKVIEW_HOME, else the folder of the program)"),
+        QStringLiteral(
+            "program folder (default: TANKVIEW_HOME, else ~/.local/share/tankview for an "
+            "installed program, else the folder of the program)"),
         QStringLiteral("DIR"));
     options.addOption(home);
     options.process(app);
@@ -34,7 +53,10 @@ int main(int argc, char** argv) {
     tv::ui::MessageBoxPrompt prompt;
     tv::core::Journal& journal = tv::core::ProcessJournal();
     tv::core::InstanceLock lock;
-    switch (tv::store::StartUp({folder, executable}, prompt, journal, lock)) {
+    // Only a program in a folder of its own is ever replaced by an update and may leave a ".bak".
+    const auto ownExecutable =
+        tv::core::IsInstalledProgram(executable) ? std::filesystem::path() : executable;
+    switch (tv::store::StartUp({folder, ownExecutable}, prompt, journal, lock)) {
         case tv::store::StartupResult::kSecondCopy:
             return 0;
         case tv::store::StartupResult::kEnded:

@@ -46,7 +46,7 @@ QString MainWindowCaption();
 struct MainWindowOptions {
     std::filesystem::path programFolder;
     // Where the reader scan looks for readers (the machine's serial ports by default).
-    radio::ReaderScan::PortLister ports = radio::ListSerialPorts;
+    radio::ReaderScan::PortLister ports = radio::SurveySerialPorts;
     // Message boxes by default; tests answer from a script.
     core::Prompt* prompt = nullptr;
     window::PasswordInput* password = nullptr;

@@ -377,20 +377,15 @@ bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
 }
 
 std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
-    for (const char* name : {"Polarmark_rus.chm", "Polarmark_rus.exe", "Polarmark_rus.pdf"}) {
-        const auto file = paths_.programFolder / core::kHelpFolder / name;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
-    }
-    return std::nullopt;
+    return core::FindHelpFile(paths_.programFolder, core::ExecutablePath(nullptr));
 }
 
 std::optional<std::filesystem::path> MainWindowModel::Help() {
     if (auto file = HelpFile()) return file;
     const auto folder = paths_.programFolder / core::kHelpFolder;
     prompt_.message(PromptIcon::kInformation, kAttention,
-                    "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe или "
-                    "Polarmark_rus.pdf в папке " +
+                    "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe, "
+                    "Polarmark_rus.pdf или Polarmark_rus.html в папке " +
                         folder.string());
     return std::nullopt;
 }

@@ -116,7 +116,7 @@ class MainWindowModel : public reading::ReadingObserver,
   public:
     MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host,
                     WindowThread& thread,
-                    radio::ReaderScan::PortLister ports = radio::ListSerialPorts);
+                    radio::ReaderScan::PortLister ports = radio::SurveySerialPorts);
     ~MainWindowModel() override;
 
     const store::DataPaths& paths() const { return paths_; }
