@@ -226,9 +226,11 @@ class InterruptGuard {
         std::signal(SIGINT, OnInterrupt);
         std::signal(SIGTERM, OnInterrupt);
     }
+    // The reading is over: a late Ctrl+C lets the command end with its own code rather than kill
+    // it while it prints its summary and closes its files.
     ~InterruptGuard() {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, SIG_IGN);
     }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -282,6 +284,8 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
         return 1;
     }
     const auto started = std::chrono::steady_clock::now();
+    // Ctrl+C from the first moment: before the reading starts it ends the command as stopped too.
+    const InterruptGuard interrupts;
     // One running copy per program folder, and a main database that is fit to be written.
     cli::Session session(cli);
     if (!session.start(false)) return 1;
@@ -298,7 +302,7 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
 
     TerminalView view(selection->objects, selection->first);
     reading::ReadingController controller(link, view, view);
-    const InterruptGuard interrupts;
+    if (gInterrupted) return 3;
     if (!controller.StartReading(selection->all, std::move(selection->objects), selection->first,
                                  options))
         return 1;

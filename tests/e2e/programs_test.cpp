@@ -293,7 +293,9 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     ASSERT_EQ(waitpid(reading, &wstatus, 0), reading);
     // Stopped (3), or done already on a fast machine (0).
     const int code = ExitCode(wstatus);
-    EXPECT_TRUE(code == 3 || code == 0) << code << ReadFileBytes(io / "stdout");
+    EXPECT_TRUE(code == 3 || code == 0)
+        << code << " signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0)
+        << ReadFileBytes(io / "stdout") << ReadFileBytes(io / "stderr");
     r = Cli(home, {"read", "--object", "2", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 
