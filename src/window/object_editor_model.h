@@ -49,6 +49,10 @@ class EditorParts {
     uint16_t bits_ = 0;
 };
 
+constexpr EditorParts operator|(EditorPart a, EditorPart b) {
+    return EditorParts(a) | EditorParts(b);
+}
+
 // The sensor types offered, in the order of the drop-down list.
 const std::vector<std::string>& SensorTypeNames();
 

@@ -34,12 +34,12 @@ TEST(CalibrationFile, RoundTripIsLittleEndianWithItsCheckSum) {
 }
 
 TEST(CalibrationFile, DamagedTruncatedOrForeignFilesAreRefused) {
-    const std::vector<uint8_t> good = CalibrationFileBytes({{1, 1.0}, {2, 2.0}});
+    const std::vector<uint8_t> good = CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}, {2, 2.0}});
     std::vector<uint8_t> flipped = good;
     flipped[10] ^= 0x40;
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
-    std::vector<uint8_t> negativeRaw = CalibrationFileBytes({{1, 1.0}});
+    std::vector<uint8_t> negativeRaw = CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}});
     negativeRaw[5] = 0xFF;  // raw becomes negative; the check sum is made to fit again
     const uint16_t crc = core::Crc16Xmodem(std::span(negativeRaw).subspan(2, 16));
     negativeRaw[18] = crc & 0xFF;

@@ -48,7 +48,7 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_EQ(e.model->name(), "Новый объект 2");
     e.model->SetName("Бензовоз");
     e.model->SetChannel(4);
-    e.Sensor("QX-150", "300301", "Бак");
+    e.Sensor("QX-145", "300301", "Бак");
     e.Sensor("QX-130", "300302", "Бак 2");
     EXPECT_EQ(e.model->sensors()[0].serialCell, "300301");
     EXPECT_TRUE(e.model->sensors()[0].hasCalibration());
@@ -87,8 +87,9 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
               (std::vector<std::string>{"По маршруту", "По топливу", "По качеству вождения"}));
     e.model->AddReport("По топливу");
     const auto sources = e.model->ReportSources(0);
-    ASSERT_EQ(sources.size(), 3u);  // both tanks and the sum; not the mean... of fuel: both
-    e.model->ChooseReportSource(0, sources.back());
+    ASSERT_EQ(sources.size(), 4u);  // both tanks, the sum and the mean
+    EXPECT_EQ(sources[2].text, "Сумма уровней топлива (Оба бака)");
+    e.model->ChooseReportSource(0, sources[2]);
     e.model->AddReport("По маршруту");  // left without a source: asked about and dropped
 
     e.prompt = test::ScriptedPrompt({PromptAnswer::kYes});
@@ -179,7 +180,7 @@ TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
          "Внимание|Датчик номер 100100 принадлежит другому объекту"},
         {"a serial twice",
          [](Editor& e) {
-             e.Sensor("QX-150", "7", "Б2");
+             e.Sensor("QX-145", "7", "Б2");
              e.model->CommitSerial(1, "5");
          },
          "Внимание|Датчик номер 000005 уже существует"},
@@ -203,7 +204,7 @@ TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
          "Ошибка|''Уровень топлива (000005)'' уже существует. Задайте другое имя"},
         {"a virtual sensor of one member",
          [](Editor& e) {
-             e.Sensor("QX-150", "7", "Б2");
+             e.Sensor("QX-145", "7", "Б2");
              VirtualSensorEditorModel v(*e.model, e.prompt);
              v.Tick(0, true);
              EXPECT_FALSE(v.Confirm());
@@ -226,7 +227,7 @@ TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
         SCOPED_TRACE(c.what);
         const std::string before = FileBytes(folder.paths.mainDatabase());
         Editor e(folder);
-        e.Sensor("QX-150", "5", "Бак");
+        e.Sensor("QX-145", "5", "Бак");
         e.prompt.shown.clear();
         c.act(e);
         ASSERT_FALSE(e.prompt.shown.empty());
@@ -288,7 +289,7 @@ TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.Show();
-    EXPECT_EQ(cal.DefaultFileName(), "Тарировочная таблица QX-150 000042.tankviewtt");
+    EXPECT_EQ(cal.DefaultFileName(), "Тарировочная таблица QX-145 000042.tankviewtt");
     ASSERT_TRUE(cal.Save(dir / "t.tankviewtt"));
     cal.Clear();
     ASSERT_TRUE(cal.Load(dir / "t.tankviewtt"));
@@ -308,7 +309,7 @@ TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
 TEST(VirtualSensorEditorModel, OffersOnlyKindsWithTwoSensorsAndRefusesTwins) {
     test::WindowFolder folder;
     Editor e(folder);
-    e.Sensor("QX-150", "1", "Б1");
+    e.Sensor("QX-145", "1", "Б1");
     e.Sensor("QU-320 (Датчик температуры)", "2", "Т1");
     {
         VirtualSensorEditorModel v(*e.model, e.prompt);
