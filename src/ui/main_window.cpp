@@ -230,7 +230,8 @@ void MainWindow::OpenObjectEditor(bool edit) {
     window::ObjectEditorModel editor(model_.paths(), model_.objects(), prompt_, row);
     if (!editor.Open()) return;
     ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
-                              options_.files ? options_.files : DefaultEditorFiles().choose, this);
+                              options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
+                              this);
     if (options_.beforeEditor) options_.beforeEditor(dialog);
     dialog.exec();
     if (editor.saved() && editor.storedRow())

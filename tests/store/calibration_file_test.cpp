@@ -34,7 +34,8 @@ TEST(CalibrationFile, RoundTripIsLittleEndianWithItsCheckSum) {
 }
 
 TEST(CalibrationFile, DamagedTruncatedOrForeignFilesAreRefused) {
-    const std::vector<uint8_t> good = CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}, {2, 2.0}});
+    const std::vector<uint8_t> good =
+        CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}, {2, 2.0}});
     std::vector<uint8_t> flipped = good;
     flipped[10] ^= 0x40;
     std::vector<uint8_t> longer = good;
