@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
     auto* importOpt = calibration->add_option("--import", importFile, "store the file's table");
     auto* exportOpt = calibration->add_option("--export", exportFile, "write the table to a file");
     importOpt->excludes(exportOpt);
-    calibration->require_option(1);
     std::string saveFile, loadFile;
     auto* templ = object->add_subcommand(
         "template",
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
     auto* saveOpt = templ->add_option("--save", saveFile, "write the object's thresholds");
     auto* loadOpt = templ->add_option("--load", loadFile, "take the template's thresholds");
     saveOpt->excludes(loadOpt);
-    templ->require_option(1);
     auto* password = app.add_subcommand("password", "the administrator password");
     password->require_subcommand(1);
     bool passwordStdin = false;
@@ -99,9 +97,20 @@ int main(int argc, char** argv) {
     if (*edit) return RunObjectEdit(cli, objectId, document);
     if (*remove) return RunObjectDelete(cli, objectId);
     if (*show) return RunObjectShow(cli, objectId, json);
-    if (*calibration)
+    if (*calibration) {
+        if (importFile.empty() == exportFile.empty()) {
+            std::cerr << "object calibration: give --import FILE or --export FILE\n";
+            return 1;
+        }
         return RunObjectCalibration(cli, objectId, sensorSerial, importFile, exportFile);
-    if (*templ) return RunObjectTemplate(cli, objectId, saveFile, loadFile);
+    }
+    if (*templ) {
+        if (saveFile.empty() == loadFile.empty()) {
+            std::cerr << "object template: give --save FILE or --load FILE\n";
+            return 1;
+        }
+        return RunObjectTemplate(cli, objectId, saveFile, loadFile);
+    }
     if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
     if (*info) {
