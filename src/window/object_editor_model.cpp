@@ -316,39 +316,32 @@ bool ObjectEditorModel::SensorNameTaken(const std::string& name, size_t except) 
     return false;
 }
 
+// A digits-only field: a text too long loses its last characters, a text with other characters
+// keeps only its digits; each with the field's message.
+std::string ObjectEditorModel::TypedDigits(const std::string& text, size_t maxDigits,
+                                           const char* field) {
+    if (text.size() > maxDigits) {
+        prompt_.Message(
+            PromptIcon::kWarning, "Внимание!",
+            fmt::format("Максимальная длина поля ''{}'' - {} знаков", field, maxDigits));
+        return TypedDigits(DropLast(text), maxDigits, field);
+    }
+    if (AllDigits(text)) return text;
+    prompt_.Message(PromptIcon::kWarning, "Внимание!",
+                    fmt::format("Поле ''{}'' может содержать только цифры!", field));
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
 std::string ObjectEditorModel::TypedSerial(const std::string& text) {
-    if (text.size() > kMaxSerialDigits) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание!",
-                        "Максимальная длина поля ''Серийный номер датчика'' - 6 знаков");
-        return TypedSerial(DropLast(text));
-    }
-    if (!AllDigits(text)) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание!",
-                        "Поле ''Серийный номер датчика'' может содержать только цифры!");
-        std::string digits;
-        for (char c : text)
-            if (c >= '0' && c <= '9') digits += c;
-        return digits;
-    }
-    return text;
+    return TypedDigits(text, kMaxSerialDigits, "Серийный номер датчика");
 }
 
 std::string ObjectEditorModel::TypedPassword(const std::string& text) {
     if (text == kPasswordMask) return text;
-    if (text.size() > kMaxPasswordDigits) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание!",
-                        "Максимальная длина поля ''Пароль'' - 8 знаков");
-        return TypedPassword(DropLast(text));
-    }
-    if (!AllDigits(text)) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание!",
-                        "Поле ''Пароль'' может содержать только цифры!");
-        std::string digits;
-        for (char c : text)
-            if (c >= '0' && c <= '9') digits += c;
-        return digits;
-    }
-    return text;
+    return TypedDigits(text, kMaxPasswordDigits, "Пароль");
 }
 
 std::string ObjectEditorModel::TypedName(const std::string& text) {

@@ -215,6 +215,7 @@ class ObjectEditorModel {
     store::ObjectDraft Draft() const;
 
   private:
+    std::string TypedDigits(const std::string& text, size_t maxDigits, const char* field);
     EditorParts RemoveSensorLinks(const std::string& serial);
     void RefillChannels();
     bool SensorNameTaken(const std::string& name, size_t except) const;
