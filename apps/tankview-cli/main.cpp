@@ -2,11 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <iostream>
 
-#include "core/datetime.h"
 #include "core/program_folder.h"
-#include "core/settings.h"
 #include "core/version.h"
 #include "object_cli.h"
 #include "read_command.h"
@@ -75,15 +72,8 @@ int main(int argc, char** argv) {
     passwordSet->add_flag("--stdin", passwordStdin,
                           "read the passwords from the standard input, a line each (the current "
                           "one first when one is set, then the new one)");
-    auto* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
-    unsigned readObject = 0;
-    bool readAll = false;
     ReadCommandOptions readOptions;
-    auto* objectOpt = read->add_option("--object", readObject, "ID of the object to read");
-    read->add_flag("--all", readAll, "read every object in list order")->excludes(objectOpt);
-    read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
-    read->add_option("--tries", readOptions.searchTries,
-                     "search attempts per object (default: SearchTryNum of Config.ini)");
+    CLI::App* read = AddReadCommand(app, readOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
     CLI11_PARSE(app, argc, argv);
@@ -113,23 +103,7 @@ int main(int argc, char** argv) {
     }
     if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
-    if (*info) {
-        const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
-        const auto s = tv::core::LoadSettings(ini);
-        std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n"
-                  << "Program folder: " << home << "\n"
-                  << "Time now: " << tv::core::FormatDateTime(tv::core::Now()) << "\n"
-                  << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
-                  << "Search attempts: " << int(s.searchTryNum) << "\n";
-    }
-    if (*read) {
-        if (!*objectOpt && !readAll) {
-            std::cerr << "read: give --object ID or --all\n";
-            return 1;
-        }
-        readOptions.home = home;
-        if (*objectOpt) readOptions.objectId = readObject;
-        return RunReadCommand(cli, readOptions);
-    }
+    if (*read) return RunReadCommand(cli, readOptions);
+    if (*info) return RunInfo(cli);
     return 0;
 }

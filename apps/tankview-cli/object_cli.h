@@ -1,6 +1,7 @@
 #pragma once
-// tankview-cli init, objects and object add/edit/delete/show: the start-up of the program and the
-// object store, with messages and questions on the standard streams.
+// tankview-cli info, init, objects and object add/edit/delete/show: the program folder, the
+// start-up of the program and the object store, with messages and questions on the standard
+// streams.
 #include <cstdint>
 #include <filesystem>
 
@@ -11,6 +12,8 @@ struct CliContext {
 };
 
 // Exit codes: 0 done; 1 failed or refused (the message has been printed).
+// info: the program folder and its settings; needs no folder set up before.
+int RunInfo(const CliContext& cli);
 int RunInit(const CliContext& cli);
 int RunObjects(const CliContext& cli, bool json);
 int RunObjectAdd(const CliContext& cli, const std::filesystem::path& document);

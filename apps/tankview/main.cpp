@@ -39,13 +39,13 @@ int main(int argc, char** argv) {
             return 0;
         case tv::store::StartupResult::kEnded:
             // Why the run ended belongs in the journal even though no writer ever started.
-            journal.WritePending(tv::core::JournalFilePath(folder));
+            journal.writePending(tv::core::JournalFilePath(folder));
             return 1;
         case tv::store::StartupResult::kReady:
             break;
     }
 
-    journal.Start(tv::core::JournalFilePath(folder));
+    journal.start(tv::core::JournalFilePath(folder));
     int rc = 0;
     {
         tv::ui::MainWindow window({folder});
@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
         rc = QApplication::exec();
         // The window ends its reader scan and reading threads before the journal's writer.
     }
-    journal.Stop();
+    journal.stop();
     return rc;
 }

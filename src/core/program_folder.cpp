@@ -61,15 +61,15 @@ InstanceLock::InstanceLock(InstanceLock&& other) noexcept
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
-        Release();
+        release();
         fd_ = std::exchange(other.fd_, -1);
         state_ = std::exchange(other.state_, State::kNone);
     }
     return *this;
 }
 
-InstanceLock::State InstanceLock::Acquire(const fs::path& programFolder) {
-    Release();
+InstanceLock::State InstanceLock::acquire(const fs::path& programFolder) {
+    release();
     const fs::path file = programFolder / kFileName;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return state_ = State::kNoFile;
@@ -85,7 +85,7 @@ InstanceLock::State InstanceLock::Acquire(const fs::path& programFolder) {
     return state_ = State::kAcquired;
 }
 
-void InstanceLock::Release() {
+void InstanceLock::release() {
     // The file stays: deleting a lock file while another process waits to open it would let two
     // processes lock two different files of the same name.
     if (fd_ >= 0) ::close(fd_);

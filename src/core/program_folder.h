@@ -39,15 +39,15 @@ class InstanceLock {
     };
 
     InstanceLock() = default;
-    ~InstanceLock() { Release(); }
+    ~InstanceLock() { release(); }
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Opens (creates) the lock file of the folder and tries to lock it without waiting.
-    State Acquire(const std::filesystem::path& programFolder);
-    void Release();
+    State acquire(const std::filesystem::path& programFolder);
+    void release();
     State state() const { return state_; }
 
     static constexpr const char* kFileName = "tankview.lock";

@@ -27,11 +27,11 @@ uint64_t GetLe(const uint8_t* p, int bytes) {
 
 }  // namespace
 
-std::string CalibrationFault(std::span<const TarPoint> points) {
+std::string CalibrationFault(std::span<const CalibrationPoint> points) {
     if (points.size() > kMaxCalibrationPoints)
         return fmt::format("Тарировочная таблица может содержать не более {} точек",
                            kMaxCalibrationPoints);
-    const std::vector<TarPoint> sorted = SortedByRaw({points.begin(), points.end()});
+    const std::vector<CalibrationPoint> sorted = SortedByRaw({points.begin(), points.end()});
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].raw == sorted[i - 1].raw)
             return fmt::format("Значение ''{}'' уже есть в таблице", sorted[i].raw);
@@ -41,16 +41,16 @@ std::string CalibrationFault(std::span<const TarPoint> points) {
     return {};
 }
 
-std::vector<TarPoint> SortedByRaw(std::vector<TarPoint> points) {
+std::vector<CalibrationPoint> SortedByRaw(std::vector<CalibrationPoint> points) {
     std::stable_sort(points.begin(), points.end(),
-                     [](const TarPoint& a, const TarPoint& b) { return a.raw < b.raw; });
+                     [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.raw < b.raw; });
     return points;
 }
 
-std::vector<uint8_t> CalibrationFileBytes(std::span<const TarPoint> points) {
+std::vector<uint8_t> CalibrationFileBytes(std::span<const CalibrationPoint> points) {
     std::vector<uint8_t> out;
     PutLe(out, points.size(), 2);
-    for (const TarPoint& p : points) {
+    for (const CalibrationPoint& p : points) {
         PutLe(out, p.raw, 4);
         PutLe(out, 0, 4);  // reserved
         PutLe(out, std::bit_cast<uint64_t>(p.liter), 8);
@@ -67,7 +67,7 @@ CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
     const auto records = bytes.subspan(2, kRecordSize * count);
     if (core::Crc16Xmodem(records) != GetLe(bytes.data() + 2 + records.size(), 2))
         return {std::nullopt, kCalibrationDamaged};
-    std::vector<TarPoint> points;
+    std::vector<CalibrationPoint> points;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* r = records.data() + kRecordSize * i;
         const auto raw = static_cast<int32_t>(static_cast<uint32_t>(GetLe(r, 4)));
@@ -85,7 +85,7 @@ CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
     return ParseCalibrationFile(bytes);
 }
 
-bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const TarPoint> points) {
+bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
     const std::vector<uint8_t> bytes = CalibrationFileBytes(points);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;

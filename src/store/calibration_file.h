@@ -23,15 +23,15 @@ inline constexpr const char* kCalibrationFileExtension = ".tankviewtt";
 
 // The message that refuses the table, or empty when it may be stored: more than 200 points, a raw
 // value twice, litres that fall as the raw values rise. A negative litre value is allowed.
-std::string CalibrationFault(std::span<const TarPoint> points);
+std::string CalibrationFault(std::span<const CalibrationPoint> points);
 
 // The points sorted by raw value, as the sensor file keeps them.
-std::vector<TarPoint> SortedByRaw(std::vector<TarPoint> points);
+std::vector<CalibrationPoint> SortedByRaw(std::vector<CalibrationPoint> points);
 
-std::vector<uint8_t> CalibrationFileBytes(std::span<const TarPoint> points);
+std::vector<uint8_t> CalibrationFileBytes(std::span<const CalibrationPoint> points);
 
 struct CalibrationFileRead {
-    std::optional<std::vector<TarPoint>> points;
+    std::optional<std::vector<CalibrationPoint>> points;
     std::string error;  // the program's message when points is empty
 };
 
@@ -40,7 +40,7 @@ struct CalibrationFileRead {
 CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes);
 CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file);
 // False when the file cannot be written.
-bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const TarPoint> points);
+bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
 
 inline constexpr const char* kCalibrationDamaged = "Файл поврежден";
 inline constexpr const char* kCalibrationCannotOpen = "Невозможно открыть файл";

@@ -31,9 +31,9 @@ bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresho
     std::filesystem::remove(file, ec);
     core::SettingsFile ini(file);
     const int window = Digits(t.FWindow, 2) ? std::stoi(t.FWindow) : 0;
-    return ini.WriteText("Fuel", "Up", t.Up) && ini.WriteText("Fuel", "Down", t.Down) &&
-           ini.WriteText("Fuel", "RDown", t.RDown) && ini.WriteInt("Fuel", "Window", window) &&
-           ini.WriteText("Passenger", "MinTime", t.PsgInt);
+    return ini.writeText("Fuel", "Up", t.Up) && ini.writeText("Fuel", "Down", t.Down) &&
+           ini.writeText("Fuel", "RDown", t.RDown) && ini.writeInt("Fuel", "Window", window) &&
+           ini.writeText("Passenger", "MinTime", t.PsgInt);
 }
 
 std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file) {
@@ -56,11 +56,11 @@ std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path
             return std::nullopt;
     }
     const core::SettingsFile ini(file);
-    const auto up = ini.ReadRaw("Fuel", "Up");
-    const auto down = ini.ReadRaw("Fuel", "Down");
-    const auto rdown = ini.ReadRaw("Fuel", "RDown");
-    const auto window = ini.ReadRaw("Fuel", "Window");
-    const auto minutes = ini.ReadRaw("Passenger", "MinTime");
+    const auto up = ini.readRaw("Fuel", "Up");
+    const auto down = ini.readRaw("Fuel", "Down");
+    const auto rdown = ini.readRaw("Fuel", "RDown");
+    const auto window = ini.readRaw("Fuel", "Window");
+    const auto minutes = ini.readRaw("Passenger", "MinTime");
     if (!up && !down && !rdown && !window && !minutes) return std::nullopt;
     DraftThresholds t;
     t.Up = up.value_or("15");

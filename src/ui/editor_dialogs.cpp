@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 #include "store/calibration_file.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/object_template.h"
 #include "ui/qt_convert.h"
 
@@ -506,7 +506,7 @@ void ObjectEditorDialog::OpenCalibration(int row) {
     if (!caption) return;
     const auto& sensor = model_.sensors()[static_cast<size_t>(row)];
     window::CalibrationEditorModel editor(model_.calibration(static_cast<size_t>(row)),
-                                          sensor.serialCell, store::CodeFromText(sensor.dataCode),
+                                          sensor.serialCell, core::CodeFromText(sensor.dataCode),
                                           prompt_);
     CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
     if (beforeSubDialog) beforeSubDialog(dialog);
@@ -630,7 +630,7 @@ void ObjectEditorDialog::ShowSettings() {
     down_->setText(Q(t.Down));
     rdown_->setText(Q(t.RDown));
     minutes_->setText(Q(t.PsgInt));
-    filter_->setCurrentIndex(std::clamp(store::CodeFromText(t.FWindow), 0, 15));
+    filter_->setCurrentIndex(std::clamp(core::CodeFromText(t.FWindow), 0, 15));
     fuelGroup_->setEnabled(model_.fuelSettingsEnabled());
     passengerGroup_->setEnabled(model_.passengerSettingsEnabled());
 }

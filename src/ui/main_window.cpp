@@ -216,7 +216,7 @@ void MainWindow::PrintPressed() {
 }
 
 void MainWindow::NotYetAvailable(const char* what) {
-    prompt_.Message(core::PromptIcon::kInformation, "Внимание",
+    prompt_.message(core::PromptIcon::kInformation, "Внимание",
                     std::string("«") + what + "» появится в следующей версии программы.");
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "store/calibration_file.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::window {
 namespace {
@@ -39,12 +39,12 @@ CalibrationEditorModel::CalibrationEditorModel(CalibrationTable& table, std::str
     : table_(table), serialText_(std::move(serialText)), dataCode_(dataCode), prompt_(prompt) {}
 
 void CalibrationEditorModel::Warn(const std::string& text) {
-    prompt_.Message(core::PromptIcon::kWarning, "Внимание", text);
+    prompt_.message(core::PromptIcon::kWarning, "Внимание", text);
 }
 
-void CalibrationEditorModel::Fill(const std::vector<store::TarPoint>& points) {
+void CalibrationEditorModel::Fill(const std::vector<store::CalibrationPoint>& points) {
     rows_.clear();
-    for (const store::TarPoint& p : points)
+    for (const store::CalibrationPoint& p : points)
         rows_.push_back({std::to_string(p.raw), LiterText(p.liter)});
 }
 
@@ -151,7 +151,7 @@ void CalibrationEditorModel::SortByRaw() {
 }
 
 bool CalibrationEditorModel::Ok() {
-    std::vector<store::TarPoint> points;
+    std::vector<store::CalibrationPoint> points;
     for (size_t n = 0; n < rows_.size(); ++n) {
         const CalibrationRow& r = rows_[n];
         const bool last = n + 1 == rows_.size();
@@ -188,18 +188,18 @@ bool CalibrationEditorModel::Ok() {
 }
 
 std::string CalibrationEditorModel::DefaultFileName() const {
-    return "Тарировочная таблица " + store::ModelName(dataCode_) + " " + serialText_ +
+    return "Тарировочная таблица " + core::ModelName(dataCode_) + " " + serialText_ +
            store::kCalibrationFileExtension;
 }
 
 bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
     std::erase_if(rows_, [](const CalibrationRow& r) { return r.raw.empty() || r.liter.empty(); });
-    std::vector<store::TarPoint> points;
+    std::vector<store::CalibrationPoint> points;
     for (const CalibrationRow& r : rows_) {
         const auto raw = Integer(r.raw);
         const auto liter = Real(r.liter);
         if (!raw || !liter || *raw < 0 || *raw > 65535) {
-            prompt_.Message(core::PromptIcon::kError, "Ошибка",
+            prompt_.message(core::PromptIcon::kError, "Ошибка",
                             "Ошибка сохранения тарировочной таблицы\nКод ошибки: 121");
             return false;
         }
@@ -208,7 +208,7 @@ bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
     std::error_code ec;
     const bool existed = std::filesystem::exists(file, ec);
     if (!store::WriteCalibrationFile(file, points)) {
-        prompt_.Message(core::PromptIcon::kError, "Ошибка",
+        prompt_.message(core::PromptIcon::kError, "Ошибка",
                         existed ? "Невозможно сохранить файл" : "Невозможно создать файл");
         return false;
     }
@@ -218,7 +218,7 @@ bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
 bool CalibrationEditorModel::Load(const std::filesystem::path& file) {
     const store::CalibrationFileRead read = store::ReadCalibrationFile(file);
     if (!read.points) {
-        prompt_.Message(core::PromptIcon::kError, "Ошибка", read.error);
+        prompt_.message(core::PromptIcon::kError, "Ошибка", read.error);
         return false;
     }
     used_ = true;

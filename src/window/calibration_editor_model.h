@@ -47,7 +47,7 @@ class CalibrationEditorModel {
     bool Load(const std::filesystem::path& file);
 
   private:
-    void Fill(const std::vector<store::TarPoint>& points);
+    void Fill(const std::vector<store::CalibrationPoint>& points);
     void Warn(const std::string& text);
 
     CalibrationTable& table_;

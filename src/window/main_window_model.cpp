@@ -112,7 +112,7 @@ bool MainWindowModel::LoadObjectList() {
     chart_.SetInteractive(hasObjects());
     Mark(kObjectShown);
     if (rc != 0) {
-        prompt_.Message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
+        prompt_.message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
     }
     return true;
@@ -123,7 +123,7 @@ Changes MainWindowModel::ObjectStored(size_t index, bool added) {
     if (added) {
         rows_.resize(objects_.size());
         chartViews_.resize(objects_.size() + 1);
-        store::AObject& o = objects_[index];
+        store::ObjectEntry& o = objects_[index];
         o.PeriodEnd = now_();
         o.PeriodStart = o.PeriodEnd - 10.0;
         o.PeriodStartText = core::FormatDateTime(o.PeriodStart);
@@ -152,7 +152,7 @@ void MainWindowModel::ShowObject(size_t index, bool restoreView, bool removeBars
     Mark(kObjectShown);
 }
 
-void MainWindowModel::PeriodFromObject(store::AObject& object) {
+void MainWindowModel::PeriodFromObject(store::ObjectEntry& object) {
     if (periodChoice_ != kPeriodFree) {
         ApplyPeriodChoiceToPickers(Now());
         return;
@@ -227,7 +227,7 @@ void MainWindowModel::ApplyPeriodChoiceToPickers(core::DateTime now) {
 
 void MainWindowModel::WritePickersToRow() {
     if (selected_ < 0) return;
-    store::AObject& object = objects_[static_cast<size_t>(selected_)];
+    store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
     object.PeriodStart = start_;
     object.PeriodEnd = end_;
     object.PeriodStartText = core::FormatDateTime(start_);
@@ -248,7 +248,7 @@ void MainWindowModel::SetInitialPeriodChoice(int choice, core::DateTime now) {
 Changes MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
     WritePickersToRow();
     periodChoice_ = ValidPeriodChoice(choice);
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     ApplyPeriodChoiceToPickers(now);
     ClearReport();
     Rebuild(false, false, true);
@@ -267,7 +267,7 @@ Changes MainWindowModel::ChangeEndPicker(core::DateTime value) {
 
 void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
     periodChoice_ = kPeriodFree;
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     (start ? start_ : end_) = value;
     Mark(Change::kPeriod | Change::kObjects);
     if (start_ < end_) {
@@ -275,7 +275,7 @@ void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
         ClearReport();
         Rebuild(false, false, true);
     } else {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         start ? "Начальная дата должна быть меньше конечной"
                               : "Конечная дата должна быть больше начальной");
         std::optional<core::DateTime> remembered;
@@ -292,7 +292,7 @@ void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
         }
     }
     if (selected_ >= 0) {
-        store::AObject& object = objects_[static_cast<size_t>(selected_)];
+        store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
         if (start) {
             object.PeriodStart = start_;
             object.PeriodStartText = core::FormatDateTime(start_);
@@ -327,12 +327,12 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
         const auto again = input.AskPassword("Пароль администратора", "Повторите пароль");
         if (!again) return false;
         if (const std::string fault = store::NewPasswordFault(*first, *again); !fault.empty()) {
-            prompt_.Message(PromptIcon::kWarning, "Внимание", fault);
+            prompt_.message(PromptIcon::kWarning, "Внимание", fault);
             return false;
         }
         const int rc = store::ChangeAdminPassword(paths_.mainDatabase(), *first, true);
         if (rc != 0) {
-            prompt_.Message(PromptIcon::kError, kError,
+            prompt_.message(PromptIcon::kError, kError,
                             rc == store::kPasswordDatabaseFailed
                                 ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
                                 : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
@@ -346,20 +346,20 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
     const bool settings = action == AdminAction::kSettings;
     const std::string digest = core::PasswordDigest(*answer);
     if (digest.size() != 32) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 23"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 25");
         return false;
     }
     const int match = store::CheckAdminPassword(paths_.mainDatabase(), digest);
     if (match < 0) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 24"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 26");
         return false;
     }
     if (match == 0) {
-        prompt_.Message(PromptIcon::kInformation, kError, "Неверный пароль");
+        prompt_.message(PromptIcon::kInformation, kError, "Неверный пароль");
         return false;
     }
     adminUnlocked_ = true;
@@ -368,7 +368,7 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
 
 Changes MainWindowModel::DeleteSelectedObject() {
     if (selected_ < 0 || static_cast<size_t>(selected_) >= objects_.size()) {
-        prompt_.Message(PromptIcon::kError, kError, "Выберите объект для удаления");
+        prompt_.message(PromptIcon::kError, kError, "Выберите объект для удаления");
         return Take();
     }
     const size_t index = static_cast<size_t>(selected_);
@@ -406,11 +406,11 @@ void MainWindowModel::ClearSelection() {
 
 bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
     if (objects_.empty()) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
         return false;
     }
     if (!anyReportTabVisible) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
         return false;
     }
     return true;
@@ -428,7 +428,7 @@ std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
 std::optional<std::filesystem::path> MainWindowModel::Help() {
     if (auto file = HelpFile()) return file;
     const auto folder = paths_.programFolder / core::kHelpFolder;
-    prompt_.Message(PromptIcon::kInformation, kAttention,
+    prompt_.message(PromptIcon::kInformation, kAttention,
                     "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe или "
                     "Polarmark_rus.pdf в папке " +
                         folder.string());
@@ -443,14 +443,14 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     // A report built for another object holds that object's sensor list.
     if (reportObject_ != selected_) objectChanged = true;
     if (removeBars) RemoveBars();
-    analysis::ReportRequest request;
+    report::ReportRequest request;
     request.objectId = objects_[index].ID;
     request.period = {start_, end_};
     request.reloadSensors = objectChanged;
     request.keepZoom = restoreView;
     request.showPoints = chart_.pointsShown();
     request.rememberedView = viewSlot(index);
-    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    const int rc = report::AssembleObjectReport(paths_, request, report_);
     reportObject_ = selected_;
     reportCleared_ = false;
     lastRebuild_ = RebuildRequest{index, objectChanged, restoreView, removeBars};
@@ -521,7 +521,7 @@ std::string MainWindowModel::reportNote() const {
 
 Changes MainWindowModel::ToggleLegend() {
     if (chart_.noData()) {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         "Невозможно отобразить легенду, так как не выбраны данные для вывода на "
                         "график");
         return Take();
@@ -548,7 +548,7 @@ Changes MainWindowModel::LegendChecksChanged() {
         if (active != info.visible && selected_ >= 0) {
             // Stored under the parameter's own name: the legend's title also carries the
             // sensor's name and the scale, which no row of the table is called.
-            const store::AObject& object = objects_[static_cast<size_t>(selected_)];
+            const store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
             if (store::SetParameterVisible(paths_, object.ID, info.alias, active) == 0)
                 info.visible = active;
             else
@@ -601,7 +601,7 @@ void MainWindowModel::SaveShownView() {
 
 void MainWindowModel::SavePeriods() {
     if (store::SaveObjectPeriods(paths_, objects_) != 0)
-        prompt_.Message(PromptIcon::kNone, "", "666666");
+        prompt_.message(PromptIcon::kNone, "", "666666");
 }
 
 }  // namespace tv::window

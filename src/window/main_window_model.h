@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_assembly.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
+#include "report/report_assembly.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "window/changes.h"
@@ -198,8 +198,8 @@ class MainWindowModel : public reading::ReadingObserver,
     std::optional<std::filesystem::path> Help();
 
     // --- report and chart ---
-    const analysis::ObjectReport& report() const { return report_; }
-    analysis::ObjectReport& report() { return report_; }
+    const report::ObjectReport& report() const { return report_; }
+    report::ObjectReport& report() { return report_; }
     // What the report area says instead of the tabs: a failed rebuild, a failed reading, no data;
     // empty while tabs are shown.
     std::string reportNote() const;
@@ -300,7 +300,7 @@ class MainWindowModel : public reading::ReadingObserver,
     void PutSensors(std::vector<SensorRow> rows);
     void RemoveBars();
     void ShowObject(size_t index, bool restoreView, bool removeBars);
-    void PeriodFromObject(store::AObject& object);
+    void PeriodFromObject(store::ObjectEntry& object);
     void ApplyPeriodChoiceToPickers(core::DateTime now);
     void WritePickersToRow();
     void Rebuild(bool objectChanged, bool restoreView, bool removeBars);
@@ -340,7 +340,7 @@ class MainWindowModel : public reading::ReadingObserver,
 
     bool adminUnlocked_ = false;
 
-    analysis::ObjectReport report_;
+    report::ObjectReport report_;
     int reportObject_ = -1;       // the object the report was last built for, -1 when none
     bool reportCleared_ = false;  // emptied since it was built
     std::optional<RebuildRequest> lastRebuild_;

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "store/calibration_file.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/object_commands.h"
 #include "store/object_template.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using core::PromptAnswer;
 using core::PromptIcon;
-using store::CodeFromText;
+using core::CodeFromText;
 
 constexpr size_t kMaxSerialDigits = 6;
 constexpr size_t kMaxPasswordDigits = 8;
@@ -112,17 +112,17 @@ std::string ReportRowName(int repCode, int code) {
     const auto kinds = ReportKindsOf(code);
     for (const std::string& k : kinds)
         if (RepCodeOf(k) == repCode || kinds.size() == 1) return k;
-    return store::ReportName(repCode, code);
+    return core::ReportName(repCode, code);
 }
 
 bool Combinable(int code, int kind) {
     switch (kind) {
         case 11:
-            return store::IsFuelCode(code);
+            return core::IsFuelCode(code);
         case 19:
             return code == 19;
         case 51:
-            return store::IsTemperatureCode(code);
+            return core::IsTemperatureCode(code);
         default:
             return false;
     }
@@ -170,7 +170,7 @@ const std::vector<std::string>& SensorTypeNames() {
 }
 
 bool EditorSensorRow::hasCalibration() const {
-    return store::IsFuelCode(dataCode);
+    return core::IsFuelCode(dataCode);
 }
 
 ObjectEditorModel::ObjectEditorModel(store::DataPaths paths, store::ObjectList& objects,
@@ -199,7 +199,7 @@ bool ObjectEditorModel::Open() {
         // "Новый объект", else "Новый объект 1", 2, …: the first name no object has.
         name_ = kNewObjectName;
         for (int n = 1; std::any_of(objects_.begin(), objects_.end(),
-                                    [&](const store::AObject& o) { return o.Name == name_; });
+                                    [&](const store::ObjectEntry& o) { return o.Name == name_; });
              ++n)
             name_ = std::string(kNewObjectName) + " " + std::to_string(n);
         return true;
@@ -208,14 +208,14 @@ bool ObjectEditorModel::Open() {
     store::ObjectDraft d;
     if (store::ShowObject(paths_, objects_, *editRow_, d, prompt_) != 0) return false;
     name_ = d.Name;
-    channel_ = std::clamp(CodeFromText(d.Chan), 1, 16);
+    channel_ = std::clamp(CodeFromText(d.Channel), 1, 16);
     for (const store::DraftSensor& s : d.sensors) {
         EditorSensorRow r;
-        r.typeName = store::ModelName(CodeFromText(s.DataCode));
+        r.typeName = core::ModelName(CodeFromText(s.DataCode));
         r.serialCell = s.SerialText;
         r.passwordCell = kPasswordMask;
         r.dataCode = s.DataCode;
-        r.password = s.Pswrd;
+        r.password = s.Password;
         r.serial = s.Serial;
         r.name = s.Name;
         r.loadedDataCode = s.DataCode;
@@ -224,7 +224,7 @@ bool ObjectEditorModel::Open() {
         sensors_.push_back(std::move(r));
     }
     for (const store::DraftVirtualSensor& v : d.virtualSensors)
-        virtual_.push_back({v, store::MemberKindName(CodeFromText(v.Type))});
+        virtual_.push_back({v, core::MemberKindName(CodeFromText(v.Type))});
     for (const store::DraftParameter& p : d.parameters) {
         std::string title = p.Alias;
         if (p.VSID.empty() || p.VSID == "0") {
@@ -232,7 +232,7 @@ bool ObjectEditorModel::Open() {
                 std::find_if(sensors_.begin(), sensors_.end(),
                              [&](const EditorSensorRow& r) { return r.serial == p.Serial; });
             const std::string code = s != sensors_.end() ? s->dataCode : "0";
-            title = store::ParameterName(code, CodeFromText(p.DataCode)) + " (" +
+            title = core::ParameterName(code, CodeFromText(p.DataCode)) + " (" +
                     SixDigits(static_cast<uint32_t>(CodeFromText(p.Serial))) + ")";
         }
         channels_.push_back({std::move(title), p});
@@ -281,7 +281,7 @@ EditorParts ObjectEditorModel::SetChannel(int channel) {
 std::string ObjectEditorModel::passwordNote() const {
     std::vector<int> codes;
     for (const EditorSensorRow& r : sensors_) codes.push_back(CodeFromText(r.dataCode));
-    return store::PasswordRuleHint(codes);
+    return core::PasswordRuleHint(codes);
 }
 
 // --- sensors ---
@@ -296,7 +296,7 @@ EditorParts ObjectEditorModel::AddSensor() {
                               : last.name.empty() ? "Отображаемое имя"
                                                   : nullptr;
         if (missing) {
-            prompt_.Message(PromptIcon::kInformation, "Внимание!",
+            prompt_.message(PromptIcon::kInformation, "Внимание!",
                             fmt::format("Поле ''{}'' обязательно для заполнения", missing));
             return EditorPart::kNone;
         }
@@ -321,13 +321,13 @@ bool ObjectEditorModel::SensorNameTaken(const std::string& name, size_t except) 
 std::string ObjectEditorModel::TypedDigits(const std::string& text, size_t maxDigits,
                                            const char* field) {
     if (text.size() > maxDigits) {
-        prompt_.Message(
+        prompt_.message(
             PromptIcon::kWarning, "Внимание!",
             fmt::format("Максимальная длина поля ''{}'' - {} знаков", field, maxDigits));
         return TypedDigits(DropLast(text), maxDigits, field);
     }
     if (AllDigits(text)) return text;
-    prompt_.Message(PromptIcon::kWarning, "Внимание!",
+    prompt_.message(PromptIcon::kWarning, "Внимание!",
                     fmt::format("Поле ''{}'' может содержать только цифры!", field));
     std::string digits;
     for (char c : text)
@@ -346,7 +346,7 @@ std::string ObjectEditorModel::TypedPassword(const std::string& text) {
 
 std::string ObjectEditorModel::TypedName(const std::string& text) {
     if (Utf8Chars(text) <= kMaxNameChars) return text;
-    prompt_.Message(PromptIcon::kWarning, "Внимание!",
+    prompt_.message(PromptIcon::kWarning, "Внимание!",
                     "Максимальная длина поля ''Отображаемое имя'' - 50 знаков");
     std::string s = text;
     while (Utf8Chars(s) > kMaxNameChars) s = DropLast(s);
@@ -364,7 +364,7 @@ EditorParts ObjectEditorModel::CommitSerial(size_t row, const std::string& typed
     }
     const uint32_t value = static_cast<uint32_t>(std::stoul(text));
     if (value < 1 || value > kMaxSerial) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание",
+        prompt_.message(PromptIcon::kWarning, "Внимание",
                         "Серийный номер датчика должен быть от 1 до 16777215");
         r.serialCell = previous;
         return EditorPart::kSensors;
@@ -377,7 +377,7 @@ EditorParts ObjectEditorModel::CommitSerial(size_t row, const std::string& typed
     }
     for (size_t i = 0; i < sensors_.size(); ++i) {
         if (i != row && sensors_[i].serial == plain) {
-            prompt_.Message(PromptIcon::kWarning, "Внимание",
+            prompt_.message(PromptIcon::kWarning, "Внимание",
                             "Датчик номер " + six + " уже существует");
             r.serialCell = previous;
             return EditorPart::kSensors;
@@ -389,7 +389,7 @@ EditorParts ObjectEditorModel::CommitSerial(size_t row, const std::string& typed
     if (!own) {
         const int used = store::SerialInUse(paths_, plain);
         if (used != 0) {
-            prompt_.Message(PromptIcon::kWarning, used < 0 ? "Ошибка!" : "Внимание",
+            prompt_.message(PromptIcon::kWarning, used < 0 ? "Ошибка!" : "Внимание",
                             used < 0 ? "Ошибка SQL. Код ошибки: 392"
                                      : "Датчик номер " + six + " принадлежит другому объекту");
             r.serialCell.clear();
@@ -409,7 +409,7 @@ EditorParts ObjectEditorModel::CommitSerial(size_t row, const std::string& typed
         for (EditorChannelRow& c : channels_) {
             if (c.parameter.Serial != r.serial) continue;
             c.parameter.Serial = plain;
-            c.title = store::ParameterName(r.dataCode, CodeFromText(c.parameter.DataCode)) + " (" +
+            c.title = core::ParameterName(r.dataCode, CodeFromText(c.parameter.DataCode)) + " (" +
                       six + ")";
         }
         for (EditorReportRow& rep : reports_) {
@@ -450,7 +450,7 @@ EditorParts ObjectEditorModel::CommitName(size_t row, const std::string& typed) 
 EditorParts ObjectEditorModel::ChooseType(size_t row, const std::string& typeName) {
     if (row >= sensors_.size()) return EditorPart::kNone;
     EditorSensorRow& r = sensors_[row];
-    const int code = store::CodeFromModelName(typeName);
+    const int code = core::CodeFromModelName(typeName);
     if (code == 0 || typeName == r.typeName) return EditorPart::kNone;
     EditorParts parts = EditorPart::kSensors | EditorPart::kNote;
     const bool accepted = !r.dataCode.empty() && !r.password.empty() && !r.serial.empty();
@@ -484,7 +484,7 @@ EditorParts ObjectEditorModel::RemoveSensorLinks(const std::string& serial) {
 std::optional<std::string> ObjectEditorModel::CalibrationCaption(size_t row) {
     if (row >= sensors_.size()) return std::nullopt;
     if (sensors_[row].serial.empty()) {
-        prompt_.Message(PromptIcon::kWarning, "Внимание!", "Введите номер датчика");
+        prompt_.message(PromptIcon::kWarning, "Внимание!", "Введите номер датчика");
         return std::nullopt;
     }
     return "Тарировочная таблица для датчика № " + sensors_[row].serialCell;
@@ -498,11 +498,11 @@ EditorParts ObjectEditorModel::CalibrationChanged(size_t row) {
 
 EditorParts ObjectEditorModel::RemoveSensor(std::optional<size_t> row) {
     if (!row || *row >= sensors_.size()) {
-        prompt_.Message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
+        prompt_.message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
         return EditorPart::kNone;
     }
     EditorSensorRow& r = sensors_[*row];
-    if (prompt_.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt_.ask(PromptIcon::kWarning, "Внимание!",
                     "Вы действительно хотите удалить датчик номер ''" + r.serialCell + "''?") !=
         PromptAnswer::kYes)
         return EditorPart::kNone;
@@ -530,7 +530,7 @@ bool ObjectEditorModel::MayLeaveSensors() {
                           : last.name.empty() ? "Отображаемое имя"
                                               : nullptr;
     if (!missing) return true;
-    prompt_.Message(PromptIcon::kInformation, "Внимание!",
+    prompt_.message(PromptIcon::kInformation, "Внимание!",
                     fmt::format("Поле ''{}'' обязательно для заполнения", missing));
     return false;
 }
@@ -567,7 +567,7 @@ void ObjectEditorModel::RefillChannels() {
         const bool has = std::any_of(channels_.begin(), channels_.end(),
                                      [&](const auto& c) { return c.parameter.Serial == s.serial; });
         if (has) continue;
-        const auto names = store::ParameterNames(CodeFromText(s.dataCode));
+        const auto names = core::ParameterNames(CodeFromText(s.dataCode));
         for (size_t i = 0; i < names.size(); ++i) {
             EditorChannelRow c;
             c.title = names[i] + " (" + SensorIdentifier(s) + ")";
@@ -607,23 +607,23 @@ bool ObjectEditorModel::MayCreateVirtual() {
     const auto real = std::count_if(sensors_.begin(), sensors_.end(),
                                     [](const auto& s) { return !s.serial.empty(); });
     if (real >= 2 && virtualButtonsEnabled()) return true;
-    prompt_.Message(PromptIcon::kInformation, "Внимание!", "Недостаточно реальных датчиков");
+    prompt_.message(PromptIcon::kInformation, "Внимание!", "Недостаточно реальных датчиков");
     return false;
 }
 
 bool ObjectEditorModel::MayEditVirtual(std::optional<size_t> row) {
     if (row && *row < virtual_.size()) return true;
-    prompt_.Message(PromptIcon::kWarning, "Внимание", "Выберите датчик");
+    prompt_.message(PromptIcon::kWarning, "Внимание", "Выберите датчик");
     return false;
 }
 
 EditorParts ObjectEditorModel::RemoveVirtual(std::optional<size_t> row) {
     if (!row || *row >= virtual_.size()) {
-        prompt_.Message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
+        prompt_.message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
         return EditorPart::kNone;
     }
     const store::DraftVirtualSensor v = virtual_[*row].sensor;
-    if (prompt_.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt_.ask(PromptIcon::kWarning, "Внимание!",
                     "Вы действительно хотите удалить ''" + v.Alias + "''?") != PromptAnswer::kYes)
         return EditorPart::kNone;
     std::set<std::string> ids;
@@ -655,7 +655,7 @@ EditorParts ObjectEditorModel::VirtualEdited(size_t row, EditorVirtualRow change
 std::optional<int64_t> ObjectEditorModel::NextVirtualId(const char* failureCode) {
     const int64_t stored = store::MaxValue(paths_, "VSensors", "ID");
     if (stored < 0) {
-        prompt_.Message(PromptIcon::kWarning, "Ошибка!",
+        prompt_.message(PromptIcon::kWarning, "Ошибка!",
                         std::string("Ошибка SQL. Код ошибки: ") + failureCode);
         return std::nullopt;
     }
@@ -668,7 +668,7 @@ std::optional<int64_t> ObjectEditorModel::NextVirtualId(const char* failureCode)
 std::optional<int64_t> ObjectEditorModel::NextChannelId(const char* failureCode) {
     const int64_t stored = store::MaxValue(paths_, "SensData", "ID");
     if (stored < 0) {
-        prompt_.Message(PromptIcon::kWarning, "Ошибка!",
+        prompt_.message(PromptIcon::kWarning, "Ошибка!",
                         std::string("Ошибка SQL. Код ошибки: ") + failureCode);
         return std::nullopt;
     }
@@ -686,7 +686,7 @@ EditorParts ObjectEditorModel::CommitChannelName(size_t row, const std::string& 
     if (name.empty()) return EditorPart::kChannels;
     for (size_t i = 0; i < channels_.size(); ++i) {
         if (i != row && channels_[i].parameter.Alias == name) {
-            prompt_.Message(PromptIcon::kNone, "Ошибка",
+            prompt_.message(PromptIcon::kNone, "Ошибка",
                             "''" + name + "'' уже существует. Задайте другое имя");
             return EditorPart::kChannels;
         }
@@ -786,7 +786,7 @@ EditorParts ObjectEditorModel::ChooseReportSource(size_t row, const ReportSource
 
 EditorParts ObjectEditorModel::RemoveReport(std::optional<size_t> row) {
     if (!row || *row >= reports_.size()) return EditorPart::kNone;
-    if (prompt_.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt_.ask(PromptIcon::kWarning, "Внимание!",
                     "Вы действительно хотите удалить отчет " + reports_[*row].name + "?") !=
         PromptAnswer::kYes)
         return EditorPart::kNone;
@@ -798,7 +798,7 @@ EditorParts ObjectEditorModel::RemoveReport(std::optional<size_t> row) {
 // --- settings ---
 
 bool ObjectEditorModel::fuelSettingsEnabled() const {
-    return HasSensorOf([](int code) { return store::IsFuelCode(code); });
+    return HasSensorOf([](int code) { return core::IsFuelCode(code); });
 }
 
 bool ObjectEditorModel::passengerSettingsEnabled() const {
@@ -829,14 +829,14 @@ EditorParts ObjectEditorModel::DefaultThresholds() {
 
 bool ObjectEditorModel::SaveTemplate(const std::filesystem::path& file) {
     if (store::SaveThresholdTemplate(file, thresholds_)) return true;
-    prompt_.Message(PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
+    prompt_.message(PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
     return false;
 }
 
 EditorParts ObjectEditorModel::LoadTemplate(const std::filesystem::path& file) {
     const auto t = store::LoadThresholdTemplate(file);
     if (!t) {
-        prompt_.Message(PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
+        prompt_.message(PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
         return EditorPart::kNone;
     }
     thresholds_ = *t;
@@ -850,20 +850,20 @@ bool ObjectEditorModel::changed() const {
     return flags_.sensors || flags_.virtualSensors || flags_.parameters || flags_.reports ||
            flags_.thresholds ||
            (editing() && editRow_ < objects_.size() &&
-            (objects_[*editRow_].Name != name_ || objects_[*editRow_].Chan != channel_));
+            (objects_[*editRow_].Name != name_ || objects_[*editRow_].Channel != channel_));
 }
 
 store::ObjectDraft ObjectEditorModel::Draft() const {
     store::ObjectDraft d;
     d.Name = name_;
-    d.Chan = std::to_string(channel_);
+    d.Channel = std::to_string(channel_);
     for (const EditorSensorRow& r : sensors_) {
         if (r.serial.empty()) continue;
         store::DraftSensor s;
         s.DataCode = r.dataCode;
         s.Serial = r.serial;
         s.SerialText = r.serialCell;
-        s.Pswrd = r.password;
+        s.Password = r.password;
         s.Name = r.name;
         s.LoadedDataCode = r.loadedDataCode;
         if (r.hasCalibration()) s.Calibration = store::SortedByRaw(r.calibration.points);
@@ -894,7 +894,7 @@ EditorParts ObjectEditorModel::Ok() {
             ++i;
             continue;
         }
-        if (prompt_.Ask(PromptIcon::kWarning, "Внимание",
+        if (prompt_.ask(PromptIcon::kWarning, "Внимание",
                         "Для отчета ''" + reports_[i].name +
                             "'' не выбран источник. Отчет будет удалён. Продолжить?") !=
             PromptAnswer::kYes)
@@ -913,7 +913,7 @@ EditorParts ObjectEditorModel::Ok() {
                               ? "Введите признаки слива топлива"
                               : nullptr;
     if (missing) {
-        prompt_.Message(PromptIcon::kNone, "Внимание", missing);
+        prompt_.message(PromptIcon::kNone, "Внимание", missing);
         page_ = EditorPage::kSettings;
         return parts | EditorPart::kPage | EditorPart::kSettings;
     }
@@ -936,7 +936,7 @@ EditorParts ObjectEditorModel::Ok() {
 
 EditorParts ObjectEditorModel::Close() {
     if (saved_ || !changed()) return EditorPart::kClose;
-    switch (prompt_.Ask(PromptIcon::kWarning, "Внимание",
+    switch (prompt_.ask(PromptIcon::kWarning, "Внимание",
                         "Настройки были изменены.\nСохранить изменения?", true)) {
         case PromptAnswer::kYes:
             return Ok();

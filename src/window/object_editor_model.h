@@ -64,7 +64,7 @@ enum class EditorPage { kSensors, kVirtual, kChannels, kReports, kSettings };
 
 // A calibration table as the editors hold it: the points and whether the user changed them.
 struct CalibrationTable {
-    std::vector<store::TarPoint> points;
+    std::vector<store::CalibrationPoint> points;
     bool modified = false;
 };
 

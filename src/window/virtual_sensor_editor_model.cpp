@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::window {
 namespace {
@@ -14,9 +14,9 @@ const VirtualCategory kCategories[] = {{"ДУТ", 11}, {"Датчик темпе
 bool InCategory(const std::string& dataCode, int category) {
     switch (category) {
         case 11:
-            return store::IsFuelCode(dataCode);
+            return core::IsFuelCode(dataCode);
         case 51:
-            return store::IsTemperatureCode(dataCode);
+            return core::IsTemperatureCode(dataCode);
         case 19:
             return dataCode == "19";
         default:
@@ -55,7 +55,7 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, co
     const auto& rows = editor_.virtualSensors();
     if (row_ && *row_ < rows.size()) {
         name_ = rows[*row_].sensor.Alias;
-        const int code = store::CodeFromText(rows[*row_].sensor.Type);
+        const int code = core::CodeFromText(rows[*row_].sensor.Type);
         const auto it = std::find_if(categories_.begin(), categories_.end(),
                                      [&](const VirtualCategory& c) { return c.code == code; });
         ChooseCategory(it == categories_.end() ? 0 : static_cast<size_t>(it - categories_.begin()));
@@ -112,17 +112,17 @@ bool VirtualSensorEditorModel::Confirm() {
             ++count;
         }
     if (count < 2 || category_ >= categories_.size()) {
-        prompt_.Message(core::PromptIcon::kWarning, "Внимание!", "Выберите более одного датчика");
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Выберите более одного датчика");
         return false;
     }
     if (name_.empty()) {
-        prompt_.Message(core::PromptIcon::kWarning, "Внимание!", "Введите имя");
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Введите имя");
         return false;
     }
     const auto& rows = editor_.virtualSensors();
     for (size_t i = 0; i < rows.size(); ++i)
         if ((!row_ || i != *row_) && rows[i].sensor.Alias == name_) {
-            prompt_.Message(core::PromptIcon::kWarning, "Внимание",
+            prompt_.message(core::PromptIcon::kWarning, "Внимание",
                             "''" + name_ + "'' уже существует. Задайте другое имя");
             return false;
         }
@@ -138,7 +138,7 @@ bool VirtualSensorEditorModel::Confirm() {
     }
     if (std::any_of(rows.begin(), rows.end(),
                     [&](const EditorVirtualRow& v) { return v.sensor.VirtList == list; })) {
-        prompt_.Message(core::PromptIcon::kWarning, "Внимание!", "Датчик уже существует");
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Датчик уже существует");
         return false;
     }
     const auto id = editor_.NextVirtualId("487");

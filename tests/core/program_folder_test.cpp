@@ -50,14 +50,14 @@ TEST(ProgramFolder, EmptyingDeletesContentsButNeverFollowsALink) {
 TEST(InstanceLock, OneHolderPerFolderUntilReleased) {
     test::TempDir a, b;
     InstanceLock first, second, other;
-    EXPECT_EQ(first.Acquire(a.path()), InstanceLock::State::kAcquired);
-    EXPECT_EQ(second.Acquire(a.path()), InstanceLock::State::kHeld);
-    EXPECT_EQ(other.Acquire(b.path()), InstanceLock::State::kAcquired);
+    EXPECT_EQ(first.acquire(a.path()), InstanceLock::State::kAcquired);
+    EXPECT_EQ(second.acquire(a.path()), InstanceLock::State::kHeld);
+    EXPECT_EQ(other.acquire(b.path()), InstanceLock::State::kAcquired);
     InstanceLock moved = std::move(first);
-    EXPECT_EQ(second.Acquire(a.path()), InstanceLock::State::kHeld);
-    moved.Release();
-    EXPECT_EQ(second.Acquire(a.path()), InstanceLock::State::kAcquired);
-    EXPECT_EQ(first.Acquire(a / "no such folder"), InstanceLock::State::kNoFile);
+    EXPECT_EQ(second.acquire(a.path()), InstanceLock::State::kHeld);
+    moved.release();
+    EXPECT_EQ(second.acquire(a.path()), InstanceLock::State::kAcquired);
+    EXPECT_EQ(first.acquire(a / "no such folder"), InstanceLock::State::kNoFile);
 }
 
 TEST(StreamPrompt, AnswersFromTheInputOrTheFixedAnswer) {
@@ -77,15 +77,15 @@ TEST(StreamPrompt, AnswersFromTheInputOrTheFixedAnswer) {
         std::istringstream in(c.input);
         std::ostringstream out;
         StreamPrompt prompt(in, out);
-        EXPECT_EQ(prompt.Ask(PromptIcon::kWarning, "Внимание!", "Продолжить?", c.withCancel),
+        EXPECT_EQ(prompt.ask(PromptIcon::kWarning, "Внимание!", "Продолжить?", c.withCancel),
                   c.answer);
         EXPECT_EQ(out.str().rfind("Внимание!: Продолжить? [y/n", 0), 0u) << out.str();
     }
     std::istringstream in("n\n");
     std::ostringstream out;
     StreamPrompt yes(in, out, PromptAnswer::kYes);
-    EXPECT_EQ(yes.Ask(PromptIcon::kWarning, "Внимание!", "Продолжить?"), PromptAnswer::kYes);
-    yes.Message(PromptIcon::kError, "Ошибка", "Введите имя");
+    EXPECT_EQ(yes.ask(PromptIcon::kWarning, "Внимание!", "Продолжить?"), PromptAnswer::kYes);
+    yes.message(PromptIcon::kError, "Ошибка", "Введите имя");
     EXPECT_EQ(out.str(), "Внимание!: Продолжить? [y/n] y\nОшибка: Введите имя\n");
 }
 

@@ -9,7 +9,7 @@ namespace tv::store {
 namespace {
 
 TEST(CalibrationFile, RoundTripIsLittleEndianWithItsCheckSum) {
-    const std::vector<TarPoint> points = {{0, -1.5}, {300, 20.0}, {65535, 350.25}};
+    const std::vector<CalibrationPoint> points = {{0, -1.5}, {300, 20.0}, {65535, 350.25}};
     const std::vector<uint8_t> bytes = CalibrationFileBytes(points);
     ASSERT_EQ(bytes.size(), 2u + 16 * 3 + 2);
     EXPECT_EQ(bytes[0], 3);
@@ -30,17 +30,17 @@ TEST(CalibrationFile, RoundTripIsLittleEndianWithItsCheckSum) {
     // No points: the count and the check sum of no bytes.
     EXPECT_EQ(CalibrationFileBytes({}), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(ParseCalibrationFile(std::vector<uint8_t>{0, 0, 0, 0}).points,
-              std::vector<TarPoint>{});
+              std::vector<CalibrationPoint>{});
 }
 
 TEST(CalibrationFile, DamagedTruncatedOrForeignFilesAreRefused) {
     const std::vector<uint8_t> good =
-        CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}, {2, 2.0}});
+        CalibrationFileBytes(std::vector<CalibrationPoint>{{1, 1.0}, {2, 2.0}});
     std::vector<uint8_t> flipped = good;
     flipped[10] ^= 0x40;
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
-    std::vector<uint8_t> negativeRaw = CalibrationFileBytes(std::vector<TarPoint>{{1, 1.0}});
+    std::vector<uint8_t> negativeRaw = CalibrationFileBytes(std::vector<CalibrationPoint>{{1, 1.0}});
     negativeRaw[5] = 0xFF;  // raw becomes negative; the check sum is made to fit again
     const uint16_t crc = core::Crc16Xmodem(std::span(negativeRaw).subspan(2, 16));
     negativeRaw[18] = crc & 0xFF;
@@ -66,10 +66,10 @@ TEST(CalibrationFile, DamagedTruncatedOrForeignFilesAreRefused) {
 }
 
 TEST(CalibrationFile, TablesThatCannotBeStoredAreRefusedWithTheEditorsWords) {
-    std::vector<TarPoint> many;
+    std::vector<CalibrationPoint> many;
     for (uint16_t i = 0; i < 201; ++i) many.push_back({i, double(i)});
     const struct {
-        std::vector<TarPoint> points;
+        std::vector<CalibrationPoint> points;
         std::string fault;
     } cases[] = {
         {{{5, 1.0}, {9, 2.0}}, ""},

@@ -21,7 +21,7 @@ TEST(ObjectDocument, DraftSurvivesTheDocument) {
     const DocumentParse back = ParseObjectDocument(json);
     ASSERT_TRUE(back.draft) << back.error << "\n" << json;
     EXPECT_EQ(WithoutBookkeeping(*back.draft), WithoutBookkeeping(truck));
-    EXPECT_EQ(back.draft->changed, DraftChanges::All());
+    EXPECT_EQ(back.draft->changed, DraftChanges::all());
     // A document's calibration replaces whatever the sensor had.
     EXPECT_TRUE(back.draft->sensors[0].CalibrationModified);
     EXPECT_TRUE(back.draft->sensors[1].CalibrationModified);
@@ -34,17 +34,17 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
         const DocumentParse p = ParseObjectDocument(sim::ObjectDocumentJson(o));
         ASSERT_TRUE(p.draft) << p.error;
         EXPECT_EQ(p.draft->Name, o.name);
-        EXPECT_EQ(p.draft->Chan, std::to_string(o.channel));
+        EXPECT_EQ(p.draft->Channel, std::to_string(o.channel));
         ASSERT_EQ(p.draft->sensors.size(), o.sensors.size());
         for (size_t i = 0; i < o.sensors.size(); ++i) {
             const DraftSensor& s = p.draft->sensors[i];
             EXPECT_EQ(s.Serial, std::to_string(o.sensors[i].serial));
             EXPECT_EQ(s.DataCode, std::to_string(o.sensors[i].dataCode));
-            EXPECT_EQ(s.Pswrd, std::to_string(o.sensors[i].password));
+            EXPECT_EQ(s.Password, std::to_string(o.sensors[i].password));
             ASSERT_EQ(s.Calibration.size(), o.sensors[i].calibration.size());
             for (size_t k = 0; k < s.Calibration.size(); ++k)
-                EXPECT_EQ(s.Calibration[k], (TarPoint{o.sensors[i].calibration[k].raw,
-                                                      o.sensors[i].calibration[k].liter}));
+                EXPECT_EQ(s.Calibration[k], (CalibrationPoint{o.sensors[i].calibration[k].raw,
+                                                              o.sensors[i].calibration[k].liter}));
         }
         EXPECT_FALSE(p.draft->reports.empty());
         EXPECT_EQ(p.draft->parameters.size(), o.sensors.size());

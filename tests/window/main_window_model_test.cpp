@@ -185,7 +185,7 @@ TEST(MainWindowModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
     EXPECT_FALSE(w.model.pickersEnabled());
     // The object keeps the free period it had; the choice is a setting.
     EXPECT_EQ(w.model.objects()[0].PeriodStartText, "02.05.2024 08:00:00");
-    EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodWeek);
+    EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodWeek);
     const RebuildRequest last = w.model.lastRebuild().value();
     EXPECT_FALSE(last.objectChanged);
     EXPECT_FALSE(last.restoreView);
@@ -216,7 +216,7 @@ TEST(MainWindowModel, APickerPastTheOtherIsPutBack) {
     w.model.ChangePeriodChoice(kPeriodMonth, kNow);
     EXPECT_TRUE(w.model.ChangeEndPicker(At(2024, 5, 10)).has(Change::kReport));
     EXPECT_EQ(w.model.periodChoice(), kPeriodFree);
-    EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodFree);
+    EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodFree);
 }
 
 TEST(MainWindowModel, AdministratorUnlocksOncePerRun) {

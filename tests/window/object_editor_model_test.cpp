@@ -101,10 +101,10 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     store::ObjectDraft stored;
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored), 0);
     EXPECT_EQ(stored.Name, "Бензовоз");
-    EXPECT_EQ(stored.Chan, "4");
+    EXPECT_EQ(stored.Channel, "4");
     ASSERT_EQ(stored.sensors.size(), 2u);
     EXPECT_EQ(stored.sensors[0].Calibration,
-              (std::vector<store::TarPoint>{{0, 0.0}, {4095, 300.0}}));
+              (std::vector<store::CalibrationPoint>{{0, 0.0}, {4095, 300.0}}));
     ASSERT_EQ(stored.virtualSensors.size(), 1u);
     EXPECT_EQ(stored.virtualSensors[0].VirtList, "300301300302");
     EXPECT_EQ(stored.virtualSensors[0].Type, "11");
@@ -272,10 +272,10 @@ TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
     EXPECT_EQ(prompt.lines().back(),
               "Внимание|Ошибка в строке 2. Ячейки не должны быть пустыми.\rВведите значение или "
               "удалите строку");
-    EXPECT_EQ(table.points, (std::vector<store::TarPoint>{{100, 10.0}}));
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}}));
     cal.CommitLiter(1, "30,5");
     ASSERT_TRUE(cal.Ok());
-    EXPECT_EQ(table.points, (std::vector<store::TarPoint>{{100, 10.0}, {200, 30.5}}));
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}, {200, 30.5}}));
 
     // Unticked and "OK": no table.
     cal.SetUsed(false);
@@ -295,7 +295,7 @@ TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
     ASSERT_TRUE(cal.Load(dir / "t.tankviewtt"));
     EXPECT_EQ(cal.rows().size(), 4u);  // and one empty row
     ASSERT_TRUE(cal.Ok());
-    EXPECT_EQ(table.points, (std::vector<store::TarPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
 
     std::string bytes = test::ReadFileBytes(dir / "t.tankviewtt");
     bytes[12] ^= 1;
