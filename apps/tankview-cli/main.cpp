@@ -46,6 +46,33 @@ int main(int argc, char** argv) {
                                         "that 'object add' takes");
     show->add_option("ID", objectId, "the object's ID")->required();
     show->add_flag("--json", json, "the object document");
+    uint32_t sensorSerial = 0;
+    std::string importFile, exportFile;
+    auto* calibration = object->add_subcommand(
+        "calibration", "load or save a fuel sensor's calibration table (.tankviewtt file)");
+    calibration->add_option("ID", objectId, "the object's ID")->required();
+    calibration->add_option("SERIAL", sensorSerial, "the fuel level sensor's serial")->required();
+    auto* importOpt = calibration->add_option("--import", importFile, "store the file's table");
+    auto* exportOpt = calibration->add_option("--export", exportFile, "write the table to a file");
+    importOpt->excludes(exportOpt);
+    std::string saveFile, loadFile;
+    auto* templ = object->add_subcommand(
+        "template",
+        "save an object's thresholds as a settings template (.aft) or take them from one");
+    templ->add_option("ID", objectId, "the object's ID")->required();
+    auto* saveOpt = templ->add_option("--save", saveFile, "write the object's thresholds");
+    auto* loadOpt = templ->add_option("--load", loadFile, "take the template's thresholds");
+    saveOpt->excludes(loadOpt);
+    auto* password = app.add_subcommand("password", "the administrator password");
+    password->require_subcommand(1);
+    bool passwordStdin = false;
+    auto* passwordSet = password->add_subcommand(
+        "set",
+        "set the administrator password, typed twice on the terminal; once one is set, the "
+        "current one is asked first");
+    passwordSet->add_flag("--stdin", passwordStdin,
+                          "read the passwords from the standard input, a line each (the current "
+                          "one first when one is set, then the new one)");
     ReadCommandOptions readOptions;
     CLI::App* read = AddReadCommand(app, readOptions);
     ReportCommandOptions reportOptions;
@@ -61,6 +88,21 @@ int main(int argc, char** argv) {
     if (*edit) return RunObjectEdit(cli, objectId, document);
     if (*remove) return RunObjectDelete(cli, objectId);
     if (*show) return RunObjectShow(cli, objectId, json);
+    if (*calibration) {
+        if (importFile.empty() == exportFile.empty()) {
+            std::cerr << "object calibration: give --import FILE or --export FILE\n";
+            return 1;
+        }
+        return RunObjectCalibration(cli, objectId, sensorSerial, importFile, exportFile);
+    }
+    if (*templ) {
+        if (saveFile.empty() == loadFile.empty()) {
+            std::cerr << "object template: give --save FILE or --load FILE\n";
+            return 1;
+        }
+        return RunObjectTemplate(cli, objectId, saveFile, loadFile);
+    }
+    if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
     if (*read) return RunReadCommand(cli, readOptions);
     if (*info) return RunInfo(cli);

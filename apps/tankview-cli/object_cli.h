@@ -20,3 +20,13 @@ int RunObjectAdd(const CliContext& cli, const std::filesystem::path& document);
 int RunObjectEdit(const CliContext& cli, uint32_t id, const std::filesystem::path& document);
 int RunObjectDelete(const CliContext& cli, uint32_t id);
 int RunObjectShow(const CliContext& cli, uint32_t id, bool json);
+// A fuel sensor's calibration table from or into a calibration file (.tankviewtt).
+int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
+                         const std::filesystem::path& importFile,
+                         const std::filesystem::path& exportFile);
+// An object's thresholds into or from a settings template (.aft).
+int RunObjectTemplate(const CliContext& cli, uint32_t id, const std::filesystem::path& saveFile,
+                      const std::filesystem::path& loadFile);
+// Sets the administrator password: asked twice on the terminal, or one line of the standard input
+// with `fromStdin`. Once one is set, the current password is asked (or read) first.
+int RunPasswordSet(const CliContext& cli, bool fromStdin);

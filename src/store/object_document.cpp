@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/catalogue.h"
+#include "store/calibration_file.h"
 
 namespace tv::store {
 namespace {
@@ -150,6 +151,9 @@ bool ReadCalibration(Reader& r, const json& j, const std::string& where, int cod
             return r.fail(pw, "\"liter\" must be a number");
         points.push_back({static_cast<uint16_t>(*raw), p.at("liter").get<double>()});
     }
+    if (const std::string fault = CalibrationFault(points); !fault.empty())
+        return r.fail(where, fault);
+    points = SortedByRaw(std::move(points));
     return true;
 }
 
@@ -303,7 +307,7 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                 stored = ColorFromDocument(c.get<std::string>());
             else if (c.is_number_integer())
                 stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
-            if (!stored) return r.fail(w, "\"color\" must be \"#RRGGBB\" or a whole number");
+            if (!stored) return r.fail(w, "\"color\" must be \"#RRGGBB\" or 0 to 16777215");
             p.Color = *stored;
         } else {
             p.Color = "0";
@@ -386,8 +390,9 @@ std::optional<std::string> ColorFromDocument(std::string_view text) {
         const uint32_t value = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
         return std::to_string(value);
     }
+    // The editor's colour choice gives plain RGB only; so does a document.
     const auto v = Decimal(text);
-    if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
+    if (!v || *v < 0 || *v > 0xFFFFFF) return std::nullopt;
     return std::to_string(*v);
 }
 

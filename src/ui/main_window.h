@@ -7,12 +7,14 @@
 #include <QSystemTrayIcon>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
 #include "radio/scan.h"
+#include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
 #include "ui/message_box_prompt.h"
@@ -50,6 +52,9 @@ struct MainWindowOptions {
     // Message boxes by default; tests answer from a script.
     core::Prompt* prompt = nullptr;
     window::PasswordInput* password = nullptr;
+    // The editors' file dialogs and a look at the object editor before it runs (tests).
+    decltype(EditorFiles::choose) files;
+    std::function<void(QDialog&)> beforeEditor;
 };
 
 class MainWindow : public QMainWindow,
@@ -109,6 +114,7 @@ class MainWindow : public QMainWindow,
     void BuildPanels();
     void NotYetAvailable(const char* what);
     void AdminThenNotYet(window::AdminAction action, const char* what);
+    void OpenObjectEditor(bool edit);
     void ApplyLayout();
     void SplitterMoved();
     void RestoreFromTray();

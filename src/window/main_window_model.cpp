@@ -118,6 +118,23 @@ bool MainWindowModel::LoadObjectList() {
     return true;
 }
 
+Changes MainWindowModel::ObjectStored(size_t index, bool added) {
+    if (index >= objects_.size()) return Take();
+    if (added) {
+        rows_.resize(objects_.size());
+        chartViews_.resize(objects_.size() + 1);
+        store::ObjectEntry& o = objects_[index];
+        o.PeriodEnd = now_();
+        o.PeriodStart = o.PeriodEnd - 10.0;
+        o.PeriodStartText = core::FormatDateTime(o.PeriodStart);
+        o.PeriodEndText = core::FormatDateTime(o.PeriodEnd);
+        chart_.SetInteractive(true);
+    }
+    forceReload_ = true;
+    Mark(kObjectShown | Change::kCommands);
+    return SelectObject(static_cast<int>(index) + 1);
+}
+
 Changes MainWindowModel::SelectObject(int row, bool windowVisible) {
     if (row < 1 || static_cast<size_t>(row) > objects_.size()) return Take();
     if (row - 1 == selected_ && !forceReload_) return Take();
@@ -301,6 +318,29 @@ Changes MainWindowModel::PickerCalendarClosed(bool startPicker) {
 
 bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& input) {
     if (adminUnlocked_) return true;
+    // Nobody knows the factory password: while it is in place, the first prompt lets the user
+    // choose the administrator password instead.
+    if (store::FactoryPasswordInPlace(paths_.mainDatabase()) == 1) {
+        const auto first =
+            input.AskPassword("Пароль администратора", "Задайте пароль администратора");
+        if (!first || first->empty()) return false;
+        const auto again = input.AskPassword("Пароль администратора", "Повторите пароль");
+        if (!again) return false;
+        if (const std::string fault = store::NewPasswordFault(*first, *again); !fault.empty()) {
+            prompt_.message(PromptIcon::kWarning, "Внимание", fault);
+            return false;
+        }
+        const int rc = store::ChangeAdminPassword(paths_.mainDatabase(), *first, true);
+        if (rc != 0) {
+            prompt_.message(PromptIcon::kError, kError,
+                            rc == store::kPasswordDatabaseFailed
+                                ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
+                                : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+            return false;
+        }
+        adminUnlocked_ = true;
+        return true;
+    }
     const auto answer = input.AskPassword("Ввод пароля", "Введите пароль");
     if (!answer || answer->empty()) return false;
     const bool settings = action == AdminAction::kSettings;

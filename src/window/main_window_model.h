@@ -154,6 +154,10 @@ class MainWindowModel : public reading::ReadingObserver,
     Changes ClickStatusCell(int row);
     // The object editor stored the object: the next selection of its row loads it afresh.
     void SetForceReload() { forceReload_ = true; }
+    // The object editor stored the object at 0-based `index` of objects(): a new one (appended
+    // by the store) gets its row, the last ten days as its period and is shown; an edited one is
+    // shown afresh.
+    Changes ObjectStored(size_t index, bool added);
 
     // --- sensors ---
     const std::vector<SensorRow>& sensors() const { return sensors_; }

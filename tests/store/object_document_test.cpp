@@ -83,7 +83,17 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a"}, {"serial": 100101, "parameter": 2, "alias": "a"}])"),
          "parameters[1]: ''a'' уже существует. Задайте другое имя"},
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": "red"}])"),
-         "\"color\" must be \"#RRGGBB\" or a whole number"},
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": 16777216}])"),
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": -16777201}])"),
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 2}, {"raw": 1, "liter": 3}]}]})",
+         "sensors[0]: Значение ''1'' уже есть в таблице"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 5}, {"raw": 2, "liter": 3}]}]})",
+         "sensors[0]: Каждое следующее значение должно быть больше предыдущего"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 16777216, "password": 0, "name": "x"}]})",
+         "\"serial\" must be 1 to 16777215"},
         {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"),
          "data code 15 has no report 4"},
         {doc(R"(, "reports": [{"rep_code": 2, "virtual_parameter": 3}])"),
@@ -122,8 +132,8 @@ TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(ColorToDocument(c.stored), upper);
     }
-    // System colours are not RGB: they stay numbers.
-    EXPECT_EQ(ColorFromDocument("-16777201"), "-16777201");
+    // A system colour a database may hold is shown as its number, and a document does not take it.
+    EXPECT_FALSE(ColorFromDocument("-16777201"));
     EXPECT_EQ(ColorToDocument("-16777201"), "-16777201");
     EXPECT_FALSE(ColorFromDocument("#12345"));
     EXPECT_FALSE(ColorFromDocument("#12345G"));
