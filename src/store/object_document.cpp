@@ -449,7 +449,9 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         }
         sensors.push_back(std::move(j));
     }
-    ojson& virtuals = doc["virtual_sensors"] = ojson::array();
+    // What a document may leave out is left out: an object shown reads as the document it was
+    // added from.
+    ojson virtuals = ojson::array();
     for (const DraftVirtualSensor& v : d.virtualSensors) {
         ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
@@ -459,6 +461,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                             {"type", Number(v.Type)},
                             {"members", std::move(members)}});
     }
+    if (!virtuals.empty()) doc["virtual_sensors"] = std::move(virtuals);
     ojson& parameters = doc["parameters"] = ojson::array();
     for (const DraftParameter& p : d.parameters) {
         ojson j;
@@ -474,7 +477,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         j["graph"] = p.Graph;
         const std::string colour = ColorToDocument(p.Color);
         j["color"] = colour.starts_with('#') ? ojson(colour) : Number(colour);
-        j["visible"] = p.Visible.value_or(p.Graph);
+        if (p.Visible.value_or(p.Graph) != p.Graph) j["visible"] = *p.Visible;
         parameters.push_back(std::move(j));
     }
     ojson& reports = doc["reports"] = ojson::array();

@@ -251,6 +251,13 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
         r = Cli(home, {"object", "add", f.string()});
         EXPECT_EQ(r.status, 0) << f << r.err;
     }
+    // Each object shown is the document it came from.
+    for (size_t i = 0; i < files.size(); ++i) {
+        r = Cli(home, {"object", "show", std::to_string(i + 1), "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(ReadFileBytes(files[i])))
+            << files[i];
+    }
     r = Cli(home, {"objects"});
     EXPECT_NE(r.out.find("1   1        н/д        Автобус"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3   3        н/д        Мусоровоз"), std::string::npos) << r.out;
