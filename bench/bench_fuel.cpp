@@ -60,12 +60,12 @@ const Series& Year() {
     return s;
 }
 
-TTarTable Table() {
-    TTarTable t;
+CalibrationTable Table() {
+    CalibrationTable t;
     const uint16_t raw[] = {0, 500, 1000, 2000, 3000, 4000, 5000};
     const double litres[] = {0, 48, 97, 199, 301, 402, 500};
-    for (size_t i = 0; i < 7; ++i) t.Raw[i] = raw[i], t.Liter[i] = litres[i];
-    t.PointCount = 7;
+    for (size_t i = 0; i < 7; ++i) t.raw[i] = raw[i], t.liter[i] = litres[i];
+    t.pointCount = 7;
     return t;
 }
 
@@ -81,7 +81,7 @@ const std::vector<float>& Litres() {
 
 void BM_WholeFuelChain(benchmark::State& state) {
     const Series& year = Year();
-    const TTarTable table = Table();
+    const CalibrationTable table = Table();
     const FuelSettings settings;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,7 +146,7 @@ void BM_SmoothLevels(benchmark::State& state) {
 BENCHMARK(BM_SmoothLevels)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyCalibration(benchmark::State& state) {
-    const TTarTable table = Table();
+    const CalibrationTable table = Table();
     RunOnCopy(state, Year().levels,
               [&](std::vector<float>& l) { benchmark::DoNotOptimize(ApplyCalibration(l, table)); });
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_assembly.h"
 #include "core/datetime.h"
+#include "report/report_assembly.h"
 #include "store/main_db.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -42,8 +42,8 @@ void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& seri
     Check(db.open(paths.mainDatabase()), "open main database");
     Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bench', 1);"), "object");
     Check(db.exec("INSERT INTO ObjConfig VALUES (1, 15, 15, 50, 50, 9, 1);"), "thresholds");
-    const std::vector<store::TarPoint> table = {{0, 0},      {500, 48},   {1000, 97}, {2000, 199},
-                                                {3000, 301}, {4000, 402}, {5000, 500}};
+    const std::vector<store::CalibrationPoint> table = {
+        {0, 0}, {500, 48}, {1000, 97}, {2000, 199}, {3000, 301}, {4000, 402}, {5000, 500}};
     for (uint32_t serial : serials) {
         Check(db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) "
                       "VALUES (?1, ?2, 1, 0, 'Tank');",
@@ -68,9 +68,9 @@ void FillSensor(const std::filesystem::path& file, core::DateTime start, int min
     Check(db.open(file, store::OpenMode::kExisting), "open sensor file");
     store::Transaction tx(db);
     Check(tx.begin(), "begin");
-    store::Statement fuel = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kFuel));
-    store::Statement ride = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kRide));
-    store::Statement emer = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kEmer));
+    store::Statement fuel = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kFuel));
+    store::Statement ride = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kRide));
+    store::Statement emer = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kEmer));
     uint32_t seed = 1;
     const auto noise = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -163,13 +163,13 @@ const Fixture& OneDay() {
 }
 
 void Assemble(benchmark::State& state, const Fixture& f) {
-    analysis::ReportRequest request;
+    report::ReportRequest request;
     request.objectId = 1;
     request.period = f.period;
     size_t points = 0;
     for (auto _ : state) {
-        analysis::ObjectReport report;
-        if (analysis::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) != 0)
+        report::ObjectReport report;
+        if (report::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) != 0)
             state.SkipWithError("the assembly failed");
         points = 0;
         for (const auto& s : report.chart.series) points += s.size();

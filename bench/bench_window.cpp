@@ -37,11 +37,11 @@ void Check(bool ok, const char* what) {
 // Answers Yes and keeps quiet: the benchmark is not there to read messages.
 class QuietPrompt : public core::Prompt {
   public:
-    void Message(core::PromptIcon, std::string_view caption, std::string_view text) override {
+    void message(core::PromptIcon, std::string_view caption, std::string_view text) override {
         std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(), int(text.size()),
                      text.data());
     }
-    core::PromptAnswer Ask(core::PromptIcon, std::string_view, std::string_view, bool) override {
+    core::PromptAnswer ask(core::PromptIcon, std::string_view, std::string_view, bool) override {
         return core::PromptAnswer::kYes;
     }
 };
@@ -50,12 +50,12 @@ class QuietPrompt : public core::Prompt {
 store::ObjectDraft Lorry() {
     store::ObjectDraft d;
     d.Name = "Год минутных данных";
-    d.Chan = "1";
+    d.Channel = "1";
     store::DraftSensor s;
     s.DataCode = std::to_string(kCode);
     s.Serial = std::to_string(kSerial);
     s.SerialText = std::to_string(kSerial);
-    s.Pswrd = "1";
+    s.Password = "1";
     s.Name = "Бак";
     s.Calibration = {{0, 0}, {1000, 100}, {2000, 200}, {4000, 400}};
     s.CalibrationModified = true;
@@ -73,7 +73,7 @@ store::ObjectDraft Lorry() {
         d.parameters.push_back(par);
     }
     for (int r : {1, 2, 3}) d.reports.push_back({std::to_string(r), s.Serial, "0"});
-    d.changed = store::DraftChanges::All();
+    d.changed = store::DraftChanges::all();
     return d;
 }
 
@@ -83,8 +83,8 @@ void FillYear(const std::filesystem::path& file, core::DateTime start) {
     Check(db.open(file, store::OpenMode::kExisting) == SQLITE_OK, "open sensor file");
     store::Transaction tx(db);
     Check(tx.begin() == SQLITE_OK, "begin");
-    store::Statement fuel = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kFuel));
-    store::Statement ride = db.prepare(store::ArchiveInsertSql(store::ArchiveTable::kRide));
+    store::Statement fuel = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kFuel));
+    store::Statement ride = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kRide));
     double litres = 300;
     for (int i = 0; i < kMinutes; ++i) {
         const int m = i % 1440;
@@ -117,7 +117,7 @@ struct Setup {
         Check(store::AddObject(paths, list, Lorry()) == 0, "object");
         start = *core::EncodeDateTime({2024, 1, 1, 0, 0, 0, 0});
         FillYear(store::SensorFilePath(paths, kCode, kSerial), start);
-        core::SettingsFile(dir / "Config.ini").WriteInt("Options", "Period", 0);
+        core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", 0);
         window = std::make_unique<ui::MainWindow>(
             ui::MainWindowOptions{dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
         window->StartWork();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent: installs only what is missing.
+# Installs every Debian package the project needs, and the packages named as arguments (tools that
+# only one script uses). Idempotent: installs only what is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -7,9 +8,13 @@ PACKAGES=(
   libsqlite3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsimpleini-dev libfmt-dev libcli11-dev nlohmann-json3-dev
+  # libxlsxwriter, libzip and libcurl are linked by nothing yet; they stay because the spreadsheet
+  # export and the update download that use them come next. libssl-dev gives core its digests.
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils
+  "$@"
 )
 
 missing=()

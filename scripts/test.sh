@@ -8,7 +8,8 @@ bash scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DTANKVIEW_SANITIZE=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-(cd build-test && ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE soak)
+# The soak (`ctest -L soak`) and the Debian package (`ctest -L package`) run only when asked.
+(cd build-test && ctest --output-on-failure -j "$(nproc)" --timeout 600 -LE 'soak|package')
 
 # The threads of the radio link, the reader scan and the reading, under ThreadSanitizer.
 TSAN_TARGETS=(tests_radio tests_e2e)

@@ -2,11 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <iostream>
 
-#include "core/datetime.h"
 #include "core/program_folder.h"
-#include "core/settings.h"
 #include "core/version.h"
 #include "object_cli.h"
 #include "read_command.h"
@@ -21,7 +18,8 @@ int main(int argc, char** argv) {
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
-                   "program folder (default: TANKVIEW_HOME, else the folder of the executable)");
+                   "program folder (default: TANKVIEW_HOME, else ~/.local/share/tankview for an "
+                   "installed program, else the folder of the executable)");
     app.add_flag("-y,--yes", yes, "answer Yes to every question (upgrade, delete, changed types)");
     app.fallthrough();  // --home and --yes may also follow the command
     app.require_subcommand(1);
@@ -49,15 +47,35 @@ int main(int argc, char** argv) {
                                         "that 'object add' takes");
     show->add_option("ID", objectId, "the object's ID")->required();
     show->add_flag("--json", json, "the object document");
-    auto* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
-    unsigned readObject = 0;
-    bool readAll = false;
+    uint32_t sensorSerial = 0;
+    std::string importFile, exportFile;
+    auto* calibration = object->add_subcommand(
+        "calibration", "load or save a fuel sensor's calibration table (.tankviewtt file)");
+    calibration->add_option("ID", objectId, "the object's ID")->required();
+    calibration->add_option("SERIAL", sensorSerial, "the fuel level sensor's serial")->required();
+    auto* importOpt = calibration->add_option("--import", importFile, "store the file's table");
+    auto* exportOpt = calibration->add_option("--export", exportFile, "write the table to a file");
+    importOpt->excludes(exportOpt);
+    std::string saveFile, loadFile;
+    auto* templ = object->add_subcommand(
+        "template",
+        "save an object's thresholds as a settings template (.aft) or take them from one");
+    templ->add_option("ID", objectId, "the object's ID")->required();
+    auto* saveOpt = templ->add_option("--save", saveFile, "write the object's thresholds");
+    auto* loadOpt = templ->add_option("--load", loadFile, "take the template's thresholds");
+    saveOpt->excludes(loadOpt);
+    auto* password = app.add_subcommand("password", "the administrator password");
+    password->require_subcommand(1);
+    bool passwordStdin = false;
+    auto* passwordSet = password->add_subcommand(
+        "set",
+        "set the administrator password, typed twice on the terminal; once one is set, the "
+        "current one is asked first");
+    passwordSet->add_flag("--stdin", passwordStdin,
+                          "read the passwords from the standard input, a line each (the current "
+                          "one first when one is set, then the new one)");
     ReadCommandOptions readOptions;
-    auto* objectOpt = read->add_option("--object", readObject, "ID of the object to read");
-    read->add_flag("--all", readAll, "read every object in list order")->excludes(objectOpt);
-    read->add_option("--port", readOptions.port, "the reader's serial port (default: find it)");
-    read->add_option("--tries", readOptions.searchTries,
-                     "search attempts per object (default: SearchTryNum of Config.ini)");
+    CLI::App* read = AddReadCommand(app, readOptions);
     bool readDue = false;
     read->add_flag("--due", readDue,
                    "read only when the schedule of Config.ini is due now (the crontab line of "
@@ -77,29 +95,30 @@ int main(int argc, char** argv) {
     if (*edit) return RunObjectEdit(cli, objectId, document);
     if (*remove) return RunObjectDelete(cli, objectId);
     if (*show) return RunObjectShow(cli, objectId, json);
+    if (*calibration) {
+        if (importFile.empty() == exportFile.empty()) {
+            std::cerr << "object calibration: give --import FILE or --export FILE\n";
+            return 1;
+        }
+        return RunObjectCalibration(cli, objectId, sensorSerial, importFile, exportFile);
+    }
+    if (*templ) {
+        if (saveFile.empty() == loadFile.empty()) {
+            std::cerr << "object template: give --save FILE or --load FILE\n";
+            return 1;
+        }
+        return RunObjectTemplate(cli, objectId, saveFile, loadFile);
+    }
+    if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
     if (*schedule.show) return RunScheduleShow(cli);
     if (*schedule.install) return RunScheduleInstall(cli, scheduleOptions);
     if (*schedule.remove) return RunScheduleRemove(cli);
-    if (*info) {
-        const tv::core::SettingsFile ini(fs::path(home) / "Config.ini");
-        const auto s = tv::core::LoadSettings(ini);
-        std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n"
-                  << "Program folder: " << home << "\n"
-                  << "Time now: " << tv::core::FormatDateTime(tv::core::Now()) << "\n"
-                  << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
-                  << "Search attempts: " << int(s.searchTryNum) << "\n";
-    }
     if (*read) {
-        if (!*objectOpt && !readAll) {
-            std::cerr << "read: give --object ID or --all\n";
-            return 1;
-        }
         // Started by the crontab line on a day a crontab cannot tell apart: nothing to do.
         if (readDue && !ScheduledReadingDue(cli)) return 0;
-        readOptions.home = home;
-        if (*objectOpt) readOptions.objectId = readObject;
         return RunReadCommand(cli, readOptions);
     }
+    if (*info) return RunInfo(cli);
     return 0;
 }

@@ -10,13 +10,23 @@
 #include <optional>
 #include <sstream>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include "core/catalogue.h"
+#include "core/datetime.h"
+#include "core/digest.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
+#include "core/settings.h"
+#include "core/version.h"
 #include "session.h"
-#include "store/catalogue.h"
+#include "store/calibration_file.h"
+#include "store/main_db.h"
 #include "store/object_commands.h"
 #include "store/object_document.h"
+#include "store/object_template.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "store/startup.h"
@@ -67,24 +77,34 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 
 }  // namespace
 
+int RunInfo(const CliContext& cli) {
+    const auto s = core::LoadSettings(core::SettingsFile(cli.home / "Config.ini"));
+    std::cout << "Tankview v." << core::ProgramVersion() << "\n"
+              << "Program folder: " << cli.home.string() << "\n"
+              << "Time now: " << core::FormatDateTime(core::Now()) << "\n"
+              << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
+              << "Search attempts: " << int(s.searchTryNum) << "\n";
+    return 0;
+}
+
 int RunInit(const CliContext& cli) {
     Session s(cli);
-    if (!s.Start(true)) return 1;
+    if (!s.start(true)) return 1;
     std::cout << "Program folder " << cli.home.string() << " is ready\n";
     return 0;
 }
 
 int RunObjects(const CliContext& cli, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
     if (json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const store::AObject& o : *list)
+        for (const store::ObjectEntry& o : *list)
             out.push_back({{"id", o.ID},
                            {"name", o.Name},
-                           {"channel", o.Chan},
+                           {"channel", o.Channel},
                            {"last_data", o.LastDataText},
                            {"period_start", o.PeriodStartText},
                            {"period_end", o.PeriodEndText}});
@@ -92,17 +112,17 @@ int RunObjects(const CliContext& cli, bool json) {
         return 0;
     }
     std::vector<std::vector<std::string>> rows = {{"ID", "Channel", "Last data", "Name"}};
-    for (const store::AObject& o : *list)
-        rows.push_back({o.IdText, std::to_string(o.Chan), o.LastDataText, o.Name});
+    for (const store::ObjectEntry& o : *list)
+        rows.push_back({o.IdText, std::to_string(o.Channel), o.LastDataText, o.Name});
     PrintTable(rows);
     return 0;
 }
 
 int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
     if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
     std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
@@ -111,11 +131,11 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
 
 int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
+    if (!s.start(false)) return 1;
     const auto draft = ReadDocument(document);
-    auto list = s.Objects();
+    auto list = s.objects();
     if (!draft || !list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
     std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
@@ -124,10 +144,10 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
 
 int RunObjectDelete(const CliContext& cli, uint32_t id) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
     if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
@@ -137,10 +157,10 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
 
 int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     Session s(cli);
-    if (!s.Start(false)) return 1;
-    const auto list = s.Objects();
+    if (!s.start(false)) return 1;
+    const auto list = s.objects();
     if (!list) return 1;
-    const auto row = s.Find(*list, id);
+    const auto row = s.find(*list, id);
     if (!row) return 1;
     store::ObjectDraft d;
     if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;
@@ -148,17 +168,160 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
     }
-    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Chan << "\n\n";
+    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Channel << "\n\n";
     std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
     for (const store::DraftSensor& sensor : d.sensors)
-        sensors.push_back({sensor.SerialText,
-                           store::ModelName(store::CodeFromText(sensor.DataCode)), sensor.Name,
-                           store::IsFuelCode(sensor.DataCode)
-                               ? fmt::format("{} points", sensor.Calibration.size())
-                               : ""});
+        sensors.push_back(
+            {sensor.SerialText, core::ModelName(core::CodeFromText(sensor.DataCode)), sensor.Name,
+             core::IsFuelCode(sensor.DataCode) ? fmt::format("{} points", sensor.Calibration.size())
+                                               : ""});
     PrintTable(sensors);
     std::cout << "\n"
               << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
               << " chart parameters, " << d.reports.size() << " reports\n";
+    return 0;
+}
+
+namespace {
+
+// The object's draft as the editor loads it, for a command that changes one part of it.
+struct LoadedObject {
+    std::optional<store::ObjectList> list;
+    std::optional<size_t> row;
+    store::ObjectDraft draft;
+};
+
+bool LoadObject(Session& s, uint32_t id, LoadedObject& out) {
+    out.list = s.objects();
+    if (!out.list) return false;
+    out.row = s.find(*out.list, id);
+    if (!out.row) return false;
+    return store::ShowObject(s.paths(), *out.list, *out.row, out.draft, s.prompt()) == 0;
+}
+
+// A line of the terminal without echo, or of the standard input as it comes.
+std::optional<std::string> ReadSecret(const std::string& question, bool fromStdin) {
+    const bool tty = !fromStdin && isatty(STDIN_FILENO);
+    if (!fromStdin) std::cerr << question << ": " << std::flush;
+    termios saved{};
+    if (tty && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+    }
+    if (!got) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
+                         const fs::path& importFile, const fs::path& exportFile) {
+    Session s(cli);
+    if (!s.start(false)) return 1;
+    LoadedObject o;
+    if (!LoadObject(s, id, o)) return 1;
+    const auto sensor = std::find_if(
+        o.draft.sensors.begin(), o.draft.sensors.end(),
+        [&](const store::DraftSensor& d) { return d.Serial == std::to_string(serial); });
+    if (sensor == o.draft.sensors.end() || !core::IsFuelCode(sensor->DataCode)) {
+        std::cerr << "tankview-cli: object " << id << " has no fuel level sensor " << serial
+                  << "\n";
+        return 1;
+    }
+    if (!exportFile.empty()) {
+        if (!store::WriteCalibrationFile(exportFile, sensor->Calibration)) {
+            s.prompt().message(core::PromptIcon::kError, "Ошибка", "Невозможно создать файл");
+            return 1;
+        }
+        std::cout << "Wrote " << sensor->Calibration.size() << " points to " << exportFile.string()
+                  << "\n";
+        return 0;
+    }
+    const store::CalibrationFileRead read = store::ReadCalibrationFile(importFile);
+    if (!read.points) {
+        s.prompt().message(core::PromptIcon::kError, "Ошибка", read.error);
+        return 1;
+    }
+    if (const std::string fault = store::CalibrationFault(*read.points); !fault.empty()) {
+        s.prompt().message(core::PromptIcon::kWarning, "Внимание", fault);
+        return 1;
+    }
+    sensor->Calibration = store::SortedByRaw(*read.points);
+    sensor->CalibrationModified = true;
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+        return 1;
+    std::cout << "Stored " << sensor->Calibration.size() << " points for sensor "
+              << sensor->SerialText << "\n";
+    return 0;
+}
+
+int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFile,
+                      const fs::path& loadFile) {
+    Session s(cli);
+    if (!s.start(false)) return 1;
+    LoadedObject o;
+    if (!LoadObject(s, id, o)) return 1;
+    if (!saveFile.empty()) {
+        if (!store::SaveThresholdTemplate(saveFile, o.draft.thresholds)) {
+            s.prompt().message(core::PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
+            return 1;
+        }
+        std::cout << "Wrote the thresholds of object " << id << " to " << saveFile.string() << "\n";
+        return 0;
+    }
+    const auto t = store::LoadThresholdTemplate(loadFile);
+    if (!t) {
+        s.prompt().message(core::PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
+        return 1;
+    }
+    o.draft.thresholds = *t;
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+        return 1;
+    std::cout << "Object " << id << " takes the thresholds of " << loadFile.string() << "\n";
+    return 0;
+}
+
+int RunPasswordSet(const CliContext& cli, bool fromStdin) {
+    Session s(cli);
+    if (!s.start(false)) return 1;
+    const fs::path db = s.paths().mainDatabase();
+    const int factory = store::FactoryPasswordInPlace(db);
+    if (factory < 0) {
+        s.prompt().message(core::PromptIcon::kError, "Ошибка",
+                           "Ошибка при проверке пароля.\nКод ошибки: 24");
+        return 1;
+    }
+    if (factory == 0) {
+        const auto current = ReadSecret("Введите пароль", fromStdin);
+        if (!current || store::CheckAdminPassword(db, core::PasswordDigest(*current)) != 1) {
+            s.prompt().message(core::PromptIcon::kInformation, "Ошибка", "Неверный пароль");
+            return 1;
+        }
+    }
+    const auto first = ReadSecret("Новый пароль", fromStdin);
+    // A script gives the password once; a person types it twice.
+    const auto again = fromStdin ? first : ReadSecret("Подтверждение пароля", fromStdin);
+    const std::string fault = store::NewPasswordFault(first.value_or(""), again.value_or(""));
+    if (!fault.empty()) {
+        s.prompt().message(core::PromptIcon::kWarning, "Внимание", fault);
+        return 1;
+    }
+    const int rc = store::ChangeAdminPassword(db, *first, true);
+    if (rc != 0) {
+        s.prompt().message(core::PromptIcon::kError, "Ошибка",
+                           rc == store::kPasswordDatabaseFailed
+                               ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
+                               : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+        return 1;
+    }
+    std::cout << "The administrator password is set\n";
     return 0;
 }

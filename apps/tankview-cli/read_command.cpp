@@ -2,15 +2,20 @@
 
 #include "session.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "core/codepage.h"
 #include "core/datetime.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
@@ -32,7 +37,8 @@ extern "C" void OnInterrupt(int) {
 // Prints the reading as lines: one per status change of a sensor, progress every tenth.
 class TerminalView : public reading::ReadingObserver, public reading::ReadingHost {
   public:
-    explicit TerminalView(const reading::ReadingObject* const* current) : current_(current) {}
+    TerminalView(std::vector<reading::ReadingObject> objects, size_t first)
+        : objects_(std::move(objects)), object_(first) {}
 
     void OnReadingThreadEnded() override {
         std::lock_guard lock(m_);
@@ -40,7 +46,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         cv_.notify_all();
     }
     // Waits until the reading thread ended or the user pressed Ctrl+C.
-    bool WaitEnded(std::chrono::milliseconds slice) {
+    bool waitEnded(std::chrono::milliseconds slice) {
         std::unique_lock lock(m_);
         cv_.wait_for(lock, slice, [&] { return ended_; });
         const bool e = ended_;
@@ -54,134 +60,186 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         std::lock_guard lock(out_);
         std::cout << caption << ": " << t << "\n";
     }
+    // The reading moves on to the next object.
     void SelectObject(size_t object) override { object_ = object; }
 
-    void OnObjectStatusText(size_t object, const std::string& text) override {
-        Print(fmt::format("Объект {}: {}", ObjectName(object), text));
+    void OnObjectStatusText(size_t, const std::string& text) override {
+        print(fmt::format("Объект {}: {}", objectName(), text));
     }
     void OnAllSensorBars(const reading::SensorBar& bar) override {
-        if (bar.text != lastAll_) Print(fmt::format("  все датчики: {}", bar.text));
+        if (bar.text != lastAll_) print(fmt::format("  все датчики: {}", bar.text));
         lastAll_ = bar.text;
     }
     void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
         for (const auto& r : results)
-            Print(fmt::format("  датчик {}: {}", Serial(r.sensor), r.text));
+            print(fmt::format("  датчик {}: {}", serial(r.sensor), r.text));
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
-        const std::string who = sensor ? Serial(*sensor) : std::string("объект");
+        const std::string who = sensor ? serial(*sensor) : std::string("объект");
         auto& last = bars_[sensor ? static_cast<long>(*sensor) : -1];
         const int tenth = bar.range > 0 ? bar.position * 10 / bar.range : 10;
         if (bar.text == last.first && tenth == last.second) return;
         last = {bar.text, tenth};
         if (bar.range > 1)
-            Print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
+            print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
                               std::string(tenth, '#'), bar.position, bar.range));
         else
-            Print(fmt::format("  датчик {}: {}", who, bar.text));
+            print(fmt::format("  датчик {}: {}", who, bar.text));
     }
     void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
-        stored_[{ObjectName(object_), Serial(sensor)}][archive] += records;
+        stored_[{objectName(), serial(sensor)}][archive] += records;
     }
     void OnLastDataTime(size_t, core::DateTime t) override {
-        Print("  последние данные: " + core::FormatDateTime(t));
+        print("  последние данные: " + core::FormatDateTime(t));
     }
 
-    const auto& Stored() const { return stored_; }
+    // "Сохранено записей:" and a line per sensor and archive.
+    void printStored() const {
+        std::cout << "\nСохранено записей:\n";
+        for (const auto& [who, archives] : stored_)
+            for (const auto& [archive, n] : archives)
+                std::cout << fmt::format("  объект {} датчик {} архив {}: {}\n", who.first,
+                                         who.second, archive, n);
+    }
 
   private:
-    std::string ObjectName(size_t) const {
-        return *current_ ? std::to_string((*current_)->id) : "?";
+    const reading::ReadingObject* current() const {
+        return object_ < objects_.size() ? &objects_[object_] : nullptr;
     }
-    std::string Serial(size_t sensor) const {
-        if (!*current_ || sensor >= (*current_)->sensors.size()) return "?";
-        return (*current_)->sensors[sensor].serialText;
+    std::string objectName() const { return current() ? std::to_string(current()->id) : "?"; }
+    std::string serial(size_t sensor) const {
+        if (!current() || sensor >= current()->sensors.size()) return "?";
+        return current()->sensors[sensor].serialText;
     }
-    void Print(const std::string& line) {
+    void print(const std::string& line) {
         std::lock_guard lock(out_);
         std::cout << line << std::endl;
     }
 
-    const reading::ReadingObject* const* current_;
+    const std::vector<reading::ReadingObject> objects_;
+    std::atomic<size_t> object_;
     std::mutex m_, out_;
     std::condition_variable cv_;
     bool ended_ = false;
-    size_t object_ = 0;
     std::string lastAll_;
     std::map<long, std::pair<std::string, int>> bars_;
     std::map<std::pair<std::string, std::string>, std::map<uint8_t, int>> stored_;
 };
 
-// The first port on which a reader answers.
-std::string FindReader(radio::RadioLink& link) {
-    for (const auto& port : radio::ListSerialPorts()) {
+// The objects of the program folder and the one to start with: the object of --object, or the
+// first of all. Nullopt after the message.
+struct ReadSelection {
+    std::vector<reading::ReadingObject> objects;
+    size_t first = 0;
+    bool all = true;
+};
+
+std::optional<ReadSelection> SelectObjects(const std::filesystem::path& home,
+                                           std::optional<unsigned> objectId) {
+    auto objects = reading::LoadReadingObjects(home);
+    if (!objects) {
+        std::cerr << "Не удалось открыть базу данных " << (home / "Data" / "Base.db").string()
+                  << "\n";
+        return std::nullopt;
+    }
+    ReadSelection selection{std::move(*objects), 0, !objectId};
+    if (objectId) {
+        const auto& list = selection.objects;
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const auto& ob) { return ob.id == *objectId; });
+        if (it == list.end()) {
+            std::cerr << "Объект " << *objectId << " не найден\n";
+            return std::nullopt;
+        }
+        selection.first = static_cast<size_t>(it - list.begin());
+    }
+    return selection;
+}
+
+// The first port on which a reader answers; `denied` gets the devices this user may not open.
+std::string FindReader(radio::RadioLink& link, std::vector<std::string>& denied) {
+    const radio::PortSurvey ports = radio::SurveySerialPorts();
+    denied = ports.denied;
+    for (const auto& port : ports.free) {
         if (link.ReadReaderInfo(port) || link.ReadReaderInfo(port)) return port;
         link.CloseReaderPort();
     }
     return {};
 }
 
-}  // namespace
-
-int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
-    const auto started = std::chrono::steady_clock::now();
-    // One running copy per program folder, and a main database that is fit to be written.
-    cli::Session session(cli);
-    if (!session.Start(false)) return 1;
-    auto objects = reading::LoadReadingObjects(o.home);
-    if (!objects) {
-        std::cerr << "Не удалось открыть базу данных " << (o.home / "Data" / "Base.db").string()
-                  << "\n";
-        return 1;
-    }
-    size_t selected = 0;
-    if (o.objectId) {
-        const auto it = std::find_if(objects->begin(), objects->end(),
-                                     [&](const auto& ob) { return ob.id == *o.objectId; });
-        if (it == objects->end()) {
-            std::cerr << "Объект " << *o.objectId << " не найден\n";
-            return 1;
+// The reader on `port`, or found on the machine's ports when none is given; its port after a line
+// about it, or empty after the message.
+std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
+    std::vector<std::string> denied;
+    const std::string found = port.empty() ? FindReader(link, denied) : port;
+    if (found.empty() || !link.ReadReaderInfo(found)) {
+        // A reader the user may not open is no missing reader: say what to do about it.
+        if (!port.empty() && radio::ProbeSerialPort(port) == radio::PortAccess::kDenied)
+            denied = {port};
+        for (const std::string& d : denied) {
+            std::cerr << radio::NoAccessText(d) << "\n";
+            core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
         }
-        selected = static_cast<size_t>(it - objects->begin());
+        if (denied.empty()) std::cerr << radio::kNoReaderText << "\n";
+        return {};
     }
-
-    core::Journal& journal = core::ProcessJournal();
-    journal.Start(core::JournalFilePath(o.home));
-
-    radio::RadioLink link;
-    std::string port = o.port;
-    if (port.empty()) port = FindReader(link);
-    if (port.empty() || !link.ReadReaderInfo(port)) {
-        std::cerr << "Радиосчитыватель не подключен\n";
-        journal.Stop();
-        return 1;
-    }
-    std::cout << "Радиосчитыватель № " << link.ReaderSerial() << " на " << port << " (версия "
+    std::cout << "Радиосчитыватель № " << link.ReaderSerial() << " на " << found << " (версия "
               << link.ReaderVersion() << ")\n";
+    return found;
+}
 
-    const reading::ReadingObject* current = nullptr;
-    TerminalView view(&current);
-    reading::ReadingController controller(link, view, view);
-    reading::ReadingOptions ro;
-    ro.home = o.home;
-    ro.portName = port;
-    ro.searchTries =
-        o.searchTries > 0
-            ? o.searchTries
-            : std::max<int>(
-                  1, core::LoadSettings(core::SettingsFile(o.home / "Config.ini")).searchTryNum);
+// --tries, else the search attempts of Config.ini (at least one).
+int SearchTries(const std::filesystem::path& home, int tries) {
+    if (tries > 0) return tries;
+    return std::max<int>(1,
+                         core::LoadSettings(core::SettingsFile(home / "Config.ini")).searchTryNum);
+}
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const auto list = *objects;
-    size_t index = o.objectId ? selected : 0;
-    current = &list[index];
-    if (!controller.StartReading(!o.objectId, *objects, selected, ro)) {
-        journal.Stop();
-        return 1;
+// The exit code of one object's reading.
+int ExitCodeOf(reading::ReadingResult result) {
+    switch (result) {
+        case reading::ReadingResult::kAllRead:
+            return 0;
+        case reading::ReadingResult::kIncomplete:
+            return 2;
+        case reading::ReadingResult::kStoppedOne:
+        case reading::ReadingResult::kStoppedAll:
+            return 3;
+        default:
+            return 1;
     }
-    // The exit code tells the worst that happened to any object.
+}
+
+// Of two exit codes the one that tells the worse: stopped, failed, incomplete, all read.
+int WorseExitCode(int a, int b) {
+    const auto severity = [](int code) {
+        return code == 3 ? 3 : code == 1 ? 2 : code == 2 ? 1 : 0;
+    };
+    return severity(b) > severity(a) ? b : a;
+}
+
+// While the guard lives, Ctrl+C and a termination ask the reading to stop (see AwaitReadings).
+class InterruptGuard {
+  public:
+    InterruptGuard() {
+        gInterrupted = 0;
+        std::signal(SIGINT, OnInterrupt);
+        std::signal(SIGTERM, OnInterrupt);
+    }
+    // The reading is over: a late Ctrl+C lets the command end with its own code rather than kill
+    // it while it prints its summary and closes its files.
+    ~InterruptGuard() {
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, SIG_IGN);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+};
+
+// Waits for every object of the reading to end, stopping it once on Ctrl+C; the exit code of the
+// worst that happened to any object.
+int AwaitReadings(reading::ReadingController& controller, TerminalView& view) {
     int exitCode = 0;
-    auto severity = [](int code) { return code == 3 ? 3 : code == 1 ? 2 : code == 2 ? 1 : 0; };
     bool stopAsked = false;
     for (;;) {
         if (gInterrupted && !stopAsked) {
@@ -189,37 +247,70 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
             std::cout << "Остановить: чтение прерывается...\n";
             controller.StopReading();
         }
-        if (!view.WaitEnded(std::chrono::milliseconds(100))) continue;
-        int code = 1;
-        switch (controller.Result()) {
-            case reading::ReadingResult::kAllRead:
-                code = 0;
-                break;
-            case reading::ReadingResult::kIncomplete:
-                code = 2;
-                break;
-            case reading::ReadingResult::kStoppedOne:
-            case reading::ReadingResult::kStoppedAll:
-                code = 3;
-                break;
-            default:
-                code = 1;
-        }
-        if (severity(code) > severity(exitCode)) exitCode = code;
-        if (!controller.FinishReading()) break;
-        current = &list[++index];
+        if (!view.waitEnded(std::chrono::milliseconds(100))) continue;
+        exitCode = WorseExitCode(exitCode, ExitCodeOf(controller.Result()));
+        if (!controller.FinishReading()) return exitCode;
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+}
 
-    std::cout << "\nСохранено записей:\n";
-    for (const auto& [who, archives] : view.Stored())
-        for (const auto& [archive, n] : archives)
-            std::cout << fmt::format("  объект {} датчик {} архив {}: {}\n", who.first, who.second,
-                                     archive, n);
+// The journal of the program folder runs while the guard lives.
+class JournalRun {
+  public:
+    explicit JournalRun(const std::filesystem::path& home) {
+        core::ProcessJournal().start(core::JournalFilePath(home));
+    }
+    ~JournalRun() { core::ProcessJournal().stop(); }
+    JournalRun(const JournalRun&) = delete;
+    JournalRun& operator=(const JournalRun&) = delete;
+};
+
+}  // namespace
+
+CLI::App* AddReadCommand(CLI::App& app, ReadCommandOptions& options) {
+    CLI::App* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
+    auto* object = read->add_option_function<unsigned>(
+        "--object", [&options](const unsigned& id) { options.objectId = id; },
+        "ID of the object to read");
+    read->add_flag("--all", options.all, "read every object in list order")->excludes(object);
+    read->add_option("--port", options.port, "the reader's serial port (default: find it)");
+    read->add_option("--tries", options.searchTries,
+                     "search attempts per object (default: SearchTryNum of Config.ini)");
+    return read;
+}
+
+int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
+    if (!o.objectId && !o.all) {
+        std::cerr << "read: give --object ID or --all\n";
+        return 1;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    // Ctrl+C from the first moment: before the reading starts it ends the command as stopped too.
+    const InterruptGuard interrupts;
+    // One running copy per program folder, and a main database that is fit to be written.
+    cli::Session session(cli);
+    if (!session.start(false)) return 1;
+    auto selection = SelectObjects(cli.home, o.objectId);
+    if (!selection) return 1;
+    const JournalRun journal(cli.home);
+
+    radio::RadioLink link;
+    reading::ReadingOptions options;
+    options.home = cli.home;
+    options.portName = ConnectReader(link, o.port);
+    if (options.portName.empty()) return 1;
+    options.searchTries = SearchTries(cli.home, o.searchTries);
+
+    TerminalView view(selection->objects, selection->first);
+    reading::ReadingController controller(link, view, view);
+    if (gInterrupted) return 3;
+    if (!controller.StartReading(selection->all, std::move(selection->objects), selection->first,
+                                 options))
+        return 1;
+    const int exitCode = AwaitReadings(controller, view);
+
+    view.printStored();
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << fmt::format("Время: {:.1f} с\n", secs);
-    journal.Stop();
     return exitCode;
 }

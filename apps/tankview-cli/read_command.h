@@ -1,5 +1,6 @@
 #pragma once
-#include <filesystem>
+#include <CLI/CLI.hpp>
+
 #include <optional>
 #include <string>
 
@@ -7,12 +8,15 @@
 
 // tankview-cli read: reads one object or all objects through the reader and shows the progress.
 struct ReadCommandOptions {
-    std::filesystem::path home;
-    std::optional<unsigned> objectId;  // none: all objects
+    std::optional<unsigned> objectId;  // --object
+    bool all = false;                  // --all
     std::string port;                  // empty: find the reader
     int searchTries = 0;               // 0: the setting of Config.ini
 };
 
+// Adds the command and its options to the program's command line.
+CLI::App* AddReadCommand(CLI::App& app, ReadCommandOptions& options);
+
 // Exit code: 0 every sensor read, 2 read with some records missing, 3 stopped by the user,
-// 1 failed (nothing found, a sensor failed, bad arguments).
+// 1 failed (nothing found, a sensor failed, neither --object nor --all).
 int RunReadCommand(const CliContext& cli, const ReadCommandOptions& options);

@@ -1,10 +1,12 @@
 #include "report_command.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "analysis/report_assembly.h"
-#include "analysis/report_output.h"
 #include "core/datetime.h"
+#include "report/report_assembly.h"
+#include "report/report_output.h"
 #include "session.h"
 
 namespace {
@@ -16,11 +18,11 @@ constexpr int kAssemblyFailed = 10;
 
 const char* FailureText(int code) {
     switch (code) {
-        case analysis::kReportMainDbFailed:
+        case report::kReportMainDbFailed:
             return "the main database could not be read";
-        case analysis::kReportSensorDbFailed:
+        case report::kReportSensorDbFailed:
             return "the records of a sensor file could not be read";
-        case analysis::kReportSensorOpenFailed:
+        case report::kReportSensorOpenFailed:
             return "a sensor file could not be opened";
         default:
             return "the report failed";
@@ -37,7 +39,8 @@ CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options) {
     report->add_option("--to", options.to, "end of the period, \"dd.mm.yyyy hh:nn[:ss]\"")
         ->required();
     report->add_option("--format", options.format, "text (default), csv or json")
-        ->check(CLI::IsMember({"text", "csv", "json"}));
+        ->check(CLI::IsMember(std::vector<std::string>(report::kReportFormatNames.begin(),
+                                                       report::kReportFormatNames.end())));
     return report;
 }
 
@@ -52,28 +55,28 @@ int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options)
         std::cerr << "report: the start of the period must be before its end\n";
         return kBadArguments;
     }
-    const auto format = analysis::ParseReportFormat(options.format);
+    const auto format = report::ParseReportFormat(options.format);
     if (!format) {
         std::cerr << "report: the format is text, csv or json\n";
         return kBadArguments;
     }
     // One running copy per program folder, and a main database of the current version.
     cli::Session session(cli);
-    if (!session.Start(false)) return kBadArguments;
-    const auto objects = session.Objects();
+    if (!session.start(false)) return kBadArguments;
+    const auto objects = session.objects();
     if (!objects) return kBadArguments;
-    const auto row = session.Find(*objects, options.objectId);
+    const auto row = session.find(*objects, options.objectId);
     if (!row) return kBadArguments;
 
-    const analysis::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
-    analysis::ReportRequest request;
+    const report::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
+    report::ReportRequest request;
     request.objectId = options.objectId;
     request.period = heading.period;
-    analysis::ObjectReport report;
-    if (const int rc = analysis::AssembleObjectReport(session.paths(), request, report); rc != 0) {
+    report::ObjectReport report;
+    if (const int rc = report::AssembleObjectReport(session.paths(), request, report); rc != 0) {
         std::cerr << "report: " << FailureText(rc) << " (code " << rc << ")\n";
         return kAssemblyFailed + rc;
     }
-    analysis::WriteReport(std::cout, *format, heading, report);
+    report::WriteReport(std::cout, *format, heading, report);
     return 0;
 }

@@ -24,11 +24,11 @@ class Session {
         : cli_(cli),
           prompt_(std::cin, std::cerr,
                   cli.yes ? std::optional(core::PromptAnswer::kYes) : std::nullopt) {}
-    ~Session() { core::ProcessJournal().WritePending(core::JournalFilePath(cli_.home)); }
+    ~Session() { core::ProcessJournal().writePending(core::JournalFilePath(cli_.home)); }
 
     // False (after a message) when the command cannot go on. Every command but init needs a
     // program folder that was set up before: a mistyped --home must not grow a new one.
-    bool Start(bool create) {
+    bool start(bool create) {
         std::error_code ec;
         if (!create && !fs::exists(store::DataPaths{cli_.home}.mainDatabase(), ec)) {
             std::cerr << "tankview-cli: " << cli_.home.string()
@@ -47,16 +47,16 @@ class Session {
     core::Prompt& prompt() { return prompt_; }
 
     // The object list, or nullopt after the program's message.
-    std::optional<store::ObjectList> Objects() {
+    std::optional<store::ObjectList> objects() {
         store::ObjectList list;
         if (store::LoadObjects(paths(), list) != 0) {
-            prompt_.Message(core::PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+            prompt_.message(core::PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
             return std::nullopt;
         }
         return list;
     }
 
-    std::optional<size_t> Find(const store::ObjectList& list, uint32_t id) {
+    std::optional<size_t> find(const store::ObjectList& list, uint32_t id) {
         const auto row = store::FindObject(list, id);
         if (!row) std::cerr << "tankview-cli: there is no object with ID " << id << "\n";
         return row;

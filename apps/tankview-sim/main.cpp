@@ -57,16 +57,8 @@ int MakeFirmware(const Fleet& fleet, const std::string& file, const std::string&
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{
-        "A radio reader with a fleet of wireless sensors, simulated on a pseudo-terminal.\n"
-        "Without options it serves the built-in demo fleet (a bus, a lorry and a refuse truck on\n"
-        "channels 1 to 3) with three days of records, and keeps writing new ones while it runs.\n"
-        "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
-    app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
-
+// What the command line asked for.
+struct Options {
     std::string fleetFile, link, start, writeConfig, firmwareFile, firmwareVersion, dumpRings;
     std::optional<uint64_t> seed;
     std::optional<double> days;
@@ -79,161 +71,170 @@ int main(int argc, char** argv) {
     std::string recordEvery, blockStart;
     std::optional<double> shortBlocks;
     bool holdWritePos = false;
+};
 
-    app.add_option("--fleet", fleetFile, "fleet file (JSON); the demo fleet when left out")
+void AddOptions(CLI::App& app, Options& o) {
+    app.add_option("--fleet", o.fleetFile, "fleet file (JSON); the demo fleet when left out")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
-    app.add_flag("--print-fleet", printFleet,
+    app.add_flag("--print-fleet", o.printFleet,
                  "print the fleet as JSON and exit: a start for a fleet file of your own");
-    app.add_option("--write-config", writeConfig,
+    app.add_option("--write-config", o.writeConfig,
                    "write one JSON document per object into DIR, for `tankview-cli object add`, "
                    "and exit")
         ->type_name("DIR");
-    app.add_option("--link", link, "keep a symlink to the reader's port at PATH while running")
+    app.add_option("--link", o.link, "keep a symlink to the reader's port at PATH while running")
         ->type_name("PATH");
-    app.add_option("--seed", seed, "seed of the records and the faults (default: the fleet's)");
-    app.add_option("--days", days, "days of records before now (default: the fleet's, 3)");
-    app.add_option("--start", start, "first moment of the records, \"dd.mm.yyyy hh:nn:ss\"")
+    app.add_option("--seed", o.seed, "seed of the records and the faults (default: the fleet's)");
+    app.add_option("--days", o.days, "days of records before now (default: the fleet's, 3)");
+    app.add_option("--start", o.start, "first moment of the records, \"dd.mm.yyyy hh:nn:ss\"")
         ->type_name("TIME");
-    app.add_option("--dump-rings", dumpRings,
+    app.add_option("--dump-rings", o.dumpRings,
                    "on ending write the records every archive holds to FILE, one JSON line each "
                    "(serial, archive, dati), oldest first")
         ->type_name("FILE");
 
     auto* timing = app.add_option_group("Timing");
-    timing->add_flag("--wire", wire, "add the time each frame takes at 230400 baud");
-    timing->add_option("--radio-ms", radioMs, "add N ms for every radio exchange of the reader")
+    timing->add_flag("--wire", o.wire, "add the time each frame takes at 230400 baud");
+    timing->add_option("--radio-ms", o.radioMs, "add N ms for every radio exchange of the reader")
         ->check(CLI::NonNegativeNumber);
 
     auto* faults = app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
     const auto p = CLI::Range(0.0, 1.0);
-    faults->add_option("--lost", lost, "the answer never comes")->check(p);
-    faults->add_option("--corrupt", corrupt, "the answer's checksum is wrong")->check(p);
-    faults->add_option("--split", split, "the answer comes in two writes with a pause")->check(p);
-    faults->add_option("--late", late, "the answer comes after the command's time-out")->check(p);
-    faults->add_option("--wrong-seq", wrongSeq, "the answer carries another sequence number")
+    faults->add_option("--lost", o.lost, "the answer never comes")->check(p);
+    faults->add_option("--corrupt", o.corrupt, "the answer's checksum is wrong")->check(p);
+    faults->add_option("--split", o.split, "the answer comes in two writes with a pause")->check(p);
+    faults->add_option("--late", o.late, "the answer comes after the command's time-out")->check(p);
+    faults->add_option("--wrong-seq", o.wrongSeq, "the answer carries another sequence number")
         ->check(p);
     faults
-        ->add_option("--not-answer", notAnswer,
+        ->add_option("--not-answer", o.notAnswer,
                      "a status 0x80 frame comes first, the answer after a pause")
         ->check(p);
     faults
-        ->add_option("--split-gap-ms,--gap-ms", gapMs,
+        ->add_option("--split-gap-ms,--gap-ms", o.gapMs,
                      "pause inside a split answer and after 0x80 (20)")
         ->check(CLI::NonNegativeNumber);
-    faults->add_option("--late-ms", lateMs, "how long after the time-out a late answer comes (50)")
+    faults
+        ->add_option("--late-ms", o.lateMs, "how long after the time-out a late answer comes (50)")
         ->check(CLI::NonNegativeNumber);
     faults
-        ->add_option("--unplug-after", unplugAfter,
+        ->add_option("--unplug-after", o.unplugAfter,
                      "after serving N requests the reader is unplugged: the port closes")
         ->check(CLI::NonNegativeNumber);
-    faults->add_option("--replug-ms", replugMs,
+    faults->add_option("--replug-ms", o.replugMs,
                        "plug it back in after N ms on a new port (2000; -1 never)");
 
     auto* sensors = app.add_option_group("Sensor faults (repeat for several sensors)");
-    sensors->add_option("--silent", silent, "the sensor stops answering (after N relayed requests)")
+    sensors
+        ->add_option("--silent", o.silent, "the sensor stops answering (after N relayed requests)")
         ->type_name("SERIAL[:N]");
     sensors
-        ->add_option("--wrong-password", wrongPassword,
+        ->add_option("--wrong-password", o.wrongPassword,
                      "the sensor holds another password than the program")
         ->type_name("SERIAL");
     sensors
-        ->add_option("--bad-clock", badClock,
+        ->add_option("--bad-clock", o.badClock,
                      "the sensor's clock cannot be read (with probability P)")
         ->type_name("SERIAL[:P]");
-    sensors->add_option("--forbid", forbid, "reading the sensor's archives is forbidden")
+    sensors->add_option("--forbid", o.forbid, "reading the sensor's archives is forbidden")
         ->type_name("SERIAL");
-    sensors->add_option("--low-battery", lowBattery, "the sensor reports a low battery")
+    sensors->add_option("--low-battery", o.lowBattery, "the sensor reports a low battery")
         ->type_name("SERIAL");
 
     auto* device = app.add_option_group("Sensors while they are read");
     device
-        ->add_option("--record-every", recordEvery,
+        ->add_option("--record-every", o.recordEvery,
                      "after every FRAMES frames served each sensor writes a record into each "
                      "archive, a minute after its newest (COUNT times at most)")
         ->type_name("FRAMES[:COUNT]");
     device
-        ->add_option("--reset", reset,
+        ->add_option("--reset", o.reset,
                      "the sensor's archives are erased at start (after FRAMES frames served)")
         ->type_name("SERIAL[:FRAMES]");
     device
-        ->add_option("--short-blocks", shortBlocks,
+        ->add_option("--short-blocks", o.shortBlocks,
                      "probability that a block answer carries only the first few records asked for")
         ->check(p);
     device
-        ->add_option("--block-start", blockStart,
+        ->add_option("--block-start", o.blockStart,
                      "start 0 is the newest record (newest), or the slot at WritePos and start 1 "
                      "the newest (writepos)")
         ->check(CLI::IsMember({"newest", "writepos"}));
-    device->add_flag("--hold-writepos", holdWritePos,
+    device->add_flag("--hold-writepos", o.holdWritePos,
                      "count blocks from the WritePos of the last status request, not the live one");
 
     auto* fw = app.add_option_group("Firmware");
-    fw->add_option("--make-firmware", firmwareFile,
+    fw->add_option("--make-firmware", o.firmwareFile,
                    "write a firmware file the reader accepts to FILE, and exit")
         ->type_name("FILE");
-    fw->add_option("--firmware-version", firmwareVersion,
+    fw->add_option("--firmware-version", o.firmwareVersion,
                    "its version, \"major.minor\" (default: one minor above the reader's)");
-    fw->add_option("--firmware-size", firmwareSize, "its body size in bytes (20000)");
+    fw->add_option("--firmware-size", o.firmwareSize, "its body size in bytes (20000)");
 
-    app.add_flag("-v,--verbose", verbose, "print every frame received and written");
-    CLI11_PARSE(app, argc, argv);
+    app.add_flag("-v,--verbose", o.verbose, "print every frame received and written");
+}
 
+// The fleet of the file or the demo with the options applied; empty after the message.
+std::nullopt_t Failed(const std::string& message) {
+    Fail(message);
+    return std::nullopt;
+}
+
+// The fleet of the file or the demo with the options applied; nullopt after the message.
+std::optional<Fleet> BuildFleet(const Options& o) {
     Fleet fleet = DemoFleet();
-    if (!fleetFile.empty()) {
-        std::ifstream in(fleetFile, std::ios::binary);
+    if (!o.fleetFile.empty()) {
+        std::ifstream in(o.fleetFile, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         auto parsed = ParseFleetJson(text.str());
-        if (!parsed.fleet) return Fail(fleetFile + ": " + parsed.error);
+        if (!parsed.fleet) return Failed(o.fleetFile + ": " + parsed.error);
         fleet = std::move(*parsed.fleet);
     }
-    if (seed) fleet.seed = *seed;
-    if (days) fleet.historyDays = *days;
-    if (!start.empty()) {
-        const auto t = tv::core::ParseDateTime(start);
-        if (!t) return Fail("--start must be \"dd.mm.yyyy hh:nn:ss\"");
+    if (o.seed) fleet.seed = *o.seed;
+    if (o.days) fleet.historyDays = *o.days;
+    if (!o.start.empty()) {
+        const auto t = tv::core::ParseDateTime(o.start);
+        if (!t) return Failed("--start must be \"dd.mm.yyyy hh:nn:ss\"");
         fleet.start = *t;
     }
     auto& f = fleet.faults;
-    if (lost) f.lost = *lost;
-    if (corrupt) f.corrupt = *corrupt;
-    if (split) f.split = *split;
-    if (late) f.late = *late;
-    if (wrongSeq) f.wrongSequence = *wrongSeq;
-    if (notAnswer) f.notAnswer = *notAnswer;
-    if (gapMs) f.gapMs = *gapMs;
-    if (lateMs) f.lateExtraMs = *lateMs;
-    if (unplugAfter) f.unplugAfter = *unplugAfter;
-    if (replugMs) f.replugMs = *replugMs;
+    if (o.lost) f.lost = *o.lost;
+    if (o.corrupt) f.corrupt = *o.corrupt;
+    if (o.split) f.split = *o.split;
+    if (o.late) f.late = *o.late;
+    if (o.wrongSeq) f.wrongSequence = *o.wrongSeq;
+    if (o.notAnswer) f.notAnswer = *o.notAnswer;
+    if (o.gapMs) f.gapMs = *o.gapMs;
+    if (o.lateMs) f.lateExtraMs = *o.lateMs;
+    if (o.unplugAfter) f.unplugAfter = *o.unplugAfter;
+    if (o.replugMs) f.replugMs = *o.replugMs;
     const std::pair<SensorOverride, const std::vector<std::string>*> overrides[] = {
-        {SensorOverride::kSilent, &silent},
-        {SensorOverride::kWrongPassword, &wrongPassword},
-        {SensorOverride::kBadClock, &badClock},
-        {SensorOverride::kForbidden, &forbid},
-        {SensorOverride::kLowBattery, &lowBattery},
-        {SensorOverride::kReset, &reset},
+        {SensorOverride::kSilent, &o.silent},
+        {SensorOverride::kWrongPassword, &o.wrongPassword},
+        {SensorOverride::kBadClock, &o.badClock},
+        {SensorOverride::kForbidden, &o.forbid},
+        {SensorOverride::kLowBattery, &o.lowBattery},
+        {SensorOverride::kReset, &o.reset},
     };
     for (const auto& [what, args] : overrides)
         for (const auto& arg : *args)
-            if (auto e = ApplySensorOverride(fleet, what, arg); !e.empty()) return Fail(e);
+            if (auto e = ApplySensorOverride(fleet, what, arg); !e.empty()) return Failed(e);
     auto& d = fleet.device;
-    if (!recordEvery.empty())
-        if (auto e = ApplyRecordEvery(d, recordEvery); !e.empty())
-            return Fail("--record-every " + e);
-    if (shortBlocks) d.shortBlocks = *shortBlocks;
-    if (!blockStart.empty()) d.blockStart = *ParseBlockStart(blockStart);
-    if (holdWritePos) d.holdWritePos = true;
-    if (auto e = ValidateFleet(fleet); !e.empty()) return Fail(e);
+    if (!o.recordEvery.empty())
+        if (auto e = ApplyRecordEvery(d, o.recordEvery); !e.empty())
+            return Failed("--record-every " + e);
+    if (o.shortBlocks) d.shortBlocks = *o.shortBlocks;
+    if (!o.blockStart.empty()) d.blockStart = *ParseBlockStart(o.blockStart);
+    if (o.holdWritePos) d.holdWritePos = true;
+    if (auto e = ValidateFleet(fleet); !e.empty()) return Failed(e);
 
-    if (printFleet) {
-        std::cout << FleetToJson(fleet) << "\n";
-        return 0;
-    }
-    if (!writeConfig.empty()) return WriteConfig(fleet, writeConfig);
-    if (!firmwareFile.empty())
-        return MakeFirmware(fleet, firmwareFile, firmwareVersion, firmwareSize);
+    return fleet;
+}
 
+// Serves the fleet until SIGINT or SIGTERM.
+int Serve(const Fleet& fleet, const Options& o) {
     // SIGINT and SIGTERM are taken by sigwait below; the serving thread inherits the mask.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -247,11 +248,11 @@ int main(int argc, char** argv) {
               << "..." << std::endl;
     Reader reader(fleet, tv::core::Now());
     ServerOptions options;
-    options.linkPath = link;
-    options.timing = {wire, radioMs};
+    options.linkPath = o.link;
+    options.timing = {o.wire, o.radioMs};
     options.faults = fleet.faults;
     options.seed = fleet.seed;
-    options.log = [verbose](const std::string& line) {
+    options.log = [verbose = o.verbose](const std::string& line) {
         const bool frame = line.rfind("-> ", 0) == 0 || line.rfind("<- ", 0) == 0;
         if (verbose || !frame) {
             const auto t = tv::core::FormatDateTime(tv::core::Now());
@@ -263,20 +264,20 @@ int main(int argc, char** argv) {
     if (!server.start(&error)) return Fail(error);
 
     std::cout << "Reader " << reader.serial() << ", firmware " << reader.version() << ", on "
-              << server.slavePath() << (link.empty() ? "" : " (link " + link + ")") << "\n";
-    for (const auto& o : fleet.objects) {
-        std::cout << "  channel " << o.channel << ": " << o.name << " —";
-        for (const auto& s : o.sensors)
+              << server.slavePath() << (o.link.empty() ? "" : " (link " + o.link + ")") << "\n";
+    for (const auto& object : fleet.objects) {
+        std::cout << "  channel " << object.channel << ": " << object.name << " —";
+        for (const auto& s : object.sensors)
             std::cout << " " << s.serial << " (" << int(s.dataCode) << ")";
         std::cout << "\n";
     }
     std::cout << "Run the program with TANKVIEW_PORTS="
-              << (link.empty() ? server.slavePath() : link) << "\nCtrl+C stops." << std::endl;
+              << (o.link.empty() ? server.slavePath() : o.link) << "\nCtrl+C stops." << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
-    const bool dumped = dumpRings.empty() || WriteRingDumpFile(reader, dumpRings, &error);
+    const bool dumped = o.dumpRings.empty() || WriteRingDumpFile(reader, o.dumpRings, &error);
     const auto st = server.stats();
     std::cout << "\nStopped. Requests " << st.requests << ", answers " << st.answers
               << ", bytes dropped " << st.dropped << ", unplugged " << st.unplugs << " times; "
@@ -285,4 +286,32 @@ int main(int argc, char** argv) {
               << st.faults.wrongSequence << ", 0x80 first " << st.faults.notAnswer << "\n";
     if (!dumped) return Fail(error);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "A radio reader with a fleet of wireless sensors, simulated on a pseudo-terminal.\n"
+        "Without options it serves the built-in demo fleet (a bus, a lorry and a refuse truck on\n"
+        "channels 1 to 3) with three days of records, and keeps writing new ones while it runs.\n"
+        "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
+    app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
+
+    Options o;
+    AddOptions(app, o);
+    CLI11_PARSE(app, argc, argv);
+
+    const auto built = BuildFleet(o);
+    if (!built) return 1;
+    const Fleet& fleet = *built;
+    if (o.printFleet) {
+        std::cout << FleetToJson(fleet) << "\n";
+        return 0;
+    }
+    if (!o.writeConfig.empty()) return WriteConfig(fleet, o.writeConfig);
+    if (!o.firmwareFile.empty())
+        return MakeFirmware(fleet, o.firmwareFile, o.firmwareVersion, o.firmwareSize);
+
+    return Serve(fleet, o);
 }

@@ -1,14 +1,17 @@
 // tankview: the desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string_view>
 
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "platform/automation.h"
 #include "reading/schedule.h"
 #include "store/startup.h"
@@ -38,6 +41,13 @@ bool HasOption(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the windowing starts, so that it works on a machine without a display too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n";
+            return 0;
+        }
+    }
     tv::ui::CatchTerminationSignals();
     // Started by the scheduler task: with no desktop to show a window on, Qt would end the
     // process before the journal could say why.
@@ -50,20 +60,28 @@ int main(int argc, char** argv) {
             tv::core::AddJournalEntry(
                 tv::core::kJournalError,
                 "Автоматический запуск: нет дисплея для окна программы (" + *missing + ")");
-            tv::core::ProcessJournal().WritePending(tv::core::JournalFilePath(folder));
+            tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(folder));
             return 1;
         }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallRussian(app);
+    QApplication::setApplicationVersion(QString::fromStdString(tv::core::ProgramVersion()));
+    // The menu entry's name: desktops match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tankview"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("tankview"), QIcon(QStringLiteral(":/tankview-256.png"))));
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Tankview"));
     options.addHelpOption();
+    options.addVersionOption();
     const QCommandLineOption home(
         QStringLiteral("home"),
-        QStringLiteral("program folder (default: TANKVIEW_HOME, else the folder of the program)"),
+        QStringLiteral(
+            "program folder (default: TANKVIEW_HOME, else ~/.local/share/tankview for an "
+            "installed program, else the folder of the program)"),
         QStringLiteral("DIR"));
     options.addOption(home);
     const QCommandLineOption scheduledOption(
@@ -78,12 +96,15 @@ int main(int argc, char** argv) {
     tv::ui::MessageBoxPrompt prompt;
     tv::core::Journal& journal = tv::core::ProcessJournal();
     tv::core::InstanceLock lock;
-    switch (tv::store::StartUp({folder, executable}, prompt, journal, lock)) {
+    // Only a program in a folder of its own is ever replaced by an update and may leave a ".bak".
+    const auto ownExecutable =
+        tv::core::IsInstalledProgram(executable) ? std::filesystem::path() : executable;
+    switch (tv::store::StartUp({folder, ownExecutable}, prompt, journal, lock)) {
         case tv::store::StartupResult::kSecondCopy:
             return 0;
         case tv::store::StartupResult::kEnded:
             // Why the run ended belongs in the journal even though no writer ever started.
-            journal.WritePending(tv::core::JournalFilePath(folder));
+            journal.writePending(tv::core::JournalFilePath(folder));
             return 1;
         case tv::store::StartupResult::kReady:
             break;
@@ -95,11 +116,11 @@ int main(int argc, char** argv) {
         const auto settings = tv::core::LoadSettings(tv::core::SettingsFile(folder / "Config.ini"));
         if (!settings.autoread ||
             !tv::reading::ReadingDueNear(settings, tv::reading::NowInstant())) {
-            journal.WritePending(tv::core::JournalFilePath(folder));
+            journal.writePending(tv::core::JournalFilePath(folder));
             return 0;
         }
     }
-    journal.Start(tv::core::JournalFilePath(folder));
+    journal.start(tv::core::JournalFilePath(folder));
     int rc = 0;
     {
         tv::ui::MainWindowOptions windowOptions;
@@ -111,6 +132,6 @@ int main(int argc, char** argv) {
         rc = QApplication::exec();
         // The window ends its reader scan and reading threads before the journal's writer.
     }
-    journal.Stop();
+    journal.stop();
     return rc;
 }

@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <climits>
 
-#include "store/sqlite.h"
-
 namespace tv::analysis {
 namespace {
 
 // Slope of segment m in litres per raw unit. Two points with the same raw value give no slope; a
 // flat segment keeps the conversion finite instead of dividing by zero.
-double Slope(const TTarTable& t, size_t m) {
-    const int dr = static_cast<int>(t.Raw[m + 1]) - static_cast<int>(t.Raw[m]);
+double Slope(const CalibrationTable& t, size_t m) {
+    const int dr = static_cast<int>(t.raw[m + 1]) - static_cast<int>(t.raw[m]);
     if (dr == 0) return 0.0;
-    return (t.Liter[m + 1] - t.Liter[m]) / dr;
+    return (t.liter[m + 1] - t.liter[m]) / dr;
 }
 
-double AlongSegment(const TTarTable& t, size_t m, double v) {
-    return t.Liter[m] + Slope(t, m) * (v - t.Raw[m]);
+double AlongSegment(const CalibrationTable& t, size_t m, double v) {
+    return t.liter[m] + Slope(t, m) * (v - t.raw[m]);
 }
 
 int TruncatedMaximum(float max) {
@@ -28,65 +26,31 @@ int TruncatedMaximum(float max) {
 
 }  // namespace
 
-int LoadCalibration(store::Connection& sensorDb, TTarTable& table) {
-    table.PointCount = 0;
-    store::Statement st = sensorDb.prepare("SELECT * FROM TarTable ORDER BY Raw;");
-    if (!st) return kCalibrationUnreadable;
-    int rc = SQLITE_OK;
-    size_t count = 0;
-    bool truncated = false;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        if (count == kMaxCalibrationPoints) {
-            truncated = true;
-            continue;  // read on: a failure further down still makes the whole table unreadable
-        }
-        table.Raw[count] = static_cast<uint16_t>(st.columnInt(0));
-        table.Liter[count] = st.columnDouble(1);
-        ++count;
-    }
-    if (rc != SQLITE_DONE) return kCalibrationUnreadable;
-    table.PointCount = static_cast<uint8_t>(count);
-    return truncated ? kCalibrationTruncated : kCalibrationLoaded;
+size_t UsablePoints(const CalibrationTable& table) {
+    return std::min<size_t>(table.pointCount, core::kMaxCalibrationPoints);
 }
 
-int LoadCalibration(const std::filesystem::path& sensorFile, TTarTable& table) {
-    table.PointCount = 0;
-    store::Connection db;
-    if (db.open(sensorFile, store::OpenMode::kExisting) != SQLITE_OK) return kCalibrationNoFile;
-    return LoadCalibration(db, table);
-}
-
-std::vector<store::TarPoint> CalibrationPoints(const TTarTable& table) {
-    std::vector<store::TarPoint> points(UsablePoints(table));
-    for (size_t i = 0; i < points.size(); ++i) points[i] = {table.Raw[i], table.Liter[i]};
-    return points;
-}
-
-size_t UsablePoints(const TTarTable& table) {
-    return std::min<size_t>(table.PointCount, kMaxCalibrationPoints);
-}
-
-double ConvertLevel(double v, const TTarTable& t) {
+double ConvertLevel(double v, const CalibrationTable& t) {
     const size_t n = UsablePoints(t);
     if (v < 0 || n < 2) return v;
-    if (t.Raw[0] > v) return AlongSegment(t, 0, v);
-    if (t.Raw[n - 1] < v) return AlongSegment(t, n - 2, v);
+    if (t.raw[0] > v) return AlongSegment(t, 0, v);
+    if (t.raw[n - 1] < v) return AlongSegment(t, n - 2, v);
     for (size_t m = 0; m + 1 < n; ++m) {
-        if (t.Raw[m] < v) {
-            if (t.Raw[m + 1] > v) return AlongSegment(t, m, v);
+        if (t.raw[m] < v) {
+            if (t.raw[m + 1] > v) return AlongSegment(t, m, v);
             // The last point is only ever reached from its left segment: without this a level
             // exactly at the top of the table would stay in raw units.
-            if (t.Raw[m + 1] == v) return t.Liter[m + 1];
-        } else if (t.Raw[m] == v) {
-            return t.Liter[m];
-        } else if (t.Raw[m + 1] == v) {
-            return t.Liter[m + 1];
+            if (t.raw[m + 1] == v) return t.liter[m + 1];
+        } else if (t.raw[m] == v) {
+            return t.liter[m];
+        } else if (t.raw[m + 1] == v) {
+            return t.liter[m + 1];
         }
     }
     return v;  // only an unsorted table gets here
 }
 
-int ApplyCalibration(std::span<float> levels, const TTarTable& table) {
+int ApplyCalibration(std::span<float> levels, const CalibrationTable& table) {
     float max = 0.0f;
     const bool convert = UsablePoints(table) >= 2;
     for (float& level : levels) {

@@ -7,12 +7,12 @@
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::analysis {
 namespace {
 
-using store::SensorKind;
+using core::SensorKind;
 
 struct Extent {
     int maximum = 0;
@@ -37,35 +37,37 @@ constexpr int kLastStateParameter = 5;
 // The rotation sensor whose line is drawn in steps.
 constexpr int kSteppedRotationCode = 52;
 
-std::optional<size_t> CounterOf(int dataCode, int first) {
-    const int c = dataCode - first;
+std::optional<size_t> CounterOf(int parameter, int first) {
+    const int c = parameter - first;
     if (c < 0 || c >= static_cast<int>(kCounterCount)) return std::nullopt;
     return static_cast<size_t>(c);
 }
 
 Extent ParameterExtent(const ChartParameter& p, const SensorSeries& s) {
     const SensorMaxima& m = s.maxima;
-    switch (store::KindOf(p.kind)) {
+    switch (core::KindOf(p.sensorCode)) {
         case SensorKind::kFuelLevel:
-            if (p.dataCode == kFuelLevel) return {m.level, 0};
-            if (p.dataCode == kFuelPitch) return {m.pitch, 0};
-            if (p.dataCode == kFuelRoll) return {m.roll, 0};
-            if (const auto c = CounterOf(p.dataCode, kFuelFirstCounter)) return {m.counters[*c], 0};
+            if (p.parameter == kFuelLevel) return {m.level, 0};
+            if (p.parameter == kFuelPitch) return {m.pitch, 0};
+            if (p.parameter == kFuelRoll) return {m.roll, 0};
+            if (const auto c = CounterOf(p.parameter, kFuelFirstCounter))
+                return {m.counters[*c], 0};
             return {};
         case SensorKind::kDrivingQuality:
-            if (const auto c = CounterOf(p.dataCode, kRideFirstCounter)) return {m.counters[*c], 0};
+            if (const auto c = CounterOf(p.parameter, kRideFirstCounter))
+                return {m.counters[*c], 0};
             return {};
         case SensorKind::kPassenger:
-            return p.dataCode == kVirtualBoardings ? Extent{m.boardings, 0} : Extent{};
+            return p.parameter == kVirtualBoardings ? Extent{m.boardings, 0} : Extent{};
         case SensorKind::kTilt:
         case SensorKind::kExcavator:
-            return p.dataCode == kValueParameter ? Extent{m.angle, 0} : Extent{};
+            return p.parameter == kValueParameter ? Extent{m.angle, 0} : Extent{};
         case SensorKind::kTemperature:
         case SensorKind::kDiscreteInput:
-            return p.dataCode == kValueParameter ? Extent{m.temperatureMax, m.temperatureMin}
-                                                 : Extent{};
+            return p.parameter == kValueParameter ? Extent{m.temperatureMax, m.temperatureMin}
+                                                  : Extent{};
         case SensorKind::kRotation:
-            return p.dataCode == kValueParameter ? Extent{m.rotationMax, m.rotationMin} : Extent{};
+            return p.parameter == kValueParameter ? Extent{m.rotationMax, m.rotationMin} : Extent{};
         default:
             return {};
     }
@@ -74,7 +76,7 @@ Extent ParameterExtent(const ChartParameter& p, const SensorSeries& s) {
 Extent VirtualExtent(const VirtualParameter& p) {
     Extent e;
     const VirtualSeries& s = p.series;
-    switch (store::KindOf(p.memberKind)) {
+    switch (core::KindOf(p.memberCode)) {
         case SensorKind::kFuelLevel:
             for (float level : s.levels)
                 if (HasLevel(level)) e.maximum = std::max(e.maximum, static_cast<int>(level));
@@ -117,7 +119,7 @@ class SeriesWriter {
 
     template <class T>
     void scaledLine(const std::vector<T>& values, int scale, std::optional<T> absent = {}) {
-        for (size_t i = 0; i < Count(values); ++i)
+        for (size_t i = 0; i < count(values); ++i)
             if (!absent || values[i] != *absent) point(i, static_cast<double>(values[i]) * scale);
     }
 
@@ -125,7 +127,7 @@ class SeriesWriter {
     // takes the step down there instead of slanting to the reset.
     void counter(const std::vector<uint16_t>& values, int scale) {
         std::optional<size_t> previous;
-        for (size_t i = 0; i < Count(values); ++i) {
+        for (size_t i = 0; i < count(values); ++i) {
             if (values[i] == kNoCounter) continue;
             if (values[i] == 0 && previous && values[*previous] != 0) {
                 series_.blackPoints.push_back(series_.x.size());
@@ -137,29 +139,29 @@ class SeriesWriter {
     }
 
     void bitBand(const std::vector<uint8_t>& states, int bit) {
-        for (size_t i = 0; i < Count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
+        for (size_t i = 0; i < count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
     }
     void stateBand(const std::vector<uint8_t>& states) {
-        for (size_t i = 0; i < Count(states); ++i) band(i, states[i] != 0);
+        for (size_t i = 0; i < count(states); ++i) band(i, states[i] != 0);
     }
     void movementBand(const std::vector<uint8_t>& movement) {
-        for (size_t i = 0; i < Count(movement); ++i)
+        for (size_t i = 0; i < count(movement); ++i)
             if (movement[i] != kNoMovement) band(i, movement[i] != 0);
     }
     // Every emergency is marked on the time axis: an overturn, and the other codes a sensor may
     // send, which the value readout does not name either.
     void emergencies(const std::vector<uint8_t>& codes) {
-        for (size_t i = 0; i < Count(codes); ++i)
+        for (size_t i = 0; i < count(codes); ++i)
             if (codes[i] != 0 && codes[i] != kNoEmergency) point(i, 0);
     }
     void unloads(const std::vector<uint8_t>& states) {
-        for (size_t i = 0; i < Count(states); ++i)
+        for (size_t i = 0; i < count(states); ++i)
             if (states[i] != 0) point(i, range_.top / 2);
     }
 
   private:
     template <class T>
-    size_t Count(const std::vector<T>& values) const {
+    size_t count(const std::vector<T>& values) const {
         return std::min(values.size(), times_.size());
     }
 
@@ -184,42 +186,42 @@ void OverturnMarks(ChartSeriesSpec& series) {
 }
 
 void FuelSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
-                int dataCode) {
+                int parameter) {
     const int scale = info.scale;
-    if (dataCode == kFuelLevel) {
+    if (parameter == kFuelLevel) {
         Line(series, info, false);
         for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
             if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
-    } else if (dataCode == kFuelTemperature) {
+    } else if (parameter == kFuelTemperature) {
         // Degrees on their own axis, never scaled.
         info.scale = 1;
         series.axis = SeriesAxis::kRight;
         w.scaledLine(s.temperatures, 1, std::optional<int8_t>(kNoTemperature));
-    } else if (dataCode == kFuelMovement) {
+    } else if (parameter == kFuelMovement) {
         Band(series);
         w.movementBand(s.movement);
-    } else if (const auto c = CounterOf(dataCode, kFuelFirstCounter)) {
+    } else if (const auto c = CounterOf(parameter, kFuelFirstCounter)) {
         Line(series, info, true);
         w.counter(s.counters[*c], scale);
-    } else if (dataCode == kFuelOverturn) {
+    } else if (parameter == kFuelOverturn) {
         OverturnMarks(series);
         w.emergencies(s.emergencies);
-    } else if (dataCode == kFuelPitch || dataCode == kFuelRoll) {
+    } else if (parameter == kFuelPitch || parameter == kFuelRoll) {
         Line(series, info, false);
-        w.scaledLine(dataCode == kFuelPitch ? s.pitch : s.roll, scale,
+        w.scaledLine(parameter == kFuelPitch ? s.pitch : s.roll, scale,
                      std::optional<uint8_t>(kNoAngle));
     }
 }
 
 void RideSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
-                int dataCode) {
-    if (dataCode == kRideMovement) {
+                int parameter) {
+    if (parameter == kRideMovement) {
         Band(series);
         w.movementBand(s.movement);
-    } else if (const auto c = CounterOf(dataCode, kRideFirstCounter)) {
+    } else if (const auto c = CounterOf(parameter, kRideFirstCounter)) {
         Line(series, info, true);
         w.counter(s.counters[*c], info.scale);
-    } else if (dataCode == kRideOverturn) {
+    } else if (parameter == kRideOverturn) {
         OverturnMarks(series);
         w.emergencies(s.emergencies);
     }
@@ -229,26 +231,26 @@ void RideSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
 // parameter as the band of its bit.
 template <class T>
 void ValueAndStates(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w,
-                    const std::vector<T>& values, const std::vector<uint8_t>& states, int dataCode,
+                    const std::vector<T>& values, const std::vector<uint8_t>& states, int parameter,
                     bool stairs) {
-    if (dataCode == kValueParameter) {
+    if (parameter == kValueParameter) {
         Line(series, info, stairs);
         w.scaledLine(values, info.scale);
-    } else if (dataCode >= kFirstStateParameter && dataCode <= kLastStateParameter) {
+    } else if (parameter >= kFirstStateParameter && parameter <= kLastStateParameter) {
         Band(series);
-        w.bitBand(states, dataCode - kFirstStateParameter);
+        w.bitBand(states, parameter - kFirstStateParameter);
     }
 }
 
 void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, const SensorSeries& s,
                 const ChartParameter& p) {
-    switch (store::KindOf(p.kind)) {
+    switch (core::KindOf(p.sensorCode)) {
         case SensorKind::kFuelLevel:
-            return FuelSeries(series, info, w, s, p.dataCode);
+            return FuelSeries(series, info, w, s, p.parameter);
         case SensorKind::kDrivingQuality:
-            return RideSeries(series, info, w, s, p.dataCode);
+            return RideSeries(series, info, w, s, p.parameter);
         case SensorKind::kPassenger:
-            if (p.dataCode == kVirtualBoardings) {
+            if (p.parameter == kVirtualBoardings) {
                 Line(series, info, true);
                 w.scaledLine(s.boardings, info.scale);
             } else {
@@ -258,13 +260,13 @@ void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
             return;
         case SensorKind::kTilt:
         case SensorKind::kExcavator:
-            return ValueAndStates(series, info, w, s.angles, s.states, p.dataCode, false);
+            return ValueAndStates(series, info, w, s.angles, s.states, p.parameter, false);
         case SensorKind::kTemperature:
         case SensorKind::kDiscreteInput:
-            return ValueAndStates(series, info, w, s.temperatures, s.states, p.dataCode, false);
+            return ValueAndStates(series, info, w, s.temperatures, s.states, p.parameter, false);
         case SensorKind::kRotation:
-            return ValueAndStates(series, info, w, s.rotations, s.states, p.dataCode,
-                                  p.kind == kSteppedRotationCode);
+            return ValueAndStates(series, info, w, s.rotations, s.states, p.parameter,
+                                  p.sensorCode == kSteppedRotationCode);
         case SensorKind::kContainer:
             series.kind = SeriesKind::kPoints;
             series.markSize = kContainerMarkSize;
@@ -284,13 +286,13 @@ void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale
     const VirtualSeries& s = p.series;
     const ChartRange noBands;
     SeriesWriter w(series, noBands, s.times);
-    switch (store::KindOf(p.memberKind)) {
+    switch (core::KindOf(p.memberCode)) {
         case SensorKind::kFuelLevel:
             for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
                 if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
             break;
         case SensorKind::kPassenger:
-            if (p.dataCode == kVirtualBoardings)
+            if (p.parameter == kVirtualBoardings)
                 w.scaledLine(s.counts, scale);
             else
                 w.scaledLine(s.presence, scale);
@@ -366,8 +368,8 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
         const SensorSeries& s = seriesOf(p);
         SeriesInfo info{p.title,
                         p.alias,
-                        p.dataCode,
-                        p.kind,
+                        p.parameter,
+                        p.sensorCode,
                         LineScale(set.range.top, real[k].maximum, false),
                         p.visible,
                         real[k].maximum,
@@ -385,11 +387,11 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
     for (size_t k = 0; k < virtuals.size(); ++k) {
         const VirtualParameter& p = virtuals[k];
         if (!ChartsVirtual(p)) continue;
-        const bool passengers = store::KindOf(p.memberKind) == SensorKind::kPassenger;
+        const bool passengers = core::KindOf(p.memberCode) == SensorKind::kPassenger;
         SeriesInfo info{p.title,
                         p.title,
                         passengers ? 2 : 1,
-                        p.memberKind,
+                        p.memberCode,
                         LineScale(set.range.top, virt[k].maximum, true),
                         p.visible,
                         virt[k].maximum,

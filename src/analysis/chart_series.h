@@ -3,12 +3,13 @@
 // scale so that values of very different size share the left axis, on/off states drawn as bands
 // above and below the data, the temperature of the fuel sensors on a right axis of its own; and
 // the ranges of the axes.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "analysis/report_config.h"
 #include "analysis/sensor_series.h"
 #include "analysis/trips.h"
 #include "analysis/virtual_sensors.h"
@@ -16,13 +17,27 @@
 
 namespace tv::analysis {
 
+// A parameter of a real sensor on the chart.
+struct ChartParameter {
+    std::string title;  // alias, a blank and the sensor's name
+    std::string alias;
+    int parameter = 0;  // parameter number within the sensor's kind
+    uint32_t colour = 0;
+    size_t sensor = 0;  // index in the sensor list
+    bool visible = true;
+    int sensorCode = 0;  // data code of the sensor
+};
+
+// How a series is drawn, and on which value axis; beside each its name in the report's output.
 enum class SeriesKind : uint8_t {
     kLine,
     kBand,    // an area drawn as steps, 70 % transparent, without outline
     kPoints,  // marks only
 };
+inline constexpr std::array<std::string_view, 3> kSeriesKindNames = {"line", "band", "points"};
 
 enum class SeriesAxis : uint8_t { kLeft, kRight };
+inline constexpr std::array<std::string_view, 2> kSeriesAxisNames = {"left", "right"};
 
 // A sample is drawn this much after its time (57.2 seconds).
 inline constexpr double kPointShift = 0.000662;
@@ -51,9 +66,9 @@ struct ChartSeriesSpec {
 struct SeriesInfo {
     std::string title;
     std::string alias;
-    int dataCode =
+    int parameter =
         0;  // parameter number; for a virtual series 1 fuel and temperature, 2 passengers
-    int sensorKind = 0;  // data code of the sensor (of the members for a virtual series)
+    int sensorCode = 0;  // data code of the sensor (of the members for a virtual series)
     int scale = 1;       // a shown value divided by it is the real value
     bool visible = true;
     int maximum = 0;

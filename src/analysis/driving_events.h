@@ -1,8 +1,11 @@
 #pragma once
 // The driving-quality report: totals of the event counters and the list of overturns.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "analysis/report_table.h"
 #include "core/datetime.h"
@@ -15,11 +18,12 @@ inline constexpr uint16_t kNoCounter = 0xFFFF;
 inline constexpr uint8_t kNoEmergency = 255;
 inline constexpr uint8_t kOverturn = 1;
 
-// Titles of the four counters, in the order the driving-quality table lists them.
-inline constexpr std::string_view kPotholesTitle = "Попадание в ямы";
-inline constexpr std::string_view kAccelerationsTitle = "Резкие ускорения";
-inline constexpr std::string_view kBrakingsTitle = "Резкие торможения";
-inline constexpr std::string_view kTurnsTitle = "Резкие повороты";
+// The four driving-event counters in the order their columns and parameters have, and beside
+// them their titles in the driving-quality table, which lists them in the same order.
+enum CounterIndex : size_t { kPotholes, kAccelerations, kBrakings, kTurns };
+inline constexpr size_t kCounterCount = 4;
+inline constexpr std::array<std::string_view, kCounterCount> kCounterTitles = {
+    "Попадание в ямы", "Резкие ускорения", "Резкие торможения", "Резкие повороты"};
 
 inline constexpr std::string_view kOverturnText = "Переворот автомобиля";
 

@@ -6,13 +6,13 @@ namespace tv::analysis {
 
 std::optional<int> CleanFuelSeries(std::span<float> levels, std::span<int8_t> temperatures,
                                    std::span<const core::DateTime> times,
-                                   const FuelSettings& settings, const TTarTable& table) {
+                                   const FuelSettings& settings, const CalibrationTable& table) {
     FillLevelGaps(levels, times);
     MedianFilterTemperature(temperatures);
     // Smoothing works in raw units: its jump threshold of 5 is meant for them.
     const int window = SmoothingBandwidth(settings.window);
     if (window != 0) SmoothLevels(levels, static_cast<float>(window));
-    if (table.PointCount == 0) return std::nullopt;
+    if (table.pointCount == 0) return std::nullopt;
     return ApplyCalibration(levels, table);
 }
 

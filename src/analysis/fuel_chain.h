@@ -17,6 +17,6 @@ namespace tv::analysis {
 // nullopt when the series stays in raw units and the loaded maximum still holds.
 std::optional<int> CleanFuelSeries(std::span<float> levels, std::span<int8_t> temperatures,
                                    std::span<const core::DateTime> times,
-                                   const FuelSettings& settings, const TTarTable& table);
+                                   const FuelSettings& settings, const CalibrationTable& table);
 
 }  // namespace tv::analysis

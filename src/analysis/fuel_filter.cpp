@@ -12,7 +12,7 @@ namespace {
 // Smoothed steps at least this large (raw units) are refuelling or drain edges.
 constexpr float kJump = 5.0f;
 
-// Samples around a jump that take the moving average: from 4 before it to 6 after it.
+// Samples around a jump that take the moving average: from 6 before it to 4 after it.
 constexpr size_t kAverageAfterJump = 4;
 constexpr size_t kAverageBeforeJump = 6;
 

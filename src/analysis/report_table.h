@@ -42,7 +42,6 @@ class ReportTable {
     bool hasOnlyHeader() const { return rows_.size() == 1; }
     const std::vector<ReportRow>& rows() const { return rows_; }
     const ReportRow& row(size_t r) const { return rows_.at(r); }
-    const ReportRow& lastRow() const { return rows_.back(); }
     // Text of a cell; empty for a cell outside the table.
     std::string_view cell(size_t r, size_t c) const;
 

@@ -68,11 +68,11 @@ class ReportTabs {
     // Every table holds only its header; every tab is hidden; none is active.
     ReportTabs();
 
-    ReportTable& table(ReportTab tab) { return tables_[Index(tab)]; }
-    const ReportTable& table(ReportTab tab) const { return tables_[Index(tab)]; }
+    ReportTable& table(ReportTab tab) { return tables_[index(tab)]; }
+    const ReportTable& table(ReportTab tab) const { return tables_[index(tab)]; }
 
-    bool visible(ReportTab tab) const { return visible_[Index(tab)]; }
-    void show(ReportTab tab) { visible_[Index(tab)] = true; }
+    bool visible(ReportTab tab) const { return visible_[index(tab)]; }
+    void show(ReportTab tab) { visible_[index(tab)] = true; }
     void hideAll() { visible_.fill(false); }
     // The shown tabs in window order.
     std::vector<ReportTab> visibleTabs() const;
@@ -85,7 +85,7 @@ class ReportTabs {
     void clearTables();
 
   private:
-    static size_t Index(ReportTab tab) { return static_cast<size_t>(tab); }
+    static size_t index(ReportTab tab) { return static_cast<size_t>(tab); }
 
     std::vector<ReportTable> tables_;
     std::array<bool, kReportTabCount> visible_{};

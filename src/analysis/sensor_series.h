@@ -4,41 +4,16 @@
 // smallest values the chart scales by, and the calibration of a fuel sensor.
 #include <array>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "analysis/calibration.h"
-#include "analysis/trips.h"
+#include "analysis/driving_events.h"
 #include "core/datetime.h"
-#include "store/sqlite.h"
 
 namespace tv::analysis {
 
 // A pitch or roll sample that the sensor did not send.
 inline constexpr uint8_t kNoAngle = 255;
-
-// The four driving-event counters in the order their columns and parameters have.
-enum CounterIndex : size_t { kPotholes, kAccelerations, kBrakings, kTurns };
-inline constexpr size_t kCounterCount = 4;
-
-// The parameter numbers and report codes that concern one sensor: its own and those of the
-// virtual sensors it is a member of.
-struct SensorCodes {
-    std::vector<int> reports;
-    std::vector<int> virtualReports;
-    std::vector<int> chart;
-    std::vector<int> virtualChart;
-};
-
-// What is read of a sensor's tables: the column mask of the period queries, and whether the
-// running boardings of a passenger sensor are asked for.
-struct ColumnNeeds {
-    uint16_t mask = 0;
-    bool boardings = false;
-    bool any() const { return mask != 0; }
-};
-
-ColumnNeeds NeededColumns(int code, const SensorCodes& codes);
 
 struct SensorMaxima {
     int level = 0;  // truncated; litres once the calibration is applied
@@ -72,17 +47,9 @@ struct SensorSeries {
     std::vector<uint8_t> presence;    // passengers, debounced
     std::vector<uint32_t> boardings;  // passengers, running count
     SensorMaxima maxima;
-    TTarTable calibration;
+    CalibrationTable calibration;
 
     size_t size() const { return times.size(); }
 };
-
-// Reads the records of the period from an open sensor database: the tables that hold a needed
-// column, each ordered by time and merged into one timeline (a time present in several tables
-// gives one sample). Passenger states are debounced with `psgIntMinutes`. Rows whose time is not
-// a valid date are left out. SQLITE_OK, or the code of the first statement that failed (the
-// series is then incomplete). The calibration is not read here.
-int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
-                     const ReportPeriod& period, int psgIntMinutes, SensorSeries& out);
 
 }  // namespace tv::analysis

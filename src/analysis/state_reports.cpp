@@ -22,8 +22,8 @@ std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t min
 
 }  // namespace
 
-std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit) {
-    using K = store::SensorKind;
+std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
+    using K = core::SensorKind;
     using T = StateTable;
     const auto pair = [bit](T first, T second) -> std::optional<T> {
         if (bit == kOutput1Bit) return first;
@@ -48,28 +48,6 @@ std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit) {
         default:
             return std::nullopt;
     }
-}
-
-std::string_view StateTableCaption(StateTable table) {
-    switch (table) {
-        case StateTable::kEngineHoursOutput:
-            return "Состояние выхода";
-        case StateTable::kDiscreteInput1:
-            return "Состояние входа 1";
-        case StateTable::kDiscreteInput2:
-            return "Состояние входа 2";
-        case StateTable::kTiltOutput1:
-        case StateTable::kTemperatureOutput1:
-        case StateTable::kRotationOutput1:
-        case StateTable::kDiscreteOutput1:
-            return "Состояние выхода 1";
-        case StateTable::kTiltOutput2:
-        case StateTable::kTemperatureOutput2:
-        case StateTable::kRotationOutput2:
-        case StateTable::kDiscreteOutput2:
-            return "Состояние выхода 2";
-    }
-    return {};
 }
 
 std::string ShortDurationText(int64_t minutes) {

@@ -1,6 +1,8 @@
 #pragma once
 // Reports of on/off series: jammer detector activity, the intervals of one output or input bit of
 // the universal sensors, and container unloads.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,8 +11,8 @@
 #include <vector>
 
 #include "analysis/report_table.h"
+#include "core/catalogue.h"
 #include "core/datetime.h"
-#include "store/catalogue.h"
 
 namespace tv::analysis {
 
@@ -24,8 +26,9 @@ inline constexpr int kOutput2Bit = 1;
 inline constexpr int kInput1Bit = 2;
 inline constexpr int kInput2Bit = 3;
 
-// The report tables of output and input states. Kinds share captions but not tables: a tilt
-// sensor's output 1 and a temperature sensor's output 1 are listed apart.
+// The report tables of output and input states, and beside them their captions. Kinds share
+// captions but not tables: a tilt sensor's output 1 and a temperature sensor's output 1 are listed
+// apart.
 enum class StateTable : uint8_t {
     kTiltOutput1,  // tilt and excavator sensors
     kTiltOutput2,
@@ -39,12 +42,22 @@ enum class StateTable : uint8_t {
     kDiscreteOutput1,
     kDiscreteOutput2,
 };
+inline constexpr std::array<std::string_view, 11> kStateTableCaptions = {
+    "Состояние выхода 1", "Состояние выхода 2",  // tilt
+    "Состояние выхода 1", "Состояние выхода 2",  // temperature
+    "Состояние выхода 1", "Состояние выхода 2",  // rotation
+    "Состояние выхода",                          // engine hours
+    "Состояние входа 1",  "Состояние входа 2",   // discrete inputs
+    "Состояние выхода 1", "Состояние выхода 2",  // discrete outputs
+};
+static_assert(kStateTableCaptions.size() == static_cast<size_t>(StateTable::kDiscreteOutput2) + 1);
+constexpr std::string_view StateTableCaption(StateTable table) {
+    return kStateTableCaptions[static_cast<size_t>(table)];
+}
 
 // The table that bit `bit` of a sensor of `kind` is reported in; nullopt for a bit the kind does
 // not report (and for kinds without states). The bits that have a table are the ones to report.
-std::optional<StateTable> StateTableFor(store::SensorKind kind, int bit);
-// "Состояние выхода 1", "Состояние выхода", "Состояние входа 2" ...
-std::string_view StateTableCaption(StateTable table);
+std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit);
 
 // The duration text of the jammer and state reports: "< 1 мин" instead of "00 мин".
 std::string ShortDurationText(int64_t minutes);

@@ -4,7 +4,7 @@
 
 #include "analysis/fuel_filter.h"
 #include "analysis/passengers.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 namespace tv::analysis {
 namespace {
@@ -120,11 +120,11 @@ VirtualSeries FuelSeries(const VirtualParameter& p, std::span<const MemberSeries
 
 VirtualSeries PassengerSeries(const VirtualParameter& p, std::span<const MemberSeries> sensors) {
     VirtualSeries out;
-    if (p.dataCode == kVirtualPresent) {
+    if (p.parameter == kVirtualPresent) {
         auto sum = SumInOrder(MemberViews(p, sensors, &MemberSeries::presence), SumPresenceSeries);
         out.times = std::move(sum.times);
         out.presence = std::move(sum.values);
-    } else if (p.dataCode == kVirtualBoardings) {
+    } else if (p.parameter == kVirtualBoardings) {
         auto sum = SumInOrder(MemberViews(p, sensors, &MemberSeries::boardings), SumCountSeries);
         out.times = std::move(sum.times);
         out.counts = std::move(sum.values);
@@ -224,19 +224,15 @@ CountSeries SumCountSeries(SeriesView<uint32_t> a, SeriesView<uint32_t> b) {
     return SumSteps<uint32_t>(a, b, false);
 }
 
-TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> b) {
-    return SumSteps<int8_t>(a, b, true);
-}
-
 VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
                                       std::span<const MemberSeries> sensors) {
     if (!parameter.onChart && !parameter.hasReport) return {};
-    switch (store::KindOf(parameter.memberKind)) {
-        case store::SensorKind::kFuelLevel:
+    switch (core::KindOf(parameter.memberCode)) {
+        case core::SensorKind::kFuelLevel:
             return FuelSeries(parameter, sensors);
-        case store::SensorKind::kPassenger:
+        case core::SensorKind::kPassenger:
             return PassengerSeries(parameter, sensors);
-        case store::SensorKind::kTemperature:
+        case core::SensorKind::kTemperature:
             return TemperatureSeriesOf(parameter, sensors);
         default:
             break;

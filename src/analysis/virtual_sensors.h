@@ -66,9 +66,10 @@ struct VirtualSeries {
 // the shown period.
 struct VirtualParameter {
     std::vector<size_t> members;  // positions in the object's sensor list, in VirtList order
-    uint8_t dataCode = 1;
+    uint8_t parameter =
+        1;  // SensData.DataCode: for passengers kVirtualPresent or kVirtualBoardings
     uint8_t operation = kVirtualSum;
-    uint8_t memberKind = 0;  // data code of the members (VSensors.Type)
+    uint8_t memberCode = 0;  // data code of the members (VSensors.Type)
     bool onChart = false;
     std::string title;  // Alias
     uint32_t colour = 0;
@@ -110,9 +111,6 @@ LevelSeries SumLevelSeries(SeriesView<float> a, SeriesView<float> b);
 // empty. Presence sums are bytes.
 PresenceSeries SumPresenceSeries(SeriesView<uint8_t> a, SeriesView<uint8_t> b);
 CountSeries SumCountSeries(SeriesView<uint32_t> a, SeriesView<uint32_t> b);
-// The same walk, but a series without a value yet counts as 0 °C, and the sum is a signed byte: a
-// sum outside −128..127 wraps.
-TemperatureSeries SumTemperatureSeries(SeriesView<int8_t> a, SeriesView<int8_t> b);
 
 // The series of a parameter that is on the chart or has a report (otherwise empty), from the
 // members' series in `sensors` (indexed by sensor position). Members without samples are left out,

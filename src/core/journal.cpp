@@ -22,10 +22,10 @@ std::string JournalLine(std::string_view timeText, uint8_t type, std::string_vie
 }
 
 Journal::~Journal() {
-    Stop();
+    stop();
 }
 
-void Journal::Add(uint8_t type, std::string_view message, std::string_view object,
+void Journal::add(uint8_t type, std::string_view message, std::string_view object,
                   std::string_view sensor) {
     std::string line = JournalLine(FormatDateTime(Now()), type, message, object, sensor);
     {
@@ -36,16 +36,16 @@ void Journal::Add(uint8_t type, std::string_view message, std::string_view objec
     wake_.notify_one();
 }
 
-void Journal::Start(const std::filesystem::path& file) {
+void Journal::start(const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
     if (writer_.joinable()) return;
     file_ = file;
     // Entries queued before the start are written on the first pass.
     signalled_ = signalled_ || !queue_.empty();
-    writer_ = std::jthread([this](std::stop_token st) { Run(st); });
+    writer_ = std::jthread([this](std::stop_token st) { run(st); });
 }
 
-void Journal::Stop() {
+void Journal::stop() {
     std::filesystem::path file;
     {
         std::lock_guard lock(mutex_);
@@ -56,20 +56,20 @@ void Journal::Stop() {
     wake_.notify_all();
     writer_.join();
     // The last entries (for instance the exit entry) must not be lost with the thread.
-    WritePending(file);
+    writePending(file);
 }
 
-bool Journal::Running() const {
+bool Journal::running() const {
     std::lock_guard lock(mutex_);
     return writer_.joinable();
 }
 
-std::vector<std::string> Journal::Queued() const {
+std::vector<std::string> Journal::queued() const {
     std::lock_guard lock(mutex_);
     return {queue_.begin(), queue_.end()};
 }
 
-bool Journal::WritePending(const std::filesystem::path& file) {
+bool Journal::writePending(const std::filesystem::path& file) {
     std::lock_guard fileLock(fileMutex_);
     {
         std::lock_guard lock(mutex_);
@@ -98,14 +98,14 @@ bool Journal::WritePending(const std::filesystem::path& file) {
     return ok;
 }
 
-void Journal::Run(std::stop_token stop) {
+void Journal::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, stop, [this] { return signalled_; });
             if (stop.stop_requested()) return;
         }
-        const bool written = WritePending(file_);
+        const bool written = writePending(file_);
         std::lock_guard lock(mutex_);
         // Manual reset after the pass. An entry that arrived after the pass emptied the queue keeps
         // the event set; lines left by a failed pass wait for the next append.
@@ -120,7 +120,7 @@ Journal& ProcessJournal() {
 
 void AddJournalEntry(uint8_t type, std::string_view message, std::string_view object,
                      std::string_view sensor) {
-    ProcessJournal().Add(type, message, object, sensor);
+    ProcessJournal().add(type, message, object, sensor);
 }
 
 }  // namespace tv::core

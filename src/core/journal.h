@@ -36,31 +36,31 @@ class Journal {
 
     // Queues an entry stamped with the current local time and wakes the writer. Never blocks on
     // the file and never fails visibly.
-    void Add(uint8_t type, std::string_view message, std::string_view object = "0",
+    void add(uint8_t type, std::string_view message, std::string_view object = "0",
              std::string_view sensor = "0");
 
     // Starts the writer thread on the given file (TLogThread). Entries queued before are written
     // on its first pass, in their order.
-    void Start(const std::filesystem::path& file);
+    void start(const std::filesystem::path& file);
     // Writes what is still queued, then ends the writer thread. Safe to call twice.
-    void Stop();
+    void stop();
 
     // One writer pass on the calling thread: appends every queued line to the file. False when the
     // file could not be opened; the lines then stay queued.
-    bool WritePending(const std::filesystem::path& file);
+    bool writePending(const std::filesystem::path& file);
 
-    std::vector<std::string> Queued() const;
-    bool Running() const;
+    std::vector<std::string> queued() const;
+    bool running() const;
 
   private:
-    void Run(std::stop_token stop);
+    void run(std::stop_token stop);
 
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     bool signalled_ = false;  // the manual-reset wake-up event
     std::deque<std::string> queue_;
     std::filesystem::path file_;
-    std::mutex fileMutex_;  // one pass at a time, whether from the writer or from Stop()
+    std::mutex fileMutex_;  // one pass at a time, whether from the writer or from stop()
     std::jthread writer_;
 };
 

@@ -1,10 +1,12 @@
 #include "core/program_folder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace tv::core {
@@ -18,6 +20,24 @@ fs::path ExecutablePath(const char* argv0) {
     return fs::absolute(fs::path(argv0 ? argv0 : ""), ec);
 }
 
+fs::path InstalledDataFolder(const fs::path& executable) {
+    return (executable.parent_path() / TANKVIEW_DATA_FROM_BIN).lexically_normal();
+}
+
+bool IsInstalledProgram(const fs::path& executable) {
+    std::error_code ec;
+    return fs::is_regular_file(InstalledDataFolder(executable) / kInstalledMark, ec);
+}
+
+fs::path UserProgramFolder(const char* xdgDataHome, const char* home) {
+    // A relative XDG_DATA_HOME is invalid and to be ignored.
+    if (xdgDataHome && *xdgDataHome == '/') return fs::path(xdgDataHome) / "tankview";
+    std::string userHome = home && *home ? home : "";
+    if (userHome.empty())
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) userHome = pw->pw_dir;
+    return fs::path(userHome) / ".local" / "share" / "tankview";
+}
+
 fs::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
                               const fs::path& executable) {
     fs::path folder;
@@ -25,6 +45,8 @@ fs::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
         folder = fs::path(homeOption);
     else if (envHome && *envHome)
         folder = fs::path(envHome);
+    else if (IsInstalledProgram(executable))
+        folder = UserProgramFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     else
         folder = executable.parent_path();
     std::error_code ec;
@@ -39,6 +61,17 @@ fs::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
 
 fs::path JournalFilePath(const fs::path& programFolder) {
     return programFolder / kLogsFolder / "Log.log";
+}
+
+std::optional<fs::path> FindHelpFile(const fs::path& programFolder, const fs::path& executable) {
+    for (const fs::path& folder :
+         {programFolder / kHelpFolder, InstalledDataFolder(executable) / kHelpFolder}) {
+        for (const char* name : kHelpFileNames) {
+            std::error_code ec;
+            if (fs::is_regular_file(folder / name, ec)) return folder / name;
+        }
+    }
+    return std::nullopt;
 }
 
 bool EmptyFolder(const fs::path& folder) {
@@ -61,15 +94,15 @@ InstanceLock::InstanceLock(InstanceLock&& other) noexcept
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
-        Release();
+        release();
         fd_ = std::exchange(other.fd_, -1);
         state_ = std::exchange(other.state_, State::kNone);
     }
     return *this;
 }
 
-InstanceLock::State InstanceLock::Acquire(const fs::path& programFolder) {
-    Release();
+InstanceLock::State InstanceLock::acquire(const fs::path& programFolder) {
+    release();
     const fs::path file = programFolder / kFileName;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return state_ = State::kNoFile;
@@ -85,7 +118,7 @@ InstanceLock::State InstanceLock::Acquire(const fs::path& programFolder) {
     return state_ = State::kAcquired;
 }
 
-void InstanceLock::Release() {
+void InstanceLock::release() {
     // The file stays: deleting a lock file while another process waits to open it would let two
     // processes lock two different files of the same name.
     if (fd_ >= 0) ::close(fd_);

@@ -1,7 +1,10 @@
 #pragma once
 // The program folder: every file of the program lives below it. By default it is the folder of the
-// executable; a command-line option or TANKVIEW_HOME names another (tests, demos, packaging).
+// executable; a command-line option or TANKVIEW_HOME names another (tests, demos, packaging). An
+// installed program (a package, `cmake --install`) never writes next to its executable: its
+// program folder is the user's own, below $XDG_DATA_HOME.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +14,25 @@ namespace tv::core {
 std::filesystem::path ExecutablePath(const char* argv0);
 
 // The program folder: `homeOption` when given, else `envHome` (TANKVIEW_HOME) when set and not
-// empty, else the folder of the executable. Made absolute, without a trailing separator.
+// empty, else for an installed program the user's folder (UserProgramFolder of XDG_DATA_HOME and
+// HOME), else the folder of the executable. Made absolute, without a trailing separator.
 std::filesystem::path ResolveProgramFolder(std::string_view homeOption, const char* envHome,
                                            const std::filesystem::path& executable);
+
+// The files an installed program brings along (help, the installation mark):
+// <prefix>/share/tankview for an executable in <prefix>/bin. Computed from the executable, so that
+// a staged or relocated installation finds its own.
+std::filesystem::path InstalledDataFolder(const std::filesystem::path& executable);
+
+// True for a program installed by its package or `cmake --install` (its data folder carries the
+// installation mark); false for a program run from its build tree or from a program folder of its
+// own, the only kind that may replace its executable with an update.
+bool IsInstalledProgram(const std::filesystem::path& executable);
+inline constexpr const char* kInstalledMark = "installed";
+
+// The program folder of an installed program for this user: $XDG_DATA_HOME/tankview when that is an
+// absolute path, else $HOME/.local/share/tankview (HOME from the user database when unset).
+std::filesystem::path UserProgramFolder(const char* xdgDataHome, const char* home);
 
 // The folders directly below the program folder.
 inline constexpr const char* kLogsFolder = "Logs";
@@ -21,6 +40,13 @@ inline constexpr const char* kTmpFolder = "Tmp";
 inline constexpr const char* kHelpFolder = "Help";
 
 std::filesystem::path JournalFilePath(const std::filesystem::path& programFolder);
+
+// The help files, tried in this order: the program folder's own Help first, then the Help that an
+// installed program brings along. Nullopt when none exists.
+inline constexpr const char* kHelpFileNames[] = {"Polarmark_rus.chm", "Polarmark_rus.exe",
+                                                 "Polarmark_rus.pdf", "Polarmark_rus.html"};
+std::optional<std::filesystem::path> FindHelpFile(const std::filesystem::path& programFolder,
+                                                  const std::filesystem::path& executable);
 
 // Deletes every file and sub-folder inside `folder` (sub-folder contents first); the folder itself
 // stays. Stops at the first entry that cannot be deleted and returns false then. A symbolic link is
@@ -39,15 +65,15 @@ class InstanceLock {
     };
 
     InstanceLock() = default;
-    ~InstanceLock() { Release(); }
+    ~InstanceLock() { release(); }
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Opens (creates) the lock file of the folder and tries to lock it without waiting.
-    State Acquire(const std::filesystem::path& programFolder);
-    void Release();
+    State acquire(const std::filesystem::path& programFolder);
+    void release();
     State state() const { return state_; }
 
     static constexpr const char* kFileName = "tankview.lock";

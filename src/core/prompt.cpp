@@ -19,11 +19,11 @@ std::string Trimmed(std::string s) {
 
 }  // namespace
 
-void StreamPrompt::Message(PromptIcon, std::string_view caption, std::string_view text) {
+void StreamPrompt::message(PromptIcon, std::string_view caption, std::string_view text) {
     out_ << caption << ": " << text << std::endl;
 }
 
-PromptAnswer StreamPrompt::Ask(PromptIcon, std::string_view caption, std::string_view text,
+PromptAnswer StreamPrompt::ask(PromptIcon, std::string_view caption, std::string_view text,
                                bool withCancel) {
     out_ << caption << ": " << text << (withCancel ? " [y/n/c] " : " [y/n] ");
     if (fixed_) {

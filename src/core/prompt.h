@@ -17,9 +17,9 @@ class Prompt {
   public:
     virtual ~Prompt() = default;
     // A message with an OK button: caption, text and icon as the caller gives them.
-    virtual void Message(PromptIcon icon, std::string_view caption, std::string_view text) = 0;
+    virtual void message(PromptIcon icon, std::string_view caption, std::string_view text) = 0;
     // A question with Yes and No buttons (and Cancel when `withCancel`).
-    virtual PromptAnswer Ask(PromptIcon icon, std::string_view caption, std::string_view text,
+    virtual PromptAnswer ask(PromptIcon icon, std::string_view caption, std::string_view text,
                              bool withCancel = false) = 0;
 };
 
@@ -30,8 +30,8 @@ class StreamPrompt : public Prompt {
   public:
     StreamPrompt(std::istream& in, std::ostream& out, std::optional<PromptAnswer> fixed = {})
         : in_(in), out_(out), fixed_(fixed) {}
-    void Message(PromptIcon icon, std::string_view caption, std::string_view text) override;
-    PromptAnswer Ask(PromptIcon icon, std::string_view caption, std::string_view text,
+    void message(PromptIcon icon, std::string_view caption, std::string_view text) override;
+    PromptAnswer ask(PromptIcon icon, std::string_view caption, std::string_view text,
                      bool withCancel = false) override;
 
   private:

@@ -49,7 +49,7 @@ std::optional<long long> ParseInteger(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> SettingsFile::ReadRaw(std::string_view section,
+std::optional<std::string> SettingsFile::readRaw(std::string_view section,
                                                  std::string_view key) const {
     CSimpleIniA ini;
     if (!LoadIni(file_, ini)) return std::nullopt;
@@ -58,27 +58,27 @@ std::optional<std::string> SettingsFile::ReadRaw(std::string_view section,
     return FromCp1251(v);
 }
 
-std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
+std::string SettingsFile::readText(std::string_view section, std::string_view key,
                                    std::string_view fallback) const {
-    auto v = ReadRaw(section, key);
+    auto v = readRaw(section, key);
     return v ? *v : std::string(fallback);
 }
 
-int SettingsFile::ReadInt(std::string_view section, std::string_view key, int fallback) const {
-    const auto raw = ReadRaw(section, key);
+int SettingsFile::readInt(std::string_view section, std::string_view key, int fallback) const {
+    const auto raw = readRaw(section, key);
     if (!raw) return fallback;
     const auto v = ParseInteger(*raw);
     if (!v || *v < INT32_MIN || *v > INT32_MAX) return fallback;
     return static_cast<int>(*v);
 }
 
-bool SettingsFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
-    return ReadInt(section, key, fallback ? 1 : 0) != 0;
+bool SettingsFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
+    return readInt(section, key, fallback ? 1 : 0) != 0;
 }
 
-double SettingsFile::ReadReal(std::string_view section, std::string_view key,
+double SettingsFile::readReal(std::string_view section, std::string_view key,
                               double fallback) const {
-    const auto raw = ReadRaw(section, key);
+    const auto raw = readRaw(section, key);
     if (!raw) return fallback;
     // The Windows program wrote reals with the regional separator; accept a comma as well.
     std::string s = Trim(*raw);
@@ -91,14 +91,14 @@ double SettingsFile::ReadReal(std::string_view section, std::string_view key,
     return v;
 }
 
-double SettingsFile::ReadTime(std::string_view section, std::string_view key,
+double SettingsFile::readTime(std::string_view section, std::string_view key,
                               double fallback) const {
-    const auto raw = ReadRaw(section, key);
+    const auto raw = readRaw(section, key);
     if (!raw) return fallback;
     return ParseTimeOfDay(Trim(*raw)).value_or(fallback);
 }
 
-bool SettingsFile::WriteText(std::string_view section, std::string_view key,
+bool SettingsFile::writeText(std::string_view section, std::string_view key,
                              std::string_view value) {
     CSimpleIniA ini;
     if (std::filesystem::exists(file_) && !LoadIni(file_, ini)) return false;
@@ -118,32 +118,32 @@ bool SettingsFile::WriteText(std::string_view section, std::string_view key,
     return !ec;
 }
 
-bool SettingsFile::WriteInt(std::string_view section, std::string_view key, int value) {
-    return WriteText(section, key, std::to_string(value));
+bool SettingsFile::writeInt(std::string_view section, std::string_view key, int value) {
+    return writeText(section, key, std::to_string(value));
 }
 
-bool SettingsFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-    return WriteText(section, key, value ? "1" : "0");
+bool SettingsFile::writeBool(std::string_view section, std::string_view key, bool value) {
+    return writeText(section, key, value ? "1" : "0");
 }
 
-bool SettingsFile::WriteReal(std::string_view section, std::string_view key, double value) {
+bool SettingsFile::writeReal(std::string_view section, std::string_view key, double value) {
     // Shortest text that reads back to the same double, always with a full stop.
-    return WriteText(section, key, fmt::format("{}", value));
+    return writeText(section, key, fmt::format("{}", value));
 }
 
-bool SettingsFile::WriteTime(std::string_view section, std::string_view key, double fraction) {
-    return WriteText(section, key, FormatTimeOfDay(fraction));
+bool SettingsFile::writeTime(std::string_view section, std::string_view key, double fraction) {
+    return writeText(section, key, FormatTimeOfDay(fraction));
 }
 
 Settings LoadSettings(const SettingsFile& f) {
     Settings s;
     auto byte = [&](const char* sec, const char* key, int def) {
-        return static_cast<uint8_t>(f.ReadInt(sec, key, def) & 0xFF);
+        return static_cast<uint8_t>(f.readInt(sec, key, def) & 0xFF);
     };
-    s.autostart = f.ReadBool("Automat", "Autostart", false);
-    s.autoclose = f.ReadBool("Automat", "Autoclose", false);
-    s.autoread = f.ReadBool("Automat", "Autoread", false);
-    s.useWinShedule = f.ReadBool("Automat", "UseWinShedule", false);
+    s.autostart = f.readBool("Automat", "Autostart", false);
+    s.autoclose = f.readBool("Automat", "Autoclose", false);
+    s.autoread = f.readBool("Automat", "Autoread", false);
+    s.useWinShedule = f.readBool("Automat", "UseWinShedule", false);
     s.cycle = byte("Automat", "Cycle", 0);
     if (s.cycle > 2) s.cycle = 0;
     s.day = byte("Automat", "Day", 0);
@@ -151,31 +151,31 @@ Settings LoadSettings(const SettingsFile& f) {
     s.ofWeek = byte("Automat", "OfWeek", 0);
     if (s.ofWeek > 7) s.ofWeek = 1;
     s.searchTryNum = byte("Options", "SearchTryNum", 1);
-    s.time = f.ReadTime("Automat", "Time", 0.0);
+    s.time = f.readTime("Automat", "Time", 0.0);
     s.period = byte("Options", "Period", 1);
-    s.useTray = f.ReadBool("Tray", "UseTray", false);
-    s.minOnStart = f.ReadBool("Tray", "MinOnStart", false);
-    s.showBaloon = f.ReadBool("Tray", "ShowBaloon", false);
+    s.useTray = f.readBool("Tray", "UseTray", false);
+    s.minOnStart = f.readBool("Tray", "MinOnStart", false);
+    s.showBaloon = f.readBool("Tray", "ShowBaloon", false);
     s.baloonTimeOut = byte("Tray", "BaloonTimeOut", 5);
     return s;
 }
 
 bool SaveSettings(SettingsFile& f, const Settings& s) {
     bool ok = true;
-    ok &= f.WriteBool("Automat", "Autostart", s.autostart);
-    ok &= f.WriteBool("Automat", "Autoclose", s.autoclose);
-    ok &= f.WriteBool("Automat", "Autoread", s.autoread);
-    ok &= f.WriteBool("Automat", "UseWinShedule", s.useWinShedule);
-    ok &= f.WriteInt("Automat", "Cycle", s.cycle);
-    ok &= f.WriteInt("Automat", "Day", s.day);
-    ok &= f.WriteInt("Automat", "OfWeek", s.ofWeek);
-    ok &= f.WriteInt("Options", "SearchTryNum", s.searchTryNum);
-    ok &= f.WriteTime("Automat", "Time", s.time);
-    ok &= f.WriteBool("Tray", "UseTray", s.useTray);
-    ok &= f.WriteBool("Tray", "MinOnStart", s.minOnStart);
-    ok &= f.WriteBool("Tray", "ShowBaloon", s.showBaloon);
-    ok &= f.WriteInt("Tray", "BaloonTimeOut", s.baloonTimeOut);
-    ok &= f.WriteInt("Options", "Period", s.period);
+    ok &= f.writeBool("Automat", "Autostart", s.autostart);
+    ok &= f.writeBool("Automat", "Autoclose", s.autoclose);
+    ok &= f.writeBool("Automat", "Autoread", s.autoread);
+    ok &= f.writeBool("Automat", "UseWinShedule", s.useWinShedule);
+    ok &= f.writeInt("Automat", "Cycle", s.cycle);
+    ok &= f.writeInt("Automat", "Day", s.day);
+    ok &= f.writeInt("Automat", "OfWeek", s.ofWeek);
+    ok &= f.writeInt("Options", "SearchTryNum", s.searchTryNum);
+    ok &= f.writeTime("Automat", "Time", s.time);
+    ok &= f.writeBool("Tray", "UseTray", s.useTray);
+    ok &= f.writeBool("Tray", "MinOnStart", s.minOnStart);
+    ok &= f.writeBool("Tray", "ShowBaloon", s.showBaloon);
+    ok &= f.writeInt("Tray", "BaloonTimeOut", s.baloonTimeOut);
+    ok &= f.writeInt("Options", "Period", s.period);
     return ok;
 }
 

@@ -24,32 +24,32 @@ using TextKey = SettingKey<const char*>;
 class SettingsFile {
   public:
     explicit SettingsFile(std::filesystem::path file) : file_(std::move(file)) {}
-    const std::filesystem::path& Path() const { return file_; }
+    const std::filesystem::path& path() const { return file_; }
 
-    std::optional<std::string> ReadRaw(std::string_view section, std::string_view key) const;
-    std::string ReadText(std::string_view section, std::string_view key,
+    std::optional<std::string> readRaw(std::string_view section, std::string_view key) const;
+    std::string readText(std::string_view section, std::string_view key,
                          std::string_view fallback) const;
-    int ReadInt(std::string_view section, std::string_view key, int fallback) const;
-    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
-    double ReadReal(std::string_view section, std::string_view key, double fallback) const;
+    int readInt(std::string_view section, std::string_view key, int fallback) const;
+    bool readBool(std::string_view section, std::string_view key, bool fallback) const;
+    double readReal(std::string_view section, std::string_view key, double fallback) const;
     // Time of day as a fraction of a day.
-    double ReadTime(std::string_view section, std::string_view key, double fallback) const;
+    double readTime(std::string_view section, std::string_view key, double fallback) const;
 
     // False when the file could not be written; the file is then left as it was.
-    bool WriteText(std::string_view section, std::string_view key, std::string_view value);
-    bool WriteInt(std::string_view section, std::string_view key, int value);
-    bool WriteBool(std::string_view section, std::string_view key, bool value);
-    bool WriteReal(std::string_view section, std::string_view key, double value);
-    bool WriteTime(std::string_view section, std::string_view key, double fraction);
+    bool writeText(std::string_view section, std::string_view key, std::string_view value);
+    bool writeInt(std::string_view section, std::string_view key, int value);
+    bool writeBool(std::string_view section, std::string_view key, bool value);
+    bool writeReal(std::string_view section, std::string_view key, double value);
+    bool writeTime(std::string_view section, std::string_view key, double fraction);
 
-    int Read(const IntKey& k) const { return ReadInt(k.section, k.key, k.fallback); }
-    bool Read(const BoolKey& k) const { return ReadBool(k.section, k.key, k.fallback); }
-    double Read(const RealKey& k) const { return ReadReal(k.section, k.key, k.fallback); }
-    std::string Read(const TextKey& k) const { return ReadText(k.section, k.key, k.fallback); }
-    bool Write(const IntKey& k, int v) { return WriteInt(k.section, k.key, v); }
-    bool Write(const BoolKey& k, bool v) { return WriteBool(k.section, k.key, v); }
-    bool Write(const RealKey& k, double v) { return WriteReal(k.section, k.key, v); }
-    bool Write(const TextKey& k, std::string_view v) { return WriteText(k.section, k.key, v); }
+    int read(const IntKey& k) const { return readInt(k.section, k.key, k.fallback); }
+    bool read(const BoolKey& k) const { return readBool(k.section, k.key, k.fallback); }
+    double read(const RealKey& k) const { return readReal(k.section, k.key, k.fallback); }
+    std::string read(const TextKey& k) const { return readText(k.section, k.key, k.fallback); }
+    bool write(const IntKey& k, int v) { return writeInt(k.section, k.key, v); }
+    bool write(const BoolKey& k, bool v) { return writeBool(k.section, k.key, v); }
+    bool write(const RealKey& k, double v) { return writeReal(k.section, k.key, v); }
+    bool write(const TextKey& k, std::string_view v) { return writeText(k.section, k.key, v); }
 
   private:
     std::filesystem::path file_;

@@ -1,48 +1,11 @@
 #include "radio/commands.h"
 
 #include <algorithm>
-#include <initializer_list>
+
+#include "core/catalogue.h"
 
 namespace tv::radio {
 namespace {
-
-struct CodeParam {
-    std::initializer_list<uint8_t> codes;
-    uint8_t parameter;
-};
-
-// Which parameter holds the clock differs between reading and writing; both tables are fixed by
-// the sensors' firmware.
-const CodeParam kClockRead[] = {
-    {{11, 13}, 28},     {{14, 16}, 6},          {{15}, 27},        {{17}, 7},
-    {{19, 42}, 5},      {{26, 61}, 15},         {{27}, 10},        {{28, 51}, 14},
-    {{29}, 21},         {{31, 52, 62, 85}, 17}, {{53, 63, 68}, 8}, {{55, 65, 81}, 16},
-    {{56, 66, 82}, 18}, {{57, 67}, 11},         {{83, 88}, 9},     {{86}, 19},
-    {{87}, 12},
-};
-
-const CodeParam kClockWrite[] = {
-    {{11, 13}, 13},     {{14, 16, 17, 53, 63}, 8},
-    {{15, 87}, 12},     {{19, 26, 31, 42}, 6},
-    {{27, 57, 67}, 11}, {{28, 51, 61, 86}, 15},
-    {{29}, 20},         {{52, 62, 85}, 17},
-    {{55, 65, 81}, 16}, {{56, 66}, 14},
-    {{68, 83}, 9},      {{82}, 18},
-    {{88}, 10},
-};
-
-std::optional<uint8_t> Lookup(std::span<const CodeParam> table, uint8_t code) {
-    for (const auto& row : table)
-        if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end())
-            return row.parameter;
-    return std::nullopt;
-}
-
-constexpr uint8_t kFnInfo = 0x04;
-constexpr uint8_t kFnSetParameter = 0x06;
-constexpr uint8_t kFnSetClock = 0x12;
-constexpr uint8_t kFnArchiveBlock = 0x14;
-constexpr uint8_t kFnArchiveStatus = 0x15;
 
 // second, minute, hour, day, month, year − 2000
 std::optional<std::array<uint8_t, 6>> ClockBytes(core::DateTime t) {
@@ -55,22 +18,6 @@ std::optional<std::array<uint8_t, 6>> ClockBytes(core::DateTime t) {
 }
 
 }  // namespace
-
-std::optional<uint8_t> ClockReadParameter(uint8_t dataCode) {
-    return Lookup(kClockRead, dataCode);
-}
-std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode) {
-    return Lookup(kClockWrite, dataCode);
-}
-
-bool SetsClockByParameter(uint8_t dataCode) {
-    static constexpr uint8_t kCodes[] = {11, 13, 19, 26, 27, 28, 31, 42, 51, 52, 53, 55, 56, 57};
-    return std::find(std::begin(kCodes), std::end(kCodes), dataCode) != std::end(kCodes);
-}
-
-uint8_t InfoParameter(uint8_t dataCode) {
-    return (dataCode == 11 || dataCode == 13 || dataCode == 15) ? 18 : 0;
-}
 
 void SensorCommands::NoteSignal(const Frame& answer, bool withFlags) {
     const size_t len = answer.length();
@@ -126,9 +73,9 @@ SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& senso
 }
 
 std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddress& s) {
-    const uint8_t args[] = {InfoParameter(s.dataCode), 0, 1};
+    const uint8_t args[] = {core::IdentificationParameter(s.dataCode), 0, 1};
     Frame a;
-    if (!Relay(s, kFnInfo, args, timeouts_.sensorMs, true, a)) return std::nullopt;
+    if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     if (a.code() != kStatusOk || a.bytes[8] != 1) return std::nullopt;
     SensorInfoBytes info{};
     std::copy_n(a.bytes.begin() + 9, info.size(), info.begin());
@@ -137,11 +84,11 @@ std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddres
 }
 
 std::optional<core::DateTime> SensorCommands::ReadSensorClock(const SensorAddress& s) {
-    const auto param = ClockReadParameter(s.dataCode);
-    if (!param) return std::nullopt;
-    const uint8_t args[] = {*param, 0, 1};
+    const auto clock = core::ClockOf(s.dataCode);
+    if (!clock) return std::nullopt;
+    const uint8_t args[] = {clock->readParameter, 0, 1};
     Frame a;
-    if (!Relay(s, kFnInfo, args, timeouts_.sensorMs, true, a)) return std::nullopt;
+    if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     if (a.code() != kStatusOk) return std::nullopt;
     const auto& b = a.bytes;
     const auto t = core::EncodeDateTime({2000 + b[14], b[13], b[12], b[11], b[10], b[9] & 0x7F, 0});
@@ -161,22 +108,23 @@ bool SensorCommands::SetClockDirect(const SensorAddress& s, core::DateTime t) {
 }
 
 bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime t) {
-    const auto param = ClockWriteParameter(s.dataCode);
-    const auto clock = ClockBytes(t);
-    if (!param || !clock) return false;
-    std::array<uint8_t, 9> args{*param, 0, 1};
-    std::copy(clock->begin(), clock->end(), args.begin() + 3);
+    const auto clock = core::ClockOf(s.dataCode);
+    const auto bytes = ClockBytes(t);
+    if (!clock || !bytes) return false;
+    std::array<uint8_t, 9> args{clock->writeParameter, 0, 1};
+    std::copy(bytes->begin(), bytes->end(), args.begin() + 3);
     Frame a;
     // The sensor's result code decides; the status byte is not examined, nor the stop flag.
-    if (!Relay(s, kFnSetParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1)
+    if (!Relay(s, kFnWriteParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1)
         return false;
     NoteSignal(a, false);
     return true;
 }
 
 bool SensorCommands::SetSensorClock(const SensorAddress& s, core::DateTime t) {
-    if (s.serial == 0 || s.password == 0 || !ClockWriteParameter(s.dataCode)) return false;
-    return SetsClockByParameter(s.dataCode) ? SetClockByParameter(s, t) : SetClockDirect(s, t);
+    const auto clock = core::ClockOf(s.dataCode);
+    if (s.serial == 0 || s.password == 0 || !clock) return false;
+    return clock->direct ? SetClockDirect(s, t) : SetClockByParameter(s, t);
 }
 
 std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddress& s,
@@ -198,7 +146,7 @@ std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddre
 bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start,
                                       uint8_t count, uint8_t recordSize,
                                       std::vector<uint8_t>& records) {
-    if (recordSize == 0 || count == 0 || count * recordSize > kMaxBlockBytes) return false;
+    if (recordSize == 0 || count == 0 || count * recordSize > core::kMaxBlockBytes) return false;
     uint8_t args[4] = {archive, 0, 0, count};
     PutU16(&args[1], start);
     Frame a;
@@ -212,31 +160,6 @@ bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, u
     records.assign(a.bytes.begin() + 9, a.bytes.begin() + 9 + static_cast<long>(bytes));
     NoteSignal(a, false);
     return true;
-}
-
-bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes) {
-    if (bytes.size() > kMaxPayload - 3) return false;
-    std::array<uint8_t, kMaxPayload> p{};
-    PutU16(&p[0], pageOffset);
-    p[2] = static_cast<uint8_t>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
-    Frame a;
-    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs,
-                          false, a) &&
-           a.code() == kStatusOk;
-}
-
-bool SensorCommands::FirmwareCommitPage(uint8_t page) {
-    const uint8_t p[] = {page};
-    Frame a;
-    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) &&
-           a.code() == kStatusOk;
-}
-
-bool SensorCommands::FirmwareFinish() {
-    Frame a;
-    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) &&
-           a.code() == kStatusOk;
 }
 
 }  // namespace tv::radio

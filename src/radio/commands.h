@@ -1,10 +1,16 @@
 #pragma once
 // The requests the program sends through the reader: the search list, and the requests relayed
-// by radio to one sensor (identity, clock, archive status and blocks), plus the firmware steps.
-// Each is one exchange on the link; retries belong to the callers.
+// by radio to one sensor (identity, clock, archive status and blocks). Each is one exchange on the
+// link; retries belong to the callers.
+//
+// The reader's firmware requests (a block into the page buffer with kCmdFirmwarePage, the page
+// check with kCmdFirmwareCheck, the end with kCmdFirmwareFinish, all with a 200 ms time-out) come
+// back here with the firmware update that sends them; until then nothing calls them, and
+// `git log -S FirmwareWriteBlock` finds the version that had them.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/datetime.h"
@@ -45,23 +51,12 @@ struct ArchiveStatus {
 
 using SensorInfoBytes = std::array<uint8_t, 20>;
 
-// Clock parameters by data code; nullopt for a code outside the tables.
-std::optional<uint8_t> ClockReadParameter(uint8_t dataCode);
-std::optional<uint8_t> ClockWriteParameter(uint8_t dataCode);
-// True for the codes whose clock is set through their clock parameter (function 0x06).
-bool SetsClockByParameter(uint8_t dataCode);
-// Identification parameter asked by ReadSensorInfo.
-uint8_t InfoParameter(uint8_t dataCode);
-
-inline constexpr int kMaxBlockBytes = 120;
-
 // How long each command waits for its answer. The defaults are what the reader and the sensors
 // need; a test against a simulated reader with no radio delay may shorten them.
 struct CommandTimeouts {
     int searchMs = 16000;
     int sensorMs = 1200;
     int blockMs = 100;
-    int firmwareMs = 200;
 };
 
 class SensorCommands {
@@ -70,7 +65,6 @@ class SensorCommands {
 
     // The object's radio channel, 0-based (the configured channel minus one).
     void SetChannel(uint8_t channel) { channel_ = channel; }
-    uint8_t Channel() const { return channel_; }
     void SetTimeouts(const CommandTimeouts& t) { timeouts_ = t; }
 
     SearchResult SearchSensors(const std::vector<SearchEntry>& sensors);
@@ -78,20 +72,16 @@ class SensorCommands {
     std::optional<core::DateTime> ReadSensorClock(const SensorAddress& s);
     bool SetClockDirect(const SensorAddress& s, core::DateTime t);
     bool SetClockByParameter(const SensorAddress& s, core::DateTime t);
-    // Refuses (without sending) a sensor without serial or password or with an unknown data code.
+    // Refuses (without sending) a sensor without serial or password or with an unknown data code;
+    // sets the clock the way the catalogue says the sensor's model wants it.
     bool SetSensorClock(const SensorAddress& s, core::DateTime t);
     std::optional<ArchiveStatus> ReadArchiveStatus(const SensorAddress& s, uint8_t archive);
     // Up to count × RecordSize bytes, whole records, newest record first.
     bool ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
                           uint8_t recordSize, std::vector<uint8_t>& records);
 
-    bool FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes);
-    bool FirmwareCommitPage(uint8_t page);
-    bool FirmwareFinish();
-
     // From the last successful relayed answer.
     uint8_t SignalLevel() const { return signalLevel_; }
-    uint8_t StateFlags() const { return stateFlags_; }
     bool BatteryOk() const { return (stateFlags_ & 0x02) != 0; }
 
   private:

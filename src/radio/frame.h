@@ -23,6 +23,13 @@ inline constexpr uint8_t kCmdFirmwareCheck = 0xF2;
 inline constexpr uint8_t kCmdFirmwareFinish = 0xF3;
 inline constexpr uint8_t kReaderDeviceKind = 5;
 
+// Functions of the requests the reader relays by radio to one sensor.
+inline constexpr uint8_t kFnReadParameter = 0x04;
+inline constexpr uint8_t kFnWriteParameter = 0x06;
+inline constexpr uint8_t kFnSetClock = 0x12;
+inline constexpr uint8_t kFnArchiveBlock = 0x14;
+inline constexpr uint8_t kFnArchiveStatus = 0x15;
+
 // A frame in a fixed buffer: no allocation per exchange.
 struct Frame {
     std::array<uint8_t, kMaxFrame> bytes{};

@@ -1,11 +1,18 @@
 #include "radio/scan.h"
 
+#include <algorithm>
+
 #include "core/journal.h"
 
 namespace tv::radio {
 
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath) {
     return "Радиосчитыватель № " + std::to_string(serial) + " на " + PortDisplayName(portPath);
+}
+
+std::string NoAccessText(const std::string& portPath) {
+    return "Нет доступа к порту " + portPath +
+           ": добавьте пользователя в группу dialout и войдите в систему заново";
 }
 
 ReaderScan::ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister, int periodMs)
@@ -91,13 +98,39 @@ bool ReaderScan::TryPort(const std::string& port) {
     return link_.ReadReaderInfo(port) || link_.ReadReaderInfo(port);
 }
 
+void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
+    auto has = [](const std::vector<std::string>& list, const std::string& port) {
+        return std::find(list.begin(), list.end(), port) != list.end();
+    };
+    // The search looks every second: a device is journaled when it appears closed, not again
+    // while it stays so; unplugged and plugged back, it is told anew.
+    std::string show = shownDenied_;
+    for (const std::string& port : denied) {
+        if (has(denied_, port)) continue;
+        core::AddJournalEntry(core::kJournalWarning, NoAccessText(port));
+        show = port;
+    }
+    denied_ = denied;
+    if (!has(denied, show)) show = denied.empty() ? std::string() : denied.front();
+    if (show == shownDenied_) return;
+    shownDenied_ = show;
+    const std::string text = show.empty() ? std::string(kNoReaderText) : NoAccessText(show);
+    {
+        std::lock_guard lock(mutex_);
+        status_ = text;
+    }
+    observer_.OnReaderState(false, text);
+}
+
 void ReaderScan::Run(std::stop_token st) {
     while (!st.stop_requested()) {
         // Search.
         std::string found;
         while (found.empty()) {
             if (!SafePoint(st)) return;
-            for (const auto& port : lister_()) {
+            const PortSurvey ports = lister_();
+            TellDenied(ports.denied);
+            for (const auto& port : ports.free) {
                 if (!SafePoint(st)) return;
                 if (TryPort(port)) {
                     found = port;
@@ -108,6 +141,7 @@ void ReaderScan::Run(std::stop_token st) {
             if (found.empty() && !Sleep(st)) return;
         }
         const std::string text = ReaderStatusText(link_.ReaderSerial(), found);
+        shownDenied_.clear();  // the label names the reader now
         {
             std::lock_guard lock(mutex_);
             present_ = true;

@@ -1,7 +1,8 @@
 #pragma once
 // The reader scan: finds the port on which a reader answers, watches it once a second, and
 // declares it lost after two misses in a row. A reading or the firmware window pauses it; it then
-// waits between two of its steps, never in the middle of an exchange.
+// waits between two of its steps, never in the middle of an exchange. A device that this user may
+// not open is told, with the fix, instead of a silent "no reader".
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "radio/link.h"
+#include "radio/serial_port.h"
 
 namespace tv::radio {
 
@@ -22,12 +24,15 @@ class ReaderObserver {
 
 inline constexpr const char* kNoReaderText = "Радиосчитыватель не подключен";
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath);
+// What the reader label, the journal and tankview-cli say of a serial device this user may not
+// open: on Linux it belongs to the group dialout, and a new group counts from the next log-in.
+std::string NoAccessText(const std::string& portPath);
 
 class ReaderScan {
   public:
-    using PortLister = std::function<std::vector<std::string>()>;
+    using PortLister = std::function<PortSurvey()>;
 
-    ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister = ListSerialPorts,
+    ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister = SurveySerialPorts,
                int periodMs = 1000);
     ~ReaderScan() { Stop(); }
 
@@ -48,6 +53,8 @@ class ReaderScan {
     // The safe point: waits while paused; false when asked to stop.
     bool SafePoint(std::stop_token& st);
     bool TryPort(const std::string& port);
+    // Tells each device that became closed to this user, once while it stays plugged in.
+    void TellDenied(const std::vector<std::string>& denied);
 
     RadioLink& link_;
     ReaderObserver& observer_;
@@ -61,6 +68,9 @@ class ReaderScan {
     bool present_ = false;
     std::string port_;
     std::string status_ = kNoReaderText;
+    // Scan thread only: the closed devices of the last search, and the one the label names.
+    std::vector<std::string> denied_;
+    std::string shownDenied_;
     std::jthread thread_;
 };
 

@@ -8,27 +8,35 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
 namespace tv::radio {
 
 bool SerialPort::Open(const std::string& path) {
+    return OpenChecked(path) == 0;
+}
+
+int SerialPort::OpenChecked(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno ? errno : EIO;
     // TIOCEXCL keeps other programs out (root excepted); the lock keeps every copy of ours out,
     // root or not, and is released by the kernel if we die.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !::isatty(fd)) {
+        const int error = ::isatty(fd) ? EBUSY : ENOTTY;
         ::close(fd);
-        return false;
+        return error;
     }
     ::ioctl(fd, TIOCEXCL);
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
+    auto fail = [fd] {
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
-        return false;
-    }
+        return ENOTTY;
+    };
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return fail();
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -37,19 +45,19 @@ bool SerialPort::Open(const std::string& path) {
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, B230400);
     ::cfsetospeed(&tio, B230400);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        ::close(fd);
-        return false;
-    }
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail();
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIC, &lines);  // a pty has no modem lines; that is not an error
     fd_ = fd;
     Purge();
-    return true;
+    return 0;
 }
 
 void SerialPort::Close() {
     if (fd_ >= 0) {
+        // The exclusive mode outlives our descriptor while another end keeps the device open (the
+        // simulator holds its pty): left on, it would shut out every later open but root's.
+        ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;
     }
@@ -72,14 +80,16 @@ bool IsRealLegacyPort(const std::string& path) {
     return real;
 }
 
-bool IsFree(const std::string& path) {
-    SerialPort p;
-    return p.Open(path);
-}
-
 }  // namespace
 
-std::vector<std::string> ListSerialPorts() {
+PortAccess ProbeSerialPort(const std::string& path) {
+    SerialPort p;
+    const int error = p.OpenChecked(path);
+    if (error == 0) return PortAccess::kFree;
+    return error == EACCES || error == EPERM ? PortAccess::kDenied : PortAccess::kUnusable;
+}
+
+PortSurvey SurveySerialPorts() {
     namespace fs = std::filesystem;
     std::vector<std::string> machine;
     std::error_code ec;
@@ -92,21 +102,35 @@ std::vector<std::string> ListSerialPorts() {
         }
     }
     std::sort(machine.begin(), machine.end());
-    std::vector<std::string> out;
-    for (const auto& p : machine)
-        if (IsFree(p)) out.push_back(p);
     if (const char* env = std::getenv("TANKVIEW_PORTS")) {
         std::string list = env;
         size_t start = 0;
         while (start <= list.size()) {
             const size_t end = std::min(list.find(':', start), list.size());
             const std::string p = list.substr(start, end - start);
-            if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end() && IsFree(p))
-                out.push_back(p);
+            if (!p.empty() && std::find(machine.begin(), machine.end(), p) == machine.end())
+                machine.push_back(p);
             start = end + 1;
         }
     }
+    PortSurvey out;
+    for (const auto& p : machine) {
+        switch (ProbeSerialPort(p)) {
+            case PortAccess::kFree:
+                out.free.push_back(p);
+                break;
+            case PortAccess::kDenied:
+                out.denied.push_back(p);
+                break;
+            case PortAccess::kUnusable:
+                break;
+        }
+    }
     return out;
+}
+
+std::vector<std::string> ListSerialPorts() {
+    return SurveySerialPorts().free;
 }
 
 std::string PortDisplayName(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
 
 namespace tv::reading {
@@ -39,7 +40,7 @@ ArchiveFetch::ArchiveFetch(const radio::ArchiveStatus& snapshot, int count, Bloc
     : snapshot_(snapshot),
       offset_(static_cast<int>(convention)),
       capacity_(snapshot.capacity),
-      perBlock_(snapshot.recordSize ? radio::kMaxBlockBytes / snapshot.recordSize : 0) {
+      perBlock_(snapshot.recordSize ? core::kMaxBlockBytes / snapshot.recordSize : 0) {
     total_ = std::clamp(count, 0, capacity_);
     hi_ = fetchHi_ = total_;
     if (total_ > 0 && perBlock_ > 0)

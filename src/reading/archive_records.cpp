@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
 namespace tv::reading {
@@ -47,32 +47,25 @@ int64_t U16(std::span<const uint8_t> r, size_t at) {
     return radio::GetU16(r, at);
 }
 
-// The catalogue lists a code's tables in archive order; the driving-quality sensors keep no level
-// archive, so their first table is archive 2.
-uint8_t FirstArchive(std::span<const store::ArchiveTable> tables) {
-    return !tables.empty() && tables.front() == store::ArchiveTable::kRide ? 2 : 1;
-}
-
-std::optional<store::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
-    const auto tables = store::ArchiveTables(code);
-    const int index = archive - FirstArchive(tables);
-    if (index < 0 || index >= static_cast<int>(tables.size())) return std::nullopt;
-    return tables[static_cast<size_t>(index)];
+std::optional<core::ArchiveTable> TableOf(uint8_t code, uint8_t archive) {
+    for (const core::ArchiveTable table : core::ArchiveTables(code))
+        if (core::ArchiveNumber(table) == archive) return table;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::vector<uint8_t> ArchivesOf(uint8_t code) {
-    const auto tables = store::ArchiveTables(code);
     std::vector<uint8_t> archives;
-    for (size_t i = 0; i < std::max<size_t>(tables.size(), 1); ++i)
-        archives.push_back(static_cast<uint8_t>(FirstArchive(tables) + i));
+    for (const core::ArchiveTable table : core::ArchiveTables(code))
+        archives.push_back(core::ArchiveNumber(table));
+    if (archives.empty()) archives.push_back(1);
     return archives;
 }
 
 std::string ArchiveLabel(uint8_t code, uint8_t archive) {
-    const auto kind = store::KindOf(code);
-    if (kind == store::SensorKind::kFuelLevel || kind == store::SensorKind::kDrivingQuality) {
+    const auto kind = core::KindOf(code);
+    if (kind == core::SensorKind::kFuelLevel || kind == core::SensorKind::kDrivingQuality) {
         switch (archive) {
             case 1:
                 return "Чтение: архив уровня топлива";
@@ -86,34 +79,13 @@ std::string ArchiveLabel(uint8_t code, uint8_t archive) {
 }
 
 std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<const uint8_t> r) {
-    using store::ArchiveTable;
+    using core::ArchiveTable;
     const auto table = TableOf(code, archive);
     if (!table) return std::nullopt;
     RecordRow row;
     row.kind = *table;
-    row.table = store::ArchiveTableName(*table).data();
-    size_t need = 0;
-    switch (*table) {
-        case ArchiveTable::kFuel:
-        case ArchiveTable::kFuelShort:
-            need = 10;
-            break;
-        case ArchiveTable::kRide:
-            need = 13;
-            break;
-        case ArchiveTable::kEmer:
-        case ArchiveTable::kPassenger:
-        case ArchiveTable::kDetector:
-        case ArchiveTable::kMoto:
-            need = 6;
-            break;
-        case ArchiveTable::kRotate:
-            need = 8;
-            break;
-        default:
-            need = 7;
-    }
-    if (r.size() < need) return std::nullopt;
+    row.table = core::ArchiveTableName(*table).data();
+    if (r.size() < core::RecordSize(*table)) return std::nullopt;
 
     row.time = {2000 + r[4], r[3], r[2], r[1], r[0] & 0x7F, 0, 0};
     row.validTime = core::EncodeDateTime(row.time).has_value();

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
 #include "radio/commands.h"
-#include "store/catalogue.h"
 
 namespace tv::reading {
 
@@ -43,7 +43,7 @@ using RowValue = std::variant<int64_t, double>;
 // One record turned into a row: its table, its time and its values in the table's column order
 // after Dati.
 struct RecordRow {
-    store::ArchiveTable kind = store::ArchiveTable::kFuel;
+    core::ArchiveTable kind = core::ArchiveTable::kFuel;
     const char* table = nullptr;  // its name
     core::DateTimeFields time;    // second filled in by the duplicate counter where it applies
     bool validTime = false;

@@ -200,97 +200,103 @@ void ReadingController::Search(size_t index, bool& proceed) {
     }
 }
 
+// The sensor's identity, its battery warning and its name from the identification text.
+bool ReadingController::IdentifySensor(const SensorStep& step) {
+    std::optional<radio::SensorInfoBytes> info;
+    for (int t = 0; t < kInfoTries && !info; ++t) {
+        info = radio_.ReadSensorInfo(step.addr);
+        if (!info && link_.StopRequested()) return false;
+    }
+    if (!info) {
+        SensorError(step.sensor, step.objectIndex, "Ошибка 21");
+        return false;
+    }
+    observer_.OnSignalLevel(step.sensor, radio_.SignalLevel());
+    ShowSensorStatus(step, "Соединение");
+    std::string alias;
+    for (uint8_t b : *info) {
+        if (b == 0) break;
+        alias.push_back(static_cast<char>(b));
+    }
+    UpdateSensorAlias(options_.home, step.s.tableSerial, alias);
+    if (!radio_.BatteryOk()) {
+        batteryList_.push_back(step.s.serialText);
+        core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", step.objectId,
+                              step.s.serialText);
+    }
+    return true;
+}
+
+// Clock: read, compare, then always set.
+bool ReadingController::SetClock(const SensorStep& step) {
+    const std::string& serial = step.s.serialText;
+    auto warnClock = [&](const std::string& text) {
+        if (std::find(clockList_.begin(), clockList_.end(), serial) == clockList_.end())
+            clockList_.push_back(serial);
+        core::AddJournalEntry(core::kJournalWarning, text, step.objectId, serial);
+    };
+    std::optional<core::DateTime> sensorTime;
+    for (int t = 0; t < kClockTries && !sensorTime; ++t)
+        sensorTime = radio_.ReadSensorClock(step.addr);
+    if (!sensorTime) warnClock("Ошибка чтения времени");
+    const core::DateTime now = core::Now();
+    if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes)
+        warnClock("Разница времени внутренних часов и времени компьютера составляет более 5 минут");
+    bool clockSet = false;
+    for (int t = 0; t < kClockTries && !clockSet; ++t)
+        clockSet = radio_.SetSensorClock(step.addr, now);
+    if (!clockSet) SensorError(step.sensor, step.objectIndex, "Ошибка синхронизации времени");
+    return clockSet;
+}
+
+// The new records of every archive, stored with where the download stopped.
+bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppedEarly) {
+    const auto& obj = objects_[step.objectIndex];
+    std::vector<radio::SearchEntry> list;
+    for (size_t k = 0; k < obj.sensors.size(); ++k)
+        list.push_back({{obj.sensors[k].serial, obj.sensors[k].password, 0}, readMarks_[k]});
+    SensorDownloadEvents events(observer_, step.sensor);
+    const auto slots = LoadArchiveSlots(options_.home, step.addr.dataCode, step.s);
+    const DownloadResult download = DownloadArchives(radio_, link_, step.addr, slots, list, events,
+                                                     step.objectId, step.s.serialText);
+    if (download.stoppedEarly) anyStoppedEarly = true;
+
+    ShowSensorStatus(step, "Сохранение данных");
+    observer_.OnAliasRestored(step.sensor, step.s.alias);
+    StoreSummary summary;
+    const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
+    if (link_.StopRequested()) return false;
+    if (stored != 0) {
+        SensorError(step.sensor, step.objectIndex, "Ошибка сохранения данных");
+        return false;
+    }
+    readMarks_[step.sensor] = true;
+    for (const auto& [archive, rows] : summary.stored)
+        observer_.OnSensorStored(step.sensor, archive, rows);
+    ShowSensorStatus(step, download.stoppedEarly ? "Данные считаны не полностью" : "OK");
+    return true;
+}
+
+void ReadingController::ShowSensorStatus(const SensorStep& step, const std::string& text) {
+    observer_.OnSensorBar(step.sensor, {text, 1, 1, kBarGreen});
+    core::AddJournalEntry(core::kJournalOk, text, step.objectId, step.s.serialText);
+}
+
 bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
     const auto& obj = objects_[objectIndex];
     const auto& s = obj.sensors[i];
-    const std::string objectId = std::to_string(obj.id);
     const auto code = ParseNumber(s.dataCodeText);
     if (!code || *code < 0 || *code > 255) {
         SetObjectText(objectIndex, "Ошибка 16");
         result_.store(ReadingResult::kFailed);
         return false;
     }
-    const radio::SensorAddress addr{s.serial, s.password, static_cast<uint8_t>(*code)};
-    auto status = [&](const std::string& text) {
-        observer_.OnSensorBar(i, {text, 1, 1, kBarGreen});
-        core::AddJournalEntry(core::kJournalOk, text, objectId, s.serialText);
-    };
-
-    // Identification.
-    std::optional<radio::SensorInfoBytes> info;
-    for (int t = 0; t < kInfoTries && !info; ++t) {
-        info = radio_.ReadSensorInfo(addr);
-        if (!info && link_.StopRequested()) return false;
-    }
-    if (!info) {
-        SensorError(i, objectIndex, "Ошибка 21");
-        return false;
-    }
-    observer_.OnSignalLevel(i, radio_.SignalLevel());
-    status("Соединение");
-    std::string alias;
-    for (uint8_t b : *info) {
-        if (b == 0) break;
-        alias.push_back(static_cast<char>(b));
-    }
-    UpdateSensorAlias(options_.home, s.tableSerial, alias);
-
-    // Battery.
-    if (!radio_.BatteryOk()) {
-        batteryList_.push_back(s.serialText);
-        core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", objectId,
-                              s.serialText);
-    }
-
-    // Clock: read, compare, then always set.
-    auto inClockList = [&] {
-        return std::find(clockList_.begin(), clockList_.end(), s.serialText) != clockList_.end();
-    };
-    std::optional<core::DateTime> sensorTime;
-    for (int t = 0; t < kClockTries && !sensorTime; ++t) sensorTime = radio_.ReadSensorClock(addr);
-    if (!sensorTime) {
-        if (!inClockList()) clockList_.push_back(s.serialText);
-        core::AddJournalEntry(core::kJournalWarning, "Ошибка чтения времени", objectId,
-                              s.serialText);
-    }
-    const core::DateTime now = core::Now();
-    if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes) {
-        if (!inClockList()) clockList_.push_back(s.serialText);
-        core::AddJournalEntry(
-            core::kJournalWarning,
-            "Разница времени внутренних часов и времени компьютера составляет более 5 минут",
-            objectId, s.serialText);
-    }
-    bool clockSet = false;
-    for (int t = 0; t < kClockTries && !clockSet; ++t) clockSet = radio_.SetSensorClock(addr, now);
-    if (!clockSet) {
-        SensorError(i, objectIndex, "Ошибка синхронизации времени");
-        return false;
-    }
-
-    // Archives.
-    std::vector<radio::SearchEntry> list;
-    for (size_t k = 0; k < obj.sensors.size(); ++k)
-        list.push_back({{obj.sensors[k].serial, obj.sensors[k].password, 0}, readMarks_[k]});
-    SensorDownloadEvents events(observer_, i);
-    const auto slots = LoadArchiveSlots(options_.home, addr.dataCode, s);
-    const DownloadResult download =
-        DownloadArchives(radio_, link_, addr, slots, list, events, objectId, s.serialText);
-    if (download.stoppedEarly) anyStoppedEarly = true;
-
-    status("Сохранение данных");
-    observer_.OnAliasRestored(i, s.alias);
-    StoreSummary summary;
-    const int stored = StoreArchives(options_.home, addr.dataCode, s, download, &summary);
-    if (link_.StopRequested()) return false;
-    if (stored != 0) {
-        SensorError(i, objectIndex, "Ошибка сохранения данных");
-        return false;
-    }
-    readMarks_[i] = true;
-    for (const auto& [archive, rows] : summary.stored) observer_.OnSensorStored(i, archive, rows);
-    status(download.stoppedEarly ? "Данные считаны не полностью" : "OK");
-    return true;
+    const SensorStep step{objectIndex,
+                          i,
+                          s,
+                          std::to_string(obj.id),
+                          {s.serial, s.password, static_cast<uint8_t>(*code)}};
+    return IdentifySensor(step) && SetClock(step) && DownloadAndStore(step, anyStoppedEarly);
 }
 
 void ReadingController::ReadObject(size_t index) {

@@ -140,7 +140,8 @@ class ReadingController {
     bool StartReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
                       const ReadingOptions& options);
     void StopReading();
-    // On the window's thread after OnReadingThreadEnded. True when another object's thread was started.
+    // On the window's thread after OnReadingThreadEnded. True when another object's thread was
+    // started.
     bool FinishReading();
 
     bool Running() const { return running_.load(); }
@@ -156,7 +157,19 @@ class ReadingController {
     void StartObject(size_t index);
     void ReadObject(size_t index);
     void Search(size_t index, bool& proceed);
+    // One sensor of the object being read, step by step.
+    struct SensorStep {
+        size_t objectIndex;
+        size_t sensor;
+        const ReadingSensor& s;
+        std::string objectId;
+        radio::SensorAddress addr;
+    };
     bool ReadSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
+    bool IdentifySensor(const SensorStep& step);
+    bool SetClock(const SensorStep& step);
+    bool DownloadAndStore(const SensorStep& step, bool& anyStoppedEarly);
+    void ShowSensorStatus(const SensorStep& step, const std::string& text);
     void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
     void SetObjectText(size_t index, const std::string& text);
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -26,13 +26,13 @@ int64_t TableSerial(const ReadingSensor& s) {
 // Newest record first, for the last data time: the code's first table (a full fuel sensor's level
 // counts only where its movement was recorded too); empty for a code outside the catalogue.
 std::string NewestQuery(int code) {
-    const auto tables = store::ArchiveTables(code);
+    const auto tables = core::ArchiveTables(code);
     if (tables.empty()) return {};
-    if (tables.front() == store::ArchiveTable::kFuel)
+    if (tables.front() == core::ArchiveTable::kFuel)
         return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
                "ORDER BY Fuel.Dati DESC";
     return fmt::format("SELECT Dati FROM {} WHERE Dati<=?1 ORDER BY Dati DESC",
-                       store::ArchiveTableName(tables.front()));
+                       core::ArchiveTableName(tables.front()));
 }
 
 // The rows already stored at a record's time, to keep a record that comes a second time (a ring
@@ -49,7 +49,7 @@ class StoredRows {
         if (!st) {
             int rc = SQLITE_OK;
             st = db_.prepare(
-                fmt::format("SELECT * FROM {} WHERE Dati=?1;", store::ArchiveTableName(row.kind)),
+                fmt::format("SELECT * FROM {} WHERE Dati=?1;", core::ArchiveTableName(row.kind)),
                 &rc);
             if (!st) return rc;
         }
@@ -83,7 +83,7 @@ class StoredRows {
     }
 
     store::Connection& db_;
-    std::map<store::ArchiveTable, store::Statement> selects_;
+    std::map<core::ArchiveTable, store::Statement> selects_;
 };
 
 }  // namespace
@@ -124,7 +124,7 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
 
     DuplicateCounter dup;
     StoredRows stored(db);
-    std::map<store::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
+    std::map<core::ArchiveTable, store::Statement> inserts;  // one prepared statement per table
     for (const auto& arc : download.archives) {
         const size_t rs = arc.recordSize;
         for (int i = 0; i < arc.count; ++i) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "sim/models.h"
 
 namespace tv::sim {
@@ -193,20 +194,6 @@ std::string ParseDevice(const json& j, DeviceModes& d) {
     return {};
 }
 
-// Reports the kind of sensor offers, as the object editor would choose them.
-std::vector<int> ReportCodes(Behaviour b) {
-    switch (b) {
-        case Behaviour::kFuelFull:
-            return {1, 2, 3};
-        case Behaviour::kFuelLevel:
-            return {2};
-        case Behaviour::kDrivingQuality:
-            return {1, 3};
-        default:
-            return {1};
-    }
-}
-
 }  // namespace
 
 Fleet DemoFleet() {
@@ -281,7 +268,9 @@ std::string ValidateFleet(const Fleet& fleet) {
             if (s.serial == 0 || s.serial > 0xFFFFFF) return sw + ": serial must be 1 to 16777215";
             if (!serials.insert(s.serial).second) return sw + ": serial used twice";
             if (s.intervalMin < 0) return sw + ": interval_min must not be negative";
-            if (s.calibration.size() > 200) return sw + ": more than 200 calibration points";
+            if (s.calibration.size() > core::kMaxCalibrationPoints)
+                return sw + ": more than " + std::to_string(core::kMaxCalibrationPoints) +
+                       " calibration points";
             for (const auto& [archive, capacity] : s.capacity) {
                 bool has = false;
                 for (const auto& a : model->archives) has = has || a.number == archive;
@@ -538,13 +527,10 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
                    {"serial", s.serial},
                    {"password", s.password},
                    {"name", s.name}};
-        const auto model = FindModel(s.dataCode);
-        const bool fuel = model && (model->behaviour == Behaviour::kFuelFull ||
-                                    model->behaviour == Behaviour::kFuelLevel);
-        if (fuel) sj["calibration"] = CalibrationTo(s.calibration);
+        if (core::IsFuelCode(s.dataCode)) sj["calibration"] = CalibrationTo(s.calibration);
         j["sensors"].push_back(sj);
-        if (!model) continue;
-        for (int rep : ReportCodes(model->behaviour))
+        if (!core::IsKnownCode(s.dataCode)) continue;
+        for (int rep : core::ReportCodes(s.dataCode))
             j["reports"].push_back({{"rep_code", rep}, {"serial", s.serial}});
         j["parameters"].push_back({{"serial", s.serial},
                                    {"parameter", 1},

@@ -1,11 +1,16 @@
 #pragma once
 // What each simulated sensor model has inside: its archives (ring capacity and record size), the
 // parameter numbers it answers its identification and clock on, and whether it knows the direct
-// clock-setting function. The device keeps its own table: it is the device, not the program.
+// clock-setting function. The facts of the models come from the sensor catalogue; the ring sizes
+// and how records are generated are the simulator's own.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <vector>
+
+#include "core/catalogue.h"
+#include "radio/frame.h"
 
 namespace tv::sim {
 
@@ -34,7 +39,7 @@ struct ArchiveSpec {
 struct ModelSpec {
     uint8_t dataCode = 0;
     Behaviour behaviour = Behaviour::kFuelLevel;
-    std::string_view model;  // short ASCII model name, the start of the identification text
+    std::string model;  // short ASCII model name, the start of the identification text
     uint8_t identParameter = 0;
     uint8_t clockReadParameter = 0;
     uint8_t clockWriteParameter = 0;
@@ -42,20 +47,17 @@ struct ModelSpec {
     std::vector<ArchiveSpec> archives;
 };
 
-// nullopt for a data code no model of ours carries.
+// nullopt for a data code outside the catalogue.
 std::optional<ModelSpec> FindModel(uint8_t dataCode);
 
-// Every data code a simulated sensor may have, in increasing order.
-const std::vector<uint8_t>& KnownDataCodes();
-
 // Function codes of relayed requests.
-inline constexpr uint8_t kFnReadParameter = 0x04;
-inline constexpr uint8_t kFnWriteParameter = 0x06;
-inline constexpr uint8_t kFnSetClock = 0x12;
-inline constexpr uint8_t kFnArchiveBlock = 0x14;
-inline constexpr uint8_t kFnArchiveStatus = 0x15;
+using radio::kFnArchiveBlock;
+using radio::kFnArchiveStatus;
+using radio::kFnReadParameter;
+using radio::kFnSetClock;
+using radio::kFnWriteParameter;
 
 // Largest block of records a sensor sends in one radio answer.
-inline constexpr size_t kMaxBlockBytes = 120;
+inline constexpr size_t kMaxBlockBytes = core::kMaxBlockBytes;
 
 }  // namespace tv::sim

@@ -93,6 +93,16 @@ int CheckAdminPassword(const std::filesystem::path& file, std::string_view diges
     return stored == digest ? 1 : 0;
 }
 
+int FactoryPasswordInPlace(const std::filesystem::path& file) {
+    return CheckAdminPassword(file, kFactoryPasswordDigest);
+}
+
+std::string NewPasswordFault(std::string_view password, std::string_view repeated) {
+    if (password.empty()) return "Пароль не может быть пустым";
+    if (password != repeated) return "Пароли не совпадают";
+    return {};
+}
+
 int ChangeAdminPassword(const std::filesystem::path& file, std::string_view newPassword,
                         bool changed) {
     Connection db;

@@ -3,6 +3,7 @@
 // analysis thresholds, the schema version and the administrator password digest. The records of
 // the sensors live in their own files (sensor_db.h).
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "store/paths.h"
@@ -46,6 +47,13 @@ int MigrateMainDatabase(const DataPaths& paths, int fromVersion);
 // 1 when the digest equals the stored one (case-sensitive), 0 when it differs, -1 when the
 // database cannot be opened or read.
 int CheckAdminPassword(const std::filesystem::path& file, std::string_view digest);
+
+// 1 while the stored digest is still the factory one (no administrator password was chosen yet),
+// 0 when another is stored, -1 when the database cannot be read.
+int FactoryPasswordInPlace(const std::filesystem::path& file);
+
+// Why a new administrator password typed twice is refused, empty when it is taken.
+std::string NewPasswordFault(std::string_view password, std::string_view repeated);
 
 // Results of ChangeAdminPassword (0 is success).
 inline constexpr int kPasswordDatabaseFailed = 1;

@@ -122,13 +122,13 @@ class Migration {
     int moveArchivesOf(uint32_t serial) {
         struct Old {
             std::string name;
-            ArchiveTable table;
+            core::ArchiveTable table;
             bool present;
         };
         const std::string s = fmt::format("{:06}", serial);
-        Old old[] = {{"DTF" + s, ArchiveTable::kFuel, false},
-                     {"DTR" + s, ArchiveTable::kRide, false},
-                     {"DTE" + s, ArchiveTable::kEmer, false}};
+        Old old[] = {{"DTF" + s, core::ArchiveTable::kFuel, false},
+                     {"DTR" + s, core::ArchiveTable::kRide, false},
+                     {"DTE" + s, core::ArchiveTable::kEmer, false}};
         bool any = false;
         for (Old& o : old) {
             const Probe p = main_.probe(fmt::format("SELECT * FROM {};", o.name));
@@ -160,19 +160,19 @@ class Migration {
         return tx.commit() == SQLITE_OK ? 0 : kMigrateFailed;
     }
 
-    int copyArchive(const std::string& oldTable, ArchiveTable table, Connection& db) {
+    int copyArchive(const std::string& oldTable, core::ArchiveTable table, Connection& db) {
         int rc = SQLITE_OK;
         Statement from = main_.prepare(fmt::format("SELECT * FROM {};", oldTable), &rc);
         if (!from) return rc;
         Statement to = db.prepare(ArchiveInsertSql(table), &rc);
         if (!to) return rc;
-        const int integers = to.parameterCount() - (table == ArchiveTable::kFuel ? 2 : 1);
+        const int integers = to.parameterCount() - (table == core::ArchiveTable::kFuel ? 2 : 1);
         while ((rc = from.step()) == SQLITE_ROW) {
             rc = to.bind(1, from.columnText(0));
             for (int c = 1; c <= integers && rc == SQLITE_OK; ++c)
                 rc = to.bind(c + 1, from.columnInt(c));
             // The raw fuel level keeps one decimal.
-            if (table == ArchiveTable::kFuel && rc == SQLITE_OK)
+            if (table == core::ArchiveTable::kFuel && rc == SQLITE_OK)
                 rc = to.bind(5, std::round(from.columnDouble(4) * 10.0) / 10.0);
             if (rc == SQLITE_OK) rc = to.run();
             if (rc != SQLITE_OK) return rc;

@@ -15,11 +15,11 @@ using core::PromptAnswer;
 using core::PromptIcon;
 
 void Error(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.Message(PromptIcon::kError, caption, text);
+    prompt.message(PromptIcon::kError, caption, text);
 }
 
 void Warning(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.Message(PromptIcon::kWarning, caption, text);
+    prompt.message(PromptIcon::kWarning, caption, text);
 }
 
 // Every draft serial that is not one of `own` must be free: 0, or kCommandRefused after the
@@ -64,7 +64,7 @@ bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
 
 std::optional<size_t> FindObject(const ObjectList& list, uint32_t id) {
     const auto it =
-        std::find_if(list.begin(), list.end(), [id](const AObject& o) { return o.ID == id; });
+        std::find_if(list.begin(), list.end(), [id](const ObjectEntry& o) { return o.ID == id; });
     if (it == list.end()) return std::nullopt;
     return static_cast<size_t>(it - list.begin());
 }
@@ -78,14 +78,15 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
     // file could not be deleted, say): a new sensor starts with an empty archive.
     for (const DraftSensor& s : draft.sensors) {
         const fs::path file =
-            paths.sensors() / (SensorFileStem(CodeFromText(s.DataCode), s.SerialText) + ".db");
+            paths.sensors() /
+            (SensorFileStem(core::CodeFromText(s.DataCode), s.SerialText) + ".db");
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
             Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");
             return kCommandRefused;
         }
     }
-    draft.changed = DraftChanges::All();
+    draft.changed = DraftChanges::all();
     const int rc = AddObject(paths, list, draft);
     if (rc == kObjectDatabaseFailed)
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
@@ -97,7 +98,7 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
 int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row, ObjectDraft draft,
                            core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
-    AObject& object = list[row];
+    ObjectEntry& object = list[row];
     if (!CheckName(draft, prompt)) return kCommandRefused;
     std::vector<ObjectSensor> current;
     if (LoadObjectSensors(paths, object.ID, current) != 0) {
@@ -126,13 +127,13 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
             draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
     }
     if (codeChanged &&
-        prompt.Ask(
+        prompt.ask(
             PromptIcon::kWarning, "Внимание",
             "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
             PromptAnswer::kYes)
         return kCommandRefused;
     if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
-    draft.changed = DraftChanges::All();
+    draft.changed = DraftChanges::all();
     const int rc = EditObject(paths, object, current, draft);
     if (rc >= 1 && rc <= 4)
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
@@ -144,7 +145,7 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
 int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
     const std::string name = list[row].Name;
-    if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "Вы действительно хотите удалить объект ''" + name + "''?") !=
         PromptAnswer::kYes)
         return kCommandRefused;

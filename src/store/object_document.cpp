@@ -10,7 +10,8 @@
 #include <map>
 #include <set>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
+#include "store/calibration_file.h"
 
 namespace tv::store {
 namespace {
@@ -20,7 +21,6 @@ using nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
 // What the object editor lets through.
-constexpr size_t kMaxCalibrationPoints = 200;
 constexpr size_t kMaxNameChars = 50;
 constexpr int64_t kMaxSerial = 0xFFFFFF;      // serials are 24 bits on the radio
 constexpr int64_t kMaxMemberSerial = 999999;  // members are kept as six digits each
@@ -47,78 +47,78 @@ class Reader {
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
-    bool Fail(const std::string& where, const std::string& what) {
+    bool fail(const std::string& where, const std::string& what) {
         if (error_.empty()) error_ = where.empty() ? what : where + ": " + what;
         return false;
     }
 
-    bool Keys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-        if (!j.is_object()) return Fail(where, "an object is expected");
+    bool keys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
+        if (!j.is_object()) return fail(where, "an object is expected");
         for (const auto& [key, value] : j.items()) {
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* a) { return key == a; }))
-                return Fail(where, "unknown key \"" + key + "\"");
+                return fail(where, "unknown key \"" + key + "\"");
         }
         return true;
     }
 
     // The value under `key` when it is there and of the wanted type; null after a failure.
-    const json* Field(const json& j, const std::string& where, const char* key,
+    const json* field(const json& j, const std::string& where, const char* key,
                       bool (json::*is)() const noexcept, const char* expected) {
         if (!j.contains(key)) {
-            Fail(where, fmt::format("\"{}\" is missing", key));
+            fail(where, fmt::format("\"{}\" is missing", key));
             return nullptr;
         }
         const json& v = j.at(key);
         if (!(v.*is)()) {
-            Fail(where, fmt::format("\"{}\" must be {}", key, expected));
+            fail(where, fmt::format("\"{}\" must be {}", key, expected));
             return nullptr;
         }
         return &v;
     }
 
     // An integer in [min, max]; `fallback` when the key is absent and one is given.
-    std::optional<int64_t> Int(const json& j, const std::string& where, const char* key,
-                               int64_t min, int64_t max, std::optional<int64_t> fallback = {}) {
+    std::optional<int64_t> integer(const json& j, const std::string& where, const char* key,
+                                   int64_t min, int64_t max, std::optional<int64_t> fallback = {}) {
         if (!j.contains(key) && fallback) return fallback;
-        const json* v = Field(j, where, key, &json::is_number_integer, "a whole number");
+        const json* v = field(j, where, key, &json::is_number_integer, "a whole number");
         if (!v) return std::nullopt;
         const int64_t n = v->get<int64_t>();
         if (n < min || n > max) {
-            Fail(where, fmt::format("\"{}\" must be {} to {}", key, min, max));
+            fail(where, fmt::format("\"{}\" must be {} to {}", key, min, max));
             return std::nullopt;
         }
         return n;
     }
 
     // A name of at most 50 characters.
-    std::optional<std::string> Text(const json& j, const std::string& where, const char* key) {
-        const json* v = Field(j, where, key, &json::is_string, "a text");
+    std::optional<std::string> text(const json& j, const std::string& where, const char* key) {
+        const json* v = field(j, where, key, &json::is_string, "a text");
         if (!v) return std::nullopt;
         std::string s = v->get<std::string>();
         if (Utf8Chars(s) > kMaxNameChars) {
-            Fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
+            fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
             return std::nullopt;
         }
         return s;
     }
 
-    std::optional<bool> Bool(const json& j, const std::string& where, const char* key,
-                             std::optional<bool> fallback) {
+    std::optional<bool> boolean(const json& j, const std::string& where, const char* key,
+                                std::optional<bool> fallback) {
         if (!j.contains(key)) return fallback;
         if (!j.at(key).is_boolean()) {
-            Fail(where, fmt::format("\"{}\" must be true or false", key));
+            fail(where, fmt::format("\"{}\" must be true or false", key));
             return std::nullopt;
         }
         return j.at(key).get<bool>();
     }
 
     // The array under `key`; an absent key is an empty list.
-    const json* Array(const json& j, const std::string& where, const char* key) {
+    const json* list(const json& j, const std::string& where, const char* key) {
         static const json kEmpty = json::array();
         if (!j.contains(key)) return &kEmpty;
         if (!j.at(key).is_array()) {
-            Fail(where, fmt::format("\"{}\" must be a list", key));
+            fail(where, fmt::format("\"{}\" must be a list", key));
             return nullptr;
         }
         return &j.at(key);
@@ -133,53 +133,56 @@ std::string Where(const char* list, size_t index) {
 }
 
 bool ReadCalibration(Reader& r, const json& j, const std::string& where, int code,
-                     std::vector<TarPoint>& points) {
-    const json* list = r.Array(j, where, "calibration");
+                     std::vector<CalibrationPoint>& points) {
+    const json* list = r.list(j, where, "calibration");
     if (!list) return false;
-    if (!list->empty() && !IsFuelCode(code))
-        return r.Fail(where, "only fuel level sensors have a calibration table");
-    if (list->size() > kMaxCalibrationPoints)
-        return r.Fail(where, fmt::format("a calibration table holds at most {} points",
-                                         kMaxCalibrationPoints));
+    if (!list->empty() && !core::IsFuelCode(code))
+        return r.fail(where, "only fuel level sensors have a calibration table");
+    if (list->size() > core::kMaxCalibrationPoints)
+        return r.fail(where, fmt::format("a calibration table holds at most {} points",
+                                         core::kMaxCalibrationPoints));
     for (size_t i = 0; i < list->size(); ++i) {
         const json& p = (*list)[i];
         const std::string pw = where + "." + Where("calibration", i);
-        if (!r.Keys(p, pw, {"raw", "liter"})) return false;
-        const auto raw = r.Int(p, pw, "raw", 0, 65535);
+        if (!r.keys(p, pw, {"raw", "liter"})) return false;
+        const auto raw = r.integer(p, pw, "raw", 0, 65535);
         if (!raw) return false;
         if (!p.contains("liter") || !p.at("liter").is_number())
-            return r.Fail(pw, "\"liter\" must be a number");
+            return r.fail(pw, "\"liter\" must be a number");
         points.push_back({static_cast<uint16_t>(*raw), p.at("liter").get<double>()});
     }
+    if (const std::string fault = CalibrationFault(points); !fault.empty())
+        return r.fail(where, fault);
+    points = SortedByRaw(std::move(points));
     return true;
 }
 
 bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, int>& codes) {
-    const json* list = r.Array(doc, "", "sensors");
+    const json* list = r.list(doc, "", "sensors");
     if (!list) return false;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("sensors", i);
-        if (!r.Keys(j, w, {"data_code", "serial", "password", "name", "calibration"})) return false;
-        const auto code = r.Int(j, w, "data_code", 0, 255);
+        if (!r.keys(j, w, {"data_code", "serial", "password", "name", "calibration"})) return false;
+        const auto code = r.integer(j, w, "data_code", 0, 255);
         if (!code) return false;
-        if (!IsKnownCode(static_cast<int>(*code)))
-            return r.Fail(w, fmt::format("unknown data code {}", *code));
-        const auto serial = r.Int(j, w, "serial", 1, kMaxSerial);
-        const auto password = serial ? r.Int(j, w, "password", 0, kMaxPassword) : std::nullopt;
-        const auto name = password ? r.Text(j, w, "name") : std::nullopt;
+        if (!core::IsKnownCode(static_cast<int>(*code)))
+            return r.fail(w, fmt::format("unknown data code {}", *code));
+        const auto serial = r.integer(j, w, "serial", 1, kMaxSerial);
+        const auto password = serial ? r.integer(j, w, "password", 0, kMaxPassword) : std::nullopt;
+        const auto name = password ? r.text(j, w, "name") : std::nullopt;
         if (!name) return false;
-        if (name->empty()) return r.Fail(w, "\"name\" is empty");
+        if (name->empty()) return r.fail(w, "\"name\" is empty");
         DraftSensor s;
         s.DataCode = std::to_string(*code);
         s.Serial = std::to_string(*serial);
         s.SerialText = fmt::format("{:06}", *serial);
-        s.Pswrd = std::to_string(*password);
+        s.Password = std::to_string(*password);
         s.Name = *name;
         if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
-        s.CalibrationModified = IsFuelCode(static_cast<int>(*code));
+        s.CalibrationModified = core::IsFuelCode(static_cast<int>(*code));
         if (!codes.emplace(static_cast<uint32_t>(*serial), static_cast<int>(*code)).second)
-            return r.Fail(w, fmt::format("Датчик номер {} уже существует", s.SerialText));
+            return r.fail(w, fmt::format("Датчик номер {} уже существует", s.SerialText));
         d.sensors.push_back(std::move(s));
     }
     return true;
@@ -187,40 +190,40 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
 
 bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
                         const std::map<uint32_t, int>& codes, std::map<int64_t, int>& kinds) {
-    const json* list = r.Array(doc, "", "virtual_sensors");
+    const json* list = r.list(doc, "", "virtual_sensors");
     if (!list) return false;
     std::set<std::string> names;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("virtual_sensors", i);
-        if (!r.Keys(j, w, {"id", "name", "type", "members"})) return false;
-        const auto id = r.Int(j, w, "id", 1, UINT32_MAX);
-        const auto name = id ? r.Text(j, w, "name") : std::nullopt;
-        const auto type = name ? r.Int(j, w, "type", 0, 255) : std::nullopt;
+        if (!r.keys(j, w, {"id", "name", "type", "members"})) return false;
+        const auto id = r.integer(j, w, "id", 1, UINT32_MAX);
+        const auto name = id ? r.text(j, w, "name") : std::nullopt;
+        const auto type = name ? r.integer(j, w, "type", 0, 255) : std::nullopt;
         if (!type) return false;
         if (*type != 11 && *type != 19 && *type != 51)
-            return r.Fail(w,
+            return r.fail(w,
                           "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
                           "(temperature)");
         if (name->empty() || !names.insert(*name).second)
-            return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
+            return r.fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
         if (!kinds.emplace(*id, static_cast<int>(*type)).second)
-            return r.Fail(w, fmt::format("the id {} is used twice", *id));
-        const json* members = r.Array(j, w, "members");
+            return r.fail(w, fmt::format("the id {} is used twice", *id));
+        const json* members = r.list(j, w, "members");
         if (!members) return false;
-        if (members->size() < 2) return r.Fail(w, "a virtual sensor needs at least two members");
+        if (members->size() < 2) return r.fail(w, "a virtual sensor needs at least two members");
         DraftVirtualSensor v;
         v.ID = std::to_string(*id);
         v.Alias = *name;
         v.Type = std::to_string(*type);
         for (const json& m : *members) {
-            if (!m.is_number_integer()) return r.Fail(w, "members are serials");
+            if (!m.is_number_integer()) return r.fail(w, "members are serials");
             const int64_t serial = m.get<int64_t>();
             const auto code = codes.find(static_cast<uint32_t>(serial));
             if (serial < 1 || serial > kMaxMemberSerial || code == codes.end())
-                return r.Fail(w, fmt::format("member {} is not a sensor of the object", serial));
-            if (!InKind(std::to_string(code->second), static_cast<int>(*type)))
-                return r.Fail(w, fmt::format("member {} is not of type {}", serial, *type));
+                return r.fail(w, fmt::format("member {} is not a sensor of the object", serial));
+            if (!core::InKind(std::to_string(code->second), static_cast<int>(*type)))
+                return r.fail(w, fmt::format("member {} is not of type {}", serial, *type));
             v.VirtList += fmt::format("{:06}", serial);
         }
         d.virtualSensors.push_back(std::move(v));
@@ -231,11 +234,11 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
 // The "serial" of a row and the data code of that sensor of the object.
 std::optional<std::pair<int64_t, int>> SensorOf(Reader& r, const json& j, const std::string& where,
                                                 const std::map<uint32_t, int>& codes) {
-    const auto serial = r.Int(j, where, "serial", 1, kMaxSerial);
+    const auto serial = r.integer(j, where, "serial", 1, kMaxSerial);
     if (!serial) return std::nullopt;
     const auto code = codes.find(static_cast<uint32_t>(*serial));
     if (code == codes.end()) {
-        r.Fail(where, fmt::format("{} is not a sensor of the object", *serial));
+        r.fail(where, fmt::format("{} is not a sensor of the object", *serial));
         return std::nullopt;
     }
     return std::pair{*serial, code->second};
@@ -244,31 +247,31 @@ std::optional<std::pair<int64_t, int>> SensorOf(Reader& r, const json& j, const 
 bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                     const std::map<uint32_t, int>& codes, const std::map<int64_t, int>& kinds,
                     std::set<int64_t>& virtualIds) {
-    const json* list = r.Array(doc, "", "parameters");
+    const json* list = r.list(doc, "", "parameters");
     if (!list) return false;
     std::set<std::string> aliases;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("parameters", i);
-        if (!r.Keys(j, w,
+        if (!r.keys(j, w,
                     {"serial", "virtual_sensor", "id", "parameter", "operation", "alias", "graph",
                      "color", "visible"}))
             return false;
         DraftParameter p;
         const bool isVirtual = j.contains("virtual_sensor");
         if (isVirtual == j.contains("serial"))
-            return r.Fail(w, "give either \"serial\" or \"virtual_sensor\"");
-        const auto number = r.Int(j, w, "parameter", 1, 16);
+            return r.fail(w, "give either \"serial\" or \"virtual_sensor\"");
+        const auto number = r.integer(j, w, "parameter", 1, 16);
         if (!number) return false;
         if (isVirtual) {
-            const auto vs = r.Int(j, w, "virtual_sensor", 1, UINT32_MAX);
-            const auto id = vs ? r.Int(j, w, "id", 1, UINT32_MAX) : std::nullopt;
-            const auto op = id ? r.Int(j, w, "operation", 1, 2) : std::nullopt;
+            const auto vs = r.integer(j, w, "virtual_sensor", 1, UINT32_MAX);
+            const auto id = vs ? r.integer(j, w, "id", 1, UINT32_MAX) : std::nullopt;
+            const auto op = id ? r.integer(j, w, "operation", 1, 2) : std::nullopt;
             if (!op) return false;
             if (!kinds.count(*vs))
-                return r.Fail(w, fmt::format("no virtual sensor with id {}", *vs));
+                return r.fail(w, fmt::format("no virtual sensor with id {}", *vs));
             if (!virtualIds.insert(*id).second)
-                return r.Fail(w, fmt::format("the id {} is used twice", *id));
+                return r.fail(w, fmt::format("the id {} is used twice", *id));
             p.ID = std::to_string(*id);
             p.Serial = "0";
             p.VSID = std::to_string(*vs);
@@ -277,9 +280,9 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
             const int64_t* serial = &code->first;
-            if (ParameterName(code->second, static_cast<int>(*number)).empty() ||
-                static_cast<size_t>(*number) > ParameterNames(code->second).size())
-                return r.Fail(
+            if (core::ParameterName(code->second, static_cast<int>(*number)).empty() ||
+                static_cast<size_t>(*number) > core::ParameterNames(code->second).size())
+                return r.fail(
                     w, fmt::format("data code {} has no parameter {}", code->second, *number));
             p.ID = "0";
             p.Serial = std::to_string(*serial);
@@ -287,13 +290,13 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             p.OperCode = std::to_string(kRealOperation);
         }
         p.DataCode = std::to_string(*number);
-        const auto alias = r.Text(j, w, "alias");
+        const auto alias = r.text(j, w, "alias");
         if (!alias) return false;
         if (alias->empty() || !aliases.insert(*alias).second)
-            return r.Fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *alias));
+            return r.fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *alias));
         p.Alias = *alias;
-        const auto graph = r.Bool(j, w, "graph", true);
-        const auto visible = graph ? r.Bool(j, w, "visible", *graph) : std::nullopt;
+        const auto graph = r.boolean(j, w, "graph", true);
+        const auto visible = graph ? r.boolean(j, w, "visible", *graph) : std::nullopt;
         if (!visible) return false;
         p.Graph = *graph;
         p.Visible = *visible;
@@ -304,7 +307,7 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                 stored = ColorFromDocument(c.get<std::string>());
             else if (c.is_number_integer())
                 stored = ColorFromDocument(std::to_string(c.get<int64_t>()));
-            if (!stored) return r.Fail(w, "\"color\" must be \"#RRGGBB\" or a whole number");
+            if (!stored) return r.fail(w, "\"color\" must be \"#RRGGBB\" or 0 to 16777215");
             p.Color = *stored;
         } else {
             p.Color = "0";
@@ -316,38 +319,38 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
 
 bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint32_t, int>& codes,
                  const std::set<int64_t>& virtualIds) {
-    const json* list = r.Array(doc, "", "reports");
+    const json* list = r.list(doc, "", "reports");
     if (!list) return false;
     std::set<std::pair<int64_t, std::string>> seen;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("reports", i);
-        if (!r.Keys(j, w, {"rep_code", "serial", "virtual_parameter"})) return false;
+        if (!r.keys(j, w, {"rep_code", "serial", "virtual_parameter"})) return false;
         const bool isVirtual = j.contains("virtual_parameter");
         if (isVirtual == j.contains("serial"))
-            return r.Fail(w, "give either \"serial\" or \"virtual_parameter\"");
-        const auto rep = r.Int(j, w, "rep_code", 1, 255);
+            return r.fail(w, "give either \"serial\" or \"virtual_parameter\"");
+        const auto rep = r.integer(j, w, "rep_code", 1, 255);
         if (!rep) return false;
         DraftReport report;
         report.RepCode = std::to_string(*rep);
         if (isVirtual) {
-            const auto id = r.Int(j, w, "virtual_parameter", 1, UINT32_MAX);
+            const auto id = r.integer(j, w, "virtual_parameter", 1, UINT32_MAX);
             if (!id) return false;
             if (!virtualIds.count(*id))
-                return r.Fail(w, fmt::format("no virtual parameter with id {}", *id));
+                return r.fail(w, fmt::format("no virtual parameter with id {}", *id));
             report.Serial = "0";
             report.VirtID = std::to_string(*id);
         } else {
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
             const int64_t* serial = &code->first;
-            if (ReportName(static_cast<int>(*rep), code->second).empty())
-                return r.Fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
+            if (core::ReportName(static_cast<int>(*rep), code->second).empty())
+                return r.fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
             report.Serial = std::to_string(*serial);
             report.VirtID = "0";
         }
         if (!seen.emplace(*rep, report.Serial + "/" + report.VirtID).second)
-            return r.Fail(w, "the same report twice");
+            return r.fail(w, "the same report twice");
         d.reports.push_back(std::move(report));
     }
     return true;
@@ -357,12 +360,13 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
     if (!doc.contains("thresholds")) return true;
     const json& j = doc.at("thresholds");
     const std::string w = "thresholds";
-    if (!r.Keys(j, w, {"up", "down", "rdown", "fwindow", "psg_int"})) return false;
-    const auto up = r.Int(j, w, "up", 0, kMaxFuelThreshold, 15);
-    const auto down = up ? r.Int(j, w, "down", 0, kMaxFuelThreshold, 15) : std::nullopt;
-    const auto rdown = down ? r.Int(j, w, "rdown", 0, kMaxFuelThreshold, 50) : std::nullopt;
-    const auto fwindow = rdown ? r.Int(j, w, "fwindow", 0, 15, 9) : std::nullopt;
-    const auto psg = fwindow ? r.Int(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
+    if (!r.keys(j, w, {"up", "down", "rdown", "fwindow", "psg_int"})) return false;
+    const auto up = r.integer(j, w, "up", 0, kMaxFuelThreshold, 15);
+    const auto down = up ? r.integer(j, w, "down", 0, kMaxFuelThreshold, 15) : std::nullopt;
+    const auto rdown = down ? r.integer(j, w, "rdown", 0, kMaxFuelThreshold, 50) : std::nullopt;
+    const auto fwindow = rdown ? r.integer(j, w, "fwindow", 0, 15, 9) : std::nullopt;
+    const auto psg =
+        fwindow ? r.integer(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
     if (!psg) return false;
     t = {std::to_string(*up), std::to_string(*down), std::to_string(*rdown),
          std::to_string(*fwindow), std::to_string(*psg)};
@@ -386,8 +390,9 @@ std::optional<std::string> ColorFromDocument(std::string_view text) {
         const uint32_t value = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
         return std::to_string(value);
     }
+    // The editor's colour choice gives plain RGB only; so does a document.
     const auto v = Decimal(text);
-    if (!v || *v < INT32_MIN || *v > UINT32_MAX) return std::nullopt;
+    if (!v || *v < 0 || *v > 0xFFFFFF) return std::nullopt;
     return std::to_string(*v);
 }
 
@@ -408,43 +413,45 @@ DocumentParse ParseObjectDocument(std::string_view text) {
     std::map<int64_t, int> kinds;   // virtual sensor id → member kind
     std::set<int64_t> virtualIds;   // ids of the virtual sensors' parameters
     const auto ok = [&] {
-        if (!r.Keys(doc, "document",
+        if (!r.keys(doc, "document",
                     {"name", "channel", "sensors", "virtual_sensors", "parameters", "reports",
                      "thresholds"}))
             return false;
-        const auto name = r.Text(doc, "", "name");
-        const auto channel = name ? r.Int(doc, "", "channel", 1, 16) : std::nullopt;
+        const auto name = r.text(doc, "", "name");
+        const auto channel = name ? r.integer(doc, "", "channel", 1, 16) : std::nullopt;
         if (!channel) return false;
         d.Name = *name;
-        d.Chan = std::to_string(*channel);
+        d.Channel = std::to_string(*channel);
         return ReadSensors(r, doc, d, codes) && ReadVirtualSensors(r, doc, d, codes, kinds) &&
                ReadParameters(r, doc, d, codes, kinds, virtualIds) &&
                ReadReports(r, doc, d, codes, virtualIds) && ReadThresholds(r, doc, d.thresholds);
     }();
     if (!ok) return {std::nullopt, r.error()};
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     return {std::move(d), {}};
 }
 
 std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson doc;
     doc["name"] = d.Name;
-    doc["channel"] = Number(d.Chan);
+    doc["channel"] = Number(d.Channel);
     ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
         ojson j = {{"data_code", Number(s.DataCode)},
                    {"serial", Number(s.Serial)},
-                   {"password", Number(s.Pswrd)},
+                   {"password", Number(s.Password)},
                    {"name", s.Name}};
-        if (IsFuelCode(s.DataCode)) {
+        if (core::IsFuelCode(s.DataCode)) {
             ojson points = ojson::array();
-            for (const TarPoint& p : s.Calibration)
+            for (const CalibrationPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});
             j["calibration"] = std::move(points);
         }
         sensors.push_back(std::move(j));
     }
-    ojson& virtuals = doc["virtual_sensors"] = ojson::array();
+    // What a document may leave out is left out: an object shown reads as the document it was
+    // added from.
+    ojson virtuals = ojson::array();
     for (const DraftVirtualSensor& v : d.virtualSensors) {
         ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
@@ -454,6 +461,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                             {"type", Number(v.Type)},
                             {"members", std::move(members)}});
     }
+    if (!virtuals.empty()) doc["virtual_sensors"] = std::move(virtuals);
     ojson& parameters = doc["parameters"] = ojson::array();
     for (const DraftParameter& p : d.parameters) {
         ojson j;
@@ -469,7 +477,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         j["graph"] = p.Graph;
         const std::string colour = ColorToDocument(p.Color);
         j["color"] = colour.starts_with('#') ? ojson(colour) : Number(colour);
-        j["visible"] = p.Visible.value_or(p.Graph);
+        if (p.Visible.value_or(p.Graph) != p.Graph) j["visible"] = *p.Visible;
         parameters.push_back(std::move(j));
     }
     ojson& reports = doc["reports"] = ojson::array();

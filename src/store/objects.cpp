@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kReplacedSuffix = ".replaced";
 constexpr int kRemovedFileTries = 3;
-constexpr size_t kMaxCalibrationPoints = 200;
 
 // A whole decimal number, optionally signed; nothing else around it.
 std::optional<int64_t> ParseNumber(std::string_view text) {
@@ -56,32 +55,31 @@ class FileChanges {
     FileChanges(const FileChanges&) = delete;
     FileChanges& operator=(const FileChanges&) = delete;
     ~FileChanges() {
-        if (!committed_) Undo();
+        if (!committed_) undo();
     }
 
     // Before a file is created at `file`, which does not exist yet: whatever lands there is ours.
-    void Created(const fs::path& file) { created_.push_back(file); }
+    void created(const fs::path& file) { created_.push_back(file); }
 
     // Moves an existing file (and a journal beside it) out of the way; false when it cannot be.
-    bool SetAside(const fs::path& file) {
+    bool setAside(const fs::path& file) {
         std::error_code ec;
-        const fs::path aside = Aside(file);
-        fs::rename(file, aside, ec);
+        fs::rename(file, aside(file), ec);
         if (ec) return false;
         const fs::path journal(file.string() + "-journal");
-        if (fs::exists(journal, ec)) fs::rename(journal, Aside(journal), ec);
+        if (fs::exists(journal, ec)) fs::rename(journal, aside(journal), ec);
         setAside_.push_back(file);
         return true;
     }
 
-    void DeleteAfterCommit(const fs::path& file) { deleteLater_.push_back(file); }
+    void deleteAfterCommit(const fs::path& file) { deleteLater_.push_back(file); }
 
     // The main transaction has committed: the changes stay. What cannot be deleted any more is
     // left on disk; the configuration no longer refers to it.
-    void Committed() {
+    void commit() {
         committed_ = true;
         for (const fs::path& file : setAside_) {
-            RemoveWithJournal(Aside(file));
+            RemoveWithJournal(aside(file));
         }
         for (const fs::path& file : deleteLater_) {
             for (int attempt = 0; attempt < kRemovedFileTries; ++attempt) {
@@ -95,15 +93,15 @@ class FileChanges {
     }
 
   private:
-    static fs::path Aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
+    static fs::path aside(const fs::path& file) { return file.string() + kReplacedSuffix; }
 
-    void Undo() {
+    void undo() {
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) RemoveWithJournal(*it);
         for (const fs::path& file : setAside_) {
             std::error_code ec;
-            fs::rename(Aside(file), file, ec);
+            fs::rename(aside(file), file, ec);
             const fs::path journal(file.string() + "-journal");
-            if (fs::exists(Aside(journal), ec)) fs::rename(Aside(journal), journal, ec);
+            if (fs::exists(aside(journal), ec)) fs::rename(aside(journal), journal, ec);
         }
     }
 
@@ -116,22 +114,22 @@ class FileChanges {
 // Creates a sensor's file with all its tables. A file already at that place belongs to someone
 // else (another object's sensor, or data waiting to be looked at): it is neither used nor deleted.
 int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_t serial,
-                     std::span<const TarPoint> points) {
+                     std::span<const CalibrationPoint> points) {
     std::error_code ec;
     if (fs::exists(file, ec) || ec) return kSensorTablesFailed;
-    files.Created(file);
+    files.created(file);
     return CreateSensorDatabase(file, code, serial, points);
 }
 
 // Up to 200 points of a sensor file's TarTable, by raw value; empty when the file or the table
 // cannot be read.
-std::vector<TarPoint> ReadCalibrationPoints(const fs::path& file) {
-    std::vector<TarPoint> points;
+std::vector<CalibrationPoint> ReadCalibrationPoints(const fs::path& file) {
+    std::vector<CalibrationPoint> points;
     Connection db;
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return points;
     Statement st = db.prepare("SELECT Raw, Liter FROM TarTable ORDER BY Raw;");
     if (!st) return points;
-    while (points.size() < kMaxCalibrationPoints && st.step() == SQLITE_ROW)
+    while (points.size() < core::kMaxCalibrationPoints && st.step() == SQLITE_ROW)
         points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
     return points;
 }
@@ -150,7 +148,7 @@ std::string Text(const Statement& st, int column, std::string_view ifNull = {}) 
 int InsertSensor(Connection& db, int64_t objectId, int64_t code, const DraftSensor& s,
                  const std::string* alias) {
     const auto serial = ParseUnsigned(s.Serial);
-    const auto password = ParseUnsigned(s.Pswrd);
+    const auto password = ParseUnsigned(s.Password);
     if (!serial || !password) return SQLITE_MISMATCH;
     if (alias)
         return db.exec(
@@ -245,12 +243,12 @@ std::string PeriodText(core::DateTime t) {
     return core::FormatDateTime(t);
 }
 
-AObject ObjectFromRow(const Statement& st, core::DateTime now) {
-    AObject o;
+ObjectEntry ObjectFromRow(const Statement& st, core::DateTime now) {
+    ObjectEntry o;
     o.ID = static_cast<uint32_t>(st.columnInt(0));
     o.IdText = std::to_string(o.ID);
     o.Name = st.columnText(1);
-    o.Chan = static_cast<uint8_t>(st.columnInt(2));
+    o.Channel = static_cast<uint8_t>(st.columnInt(2));
     const std::string actual = Text(st, 3);
     o.LastDataText = actual.empty() || actual == "1899-12-30 00:00:00"
                          ? std::string(kNoDataText)
@@ -276,18 +274,8 @@ AObject ObjectFromRow(const Statement& st, core::DateTime now) {
 
 }  // namespace
 
-std::array<std::string, 7> ObjectTableRow(const AObject& o) {
-    return {o.Name,
-            o.IdText,
-            o.LastDataText,
-            "Журнал",
-            std::to_string(o.Chan),
-            o.PeriodStartText,
-            o.PeriodEndText};
-}
-
 std::string SensorFileStem(int code, std::string_view serialText) {
-    return FileCode(code) + std::string(serialText);
+    return core::FileCode(code) + std::string(serialText);
 }
 
 int LoadObjects(const DataPaths& paths, ObjectList& list) {
@@ -313,7 +301,7 @@ int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
         return kObjectsDatabaseFailed;
     Transaction tx(db);
     if (tx.begin() != SQLITE_OK) return kPeriodsBeginFailed;
-    for (const AObject& o : list) {
+    for (const ObjectEntry& o : list) {
         if (db.exec("UPDATE Objects SET MinDati=?1, MaxDati=?2 WHERE ID=?3;", o.PeriodStartText,
                     o.PeriodEndText, o.ID) != SQLITE_OK)
             return kPeriodsUpdateFailed;
@@ -332,7 +320,7 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     const int64_t id = max.columnInt(0) + 1;
     max = Statement();
 
-    const auto chan = ParseNumber(draft.Chan);
+    const auto chan = ParseNumber(draft.Channel);
     if (!chan) return kObjectChannelOrTablesFailed;
     if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
                 *chan) != SQLITE_OK)
@@ -365,14 +353,14 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     if (InsertThresholds(db, id, draft.thresholds) != SQLITE_OK) return kObjectThresholdsFailed;
 
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
-    files.Committed();
+    files.commit();
 
-    AObject o;
+    ObjectEntry o;
     o.Name = draft.Name;
     o.ID = static_cast<uint32_t>(id);
     o.IdText = std::to_string(id);
     o.LastDataText = std::string(kNoDataText);
-    o.Chan = static_cast<uint8_t>(*chan);
+    o.Channel = static_cast<uint8_t>(*chan);
     list.push_back(std::move(o));
     return 0;
 }
@@ -409,9 +397,9 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
         if (exists && codeChanged) {
             // The records of the old code do not fit the new one. The old file is only set aside
             // until the edit commits, so that a failed edit gets it back.
-            if (!files.SetAside(file)) return kObjectChannelOrTablesFailed;
+            if (!files.setAside(file)) return kObjectChannelOrTablesFailed;
             exists = false;
-        } else if (exists && IsFuelCode(code32) && s.CalibrationModified) {
+        } else if (exists && core::IsFuelCode(code32) && s.CalibrationModified) {
             if (const int rc = WriteCalibration(file, s.Calibration); rc != 0) return rc;
         }
         if (!exists) {
@@ -421,7 +409,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
         // A new code with another file code leaves the old file unused: it goes with the commit.
         if (codeChanged) {
             const fs::path old = SensorFilePath(paths, static_cast<int>(*loaded), *serial);
-            if (old != file) files.DeleteAfterCommit(old);
+            if (old != file) files.deleteAfterCommit(old);
         }
     }
     return 0;
@@ -429,7 +417,7 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
 
 }  // namespace
 
-int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
+int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const ObjectSensor> current,
                const ObjectDraft& draft) {
     Connection db;
     Transaction tx(db);
@@ -441,8 +429,8 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
     if (draft.Name != object.Name &&
         db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
         return kObjectDatabaseFailed;
-    if (draft.Chan != std::to_string(object.Chan)) {
-        chan = ParseNumber(draft.Chan);
+    if (draft.Channel != std::to_string(object.Channel)) {
+        chan = ParseNumber(draft.Channel);
         if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
             return kObjectDatabaseFailed;
     }
@@ -480,13 +468,13 @@ int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSe
                 return code && serial &&
                        SensorFilePath(paths, static_cast<int>(*code), *serial) == file;
             });
-        if (!inUse && stem.find('/') == std::string::npos) files.DeleteAfterCommit(file);
+        if (!inUse && stem.find('/') == std::string::npos) files.deleteAfterCommit(file);
     }
 
     if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
-    files.Committed();
+    files.commit();
     object.Name = draft.Name;
-    if (chan) object.Chan = static_cast<uint8_t>(*chan);
+    if (chan) object.Channel = static_cast<uint8_t>(*chan);
     return 0;
 }
 
@@ -503,7 +491,7 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
     for (const ObjectSensor& s : sensors) {
         const fs::path file = SensorFilePath(paths, s.code, s.serial);
         std::error_code ec;
-        if (fs::exists(file, ec) && !files.SetAside(file)) return kDeleteSensorFileFailed;
+        if (fs::exists(file, ec) && !files.setAside(file)) return kDeleteSensorFileFailed;
     }
     for (const char* sql :
          {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
@@ -512,7 +500,7 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
         if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     }
     if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
-    files.Committed();
+    files.commit();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
     return 0;
 }
@@ -531,10 +519,10 @@ int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<Obj
     return rc == SQLITE_DONE ? 0 : kObjectsDatabaseFailed;
 }
 
-int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDraft& draft) {
+int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
-    draft.Chan = std::to_string(object.Chan);
+    draft.Channel = std::to_string(object.Channel);
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
@@ -557,9 +545,9 @@ int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDra
                  s.LoadedDataCode = s.DataCode;
                  s.Serial = std::to_string(serial);
                  s.SerialText = fmt::format("{:06}", serial);
-                 s.Pswrd = Text(st, 3, "0");
+                 s.Password = Text(st, 3, "0");
                  s.Name = Text(st, 4);
-                 if (IsFuelCode(code))
+                 if (core::IsFuelCode(code))
                      s.Calibration = ReadCalibrationPoints(SensorFilePath(paths, code, serial));
                  draft.sensors.push_back(std::move(s));
              }) &&

@@ -6,7 +6,6 @@
 //
 // Where the program takes values from its main window (the identification texts of the sensors,
 // the periods an object shows), the operations take them as plain inputs.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,38 +20,34 @@
 namespace tv::store {
 
 // One entry of the object list.
-struct AObject {
+struct ObjectEntry {
     std::string Name;
     uint32_t ID = 0;
     std::string IdText;        // ID in decimal
     std::string LastDataText;  // newest record as "dd.mm.yyyy hh:nn:ss", or "н/д"
-    uint8_t Chan = 0;          // radio channel, 1 to 16
+    uint8_t Channel = 0;       // radio channel, 1 to 16
     core::DateTime PeriodStart = 0.0;
     core::DateTime PeriodEnd = 0.0;
     std::string PeriodStartText;  // "dd.mm.yyyy hh:nn:ss"
     std::string PeriodEndText;
     uint8_t ReadingState = 0;  // mark of the last reading; 0 none
     std::string Spare;
-    bool operator==(const AObject&) const = default;
+    bool operator==(const ObjectEntry&) const = default;
 };
 
-using ObjectList = std::vector<AObject>;
+using ObjectList = std::vector<ObjectEntry>;
 
 inline constexpr std::string_view kNoDataText = "н/д";
-
-// The cells of the object's row in the main window's object table: name, ID, last data, "Журнал",
-// channel, period start, period end.
-std::array<std::string, 7> ObjectTableRow(const AObject& object);
 
 // What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
 struct DraftSensor {
     std::string DataCode;    // decimal
     std::string Serial;      // decimal
     std::string SerialText;  // at least six digits, zero-padded
-    std::string Pswrd;       // decimal
+    std::string Password;    // decimal
     std::string Name;
     std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
-    std::vector<TarPoint> Calibration;
+    std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
     bool operator==(const DraftSensor&) const = default;
 };
@@ -103,13 +98,13 @@ struct DraftChanges {
     bool parameters = false;
     bool reports = false;
     bool thresholds = false;
-    static DraftChanges All() { return {true, true, true, true, true}; }
+    static DraftChanges all() { return {true, true, true, true, true}; }
     bool operator==(const DraftChanges&) const = default;
 };
 
 struct ObjectDraft {
     std::string Name;
-    std::string Chan;  // "1" to "16"
+    std::string Channel;  // "1" to "16"
     std::vector<DraftSensor> sensors;
     std::vector<DraftVirtualSensor> virtualSensors;
     std::vector<DraftParameter> parameters;
@@ -163,9 +158,9 @@ int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list);
 int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft);
 
 // Stores the changed pages of the draft for `object`, whose sensors are `current` (with their
-// identification texts, kept for the sensors that stay). Updates the entry's Name and Chan on
+// identification texts, kept for the sensors that stay). Updates the entry's Name and Channel on
 // success.
-int EditObject(const DataPaths& paths, AObject& object, std::span<const ObjectSensor> current,
+int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const ObjectSensor> current,
                const ObjectDraft& draft);
 
 // Deletes the files of `sensors` and every row of object list[row]; removes it from the list on
@@ -177,7 +172,7 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
 // sensors with their calibrations (at most 200 points), virtual sensors, chart parameters,
 // reports and thresholds (the editor's defaults when the object has none). Nothing is marked
 // changed. 0, or 1 when a statement fails.
-int LoadObjectForEditor(const DataPaths& paths, const AObject& object, ObjectDraft& draft);
+int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft);
 
 // The sensors of an object in the order they are stored: 0, or 1 when the database fails.
 int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out);

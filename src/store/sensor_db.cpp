@@ -9,12 +9,11 @@
 namespace tv::store {
 namespace {
 
-using K = SensorKind;
-using T = ArchiveTable;
+using K = core::SensorKind;
+using T = core::ArchiveTable;
 
 struct TableDef {
-    ArchiveTable id;
-    const char* name;
+    core::ArchiveTable id;
     const char* columns;
     // The short Fuel table has always been created without the final semicolon; kept as it is,
     // since the CREATE text is what the file keeps in its schema.
@@ -22,29 +21,27 @@ struct TableDef {
 };
 
 constexpr TableDef kTables[] = {
-    {T::kFuel, "Fuel",
+    {T::kFuel,
      "(Dati DATETIME, Temper TINYINT, Tan TINYINT UNSIGNED, Kren TINYINT UNSIGNED, Fuel FLOAT)",
      true},
-    {T::kFuelShort, "Fuel", "(Dati DATETIME, Temper TINYINT, Fuel FLOAT)", false},
-    {T::kRide, "Ride",
+    {T::kFuelShort, "(Dati DATETIME, Temper TINYINT, Fuel FLOAT)", false},
+    {T::kRide,
      "(Dati DATETIME, Move TINYINT UNSIGNED, Hole SMALLINT UNSIGNED, Boost SMALLINT UNSIGNED, "
      "Brake SMALLINT UNSIGNED, Turn SMALLINT UNSIGNED)",
      true},
-    {T::kEmer, "Emer", "(Dati DATETIME, Code TINYINT UNSIGNED)", true},
-    {T::kPassenger, "Passenger", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
-    {T::kAngle, "Angle", "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)", true},
-    {T::kTrash, "Trash", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
-    {T::kTemper, "Temper", "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)", true},
-    {T::kDiscret, "Discret", "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)",
-     true},
-    {T::kExcavator, "Excavator", "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)",
-     true},
-    {T::kDetector, "Detector", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
-    {T::kRotate, "Rotate", "(Dati DATETIME, Rot SMALLINT SIGNED, State TINYINT UNSIGNED)", true},
-    {T::kMoto, "Moto", "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kEmer, "(Dati DATETIME, Code TINYINT UNSIGNED)", true},
+    {T::kPassenger, "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kAngle, "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)", true},
+    {T::kTrash, "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kTemper, "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)", true},
+    {T::kDiscret, "(Dati DATETIME, Temper TINYINT SIGNED, State TINYINT UNSIGNED)", true},
+    {T::kExcavator, "(Dati DATETIME, Ang TINYINT UNSIGNED, State TINYINT UNSIGNED)", true},
+    {T::kDetector, "(Dati DATETIME, State TINYINT UNSIGNED)", true},
+    {T::kRotate, "(Dati DATETIME, Rot SMALLINT SIGNED, State TINYINT UNSIGNED)", true},
+    {T::kMoto, "(Dati DATETIME, State TINYINT UNSIGNED)", true},
 };
 
-const TableDef& Def(ArchiveTable t) {
+const TableDef& Def(core::ArchiveTable t) {
     return *std::find_if(std::begin(kTables), std::end(kTables),
                          [t](const TableDef& d) { return d.id == t; });
 }
@@ -52,8 +49,8 @@ const TableDef& Def(ArchiveTable t) {
 // Which mask bits select which column of which archive table. A column is wanted when any of its
 // bits is set; the rows of one table are in the column order of the query.
 struct MaskColumn {
-    SensorKind kind;
-    ArchiveTable table;
+    core::SensorKind kind;
+    core::ArchiveTable table;
     uint16_t bits;
     const char* column;
 };
@@ -101,7 +98,7 @@ enum class ParamBits {
 };
 
 struct KindBits {
-    SensorKind kind;
+    core::SensorKind kind;
     ParamBits params;
 };
 
@@ -116,7 +113,7 @@ constexpr KindBits kParamBits[] = {
 
 // The columns each report kind needs.
 struct ReportBits {
-    SensorKind kind;
+    core::SensorKind kind;
     int repCode;
     uint16_t bits;
 };
@@ -146,16 +143,10 @@ uint16_t ParameterBit(ParamBits rule, int number) {
     return 0;
 }
 
-// Archive numbers of the codes with several tables: 1 Fuel, 2 Ride, 3 Emer.
-bool IsArchive(ArchiveTable t, int archive) {
-    return (archive == 1 && t == T::kFuel) || (archive == 2 && t == T::kRide) ||
-           (archive == 3 && t == T::kEmer);
-}
-
-int InsertPoints(Connection& db, std::span<const TarPoint> points) {
+int InsertPoints(Connection& db, std::span<const CalibrationPoint> points) {
     int rc = SQLITE_OK;
     Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);", &rc);
-    for (const TarPoint& p : points) {
+    for (const CalibrationPoint& p : points) {
         if (rc == SQLITE_OK) rc = insert.bindAll(p.raw, std::round(p.liter * 10.0) / 10.0);
         if (rc == SQLITE_OK) rc = insert.run();
     }
@@ -165,56 +156,53 @@ int InsertPoints(Connection& db, std::span<const TarPoint> points) {
 }  // namespace
 
 std::string SensorFileName(int code, uint32_t serial) {
-    return fmt::format("{}{:06}.db", FileCode(code), serial);
+    return fmt::format("{}{:06}.db", core::FileCode(code), serial);
 }
 
 std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial) {
     return paths.sensors() / SensorFileName(code, serial);
 }
 
-std::string_view ArchiveTableName(ArchiveTable table) {
-    return Def(table).name;
-}
-
-std::string ArchiveInsertSql(ArchiveTable table) {
+std::string ArchiveInsertSql(core::ArchiveTable table) {
     const TableDef& d = Def(table);
     const auto columns = std::count(d.columns, d.columns + std::strlen(d.columns), ',') + 1;
-    std::string sql = fmt::format("INSERT INTO {} VALUES (", d.name);
+    std::string sql = fmt::format("INSERT INTO {} VALUES (", core::ArchiveTableName(table));
     for (int i = 1; i <= columns; ++i) sql += fmt::format("{}?{}", i > 1 ? ", " : "", i);
     return sql + ");";
 }
 
 std::string CreateTableSql(int code, int index) {
-    const auto tables = ArchiveTables(code);
+    const auto tables = core::ArchiveTables(code);
     if (tables.empty()) return {};
     if (tables.size() == 1) index = 0;
     if (index == 3 && tables.size() == 3) return std::string(kCreateTarTableSql);
     if (index < 0 || index >= static_cast<int>(tables.size())) return {};
     const TableDef& d = Def(tables[index]);
-    return fmt::format("CREATE TABLE {} {}{}", d.name, d.columns, d.semicolon ? ";" : "");
+    return fmt::format("CREATE TABLE {} {}{}", core::ArchiveTableName(tables[index]), d.columns,
+                       d.semicolon ? ";" : "");
 }
 
-std::string CreateDatiIndexSql(ArchiveTable table) {
+std::string CreateDatiIndexSql(core::ArchiveTable table) {
     return fmt::format("CREATE INDEX IF NOT EXISTS {0}Dati ON {0} (Dati);",
-                       ArchiveTableName(table));
+                       core::ArchiveTableName(table));
 }
 
 int EnsureDatiIndexes(Connection& db, int code) {
-    for (ArchiveTable table : ArchiveTables(code))
+    for (core::ArchiveTable table : core::ArchiveTables(code))
         if (const int rc = db.exec(CreateDatiIndexSql(table)); rc != SQLITE_OK) return rc;
     return SQLITE_OK;
 }
 
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const TarPoint> points) {
+                         std::span<const CalibrationPoint> points) {
     Connection db;
     if (db.open(file) != SQLITE_OK) return kSensorFileOpenFailed;
     Transaction tx(db);
     if (tx.begin() != SQLITE_OK) return kSensorTablesFailed;
-    for (int i = 0; i < TableCount(code); ++i)
+    for (int i = 0; i < core::TableCount(code); ++i)
         if (db.exec(CreateTableSql(code, i)) != SQLITE_OK) return kSensorTablesFailed;
     if (EnsureDatiIndexes(db, code) != SQLITE_OK) return kSensorTablesFailed;
-    if (IsFuelCode(code) && !points.empty()) {
+    if (core::IsFuelCode(code) && !points.empty()) {
         if (db.exec(kCreateTarTableSql) != SQLITE_OK || InsertPoints(db, points) != SQLITE_OK)
             return kSensorCalibrationFailed;
     }
@@ -225,7 +213,7 @@ int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t s
     return tx.commit() == SQLITE_OK ? 0 : kSensorTablesFailed;
 }
 
-int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points) {
+int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
     Connection db;
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kSensorFileOpenFailed;
     Transaction tx(db);
@@ -245,7 +233,7 @@ int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint
 }
 
 uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
-    const SensorKind kind = KindOf(code);
+    const core::SensorKind kind = core::KindOf(code);
     uint16_t mask = 0;
     for (int n : numbers) {
         if (forReports) {
@@ -261,14 +249,16 @@ uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
 
 BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
                      std::string_view toDati, bool countOnly) {
-    const auto tables = ArchiveTables(code);
-    const auto table = tables.size() == 1
-                           ? tables.begin()
-                           : std::find_if(tables.begin(), tables.end(), [archive](ArchiveTable t) {
-                                 return IsArchive(t, archive);
-                             });
+    const auto tables = core::ArchiveTables(code);
+    // The kinds with one table answer to any archive number.
+    const auto table =
+        tables.size() == 1
+            ? tables.begin()
+            : std::find_if(tables.begin(), tables.end(), [archive](core::ArchiveTable t) {
+                  return core::ArchiveNumber(t) == archive;
+              });
     if (table == tables.end()) return {};
-    const std::string_view name = ArchiveTableName(*table);
+    const std::string_view name = core::ArchiveTableName(*table);
     BoundSql q;
     q.values = {std::string(fromDati), std::string(toDati)};
     if (countOnly) {
@@ -277,7 +267,7 @@ BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view from
     }
     std::string columns;
     for (const MaskColumn& c : kMaskColumns)
-        if (c.kind == KindOf(code) && c.table == *table && (mask & c.bits))
+        if (c.kind == core::KindOf(code) && c.table == *table && (mask & c.bits))
             columns += fmt::format(", {}", c.column);
     if (columns.empty()) return {};
     q.sql = fmt::format("SELECT Dati{} FROM {} WHERE Dati BETWEEN ?1 AND ?2 ORDER BY Dati;",

@@ -7,27 +7,25 @@
 #include <string>
 #include <string_view>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
 
 // One point of a fuel sensor's calibration: a raw level and its litres.
-struct TarPoint {
+struct CalibrationPoint {
     uint16_t raw = 0;
     double liter = 0.0;
-    bool operator==(const TarPoint&) const = default;
+    bool operator==(const CalibrationPoint&) const = default;
 };
 
 // File code + serial of at least six digits + ".db": "DT004711.db".
 std::string SensorFileName(int code, uint32_t serial);
 std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial);
 
-// "Fuel", "Ride", ...
-std::string_view ArchiveTableName(ArchiveTable table);
 // "INSERT INTO Fuel VALUES (?1, ?2, ?3, ?4, ?5);": one parameter per column, Dati first.
-std::string ArchiveInsertSql(ArchiveTable table);
+std::string ArchiveInsertSql(core::ArchiveTable table);
 
 // The CREATE statement of table `index` of the code: for 11, 13, 15 index 0 Fuel, 1 Ride, 2 Emer,
 // 3 TarTable; for 68, 88 index 0 Ride, 1 Emer; for every other known code its one table whatever
@@ -49,7 +47,7 @@ inline constexpr int kSensorFileVersion = 7;
 // The index on Dati of an archive table: a period query then seeks its first record instead of
 // reading the whole table, which grows for years. The file stays readable by any program that
 // reads these tables. "CREATE INDEX IF NOT EXISTS FuelDati ON Fuel (Dati);"
-std::string CreateDatiIndexSql(ArchiveTable table);
+std::string CreateDatiIndexSql(core::ArchiveTable table);
 // Creates the Dati indexes that the code's archive tables lack: SQLITE_OK or the failed statement's
 // code. Run inside the caller's transaction.
 int EnsureDatiIndexes(Connection& db, int code);
@@ -68,10 +66,10 @@ inline constexpr int kSensorInfoFailed = 10;        // SensorInfo; TarTable of W
 // transaction: a failure leaves an empty file, which the caller deletes. The litres are stored as
 // real numbers rounded to one decimal, never as texts, so they read back the same under any locale.
 int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const TarPoint> points);
+                         std::span<const CalibrationPoint> points);
 // Replaces the calibration of an existing sensor file (TarTable is created when missing). A
 // missing file is kSensorFileOpenFailed: a calibration alone does not make a sensor file.
-int WriteCalibration(const std::filesystem::path& file, std::span<const TarPoint> points);
+int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
 
 // The set of wanted columns, bit n-1 for parameter n of the code's kind. With `forReports` the
 // numbers are RepCodes and each sets the columns its report needs. 0 for a code outside the

@@ -18,13 +18,13 @@ using core::PromptIcon;
 
 // Entries of the start-up are information, for no object and no sensor.
 void Journal(core::Journal& journal, std::string_view text) {
-    journal.Add(core::kJournalInfo, text, "0", "0");
+    journal.add(core::kJournalInfo, text, "0", "0");
 }
 
 // Shows the message, journals the same text, and ends the run.
 StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
                   std::string_view caption, const std::string& text, bool journalIt = true) {
-    prompt.Message(icon, caption, text);
+    prompt.message(icon, caption, text);
     if (journalIt) Journal(journal, text);
     return StartupResult::kEnded;
 }
@@ -106,13 +106,13 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
                                version));
     if (version == kDatabaseVersion) return StartupResult::kReady;
 
-    if (prompt.Ask(PromptIcon::kWarning, "Внимание!",
+    if (prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "База данных устарела. Будет произведено обновление базы данных.\n"
                    "Резервная копия будет создана автоматически.\nПродолжить?") !=
         PromptAnswer::kYes)
         return StartupResult::kEnded;
     if (CreateBackup(data, UpgradeBackupName(core::Now())) != 0 &&
-        prompt.Ask(PromptIcon::kWarning, "Внимание!",
+        prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "Произошла ошибка при создании резервной копии.\nПродолжить?") !=
             PromptAnswer::kYes)
         return StartupResult::kEnded;
@@ -141,7 +141,7 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     // The running copy is asked first: a second start must not touch anything of the first,
     // not even the ".bak" an update of the first left behind.
-    if (lock.Acquire(home) == core::InstanceLock::State::kHeld) return StartupResult::kSecondCopy;
+    if (lock.acquire(home) == core::InstanceLock::State::kHeld) return StartupResult::kSecondCopy;
 
     if (!options.executable.empty()) fs::remove(options.executable.string() + ".bak", ec);
 

@@ -19,6 +19,7 @@
 #include "core/version.h"
 #include "ui/auto_reading_windows.h"
 #include "ui/chart_widget.h"
+#include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
@@ -112,11 +113,11 @@ void MainWindow::Connect() {
     };
     on(a.add, [this] {
         Refresh(model_.RestoreSensorNames());
-        AdminThenNotYet(window::AdminAction::kObjects, "Добавление объекта");
+        OpenObjectEditor(false);
     });
     on(a.edit, [this] {
         Refresh(model_.RestoreSensorNames());
-        AdminThenNotYet(window::AdminAction::kObjects, "Редактирование объекта");
+        OpenObjectEditor(true);
     });
     on(a.settings, [this] {
         Refresh(model_.RestoreSensorNames());
@@ -238,7 +239,7 @@ void MainWindow::PrintPressed() {
 }
 
 void MainWindow::NotYetAvailable(const char* what) {
-    prompt_.Message(core::PromptIcon::kInformation, "Внимание",
+    prompt_.message(core::PromptIcon::kInformation, "Внимание",
                     std::string("«") + what + "» появится в следующей версии программы.");
 }
 
@@ -292,6 +293,24 @@ void MainWindow::ShowAutomation() {
             }
         });
     }
+}
+
+void MainWindow::OpenObjectEditor(bool edit) {
+    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    std::optional<size_t> row;
+    if (edit) {
+        if (model_.selected() < 0) return;
+        row = static_cast<size_t>(model_.selected());
+    }
+    window::ObjectEditorModel editor(model_.paths(), model_.objects(), prompt_, row);
+    if (!editor.Open()) return;
+    ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
+                              options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
+                              this);
+    if (options_.beforeEditor) options_.beforeEditor(dialog);
+    dialog.exec();
+    if (editor.saved() && editor.storedRow())
+        Refresh(model_.ObjectStored(*editor.storedRow(), !edit));
 }
 
 void MainWindow::AdminThenNotYet(window::AdminAction action, const char* what) {

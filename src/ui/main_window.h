@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/prompt.h"
 #include "platform/automation.h"
 #include "radio/scan.h"
+#include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
 #include "ui/message_box_prompt.h"
@@ -48,7 +50,7 @@ QString MainWindowCaption();
 struct MainWindowOptions {
     std::filesystem::path programFolder;
     // Where the reader scan looks for readers (the machine's serial ports by default).
-    radio::ReaderScan::PortLister ports = radio::ListSerialPorts;
+    radio::ReaderScan::PortLister ports = radio::SurveySerialPorts;
     // Message boxes by default; tests answer from a script.
     core::Prompt* prompt = nullptr;
     window::PasswordInput* password = nullptr;
@@ -58,6 +60,9 @@ struct MainWindowOptions {
     platform::SystemAutomation* automation = nullptr;
     // One second of the close countdown (tests shorten it).
     int closeTickMs = 1000;
+    // The editors' file dialogs and a look at the object editor before it runs (tests).
+    decltype(EditorFiles::choose) files;
+    std::function<void(QDialog&)> beforeEditor;
 };
 
 class CountdownWindow;
@@ -125,6 +130,7 @@ class MainWindow : public QMainWindow,
     void BuildPanels();
     void NotYetAvailable(const char* what);
     void AdminThenNotYet(window::AdminAction action, const char* what);
+    void OpenObjectEditor(bool edit);
     void ApplyLayout();
     void SplitterMoved();
     void RestoreFromTray();

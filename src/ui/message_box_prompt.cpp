@@ -36,12 +36,12 @@ int Show(QWidget* parent, core::PromptIcon icon, std::string_view caption, std::
 
 }  // namespace
 
-void MessageBoxPrompt::Message(core::PromptIcon icon, std::string_view caption,
+void MessageBoxPrompt::message(core::PromptIcon icon, std::string_view caption,
                                std::string_view text) {
     Show(parent_, icon, caption, text, QMessageBox::Ok);
 }
 
-core::PromptAnswer MessageBoxPrompt::Ask(core::PromptIcon icon, std::string_view caption,
+core::PromptAnswer MessageBoxPrompt::ask(core::PromptIcon icon, std::string_view caption,
                                          std::string_view text, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;

@@ -10,8 +10,8 @@ class MessageBoxPrompt : public core::Prompt {
   public:
     // `parent` may be null: the start-up asks before any window exists.
     explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
-    void Message(core::PromptIcon icon, std::string_view caption, std::string_view text) override;
-    core::PromptAnswer Ask(core::PromptIcon icon, std::string_view caption, std::string_view text,
+    void message(core::PromptIcon icon, std::string_view caption, std::string_view text) override;
+    core::PromptAnswer ask(core::PromptIcon icon, std::string_view caption, std::string_view text,
                            bool withCancel = false) override;
 
   private:

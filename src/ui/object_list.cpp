@@ -64,7 +64,7 @@ void ObjectList::Show(const window::MainWindowModel& model) {
         SetCellText(this, r, 2, Q(o.LastDataText));
         SetCellText(this, r, kStatusColumn, Q(rows[i].statusText));
         item(r, kStatusColumn)->setData(kStatusRole, rows[i].status);
-        SetCellText(this, r, 4, QString::number(o.Chan));
+        SetCellText(this, r, 4, QString::number(o.Channel));
         SetCellText(this, r, 5, Q(o.Spare));
         SetCellText(this, r, 6, Q(o.PeriodStartText));
         SetCellText(this, r, 7, Q(o.PeriodEndText));

@@ -92,7 +92,7 @@ bool ReportTabsView::noteShown() const {
     return currentWidget() == note_;
 }
 
-void ReportTabsView::Show(const analysis::ObjectReport& report, bool objectShown,
+void ReportTabsView::Show(const report::ObjectReport& report, bool objectShown,
                           const QString& note) {
     const auto& tabs = report.tabs;
     ShowTabs(objectShown ? tabs.visibleTabs() : std::vector<ReportTab>{});

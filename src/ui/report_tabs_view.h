@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 #include "analysis/report_tabs.h"
 
 class QLabel;
@@ -25,7 +25,7 @@ class ReportTabsView : public QStackedWidget {
     explicit ReportTabsView(QWidget* parent = nullptr);
 
     // objectShown: an object is selected; note: what to say instead of the tabs (empty: the tabs).
-    void Show(const analysis::ObjectReport& report, bool objectShown, const QString& note);
+    void Show(const report::ObjectReport& report, bool objectShown, const QString& note);
     void FitColumns();
 
     QTabWidget* tabs() const { return tabs_; }

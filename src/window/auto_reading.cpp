@@ -36,7 +36,7 @@ Changes AutoReading::ComputeAtStart() {
     if (!ComputeNext(0)) {
         const char* text = "Ошибка 465. Автоматическое считывание невозможно";
         core::AddJournalEntry(core::kJournalInfo, text);
-        prompt_.Message(core::PromptIcon::kError, kError, text);
+        prompt_.message(core::PromptIcon::kError, kError, text);
     }
     return Change::kAutomation;
 }
@@ -69,7 +69,7 @@ Changes AutoReading::SettingsSaved() {
     if (!ComputeNext(0)) {
         const char* text = "Ошибка 464. Автоматическое считывание невозможно";
         core::AddJournalEntry(core::kJournalError, text);
-        prompt_.Message(core::PromptIcon::kError, kError, text);
+        prompt_.message(core::PromptIcon::kError, kError, text);
         return Change::kAutomation | Change::kCommands;
     }
     return StartScheduler() | Change::kAutomation | Change::kCommands;
@@ -174,7 +174,7 @@ Changes AutoReading::CancelCountdown() {
     const bool computed =
         readingTime_ ? ComputeNext(0, readingTime_->instant + 1.0) : ComputeNext(1);
     if (!computed) {
-        prompt_.Message(core::PromptIcon::kError, kError,
+        prompt_.message(core::PromptIcon::kError, kError,
                         "Ошибка 466. Автоматическое считывание невозможно");
         return Change::kAutomation | Change::kCommands;
     }

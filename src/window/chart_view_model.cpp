@@ -3,39 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
 #include "window/period.h"
 
 namespace tv::window {
 namespace {
 
-bool OneOf(int v, std::initializer_list<int> list) {
-    return std::find(list.begin(), list.end(), v) != list.end();
-}
-
-enum class Readout { kNone, kFuel, kInteger, kMoving, kPresent, kOnOff };
-
-Readout ReadoutOf(int kind, int parameter) {
-    if (OneOf(kind, {11, 13, 14, 15, 16, 17})) {
-        if (parameter == 1) return Readout::kFuel;
-        if (parameter == 3) return Readout::kMoving;
-        if (parameter == 8) return Readout::kNone;
-        return Readout::kInteger;
-    }
-    if (kind == 19) return parameter == 1 ? Readout::kPresent : Readout::kInteger;
-    if (OneOf(kind, {26, 28, 29, 31, 51, 52, 55, 56, 61, 62, 65, 66, 81, 82, 85, 86}))
-        return parameter == 1 ? Readout::kInteger : Readout::kOnOff;
-    if (kind == 42 && parameter == 1) return Readout::kPresent;
-    if (OneOf(kind, {53, 63, 83}) && parameter == 1) return Readout::kOnOff;
-    if (OneOf(kind, {68, 88})) {
-        if (parameter == 1) return Readout::kMoving;
-        if (parameter == 6) return Readout::kNone;
-        return Readout::kInteger;
-    }
-    return Readout::kNone;
-}
+using core::Readout;
 
 // Zooms `axis` out by q around v, but never past lo … hi.
 void ZoomOut(Range& axis, double v, Range limits) {
@@ -91,7 +67,7 @@ size_t ReadoutIndex(std::span<const double> x, double t) {
 }
 
 std::string ReadoutLine(const ReadoutSeries& s, double t) {
-    const Readout kind = ReadoutOf(s.sensorKind, s.parameter);
+    const Readout kind = core::ReadoutOf(s.sensorKind, s.parameter);
     if (kind == Readout::kNone) return {};
     const size_t n = std::min(s.x.size(), s.y.size());
     const size_t i = ReadoutIndex(s.x.first(n), t);
@@ -211,7 +187,7 @@ std::string ChartViewModel::DoubleClick(double t) {
         for (size_t k = 0; k < set_->series.size() && k < set_->infos.size(); ++k) {
             const auto& s = set_->series[k];
             const auto& info = set_->infos[k];
-            shown.push_back({LegendTitle(info), info.sensorKind, info.dataCode, info.scale,
+            shown.push_back({LegendTitle(info), info.sensorCode, info.parameter, info.scale,
                              info.visible, s.x, s.y});
         }
     return DoubleClick(t, shown);

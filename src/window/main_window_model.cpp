@@ -120,10 +120,27 @@ bool MainWindowModel::LoadObjectList() {
     chart_.SetInteractive(hasObjects());
     Mark(kObjectShown);
     if (rc != 0) {
-        prompt_.Message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
+        prompt_.message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
     }
     return true;
+}
+
+Changes MainWindowModel::ObjectStored(size_t index, bool added) {
+    if (index >= objects_.size()) return Take();
+    if (added) {
+        rows_.resize(objects_.size());
+        chartViews_.resize(objects_.size() + 1);
+        store::ObjectEntry& o = objects_[index];
+        o.PeriodEnd = now_();
+        o.PeriodStart = o.PeriodEnd - 10.0;
+        o.PeriodStartText = core::FormatDateTime(o.PeriodStart);
+        o.PeriodEndText = core::FormatDateTime(o.PeriodEnd);
+        chart_.SetInteractive(true);
+    }
+    forceReload_ = true;
+    Mark(kObjectShown | Change::kCommands);
+    return SelectObject(static_cast<int>(index) + 1);
 }
 
 Changes MainWindowModel::SelectObject(int row, bool windowVisible) {
@@ -143,7 +160,7 @@ void MainWindowModel::ShowObject(size_t index, bool restoreView, bool removeBars
     Mark(kObjectShown);
 }
 
-void MainWindowModel::PeriodFromObject(store::AObject& object) {
+void MainWindowModel::PeriodFromObject(store::ObjectEntry& object) {
     if (periodChoice_ != kPeriodFree) {
         ApplyPeriodChoiceToPickers(Now());
         return;
@@ -218,7 +235,7 @@ void MainWindowModel::ApplyPeriodChoiceToPickers(core::DateTime now) {
 
 void MainWindowModel::WritePickersToRow() {
     if (selected_ < 0) return;
-    store::AObject& object = objects_[static_cast<size_t>(selected_)];
+    store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
     object.PeriodStart = start_;
     object.PeriodEnd = end_;
     object.PeriodStartText = core::FormatDateTime(start_);
@@ -239,7 +256,7 @@ void MainWindowModel::SetInitialPeriodChoice(int choice, core::DateTime now) {
 Changes MainWindowModel::ChangePeriodChoice(int choice, core::DateTime now) {
     WritePickersToRow();
     periodChoice_ = ValidPeriodChoice(choice);
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     ApplyPeriodChoiceToPickers(now);
     ClearReport();
     Rebuild(false, false, true);
@@ -258,7 +275,7 @@ Changes MainWindowModel::ChangeEndPicker(core::DateTime value) {
 
 void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
     periodChoice_ = kPeriodFree;
-    settings_.Write(core::keys::kPeriod, periodChoice_);
+    settings_.write(core::keys::kPeriod, periodChoice_);
     (start ? start_ : end_) = value;
     Mark(Change::kPeriod | Change::kObjects);
     if (start_ < end_) {
@@ -266,7 +283,7 @@ void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
         ClearReport();
         Rebuild(false, false, true);
     } else {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         start ? "Начальная дата должна быть меньше конечной"
                               : "Конечная дата должна быть больше начальной");
         std::optional<core::DateTime> remembered;
@@ -283,7 +300,7 @@ void MainWindowModel::PickerChanged(bool start, core::DateTime value) {
         }
     }
     if (selected_ >= 0) {
-        store::AObject& object = objects_[static_cast<size_t>(selected_)];
+        store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
         if (start) {
             object.PeriodStart = start_;
             object.PeriodStartText = core::FormatDateTime(start_);
@@ -309,25 +326,48 @@ Changes MainWindowModel::PickerCalendarClosed(bool startPicker) {
 
 bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& input) {
     if (adminUnlocked_) return true;
+    // Nobody knows the factory password: while it is in place, the first prompt lets the user
+    // choose the administrator password instead.
+    if (store::FactoryPasswordInPlace(paths_.mainDatabase()) == 1) {
+        const auto first =
+            input.AskPassword("Пароль администратора", "Задайте пароль администратора");
+        if (!first || first->empty()) return false;
+        const auto again = input.AskPassword("Пароль администратора", "Повторите пароль");
+        if (!again) return false;
+        if (const std::string fault = store::NewPasswordFault(*first, *again); !fault.empty()) {
+            prompt_.message(PromptIcon::kWarning, "Внимание", fault);
+            return false;
+        }
+        const int rc = store::ChangeAdminPassword(paths_.mainDatabase(), *first, true);
+        if (rc != 0) {
+            prompt_.message(PromptIcon::kError, kError,
+                            rc == store::kPasswordDatabaseFailed
+                                ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
+                                : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+            return false;
+        }
+        adminUnlocked_ = true;
+        return true;
+    }
     const auto answer = input.AskPassword("Ввод пароля", "Введите пароль");
     if (!answer || answer->empty()) return false;
     const bool settings = action == AdminAction::kSettings;
     const std::string digest = core::PasswordDigest(*answer);
     if (digest.size() != 32) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 23"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 25");
         return false;
     }
     const int match = store::CheckAdminPassword(paths_.mainDatabase(), digest);
     if (match < 0) {
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         settings ? "Ошибка при проверке пароля.\nКод ошибки: 24"
                                  : "Ошибка при проверке пароля.\nКод ошибки: 26");
         return false;
     }
     if (match == 0) {
-        prompt_.Message(PromptIcon::kInformation, kError, "Неверный пароль");
+        prompt_.message(PromptIcon::kInformation, kError, "Неверный пароль");
         return false;
     }
     adminUnlocked_ = true;
@@ -336,7 +376,7 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
 
 Changes MainWindowModel::DeleteSelectedObject() {
     if (selected_ < 0 || static_cast<size_t>(selected_) >= objects_.size()) {
-        prompt_.Message(PromptIcon::kError, kError, "Выберите объект для удаления");
+        prompt_.message(PromptIcon::kError, kError, "Выберите объект для удаления");
         return Take();
     }
     const size_t index = static_cast<size_t>(selected_);
@@ -374,31 +414,26 @@ void MainWindowModel::ClearSelection() {
 
 bool MainWindowModel::MayPrint(bool anyReportTabVisible) {
     if (objects_.empty()) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
         return false;
     }
     if (!anyReportTabVisible) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
         return false;
     }
     return true;
 }
 
 std::optional<std::filesystem::path> MainWindowModel::HelpFile() const {
-    for (const char* name : {"Polarmark_rus.chm", "Polarmark_rus.exe", "Polarmark_rus.pdf"}) {
-        const auto file = paths_.programFolder / core::kHelpFolder / name;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
-    }
-    return std::nullopt;
+    return core::FindHelpFile(paths_.programFolder, core::ExecutablePath(nullptr));
 }
 
 std::optional<std::filesystem::path> MainWindowModel::Help() {
     if (auto file = HelpFile()) return file;
     const auto folder = paths_.programFolder / core::kHelpFolder;
-    prompt_.Message(PromptIcon::kInformation, kAttention,
-                    "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe или "
-                    "Polarmark_rus.pdf в папке " +
+    prompt_.message(PromptIcon::kInformation, kAttention,
+                    "Файл справки не найден.\nОжидается Polarmark_rus.chm, Polarmark_rus.exe, "
+                    "Polarmark_rus.pdf или Polarmark_rus.html в папке " +
                         folder.string());
     return std::nullopt;
 }
@@ -411,14 +446,14 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     // A report built for another object holds that object's sensor list.
     if (reportObject_ != selected_) objectChanged = true;
     if (removeBars) RemoveBars();
-    analysis::ReportRequest request;
+    report::ReportRequest request;
     request.objectId = objects_[index].ID;
     request.period = {start_, end_};
     request.reloadSensors = objectChanged;
     request.keepZoom = restoreView;
     request.showPoints = chart_.pointsShown();
     request.rememberedView = viewSlot(index);
-    const int rc = analysis::AssembleObjectReport(paths_, request, report_);
+    const int rc = report::AssembleObjectReport(paths_, request, report_);
     reportObject_ = selected_;
     reportCleared_ = false;
     lastRebuild_ = RebuildRequest{index, objectChanged, restoreView, removeBars};
@@ -489,7 +524,7 @@ std::string MainWindowModel::reportNote() const {
 
 Changes MainWindowModel::ToggleLegend() {
     if (chart_.noData()) {
-        prompt_.Message(PromptIcon::kWarning, kAttention,
+        prompt_.message(PromptIcon::kWarning, kAttention,
                         "Невозможно отобразить легенду, так как не выбраны данные для вывода на "
                         "график");
         return Take();
@@ -516,7 +551,7 @@ Changes MainWindowModel::LegendChecksChanged() {
         if (active != info.visible && selected_ >= 0) {
             // Stored under the parameter's own name: the legend's title also carries the
             // sensor's name and the scale, which no row of the table is called.
-            const store::AObject& object = objects_[static_cast<size_t>(selected_)];
+            const store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
             if (store::SetParameterVisible(paths_, object.ID, info.alias, active) == 0)
                 info.visible = active;
             else
@@ -569,7 +604,7 @@ void MainWindowModel::SaveShownView() {
 
 void MainWindowModel::SavePeriods() {
     if (store::SaveObjectPeriods(paths_, objects_) != 0)
-        prompt_.Message(PromptIcon::kNone, "", "666666");
+        prompt_.message(PromptIcon::kNone, "", "666666");
 }
 
 }  // namespace tv::window

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_assembly.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
+#include "report/report_assembly.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "window/auto_reading.h"
@@ -120,7 +120,7 @@ class MainWindowModel : public reading::ReadingObserver,
   public:
     MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host,
                     WindowThread& thread,
-                    radio::ReaderScan::PortLister ports = radio::ListSerialPorts);
+                    radio::ReaderScan::PortLister ports = radio::SurveySerialPorts);
     ~MainWindowModel() override;
 
     const store::DataPaths& paths() const { return paths_; }
@@ -158,6 +158,10 @@ class MainWindowModel : public reading::ReadingObserver,
     Changes ClickStatusCell(int row);
     // The object editor stored the object: the next selection of its row loads it afresh.
     void SetForceReload() { forceReload_ = true; }
+    // The object editor stored the object at 0-based `index` of objects(): a new one (appended
+    // by the store) gets its row, the last ten days as its period and is shown; an edited one is
+    // shown afresh.
+    Changes ObjectStored(size_t index, bool added);
 
     // --- sensors ---
     const std::vector<SensorRow>& sensors() const { return sensors_; }
@@ -198,8 +202,8 @@ class MainWindowModel : public reading::ReadingObserver,
     std::optional<std::filesystem::path> Help();
 
     // --- report and chart ---
-    const analysis::ObjectReport& report() const { return report_; }
-    analysis::ObjectReport& report() { return report_; }
+    const report::ObjectReport& report() const { return report_; }
+    report::ObjectReport& report() { return report_; }
     // What the report area says instead of the tabs: a failed rebuild, a failed reading, no data;
     // empty while tabs are shown.
     std::string reportNote() const;
@@ -318,7 +322,7 @@ class MainWindowModel : public reading::ReadingObserver,
     void PutSensors(std::vector<SensorRow> rows);
     void RemoveBars();
     void ShowObject(size_t index, bool restoreView, bool removeBars);
-    void PeriodFromObject(store::AObject& object);
+    void PeriodFromObject(store::ObjectEntry& object);
     void ApplyPeriodChoiceToPickers(core::DateTime now);
     void WritePickersToRow();
     void Rebuild(bool objectChanged, bool restoreView, bool removeBars);
@@ -358,7 +362,7 @@ class MainWindowModel : public reading::ReadingObserver,
 
     bool adminUnlocked_ = false;
 
-    analysis::ObjectReport report_;
+    report::ObjectReport report_;
     int reportObject_ = -1;       // the object the report was last built for, -1 when none
     bool reportCleared_ = false;  // emptied since it was built
     std::optional<RebuildRequest> lastRebuild_;

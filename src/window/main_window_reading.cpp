@@ -70,7 +70,7 @@ std::vector<reading::ReadingObject> MainWindowModel::ReadingObjects() const {
     const auto loaded = reading::LoadReadingObjects(paths_.programFolder);
     if (!loaded) return out;
     // In the order of the list, so that the notifications' object numbers are its rows.
-    for (const store::AObject& o : objects_) {
+    for (const store::ObjectEntry& o : objects_) {
         const auto it = std::find_if(loaded->begin(), loaded->end(),
                                      [&](const auto& r) { return r.id == o.ID; });
         if (it != loaded->end()) out.push_back(*it);
@@ -180,7 +180,7 @@ void MainWindowModel::ShowMessage(const std::string& caption, const std::string&
     // The warnings separate their lines with carriage returns; a message box wants line feeds.
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\r', '\n');
-    prompt_.Message(error ? core::PromptIcon::kError : core::PromptIcon::kWarning, caption, shown);
+    prompt_.message(error ? core::PromptIcon::kError : core::PromptIcon::kWarning, caption, shown);
 }
 
 void MainWindowModel::SetReadingMode(bool reading, bool allObjects) {
@@ -214,7 +214,7 @@ void MainWindowModel::SelectObject(size_t object) {
 
 void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
     if (object >= objects_.size() || periodChoice_ != kPeriodFree) return;
-    store::AObject& o = objects_[object];
+    store::ObjectEntry& o = objects_[object];
     if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
     o.PeriodEnd = now;
     o.PeriodEndText = core::FormatDateTime(now);

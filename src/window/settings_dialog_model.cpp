@@ -20,7 +20,7 @@ constexpr const char* kError = "Ошибка";
 
 void Fail(core::Prompt& prompt, const std::string& text) {
     core::AddJournalEntry(core::kJournalError, text);
-    prompt.Message(PromptIcon::kError, kError, text);
+    prompt.message(PromptIcon::kError, kError, text);
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ SettingsDialogModel::SettingsDialogModel(core::SettingsFile& file, core::Setting
 void SettingsDialogModel::Open() {
     const core::Settings& s = settings_;
     SettingsFields f;
-    f.showPassword = file_.Read(keys::kPasswordShow);
-    f.autoUpdate = file_.Read(keys::kAutoUpdate);
+    f.showPassword = file_.read(keys::kPasswordShow);
+    f.autoUpdate = file_.read(keys::kAutoUpdate);
     f.autostart = s.autostart;
     f.autoclose = s.autoclose;
     f.autoread = s.autoread;
@@ -91,12 +91,12 @@ void SettingsDialogModel::SetConfirmPassword(std::string text) {
 
 void SettingsDialogModel::SetShowPassword(bool on) {
     fields_.showPassword = on;
-    file_.Write(keys::kPasswordShow, on);
+    file_.write(keys::kPasswordShow, on);
 }
 
 void SettingsDialogModel::SetAutoUpdate(bool on) {
     fields_.autoUpdate = on;
-    file_.Write(keys::kAutoUpdate, on);
+    file_.write(keys::kAutoUpdate, on);
     host_.AutoUpdateChanged(on);
 }
 
@@ -124,13 +124,13 @@ bool SettingsDialogModel::Ok() {
     SettingsFields& f = fields_;
     // 1, 2: nothing is taken while the dialog has these wrong.
     if (f.newPassword != f.confirmPassword) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Пароли не совпадают");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Пароли не совпадают");
         return false;
     }
     const bool timeShaped = f.timeText.size() == 5 && f.timeText[2] == ':';
     const auto time = timeShaped ? core::ParseTimeOfDay(f.timeText + ":00") : std::nullopt;
     if (!time) {
-        prompt_.Message(PromptIcon::kWarning, kAttention, "Неверный формат времени");
+        prompt_.message(PromptIcon::kWarning, kAttention, "Неверный формат времени");
         return false;
     }
     core::Settings& s = settings_;
@@ -148,7 +148,7 @@ bool SettingsDialogModel::Ok() {
     bool number = true;
     const int duration = CorrectedDuration(f.durationText, &number);
     if (!number)
-        prompt_.Message(PromptIcon::kError, kError,
+        prompt_.message(PromptIcon::kError, kError,
                         "Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
                         "значение по умолчанию");
     f.durationText = std::to_string(duration);
@@ -207,21 +207,21 @@ bool SettingsDialogModel::Ok() {
 
 bool SettingsDialogModel::MayClose() {
     if (!passwordEdited_) return true;
-    return prompt_.Ask(PromptIcon::kWarning, kAttention,
+    return prompt_.ask(PromptIcon::kWarning, kAttention,
                        "Некоторые параметры были изменены. Выйти без сохранения?") ==
            core::PromptAnswer::kYes;
 }
 
 std::optional<std::pair<int, int>> SettingsDialogModel::StoredPosition() const {
-    const int left = file_.Read(keys::kConfigFormLeft);
-    const int top = file_.Read(keys::kConfigFormTop);
+    const int left = file_.read(keys::kConfigFormLeft);
+    const int top = file_.read(keys::kConfigFormTop);
     if (left == 0 || top == 0) return std::nullopt;
     return std::pair{left, top};
 }
 
 void SettingsDialogModel::SavePosition(int left, int top) {
-    file_.Write(keys::kConfigFormLeft, left);
-    file_.Write(keys::kConfigFormTop, top);
+    file_.write(keys::kConfigFormLeft, left);
+    file_.write(keys::kConfigFormTop, top);
 }
 
 }  // namespace tv::window

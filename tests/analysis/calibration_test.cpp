@@ -8,12 +8,12 @@
 namespace tv::analysis {
 namespace {
 
-TTarTable Table(std::vector<std::pair<uint16_t, double>> points) {
-    TTarTable t;
+CalibrationTable Table(std::vector<std::pair<uint16_t, double>> points) {
+    CalibrationTable t;
     for (const auto& [raw, liter] : points) {
-        t.Raw[t.PointCount] = raw;
-        t.Liter[t.PointCount] = liter;
-        ++t.PointCount;
+        t.raw[t.pointCount] = raw;
+        t.liter[t.pointCount] = liter;
+        ++t.pointCount;
     }
     return t;
 }
@@ -75,13 +75,13 @@ TEST(ApplyCalibration, RepeatedRawValueGivesFiniteLitres) {
     EXPECT_FLOAT_EQ(levels[2], 25);
 }
 
-TEST(ApplyCalibration, PointCountBeyondTheRecordIsBoundedByIt) {
-    TTarTable table;
-    for (size_t i = 0; i < kMaxCalibrationPoints; ++i) {
-        table.Raw[i] = static_cast<uint16_t>(i * 10);
-        table.Liter[i] = static_cast<double>(i);
+TEST(ApplyCalibration, PointCountBeyondTheTableIsBoundedByIt) {
+    CalibrationTable table;
+    for (size_t i = 0; i < core::kMaxCalibrationPoints; ++i) {
+        table.raw[i] = static_cast<uint16_t>(i * 10);
+        table.liter[i] = static_cast<double>(i);
     }
-    table.PointCount = 255;  // a corrupted count must not read past the points
+    table.pointCount = 255;  // a corrupted count must not read past the points
     std::vector<float> levels{5, 2000};
     EXPECT_EQ(ApplyCalibration(levels, table), 200);
     EXPECT_FLOAT_EQ(levels[0], 0.5f);

@@ -46,12 +46,12 @@ TEST(ChartRange, LineScales) {
         EXPECT_EQ(LineScale(c.top, c.maximum, c.isVirtual), c.scale) << c.top << "/" << c.maximum;
 }
 
-ChartParameter Parameter(const std::string& alias, int code, int dataCode, size_t sensor = 0) {
+ChartParameter Parameter(const std::string& alias, int code, int parameter, size_t sensor = 0) {
     ChartParameter p;
     p.alias = alias;
     p.title = alias + " Бак";
-    p.kind = code;
-    p.dataCode = dataCode;
+    p.sensorCode = code;
+    p.parameter = parameter;
     p.sensor = sensor;
     p.colour = 0x00FF00;
     return p;
@@ -180,8 +180,8 @@ TEST(BuildChartSeries, KindsWithoutAScale) {
 VirtualParameter PassengerSum(int maximum, bool visible) {
     VirtualParameter p;
     p.title = "Все пассажиры";
-    p.memberKind = 19;
-    p.dataCode = kVirtualPresent;
+    p.memberCode = 19;
+    p.parameter = kVirtualPresent;
     p.onChart = true;
     p.visible = visible;
     p.series.times = Times(3);
@@ -209,8 +209,8 @@ TEST(BuildChartSeries, VirtualSeriesComeLastAndScaleByTheirMaximumPlusOne) {
     EXPECT_TRUE(sum.stairs);
     EXPECT_TRUE(sum.pointsShown);
     EXPECT_EQ(sum.y, (std::vector<float>{20, 80, 0}));
-    EXPECT_EQ(set.infos[1].dataCode, 2);  // the passenger class
-    EXPECT_EQ(set.infos[1].sensorKind, 19);
+    EXPECT_EQ(set.infos[1].parameter, 2);  // the passenger class
+    EXPECT_EQ(set.infos[1].sensorCode, 19);
     EXPECT_EQ(set.series[2].title, "Все пассажиры (x1)");
     EXPECT_FALSE(set.series[2].active);
 }

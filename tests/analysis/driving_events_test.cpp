@@ -38,10 +38,10 @@ TEST(DrivingEvents, TotalAddsWhatEachCountingIntervalReached) {
 TEST(DrivingEvents, FourCountersGiveFourRowsInOrder) {
     ReportTable t({"Событие", "Количество"});
     const std::vector<uint16_t> holes{1, 2, 0, 1}, boosts{X, X}, brakes{}, turns{0, 3};
-    CountDrivingEvents(t, holes, std::string(kPotholesTitle));
-    CountDrivingEvents(t, boosts, std::string(kAccelerationsTitle));
-    CountDrivingEvents(t, brakes, std::string(kBrakingsTitle));
-    CountDrivingEvents(t, turns, std::string(kTurnsTitle));
+    CountDrivingEvents(t, holes, std::string(kCounterTitles[kPotholes]));
+    CountDrivingEvents(t, boosts, std::string(kCounterTitles[kAccelerations]));
+    CountDrivingEvents(t, brakes, std::string(kCounterTitles[kBrakings]));
+    CountDrivingEvents(t, turns, std::string(kCounterTitles[kTurns]));
     ASSERT_EQ(t.rowCount(), 5u);
     EXPECT_EQ(Cells(t, 1), (std::vector<std::string>{"Попадание в ямы", "3"}));
     EXPECT_EQ(Cells(t, 2), (std::vector<std::string>{"Резкие ускорения", "0"}));

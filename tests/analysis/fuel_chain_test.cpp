@@ -24,11 +24,11 @@ std::vector<float> Noisy(size_t n) {
     return v;
 }
 
-TTarTable Linear() {
-    TTarTable t;
-    t.PointCount = 2;
-    t.Raw[1] = 4000;
-    t.Liter[1] = 400;
+CalibrationTable Linear() {
+    CalibrationTable t;
+    t.pointCount = 2;
+    t.raw[1] = 4000;
+    t.liter[1] = 400;
     return t;
 }
 
@@ -37,13 +37,13 @@ TEST(CleanFuelSeries, BandwidthZeroLeavesLevelsAndTooLargeMeansNine) {
     auto raw = Noisy(40);
     std::vector<int8_t> noTemperatures;
     auto off = raw;
-    EXPECT_FALSE(CleanFuelSeries(off, noTemperatures, times, {15, 15, 50, 0}, TTarTable{}));
+    EXPECT_FALSE(CleanFuelSeries(off, noTemperatures, times, {15, 15, 50, 0}, CalibrationTable{}));
     EXPECT_EQ(off, raw);
 
     auto nine = raw;
     SmoothLevels(nine, 9);
     auto stored40 = raw;
-    CleanFuelSeries(stored40, noTemperatures, times, {15, 15, 50, 40}, TTarTable{});
+    CleanFuelSeries(stored40, noTemperatures, times, {15, 15, 50, 40}, CalibrationTable{});
     EXPECT_EQ(stored40, nine);
 
     auto litres = raw;
@@ -67,7 +67,7 @@ class DegenerateSeries : public ::testing::TestWithParam<Degenerate> {};
 TEST_P(DegenerateSeries, NothingBreaks) {
     const auto& c = GetParam();
     const auto times = TimesAt(c.minutes);
-    for (const TTarTable& table : {TTarTable{}, Linear()}) {
+    for (const CalibrationTable& table : {CalibrationTable{}, Linear()}) {
         auto levels = c.levels;
         std::vector<int8_t> temperatures(levels.size(), 20);
         const FuelSettings settings;

@@ -62,12 +62,12 @@ Day MakeDay() {
     return d;
 }
 
-TTarTable TenUnitsALitre() {
-    TTarTable t;
-    t.PointCount = 3;
-    t.Raw[0] = 0, t.Liter[0] = 0;
-    t.Raw[1] = 2000, t.Liter[1] = 200;
-    t.Raw[2] = 4000, t.Liter[2] = 400;
+CalibrationTable TenUnitsALitre() {
+    CalibrationTable t;
+    t.pointCount = 3;
+    t.raw[0] = 0, t.liter[0] = 0;
+    t.raw[1] = 2000, t.liter[1] = 200;
+    t.raw[2] = 4000, t.liter[2] = 400;
     return t;
 }
 

@@ -22,7 +22,7 @@ ReportTable FourColumns() {
 }
 
 TEST(StateReports, EachKindsBitsGoToTheirOwnTables) {
-    using K = store::SensorKind;
+    using K = core::SensorKind;
     using T = StateTable;
     struct Case {
         K kind;

@@ -80,7 +80,7 @@ TEST(VirtualFuel, MeanLeavesOutMembersWithoutSamples) {
     sensors[3].times = tA;
     VirtualParameter p;
     p.members = {0, 1, 2, 3};
-    p.memberKind = 11;
+    p.memberCode = 11;
     p.onChart = true;
     p.operation = kVirtualMean;
     const auto mean = CombineVirtualParameter(p, sensors);
@@ -184,7 +184,7 @@ TEST(VirtualFuel, ReportsOfTheSumFindTheRefuellingOfBothTanks) {
     std::vector<MemberSeries> sensors{{.times = t, .levels = a}, {.times = t, .levels = b}};
     VirtualParameter p;
     p.members = {0, 1};
-    p.memberKind = 14;
+    p.memberCode = 14;
     p.hasReport = true;
     p.title = "Оба бака";
     const auto sum = CombineVirtualParameter(p, sensors);
@@ -234,13 +234,13 @@ TEST(VirtualPassengers, CombinedPresenceAndBoardings) {
     sensors[1] = {.times = t1, .presence = p1, .boardings = c1};
     VirtualParameter p;
     p.members = {0, 1};
-    p.memberKind = 19;
+    p.memberCode = 19;
     p.onChart = true;
-    p.dataCode = kVirtualPresent;
+    p.parameter = kVirtualPresent;
     EXPECT_EQ(CombineVirtualParameter(p, sensors).presence, (std::vector<uint8_t>{1, 1, 2, 1}));
-    p.dataCode = kVirtualBoardings;
+    p.parameter = kVirtualBoardings;
     EXPECT_EQ(CombineVirtualParameter(p, sensors).counts, (std::vector<uint32_t>{1, 2, 3, 3}));
-    p.dataCode = 3;
+    p.parameter = 3;
     EXPECT_TRUE(CombineVirtualParameter(p, sensors).empty());
     EXPECT_EQ(VirtualBoardings(p, sensors), 3u);
 
@@ -254,17 +254,28 @@ TEST(VirtualPassengers, CombinedPresenceAndBoardings) {
 }
 
 TEST(VirtualTemperature, SumStartsFromZeroAndWrapsInAByte) {
+    const auto sumOf = [](std::vector<MemberSeries> sensors) {
+        VirtualParameter p;
+        p.members = {0, 1};
+        p.memberCode = 51;
+        p.onChart = true;
+        return CombineVirtualParameter(p, sensors);
+    };
     const auto tA = From8({0, 10});
     const auto tB = From8({5});
     const std::vector<int8_t> a{20, 22}, b{-5};
-    const auto sum = SumTemperatureSeries({tA, a}, {tB, b});
+    const auto sum = sumOf({{.times = tA, .temperatures = a}, {.times = tB, .temperatures = b}});
     EXPECT_EQ(sum.times, From8({0, 5}));
-    EXPECT_EQ(sum.values, (std::vector<int8_t>{20, 15}));
+    EXPECT_EQ(sum.temperatures, (std::vector<int8_t>{20, 15}));
 
     const auto t = From8({0});
     const std::vector<int8_t> hot{100}, cold{-100};
-    EXPECT_EQ(SumTemperatureSeries({t, hot}, {t, hot}).values, (std::vector<int8_t>{-56}));
-    EXPECT_EQ(SumTemperatureSeries({t, cold}, {t, cold}).values, (std::vector<int8_t>{56}));
+    EXPECT_EQ(
+        sumOf({{.times = t, .temperatures = hot}, {.times = t, .temperatures = hot}}).temperatures,
+        (std::vector<int8_t>{-56}));
+    EXPECT_EQ(sumOf({{.times = t, .temperatures = cold}, {.times = t, .temperatures = cold}})
+                  .temperatures,
+              (std::vector<int8_t>{56}));
 }
 
 TEST(VirtualTemperature, MeanOfThreeProbes) {
@@ -289,7 +300,7 @@ TEST(VirtualTemperature, MeanOfThreeProbes) {
         }
         VirtualParameter p;
         p.members = {0, 1, 2};
-        p.memberKind = 51;
+        p.memberCode = 51;
         p.onChart = true;
         EXPECT_EQ(CombineVirtualParameter(p, sensors).temperatures,
                   (std::vector<int8_t>{c.sum, c.sum}));
@@ -308,7 +319,7 @@ TEST(VirtualTemperature, MeanTruncatesTowardZero) {
     sensors[1].temperatures = b;
     VirtualParameter p;
     p.members = {0, 1};
-    p.memberKind = 28;
+    p.memberCode = 28;
     p.hasReport = true;
     p.operation = kVirtualMean;
     EXPECT_EQ(CombineVirtualParameter(p, sensors).temperatures, (std::vector<int8_t>{-3}));
@@ -320,10 +331,10 @@ TEST(VirtualSensors, MembersOfAnotherKindGiveNothing) {
     std::vector<MemberSeries> sensors{{.times = t, .levels = levels}};
     VirtualParameter p;
     p.members = {0, 7};  // 7: a position past the list counts as a member without samples
-    p.memberKind = 42;
+    p.memberCode = 42;
     p.onChart = true;
     EXPECT_TRUE(CombineVirtualParameter(p, sensors).empty());
-    p.memberKind = 11;
+    p.memberCode = 11;
     EXPECT_EQ(CombineVirtualParameter(p, sensors).levels, levels);
 }
 

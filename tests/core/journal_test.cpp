@@ -23,9 +23,9 @@ TEST(Journal, StartEntryByteLayout) {
     test::TempDir dir;
     const auto file = dir / "Log.log";
     Journal j;
-    j.Add(kJournalInfo, "Запуск программы");
-    j.Start(file);
-    j.Stop();
+    j.add(kJournalInfo, "Запуск программы");
+    j.start(file);
+    j.stop();
     const std::string bytes = test::ReadFileBytes(file);
     // dd.mm.yyyy hh:nn:ss;5;0;0;<message in 1251>LF, no carriage return anywhere.
     const std::regex layout(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;5;0;0;)");
@@ -48,9 +48,9 @@ TEST(Journal, EntriesQueuedBeforeTheWriterAreWrittenInOrderAndAppended) {
     const auto file = dir / "Log.log";
     test::WriteFileBytes(file, "old line\n");
     Journal j;
-    for (int i = 0; i < 5; ++i) j.Add(kJournalOk, "entry " + std::to_string(i));
-    j.Start(file);
-    j.Stop();
+    for (int i = 0; i < 5; ++i) j.add(kJournalOk, "entry " + std::to_string(i));
+    j.start(file);
+    j.stop();
     const auto lines = Lines(test::ReadFileBytes(file));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "old line");
@@ -62,18 +62,18 @@ TEST(Journal, ConcurrentWritersLoseNothingAndKeepEachThreadsOrder) {
     test::TempDir dir;
     const auto file = dir / "Log.log";
     Journal j;
-    j.Start(file);
+    j.start(file);
     constexpr int kThreads = 4, kEach = 300;
     {
         std::vector<std::jthread> writers;
         for (int t = 0; t < kThreads; ++t)
             writers.emplace_back([&j, t] {
                 for (int i = 0; i < kEach; ++i)
-                    j.Add(kJournalInfo, "t" + std::to_string(t) + " n" + std::to_string(i),
+                    j.add(kJournalInfo, "t" + std::to_string(t) + " n" + std::to_string(i),
                           std::to_string(t), "0");
             });
     }
-    j.Stop();  // what is still queued at the end is written, not lost
+    j.stop();  // what is still queued at the end is written, not lost
     const auto lines = Lines(test::ReadFileBytes(file));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kEach));
     std::vector<int> next(kThreads, 0);
@@ -88,11 +88,11 @@ TEST(Journal, ConcurrentWritersLoseNothingAndKeepEachThreadsOrder) {
 TEST(Journal, UnwritableFileKeepsTheLinesQueued) {
     test::TempDir dir;
     Journal j;
-    j.Add(kJournalError, "first");
-    EXPECT_FALSE(j.WritePending(dir / "missing-folder" / "Log.log"));
-    EXPECT_EQ(j.Queued().size(), 1u);
-    EXPECT_TRUE(j.WritePending(dir / "Log.log"));
-    EXPECT_TRUE(j.Queued().empty());
+    j.add(kJournalError, "first");
+    EXPECT_FALSE(j.writePending(dir / "missing-folder" / "Log.log"));
+    EXPECT_EQ(j.queued().size(), 1u);
+    EXPECT_TRUE(j.writePending(dir / "Log.log"));
+    EXPECT_TRUE(j.queued().empty());
     EXPECT_EQ(Lines(test::ReadFileBytes(dir / "Log.log")).size(), 1u);
 }
 

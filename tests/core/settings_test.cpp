@@ -12,16 +12,16 @@ TEST(Settings, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt) {
     test::TempDir dir;
     SettingsFile ini(dir / "Config.ini");
     EXPECT_EQ(LoadSettings(ini), Settings{});
-    EXPECT_EQ(ini.Read(keys::kMainWidth), 800);
-    EXPECT_EQ(ini.Read(keys::kMainHeight), 600);
-    EXPECT_EQ(ini.Read(keys::kMainState), "0");
-    EXPECT_FLOAT_EQ(static_cast<float>(ini.Read(keys::kMainPa1p)), 4.26f);
-    EXPECT_EQ(ini.Read(keys::kBackFormLeft), -1);
-    EXPECT_TRUE(ini.Read(keys::kPrintPageNumMark));
-    EXPECT_FALSE(std::filesystem::exists(ini.Path()));
-    EXPECT_TRUE(ini.Write(keys::kMainState, "wsMaximized"));
-    EXPECT_TRUE(std::filesystem::exists(ini.Path()));
-    EXPECT_EQ(ini.Read(keys::kMainState), "wsMaximized");
+    EXPECT_EQ(ini.read(keys::kMainWidth), 800);
+    EXPECT_EQ(ini.read(keys::kMainHeight), 600);
+    EXPECT_EQ(ini.read(keys::kMainState), "0");
+    EXPECT_FLOAT_EQ(static_cast<float>(ini.read(keys::kMainPa1p)), 4.26f);
+    EXPECT_EQ(ini.read(keys::kBackFormLeft), -1);
+    EXPECT_TRUE(ini.read(keys::kPrintPageNumMark));
+    EXPECT_FALSE(std::filesystem::exists(ini.path()));
+    EXPECT_TRUE(ini.write(keys::kMainState, "wsMaximized"));
+    EXPECT_TRUE(std::filesystem::exists(ini.path()));
+    EXPECT_EQ(ini.read(keys::kMainState), "wsMaximized");
 }
 
 TEST(Settings, RangeRulesApplyToTheLowByte) {
@@ -60,9 +60,9 @@ TEST(Settings, GarbageValuesGiveTheDefault) {
     EXPECT_FALSE(s.useTray);
     EXPECT_EQ(s.time, 0.0);
     EXPECT_EQ(s.searchTryNum, 3);  // Windows-style hexadecimal is a number
-    EXPECT_EQ(ini.Read(keys::kMainWidth), 800);
-    EXPECT_DOUBLE_EQ(ini.Read(keys::kMainPa1p), 4.26);
-    EXPECT_EQ(ini.Read(keys::kMainHeight), 700);
+    EXPECT_EQ(ini.read(keys::kMainWidth), 800);
+    EXPECT_DOUBLE_EQ(ini.read(keys::kMainPa1p), 4.26);
+    EXPECT_EQ(ini.read(keys::kMainHeight), 700);
 }
 
 TEST(Settings, WhatIsWrittenReadsBackUnchanged) {
@@ -81,12 +81,12 @@ TEST(Settings, WhatIsWrittenReadsBackUnchanged) {
     EXPECT_EQ(LoadSettings(ini), s);
 
     const float pa = 3.1415927f;  // layout ratios are kept in single precision
-    ASSERT_TRUE(ini.Write(keys::kMainPa2p, pa));
-    EXPECT_EQ(static_cast<float>(ini.Read(keys::kMainPa2p)), pa);
-    ASSERT_TRUE(ini.Write(keys::kPrinterName, "Принтер №2; HP"));
-    EXPECT_EQ(ini.Read(keys::kPrinterName), "Принтер №2; HP");
+    ASSERT_TRUE(ini.write(keys::kMainPa2p, pa));
+    EXPECT_EQ(static_cast<float>(ini.read(keys::kMainPa2p)), pa);
+    ASSERT_TRUE(ini.write(keys::kPrinterName, "Принтер №2; HP"));
+    EXPECT_EQ(ini.read(keys::kPrinterName), "Принтер №2; HP");
     // Values are Windows-1251 on disk, so that the file reads back in the Windows program.
-    EXPECT_NE(test::ReadFileBytes(ini.Path()).find(ToCp1251("Принтер №2")), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(ini.path()).find(ToCp1251("Принтер №2")), std::string::npos);
     // Other keys survive a write.
     EXPECT_EQ(LoadSettings(ini), s);
 }
@@ -96,7 +96,7 @@ TEST(Settings, RealsWrittenWithACommaByTheWindowsProgramStillRead) {
     const auto path = dir / "Config.ini";
     test::WriteFileBytes(path, "[MainForm]\r\nPa4p=2,5\r\n[Automat]\r\nTime=8:05:00\r\n");
     SettingsFile ini(path);
-    EXPECT_DOUBLE_EQ(ini.Read(keys::kMainPa4p), 2.5);
+    EXPECT_DOUBLE_EQ(ini.read(keys::kMainPa4p), 2.5);
     EXPECT_DOUBLE_EQ(LoadSettings(ini).time, (8 * 60 + 5) / 1440.0);
 }
 
@@ -104,7 +104,7 @@ TEST(Settings, AFailedWriteLeavesTheFileAsItWas) {
     test::TempDir dir;
     const auto path = dir / "sub" / "Config.ini";  // its folder does not exist
     SettingsFile ini(path);
-    EXPECT_FALSE(ini.Write(keys::kMainWidth, 1024));
+    EXPECT_FALSE(ini.write(keys::kMainWidth, 1024));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -1,5 +1,6 @@
 // The programs as a user runs them: tankview-cli setting up program folders from documents,
 // tankview-sim's fleet becoming a demo folder, and tankview starting and closing without a screen.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,13 +14,16 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "core/codepage.h"
 #include "core/datetime.h"
+#include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
 #include "support/fake_crontab.h"
@@ -37,6 +41,21 @@ struct Finished {
     std::string out, err;
 };
 
+// The argument and environment arrays of a program to start: the environment is ours plus `env`,
+// whose entries come first and so win.
+struct ExecArrays {
+    ExecArrays(const std::vector<std::string>& args, const std::vector<std::string>& env)
+        : environment(env) {
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (char** e = environ; *e; ++e) environment.push_back(*e);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    std::vector<std::string> environment;
+    std::vector<char*> argv, envp;
+};
+
 // Starts a program with its standard streams on files of `dir`, the environment plus `env`.
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std::string& input,
             const std::vector<std::string>& env = {}) {
@@ -48,16 +67,10 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = env;
-    for (char** e = environ; *e; ++e) environment.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ExecArrays exec(args, env);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    const int rc =
+        posix_spawn(&pid, exec.argv[0], &files, nullptr, exec.argv.data(), exec.envp.data());
     posix_spawn_file_actions_destroy(&files);
     return rc == 0 ? pid : -1;
 }
@@ -66,16 +79,52 @@ int ExitCode(int wstatus) {
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
+// Exit codes of the child of RunAsOrdinaryUser when it could not become the program.
+constexpr int kCannotDropRights = 120, kCannotExecute = 121;
+
 class Programs : public ::testing::Test {
   protected:
     // Runs a program to its end.
-    Finished Run(const std::vector<std::string>& args, const std::string& input = "") {
-        const pid_t pid = Spawn(args, io.path(), input);
+    Finished Run(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::vector<std::string>& env = {}) {
+        const pid_t pid = Spawn(args, io.path(), input, env);
         EXPECT_GT(pid, 0) << args[0];
         int wstatus = 0;
         if (pid > 0) waitpid(pid, &wstatus, 0);
         return {pid > 0 ? ExitCode(wstatus) : -1, ReadFileBytes(io / "stdout"),
                 ReadFileBytes(io / "stderr")};
+    }
+    // Runs a program as a user without special rights: root opens any file whatever its mode, so
+    // as root the program runs as "nobody" (`io` and the folders it writes must let it in).
+    // The reason as the error text, with status -2, when that cannot be done on this machine.
+    Finished RunAsOrdinaryUser(const std::vector<std::string>& args,
+                               const std::vector<std::string>& env = {}) {
+        if (::geteuid() != 0) return Run(args, "", env);
+        // Everything the child needs is made before the fork.
+        const std::string out = (io / "stdout").string(), err = (io / "stderr").string();
+        ExecArrays exec(args, env);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const gid_t nogroup = 65534;
+            if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(kCannotDropRights);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || o < 0 || e < 0) ::_exit(kCannotExecute);
+            ::dup2(in, 0);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+            ::_exit(kCannotExecute);
+        }
+        int wstatus = 0;
+        if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return {-2, "", "fork failed"};
+        const int code = ExitCode(wstatus);
+        if (code == kCannotDropRights) return {-2, "", "root here cannot become nobody"};
+        if (code == kCannotExecute)
+            return {-2, "", "nobody cannot run " + args[0] + " (a folder on its way is closed)"};
+        return {code, ReadFileBytes(io / "stdout"), ReadFileBytes(io / "stderr")};
     }
     Finished Cli(const fs::path& home, std::vector<std::string> args,
                  const std::string& input = "") {
@@ -205,6 +254,13 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
         r = Cli(home, {"object", "add", f.string()});
         EXPECT_EQ(r.status, 0) << f << r.err;
     }
+    // Each object shown is the document it came from.
+    for (size_t i = 0; i < files.size(); ++i) {
+        r = Cli(home, {"object", "show", std::to_string(i + 1), "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(ReadFileBytes(files[i])))
+            << files[i];
+    }
     r = Cli(home, {"objects"});
     EXPECT_NE(r.out.find("1   1        н/д        Автобус"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3   3        н/д        Мусоровоз"), std::string::npos) << r.out;
@@ -247,7 +303,9 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     ASSERT_EQ(waitpid(reading, &wstatus, 0), reading);
     // Stopped (3), or done already on a fast machine (0).
     const int code = ExitCode(wstatus);
-    EXPECT_TRUE(code == 3 || code == 0) << code << ReadFileBytes(io / "stdout");
+    EXPECT_TRUE(code == 3 || code == 0)
+        << code << " signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0)
+        << ReadFileBytes(io / "stdout") << ReadFileBytes(io / "stderr");
     r = Cli(home, {"read", "--object", "2", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 
@@ -404,9 +462,9 @@ TEST_F(Programs, AProgramStartedByTheTaskEndsWhenItHasNoDisplayOrNoReadingIsDue)
               std::string::npos);
     // A desktop, but no reading due now: the program does not stay.
     core::SettingsFile ini(home / "Config.ini");
-    ini.WriteBool("Automat", "Autoread", true);
+    ini.writeBool("Automat", "Autoread", true);
     const double now = core::Now();
-    ini.WriteTime("Automat", "Time", now + 0.5 - std::floor(now + 0.5));  // half a day away
+    ini.writeTime("Automat", "Time", now + 0.5 - std::floor(now + 0.5));  // half a day away
     EXPECT_EQ(runGui({"QT_QPA_PLATFORM=offscreen"}), 0);
 }
 
@@ -439,6 +497,120 @@ TEST_F(Programs, ProgramStartsClosesAndLetsNoSecondCopyIn) {
     kill(first, SIGTERM);
     ASSERT_EQ(waitpid(first, &wstatus, 0), first);
     EXPECT_EQ(ExitCode(wstatus), 0) << ReadFileBytes(io / "stderr");
+}
+
+TEST_F(Programs, CliReadSaysWhenTheReadersPortIsClosedToTheUser) {
+    for (const fs::path& open : {io.path(), work.path()}) fs::permissions(open, fs::perms::all);
+    const fs::path home = work / "home", closed = work / "ttyUSB0";
+    WriteFileBytes(closed, "");
+    fs::permissions(closed, fs::perms::none);
+    const std::string text = "Нет доступа к порту " + closed.string() +
+                             ": добавьте пользователя в группу dialout и войдите в систему заново";
+
+    Finished r = RunAsOrdinaryUser({TANKVIEW_CLI, "--home", home.string(), "init"});
+    if (r.status == -2) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Found among the ports to search, and named with --port: not "no reader", but the fix.
+    const std::vector<std::string> cases[] = {
+        {TANKVIEW_CLI, "--home", home.string(), "read", "--all"},
+        {TANKVIEW_CLI, "--home", home.string(), "read", "--all", "--port", closed.string()}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        r = RunAsOrdinaryUser(args, {"TANKVIEW_PORTS=" + closed.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("не подключен"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(ReadFileBytes(home / "Logs" / "Log.log").find(";1;0;0;" + core::ToCp1251(text)),
+              std::string::npos);
+}
+
+// The names below `root` of every regular file in it.
+std::set<std::string> FilesBelow(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files.insert(fs::relative(e.path(), root).string());
+    return files;
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<int, int> PngSize(const fs::path& file) {
+    const std::string b = ReadFileBytes(file);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be32 = [&](size_t at) {
+        return int(uint8_t(b[at])) << 24 | int(uint8_t(b[at + 1])) << 16 |
+               int(uint8_t(b[at + 2])) << 8 | int(uint8_t(b[at + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
+    const fs::path stage = work / "stage", usr = stage / "usr";
+    Finished r = Run({TANKVIEW_CMAKE, "--install", TANKVIEW_BUILD_DIR, "--prefix", "/usr"}, "",
+                     {"DESTDIR=" + stage.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::set<std::string> expected = {
+        "usr/bin/tankview",
+        "usr/bin/tankview-cli",
+        "usr/bin/tankview-sim",
+        "usr/share/applications/tankview.desktop",
+        "usr/share/icons/hicolor/16x16/apps/tankview.png",
+        "usr/share/icons/hicolor/22x22/apps/tankview.png",
+        "usr/share/icons/hicolor/24x24/apps/tankview.png",
+        "usr/share/icons/hicolor/32x32/apps/tankview.png",
+        "usr/share/icons/hicolor/48x48/apps/tankview.png",
+        "usr/share/icons/hicolor/64x64/apps/tankview.png",
+        "usr/share/icons/hicolor/128x128/apps/tankview.png",
+        "usr/share/icons/hicolor/256x256/apps/tankview.png",
+        "usr/share/icons/hicolor/scalable/apps/tankview.svg",
+        "usr/share/tankview/Help/Polarmark_rus.html",
+        "usr/share/tankview/installed",
+    };
+    EXPECT_EQ(FilesBelow(stage), expected);
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        EXPECT_EQ(PngSize(usr / "share/icons/hicolor" / dir / "apps/tankview.png"),
+                  std::make_pair(size, size))
+            << dir;
+    }
+
+    // The menu entry passes the freedesktop checker and names what was installed.
+    const fs::path entry = usr / "share/applications/tankview.desktop";
+    ASSERT_TRUE(fs::exists("/usr/bin/desktop-file-validate"))
+        << "desktop-file-utils is missing: run scripts/setup.sh";
+    r = Run({"/usr/bin/desktop-file-validate", entry.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const std::string desktop = ReadFileBytes(entry);
+    for (const char* line : {"\nExec=tankview\n", "\nIcon=tankview\n", "\nCategories=Office;\n",
+                             "\nGenericName=Учёт топлива автопарка\n", "\nComment=Считывание"})
+        EXPECT_NE(desktop.find(line), std::string::npos) << line;
+
+    // The installed program knows it is one and finds its help.
+    const fs::path gui = usr / "bin/tankview", cli = usr / "bin/tankview-cli";
+    EXPECT_TRUE(core::IsInstalledProgram(gui));
+    EXPECT_FALSE(core::IsInstalledProgram(TANKVIEW_GUI));
+    EXPECT_EQ(core::FindHelpFile(work / "nowhere", gui),
+              usr / "share/tankview/Help/Polarmark_rus.html");
+
+    // Its version, even where no display is to be had.
+    r = Run({gui.string(), "--version"}, "",
+            {"QT_QPA_PLATFORM=xcb", "DISPLAY=:97", "WAYLAND_DISPLAY=none"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Tankview v." + core::ProgramVersion() + "\n");
+
+    // Its data go to the user's folder, created on the first start; nothing is written beside it.
+    const fs::path xdg = work / "xdg", elsewhere = work / "elsewhere";
+    r = Run({cli.string(), "init"}, "", {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME="});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(xdg / "tankview" / "Data" / "Base.db"));
+    EXPECT_EQ(FilesBelow(stage), expected);
+    // TANKVIEW_HOME still names another folder.
+    r = Run({cli.string(), "info"}, "",
+            {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME=" + elsewhere.string()});
+    EXPECT_NE(r.out.find("Program folder: " + elsewhere.string() + "\n"), std::string::npos)
+        << r.out;
 }
 
 }  // namespace

@@ -314,7 +314,7 @@ TEST(ReadingJournal, FirstReadingOfAWrappedRingIsClippedAndJournaled) {
     const auto run = RunReading(home.path(), options.linkPath, false, 0);
     ASSERT_EQ(run.results.back(), reading::ReadingResult::kAllRead);
     EXPECT_EQ(StoredRows(home.path(), 42, 654321, "Detector").size(), 20u);  // the whole ring, once
-    const auto lines = core::ProcessJournal().Queued();
+    const auto lines = core::ProcessJournal().queued();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find(";0;1;654321;Debug: Warning 521") != std::string::npos;
     }));

@@ -1,12 +1,18 @@
 #include "radio/link.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "pty_peer.h"
 #include "radio/serial_port.h"
+#include "support/temp_dir.h"
 
 namespace tv::radio {
 namespace {
@@ -211,6 +217,87 @@ TEST(SerialPorts, ListsConfiguredPortsThatAreFree) {
     RadioLink second;  // nor can it be opened twice
     EXPECT_FALSE(second.OpenReaderPort(a.path()));
     ::unsetenv("TANKVIEW_PORTS");
+}
+
+// Runs `probe` as a user without special rights and returns what it wrote. Root opens any device
+// whatever its mode, so as root the probe runs in a child that has become "nobody"; nullopt when
+// that cannot be done here.
+std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& probe) {
+    if (::geteuid() != 0) return probe();
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const gid_t nogroup = 65534;
+        if (::setgroups(1, &nogroup) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(77);
+        const std::string text = probe();
+        const bool written = ::write(out[1], text.data(), text.size()) == ssize_t(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+TEST(SerialPorts, ADeviceClosedToTheUserIsDeniedNotMissing) {
+    tv::test::TempDir dir;
+    const std::string closed = (dir / "ttyUSB0").string(), file = (dir / "plain").string();
+    tv::test::WriteFileBytes(closed, "");
+    tv::test::WriteFileBytes(file, "");
+    ::chmod(closed.c_str(), 0);
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir.path().c_str(), 0755);
+    // Two ptys open to everybody, one of them held by us. Their slave ends stay open: a pty whose
+    // last slave descriptor closed is hung up and answers nothing more.
+    int freeMaster = -1, freeSlave = -1, heldMaster = -1, heldSlave = -1;
+    char freeName[256] = {}, heldName[256] = {};
+    ASSERT_EQ(::openpty(&freeMaster, &freeSlave, freeName, nullptr, nullptr), 0);
+    ASSERT_EQ(::openpty(&heldMaster, &heldSlave, heldName, nullptr, nullptr), 0);
+    ::chmod(freeName, 0666);
+    ::chmod(heldName, 0666);
+    RadioLink holder;
+    ASSERT_TRUE(holder.OpenReaderPort(heldName));
+
+    struct Case {
+        std::string path;
+        PortAccess access;
+    } cases[] = {{closed, PortAccess::kDenied},
+                 {freeName, PortAccess::kFree},
+                 {heldName, PortAccess::kUnusable},
+                 {file, PortAccess::kUnusable},
+                 {(dir / "missing").string(), PortAccess::kUnusable}};
+    std::string list;
+    for (const Case& c : cases) list += c.path + ":";
+    ::setenv("TANKVIEW_PORTS", list.c_str(), 1);
+    const auto seen = AsOrdinaryUser([&] {
+        std::string text;
+        for (const Case& c : cases) text += char('0' + int(ProbeSerialPort(c.path)));
+        const PortSurvey survey = SurveySerialPorts();
+        for (const auto& p : survey.free) text += "\nfree " + p;
+        for (const auto& p : survey.denied) text += "\ndenied " + p;
+        return text;
+    });
+    ::unsetenv("TANKVIEW_PORTS");
+    holder.CloseReaderPort();
+    for (int fd : {freeMaster, freeSlave, heldMaster, heldSlave}) ::close(fd);
+    if (!seen) GTEST_SKIP() << "running as root without the right to become another user";
+
+    std::string expected;
+    for (const Case& c : cases) expected += char('0' + int(c.access));
+    EXPECT_EQ(seen->substr(0, expected.size()), expected) << "0 free, 1 denied, 2 unusable";
+    // The configured ports as the search sees them (the machine's own may come first).
+    EXPECT_NE(seen->find("\nfree " + std::string(freeName)), std::string::npos) << *seen;
+    EXPECT_NE(seen->find("\ndenied " + closed), std::string::npos) << *seen;
+    EXPECT_EQ(seen->find(heldName), std::string::npos) << *seen;
+    EXPECT_EQ(seen->find(file), std::string::npos) << *seen;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
+#include "core/journal.h"
 #include "pty_peer.h"
 
 namespace tv::radio {
@@ -118,6 +120,67 @@ TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
     scan.Resume();
     while (peer.requests() < during + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(rec.Count(), 1u);
+    scan.Stop();
+}
+
+TEST(ReaderScan, ADeviceClosedToTheUserIsToldOncePerPlugIn) {
+    PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 5); });
+    const std::string closed = "/dev/ttyUSB7";
+    const std::string closedText = NoAccessText(closed);
+    EXPECT_EQ(
+        closedText,
+        "Нет доступа к порту /dev/ttyUSB7: добавьте пользователя в группу dialout и войдите в "
+        "систему заново");
+    auto journaled = [&] {
+        const auto lines = core::ProcessJournal().queued();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(";1;0;0;" + closedText) != std::string::npos;
+        });
+    };
+    const auto journaledBefore = journaled();
+
+    std::mutex m;
+    PortSurvey machine{{}, {closed}};
+    std::atomic<int> surveys{0};
+    RadioLink link;
+    Recorder rec;
+    ReaderScan scan(
+        link, rec,
+        [&] {
+            std::lock_guard lock(m);
+            ++surveys;
+            return machine;
+        },
+        10);
+    // The machine changes, and the search looks at it a few times more.
+    auto change = [&](PortSurvey now, int searches) {
+        {
+            std::lock_guard lock(m);
+            machine = std::move(now);
+        }
+        const int from = surveys;
+        while (surveys < from + searches) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    using Report = std::pair<bool, std::string>;
+    scan.Start();
+    change({{}, {closed}}, 5);
+    EXPECT_EQ(rec.WaitFor(1), Report(false, closedText));
+    EXPECT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(scan.StatusText(), closedText);
+    EXPECT_EQ(journaled() - journaledBefore, 1);
+
+    // Unplugged, the label no longer blames the port; plugged in again, it is told again.
+    change({{}, {}}, 3);
+    EXPECT_EQ(rec.WaitFor(2), Report(false, kNoReaderText));
+    change({{}, {closed}}, 3);
+    EXPECT_EQ(rec.WaitFor(3), Report(false, closedText));
+    EXPECT_EQ(journaled() - journaledBefore, 2);
+
+    // A reader on another port is found while the closed device stays plugged in.
+    change({{peer.path()}, {closed}}, 1);
+    EXPECT_EQ(rec.WaitFor(4), Report(true, ReaderStatusText(5, peer.path())));
+    EXPECT_EQ(rec.Count(), 4u);
+    EXPECT_EQ(journaled() - journaledBefore, 2);
     scan.Stop();
 }
 

@@ -21,7 +21,7 @@ TEST(ObjectDocument, DraftSurvivesTheDocument) {
     const DocumentParse back = ParseObjectDocument(json);
     ASSERT_TRUE(back.draft) << back.error << "\n" << json;
     EXPECT_EQ(WithoutBookkeeping(*back.draft), WithoutBookkeeping(truck));
-    EXPECT_EQ(back.draft->changed, DraftChanges::All());
+    EXPECT_EQ(back.draft->changed, DraftChanges::all());
     // A document's calibration replaces whatever the sensor had.
     EXPECT_TRUE(back.draft->sensors[0].CalibrationModified);
     EXPECT_TRUE(back.draft->sensors[1].CalibrationModified);
@@ -34,17 +34,17 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
         const DocumentParse p = ParseObjectDocument(sim::ObjectDocumentJson(o));
         ASSERT_TRUE(p.draft) << p.error;
         EXPECT_EQ(p.draft->Name, o.name);
-        EXPECT_EQ(p.draft->Chan, std::to_string(o.channel));
+        EXPECT_EQ(p.draft->Channel, std::to_string(o.channel));
         ASSERT_EQ(p.draft->sensors.size(), o.sensors.size());
         for (size_t i = 0; i < o.sensors.size(); ++i) {
             const DraftSensor& s = p.draft->sensors[i];
             EXPECT_EQ(s.Serial, std::to_string(o.sensors[i].serial));
             EXPECT_EQ(s.DataCode, std::to_string(o.sensors[i].dataCode));
-            EXPECT_EQ(s.Pswrd, std::to_string(o.sensors[i].password));
+            EXPECT_EQ(s.Password, std::to_string(o.sensors[i].password));
             ASSERT_EQ(s.Calibration.size(), o.sensors[i].calibration.size());
             for (size_t k = 0; k < s.Calibration.size(); ++k)
-                EXPECT_EQ(s.Calibration[k], (TarPoint{o.sensors[i].calibration[k].raw,
-                                                      o.sensors[i].calibration[k].liter}));
+                EXPECT_EQ(s.Calibration[k], (CalibrationPoint{o.sensors[i].calibration[k].raw,
+                                                              o.sensors[i].calibration[k].liter}));
         }
         EXPECT_FALSE(p.draft->reports.empty());
         EXPECT_EQ(p.draft->parameters.size(), o.sensors.size());
@@ -83,7 +83,17 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a"}, {"serial": 100101, "parameter": 2, "alias": "a"}])"),
          "parameters[1]: ''a'' уже существует. Задайте другое имя"},
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": "red"}])"),
-         "\"color\" must be \"#RRGGBB\" or a whole number"},
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": 16777216}])"),
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a", "color": -16777201}])"),
+         "\"color\" must be \"#RRGGBB\" or 0 to 16777215"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 2}, {"raw": 1, "liter": 3}]}]})",
+         "sensors[0]: Значение ''1'' уже есть в таблице"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 5}, {"raw": 2, "liter": 3}]}]})",
+         "sensors[0]: Каждое следующее значение должно быть больше предыдущего"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 16777216, "password": 0, "name": "x"}]})",
+         "\"serial\" must be 1 to 16777215"},
         {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"),
          "data code 15 has no report 4"},
         {doc(R"(, "reports": [{"rep_code": 2, "virtual_parameter": 3}])"),
@@ -122,8 +132,8 @@ TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(ColorToDocument(c.stored), upper);
     }
-    // System colours are not RGB: they stay numbers.
-    EXPECT_EQ(ColorFromDocument("-16777201"), "-16777201");
+    // A system colour a database may hold is shown as its number, and a document does not take it.
+    EXPECT_FALSE(ColorFromDocument("-16777201"));
     EXPECT_EQ(ColorToDocument("-16777201"), "-16777201");
     EXPECT_FALSE(ColorFromDocument("#12345"));
     EXPECT_FALSE(ColorFromDocument("#12345G"));

@@ -46,14 +46,14 @@ struct MainDatabaseFolder {
 class ProgramFolder : public ::testing::Test, public MainDatabaseFolder {};
 
 inline store::DraftSensor Sensor(int code, uint32_t serial, uint32_t password, std::string name,
-                                 std::vector<store::TarPoint> calibration = {}) {
+                                 std::vector<store::CalibrationPoint> calibration = {}) {
     store::DraftSensor s;
     s.DataCode = std::to_string(code);
     s.Serial = std::to_string(serial);
     char text[16];
     std::snprintf(text, sizeof text, "%06u", serial);
     s.SerialText = text;
-    s.Pswrd = std::to_string(password);
+    s.Password = std::to_string(password);
     s.Name = std::move(name);
     s.Calibration = std::move(calibration);
     s.CalibrationModified = !s.Calibration.empty();
@@ -82,7 +82,7 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
     const uint32_t s = firstSerial;
     store::ObjectDraft d;
     d.Name = "Бензовоз 'Ладога'";
-    d.Chan = "3";
+    d.Channel = "3";
     d.sensors = {Sensor(15, s, 1111, "Бак 'левый'", {{0, 0.0}, {2000, 120.5}, {4095, 250.0}}),
                  Sensor(14, s + 1, 2222, "Бак правый"), Sensor(68, s + 2, 3333, "Качество"),
                  Sensor(51, s + 3, 4444, "Кузов")};
@@ -108,7 +108,7 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
                  {"2", "0", "9"},
                  {"1", std::to_string(s + 3), "0"}};
     d.thresholds = {"20", "25", "60", "7", "2"};
-    d.changed = store::DraftChanges::All();
+    d.changed = store::DraftChanges::all();
     return d;
 }
 

@@ -55,7 +55,7 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(list[0].ID, 1u);
     EXPECT_EQ(list[0].IdText, "1");
     EXPECT_EQ(list[0].Name, "Бензовоз 'Ладога'");
-    EXPECT_EQ(list[0].Chan, 3);
+    EXPECT_EQ(list[0].Channel, 3);
     EXPECT_EQ(list[0].LastDataText, "н/д");
 
     // One file per sensor, named by its file code and serial, with the tables of its code.
@@ -85,7 +85,7 @@ TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
     const auto add = [&](const std::string& name) {
         ObjectDraft d;
         d.Name = name;
-        d.Chan = "1";
+        d.Channel = "1";
         EXPECT_EQ(AddObject(paths, list, d), 0);
         return list.back().ID;
     };
@@ -108,7 +108,7 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
         int result;
         bool foreignFile;
     } cases[] = {
-        {"channel", [](ObjectDraft& d) { d.Chan = "третий"; }, 4, false},
+        {"channel", [](ObjectDraft& d) { d.Channel = "третий"; }, 4, false},
         {"data code", [](ObjectDraft& d) { d.sensors[2].DataCode = "QU"; }, 10, false},
         {"serial", [](ObjectDraft& d) { d.sensors[2].Serial = ""; }, 1, false},
         {"existing file", [](ObjectDraft&) {}, 4, true},
@@ -146,18 +146,18 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
     d.Name = "Бензовоз \"Нева\"";
-    d.Chan = "12";
+    d.Channel = "12";
     d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
     // The first tank was removed in the editor and added again: it keeps its file.
     d.removedFiles = {SensorFileStem(68, "100103"), SensorFileStem(15, "100101")};
     d.sensors.push_back(test::Sensor(19, 100200, 5555, "Салон"));
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
 
     EXPECT_EQ(list[0].Name, "Бензовоз \"Нева\"");
-    EXPECT_EQ(list[0].Chan, 12);
+    EXPECT_EQ(list[0].Channel, 12);
     EXPECT_EQ(Rows("SELECT Serial, Alias FROM Sensors;"),
               "100101|'QX-145 v3.2 'N''\n100102|NULL\n100104|NULL\n100200|NULL\n");
     EXPECT_FALSE(fs::exists(File(68, 100103)));
@@ -184,7 +184,7 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     d.virtualSensors.clear();
     d.parameters.pop_back();
     d.reports = {};
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
 
     EXPECT_EQ(test::Rows(File(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
@@ -200,7 +200,7 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
     const std::string rows = AllRows();
     const auto files = SensorFiles();
-    const AObject entry = list[0];
+    const ObjectEntry entry = list[0];
 
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
@@ -209,7 +209,7 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
     d.removedFiles = {SensorFileStem(68, "100103")};
     d.reports.push_back({"нет", "", ""});  // ...and then a row fails
-    d.changed = DraftChanges::All();
+    d.changed = DraftChanges::all();
     EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
 
     EXPECT_EQ(AllRows(), rows);
@@ -286,9 +286,9 @@ TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
 TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
     ObjectDraft a, b;
     a.Name = "a";
-    a.Chan = "1";
+    a.Channel = "1";
     b.Name = "b";
-    b.Chan = "16";
+    b.Channel = "16";
     ASSERT_EQ(AddObject(paths, list, a), 0);
     ASSERT_EQ(AddObject(paths, list, b), 0);
     EXPECT_EQ(SaveObjectPeriods(paths, {}), 0);
@@ -301,12 +301,15 @@ TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
 
     ASSERT_EQ(LoadObjects(paths, list), 0);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(ObjectTableRow(list[0]),
-              (std::array<std::string, 7>{"a", "1", "07.03.2024 09:05:04", "Журнал", "1",
-                                          "01.03.2024 00:00:00", "07.03.2024 23:59:59"}));
+    EXPECT_EQ(list[0].Name, "a");
+    EXPECT_EQ(list[0].IdText, "1");
+    EXPECT_EQ(list[0].LastDataText, "07.03.2024 09:05:04");
+    EXPECT_EQ(list[0].Channel, 1);
+    EXPECT_EQ(list[0].PeriodStartText, "01.03.2024 00:00:00");
+    EXPECT_EQ(list[0].PeriodEndText, "07.03.2024 23:59:59");
     EXPECT_EQ(list[0].PeriodStart, *core::EncodeDateTime({2024, 3, 1, 0, 0, 0}));
     EXPECT_EQ(list[1].LastDataText, "н/д");
-    EXPECT_EQ(list[1].Chan, 16);
+    EXPECT_EQ(list[1].Channel, 16);
     // No period stored: the week up to now.
     EXPECT_DOUBLE_EQ(list[1].PeriodEnd - list[1].PeriodStart, 7.0);
     EXPECT_EQ(list[1].PeriodEndText, core::FormatDateTime(list[1].PeriodEnd));

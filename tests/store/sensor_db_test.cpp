@@ -92,12 +92,12 @@ std::vector<std::string> ExpectedArchives(int code) {
     }
 }
 
-const TarPoint kPoints[] = {{0, 0.0}, {1200, 20.76}, {4095, 310.04}};
+const CalibrationPoint kPoints[] = {{0, 0.0}, {1200, 20.76}, {4095, 310.04}};
 
-std::vector<TarPoint> ReadPoints(const fs::path& file) {
+std::vector<CalibrationPoint> ReadPoints(const fs::path& file) {
     Connection db;
     EXPECT_EQ(db.open(file, OpenMode::kExisting), SQLITE_OK);
-    std::vector<TarPoint> points;
+    std::vector<CalibrationPoint> points;
     Statement st = db.prepare("SELECT Raw, Liter, typeof(Liter) FROM TarTable;");
     while (st.step() == SQLITE_ROW) {
         EXPECT_EQ(st.columnText(2), "real");
@@ -135,7 +135,7 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
     const char* const times[] = {"2023-12-31 23:59:59", "2024-01-01 00:00:00",
                                  "2024-01-02 12:30:00", "2024-01-03 00:00:00",
                                  "2024-01-03 00:00:01"};
-    for (uint8_t code : AllCodes()) {
+    for (uint8_t code : core::AllCodes()) {
         SCOPED_TRACE(int(code));
         const uint32_t serial = 4700 + code;  // codes of one kind share their file code
         const fs::path file = dir / SensorFileName(code, serial);
@@ -146,7 +146,7 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
             {"SensorInfo", kArchiveSchemas.at("SensorInfo")}};
         for (const std::string& t : ExpectedArchives(code))
             expected[t == "FuelShort" ? "Fuel" : t] = kArchiveSchemas.at(t);
-        if (IsFuelCode(code)) expected["TarTable"] = kArchiveSchemas.at("TarTable");
+        if (core::IsFuelCode(code)) expected["TarTable"] = kArchiveSchemas.at("TarTable");
         EXPECT_EQ(Schema(file), expected);
 
         Connection db;
@@ -159,11 +159,11 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
         EXPECT_EQ(info.step(), SQLITE_DONE);
 
         // Records on both sides of the period 2024-01-01 00:00:00 .. 2024-01-03 00:00:00.
-        const auto tables = ArchiveTables(code);
+        const auto tables = core::ArchiveTables(code);
         for (size_t a = 0; a < tables.size(); ++a) {
             const int archive =
-                tables.size() == 1 ? 1 : static_cast<int>(a) + (IsFuelCode(code) ? 1 : 2);
-            const std::string name(ArchiveTableName(tables[a]));
+                tables.size() == 1 ? 1 : static_cast<int>(a) + (core::IsFuelCode(code) ? 1 : 2);
+            const std::string name(core::ArchiveTableName(tables[a]));
             Statement insert = db.prepare(ArchiveInsertSql(tables[a]));
             ASSERT_TRUE(insert) << name;
             for (const char* t : times) {
@@ -190,14 +190,14 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
         }
         db.close();
 
-        if (IsFuelCode(code)) {
-            const std::vector<TarPoint> points = ReadPoints(file);
+        if (core::IsFuelCode(code)) {
+            const std::vector<CalibrationPoint> points = ReadPoints(file);
             ASSERT_EQ(points.size(), 3u);
             EXPECT_DOUBLE_EQ(points[1].liter, 20.8);
             EXPECT_DOUBLE_EQ(points[2].liter, 310.0);
-            const TarPoint replaced[] = {{100, 1.25}, {200, 2.5}};
+            const CalibrationPoint replaced[] = {{100, 1.25}, {200, 2.5}};
             ASSERT_EQ(WriteCalibration(file, replaced), 0);
-            const std::vector<TarPoint> after = ReadPoints(file);
+            const std::vector<CalibrationPoint> after = ReadPoints(file);
             ASSERT_EQ(after.size(), 2u);
             EXPECT_EQ(after[1].raw, 200);
             EXPECT_DOUBLE_EQ(after[1].liter, 2.5);
@@ -243,7 +243,7 @@ TEST(SensorFile, PeriodQueriesSeekThroughTheDatiIndex) {
     }
     EXPECT_EQ(test::Rows(old, "SELECT name FROM sqlite_master WHERE type='index';"),
               "'TemperDati'\n");
-    EXPECT_EQ(CreateDatiIndexSql(ArchiveTable::kFuelShort),
+    EXPECT_EQ(CreateDatiIndexSql(core::ArchiveTable::kFuelShort),
               "CREATE INDEX IF NOT EXISTS FuelDati ON Fuel (Dati);");
 }
 

@@ -35,7 +35,7 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
 std::vector<std::string> JournalMessages(const core::Journal& journal) {
     std::vector<std::string> out;
     const std::regex line(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d;5;0;0;([^]*))");
-    for (const std::string& l : journal.Queued()) {
+    for (const std::string& l : journal.queued()) {
         std::smatch m;
         if (std::regex_match(l, m, line))
             out.push_back(m[1]);
@@ -90,7 +90,7 @@ TEST_F(Startup, FreshFolderGetsItsFoldersAndACurrentDatabaseWithoutAWord) {
         EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
     EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
     EXPECT_TRUE(prompt.shown.empty());
-    EXPECT_TRUE(journal.Queued().empty());
+    EXPECT_TRUE(journal.queued().empty());
     EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
 }
 
@@ -114,19 +114,19 @@ TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
     test::WriteFileBytes(home / "Tmp" / "download.part", "half an update");
     test::WriteFileBytes(options.executable.string() + ".bak", "old program");
     core::InstanceLock first;
-    ASSERT_EQ(first.Acquire(home), core::InstanceLock::State::kAcquired);
+    ASSERT_EQ(first.acquire(home), core::InstanceLock::State::kAcquired);
     const auto before = FilesBelow(home);
 
     test::ScriptedPrompt prompt;
     EXPECT_EQ(Run(prompt), StartupResult::kSecondCopy);
     EXPECT_TRUE(prompt.shown.empty());
-    EXPECT_TRUE(journal.Queued().empty());
+    EXPECT_TRUE(journal.queued().empty());
     EXPECT_EQ(FilesBelow(home), before);
     EXPECT_TRUE(fs::exists(options.executable.string() + ".bak"));
     EXPECT_FALSE(fs::exists(home / "Logs"));
 
     // Once the first copy has gone, the next start is the running copy.
-    first.Release();
+    first.release();
     test::ScriptedPrompt later({kNo});
     EXPECT_EQ(Run(later), StartupResult::kEnded);
     EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
@@ -182,7 +182,7 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         const auto before = FilesBelow(home);
         test::ScriptedPrompt prompt(c.answers);
         EXPECT_EQ(StartUp(options, prompt, fresh, lock), c.result);
-        lock.Release();
+        lock.release();
         EXPECT_EQ(prompt.lines(), c.shown);
         EXPECT_TRUE(prompt.allAnswered());
         EXPECT_EQ(JournalMessages(fresh), c.journaled);
@@ -236,7 +236,7 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
         test::ScriptedPrompt prompt({kYes, answer});
         EXPECT_EQ(StartUp(options, prompt, fresh, lock),
                   answer == kYes ? StartupResult::kReady : StartupResult::kEnded);
-        lock.Release();
+        lock.release();
         EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, backupQuestion}));
         EXPECT_TRUE(JournalMessages(fresh).empty());
         if (answer == kYes)
@@ -289,7 +289,7 @@ TEST_F(Startup, FolderThatCannotBeCreatedEndsTheRun) {
         core::Journal fresh;
         test::ScriptedPrompt prompt;
         EXPECT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kEnded);
-        lock.Release();
+        lock.release();
         const std::string text = "Невозможно создать папку " + (home / c.folder).string() + ".";
         EXPECT_EQ(prompt.lines(), std::vector<std::string>{"Ошибка|" + text});
         EXPECT_EQ(JournalMessages(fresh),

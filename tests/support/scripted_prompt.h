@@ -22,10 +22,10 @@ class ScriptedPrompt : public core::Prompt {
     explicit ScriptedPrompt(std::deque<core::PromptAnswer> answers = {})
         : answers_(std::move(answers)) {}
 
-    void Message(core::PromptIcon icon, std::string_view caption, std::string_view text) override {
+    void message(core::PromptIcon icon, std::string_view caption, std::string_view text) override {
         shown.push_back({icon, std::string(caption), std::string(text), false});
     }
-    core::PromptAnswer Ask(core::PromptIcon icon, std::string_view caption, std::string_view text,
+    core::PromptAnswer ask(core::PromptIcon icon, std::string_view caption, std::string_view text,
                            bool) override {
         shown.push_back({icon, std::string(caption), std::string(text), true});
         if (answers_.empty()) {

@@ -30,7 +30,7 @@ constexpr double kSpeed = 20.0;
 using test::WaitFor;
 
 bool JournalHas(const std::string& text) {
-    for (const std::string& line : core::ProcessJournal().Queued())
+    for (const std::string& line : core::ProcessJournal().queued())
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
@@ -43,10 +43,10 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
     test::TempDir dir;
     test::AddFleetObjects(dir.path(), fleet);
     core::SettingsFile ini(dir / "Config.ini");
-    ini.WriteBool("Automat", "Autoread", true);
-    ini.WriteBool("Automat", "Autoclose", true);
-    ini.WriteInt("Automat", "Cycle", 0);
-    ini.WriteText("Automat", "Time", "10:00:00");
+    ini.writeBool("Automat", "Autoread", true);
+    ini.writeBool("Automat", "Autoclose", true);
+    ini.writeInt("Automat", "Cycle", 0);
+    ini.writeText("Automat", "Time", "10:00:00");
 
     // Today 09:59:00 on the program's clock, moving on twenty times faster than the real one.
     const core::DateTime today = std::floor(core::Now());

@@ -55,7 +55,7 @@ struct DemoWindow {
         EXPECT_TRUE(sim.ready()) << sim.error();
         const std::string port = sim.path();
         // A week on show covers the fleet's three days of records.
-        core::SettingsFile(dir / "Config.ini").WriteInt("Options", "Period", kPeriodWeek);
+        core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", kPeriodWeek);
         window = std::make_unique<MainWindow>(MainWindowOptions{
             dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt});
     }
@@ -63,7 +63,7 @@ struct DemoWindow {
 
     // Starts and shows the window and waits for the simulated reader to be found.
     bool Start(QSize size, bool legend = false) {
-        if (legend) core::SettingsFile(dir / "Config.ini").WriteBool("Legend", "Visible", true);
+        if (legend) core::SettingsFile(dir / "Config.ini").writeBool("Legend", "Visible", true);
         if (!window->StartWork()) return false;
         window->resize(size);
         window->show();
@@ -174,14 +174,14 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"?Внимание|Вы действительно хотите выйти из программы",
                                         "?Внимание|Вы действительно хотите выйти из программы"}));
-    const auto queued = core::ProcessJournal().Queued();
+    const auto queued = core::ProcessJournal().queued();
     ASSERT_FALSE(queued.empty());
     EXPECT_NE(queued.back().find("Выход из программы"), std::string::npos);
     // What the window keeps for the next run.
     core::SettingsFile settings(w.dir / "Config.ini");
-    EXPECT_EQ(settings.Read(core::keys::kPeriod), kPeriodTwoWeeks);
-    EXPECT_EQ(settings.ReadRaw("MainForm", "State"), "wsNormal");
-    EXPECT_EQ(settings.Read(core::keys::kMainWidth), 1200);
+    EXPECT_EQ(settings.read(core::keys::kPeriod), kPeriodTwoWeeks);
+    EXPECT_EQ(settings.readRaw("MainForm", "State"), "wsNormal");
+    EXPECT_EQ(settings.read(core::keys::kMainWidth), 1200);
 }
 
 TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
@@ -259,7 +259,7 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     win.close();
     // The journal has the reason.
     bool journaled = false;
-    for (const auto& line : core::ProcessJournal().Queued())
+    for (const auto& line : core::ProcessJournal().queued())
         journaled |= line.find("100102") != std::string::npos &&
                      line.find("Датчик не найден") != std::string::npos;
     EXPECT_TRUE(journaled);
@@ -300,8 +300,8 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
         test::TempDir dir;
         test::AddFleetObjects(dir.path(), sim::DemoFleet());
         core::SettingsFile ini(dir / "Config.ini");
-        ini.WriteBool("Tray", "UseTray", c.useTray);
-        ini.WriteBool("Tray", "MinOnStart", c.minOnStart);
+        ini.writeBool("Tray", "UseTray", c.useTray);
+        ini.writeBool("Tray", "MinOnStart", c.minOnStart);
         test::ScriptedPrompt prompt;
         MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
         EXPECT_EQ(win.StartWork(), c.shown);

@@ -75,7 +75,7 @@ TEST(SettingsDialogWidgets, ShowTheModelsRulesAndSaveOnOk) {
     EXPECT_EQ(dialog.duration->text(), QStringLiteral("20"));
     dialog.showPassword->click();
     EXPECT_EQ(dialog.newPassword->echoMode(), QLineEdit::Normal);
-    EXPECT_TRUE(file.Read(core::keys::kPasswordShow));
+    EXPECT_TRUE(file.read(core::keys::kPasswordShow));
 
     // OK takes every control.
     dialog.autoread->click();

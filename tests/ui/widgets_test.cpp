@@ -62,7 +62,7 @@ TEST(MessageBoxPrompt, ShowsTheTextsAndReturnsThePressedButton) {
     for (const Case& c : cases) {
         Seen seen;
         PressWhenShown(c.press, seen);
-        EXPECT_EQ(prompt.Ask(core::PromptIcon::kWarning, "Внимание!",
+        EXPECT_EQ(prompt.ask(core::PromptIcon::kWarning, "Внимание!",
                              "База данных устарела.\nПродолжить?", c.withCancel),
                   c.answer);
         EXPECT_EQ(seen.title, QStringLiteral("Внимание!"));
@@ -74,7 +74,7 @@ TEST(MessageBoxPrompt, ShowsTheTextsAndReturnsThePressedButton) {
 
     Seen seen;
     PressWhenShown(QMessageBox::Ok, seen);
-    prompt.Message(core::PromptIcon::kError, "Ошибка", "Невозможно создать папку /x.");
+    prompt.message(core::PromptIcon::kError, "Ошибка", "Невозможно создать папку /x.");
     EXPECT_EQ(seen.title, QStringLiteral("Ошибка"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});

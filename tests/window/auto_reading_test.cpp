@@ -95,7 +95,7 @@ class AutoReadingTest : public ::testing::Test {
     }
     std::string Next() const { return core::FormatDateTime(automation.readingTime().value().wall); }
     bool JournalHas(const std::string& text) const {
-        for (const std::string& line : core::ProcessJournal().Queued())
+        for (const std::string& line : core::ProcessJournal().queued())
             if (line.find(text) != std::string::npos) return true;
         return false;
     }

@@ -26,7 +26,7 @@ TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
     MainWindowSettings maximised = s;
     maximised.placement = {true, 1920, 1080, 0, 0, true};
     ASSERT_TRUE(SaveMainWindowSettings(file, maximised));
-    EXPECT_EQ(file.ReadRaw("MainForm", "State"), "wsMaximized");
+    EXPECT_EQ(file.readRaw("MainForm", "State"), "wsMaximized");
     const MainWindowSettings back = LoadMainWindowSettings(file);
     EXPECT_TRUE(back.placement.maximized);
     EXPECT_EQ(back.placement.width, 1024);
@@ -36,9 +36,9 @@ TEST(MainWindowSettings, AMaximisedWindowKeepsTheSizeOfAnEarlierExit) {
 TEST(MainWindowSettings, UnusableRatiosFallBackToTheDefaults) {
     test::TempDir dir;
     core::SettingsFile file(dir / "Config.ini");
-    file.WriteText("MainForm", "Pa1p", "0");
-    file.WriteText("MainForm", "Pa2p", "-3");
-    file.WriteText("MainForm", "Pa4p", "abc");
+    file.writeText("MainForm", "Pa1p", "0");
+    file.writeText("MainForm", "Pa2p", "-3");
+    file.writeText("MainForm", "Pa4p", "abc");
     EXPECT_EQ(LoadMainWindowSettings(file).ratios, LayoutRatios{});
 }
 

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "core/digest.h"
 #include "core/settings.h"
 #include "store/main_db.h"
 #include "support/scripted_prompt.h"
@@ -184,7 +185,7 @@ TEST(MainWindowModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
     EXPECT_FALSE(w.model.pickersEnabled());
     // The object keeps the free period it had; the choice is a setting.
     EXPECT_EQ(w.model.objects()[0].PeriodStartText, "02.05.2024 08:00:00");
-    EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodWeek);
+    EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodWeek);
     const RebuildRequest last = w.model.lastRebuild().value();
     EXPECT_FALSE(last.objectChanged);
     EXPECT_FALSE(last.restoreView);
@@ -215,7 +216,7 @@ TEST(MainWindowModel, APickerPastTheOtherIsPutBack) {
     w.model.ChangePeriodChoice(kPeriodMonth, kNow);
     EXPECT_TRUE(w.model.ChangeEndPicker(At(2024, 5, 10)).has(Change::kReport));
     EXPECT_EQ(w.model.periodChoice(), kPeriodFree);
-    EXPECT_EQ(w.model.settings().Read(core::keys::kPeriod), kPeriodFree);
+    EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodFree);
 }
 
 TEST(MainWindowModel, AdministratorUnlocksOncePerRun) {
@@ -233,6 +234,23 @@ TEST(MainWindowModel, AdministratorUnlocksOncePerRun) {
     EXPECT_TRUE(w.model.RequestAdminUnlock(AdminAction::kSettings, input));
     EXPECT_EQ(input.asked.size(), 4u);
     EXPECT_EQ(input.asked[0], "Ввод пароля|Введите пароль");
+}
+
+TEST(MainWindowModel, TheFirstPromptChoosesTheAdministratorPassword) {
+    Window w({"Автобус"});
+    const auto db = w.folder.paths.mainDatabase();
+    ScriptedPassword input;
+    // Cancelled, then two different texts: the factory digest stays.
+    input.answers = {std::nullopt, std::string("один"), std::string("два")};
+    EXPECT_FALSE(w.model.RequestAdminUnlock(AdminAction::kObjects, input));
+    EXPECT_FALSE(w.model.RequestAdminUnlock(AdminAction::kObjects, input));
+    EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Внимание|Пароли не совпадают"}));
+    EXPECT_EQ(store::FactoryPasswordInPlace(db), 1);
+    input.answers = {std::string("секрет"), std::string("секрет")};
+    EXPECT_TRUE(w.model.RequestAdminUnlock(AdminAction::kObjects, input));
+    EXPECT_EQ(input.asked.back(), "Пароль администратора|Повторите пароль");
+    EXPECT_EQ(store::FactoryPasswordInPlace(db), 0);
+    EXPECT_EQ(store::CheckAdminPassword(db, core::PasswordDigest("секрет")), 1);
 }
 
 TEST(MainWindowModel, APasswordThatCannotBeCheckedNamesItsAction) {

@@ -69,7 +69,7 @@ TEST_F(SettingsDialogTest, OpensWithEveryControlFromItsSetting) {
     settings.time = core::ParseTimeOfDay("07:05").value();
     settings.baloonTimeOut = 12;
     settings.searchTryNum = 3;
-    file.Write(core::keys::kPasswordShow, true);
+    file.write(core::keys::kPasswordShow, true);
     const SettingsFields& f = Open().fields();
     EXPECT_EQ(f.dayIndex, 30);
     EXPECT_EQ(f.weekIndex, -1);  // not chosen yet
@@ -115,15 +115,15 @@ TEST_F(SettingsDialogTest, ImmediateEffectsAreSavedEvenWhenTheDialogIsCancelled)
     model->SetShowPassword(true);
     model->SetAutoUpdate(true);
     EXPECT_TRUE(model->MayClose());
-    EXPECT_TRUE(file.Read(core::keys::kPasswordShow));
-    EXPECT_TRUE(file.Read(core::keys::kAutoUpdate));
+    EXPECT_TRUE(file.read(core::keys::kPasswordShow));
+    EXPECT_TRUE(file.read(core::keys::kAutoUpdate));
     EXPECT_EQ(host.calls, std::vector<std::string>{"update on"});
     for (auto [typed, shown] : {std::pair{"25", "20"}, {"ab", "5"}, {"0", "1"}, {"7", "7"}}) {
         model->EditDuration(typed);
         EXPECT_EQ(model->fields().durationText, shown) << typed;
     }
     // Nothing else was written.
-    EXPECT_FALSE(file.ReadRaw("Automat", "Autoread"));
+    EXPECT_FALSE(file.readRaw("Automat", "Autoread"));
 }
 
 TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
@@ -154,7 +154,7 @@ TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
     }
     EXPECT_TRUE(automation.calls.empty());
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_FALSE(std::filesystem::exists(file.Path()));
+    EXPECT_FALSE(std::filesystem::exists(file.path()));
 }
 
 TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPassword) {
@@ -246,7 +246,7 @@ TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
     EXPECT_FALSE(model->Ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{"Ошибка|Ошибка SQL. Пароль не изменен. Код ошибки: 101"});
-    EXPECT_TRUE(std::filesystem::exists(file.Path()));  // the settings were saved before
+    EXPECT_TRUE(std::filesystem::exists(file.path()));  // the settings were saved before
     EXPECT_TRUE(model->passwordEdited());
 }
 

@@ -15,17 +15,17 @@ namespace tv::test {
 inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t serial) {
     store::ObjectDraft d;
     d.Name = std::move(name);
-    d.Chan = std::to_string(chan);
+    d.Channel = std::to_string(chan);
     store::DraftSensor s;
     s.DataCode = "15";
     s.Serial = std::to_string(serial);
     char text[16];
     std::snprintf(text, sizeof text, "%06u", serial);
     s.SerialText = text;
-    s.Pswrd = "1111";
+    s.Password = "1111";
     s.Name = "Бак";
     d.sensors.push_back(s);
-    d.changed = store::DraftChanges::All();
+    d.changed = store::DraftChanges::all();
     return d;
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/chart_series.h"
 #include "analysis/fuel_settings.h"
-#include "analysis/sensor_series.h"
 #include "analysis/virtual_sensors.h"
+#include "report/series_loading.h"
 #include "store/sqlite.h"
 
-namespace tv::analysis {
+namespace tv::report {
 
 // What a sensor shows as its identifier until a reading has asked it.
 inline constexpr std::string_view kUnknownAlias = "н/д";
@@ -29,26 +30,16 @@ struct SensorListRow {
 
 // The object's thresholds: the fuel settings and the passenger debounce time in minutes.
 struct ObjectThresholds {
-    FuelSettings fuel;
+    analysis::FuelSettings fuel;
     int psgInt = 1;
-};
-
-// A parameter of a real sensor on the chart.
-struct ChartParameter {
-    std::string title;  // alias, a blank and the sensor's name
-    std::string alias;
-    int dataCode = 0;
-    uint32_t colour = 0;
-    size_t sensor = 0;  // index in the sensor list
-    bool visible = true;
-    int kind = 0;  // data code of the sensor
 };
 
 struct ReportConfig {
     ObjectThresholds thresholds;
-    std::vector<ChartParameter> chart;       // sensor by sensor, in list order
-    std::vector<VirtualParameter> virtuals;  // those with at least one member on the object
-    std::vector<SensorCodes> codes;          // one per sensor of the list
+    std::vector<analysis::ChartParameter> chart;  // sensor by sensor, in list order
+    std::vector<analysis::VirtualParameter>
+        virtuals;                    // those with at least one member on the object
+    std::vector<SensorCodes> codes;  // one per sensor of the list
 };
 
 // The object's sensors, in the order the table holds them. SQLITE_OK or the failed statement's
@@ -61,4 +52,4 @@ int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<Sens
 int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
                      const std::vector<SensorListRow>& sensors, ReportConfig& out);
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,4 +1,4 @@
-#include "analysis/sensor_series.h"
+#include "report/series_loading.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,20 @@
 #include "analysis/fuel_filter.h"
 #include "program_folder.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
-using store::ArchiveTable;
+using analysis::kAccelerations;
+using analysis::kLevelGap;
+using analysis::kNoAngle;
+using analysis::kNoCounter;
+using analysis::kNoEmergency;
+using analysis::kNoMovement;
+using analysis::kNoTemperature;
+using analysis::kPotholes;
+using analysis::ReportPeriod;
+using analysis::SensorSeries;
+using core::ArchiveTable;
 using test::When;
 
 TEST(NeededColumns, WhatTheChartAndTheReportsOfASensorRead) {
@@ -174,4 +184,4 @@ TEST(LoadSigned, AnglesAndRotationsKeepTheirSignAndExtremes) {
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

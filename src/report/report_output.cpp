@@ -1,13 +1,26 @@
-#include "analysis/report_output.h"
+#include "report/report_output.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::AxisRange;
+using analysis::ChartAxes;
+using analysis::ChartSeriesSet;
+using analysis::ChartSeriesSpec;
+using analysis::ColumnShares;
+using analysis::kNothingFound;
+using analysis::ReportPeriod;
+using analysis::ReportRow;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::SeriesInfo;
+using analysis::TabLayout;
 
 // Keys in the order written: the document reads top down like the window.
 using json = nlohmann::ordered_json;
@@ -66,18 +79,6 @@ json TimeRange(const AxisRange& r) {
             {"maxText", core::FormatDateTime(r.max)}};
 }
 
-std::string_view KindName(SeriesKind k) {
-    switch (k) {
-        case SeriesKind::kLine:
-            return "line";
-        case SeriesKind::kBand:
-            return "band";
-        case SeriesKind::kPoints:
-            return "points";
-    }
-    return "";
-}
-
 json TabJson(ReportTab tab, const ReportTable& table) {
     json rows = json::array();
     for (size_t r = 1; r < table.rowCount(); ++r) {
@@ -102,11 +103,11 @@ json ChartJson(const ObjectReport& report) {
         const SeriesInfo& info = chart.infos[k];
         series.push_back({{"title", s.title},
                           {"alias", info.alias},
-                          {"kind", KindName(s.kind)},
-                          {"axis", s.axis == SeriesAxis::kRight ? "right" : "left"},
+                          {"kind", analysis::kSeriesKindNames[static_cast<size_t>(s.kind)]},
+                          {"axis", analysis::kSeriesAxisNames[static_cast<size_t>(s.axis)]},
                           {"scale", info.scale},
-                          {"dataCode", info.dataCode},
-                          {"sensorKind", info.sensorKind},
+                          {"dataCode", info.parameter},
+                          {"sensorKind", info.sensorCode},
                           {"colour", s.colour},
                           {"active", s.active},
                           {"stairs", s.stairs},
@@ -135,9 +136,8 @@ json ChartJson(const ObjectReport& report) {
 }  // namespace
 
 std::optional<ReportFormat> ParseReportFormat(std::string_view name) {
-    if (name == "text") return ReportFormat::kText;
-    if (name == "csv") return ReportFormat::kCsv;
-    if (name == "json") return ReportFormat::kJson;
+    for (size_t i = 0; i < kReportFormatNames.size(); ++i)
+        if (name == kReportFormatNames[i]) return static_cast<ReportFormat>(i);
     return std::nullopt;
 }
 
@@ -189,7 +189,7 @@ void WriteReportJson(std::ostream& out, const ReportHeading& heading, const Obje
         sensors.push_back({{"serial", s.serialText},
                            {"alias", s.alias},
                            {"type", s.type},
-                           {"model", store::ModelName(s.type)},
+                           {"model", core::ModelName(s.type)},
                            {"password", s.password},
                            {"name", s.name}});
     json tabs = json::array();
@@ -219,4 +219,4 @@ void WriteReport(std::ostream& out, ReportFormat format, const ReportHeading& he
     }
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,24 +1,27 @@
 #pragma once
 // The report of an object as plain text, CSV or JSON, for scripts and machines without windows.
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
-namespace tv::analysis {
+namespace tv::report {
 
 enum class ReportFormat { kText, kCsv, kJson };
+inline constexpr std::array<std::string_view, 3> kReportFormatNames = {"text", "csv", "json"};
 
-// "text", "csv", "json"; nullopt for anything else.
+// The format of one of the names; nullopt for anything else.
 std::optional<ReportFormat> ParseReportFormat(std::string_view name);
 
 // What the output says the report is of.
 struct ReportHeading {
     int64_t objectId = 0;
     std::string objectName;
-    ReportPeriod period;
+    analysis::ReportPeriod period;
 };
 
 // The shown tabs in window order, each as a table of aligned columns under its caption; a joined
@@ -43,4 +46,4 @@ size_t TextWidth(std::string_view utf8);
 // A CSV field, quoted when it holds a separator, a quote, a line break or edge blanks.
 std::string CsvField(std::string_view text);
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,20 +1,23 @@
+#include "report/calibration_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
-#include "analysis/calibration.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
+using analysis::CalibrationTable;
 class LoadCalibrationFile : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(db.open(file), SQLITE_OK);
-        stale.PointCount = 7;  // whatever a table held before is gone after a load
+        stale.pointCount = 7;  // whatever a table held before is gone after a load
     }
 
     void CreateTarTable() {
@@ -25,7 +28,7 @@ class LoadCalibrationFile : public ::testing::Test {
     test::TempDir dir;
     std::filesystem::path file = dir / "FS001234.db";
     store::Connection db;
-    TTarTable stale;
+    CalibrationTable stale;
 };
 
 TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
@@ -34,25 +37,25 @@ TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
                       300.0, 1000, "95,5", 70000, 1.25, 0, 0.0),
               SQLITE_OK);
     EXPECT_EQ(LoadCalibration(file, stale), kCalibrationLoaded);
-    ASSERT_EQ(stale.PointCount, 4);
+    ASSERT_EQ(stale.pointCount, 4);
     // 70000 keeps its low 16 bits (4464) but was sorted as stored, before 1000.
     const uint16_t raw[] = {0, 1000, 3000, 4464};
     const double litres[] = {0.0, 95.5, 300.0, 1.25};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(stale.Raw[i], raw[i]) << i;
-        EXPECT_DOUBLE_EQ(stale.Liter[i], litres[i]) << i;
+        EXPECT_EQ(stale.raw[i], raw[i]) << i;
+        EXPECT_DOUBLE_EQ(stale.liter[i], litres[i]) << i;
     }
 }
 
 TEST_F(LoadCalibrationFile, NoTarTableLeavesTheTableEmpty) {
     EXPECT_EQ(LoadCalibration(db, stale), kCalibrationUnreadable);
-    EXPECT_EQ(stale.PointCount, 0);
+    EXPECT_EQ(stale.pointCount, 0);
 }
 
 TEST_F(LoadCalibrationFile, EmptyTarTableIsNoCalibration) {
     CreateTarTable();
     EXPECT_EQ(LoadCalibration(db, stale), kCalibrationLoaded);
-    EXPECT_EQ(stale.PointCount, 0);
+    EXPECT_EQ(stale.pointCount, 0);
 }
 
 TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
@@ -63,51 +66,50 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
         ASSERT_EQ(insert.run(), SQLITE_OK);
     }
     EXPECT_EQ(LoadCalibration(db, stale), kCalibrationTruncated);
-    ASSERT_EQ(stale.PointCount, 200);
-    EXPECT_EQ(stale.Raw[0], 0);
-    EXPECT_EQ(stale.Raw[199], 1990);
-    EXPECT_DOUBLE_EQ(stale.Liter[199], 298.5);
+    ASSERT_EQ(stale.pointCount, 200);
+    EXPECT_EQ(stale.raw[0], 0);
+    EXPECT_EQ(stale.raw[199], 1990);
+    EXPECT_DOUBLE_EQ(stale.liter[199], 298.5);
 }
 
 TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
     test::TempDir dir;
-    TTarTable written;
     const uint16_t raw[] = {0, 800, 2100, 4095};
     const double litres[] = {0.0, 61.25, 180.04, 250.0};
-    for (int i = 0; i < 4; ++i) written.Raw[i] = raw[i], written.Liter[i] = litres[i];
-    written.PointCount = 4;
+    std::vector<store::CalibrationPoint> written;
+    for (int i = 0; i < 4; ++i) written.push_back({raw[i], litres[i]});
     const auto file = dir / "FS004711.db";
-    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, CalibrationPoints(written)), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, written), 0);
 
-    TTarTable read;
+    CalibrationTable read;
     EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
-    ASSERT_EQ(read.PointCount, 4);
+    ASSERT_EQ(read.pointCount, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(read.Raw[i], raw[i]);
-        EXPECT_NEAR(read.Liter[i], litres[i], 0.05 + 1e-9);  // the file keeps one decimal
+        EXPECT_EQ(read.raw[i], raw[i]);
+        EXPECT_NEAR(read.liter[i], litres[i], 0.05 + 1e-9);  // the file keeps one decimal
     }
 
     // A table replaced with no points is no calibration.
     ASSERT_EQ(store::WriteCalibration(file, {}), 0);
     EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
-    EXPECT_EQ(read.PointCount, 0);
+    EXPECT_EQ(read.pointCount, 0);
 }
 
 TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     test::TempDir dir;
-    TTarTable t;
-    t.PointCount = 3;
+    CalibrationTable t;
+    t.pointCount = 3;
     EXPECT_EQ(LoadCalibration(dir / "FS000001.db", t), kCalibrationNoFile);
-    EXPECT_EQ(t.PointCount, 0);
+    EXPECT_EQ(t.pointCount, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "FS000001.db"));  // reading creates nothing
 
     // A file with SQLite's own header is not a database of the program.
     test::WriteFileBytes(dir / "FS000002.db",
                          std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
-    t.PointCount = 3;
+    t.pointCount = 3;
     EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), kCalibrationNoFile);
-    EXPECT_EQ(t.PointCount, 0);
+    EXPECT_EQ(t.pointCount, 0);
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,14 +1,19 @@
-#include "analysis/report_config.h"
+#include "report/report_config.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
+
+using analysis::ChartParameter;
+using analysis::ResolveMembers;
+using analysis::SmoothingBandwidth;
+using analysis::VirtualParameter;
 
 // A virtual sensor of the object with its members in the sensor list.
 struct VirtualSensor {
@@ -34,9 +39,9 @@ int LoadThresholds(store::Connection& db, int64_t objectId,
                    const std::vector<SensorListRow>& sensors, ObjectThresholds& out) {
     out = ObjectThresholds{};
     const bool fuel = std::any_of(sensors.begin(), sensors.end(),
-                                  [](const SensorListRow& s) { return store::IsFuelCode(s.type); });
+                                  [](const SensorListRow& s) { return core::IsFuelCode(s.type); });
     const bool passenger = std::any_of(sensors.begin(), sensors.end(), [](const SensorListRow& s) {
-        return store::KindOf(s.type) == store::SensorKind::kPassenger;
+        return core::KindOf(s.type) == core::SensorKind::kPassenger;
     });
     const store::BoundSql query = store::ObjConfigQuery(fuel, passenger, objectId);
     if (query.empty()) return SQLITE_OK;
@@ -80,7 +85,7 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         if (!vs || vs->members.empty()) return;  // nothing on this object to combine
         VirtualParameter p;
         p.members = vs->members;
-        p.dataCode = static_cast<uint8_t>(st.columnInt(0));
+        p.parameter = static_cast<uint8_t>(st.columnInt(0));
         p.operation = static_cast<uint8_t>(st.columnInt(1));
         p.virtualSensorId = static_cast<int>(vs->id);
         p.onChart = st.columnInt(3) == 1;
@@ -88,7 +93,7 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         p.colour = Colour(st, 5);
         p.id = static_cast<int>(st.columnInt(6));
         p.visible = VisibleFlag(st, 7);
-        p.memberKind = static_cast<uint8_t>(sensors[p.members.back()].type);
+        p.memberCode = static_cast<uint8_t>(sensors[p.members.back()].type);
         out.push_back(std::move(p));
     };
     return db.forEachRow(
@@ -104,10 +109,10 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
                     const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
     const SensorListRow& sensor = sensors[s];
     const auto row = [&](const store::Statement& st) {
-        const int dataCode = static_cast<int>(st.columnInt(1));
+        const int parameter = static_cast<int>(st.columnInt(1));
         if (const int64_t vsid = st.columnInt(0); vsid != 0) {
             const VirtualSensor* vs = FindVirtualSensor(virtualSensors, vsid);
-            if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(dataCode);
+            if (vs && Has(vs->members, s)) out.codes[s].virtualChart.push_back(parameter);
             return;
         }
         // Rows of another sensor that carry an ID by mistake are not this sensor's.
@@ -115,13 +120,13 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
         ChartParameter p;
         p.alias = st.columnText(2);
         p.title = p.alias + " " + sensor.name;
-        p.dataCode = dataCode;
+        p.parameter = parameter;
         p.colour = Colour(st, 3);
         p.visible = VisibleFlag(st, 4);
         p.sensor = s;
-        p.kind = sensor.type;
+        p.sensorCode = sensor.type;
         out.chart.push_back(std::move(p));
-        out.codes[s].chart.push_back(dataCode);
+        out.codes[s].chart.push_back(parameter);
     };
     return db.forEachRow(
         "SELECT VSID, DataCode, Alias, Color, Visible, Serial FROM SensData "
@@ -192,4 +197,4 @@ int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
     return SQLITE_OK;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

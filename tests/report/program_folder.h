@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
-#include "store/catalogue.h"
 #include "store/main_db.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
@@ -49,17 +49,17 @@ class ProgramFolder {
 
     // The Sensors row and the sensor's file with its empty tables (and calibration points).
     void AddSensor(int64_t object, uint32_t serial, int code, const std::string& name,
-                   std::vector<store::TarPoint> points = {}) {
+                   std::vector<store::CalibrationPoint> points = {}) {
         Sql("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, 0, ?4);",
             serial, code, object, name);
         ASSERT_EQ(store::CreateSensorDatabase(SensorFile(code, serial), code, serial, points), 0);
     }
 
-    void AddChart(int64_t object, uint32_t serial, int dataCode, const std::string& alias,
+    void AddChart(int64_t object, uint32_t serial, int parameter, const std::string& alias,
                   int visible = 1, int64_t colour = 255) {
         Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
             "VSID, Visible) VALUES (0, ?1, ?2, ?3, 255, ?4, 1, ?5, 0, ?6);",
-            object, serial, dataCode, alias, std::to_string(colour), visible);
+            object, serial, parameter, alias, std::to_string(colour), visible);
     }
 
     void AddReport(int64_t object, uint32_t serial, int repCode, int64_t virtId = 0) {
@@ -72,11 +72,11 @@ class ProgramFolder {
             object, id, alias, virtList, type);
     }
 
-    void AddVirtualParameter(int64_t object, int64_t id, int64_t vsid, int dataCode, int operCode,
+    void AddVirtualParameter(int64_t object, int64_t id, int64_t vsid, int parameter, int operCode,
                              const std::string& alias, int graph, int visible = 1) {
         Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
             "VSID, Visible) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, '0', ?7, ?8);",
-            id, object, dataCode, operCode, alias, graph, vsid, visible);
+            id, object, parameter, operCode, alias, graph, vsid, visible);
     }
 
     void SetThresholds(int64_t object, int up, int down, int rdown, int window, int psgInt) {
@@ -89,7 +89,7 @@ class ProgramFolder {
     }
 
     // Rows of one archive table; each row starts with its time as "dd.mm.yyyy hh:nn".
-    void AddRecords(int code, uint32_t serial, store::ArchiveTable table,
+    void AddRecords(int code, uint32_t serial, core::ArchiveTable table,
                     const std::vector<std::vector<store::SqlValue>>& rows) {
         store::Connection db;
         ASSERT_EQ(db.open(SensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
@@ -109,9 +109,9 @@ class ProgramFolder {
         std::string name;
         std::vector<std::pair<int, std::string>> chart;  // parameter number, alias
         std::vector<int> reports;
-        std::vector<std::pair<store::ArchiveTable, std::vector<std::vector<store::SqlValue>>>>
+        std::vector<std::pair<core::ArchiveTable, std::vector<std::vector<store::SqlValue>>>>
             records;
-        std::vector<store::TarPoint> calibration = {};
+        std::vector<store::CalibrationPoint> calibration = {};
     };
 
     void Add(int64_t object, const Sensor& s) {

@@ -1,4 +1,4 @@
-#include "analysis/report_output.h"
+#include "report/report_output.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -7,9 +7,13 @@
 
 #include "program_folder.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
+using analysis::ChartSeriesSpec;
+using analysis::MakeChartRange;
+using analysis::ReportTab;
+using analysis::ReportTable;
 using test::When;
 
 class ReportOutput : public ::testing::Test {
@@ -124,4 +128,4 @@ TEST(ReportOutputPieces, CsvFieldsAndTextWidths) {
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

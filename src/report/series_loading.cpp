@@ -1,4 +1,4 @@
-#include "analysis/sensor_series.h"
+#include "report/series_loading.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,14 +8,28 @@
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
 #include "analysis/passengers.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
+using analysis::CountBoardings;
+using analysis::DebouncePassengers;
+using analysis::HasLevel;
+using analysis::kCounterCount;
+using analysis::kLevelGap;
+using analysis::kNoAngle;
+using analysis::kNoCounter;
+using analysis::kNoEmergency;
+using analysis::kNoMovement;
+using analysis::kNoTemperature;
+using analysis::ReportPeriod;
+using analysis::SensorMaxima;
+using analysis::SensorSeries;
+
 using core::DateTime;
-using store::SensorKind;
+using core::SensorKind;
 
 // Passenger parameter of the running count.
 constexpr int kBoardingsParameter = 2;
@@ -203,7 +217,7 @@ void KeepMaxima(SensorSeries& s) {
     for (size_t c = 0; c < kCounterCount; ++c)
         m.counters[c] = LargestPresent(s.counters[c], kNoCounter);
     for (int16_t a : s.angles) m.angle = std::max(m.angle, static_cast<int>(a));
-    if (store::KindOf(s.code) != SensorKind::kFuelLevel) {
+    if (core::KindOf(s.code) != SensorKind::kFuelLevel) {
         for (int8_t t : s.temperatures) {
             m.temperatureMax = std::max(m.temperatureMax, static_cast<int>(t));
             m.temperatureMin = std::min(m.temperatureMin, static_cast<int>(t));
@@ -236,7 +250,7 @@ void Distribute(Merged& m, SensorSeries& s, const ColumnNeeds& needs, int psgInt
     if (has(Field::kAngle)) s.angles = Convert<int16_t>(values(Field::kAngle));
     if (has(Field::kRotation)) s.rotations = Convert<int16_t>(values(Field::kRotation));
     if (has(Field::kState)) {
-        if (store::KindOf(s.code) == SensorKind::kPassenger) {
+        if (core::KindOf(s.code) == SensorKind::kPassenger) {
             const std::vector<Stored>& raw = values(Field::kState);
             s.presence = DebouncePassengers(std::vector<double>(raw.begin(), raw.end()), s.times,
                                             psgIntMinutes);
@@ -260,7 +274,7 @@ ColumnNeeds NeededColumns(int code, const SensorCodes& codes) {
     reports.insert(reports.end(), codes.virtualReports.begin(), codes.virtualReports.end());
     ColumnNeeds needs;
     needs.mask = store::ColumnMask(code, chart, false) | store::ColumnMask(code, reports, true);
-    if (store::KindOf(code) == SensorKind::kPassenger) {
+    if (core::KindOf(code) == SensorKind::kPassenger) {
         // Presence and count both come from State; only the count needs the running boardings.
         needs.boardings = Contains(chart, kBoardingsParameter);
         needs.mask = needs.mask != 0 ? kPassengerState : 0;
@@ -277,7 +291,7 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     std::vector<TableRows> tables;
     // Archive numbers 1 Fuel, 2 Ride, 3 Emer of the kinds with several tables; the kinds with one
     // table answer to any number, so they are asked once.
-    const int archives = store::TableCount(code) > 1 ? 3 : 1;
+    const int archives = core::TableCount(code) > 1 ? 3 : 1;
     for (int archive = 1; archive <= archives; ++archive) {
         const store::BoundSql query =
             store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/false);
@@ -293,4 +307,4 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     return SQLITE_OK;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

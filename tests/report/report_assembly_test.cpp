@@ -1,4 +1,4 @@
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,21 @@
 
 #include "program_folder.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
-using store::ArchiveTable;
+using analysis::AllReportTabs;
+using analysis::AxisRange;
+using analysis::ChartRange;
+using analysis::kGreenHeader;
+using analysis::kReportTabCount;
+using analysis::ReportPeriod;
+using analysis::ReportRow;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::SeriesAxis;
+using analysis::SeriesKind;
+using core::ArchiveTable;
 using test::When;
 using T = ReportTab;
 
@@ -51,7 +62,7 @@ class Assembly : public ::testing::Test {
 
 // One record in every archive table of the code, at 08:00 and 08:30, every value 1.
 void FillTables(test::ProgramFolder& folder, int code, uint32_t serial) {
-    for (ArchiveTable table : store::ArchiveTables(code)) {
+    for (ArchiveTable table : core::ArchiveTables(code)) {
         const std::string sql = store::ArchiveInsertSql(table);
         const auto values = static_cast<size_t>(std::count(sql.begin(), sql.end(), '?'));
         for (const char* time : {"01.03.2024 08:00", "01.03.2024 08:30"}) {
@@ -623,4 +634,4 @@ TEST_F(AssemblyFailure, TheMainDatabaseFailsWithCode1) {
 }
 
 }  // namespace
-}  // namespace tv::analysis
+}  // namespace tv::report

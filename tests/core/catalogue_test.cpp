@@ -1,8 +1,10 @@
-#include "store/catalogue.h"
+#include "core/catalogue.h"
 
 #include <gtest/gtest.h>
 
-namespace tv::store {
+#include <vector>
+
+namespace tv::core {
 namespace {
 
 using K = SensorKind;
@@ -15,46 +17,47 @@ struct CodeCase {
     int tables;
     int parameters;
     bool passwordRule;
+    SensorClock clock;  // read parameter, write parameter, set directly
 };
 
-// The whole catalogue as the object editor and the reading see it.
+// The whole catalogue as the object editor, the reading and the radio see it.
 const CodeCase kCodeCases[] = {
-    {11, "QX-110", K::kFuelLevel, "FS", 3, 10, true},
-    {13, "QX-130", K::kFuelLevel, "FS", 3, 10, true},
-    {14, "QX-140", K::kFuelLevel, "FS", 1, 2, false},
-    {15, "QX-145", K::kFuelLevel, "FS", 3, 10, false},
-    {16, "QX-150", K::kFuelLevel, "FS", 1, 2, false},
-    {17, "QX-170", K::kFuelLevel, "FS", 1, 2, false},
-    {19, "QP-210", K::kPassenger, "AS", 1, 2, true},
-    {26, "QN-230", K::kTilt, "DN", 1, 3, true},
-    {27, "QC-250", K::kContainer, "VK", 1, 1, true},
-    {28, "QT-260", K::kTemperature, "DT", 1, 3, true},
-    {29, "QD-270", K::kDiscreteInput, "DI", 1, 5, false},
-    {31, "QE-240", K::kExcavator, "ES", 1, 3, true},
-    {42, "QR-220", K::kJammerDetector, "RD", 1, 1, true},
-    {51, "QU-310 (Датчик температуры)", K::kTemperature, "DT", 1, 3, true},
-    {52, "QU-310 (Датчик вращения)", K::kRotation, "DV", 1, 3, true},
-    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, true},
-    {55, "QU-310 (Датчик угла наклона)", K::kTilt, "DN", 1, 3, true},
-    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, true},
-    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, true},
-    {61, "QU-320 (Датчик температуры)", K::kTemperature, "DT", 1, 3, false},
-    {62, "QU-320 (Датчик вращения)", K::kRotation, "DV", 1, 3, false},
-    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, false},
-    {65, "QU-320 (Датчик угла наклона)", K::kTilt, "DN", 1, 3, false},
-    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, false},
-    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, false},
-    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, "DK", 2, 6, false},
-    {81, "QU-325(Датчик температуры)", K::kTemperature, "DT", 1, 3, false},
-    {82, "QU-325(Датчик вращения)", K::kRotation, "DV", 1, 3, false},
-    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, false},
-    {85, "QU-325(Датчик угла наклона)", K::kTilt, "DN", 1, 3, false},
-    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, false},
-    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, false},
-    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, "DK", 2, 6, false},
+    {11, "QX-110", K::kFuelLevel, "FS", 3, 10, true, {28, 13, false}},
+    {13, "QX-130", K::kFuelLevel, "FS", 3, 10, true, {28, 13, false}},
+    {14, "QX-140", K::kFuelLevel, "FS", 1, 2, false, {6, 8, true}},
+    {15, "QX-145", K::kFuelLevel, "FS", 3, 10, false, {27, 12, true}},
+    {16, "QX-150", K::kFuelLevel, "FS", 1, 2, false, {6, 8, true}},
+    {17, "QX-170", K::kFuelLevel, "FS", 1, 2, false, {7, 8, true}},
+    {19, "QP-210", K::kPassenger, "AS", 1, 2, true, {5, 6, false}},
+    {26, "QN-230", K::kTilt, "DN", 1, 3, true, {15, 6, false}},
+    {27, "QC-250", K::kContainer, "VK", 1, 1, true, {10, 11, false}},
+    {28, "QT-260", K::kTemperature, "DT", 1, 3, true, {14, 15, false}},
+    {29, "QD-270", K::kDiscreteInput, "DI", 1, 5, false, {21, 20, true}},
+    {31, "QE-240", K::kExcavator, "ES", 1, 3, true, {17, 6, false}},
+    {42, "QR-220", K::kJammerDetector, "RD", 1, 1, true, {5, 6, false}},
+    {51, "QU-310 (Датчик температуры)", K::kTemperature, "DT", 1, 3, true, {14, 15, false}},
+    {52, "QU-310 (Датчик вращения)", K::kRotation, "DV", 1, 3, true, {17, 17, false}},
+    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, true, {8, 8, false}},
+    {55, "QU-310 (Датчик угла наклона)", K::kTilt, "DN", 1, 3, true, {16, 16, false}},
+    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, true, {18, 14, false}},
+    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, true, {11, 11, false}},
+    {61, "QU-320 (Датчик температуры)", K::kTemperature, "DT", 1, 3, false, {15, 15, true}},
+    {62, "QU-320 (Датчик вращения)", K::kRotation, "DV", 1, 3, false, {17, 17, true}},
+    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, false, {8, 8, true}},
+    {65, "QU-320 (Датчик угла наклона)", K::kTilt, "DN", 1, 3, false, {16, 16, true}},
+    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, false, {18, 14, true}},
+    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, false, {11, 11, true}},
+    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, "DK", 2, 6, false, {8, 9, true}},
+    {81, "QU-325(Датчик температуры)", K::kTemperature, "DT", 1, 3, false, {16, 16, true}},
+    {82, "QU-325(Датчик вращения)", K::kRotation, "DV", 1, 3, false, {18, 18, true}},
+    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, "DM", 1, 1, false, {9, 9, true}},
+    {85, "QU-325(Датчик угла наклона)", K::kTilt, "DN", 1, 3, false, {17, 17, true}},
+    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, "ES", 1, 3, false, {19, 15, true}},
+    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, "VK", 1, 1, false, {12, 12, true}},
+    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, "DK", 2, 6, false, {9, 10, true}},
 };
 
-TEST(Catalogue, EveryCodeWithItsModelKindFileTablesParametersAndPasswordRule) {
+TEST(Catalogue, EveryCodeWithItsModelKindFileTablesParametersPasswordRuleAndClock) {
     ASSERT_EQ(AllCodes().size(), std::size(kCodeCases));
     for (const CodeCase& c : kCodeCases) {
         SCOPED_TRACE(c.code);
@@ -68,6 +71,7 @@ TEST(Catalogue, EveryCodeWithItsModelKindFileTablesParametersAndPasswordRule) {
         EXPECT_EQ(ArchiveTables(c.code).size(), static_cast<size_t>(c.tables));
         EXPECT_EQ(ParameterNames(c.code).size(), static_cast<size_t>(c.parameters));
         EXPECT_EQ(ArchivePasswordIsSettingsPassword(c.code), c.passwordRule);
+        EXPECT_EQ(ClockOf(c.code), c.clock);
         EXPECT_EQ(IsFuelCode(c.code), c.kind == K::kFuelLevel);
         EXPECT_EQ(IsTemperatureCode(std::to_string(c.code)), c.kind == K::kTemperature);
         // Every offered parameter is recognised back from its list name.
@@ -88,6 +92,7 @@ TEST(Catalogue, CodesOutsideTheTable) {
         EXPECT_EQ(ParameterName(code, 1), "");
         EXPECT_EQ(ReportName(1, code), "");
         EXPECT_FALSE(ArchivePasswordIsSettingsPassword(code));
+        EXPECT_EQ(ClockOf(code), std::nullopt);
     }
     for (const char* text : {"12", "", "1 1", "11 ", "+11", "-11", "abc", "0011"}) {
         SCOPED_TRACE(text);
@@ -146,6 +151,71 @@ TEST(Catalogue, ParameterNamesDisplayNamesAndCountedForms) {
     EXPECT_EQ(ParameterNumberFromName(52, "Вращение"), "");
     EXPECT_EQ(ParameterNumberFromName(14, "Угол тангажа"), "");  // not offered by code 14
     EXPECT_EQ(ParameterNumberFromName(11, "Угол тангажа"), "9");
+}
+
+TEST(Catalogue, ArchivesTheirNumbersAndRecordSizes) {
+    struct Archive {
+        int number;
+        int recordSize;
+        bool operator==(const Archive&) const = default;
+    };
+    const struct Case {
+        int code;
+        std::vector<Archive> archives;
+    } cases[] = {
+        {11, {{1, 10}, {2, 13}, {3, 6}}},
+        {14, {{1, 10}}},
+        {68, {{2, 13}, {3, 6}}},  // no level archive
+        {19, {{1, 6}}},
+        {26, {{1, 7}}},
+        {27, {{1, 7}}},
+        {29, {{1, 7}}},
+        {42, {{1, 6}}},
+        {51, {{1, 7}}},
+        {52, {{1, 8}}},
+        {53, {{1, 6}}},
+        {86, {{1, 7}}},
+        {12, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Archive> archives;
+        for (ArchiveTable t : ArchiveTables(c.code))
+            archives.push_back({ArchiveNumber(t), RecordSize(t)});
+        EXPECT_EQ(archives, c.archives) << c.code;
+    }
+}
+
+TEST(Catalogue, IdentificationParameterAndReportsOffered) {
+    const struct Case {
+        int code;
+        int identification;
+        std::vector<int> reports;
+    } cases[] = {
+        {11, 18, {1, 2, 3}}, {15, 18, {1, 2, 3}}, {14, 0, {2}}, {88, 0, {1, 3}},
+        {19, 0, {1}},        {87, 0, {1}},        {12, 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IdentificationParameter(c.code), c.identification) << c.code;
+        const auto reports = ReportCodes(c.code);
+        EXPECT_EQ(std::vector<int>(reports.begin(), reports.end()), c.reports) << c.code;
+    }
+}
+
+TEST(Catalogue, ReadoutsOfParameters) {
+    using R = Readout;
+    const struct Case {
+        int code;
+        int number;
+        Readout readout;
+    } cases[] = {
+        {15, 1, R::kFuel},    {13, 3, R::kMoving},  {15, 8, R::kNone},    {14, 2, R::kInteger},
+        {11, 9, R::kInteger}, {68, 1, R::kMoving},  {68, 6, R::kNone},    {88, 3, R::kInteger},
+        {19, 1, R::kPresent}, {19, 2, R::kInteger}, {42, 1, R::kPresent}, {26, 1, R::kInteger},
+        {26, 2, R::kOnOff},   {29, 5, R::kOnOff},   {53, 1, R::kOnOff},   {27, 1, R::kNone},
+        {11, 11, R::kNone},   {52, 0, R::kNone},    {12, 1, R::kNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadoutOf(c.code, c.number), c.readout) << c.code << "/" << c.number;
 }
 
 TEST(Catalogue, ReportNames) {
@@ -217,4 +287,4 @@ TEST(Catalogue, PasswordRuleHint) {
 }
 
 }  // namespace
-}  // namespace tv::store
+}  // namespace tv::core

@@ -1,4 +1,4 @@
-#include "analysis/report_assembly.h"
+#include "report/report_assembly.h"
 
 #include <algorithm>
 #include <system_error>
@@ -8,13 +8,42 @@
 #include "analysis/fuel_reports.h"
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
-#include "store/catalogue.h"
+#include "core/catalogue.h"
+#include "report/calibration_file.h"
 #include "store/sensor_db.h"
 
-namespace tv::analysis {
+namespace tv::report {
 namespace {
 
-using store::SensorKind;
+using analysis::BuildChartSeries;
+using analysis::CleanFuelSeries;
+using analysis::CombineVirtualParameter;
+using analysis::CountDrivingEvents;
+using analysis::DetectTripsAndStops;
+using analysis::FuelSettings;
+using analysis::kCounterCount;
+using analysis::kCounterTitles;
+using analysis::ListContainerUnloads;
+using analysis::ListJammerActivity;
+using analysis::ListOverturns;
+using analysis::ListPassengerPresence;
+using analysis::ListStateIntervals;
+using analysis::MemberSeries;
+using analysis::ReportPeriod;
+using analysis::ReportTab;
+using analysis::ReportTable;
+using analysis::ReportTabs;
+using analysis::SensorSeries;
+using analysis::SetChartAxes;
+using analysis::StateTableFor;
+using analysis::TabOf;
+using analysis::VirtualBoardings;
+using analysis::VirtualParameter;
+using analysis::VirtualSeries;
+using analysis::WriteFuelReports;
+using analysis::WriteVirtualPassengers;
+
+using core::SensorKind;
 using T = ReportTab;
 
 constexpr int kRouteReport = 1;
@@ -66,13 +95,13 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
         SQLITE_OK)
         return kReportSensorDbFailed;
     // A sensor file without its calibration leaves the levels in raw units, as without a table.
-    if (store::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
+    if (core::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
     return 0;
 }
 
 // Also without levels: a temperature shown alone is median-filtered all the same.
 void CleanFuelLevels(SensorSeries& s, const FuelSettings& settings) {
-    if (!store::IsFuelCode(s.code) || s.size() == 0) return;
+    if (!core::IsFuelCode(s.code) || s.size() == 0) return;
     if (const auto litres =
             CleanFuelSeries(s.levels, s.temperatures, s.times, settings, s.calibration))
         s.maxima.level = *litres;
@@ -93,7 +122,7 @@ class ReportWriter {
 
     void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name) {
         const std::vector<int>& reports = codes.reports;
-        switch (store::KindOf(s.code)) {
+        switch (core::KindOf(s.code)) {
             case SensorKind::kFuelLevel:
                 return fuel(s, reports, name);
             case SensorKind::kDrivingQuality:
@@ -123,7 +152,7 @@ class ReportWriter {
 
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
         const VirtualSeries& s = p.series;
-        switch (store::KindOf(p.memberKind)) {
+        switch (core::KindOf(p.memberCode)) {
             case SensorKind::kFuelLevel:
                 fuelReports(p.title, s.levels, s.times, 0.0);
                 return;
@@ -145,7 +174,7 @@ class ReportWriter {
 
     void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
-        const bool rides = store::TableCount(s.code) > 1;
+        const bool rides = core::TableCount(s.code) > 1;
         double tripFuel = 0.0;
         if (rides && Has(reports, kRouteReport))
             tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
@@ -167,15 +196,13 @@ class ReportWriter {
 
     void driving(const SensorSeries& s) {
         ReportTable& events = table(T::kDrivingQuality);
-        const std::string_view titles[kCounterCount] = {kPotholesTitle, kAccelerationsTitle,
-                                                        kBrakingsTitle, kTurnsTitle};
         for (size_t c = 0; c < kCounterCount; ++c)
-            CountDrivingEvents(events, s.counters[c], std::string(titles[c]));
+            CountDrivingEvents(events, s.counters[c], std::string(kCounterTitles[c]));
         ListOverturns(table(T::kEmergencies), s.emergencies, s.times);
     }
 
     void states(const SensorSeries& s, const std::string& name) {
-        const SensorKind kind = store::KindOf(s.code);
+        const SensorKind kind = core::KindOf(s.code);
         for (int bit = 0; bit < kStateBits; ++bit)
             if (const auto t = StateTableFor(kind, bit))
                 ListStateIntervals(table(TabOf(*t)), s.states, s.times, bit, name);
@@ -232,4 +259,4 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     return 0;
 }
 
-}  // namespace tv::analysis
+}  // namespace tv::report

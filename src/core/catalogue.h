@@ -1,18 +1,25 @@
 #pragma once
-// The sensor type catalogue: the data code of a sensor (one byte naming its model) decides its
-// name, kind, database tables, file name, parameters and report kinds. All of it is one compiled
-// table; these are the look-ups over it. None fails: a code outside the table gets the empty or
-// "Неизвестный тип" answer documented below.
+// The sensor type catalogue, the one table of sensor facts: the data code of a sensor (one byte
+// naming its model) decides its name, kind, archives with their tables and record sizes, file
+// name, parameters and how they read out, report kinds, and the parameters its clock and
+// identification are asked on. Every layer reads these facts here: the store its files, the radio
+// its requests, the reading its archives, the reports and the chart their parameters, and the
+// simulated sensors what they are. All of it is one compiled table; these are the look-ups over
+// it. None fails: a code outside the table gets the empty or "Неизвестный тип" answer documented
+// below.
 //
 // Where a caller holds the code as a grid text, the text overloads take it as decimal digits; any
 // other text counts as a code outside the table.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tv::store {
+namespace tv::core {
 
 enum class SensorKind : uint8_t {
     kUnknown,
@@ -29,8 +36,8 @@ enum class SensorKind : uint8_t {
     kDrivingQuality,
 };
 
-// The archive tables of the sensor databases. kFuelShort is the Fuel table of the level-only fuel
-// sensors (no pitch and roll).
+// The archive tables of the sensor databases, and beside them the names the tables have in the
+// files. kFuelShort is the Fuel table of the level-only fuel sensors (no pitch and roll).
 enum class ArchiveTable : uint8_t {
     kFuel,
     kFuelShort,
@@ -45,6 +52,38 @@ enum class ArchiveTable : uint8_t {
     kDetector,
     kRotate,
     kMoto,
+};
+inline constexpr std::array<std::string_view, 13> kArchiveTableNames = {
+    "Fuel",   "Fuel",    "Ride",      "Emer",     "Passenger", "Angle", "Trash",
+    "Temper", "Discret", "Excavator", "Detector", "Rotate",    "Moto",
+};
+constexpr std::string_view ArchiveTableName(ArchiveTable table) {
+    return kArchiveTableNames[static_cast<size_t>(table)];
+}
+
+// The number of the archive that keeps the table's records on the sensor: 1 Fuel, 2 Ride, 3 Emer,
+// and 1 for the one table of every other kind.
+uint8_t ArchiveNumber(ArchiveTable table);
+// Bytes of one record of the table as the sensor sends it.
+uint8_t RecordSize(ArchiveTable table);
+
+// Largest block of records a sensor sends in one radio answer.
+inline constexpr int kMaxBlockBytes = 120;
+// Points of a fuel sensor's calibration table at the most.
+inline constexpr size_t kMaxCalibrationPoints = 200;
+
+// How the value of a parameter is read out at a moment of the chart: as litres, a whole number,
+// moving or standing, present or absent, on or off; or not at all.
+enum class Readout : uint8_t { kNone, kFuel, kInteger, kMoving, kPresent, kOnOff };
+
+// Where a sensor keeps its clock: the parameter it is read on (function 0x04) and the one it is
+// written to (function 0x06), which differ, and whether the sensor is set with the direct clock
+// function 0x12 instead of the write.
+struct SensorClock {
+    uint8_t readParameter = 0;
+    uint8_t writeParameter = 0;
+    bool direct = false;
+    bool operator==(const SensorClock&) const = default;
 };
 
 inline constexpr std::string_view kUnknownType = "Неизвестный тип";
@@ -80,9 +119,22 @@ std::string ParameterName(std::string_view code, int number, bool counted = fals
 // "1".."10" for a list name of the code; empty when it is not one.
 std::string ParameterNumberFromName(int code, std::string_view listName);
 
+// How parameter `number` (from 1) of the code reads out; kNone for a number outside its kind and
+// for a code outside the table.
+Readout ReadoutOf(int code, int number);
+
+// nullopt for a code outside the table.
+std::optional<SensorClock> ClockOf(int code);
+// The parameter a sensor answers its identification text on: 18 for the fuel sensors with ride
+// archives, 0 for every other code.
+uint8_t IdentificationParameter(int code);
+
 // Name of report kind `repCode` for a sensor of `code`; empty where there is none. Kinds with one
 // report kind answer for any RepCode.
 std::string ReportName(int repCode, int code);
+// The RepCodes whose reports a sensor of the code can make: the level-only fuel sensors only the
+// fuel report, the driving-quality sensors the route and driving reports; empty when unknown.
+std::span<const int> ReportCodes(int code);
 
 // 1 "Сумма", 2 "Среднее значение"; empty otherwise.
 std::string VirtualOperationName(int operation);
@@ -109,4 +161,4 @@ bool ReportCanUse(std::string_view base, std::string_view candidate, std::string
 // them has the rule.
 std::string PasswordRuleHint(std::span<const int> codes);
 
-}  // namespace tv::store
+}  // namespace tv::core

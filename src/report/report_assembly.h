@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "analysis/chart_series.h"
-#include "analysis/report_config.h"
 #include "analysis/report_tabs.h"
 #include "analysis/trips.h"
+#include "report/report_config.h"
 #include "store/paths.h"
 
-namespace tv::analysis {
+namespace tv::report {
 
 // Results of AssembleObjectReport besides 0.
 inline constexpr int kReportMainDbFailed = 1;      // the main database: open, or a statement
@@ -20,23 +20,23 @@ inline constexpr int kReportSensorOpenFailed = 3;  // a sensor database that exi
 
 struct ReportRequest {
     int64_t objectId = 0;
-    ReportPeriod period;
+    analysis::ReportPeriod period;
     // Read the sensor list again (another object was selected); otherwise the list the report
     // already holds is used.
     bool reloadSensors = true;
     // Restore the object's remembered chart view instead of showing the whole period.
     bool keepZoom = false;
     bool showPoints = false;  // circles at every point of the lines
-    ChartView rememberedView;
+    analysis::ChartView rememberedView;
 };
 
 // What the window, printing, export and the command line show. It lives on between rebuilds: the
 // sensor list may be reused and the tab that was active stays active when it is still shown.
 struct ObjectReport {
     std::vector<SensorListRow> sensors;
-    ReportTabs tabs;
-    ChartSeriesSet chart;
-    ChartAxes axes;
+    analysis::ReportTabs tabs;
+    analysis::ChartSeriesSet chart;
+    analysis::ChartAxes axes;
     bool noChartData = true;  // no parameter is on the chart
 };
 
@@ -47,4 +47,4 @@ struct ObjectReport {
 int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
                          ObjectReport& report);
 
-}  // namespace tv::analysis
+}  // namespace tv::report

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the Debian package tankview_<version>_<arch>.deb (Release, stripped, its dependencies
+# taken from the libraries the programs link) into the checkout's folder or the folder given, and
+# checks what it holds. Install it with: sudo apt install ./tankview_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-$PWD}")
+mkdir -p "$out"
+bash scripts/setup.sh dpkg-dev file
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DTANKVIEW_BUILD_TESTS=OFF \
+  -DTANKVIEW_BUILD_BENCH=OFF "${launcher[@]}"
+rm -rf build-package/deb
+(cd build-package && cpack -G DEB -B "$PWD/deb" >/dev/null)
+debs=(build-package/deb/tankview_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "cpack made no single package" >&2; exit 1; }
+deb="$out/$(basename "${debs[0]}")"
+cp "${debs[0]}" "$deb"
+
+# What a clean machine gets: the files in their places, the libraries as dependencies, and
+# programs that run from the unpacked tree.
+fail() { echo "package check: $*" >&2; exit 1; }
+contents=$(dpkg-deb --contents "$deb")
+for f in ./usr/bin/tankview ./usr/bin/tankview-cli ./usr/bin/tankview-sim \
+  ./usr/share/applications/tankview.desktop ./usr/share/icons/hicolor/scalable/apps/tankview.svg \
+  ./usr/share/icons/hicolor/48x48/apps/tankview.png ./usr/share/tankview/Help/Polarmark_rus.html \
+  ./usr/share/tankview/installed; do
+  grep -q " $f\$" <<<"$contents" || fail "$f is missing"
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+for lib in libqt6widgets6 libsqlite3-0 libc6; do
+  grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+version=$(QT_QPA_PLATFORM=xcb DISPLAY=:97 "$unpacked/usr/bin/tankview" --version)
+[ "$version" = "$("$unpacked/usr/bin/tankview-cli" --version)" ] || fail "versions differ"
+echo "$deb: $version"
+echo "Depends: $depends"

@@ -1,0 +1,449 @@
+#include "core/catalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace tv::core {
+namespace {
+
+using K = SensorKind;
+using T = ArchiveTable;
+
+struct Parameter {
+    const char* listName;
+    const char* displayName;
+    const char* counted;  // nullptr: the display name serves
+    Readout readout;
+};
+
+struct Kind {
+    SensorKind id;
+    const char* fileCode;
+    int baseCode;
+    std::span<const Parameter> parameters;
+    // Report names by RepCode 1..3; a kind with one report kind has it under every RepCode.
+    std::array<const char*, 3> reports;
+    bool oneReport;
+};
+
+// Data codes of one kind that share their tables: the fuel kind has a full and a level-only form.
+struct Layout {
+    std::span<const ArchiveTable> tables;
+    int parameterCount;
+    std::span<const int> reports;  // the RepCodes these tables can serve
+    uint8_t identificationParameter;
+};
+
+struct Code {
+    uint8_t code;
+    const char* model;
+    SensorKind kind;
+    const Layout* layout;
+    bool archivePasswordIsSettingsPassword;
+    SensorClock clock;  // fixed by the sensors' firmware
+};
+
+struct TableFacts {
+    ArchiveTable table;
+    uint8_t archive;
+    uint8_t recordSize;
+};
+
+using R = Readout;
+
+constexpr Parameter kFuelParams[] = {
+    {"Уровень топлива", "Уровень топлива", "уровней топлива", R::kFuel},
+    {"Температура", "Температура", "температур", R::kInteger},
+    {"Движение", "Движение", "", R::kMoving},
+    {"Попадание в ямы", "Попадание в ямы", "попаданий в ямы", R::kInteger},
+    {"Резкое ускорение", "Резкое ускорение", "резких ускорений", R::kInteger},
+    {"Резкое торможение", "Резкое торможение", "резкий торможений", R::kInteger},
+    {"Резкий поворот", "Резкий поворот", "резких поворотов", R::kInteger},
+    {"Опрокидывание", "Опрокидывание", "", R::kNone},
+    {"Угол тангажа", "Угол тангажа", "", R::kInteger},
+    {"Угол крена", "Угол крена", "", R::kInteger},
+};
+constexpr Parameter kPassengerParams[] = {
+    {"Присутствие пассажира", "Присутствие пассажира", "Сумма присутствующих пассажиров",
+     R::kPresent},
+    {"Количество пассажиров", "Количество пассажиров", "Общее количество пассажиров", R::kInteger},
+};
+constexpr Parameter kAngleParams[] = {
+    {"Угол наклона", "Угол наклона", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+};
+constexpr Parameter kContainerParams[] = {
+    {"Опрокидывание контейнера", "Опрокидывание контейнера", nullptr, R::kNone},
+};
+constexpr Parameter kTemperatureParams[] = {
+    {"Температура", "Температура", "температур", R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", "", R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", "", R::kOnOff},
+};
+constexpr Parameter kDiscreteParams[] = {
+    {"Температура", "Температура", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+    {"Состояние входа 1", "Состояние входа 1", nullptr, R::kOnOff},
+    {"Состояние входа 2", "Состояние входа 2", nullptr, R::kOnOff},
+};
+constexpr Parameter kJammerParams[] = {
+    {"Обнаружение сигнала", "Обнаружение сигнала", nullptr, R::kPresent},
+};
+constexpr Parameter kRotationParams[] = {
+    {"Скорость вращения", "Вращение", nullptr, R::kInteger},
+    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
+    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+};
+constexpr Parameter kEngineHoursParams[] = {
+    {"Состояние выхода", "Состояние выхода", nullptr, R::kOnOff},
+};
+constexpr Parameter kDrivingParams[] = {
+    {"Движение", "Движение", nullptr, R::kMoving},
+    {"Попадание в ямы", "Попадание в ямы", nullptr, R::kInteger},
+    {"Резкое ускорение", "Резкое ускорение", nullptr, R::kInteger},
+    {"Резкое торможение", "Резкое торможение", nullptr, R::kInteger},
+    {"Резкий поворот", "Резкий поворот", nullptr, R::kInteger},
+    {"Опрокидывание", "Опрокидывание", nullptr, R::kNone},
+};
+
+const Kind kKinds[] = {
+    {K::kFuelLevel,
+     "FS",
+     11,
+     kFuelParams,
+     {"По маршруту", "По топливу", "По качеству вождения"},
+     false},
+    {K::kPassenger, "AS", 19, kPassengerParams, {"По пассажирам"}, true},
+    {K::kTilt, "DN", 26, kAngleParams, {"По датчику угла наклона"}, true},
+    {K::kContainer, "VK", 27, kContainerParams, {"По выгрузке контейнера"}, true},
+    {K::kTemperature, "DT", 51, kTemperatureParams, {"По датчику температуры"}, true},
+    {K::kDiscreteInput, "DI", 29, kDiscreteParams, {"По датчику дискретного ввода"}, true},
+    {K::kExcavator, "ES", 31, kAngleParams, {"По работе экскаватора"}, true},
+    {K::kJammerDetector, "RD", 42, kJammerParams, {"По работе GPS/ГОНАСС подавителя"}, true},
+    {K::kRotation, "DV", 52, kRotationParams, {"По датчику вращения"}, true},
+    {K::kEngineHours, "DM", 53, kEngineHoursParams, {"По датчику контроля моточасов"}, true},
+    {K::kDrivingQuality,
+     "DK",
+     68,
+     kDrivingParams,
+     {"По маршруту", nullptr, "По качеству вождения"},
+     false},
+};
+
+// The sensors keep their records in up to three archives; the driving-quality sensors have no
+// level archive, so their tables are archives 2 and 3.
+constexpr TableFacts kTableFacts[] = {
+    {T::kFuel, 1, 10},     {T::kFuelShort, 1, 10}, {T::kRide, 2, 13},    {T::kEmer, 3, 6},
+    {T::kPassenger, 1, 6}, {T::kAngle, 1, 7},      {T::kTrash, 1, 7},    {T::kTemper, 1, 7},
+    {T::kDiscret, 1, 7},   {T::kExcavator, 1, 7},  {T::kDetector, 1, 6}, {T::kRotate, 1, 8},
+    {T::kMoto, 1, 6},
+};
+
+constexpr ArchiveTable kFuelTables[] = {T::kFuel, T::kRide, T::kEmer};
+constexpr ArchiveTable kFuelShortTables[] = {T::kFuelShort};
+constexpr ArchiveTable kPassengerTables[] = {T::kPassenger};
+constexpr ArchiveTable kAngleTables[] = {T::kAngle};
+constexpr ArchiveTable kTrashTables[] = {T::kTrash};
+constexpr ArchiveTable kTemperTables[] = {T::kTemper};
+constexpr ArchiveTable kDiscretTables[] = {T::kDiscret};
+constexpr ArchiveTable kExcavatorTables[] = {T::kExcavator};
+constexpr ArchiveTable kDetectorTables[] = {T::kDetector};
+constexpr ArchiveTable kRotateTables[] = {T::kRotate};
+constexpr ArchiveTable kMotoTables[] = {T::kMoto};
+constexpr ArchiveTable kDrivingTables[] = {T::kRide, T::kEmer};
+
+// Route (1) needs the ride archive, the fuel report (2) the level archive, driving quality (3)
+// the ride and emergency archives; the other kinds have their one report.
+constexpr int kAllFuelReports[] = {1, 2, 3};
+constexpr int kLevelReports[] = {2};
+constexpr int kDrivingReports[] = {1, 3};
+constexpr int kOneReport[] = {1};
+
+// The full fuel sensors answer their identification text on parameter 18; the others have none.
+const Layout kFuelFull{kFuelTables, 10, kAllFuelReports, 18};
+const Layout kFuelShort{kFuelShortTables, 2, kLevelReports, 0};
+const Layout kPassenger{kPassengerTables, 2, kOneReport, 0};
+const Layout kTilt{kAngleTables, 3, kOneReport, 0};
+const Layout kContainer{kTrashTables, 1, kOneReport, 0};
+const Layout kTemperature{kTemperTables, 3, kOneReport, 0};
+const Layout kDiscrete{kDiscretTables, 5, kOneReport, 0};
+const Layout kExcavator{kExcavatorTables, 3, kOneReport, 0};
+const Layout kJammer{kDetectorTables, 1, kOneReport, 0};
+const Layout kRotation{kRotateTables, 3, kOneReport, 0};
+const Layout kEngineHours{kMotoTables, 1, kOneReport, 0};
+const Layout kDriving{kDrivingTables, 6, kDrivingReports, 0};
+
+// The clock: read parameter, write parameter, set directly.
+const Code kCodes[] = {
+    {11, "QX-110", K::kFuelLevel, &kFuelFull, true, {28, 13, false}},
+    {13, "QX-130", K::kFuelLevel, &kFuelFull, true, {28, 13, false}},
+    {14, "QX-140", K::kFuelLevel, &kFuelShort, false, {6, 8, true}},
+    {15, "QX-145", K::kFuelLevel, &kFuelFull, false, {27, 12, true}},
+    {16, "QX-150", K::kFuelLevel, &kFuelShort, false, {6, 8, true}},
+    {17, "QX-170", K::kFuelLevel, &kFuelShort, false, {7, 8, true}},
+    {19, "QP-210", K::kPassenger, &kPassenger, true, {5, 6, false}},
+    {26, "QN-230", K::kTilt, &kTilt, true, {15, 6, false}},
+    {27, "QC-250", K::kContainer, &kContainer, true, {10, 11, false}},
+    {28, "QT-260", K::kTemperature, &kTemperature, true, {14, 15, false}},
+    {29, "QD-270", K::kDiscreteInput, &kDiscrete, false, {21, 20, true}},
+    {31, "QE-240", K::kExcavator, &kExcavator, true, {17, 6, false}},
+    {42, "QR-220", K::kJammerDetector, &kJammer, true, {5, 6, false}},
+    {51, "QU-310 (Датчик температуры)", K::kTemperature, &kTemperature, true, {14, 15, false}},
+    {52, "QU-310 (Датчик вращения)", K::kRotation, &kRotation, true, {17, 17, false}},
+    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, true, {8, 8, false}},
+    {55, "QU-310 (Датчик угла наклона)", K::kTilt, &kTilt, true, {16, 16, false}},
+    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, true, {18, 14, false}},
+    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, true, {11, 11, false}},
+    {61, "QU-320 (Датчик температуры)", K::kTemperature, &kTemperature, false, {15, 15, true}},
+    {62, "QU-320 (Датчик вращения)", K::kRotation, &kRotation, false, {17, 17, true}},
+    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {8, 8, true}},
+    {65, "QU-320 (Датчик угла наклона)", K::kTilt, &kTilt, false, {16, 16, true}},
+    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {18, 14, true}},
+    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {11, 11, true}},
+    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {8, 9, true}},
+    {81, "QU-325(Датчик температуры)", K::kTemperature, &kTemperature, false, {16, 16, true}},
+    {82, "QU-325(Датчик вращения)", K::kRotation, &kRotation, false, {18, 18, true}},
+    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {9, 9, true}},
+    {85, "QU-325(Датчик угла наклона)", K::kTilt, &kTilt, false, {17, 17, true}},
+    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {19, 15, true}},
+    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {12, 12, true}},
+    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {9, 10, true}},
+};
+
+const Code* FindCode(int code) {
+    for (const Code& c : kCodes)
+        if (c.code == code) return &c;
+    return nullptr;
+}
+
+const Kind* FindKind(SensorKind id) {
+    for (const Kind& k : kKinds)
+        if (k.id == id) return &k;
+    return nullptr;
+}
+
+const Kind* KindOfCode(int code) {
+    const Code* c = FindCode(code);
+    return c ? FindKind(c->kind) : nullptr;
+}
+
+const TableFacts& FactsOf(ArchiveTable table) {
+    return kTableFacts[static_cast<size_t>(table)];
+}
+
+std::string Text(const char* s) {
+    return s ? s : "";
+}
+
+// FactsOf indexes the facts by the enum.
+constexpr bool TableFactsInEnumOrder() {
+    for (size_t i = 0; i < std::size(kTableFacts); ++i)
+        if (static_cast<size_t>(kTableFacts[i].table) != i) return false;
+    return std::size(kTableFacts) == kArchiveTableNames.size();
+}
+static_assert(TableFactsInEnumOrder());
+
+}  // namespace
+
+int CodeFromText(std::string_view text) {
+    int code = 0;
+    if (text.empty() || text.size() > 3) return 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    return ec == std::errc{} && end == text.data() + text.size() && text[0] != '-' ? code : 0;
+}
+
+SensorKind KindOf(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->kind : SensorKind::kUnknown;
+}
+
+bool IsKnownCode(int code) {
+    return FindCode(code) != nullptr;
+}
+
+std::span<const uint8_t> AllCodes() {
+    static const auto codes = [] {
+        std::array<uint8_t, std::size(kCodes)> out{};
+        for (size_t i = 0; i < out.size(); ++i) out[i] = kCodes[i].code;
+        return out;
+    }();
+    return codes;
+}
+
+std::string ModelName(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->model : std::string(kUnknownType);
+}
+
+int CodeFromModelName(std::string_view name) {
+    for (const Code& c : kCodes)
+        if (name == c.model) return c.code;
+    return 0;
+}
+
+std::string FileCode(int code) {
+    const Kind* k = KindOfCode(code);
+    return k ? k->fileCode : "";
+}
+
+std::string FileCode(std::string_view code) {
+    return FileCode(CodeFromText(code));
+}
+
+std::span<const ArchiveTable> ArchiveTables(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->layout->tables : std::span<const ArchiveTable>{};
+}
+
+int TableCount(int code) {
+    const auto tables = ArchiveTables(code);
+    return tables.empty() ? 1 : static_cast<int>(tables.size());
+}
+
+int TableCount(std::string_view code) {
+    return TableCount(CodeFromText(code));
+}
+
+std::vector<std::string> ParameterNames(int code) {
+    std::vector<std::string> names;
+    const Code* c = FindCode(code);
+    if (!c) return names;
+    const auto params = FindKind(c->kind)->parameters.first(c->layout->parameterCount);
+    for (const Parameter& p : params) names.emplace_back(p.listName);
+    return names;
+}
+
+std::string ParameterName(int code, int number, bool counted) {
+    const Kind* k = KindOfCode(code);
+    if (!k || number < 1 || number > static_cast<int>(k->parameters.size())) return {};
+    const Parameter& p = k->parameters[number - 1];
+    return counted && p.counted ? p.counted : p.displayName;
+}
+
+std::string ParameterName(std::string_view code, int number, bool counted) {
+    return ParameterName(CodeFromText(code), number, counted);
+}
+
+std::string ParameterNumberFromName(int code, std::string_view listName) {
+    const auto names = ParameterNames(code);
+    const auto it = std::find(names.begin(), names.end(), listName);
+    return it == names.end() ? "" : std::to_string(it - names.begin() + 1);
+}
+
+uint8_t ArchiveNumber(ArchiveTable table) {
+    return FactsOf(table).archive;
+}
+
+uint8_t RecordSize(ArchiveTable table) {
+    return FactsOf(table).recordSize;
+}
+
+Readout ReadoutOf(int code, int number) {
+    const Kind* k = KindOfCode(code);
+    if (!k || number < 1 || number > static_cast<int>(k->parameters.size())) return Readout::kNone;
+    return k->parameters[number - 1].readout;
+}
+
+std::optional<SensorClock> ClockOf(int code) {
+    const Code* c = FindCode(code);
+    return c ? std::optional(c->clock) : std::nullopt;
+}
+
+uint8_t IdentificationParameter(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->layout->identificationParameter : 0;
+}
+
+std::span<const int> ReportCodes(int code) {
+    const Code* c = FindCode(code);
+    return c ? c->layout->reports : std::span<const int>{};
+}
+
+std::string ReportName(int repCode, int code) {
+    const Kind* k = KindOfCode(code);
+    if (!k) return {};
+    if (k->oneReport) return k->reports[0];
+    return repCode >= 1 && repCode <= 3 ? Text(k->reports[repCode - 1]) : "";
+}
+
+std::string VirtualOperationName(int operation) {
+    switch (operation) {
+        case 1:
+            return "Сумма";
+        case 2:
+            return "Среднее значение";
+        default:
+            return {};
+    }
+}
+
+std::string VirtualOperationName(std::string_view operation) {
+    return VirtualOperationName(CodeFromText(operation));
+}
+
+std::string MemberKindName(int type) {
+    switch (type) {
+        case 11:
+            return "ДУТ";
+        case 19:
+            return "QP-210";
+        case 51:
+            return "Датчик температуры";
+        default:
+            return std::string(kUnknownType);
+    }
+}
+
+bool IsFuelCode(int code) {
+    return KindOf(code) == SensorKind::kFuelLevel;
+}
+bool IsFuelCode(std::string_view code) {
+    return IsFuelCode(CodeFromText(code));
+}
+bool IsTemperatureCode(int code) {
+    return KindOf(code) == SensorKind::kTemperature;
+}
+bool IsTemperatureCode(std::string_view code) {
+    return IsTemperatureCode(CodeFromText(code));
+}
+
+bool ArchivePasswordIsSettingsPassword(int code) {
+    const Code* c = FindCode(code);
+    return c && c->archivePasswordIsSettingsPassword;
+}
+
+bool InKind(std::string_view code, int baseCode) {
+    const Kind* base = KindOfCode(baseCode);
+    return base && base->baseCode == baseCode && KindOf(CodeFromText(code)) == base->id;
+}
+
+bool ReportCanUse(std::string_view base, std::string_view candidate, std::string_view repCode) {
+    const SensorKind b = KindOf(CodeFromText(base));
+    const SensorKind c = KindOf(CodeFromText(candidate));
+    if (b == SensorKind::kUnknown || c == SensorKind::kUnknown) return false;
+    if (b == c) return true;
+    const auto routeOrDriving = [](SensorKind k) {
+        return k == SensorKind::kFuelLevel || k == SensorKind::kDrivingQuality;
+    };
+    return (repCode == "1" || repCode == "3") && routeOrDriving(b) && routeOrDriving(c);
+}
+
+std::string PasswordRuleHint(std::span<const int> codes) {
+    std::vector<std::string> names;
+    for (int code : codes) {
+        if (!ArchivePasswordIsSettingsPassword(code)) continue;
+        std::string name = ModelName(code);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    if (names.empty()) return {};
+    std::string joined;
+    for (const std::string& n : names) joined += (joined.empty() ? "" : ", ") + n;
+    return (names.size() == 1 ? "Для датчиков типа " : "Для датчиков типов ") + joined +
+           " пароль на считывание архива должен совпадать с паролем настроек";
+}
+
+}  // namespace tv::core

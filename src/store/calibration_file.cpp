@@ -1,0 +1,97 @@
+#include "store/calibration_file.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/digest.h"
+
+namespace tv::store {
+namespace {
+
+constexpr size_t kRecordSize = 16;
+
+void PutLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t GetLe(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+std::string CalibrationFault(std::span<const CalibrationPoint> points) {
+    if (points.size() > kMaxCalibrationPoints)
+        return fmt::format("Тарировочная таблица может содержать не более {} точек",
+                           kMaxCalibrationPoints);
+    const std::vector<CalibrationPoint> sorted = SortedByRaw({points.begin(), points.end()});
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].raw == sorted[i - 1].raw)
+            return fmt::format("Значение ''{}'' уже есть в таблице", sorted[i].raw);
+        if (sorted[i].liter < sorted[i - 1].liter)
+            return "Каждое следующее значение должно быть больше предыдущего";
+    }
+    return {};
+}
+
+std::vector<CalibrationPoint> SortedByRaw(std::vector<CalibrationPoint> points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.raw < b.raw; });
+    return points;
+}
+
+std::vector<uint8_t> CalibrationFileBytes(std::span<const CalibrationPoint> points) {
+    std::vector<uint8_t> out;
+    PutLe(out, points.size(), 2);
+    for (const CalibrationPoint& p : points) {
+        PutLe(out, p.raw, 4);
+        PutLe(out, 0, 4);  // reserved
+        PutLe(out, std::bit_cast<uint64_t>(p.liter), 8);
+    }
+    const uint16_t crc = core::Crc16Xmodem(std::span(out).subspan(2));
+    PutLe(out, crc, 2);
+    return out;
+}
+
+CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 4) return {std::nullopt, kCalibrationDamaged};
+    const size_t count = GetLe(bytes.data(), 2);
+    if (bytes.size() != 2 + kRecordSize * count + 2) return {std::nullopt, kCalibrationDamaged};
+    const auto records = bytes.subspan(2, kRecordSize * count);
+    if (core::Crc16Xmodem(records) != GetLe(bytes.data() + 2 + records.size(), 2))
+        return {std::nullopt, kCalibrationDamaged};
+    std::vector<CalibrationPoint> points;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* r = records.data() + kRecordSize * i;
+        const auto raw = static_cast<int32_t>(static_cast<uint32_t>(GetLe(r, 4)));
+        if (raw < 0 || raw > 65535) return {std::nullopt, kCalibrationDamaged};
+        points.push_back({static_cast<uint16_t>(raw), std::bit_cast<double>(GetLe(r + 8, 8))});
+    }
+    return {std::move(points), {}};
+}
+
+CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {std::nullopt, kCalibrationCannotOpen};
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    return ParseCalibrationFile(bytes);
+}
+
+bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
+    const std::vector<uint8_t> bytes = CalibrationFileBytes(points);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace tv::store

@@ -1,0 +1,48 @@
+#pragma once
+// A fuel sensor's calibration table outside the sensor file: the checks every table passes before
+// it is stored (the calibration editor's "OK", object documents, the command line's import), and
+// the calibration file that carries a table between program folders.
+//
+// The file, all numbers little-endian: a 16-bit point count N, N records of 16 bytes (raw value as
+// a signed 32-bit number, 4 reserved bytes, litres as an IEEE double), then the CRC-16/XMODEM of
+// the N records.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/sensor_db.h"
+
+namespace tv::store {
+
+// The most points a sensor file's table holds.
+inline constexpr size_t kMaxCalibrationPoints = 200;
+inline constexpr const char* kCalibrationFileExtension = ".tankviewtt";
+
+// The message that refuses the table, or empty when it may be stored: more than 200 points, a raw
+// value twice, litres that fall as the raw values rise. A negative litre value is allowed.
+std::string CalibrationFault(std::span<const CalibrationPoint> points);
+
+// The points sorted by raw value, as the sensor file keeps them.
+std::vector<CalibrationPoint> SortedByRaw(std::vector<CalibrationPoint> points);
+
+std::vector<uint8_t> CalibrationFileBytes(std::span<const CalibrationPoint> points);
+
+struct CalibrationFileRead {
+    std::optional<std::vector<CalibrationPoint>> points;
+    std::string error;  // the program's message when points is empty
+};
+
+// A file that is shorter or longer than its count says, carries raw values outside 0..65535 or
+// has a wrong check sum is refused as damaged.
+CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes);
+CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file);
+// False when the file cannot be written.
+bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
+
+inline constexpr const char* kCalibrationDamaged = "Файл поврежден";
+inline constexpr const char* kCalibrationCannotOpen = "Невозможно открыть файл";
+
+}  // namespace tv::store

@@ -1,0 +1,34 @@
+#pragma once
+// Settings templates: an object's analysis thresholds in a small INI file (".aft", kept in the
+// program folder's "Templ" folder), so that a fleet of like vehicles gets one set of values.
+//
+//   [Fuel]                 [Passenger]
+//   Up=15  Down=15         MinTime=1
+//   RDown=50  Window=9
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "store/objects.h"
+#include "store/paths.h"
+
+namespace tv::store {
+
+inline constexpr const char* kTemplateExtension = ".aft";
+inline constexpr const char* kTemplateSaveFailed = "Ошибка при сохранении шаблона.";
+inline constexpr const char* kTemplateLoadFailed = "Ошибка при загрузке шаблона.";
+
+// Where the templates are kept: the program folder's "Templ".
+std::filesystem::path TemplateFolder(const DataPaths& paths);
+// "Шаблон настроек для " + object name + ".aft".
+std::string TemplateFileName(const std::string& objectName);
+
+// False when the file cannot be written.
+bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t);
+
+// The thresholds of a template; a missing key takes its default (15, 15, 50, filter 4, 1). A file
+// that cannot be read, holds none of the keys (another program's file, an empty one) or a value
+// that is no number the editor takes is refused: nullopt.
+std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file);
+
+}  // namespace tv::store

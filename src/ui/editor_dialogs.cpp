@@ -1,0 +1,653 @@
+#include "ui/editor_dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "store/calibration_file.h"
+#include "core/catalogue.h"
+#include "store/object_template.h"
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+namespace {
+
+using window::EditorPart;
+using window::EditorParts;
+
+std::string S(const QString& q) {
+    return q.toStdString();
+}
+
+QPushButton* MakeButton(const char* text, std::vector<QPushButton*>& all) {
+    auto* b = new QPushButton(QString::fromUtf8(text));
+    b->setAutoDefault(false);
+    all.push_back(b);
+    return b;
+}
+
+QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* text) {
+    for (QPushButton* b : all)
+        if (b->text() == QString::fromUtf8(text)) return b;
+    return nullptr;
+}
+
+QTableWidget* MakeGrid(const QStringList& headers) {
+    auto* g = new QTableWidget(0, headers.size());
+    g->setHorizontalHeaderLabels(headers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QTableWidgetItem* Cell(const std::string& text, bool editable) {
+    auto* item = new QTableWidgetItem(Q(text));
+    if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QColor StoredColour(const std::string& stored) {
+    const auto v = static_cast<uint32_t>(std::strtoul(stored.c_str(), nullptr, 10));
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+}  // namespace
+
+EditorFiles DefaultEditorFiles() {
+    return {[](QWidget* parent, const QString& title, const QString& start, const QString& filter,
+               bool save) {
+        const QString f = save ? QFileDialog::getSaveFileName(parent, title, start, filter)
+                               : QFileDialog::getOpenFileName(parent, title, start, filter);
+        return std::filesystem::path(f.toStdString());
+    }};
+}
+
+// --- calibration ---
+
+CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core::Prompt&,
+                                     const QString& caption, EditorFiles files, QWidget* parent)
+    : QDialog(parent), model_(model), files_(std::move(files)) {
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Тарировочная таблица") : caption);
+    use_ = new QCheckBox(QStringLiteral("Использовать тарировочную таблицу"));
+    grid_ = MakeGrid({QStringLiteral("Уровень ДУТ"), QStringLiteral("Уровень топлива, л")});
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    auto* side = new QVBoxLayout;
+    for (const char* t : {"Добавить", "Удалить", "Очистить", "Сохранить", "Загрузить"})
+        side->addWidget(MakeButton(t, buttons_));
+    side->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(grid_);
+    middle->addLayout(side);
+    auto* box = new QDialogButtonBox;
+    box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
+    box->addButton(MakeButton("Отмена", buttons_), QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(use_);
+    layout->addLayout(middle);
+    layout->addWidget(box);
+
+    connect(use_, &QCheckBox::toggled, this, [this](bool on) {
+        if (filling_) return;
+        model_.SetUsed(on);
+        ShowRows();
+    });
+    connect(button("Добавить"), &QPushButton::clicked, this, [this] {
+        model_.Add();
+        ShowRows();
+    });
+    connect(button("Удалить"), &QPushButton::clicked, this, [this] {
+        model_.Remove(static_cast<size_t>(std::max(0, grid_->currentRow())));
+        ShowRows();
+    });
+    connect(button("Очистить"), &QPushButton::clicked, this, [this] {
+        model_.Clear();
+        ShowRows();
+    });
+    connect(button("Сохранить"), &QPushButton::clicked, this, [this] {
+        const auto file = files_.choose(
+            this, QStringLiteral("Сохранение тарировочной таблицы"), Q(model_.DefaultFileName()),
+            QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), true);
+        if (file.empty()) return;
+        auto withExtension = file;
+        if (withExtension.extension().empty()) withExtension += store::kCalibrationFileExtension;
+        model_.Save(withExtension);
+        ShowRows();
+    });
+    connect(button("Загрузить"), &QPushButton::clicked, this, [this] {
+        const auto file =
+            files_.choose(this, QStringLiteral("Открытие файла тарировочной таблицы"), QString(),
+                          QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), false);
+        if (file.empty()) return;
+        model_.Load(file);
+        ShowRows();
+    });
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_) return;
+        const auto row = static_cast<size_t>(item->row());
+        if (item->column() == 0) {
+            model_.CommitRaw(row, S(item->text()));
+            // The rows are put in order a moment later, once the edit has ended.
+            if (row > 0)
+                QTimer::singleShot(50, this, [this] {
+                    model_.SortByRaw();
+                    ShowRows();
+                });
+        } else {
+            model_.CommitLiter(row, S(item->text()));
+        }
+        QTimer::singleShot(0, this, [this] { ShowRows(); });
+    });
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        if (model_.Ok())
+            accept();
+        else
+            ShowRows();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, [this] {
+        model_.Cancel();
+        reject();
+    });
+    model_.Show();
+    ShowRows();
+}
+
+QPushButton* CalibrationDialog::button(const char* text) const {
+    return FindButton(buttons_, text);
+}
+
+void CalibrationDialog::ShowRows() {
+    filling_ = true;
+    use_->setChecked(model_.used());
+    for (int i = 0; i < 5; ++i) buttons_[static_cast<size_t>(i)]->setEnabled(model_.used());
+    grid_->setRowCount(static_cast<int>(model_.rows().size()));
+    for (size_t r = 0; r < model_.rows().size(); ++r) {
+        grid_->setItem(static_cast<int>(r), 0, Cell(model_.rows()[r].raw, true));
+        grid_->setItem(static_cast<int>(r), 1, Cell(model_.rows()[r].liter, true));
+    }
+    filling_ = false;
+}
+
+// --- virtual sensors ---
+
+VirtualSensorDialog::VirtualSensorDialog(window::VirtualSensorEditorModel& model, QWidget* parent)
+    : QDialog(parent), model_(model) {
+    setWindowTitle(Q(model_.caption()));
+    name_ = new QLineEdit(Q(model_.name()));
+    name_->setMaxLength(45);
+    category_ = new QComboBox;
+    for (const auto& c : model_.categories()) category_->addItem(Q(c.text));
+    category_->setCurrentIndex(static_cast<int>(model_.category()));
+    members_ = new QListWidget;
+    confirm_ = new QPushButton(Q(model_.confirmText()));
+    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Отображаемое имя"), name_);
+    form->addRow(QStringLiteral("Тип датчиков"), category_);
+    form->addRow(QStringLiteral("Доступные датчики"), members_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm_);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_.SetName(S(t)); });
+    connect(category_, &QComboBox::activated, this, [this](int i) {
+        model_.ChooseCategory(static_cast<size_t>(i));
+        ShowMembers();
+    });
+    connect(members_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        model_.Tick(static_cast<size_t>(members_->row(item)), item->checkState() == Qt::Checked);
+    });
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        if (model_.Confirm()) accept();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    ShowMembers();
+}
+
+void VirtualSensorDialog::ShowMembers() {
+    const QSignalBlocker block(members_);
+    members_->clear();
+    for (const auto& m : model_.members()) {
+        auto* item = new QListWidgetItem(Q(m.serialText), members_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// --- object ---
+
+ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::Prompt& prompt,
+                                       const std::filesystem::path& programFolder,
+                                       EditorFiles files, QWidget* parent)
+    : QDialog(parent),
+      model_(model),
+      prompt_(prompt),
+      programFolder_(programFolder),
+      files_(std::move(files)) {
+    setWindowTitle(Q(model_.caption()));
+    resize(760, 520);
+    name_ = new QLineEdit;
+    name_->setMaxLength(50);
+    pages_ = new QTabWidget;
+    pages_->addTab(BuildSensorsPage(), QStringLiteral("Подключённые датчики"));
+    pages_->addTab(BuildVirtualPage(), QStringLiteral("Объединённые датчики"));
+    pages_->addTab(BuildChannelsPage(), QStringLiteral("Доступные данные"));
+    pages_->addTab(BuildReportsPage(), QStringLiteral("         Отчеты         "));
+    pages_->addTab(BuildSettingsPage(), QStringLiteral("   Настройки   "));
+    note_ = new QLabel;
+    note_->setWordWrap(true);
+    auto* box = new QDialogButtonBox;
+    box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
+    box->addButton(MakeButton("Отмена", buttons_), QDialogButtonBox::RejectRole);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Имя")));
+    header->addWidget(name_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(pages_);
+    layout->addWidget(note_);
+    layout->addWidget(box);
+
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { model_.SetName(S(t)); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (filling_) return;
+        Apply(model_.ShowPage(static_cast<window::EditorPage>(index)));
+    });
+    connect(box, &QDialogButtonBox::accepted, this, [this] { Apply(model_.Ok()); });
+    connect(box, &QDialogButtonBox::rejected, this, [this] { Apply(model_.Close()); });
+    Apply(EditorPart::kName | EditorPart::kSensors | EditorPart::kVirtual | EditorPart::kChannels |
+          EditorPart::kReports | EditorPart::kSettings | EditorPart::kNote | EditorPart::kPage);
+}
+
+QPushButton* ObjectEditorDialog::button(const char* text) const {
+    return FindButton(buttons_, text);
+}
+
+int ObjectEditorDialog::CurrentRow(QTableWidget* grid) const {
+    const auto selected = grid->selectionModel()->selectedRows();
+    return selected.isEmpty() ? grid->currentRow() : selected.first().row();
+}
+
+QWidget* ObjectEditorDialog::BuildSensorsPage() {
+    auto* page = new QWidget;
+    channel_ = new QComboBox;
+    for (int i = 1; i <= 16; ++i) channel_->addItem(QString::number(i));
+    sensors_ =
+        MakeGrid({QStringLiteral("Тип датчика"), QStringLiteral("Серийный номер датчика"),
+                  QStringLiteral("Пароль на считывание архива"), QStringLiteral("Отображаемое имя"),
+                  QStringLiteral("Тарировочная таблица")});
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Радиоканал объекта")));
+    top->addWidget(channel_);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeButton("Добавить", buttons_));
+    buttons->addWidget(MakeButton("Удалить", buttons_));
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(sensors_);
+    layout->addLayout(buttons);
+    connect(channel_, &QComboBox::activated, this,
+            [this](int i) { Apply(model_.SetChannel(i + 1)); });
+    connect(button("Добавить"), &QPushButton::clicked, this, [this] { AddSensorRow(); });
+    connect(button("Удалить"), &QPushButton::clicked, this, [this] {
+        const int row = CurrentRow(sensors_);
+        Apply(model_.RemoveSensor(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+    });
+    connect(sensors_, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { SensorCellChanged(item); });
+    return page;
+}
+
+void ObjectEditorDialog::AddSensorRow() {
+    Apply(model_.AddSensor());
+}
+
+void ObjectEditorDialog::SensorCellChanged(QTableWidgetItem* item) {
+    if (filling_) return;
+    const auto row = static_cast<size_t>(item->row());
+    const std::string text = S(item->text());
+    EditorParts parts;
+    switch (item->column()) {
+        case 1:
+            parts = model_.CommitSerial(row, text);
+            break;
+        case 2:
+            parts = model_.CommitPassword(row, text);
+            break;
+        case 3:
+            parts = model_.CommitName(row, text);
+            break;
+        default:
+            return;
+    }
+    // The cell is redrawn after the edit has ended.
+    QTimer::singleShot(0, this, [this, parts] { Apply(parts | EditorPart::kSensors); });
+}
+
+QWidget* ObjectEditorDialog::BuildVirtualPage() {
+    auto* page = new QWidget;
+    virtual_ = MakeGrid({QStringLiteral("Отображаемое имя"), QStringLiteral("Тип")});
+    virtual_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* buttons = new QHBoxLayout;
+    for (const char* t : {"Создать", "Редактировать", "Удалить датчик"})
+        buttons->addWidget(MakeButton(t, buttons_));
+    button("Удалить датчик")->setText(QStringLiteral("Удалить"));
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(virtual_);
+    connect(button("Создать"), &QPushButton::clicked, this, [this] { OpenVirtual(true); });
+    connect(button("Редактировать"), &QPushButton::clicked, this, [this] { OpenVirtual(false); });
+    connect(buttons_.back(), &QPushButton::clicked, this, [this] {
+        const int row = CurrentRow(virtual_);
+        Apply(model_.RemoveVirtual(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+    });
+    return page;
+}
+
+void ObjectEditorDialog::OpenVirtual(bool create) {
+    const int row = CurrentRow(virtual_);
+    std::optional<size_t> selected;
+    if (!create) {
+        if (!model_.MayEditVirtual(row < 0 ? std::nullopt : std::optional<size_t>(row))) return;
+        selected = static_cast<size_t>(row);
+    } else if (!model_.MayCreateVirtual()) {
+        return;
+    }
+    window::VirtualSensorEditorModel editor(model_, prompt_, selected);
+    VirtualSensorDialog dialog(editor, this);
+    if (beforeSubDialog) beforeSubDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted) Apply(editor.changes());
+}
+
+QWidget* ObjectEditorDialog::BuildChannelsPage() {
+    auto* page = new QWidget;
+    channels_ =
+        MakeGrid({QStringLiteral("Обрабатываемые данные"), QStringLiteral("Отображаемое имя"),
+                  QStringLiteral("На график"), QStringLiteral("Цвет")});
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(channels_);
+    connect(channels_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_) return;
+        const auto row = static_cast<size_t>(item->row());
+        EditorParts parts;
+        if (item->column() == 1) parts = model_.CommitChannelName(row, S(item->text()));
+        if (item->column() == 2)
+            parts = model_.SetChannelGraph(row, item->checkState() == Qt::Checked);
+        QTimer::singleShot(0, this, [this, parts] { Apply(parts | EditorPart::kChannels); });
+    });
+    connect(channels_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column != 3) return;
+        const QColor c = QColorDialog::getColor(
+            StoredColour(model_.channels()[static_cast<size_t>(row)].parameter.Color), this);
+        if (c.isValid())
+            Apply(model_.SetChannelColour(static_cast<size_t>(row),
+                                          static_cast<uint32_t>(c.rgb() & 0xFFFFFF)));
+    });
+    return page;
+}
+
+QWidget* ObjectEditorDialog::BuildReportsPage() {
+    auto* page = new QWidget;
+    reports_ = MakeGrid({QStringLiteral("Отчет"), QStringLiteral("Источник")});
+    reports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* buttons = new QHBoxLayout;
+    QPushButton* add = MakeButton("Добавить отчет", buttons_);
+    buttons->addWidget(add);
+    buttons->addWidget(MakeButton("Удалить отчет", buttons_));
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(reports_);
+    connect(add, &QPushButton::clicked, this, [this, add] {
+        QMenu menu(this);
+        for (const std::string& k : model_.ReportMenu()) menu.addAction(Q(k));
+        if (QAction* a = menu.exec(add->mapToGlobal(QPoint(0, add->height()))))
+            AddReport(a->text());
+    });
+    connect(button("Удалить отчет"), &QPushButton::clicked, this, [this] {
+        const int row = CurrentRow(reports_);
+        Apply(model_.RemoveReport(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+    });
+    return page;
+}
+
+void ObjectEditorDialog::AddReport(const QString& name) {
+    Apply(model_.AddReport(S(name)));
+}
+
+QWidget* ObjectEditorDialog::BuildSettingsPage() {
+    auto* page = new QWidget;
+    auto digits = [](int n) {
+        auto* e = new QLineEdit;
+        e->setMaxLength(n);
+        return e;
+    };
+    up_ = digits(4);
+    down_ = digits(4);
+    rdown_ = digits(4);
+    minutes_ = digits(2);
+    filter_ = new QComboBox;
+    for (int i = 0; i <= 15; ++i) filter_->addItem(QString::number(i));
+    fuelGroup_ = new QGroupBox(QStringLiteral("Топливо"));
+    auto* fuel = new QFormLayout(fuelGroup_);
+    fuel->addRow(QStringLiteral("Понижение уровня топлива на (л)"), down_);
+    fuel->addRow(QStringLiteral("Расход более (л/ч)"), rdown_);
+    fuel->addRow(QStringLiteral("Повышение уровня топлива на (л)"), up_);
+    fuel->addRow(QStringLiteral("Параметр фильтрации"), filter_);
+    fuel->addRow(new QLabel(
+        QStringLiteral("(1 - слабая фильтрация, 15 - сильная фильтрация, 0 - выключено)")));
+    passengerGroup_ = new QGroupBox(QStringLiteral("Пассажиры"));
+    auto* psg = new QFormLayout(passengerGroup_);
+    psg->addRow(QStringLiteral("Минимальное время (мин)"), minutes_);
+    auto* buttons = new QHBoxLayout;
+    for (const char* t : {"По умолчанию", "Сохранить настройки", "Загрузить настройки"})
+        buttons->addWidget(MakeButton(t, buttons_));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(fuelGroup_);
+    layout->addWidget(passengerGroup_);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    using T = store::DraftThresholds;
+    for (auto [edit, field] : {std::pair{up_, &T::Up}, std::pair{down_, &T::Down},
+                               std::pair{rdown_, &T::RDown}, std::pair{minutes_, &T::PsgInt}})
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, field = field](const QString& t) { model_.SetThreshold(field, S(t)); });
+    connect(filter_, &QComboBox::activated, this,
+            [this](int i) { model_.SetThreshold(&T::FWindow, std::to_string(i)); });
+    connect(button("По умолчанию"), &QPushButton::clicked, this,
+            [this] { Apply(model_.DefaultThresholds()); });
+    connect(button("Сохранить настройки"), &QPushButton::clicked, this, [this] {
+        const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const auto file =
+            files_.choose(this, QStringLiteral("Сохранить настройки"),
+                          Q((folder / store::TemplateFileName(model_.name())).string()),
+                          QStringLiteral("Шаблоны настроек (*.aft)"), true);
+        if (!file.empty()) model_.SaveTemplate(file);
+    });
+    connect(button("Загрузить настройки"), &QPushButton::clicked, this, [this] {
+        const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
+        const auto file =
+            files_.choose(this, QStringLiteral("Загрузить настройки"), Q(folder.string()),
+                          QStringLiteral("Шаблоны настроек (*.aft)"), false);
+        if (!file.empty()) Apply(model_.LoadTemplate(file));
+    });
+    return page;
+}
+
+void ObjectEditorDialog::OpenCalibration(int row) {
+    const auto caption = model_.CalibrationCaption(static_cast<size_t>(row));
+    if (!caption) return;
+    const auto& sensor = model_.sensors()[static_cast<size_t>(row)];
+    window::CalibrationEditorModel editor(model_.calibration(static_cast<size_t>(row)),
+                                          sensor.serialCell, core::CodeFromText(sensor.dataCode),
+                                          prompt_);
+    CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
+    if (beforeSubDialog) beforeSubDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && model_.calibration(static_cast<size_t>(row)).modified)
+        Apply(model_.CalibrationChanged(static_cast<size_t>(row)));
+}
+
+void ObjectEditorDialog::Apply(EditorParts parts) {
+    filling_ = true;
+    if (parts.has(EditorPart::kName)) {
+        if (name_->text() != Q(model_.name())) name_->setText(Q(model_.name()));
+        channel_->setCurrentIndex(model_.channel() - 1);
+    }
+    if (parts.has(EditorPart::kSensors)) ShowSensors();
+    if (parts.has(EditorPart::kVirtual) || parts.has(EditorPart::kSensors)) ShowVirtual();
+    if (parts.has(EditorPart::kChannels)) ShowChannels();
+    if (parts.has(EditorPart::kReports)) ShowReports();
+    if (parts.has(EditorPart::kSettings) || parts.has(EditorPart::kSensors)) ShowSettings();
+    if (parts.has(EditorPart::kNote) || parts.has(EditorPart::kSensors)) {
+        note_->setText(Q(model_.passwordNote()));
+        note_->setVisible(!model_.passwordNote().empty());
+    }
+    if (parts.has(EditorPart::kPage)) pages_->setCurrentIndex(static_cast<int>(model_.page()));
+    filling_ = false;
+    if (parts.has(EditorPart::kClose)) {
+        closing_ = true;
+        if (parts.has(EditorPart::kSaved))
+            accept();
+        else
+            reject();
+    }
+}
+
+void ObjectEditorDialog::ShowSensors() {
+    const auto& rows = model_.sensors();
+    sensors_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i);
+        const auto& s = rows[i];
+        auto* type = new QComboBox;
+        type->addItem(QString());
+        for (const std::string& n : window::SensorTypeNames()) type->addItem(Q(n));
+        type->setMaxVisibleItems(33);
+        type->setCurrentText(Q(s.typeName));
+        connect(type, &QComboBox::activated, this, [this, r, type](int) {
+            const EditorParts parts =
+                model_.ChooseType(static_cast<size_t>(r), S(type->currentText()));
+            QTimer::singleShot(0, this, [this, parts] { Apply(parts); });
+        });
+        sensors_->setCellWidget(r, 0, type);
+        sensors_->setItem(r, 1, Cell(s.serialCell, true));
+        sensors_->setItem(r, 2, Cell(s.passwordCell, true));
+        sensors_->setItem(r, 3, Cell(s.name, true));
+        if (s.hasCalibration()) {
+            auto* b = new QPushButton(QStringLiteral("Настройка"));
+            connect(b, &QPushButton::clicked, this, [this, r] { OpenCalibration(r); });
+            sensors_->setCellWidget(r, 4, b);
+        } else {
+            sensors_->removeCellWidget(r, 4);
+            sensors_->setItem(r, 4, Cell("", false));
+        }
+    }
+    sensors_->resizeColumnsToContents();
+}
+
+void ObjectEditorDialog::ShowVirtual() {
+    const auto& rows = model_.virtualSensors();
+    virtual_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        virtual_->setItem(static_cast<int>(i), 0, Cell(rows[i].sensor.Alias, false));
+        virtual_->setItem(static_cast<int>(i), 1, Cell(rows[i].category, false));
+    }
+    const bool on = model_.virtualButtonsEnabled();
+    for (const char* t : {"Создать", "Редактировать"}) button(t)->setEnabled(on);
+}
+
+void ObjectEditorDialog::ShowChannels() {
+    const auto& rows = model_.channels();
+    channels_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i);
+        channels_->setItem(r, 0, Cell(rows[i].title, false));
+        channels_->setItem(r, 1, Cell(rows[i].parameter.Alias, true));
+        auto* graph = Cell("", false);
+        graph->setFlags(graph->flags() | Qt::ItemIsUserCheckable);
+        graph->setCheckState(rows[i].parameter.Graph ? Qt::Checked : Qt::Unchecked);
+        channels_->setItem(r, 2, graph);
+        auto* colour = Cell("", false);
+        colour->setBackground(StoredColour(rows[i].parameter.Color));
+        channels_->setItem(r, 3, colour);
+    }
+}
+
+void ObjectEditorDialog::ShowReports() {
+    const auto& rows = model_.reports();
+    reports_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i);
+        reports_->setItem(r, 0, Cell(rows[i].name, false));
+        auto* source = new QComboBox;
+        const auto sources = model_.ReportSources(i);
+        if (rows[i].source.empty())
+            source->addItem(QString());
+        else
+            source->addItem(Q(rows[i].source));
+        for (const auto& s : sources) source->addItem(Q(s.text));
+        connect(source, &QComboBox::activated, this, [this, i, sources, source](int index) {
+            const int offset = source->count() - static_cast<int>(sources.size());
+            if (index < offset) return;
+            const auto parts =
+                model_.ChooseReportSource(i, sources[static_cast<size_t>(index - offset)]);
+            QTimer::singleShot(0, this, [this, parts] { Apply(parts); });
+        });
+        reports_->setCellWidget(r, 1, source);
+    }
+}
+
+void ObjectEditorDialog::ShowSettings() {
+    const auto& t = model_.thresholds();
+    up_->setText(Q(t.Up));
+    down_->setText(Q(t.Down));
+    rdown_->setText(Q(t.RDown));
+    minutes_->setText(Q(t.PsgInt));
+    filter_->setCurrentIndex(std::clamp(core::CodeFromText(t.FWindow), 0, 15));
+    fuelGroup_->setEnabled(model_.fuelSettingsEnabled());
+    passengerGroup_->setEnabled(model_.passengerSettingsEnabled());
+}
+
+void ObjectEditorDialog::done(int result) {
+    // The dialog closes only as the model says: "OK" stores, closing asks first.
+    if (!closing_) {
+        Apply(result == QDialog::Accepted ? model_.Ok() : model_.Close());
+        return;
+    }
+    QDialog::done(result);
+}
+
+void ObjectEditorDialog::closeEvent(QCloseEvent* e) {
+    if (closing_) return QDialog::closeEvent(e);
+    e->ignore();
+    Apply(model_.Close());
+}
+
+}  // namespace tv::ui

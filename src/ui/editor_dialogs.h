@@ -1,0 +1,134 @@
+#pragma once
+// The object editor, the calibration table editor and the virtual sensor editor: thin dialogs
+// over their window models. Every control forwards to the model and redraws what the model says
+// it changed.
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/prompt.h"
+#include "window/calibration_editor_model.h"
+#include "window/object_editor_model.h"
+#include "window/virtual_sensor_editor_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
+class QListWidget;
+class QGroupBox;
+
+namespace tv::ui {
+
+// The file dialogs of the editors; tests answer them.
+struct EditorFiles {
+    // The chosen file, or empty when cancelled.
+    std::function<std::filesystem::path(QWidget*, const QString& title, const QString& start,
+                                        const QString& filter, bool save)>
+        choose;
+};
+EditorFiles DefaultEditorFiles();
+
+class CalibrationDialog : public QDialog {
+    Q_OBJECT
+  public:
+    CalibrationDialog(window::CalibrationEditorModel& model, core::Prompt& prompt,
+                      const QString& caption, EditorFiles files, QWidget* parent = nullptr);
+    QCheckBox* useBox() const { return use_; }
+    QTableWidget* grid() const { return grid_; }
+    QPushButton* button(const char* text) const;
+
+  private:
+    void ShowRows();
+    window::CalibrationEditorModel& model_;
+    EditorFiles files_;
+    QCheckBox* use_;
+    QTableWidget* grid_;
+    std::vector<QPushButton*> buttons_;
+    bool filling_ = false;
+};
+
+class VirtualSensorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    VirtualSensorDialog(window::VirtualSensorEditorModel& model, QWidget* parent = nullptr);
+    QLineEdit* nameEdit() const { return name_; }
+    QListWidget* memberList() const { return members_; }
+    QPushButton* confirmButton() const { return confirm_; }
+
+  private:
+    void ShowMembers();
+    window::VirtualSensorEditorModel& model_;
+    QLineEdit* name_;
+    QComboBox* category_;
+    QListWidget* members_;
+    QPushButton* confirm_;
+};
+
+class ObjectEditorDialog : public QDialog {
+    Q_OBJECT
+  public:
+    ObjectEditorDialog(window::ObjectEditorModel& model, core::Prompt& prompt,
+                       const std::filesystem::path& programFolder, EditorFiles files,
+                       QWidget* parent = nullptr);
+
+    QLineEdit* nameEdit() const { return name_; }
+    QComboBox* channelBox() const { return channel_; }
+    QTabWidget* pages() const { return pages_; }
+    QTableWidget* sensorGrid() const { return sensors_; }
+    QTableWidget* virtualGrid() const { return virtual_; }
+    QTableWidget* channelGrid() const { return channels_; }
+    QTableWidget* reportGrid() const { return reports_; }
+    QPushButton* button(const char* text) const;
+    // The calibration and virtual sensor editors open modally; a test reaches them through this.
+    std::function<void(QDialog&)> beforeSubDialog;
+
+    // What the buttons of the pages do.
+    void AddSensorRow();
+    void OpenCalibration(int row);
+    void OpenVirtual(bool create);
+    void AddReport(const QString& name);
+
+  protected:
+    void done(int result) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void Apply(window::EditorParts parts);
+    void ShowSensors();
+    void ShowVirtual();
+    void ShowChannels();
+    void ShowReports();
+    void ShowSettings();
+    void SensorCellChanged(QTableWidgetItem* item);
+    QWidget* BuildSensorsPage();
+    QWidget* BuildVirtualPage();
+    QWidget* BuildChannelsPage();
+    QWidget* BuildReportsPage();
+    QWidget* BuildSettingsPage();
+    int CurrentRow(QTableWidget* grid) const;
+
+    window::ObjectEditorModel& model_;
+    core::Prompt& prompt_;
+    std::filesystem::path programFolder_;
+    EditorFiles files_;
+    QLineEdit* name_;
+    QComboBox* channel_;
+    QTabWidget* pages_;
+    QTableWidget *sensors_, *virtual_, *channels_, *reports_;
+    QLabel* note_;
+    QGroupBox *fuelGroup_, *passengerGroup_;
+    QLineEdit *up_, *down_, *rdown_, *minutes_;
+    QComboBox* filter_;
+    std::vector<QPushButton*> buttons_;
+    bool filling_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace tv::ui

@@ -1,0 +1,230 @@
+#include "window/calibration_editor_model.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "store/calibration_file.h"
+#include "core/catalogue.h"
+
+namespace tv::window {
+namespace {
+
+std::optional<long> Integer(const std::string& s) {
+    long v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> Real(std::string s) {
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string LiterText(double liter) {
+    return fmt::format("{:.1f}", liter);
+}
+
+CalibrationEditorModel::CalibrationEditorModel(CalibrationTable& table, std::string serialText,
+                                               int dataCode, core::Prompt& prompt)
+    : table_(table), serialText_(std::move(serialText)), dataCode_(dataCode), prompt_(prompt) {}
+
+void CalibrationEditorModel::Warn(const std::string& text) {
+    prompt_.message(core::PromptIcon::kWarning, "Внимание", text);
+}
+
+void CalibrationEditorModel::Fill(const std::vector<store::CalibrationPoint>& points) {
+    rows_.clear();
+    for (const store::CalibrationPoint& p : points)
+        rows_.push_back({std::to_string(p.raw), LiterText(p.liter)});
+}
+
+void CalibrationEditorModel::Show() {
+    rows_.clear();
+    used_ = false;
+    if (!table_.points.empty()) {
+        used_ = true;
+        Fill(table_.points);
+    }
+}
+
+void CalibrationEditorModel::SetUsed(bool used) {
+    used_ = used;
+    if (used) {
+        Fill(table_.points);
+    } else {
+        rows_.clear();
+        table_.modified = true;
+    }
+}
+
+void CalibrationEditorModel::Add() {
+    if (!used_) return;
+    const bool anyEmpty = std::any_of(rows_.begin(), rows_.end(), [](const CalibrationRow& r) {
+        return r.raw.empty() || r.liter.empty();
+    });
+    if (!anyEmpty) rows_.push_back({});
+}
+
+void CalibrationEditorModel::Enter(size_t row) {
+    if (row + 1 == rows_.size()) Add();
+}
+
+void CalibrationEditorModel::Remove(size_t row) {
+    if (row >= rows_.size()) return;
+    rows_.erase(rows_.begin() + static_cast<long>(row));
+    table_.modified = true;
+}
+
+void CalibrationEditorModel::Clear() {
+    rows_.clear();
+    table_.modified = true;
+}
+
+bool CalibrationEditorModel::CommitRaw(size_t row, const std::string& text) {
+    if (row >= rows_.size()) return false;
+    table_.modified = true;
+    rows_[row].raw.clear();
+    const auto v = Integer(text);
+    if (!v || *v < 0) return false;
+    if (*v > 65535) {
+        Warn("Значение не может превышать 65535");
+        return false;
+    }
+    const std::string value = std::to_string(*v);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (i != row && Integer(rows_[i].raw) == v) {
+            Warn("Значение ''" + value + "'' уже есть в таблице");
+            return false;
+        }
+    rows_[row].raw = value;
+    return true;
+}
+
+bool CalibrationEditorModel::CommitLiter(size_t row, const std::string& text) {
+    if (row >= rows_.size()) return false;
+    table_.modified = true;
+    rows_[row].liter.clear();
+    const auto v = Real(text);
+    if (!v) return false;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (i != row && Real(rows_[i].liter) == v) {
+            Warn("Значение ''" + text + "'' уже есть в таблице");
+            return false;
+        }
+    if (row > 0) {
+        const auto above = Real(rows_[row - 1].liter);
+        if (!above) return false;
+        if (*v < *above) {
+            Warn("Каждое следующее значение должно быть больше предыдущего");
+            return false;
+        }
+        if (row + 2 < rows_.size()) {
+            const auto below = Real(rows_[row + 1].liter);
+            if (below && *v > *below) {
+                Warn("Каждое предыдущее значение должно быть меньше следующего");
+                return false;
+            }
+        }
+    }
+    rows_[row].liter = text;
+    return true;
+}
+
+void CalibrationEditorModel::SortByRaw() {
+    // Rows without a raw value keep their place at the end.
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const CalibrationRow& a, const CalibrationRow& b) {
+                         const auto x = Integer(a.raw), y = Integer(b.raw);
+                         if (!x || !y) return x.has_value() && !y.has_value();
+                         return *x < *y;
+                     });
+}
+
+bool CalibrationEditorModel::Ok() {
+    std::vector<store::CalibrationPoint> points;
+    for (size_t n = 0; n < rows_.size(); ++n) {
+        const CalibrationRow& r = rows_[n];
+        const bool last = n + 1 == rows_.size();
+        if (last && r.raw.empty() && r.liter.empty()) break;
+        if (r.raw.empty() || r.liter.empty()) {
+            table_.points = points;
+            Warn(
+                fmt::format("Ошибка в строке {}. Ячейки не должны быть пустыми.\rВведите "
+                            "значение или удалите строку",
+                            n + 1));
+            return false;
+        }
+        const auto raw = Integer(r.raw);
+        const auto liter = Real(r.liter);
+        if (!raw || !liter || *raw < 0 || *raw > 65535) continue;
+        if (!points.empty() && *liter < points.back().liter) {
+            table_.points = points;
+            Warn(
+                fmt::format("Ошибка в строке {}.\rКаждое следующее значение должно быть больше "
+                            "предыдущего.\rИзмените значение или удалите строку",
+                            n));
+            return false;
+        }
+        points.push_back({static_cast<uint16_t>(*raw), *liter});
+    }
+    // What the sensor file cannot hold is refused here, not when the object is stored.
+    if (const std::string fault = store::CalibrationFault(points); !fault.empty()) {
+        Warn(fault);
+        return false;
+    }
+    if (!rows_.empty() && rows_.back().raw.empty() && rows_.back().liter.empty()) rows_.pop_back();
+    table_.points = std::move(points);
+    return true;
+}
+
+std::string CalibrationEditorModel::DefaultFileName() const {
+    return "Тарировочная таблица " + core::ModelName(dataCode_) + " " + serialText_ +
+           store::kCalibrationFileExtension;
+}
+
+bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
+    std::erase_if(rows_, [](const CalibrationRow& r) { return r.raw.empty() || r.liter.empty(); });
+    std::vector<store::CalibrationPoint> points;
+    for (const CalibrationRow& r : rows_) {
+        const auto raw = Integer(r.raw);
+        const auto liter = Real(r.liter);
+        if (!raw || !liter || *raw < 0 || *raw > 65535) {
+            prompt_.message(core::PromptIcon::kError, "Ошибка",
+                            "Ошибка сохранения тарировочной таблицы\nКод ошибки: 121");
+            return false;
+        }
+        points.push_back({static_cast<uint16_t>(*raw), *liter});
+    }
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    if (!store::WriteCalibrationFile(file, points)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка",
+                        existed ? "Невозможно сохранить файл" : "Невозможно создать файл");
+        return false;
+    }
+    return true;
+}
+
+bool CalibrationEditorModel::Load(const std::filesystem::path& file) {
+    const store::CalibrationFileRead read = store::ReadCalibrationFile(file);
+    if (!read.points) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка", read.error);
+        return false;
+    }
+    used_ = true;
+    Fill(*read.points);
+    rows_.push_back({});
+    return true;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,64 @@
+#pragma once
+// The calibration table editor without its controls: the points of one fuel sensor as grid rows
+// of texts, the cell checks, "OK" into the sensor's table, and the calibration file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/prompt.h"
+#include "window/object_editor_model.h"
+
+namespace tv::window {
+
+struct CalibrationRow {
+    std::string raw;    // "Уровень ДУТ"
+    std::string liter;  // "Уровень топлива, л"
+    bool operator==(const CalibrationRow&) const = default;
+};
+
+class CalibrationEditorModel {
+  public:
+    // `table` is the object editor's entry for the sensor; it changes only on "OK" (and its
+    // modified flag as the user edits).
+    CalibrationEditorModel(CalibrationTable& table, std::string serialText, int dataCode,
+                           core::Prompt& prompt);
+
+    // Window shown: the check box is set when the table has points, which fills the grid.
+    void Show();
+    bool used() const { return used_; }
+    const std::vector<CalibrationRow>& rows() const { return rows_; }
+    void SetUsed(bool used);
+    void Add();
+    // Enter in the grid on `row`.
+    void Enter(size_t row);
+    void Remove(size_t row);
+    void Clear();
+    // Leaving an edited cell: a refused value empties the cell. A raw value below the first row
+    // asks for the rows to be sorted (the window does that a moment later).
+    bool CommitRaw(size_t row, const std::string& text);
+    bool CommitLiter(size_t row, const std::string& text);
+    void SortByRaw();
+    // "OK": true when the table took the rows and the window closes.
+    bool Ok();
+    void Cancel() { table_.modified = false; }
+    // "Сохранить" / "Загрузить" with the file the user chose.
+    std::string DefaultFileName() const;
+    bool Save(const std::filesystem::path& file);
+    bool Load(const std::filesystem::path& file);
+
+  private:
+    void Fill(const std::vector<store::CalibrationPoint>& points);
+    void Warn(const std::string& text);
+
+    CalibrationTable& table_;
+    std::string serialText_;
+    int dataCode_;
+    core::Prompt& prompt_;
+    bool used_ = false;
+    std::vector<CalibrationRow> rows_;
+};
+
+// "%.1f" of a litre value, as the grid shows it.
+std::string LiterText(double liter);
+
+}  // namespace tv::window

@@ -1,0 +1,177 @@
+#include "window/virtual_sensor_editor_model.h"
+
+#include <algorithm>
+
+#include "core/catalogue.h"
+
+namespace tv::window {
+namespace {
+
+constexpr size_t kMaxNameChars = 45;
+
+const VirtualCategory kCategories[] = {{"ДУТ", 11}, {"Датчик температуры", 51}, {"QP-210", 19}};
+
+bool InCategory(const std::string& dataCode, int category) {
+    switch (category) {
+        case 11:
+            return core::IsFuelCode(dataCode);
+        case 51:
+            return core::IsTemperatureCode(dataCode);
+        case 19:
+            return dataCode == "19";
+        default:
+            return false;
+    }
+}
+
+size_t Utf8Chars(std::string_view s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, core::Prompt& prompt,
+                                                   std::optional<size_t> row)
+    : editor_(editor), prompt_(prompt), row_(row) {
+    // A category is offered when the object has more than one sensor of it, in the order in
+    // which its second sensor comes.
+    std::vector<std::pair<size_t, VirtualCategory>> found;
+    for (const VirtualCategory& c : kCategories) {
+        size_t seen = 0;
+        const auto& sensors = editor_.sensors();
+        for (size_t i = 0; i < sensors.size(); ++i) {
+            if (sensors[i].serial.empty() || !InCategory(sensors[i].dataCode, c.code)) continue;
+            if (++seen == 2) {
+                found.emplace_back(i, c);
+                break;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& f : found) categories_.push_back(f.second);
+
+    const auto& rows = editor_.virtualSensors();
+    if (row_ && *row_ < rows.size()) {
+        name_ = rows[*row_].sensor.Alias;
+        const int code = core::CodeFromText(rows[*row_].sensor.Type);
+        const auto it = std::find_if(categories_.begin(), categories_.end(),
+                                     [&](const VirtualCategory& c) { return c.code == code; });
+        ChooseCategory(it == categories_.end() ? 0 : static_cast<size_t>(it - categories_.begin()));
+        const std::string& list = rows[*row_].sensor.VirtList;
+        for (MemberChoice& m : members_)
+            for (size_t i = 0; i + 6 <= list.size(); i += 6)
+                if (list.compare(i, 6, m.serialText) == 0) m.ticked = true;
+        return;
+    }
+    const auto taken = [&](const std::string& n) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const EditorVirtualRow& v) { return v.sensor.Alias == n; });
+    };
+    name_ = "Объединённые датчики";
+    for (int n = 1; taken(name_); ++n) name_ = "Объединённые датчики " + std::to_string(n);
+    ChooseCategory(0);
+}
+
+std::string VirtualSensorEditorModel::caption() const {
+    return row_ ? "Редактирование виртуального датчика" : "Добавление виртуального датчика";
+}
+
+std::string VirtualSensorEditorModel::confirmText() const {
+    return row_ ? "Сохранить" : "Добавить";
+}
+
+void VirtualSensorEditorModel::SetName(const std::string& name) {
+    name_ = name;
+    while (Utf8Chars(name_) > kMaxNameChars) {
+        while (!name_.empty() && (name_.back() & 0xC0) == 0x80) name_.pop_back();
+        if (!name_.empty()) name_.pop_back();
+    }
+}
+
+void VirtualSensorEditorModel::ChooseCategory(size_t index) {
+    members_.clear();
+    if (index >= categories_.size()) return;
+    category_ = index;
+    for (const EditorSensorRow& s : editor_.sensors())
+        if (!s.serial.empty() && InCategory(s.dataCode, categories_[index].code))
+            members_.push_back({s.serialCell, false});
+}
+
+void VirtualSensorEditorModel::Tick(size_t index, bool ticked) {
+    if (index < members_.size()) members_[index].ticked = ticked;
+}
+
+bool VirtualSensorEditorModel::Confirm() {
+    std::string list;
+    size_t count = 0;
+    for (const MemberChoice& m : members_)
+        if (m.ticked) {
+            list += m.serialText;
+            ++count;
+        }
+    if (count < 2 || category_ >= categories_.size()) {
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Выберите более одного датчика");
+        return false;
+    }
+    if (name_.empty()) {
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Введите имя");
+        return false;
+    }
+    const auto& rows = editor_.virtualSensors();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if ((!row_ || i != *row_) && rows[i].sensor.Alias == name_) {
+            prompt_.message(core::PromptIcon::kWarning, "Внимание",
+                            "''" + name_ + "'' уже существует. Задайте другое имя");
+            return false;
+        }
+    const VirtualCategory& c = categories_[category_];
+    EditorVirtualRow row;
+    row.sensor.Alias = name_;
+    row.sensor.VirtList = list;
+    row.sensor.Type = std::to_string(c.code);
+    row.category = c.text;
+    if (row_) {
+        changes_ = editor_.VirtualEdited(*row_, std::move(row));
+        return true;
+    }
+    if (std::any_of(rows.begin(), rows.end(),
+                    [&](const EditorVirtualRow& v) { return v.sensor.VirtList == list; })) {
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Датчик уже существует");
+        return false;
+    }
+    const auto id = editor_.NextVirtualId("487");
+    if (!id) return false;
+    const auto channelId = editor_.NextChannelId("488");
+    if (!channelId) return false;
+    row.sensor.ID = std::to_string(*id);
+    // The two chart channels of the new sensor.
+    const std::string plural = c.code == 11 ? "уровней топлива" : "температур";
+    struct Made {
+        std::string title, dataCode, operCode;
+    };
+    const std::vector<Made> made =
+        c.code == 19 ? std::vector<Made>{{"Сумма присутствующих пассажиров", "1", "1"},
+                                         {"Общее количество пассажиров", "2", "1"}}
+                     : std::vector<Made>{{"Сумма " + plural, "1", "1"},
+                                         {"Среднее значение " + plural, "1", "2"}};
+    for (size_t i = 0; i < made.size(); ++i) {
+        EditorChannelRow ch;
+        ch.title = made[i].title + " (" + name_ + ")";
+        ch.parameter.ID = std::to_string(*channelId + static_cast<int64_t>(i));
+        ch.parameter.Serial = "0";
+        ch.parameter.DataCode = made[i].dataCode;
+        ch.parameter.OperCode = made[i].operCode;
+        ch.parameter.Alias = ch.title;
+        ch.parameter.Graph = true;
+        ch.parameter.Visible = true;
+        ch.parameter.Color = std::to_string(editor_.RandomColour());
+        ch.parameter.VSID = row.sensor.ID;
+        editor_.channels().push_back(std::move(ch));
+    }
+    changes_ = editor_.VirtualAdded(std::move(row));
+    return true;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,46 @@
+#include "store/object_template.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace tv::store {
+namespace {
+
+TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
+    test::TempDir dir;
+    const DraftThresholds t{"20", "30", "60", "12", "3"};
+    const auto file = TemplateFolder(DataPaths{dir.path()}) / TemplateFileName("Автобус");
+    ASSERT_TRUE(SaveThresholdTemplate(file, t));
+    EXPECT_EQ(file.filename().string(), "Шаблон настроек для Автобус.aft");
+    EXPECT_EQ(LoadThresholdTemplate(file), t);
+
+    // Only the refuelling threshold: the rest as a template without them says (filter 4).
+    test::WriteFileBytes(dir / "part.aft", "[Fuel]\r\nUp=25\r\n");
+    EXPECT_EQ(LoadThresholdTemplate(dir / "part.aft"),
+              (DraftThresholds{"25", "15", "50", "4", "1"}));
+}
+
+TEST(ObjectTemplate, FilesThatAreNoTemplateAreRefused) {
+    test::TempDir dir;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"another program's settings", "[Main]\nLeft=10\n"},
+        {"binary", std::string("\x03\x00\x01\x02", 4)},
+        {"cut in a line", "[Fuel]\nUp=15\nDo"},
+        {"letters in a value", "[Fuel]\nUp=abc\n"},
+        {"five digits", "[Fuel]\nUp=12345\n"},
+        {"a filter above 15", "[Fuel]\nWindow=16\n"},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(dir / "t.aft", c.bytes);
+        EXPECT_FALSE(LoadThresholdTemplate(dir / "t.aft")) << c.what;
+    }
+    EXPECT_FALSE(LoadThresholdTemplate(dir / "missing.aft"));
+}
+
+}  // namespace
+}  // namespace tv::store

@@ -1,0 +1,190 @@
+// The object editor with its calibration and virtual sensor editors, offscreen, from the main
+// window of an empty program folder: the first administrator password, the demo bus typed in with
+// its calibration table loaded from a file, and its report after a reading from the simulator.
+#include "ui/editor_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+
+#include "sim/fleet.h"
+#include "store/calibration_file.h"
+#include "store/main_db.h"
+#include "store/object_document.h"
+#include "support/scripted_prompt.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+
+namespace tv::ui {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 120000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct Passwords : window::PasswordInput {
+    std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<std::string> answers;
+};
+
+// Types a text into a grid cell as the user does: the cell's item changes.
+void Type(QTableWidget* grid, int row, int column, const char* text) {
+    ASSERT_NE(grid->item(row, column), nullptr) << row << "," << column;
+    grid->item(row, column)->setText(QString::fromUtf8(text));
+    QApplication::processEvents();
+}
+
+void ChooseType(QTableWidget* grid, int row, const char* type) {
+    auto* box = qobject_cast<QComboBox*>(grid->cellWidget(row, 0));
+    ASSERT_NE(box, nullptr);
+    const int index = box->findText(QString::fromUtf8(type));
+    ASSERT_GE(index, 0) << type;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    QApplication::processEvents();
+}
+
+TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
+    test::TestApplication();
+    test::TempDir dir;
+    const sim::Fleet fleet = sim::DemoFleet();
+    test::SimPort sim(fleet, core::Now());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const sim::ObjectConfig& bus = fleet.objects[0];
+    const auto busDocument = store::ParseObjectDocument(sim::ObjectDocumentJson(bus));
+    ASSERT_TRUE(busDocument.draft);
+    const auto tableFile = dir / "bus.tankviewtt";
+    ASSERT_TRUE(store::WriteCalibrationFile(tableFile, busDocument.draft->sensors[0].Calibration));
+
+    // A program folder as the program's start leaves an empty one: a fresh main database.
+    const auto home = dir / "home";
+    std::filesystem::create_directories(store::DataPaths{home}.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(store::DataPaths{home}.mainDatabase()), 0);
+    test::ScriptedPrompt prompt;
+    Passwords passwords;
+    passwords.answers = {"секрет", "секрет"};
+    const std::string port = sim.path();
+    MainWindowOptions options{home, [port] { return std::vector<std::string>{port}; }, &prompt,
+                              &passwords};
+    options.files = [&](QWidget*, const QString&, const QString&, const QString&, bool) {
+        return tableFile;
+    };
+    bool editorRan = false;
+    options.beforeEditor = [&](QDialog& d) {
+        auto& e = dynamic_cast<ObjectEditorDialog&>(d);
+        QTimer::singleShot(0, &e, [&] {
+            editorRan = true;
+            e.nameEdit()->setText(QString::fromStdString(bus.name));
+            emit e.nameEdit()->textEdited(e.nameEdit()->text());
+            const char* types[] = {"QX-145", "QP-210", "QU-320 (Датчик температуры)"};
+            for (int i = 0; i < 3; ++i) {
+                const auto& s = bus.sensors[static_cast<size_t>(i)];
+                e.AddSensorRow();
+                QApplication::processEvents();
+                ChooseType(e.sensorGrid(), i, types[i]);
+                Type(e.sensorGrid(), i, 1, std::to_string(s.serial).c_str());
+                Type(e.sensorGrid(), i, 2, std::to_string(s.password).c_str());
+                Type(e.sensorGrid(), i, 3, s.name.c_str());
+            }
+            // The tank's table from its file.
+            e.beforeSubDialog = [](QDialog& sub) {
+                auto& cal = dynamic_cast<CalibrationDialog&>(sub);
+                QTimer::singleShot(0, &cal, [&cal] {
+                    cal.useBox()->setChecked(true);
+                    cal.button("Загрузить")->click();
+                    cal.button("OK")->click();
+                });
+            };
+            e.OpenCalibration(0);
+            e.pages()->setCurrentIndex(3);
+            e.AddReport(QStringLiteral("По топливу"));
+            QApplication::processEvents();
+            auto* source = qobject_cast<QComboBox*>(e.reportGrid()->cellWidget(0, 1));
+            ASSERT_NE(source, nullptr);
+            ASSERT_EQ(source->count(), 2);  // nothing yet, and the tank
+            source->setCurrentIndex(1);
+            emit source->activated(1);
+            QApplication::processEvents();
+            e.button("OK")->click();
+        });
+    };
+    MainWindow win(options);
+    ASSERT_TRUE(win.StartWork());
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    win.actions().add->trigger();
+    ASSERT_TRUE(editorRan);
+    EXPECT_TRUE(prompt.shown.empty()) << ::testing::PrintToString(prompt.lines());
+    EXPECT_EQ(store::FactoryPasswordInPlace(store::DataPaths{home}.mainDatabase()), 0);
+    ASSERT_EQ(win.model().objects().size(), 1u);
+    EXPECT_EQ(win.model().selected(), 0);
+
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(store::DataPaths{home}, win.model().objects()[0], stored),
+              0);
+    EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
+    ASSERT_EQ(stored.reports.size(), 1u);
+
+    win.ReadPressed(false);
+    ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
+    EXPECT_FALSE(win.model().report().chart.series.empty());
+    EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
+}
+
+TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanks) {
+    test::TestApplication();
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    store::ObjectList list;
+    test::ScriptedPrompt prompt;
+    window::ObjectEditorModel model(paths, list, prompt);
+    ASSERT_TRUE(model.Open());
+    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    for (int i = 0; i < 2; ++i) {
+        e.AddSensorRow();
+        ChooseType(e.sensorGrid(), i, "QX-145");
+        Type(e.sensorGrid(), i, 1, i == 0 ? "1" : "2");
+        Type(e.sensorGrid(), i, 2, "5");
+    }
+    e.beforeSubDialog = [](QDialog& sub) {
+        auto& v = dynamic_cast<VirtualSensorDialog&>(sub);
+        QTimer::singleShot(0, &v, [&v] {
+            for (int i = 0; i < v.memberList()->count(); ++i)
+                v.memberList()->item(i)->setCheckState(Qt::Checked);
+            v.confirmButton()->click();
+        });
+    };
+    e.OpenVirtual(true);
+    ASSERT_EQ(model.virtualSensors().size(), 1u) << ::testing::PrintToString(prompt.lines());
+    EXPECT_EQ(model.virtualSensors()[0].sensor.VirtList, "000001000002");
+    EXPECT_EQ(e.virtualGrid()->rowCount(), 1);
+    e.button("OK")->click();
+    EXPECT_EQ(list.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tv::ui

@@ -1,0 +1,352 @@
+#include "window/object_editor_model.h"
+
+#include <gtest/gtest.h>
+
+#include "store/calibration_file.h"
+#include "store/main_db.h"
+#include "store/object_commands.h"
+#include "support/scripted_prompt.h"
+#include "window/calibration_editor_model.h"
+#include "window/virtual_sensor_editor_model.h"
+#include "window/window_fixture.h"
+
+namespace tv::window {
+namespace {
+
+using core::PromptAnswer;
+
+struct Editor {
+    explicit Editor(test::WindowFolder& folder, std::optional<size_t> row = {},
+                    std::deque<PromptAnswer> answers = {})
+        : prompt(std::move(answers)) {
+        EXPECT_EQ(store::LoadObjects(folder.paths, objects), 0);
+        model.emplace(folder.paths, objects, prompt, row);
+        model->SetColourSource([n = 0u]() mutable { return n++; });
+        EXPECT_TRUE(model->Open());
+    }
+    // A complete sensor row at the end.
+    void Sensor(const std::string& type, const std::string& serial, const std::string& name) {
+        model->AddSensor();
+        const size_t row = model->sensors().size() - 1;
+        model->ChooseType(row, type);
+        model->CommitSerial(row, serial);
+        model->CommitPassword(row, "1234");
+        model->CommitName(row, name);
+    }
+    store::ObjectList objects;
+    test::ScriptedPrompt prompt;
+    std::optional<ObjectEditorModel> model;
+};
+
+std::string FileBytes(const std::filesystem::path& p) {
+    return test::ReadFileBytes(p);
+}
+
+TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
+    test::WindowFolder folder({"Новый объект", "Новый объект 1"});
+    Editor e(folder);
+    EXPECT_EQ(e.model->name(), "Новый объект 2");
+    e.model->SetName("Бензовоз");
+    e.model->SetChannel(4);
+    e.Sensor("QX-145", "300301", "Бак");
+    e.Sensor("QX-130", "300302", "Бак 2");
+    EXPECT_EQ(e.model->sensors()[0].serialCell, "300301");
+    EXPECT_TRUE(e.model->sensors()[0].hasCalibration());
+
+    // The first tank's table, as the calibration editor stores it.
+    CalibrationTable& table = e.model->calibration(0);
+    CalibrationEditorModel cal(table, "300301", 15, e.prompt);
+    cal.Show();
+    cal.SetUsed(true);
+    cal.Add();
+    cal.CommitRaw(0, "0");
+    cal.CommitLiter(0, "0");
+    cal.Enter(0);
+    cal.CommitRaw(1, "4095");
+    cal.CommitLiter(1, "300");
+    ASSERT_TRUE(cal.Ok());
+    EXPECT_TRUE(table.modified);
+    e.model->CalibrationChanged(0);
+
+    ASSERT_TRUE(e.model->virtualButtonsEnabled());
+    ASSERT_TRUE(e.model->MayCreateVirtual());
+    VirtualSensorEditorModel v(*e.model, e.prompt);
+    ASSERT_EQ(v.categories().size(), 1u);
+    EXPECT_EQ(v.categories()[0].text, "ДУТ");
+    EXPECT_EQ(v.name(), "Объединённые датчики");
+    v.SetName("Оба бака");
+    v.Tick(0, true);
+    v.Tick(1, true);
+    ASSERT_TRUE(v.Confirm());
+    ASSERT_EQ(e.model->channels().size(), 2u);
+    EXPECT_EQ(e.model->channels()[0].title, "Сумма уровней топлива (Оба бака)");
+
+    e.model->ShowPage(EditorPage::kChannels);
+    e.model->ShowPage(EditorPage::kReports);
+    EXPECT_EQ(e.model->ReportMenu(),
+              (std::vector<std::string>{"По маршруту", "По топливу", "По качеству вождения"}));
+    e.model->AddReport("По топливу");
+    const auto sources = e.model->ReportSources(0);
+    ASSERT_EQ(sources.size(), 4u);  // both tanks, the sum and the mean
+    EXPECT_EQ(sources[2].text, "Сумма уровней топлива (Оба бака)");
+    e.model->ChooseReportSource(0, sources[2]);
+    e.model->AddReport("По маршруту");  // left without a source: asked about and dropped
+
+    e.prompt = test::ScriptedPrompt({PromptAnswer::kYes});
+    const EditorParts done = e.model->Ok();
+    ASSERT_TRUE(done.has(EditorPart::kSaved)) << ::testing::PrintToString(e.prompt.lines());
+    ASSERT_EQ(e.objects.size(), 3u);
+    EXPECT_EQ(e.model->storedRow(), 2u);
+
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored), 0);
+    EXPECT_EQ(stored.Name, "Бензовоз");
+    EXPECT_EQ(stored.Channel, "4");
+    ASSERT_EQ(stored.sensors.size(), 2u);
+    EXPECT_EQ(stored.sensors[0].Calibration,
+              (std::vector<store::CalibrationPoint>{{0, 0.0}, {4095, 300.0}}));
+    ASSERT_EQ(stored.virtualSensors.size(), 1u);
+    EXPECT_EQ(stored.virtualSensors[0].VirtList, "300301300302");
+    EXPECT_EQ(stored.virtualSensors[0].Type, "11");
+    ASSERT_EQ(stored.reports.size(), 1u);
+    EXPECT_EQ(stored.reports[0].RepCode, "2");
+    EXPECT_NE(stored.reports[0].VirtID, "0");
+    // Every parameter of both tanks and the two of the sum.
+    EXPECT_EQ(stored.parameters.size(), 10u + 10u + 2u);
+}
+
+TEST(ObjectEditorModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
+    test::WindowFolder folder;
+    store::ObjectList list;
+    store::ObjectDraft d = test::SmallObject("Автобус", 1, 100100);
+    d.sensors.push_back(d.sensors[0]);
+    d.sensors[1].Serial = "100101";
+    d.sensors[1].SerialText = "100101";
+    d.sensors[1].DataCode = "51";
+    d.sensors[1].Name = "Салон";
+    d.parameters = {{"0", "100100", "1", "255", "Бак", true, "255", "0", true},
+                    {"0", "100101", "1", "255", "Салон", true, "255", "0", true}};
+    d.reports = {{"2", "100100", "0"}, {"1", "100101", "0"}};
+    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);
+    const auto stem = folder.paths.sensors();
+    ASSERT_TRUE(std::filesystem::exists(stem / "DT100101.db"));
+
+    // Cancel after changes: nothing reaches the database.
+    const std::string before = FileBytes(folder.paths.mainDatabase());
+    {
+        Editor e(folder, 0, {PromptAnswer::kYes, PromptAnswer::kNo});
+        e.model->ChooseType(0, "QX-110");
+        e.model->RemoveSensor(1);
+        EXPECT_TRUE(e.model->Close().has(EditorPart::kClose));
+    }
+    EXPECT_EQ(FileBytes(folder.paths.mainDatabase()), before);
+
+    Editor e(folder, 0, {PromptAnswer::kYes, PromptAnswer::kYes});
+    ASSERT_EQ(e.model->channels().size(), 2u);
+    // 15 → 11: its channel and report go at once.
+    const EditorParts typed = e.model->ChooseType(0, "QX-110");
+    EXPECT_TRUE(typed.has(EditorPart::kChannels));
+    EXPECT_EQ(e.model->channels().size(), 1u);
+    EXPECT_EQ(e.model->reports().size(), 1u);
+    // The temperature sensor with its channel and report.
+    e.model->RemoveSensor(1);
+    EXPECT_TRUE(e.model->channels().empty());
+    EXPECT_TRUE(e.model->reports().empty());
+    ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved))
+        << ::testing::PrintToString(e.prompt.lines());
+    EXPECT_EQ(e.prompt.lines().back(),
+              "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут "
+              "потеряны.\rПродолжить?");
+    EXPECT_FALSE(std::filesystem::exists(stem / "DT100101.db"));
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(stored.sensors.size(), 1u);
+    EXPECT_EQ(stored.sensors[0].DataCode, "11");
+    EXPECT_TRUE(stored.reports.empty());
+    // The new type's parameters were made when the object was stored.
+    EXPECT_EQ(stored.parameters.size(), 10u);
+}
+
+TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
+    test::WindowFolder folder({"Другой"});  // owns 100100
+    struct Case {
+        const char* what;
+        std::function<void(Editor&)> act;
+        std::string message;
+    } cases[] = {
+        {"serial 0", [](Editor& e) { e.model->CommitSerial(0, "0"); },
+         "Внимание|Серийный номер датчика должен быть от 1 до 16777215"},
+        {"another object's serial", [](Editor& e) { e.model->CommitSerial(0, "100100"); },
+         "Внимание|Датчик номер 100100 принадлежит другому объекту"},
+        {"a serial twice",
+         [](Editor& e) {
+             e.Sensor("QX-145", "7", "Б2");
+             e.model->CommitSerial(1, "5");
+         },
+         "Внимание|Датчик номер 000005 уже существует"},
+        {"letters in a serial", [](Editor& e) { e.model->CommitSerial(0, "12a"); },
+         "Внимание!|Поле ''Серийный номер датчика'' может содержать только цифры!"},
+        {"a ninth password digit", [](Editor& e) { e.model->CommitPassword(0, "123456789"); },
+         "Внимание!|Максимальная длина поля ''Пароль'' - 8 знаков"},
+        {"an incomplete row", [](Editor& e) { e.model->AddSensor(), e.model->AddSensor(); },
+         "Внимание!|Поле ''Тип датчика'' обязательно для заполнения"},
+        {"an empty name",
+         [](Editor& e) {
+             e.model->SetName("");
+             e.model->Ok();
+         },
+         "Ошибка|Введите имя"},
+        {"a channel name twice",
+         [](Editor& e) {
+             e.model->ShowPage(EditorPage::kChannels);
+             e.model->CommitChannelName(1, e.model->channels()[0].parameter.Alias);
+         },
+         "Ошибка|''Уровень топлива (000005)'' уже существует. Задайте другое имя"},
+        {"a virtual sensor of one member",
+         [](Editor& e) {
+             e.Sensor("QX-145", "7", "Б2");
+             VirtualSensorEditorModel v(*e.model, e.prompt);
+             v.Tick(0, true);
+             EXPECT_FALSE(v.Confirm());
+         },
+         "Внимание!|Выберите более одного датчика"},
+        {"a virtual sensor without kin",
+         [](Editor& e) {
+             e.Sensor("QU-320 (Датчик температуры)", "7", "Т");
+             EXPECT_FALSE(e.model->MayCreateVirtual());
+         },
+         "Внимание!|Недостаточно реальных датчиков"},
+        {"an empty threshold",
+         [](Editor& e) {
+             e.model->SetThreshold(&store::DraftThresholds::Up, "");
+             e.model->Ok();
+         },
+         "Внимание|Введите признаки заправки топлива"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = FileBytes(folder.paths.mainDatabase());
+        Editor e(folder);
+        e.Sensor("QX-145", "5", "Бак");
+        e.prompt.shown.clear();
+        c.act(e);
+        ASSERT_FALSE(e.prompt.shown.empty());
+        EXPECT_EQ(e.prompt.lines().back(), c.message);
+        EXPECT_FALSE(e.model->saved());
+        EXPECT_EQ(FileBytes(folder.paths.mainDatabase()), before);
+    }
+}
+
+TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
+    CalibrationTable table;
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.Show();
+    EXPECT_FALSE(cal.used());
+    cal.SetUsed(true);
+    cal.Add();
+    EXPECT_FALSE(cal.CommitRaw(0, "70000"));
+    EXPECT_EQ(prompt.lines().back(), "Внимание|Значение не может превышать 65535");
+    EXPECT_EQ(cal.rows()[0].raw, "");
+    cal.CommitRaw(0, "100");
+    cal.CommitLiter(0, "10");
+    cal.Add();
+    EXPECT_FALSE(cal.CommitRaw(1, "100"));
+    EXPECT_EQ(prompt.lines().back(), "Внимание|Значение ''100'' уже есть в таблице");
+    EXPECT_FALSE(cal.CommitLiter(1, "5"));
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Каждое следующее значение должно быть больше предыдущего");
+    cal.CommitRaw(1, "50");
+    cal.CommitLiter(1, "20");
+    cal.SortByRaw();
+    EXPECT_EQ(cal.rows()[0], (CalibrationRow{"50", "20"}));
+    // Sorted by raw, the litres now fall.
+    EXPECT_FALSE(cal.Ok());
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Ошибка в строке 1.\rКаждое следующее значение должно быть больше "
+              "предыдущего.\rИзмените значение или удалите строку");
+    cal.Remove(0);
+    cal.Add();
+    cal.CommitRaw(1, "200");
+    EXPECT_FALSE(cal.Ok());  // an empty litres cell in the last row
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Ошибка в строке 2. Ячейки не должны быть пустыми.\rВведите значение или "
+              "удалите строку");
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}}));
+    cal.CommitLiter(1, "30,5");
+    ASSERT_TRUE(cal.Ok());
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}, {200, 30.5}}));
+
+    // Unticked and "OK": no table.
+    cal.SetUsed(false);
+    ASSERT_TRUE(cal.Ok());
+    EXPECT_TRUE(table.points.empty());
+}
+
+TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
+    test::TempDir dir;
+    CalibrationTable table{{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}, false};
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.Show();
+    EXPECT_EQ(cal.DefaultFileName(), "Тарировочная таблица QX-145 000042.tankviewtt");
+    ASSERT_TRUE(cal.Save(dir / "t.tankviewtt"));
+    cal.Clear();
+    ASSERT_TRUE(cal.Load(dir / "t.tankviewtt"));
+    EXPECT_EQ(cal.rows().size(), 4u);  // and one empty row
+    ASSERT_TRUE(cal.Ok());
+    EXPECT_EQ(table.points,
+              (std::vector<store::CalibrationPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
+
+    std::string bytes = test::ReadFileBytes(dir / "t.tankviewtt");
+    bytes[12] ^= 1;
+    test::WriteFileBytes(dir / "bad.tankviewtt", bytes);
+    const auto rows = cal.rows();
+    EXPECT_FALSE(cal.Load(dir / "bad.tankviewtt"));
+    EXPECT_EQ(prompt.lines().back(), "Ошибка|Файл поврежден");
+    EXPECT_EQ(cal.rows(), rows);
+}
+
+TEST(VirtualSensorEditorModel, OffersOnlyKindsWithTwoSensorsAndRefusesTwins) {
+    test::WindowFolder folder;
+    Editor e(folder);
+    e.Sensor("QX-145", "1", "Б1");
+    e.Sensor("QU-320 (Датчик температуры)", "2", "Т1");
+    {
+        VirtualSensorEditorModel v(*e.model, e.prompt);
+        EXPECT_TRUE(v.categories().empty());
+    }
+    e.Sensor("QU-320 (Датчик температуры)", "3", "Т2");
+    e.Sensor("QX-130", "4", "Б2");
+    VirtualSensorEditorModel v(*e.model, e.prompt);
+    ASSERT_EQ(v.categories().size(), 2u);
+    EXPECT_EQ(v.categories()[0].text, "Датчик температуры");  // its second sensor comes first
+    v.Tick(0, true);
+    v.Tick(1, true);
+    ASSERT_TRUE(v.Confirm());
+    VirtualSensorEditorModel twin(*e.model, e.prompt);
+    EXPECT_EQ(twin.name(), "Объединённые датчики 1");
+    twin.Tick(0, true);
+    twin.Tick(1, true);
+    EXPECT_FALSE(twin.Confirm());
+    EXPECT_EQ(e.prompt.lines().back(), "Внимание!|Датчик уже существует");
+}
+
+TEST(ObjectEditorModel, TemplatesCarryTheThresholds) {
+    test::WindowFolder folder;
+    Editor e(folder);
+    e.model->SetThreshold(&store::DraftThresholds::Up, "2a5");
+    EXPECT_EQ(e.model->thresholds().Up, "25");
+    const auto file = folder.dir / "t.aft";
+    ASSERT_TRUE(e.model->SaveTemplate(file));
+    e.model->DefaultThresholds();
+    EXPECT_EQ(e.model->thresholds().Up, "15");
+    e.model->LoadTemplate(file);
+    EXPECT_EQ(e.model->thresholds().Up, "25");
+    test::WriteFileBytes(folder.dir / "x.aft", "MZ\x01");
+    EXPECT_FALSE(e.model->LoadTemplate(folder.dir / "x.aft").any());
+    EXPECT_EQ(e.prompt.lines().back(), "Внимание!|Ошибка при загрузке шаблона.");
+}
+
+}  // namespace
+}  // namespace tv::window
