@@ -72,7 +72,7 @@ int RunScheduleShow(const CliContext& cli) {
     if (!ProgramFolderReady(cli)) return 1;
     std::string table;
     const tv::platform::Crontab crontab;
-    if (const int rc = crontab.Read(table); rc != 0) {
+    if (const int rc = crontab.read(table); rc != 0) {
         std::cerr << "crontab: the crontab cannot be read. Код ошибки: " << rc << "\n";
         return 1;
     }
@@ -106,7 +106,7 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
         return 1;
     }
     const std::string line = tv::platform::TaskLine(s, 0, ReadCommandLine(cli));
-    if (const int rc = tv::platform::Crontab().SetTaskLine(line); rc != 0) {
+    if (const int rc = tv::platform::Crontab().setTaskLine(line); rc != 0) {
         std::cerr << "Ошибка: Невозможно добавить задание в планировщик Windows. Код ошибки: " << rc
                   << "\n";
         return 1;
@@ -123,7 +123,7 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
 
 int RunScheduleRemove(const CliContext& cli) {
     if (!ProgramFolderReady(cli)) return 1;
-    if (const int rc = tv::platform::Crontab().SetTaskLine(std::nullopt); rc != 0) {
+    if (const int rc = tv::platform::Crontab().setTaskLine(std::nullopt); rc != 0) {
         std::cerr << "Ошибка: Невозможно удалить задание из планировщика Windows. Код ошибки: "
                   << rc << "\n";
         return 1;

@@ -40,11 +40,11 @@ bool DesktopAutomation::SetAutostart(bool on) {
 }
 
 int DesktopAutomation::DeleteSchedulerTask() {
-    return crontab_.SetTaskLine(std::nullopt);
+    return crontab_.setTaskLine(std::nullopt);
 }
 
 int DesktopAutomation::AddSchedulerTask(const core::Settings& schedule) {
-    return crontab_.SetTaskLine(
+    return crontab_.setTaskLine(
         TaskLine(schedule, 1, DesktopTaskCommand(executable_, programFolder_, env_)));
 }
 

@@ -87,7 +87,7 @@ std::string TaskLine(const core::Settings& s, int leadMinutes, std::string_view 
            " * " + dayOfWeek + " " + escaped + kTagSuffix;
 }
 
-int Crontab::Read(std::string& text) const {
+int Crontab::read(std::string& text) const {
     text.clear();
     const CommandResult r = RunCommand({command_, "-l"});
     if (r.code == 0) {
@@ -99,7 +99,7 @@ int Crontab::Read(std::string& text) const {
     return r.code;
 }
 
-int Crontab::Write(std::string_view text) const {
+int Crontab::write(std::string_view text) const {
     if (text.empty()) {
         const CommandResult r = RunCommand({command_, "-r"});
         return r.code == 1 && r.err.find("no crontab for") != std::string::npos ? 0 : r.code;
@@ -107,12 +107,12 @@ int Crontab::Write(std::string_view text) const {
     return RunCommand({command_, "-"}, text).code;
 }
 
-int Crontab::SetTaskLine(const std::optional<std::string>& line) const {
+int Crontab::setTaskLine(const std::optional<std::string>& line) const {
     std::string current;
-    if (const int rc = Read(current); rc != 0) return rc;
+    if (const int rc = read(current); rc != 0) return rc;
     const std::string wanted = WithTaskLine(current, line);
     if (wanted == current) return 0;
-    return Write(wanted);
+    return write(wanted);
 }
 
 }  // namespace tv::platform

@@ -36,13 +36,13 @@ class Crontab {
 
     // 0 and the text (empty when the user has none), or the command's exit code (127: there is
     // no crontab command).
-    int Read(std::string& text) const;
+    int read(std::string& text) const;
     // 0 or the command's exit code. An empty text removes the user's crontab.
-    int Write(std::string_view text) const;
+    int write(std::string_view text) const;
 
     // Puts the task's line in (or, with nullopt, takes it out), writing only when that changes
     // the crontab. 0 or the command's exit code; on failure the crontab is as it was.
-    int SetTaskLine(const std::optional<std::string>& line) const;
+    int setTaskLine(const std::optional<std::string>& line) const;
 
   private:
     std::string command_;

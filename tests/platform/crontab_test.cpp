@@ -105,36 +105,36 @@ class CrontabCommand : public ::testing::Test {
 
 TEST_F(CrontabCommand, InstallTwiceKeepsOneLineAndRemovingGivesTheUsersBytesBack) {
     fake.Set(kUserLines);
-    ASSERT_EQ(crontab.SetTaskLine(kOurs), 0);
-    ASSERT_EQ(crontab.SetTaskLine("0 10 * * * other # TankviewAutomation"), 0);
+    ASSERT_EQ(crontab.setTaskLine(kOurs), 0);
+    ASSERT_EQ(crontab.setTaskLine("0 10 * * * other # TankviewAutomation"), 0);
     EXPECT_EQ(fake.text(), kUserLines + "0 10 * * * other # TankviewAutomation\n");
-    ASSERT_EQ(crontab.SetTaskLine(std::nullopt), 0);
+    ASSERT_EQ(crontab.setTaskLine(std::nullopt), 0);
     EXPECT_EQ(fake.text(), kUserLines);
 }
 
 TEST_F(CrontabCommand, AUserWithoutACrontabHasNoneAgainAfterRemoval) {
     std::string text = "x";
-    EXPECT_EQ(crontab.Read(text), 0);
+    EXPECT_EQ(crontab.read(text), 0);
     EXPECT_EQ(text, "");
-    ASSERT_EQ(crontab.SetTaskLine(kOurs), 0);
+    ASSERT_EQ(crontab.setTaskLine(kOurs), 0);
     EXPECT_EQ(fake.text(), kOurs + "\n");
-    ASSERT_EQ(crontab.SetTaskLine(std::nullopt), 0);
+    ASSERT_EQ(crontab.setTaskLine(std::nullopt), 0);
     EXPECT_FALSE(fake.exists());
     // Removing what is not there writes nothing.
-    EXPECT_EQ(crontab.SetTaskLine(std::nullopt), 0);
+    EXPECT_EQ(crontab.setTaskLine(std::nullopt), 0);
 }
 
 TEST_F(CrontabCommand, FailuresGiveTheCommandsCodeAndLeaveTheTableAsItWas) {
     fake.Set(kUserLines);
     fake.FailWrites(5);
-    EXPECT_EQ(crontab.SetTaskLine(kOurs), 5);
+    EXPECT_EQ(crontab.setTaskLine(kOurs), 5);
     EXPECT_EQ(fake.text(), kUserLines);
     fake.FailReads(2);
-    EXPECT_EQ(crontab.SetTaskLine(kOurs), 2);
-    EXPECT_EQ(crontab.SetTaskLine(std::nullopt), 2);
+    EXPECT_EQ(crontab.setTaskLine(kOurs), 2);
+    EXPECT_EQ(crontab.setTaskLine(std::nullopt), 2);
     EXPECT_EQ(fake.text(), kUserLines);
     fake.Unplug();
-    EXPECT_EQ(crontab.SetTaskLine(kOurs), 127);
+    EXPECT_EQ(crontab.setTaskLine(kOurs), 127);
     EXPECT_EQ(fake.text(), kUserLines);
 }
 
