@@ -7,8 +7,8 @@
 namespace tv::platform {
 namespace {
 
-// An argument of a desktop entry's Exec key: in quotation marks, with the characters that the
-// specification reserves escaped, and % doubled.
+// An argument of a desktop entry's Exec key: in quotation marks, with the characters the
+// desktop entry format reserves there escaped, and % doubled.
 std::string ExecArgument(const std::string& arg) {
     std::string out = "\"";
     for (char c : arg) {

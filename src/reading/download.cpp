@@ -13,8 +13,6 @@ struct Session {
     radio::RadioLink& link;
     const radio::SensorAddress& sensor;
     DownloadEvents& events;
-    const std::string& objectId;
-    const std::string& serialText;
     std::optional<BlockStart> convention;  // found once per sensor
 };
 
@@ -109,7 +107,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                 DownloadEvents& events, const std::string& objectId,
                                 const std::string& serialText) {
     DownloadResult result;
-    Session s{radio, link, sensor, events, objectId, serialText, std::nullopt};
+    Session s{radio, link, sensor, events, std::nullopt};
     for (const uint8_t archive : ArchivesOf(sensor.dataCode)) {
         const StatusRead read = ReadStatus(s, archive);
         if (read.stopped) {

@@ -313,10 +313,6 @@ void MainWindow::OpenObjectEditor(bool edit) {
         Refresh(model_.ObjectStored(*editor.storedRow(), !edit));
 }
 
-void MainWindow::AdminThenNotYet(window::AdminAction action, const char* what) {
-    if (model_.RequestAdminUnlock(action, *this)) NotYetAvailable(what);
-}
-
 void MainWindow::ShowJournal(const window::JournalRequest& request) {
     NotYetAvailable(("Журнал объекта " + request.objectName).c_str());
 }

@@ -129,7 +129,6 @@ class MainWindow : public QMainWindow,
     void ConnectPanels();
     void BuildPanels();
     void NotYetAvailable(const char* what);
-    void AdminThenNotYet(window::AdminAction action, const char* what);
     void OpenObjectEditor(bool edit);
     void ApplyLayout();
     void SplitterMoved();

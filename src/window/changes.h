@@ -19,24 +19,28 @@ enum class Change : uint16_t {
     kAutomation = 1 << 9,       // the next reading, its countdown and the close countdown
 };
 
-class Changes {
+// A set of the flags of one enum: what a window model's operation changed.
+template <typename Flag>
+class FlagSet {
   public:
-    constexpr Changes() = default;
-    constexpr Changes(Change c) : bits_(static_cast<uint16_t>(c)) {}  // NOLINT: a flag is a set
+    constexpr FlagSet() = default;
+    constexpr FlagSet(Flag f) : bits_(static_cast<uint16_t>(f)) {}  // NOLINT: a flag is a set
 
-    constexpr bool has(Change c) const { return (bits_ & static_cast<uint16_t>(c)) != 0; }
+    constexpr bool has(Flag f) const { return (bits_ & static_cast<uint16_t>(f)) != 0; }
     constexpr bool any() const { return bits_ != 0; }
     constexpr uint16_t bits() const { return bits_; }
-    constexpr Changes& operator|=(Changes o) {
+    constexpr FlagSet& operator|=(FlagSet o) {
         bits_ |= o.bits_;
         return *this;
     }
-    friend constexpr Changes operator|(Changes a, Changes b) { return a |= b; }
-    friend constexpr bool operator==(Changes, Changes) = default;
+    friend constexpr FlagSet operator|(FlagSet a, FlagSet b) { return a |= b; }
+    friend constexpr bool operator==(FlagSet, FlagSet) = default;
 
   private:
     uint16_t bits_ = 0;
 };
+
+using Changes = FlagSet<Change>;
 
 constexpr Changes operator|(Change a, Change b) {
     return Changes(a) | Changes(b);

@@ -15,6 +15,7 @@
 #include "core/prompt.h"
 #include "store/objects.h"
 #include "store/paths.h"
+#include "window/changes.h"
 
 namespace tv::window {
 
@@ -32,22 +33,7 @@ enum class EditorPart : uint16_t {
     kSaved = 1 << 9,  // the object was stored
 };
 
-class EditorParts {
-  public:
-    constexpr EditorParts() = default;
-    constexpr EditorParts(EditorPart p) : bits_(static_cast<uint16_t>(p)) {}  // NOLINT
-    constexpr bool has(EditorPart p) const { return (bits_ & static_cast<uint16_t>(p)) != 0; }
-    constexpr bool any() const { return bits_ != 0; }
-    constexpr EditorParts& operator|=(EditorParts o) {
-        bits_ |= o.bits_;
-        return *this;
-    }
-    friend constexpr EditorParts operator|(EditorParts a, EditorParts b) { return a |= b; }
-    friend constexpr bool operator==(EditorParts, EditorParts) = default;
-
-  private:
-    uint16_t bits_ = 0;
-};
+using EditorParts = FlagSet<EditorPart>;
 
 constexpr EditorParts operator|(EditorPart a, EditorPart b) {
     return EditorParts(a) | EditorParts(b);
