@@ -26,6 +26,7 @@
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
+#include "ui/dialog_place.h"
 #include "ui/main_window.h"
 
 namespace tv::ui {
@@ -148,10 +149,31 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
     ASSERT_EQ(stored.reports.size(), 1u);
 
+    // Both editors keep the place where they were closed.
+    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kAddFormPlace));
+    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kTarFormPlace));
+
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     EXPECT_FALSE(win.model().report().chart.series.empty());
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
+}
+
+TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
+    test::TestApplication();
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    {
+        QDialog first;
+        KeepDialogPlace(first, &file, core::kTarFormPlace);
+        first.show();
+        first.move(210, 170);
+        first.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+    QDialog second;
+    KeepDialogPlace(second, &file, core::kTarFormPlace);
+    EXPECT_EQ(second.pos(), QPoint(210, 170));
 }
 
 TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted) {
