@@ -223,6 +223,33 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     EXPECT_FALSE(fs::exists(work / "typo"));
 }
 
+TEST_F(Programs, CliArgumentMistakesEndWithOneAndTheCommandsUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;  // what follows "Usage: tankview-cli [--home DIR] [--yes]"
+    };
+    const std::vector<Case> cases = {
+        {{}, " SUBCOMMAND"},
+        {{"object"}, " object SUBCOMMAND"},
+        {{"object", "add"}, " object add [OPTIONS]"},
+        {{"report", "--object", "1"}, " report [OPTIONS]"},
+        {{"report", "--object", "x", "--from", "a", "--to", "b"}, " report [OPTIONS]"},
+        {{"read", "--port"}, " read [OPTIONS]"},
+        {{"read", "--frobnicate"}, " read [OPTIONS]"},
+    };
+    for (const Case& c : cases) {
+        const Finished r = Cli(work / "home", c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(
+            r.err.find(std::string("Usage: tankview-cli [--home DIR] [--yes]") + c.usage + "\n"),
+            std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Run({TANKVIEW_CLI, "--version"}).status, 0);
+    EXPECT_EQ(Run({TANKVIEW_CLI, "report", "--help"}).status, 0);
+}
+
 TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     const fs::path home = work / "home";
     fs::create_directories(home / "Data");
