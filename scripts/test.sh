@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer + UndefinedBehaviorSanitizer and runs every test; then runs
-# the threaded radio and reading tests once more under ThreadSanitizer.
+# the threaded radio and reading tests once more under ThreadSanitizer, and every fuzz target for
+# a short while (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,3 +21,6 @@ cmake --build build-tsan -j "$(nproc)" --target "${TSAN_TARGETS[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 (cd build-tsan && ctest --output-on-failure -L 'radio' --timeout 600 &&
   ctest --output-on-failure -R '^Reading\.' --timeout 600)
+
+# Every parser on inputs nobody wrote by hand, 20 seconds each (longer runs: scripts/fuzz.sh 600).
+bash scripts/fuzz.sh 20
