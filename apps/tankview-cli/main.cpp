@@ -49,6 +49,11 @@ std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
     CLI::App app{"Tankview without windows: program folder, objects, readings, reports"};
     app.set_version_flag("--version", "Tankview v." + tv::core::ProgramVersion());
+    app.footer(
+        "Exit codes: 0 done; 1 a failure, a refusal, a mistake in the arguments or a main "
+        "database that cannot be opened; read: 2 records still on the sensors, 3 stopped; "
+        "report: 11 the main database could not be read, 12 a sensor file's records, 13 a sensor "
+        "file that cannot be opened.");
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
