@@ -518,6 +518,75 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
     return 0;
 }
 
+namespace {
+
+// The serial and type a sensor file's SensorInfo row names; nullopt when it cannot be read.
+struct SensorFileIdentity {
+    int64_t serial = 0;
+    int64_t type = 0;
+    bool operator==(const SensorFileIdentity&) const = default;
+};
+std::optional<SensorFileIdentity> ReadSensorFileIdentity(const fs::path& file) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    Statement st = db.prepare("SELECT SNum, Type FROM SensorInfo LIMIT 1;");
+    if (!st || st.step() != SQLITE_ROW) return std::nullopt;
+    return SensorFileIdentity{st.columnInt(0), st.columnInt(1)};
+}
+
+// The type the main database gives the sensor with that serial.
+std::optional<int64_t> ConfiguredType(const DataPaths& paths, int64_t serial) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    Statement st = db.prepare("SELECT Type FROM Sensors WHERE Serial=?1;");
+    if (!st || st.bindAll(serial) != SQLITE_OK || st.step() != SQLITE_ROW) return std::nullopt;
+    return st.columnInt(0);
+}
+
+// Puts a set-aside file (and the journal set aside with it) back at its place.
+void PutBack(const fs::path& file, const fs::path& place) {
+    std::error_code ec;
+    RemoveWithJournal(place);
+    fs::rename(file, place, ec);
+    const fs::path journal = place.string() + "-journal" + kReplacedSuffix;
+    if (fs::exists(journal, ec)) fs::rename(journal, place.string() + "-journal", ec);
+}
+
+}  // namespace
+
+int RecoverSetAsideSensorFiles(const DataPaths& paths) {
+    std::error_code ec;
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(paths.sensors(), ec))
+        if (e.path().filename().string().ends_with(std::string(".db") + kReplacedSuffix))
+            aside.push_back(e.path());
+    int recovered = 0;
+    for (const fs::path& file : aside) {
+        const std::string text = file.string();
+        const fs::path place =
+            text.substr(0, text.size() - std::string_view(kReplacedSuffix).size());
+        if (!fs::exists(place, ec)) {
+            PutBack(file, place);
+            ++recovered;
+            continue;
+        }
+        // Two files for one place: the one of the type the configuration names stays.
+        const auto old = ReadSensorFileIdentity(file);
+        const auto now = ReadSensorFileIdentity(place);
+        if (!old) continue;
+        const auto configured = ConfiguredType(paths, old->serial);
+        if (!configured) continue;
+        if (*configured == old->type && (!now || now->type != old->type)) {
+            PutBack(file, place);
+            ++recovered;
+        } else if (now && *configured == now->type) {
+            RemoveWithJournal(file);
+            fs::remove(place.string() + "-journal" + kReplacedSuffix, ec);
+        }
+    }
+    return recovered;
+}
+
 int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
                  std::span<const ObjectSensor> sensors) {
     if (row >= list.size()) return kObjectsDatabaseFailed;

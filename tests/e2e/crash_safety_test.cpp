@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -49,6 +50,12 @@ constexpr const char* kTankAndThermometer = R"doc({
   "thresholds": {"up": 25, "down": 12, "rdown": 45, "fwindow": 6, "psg_int": 1}
 })doc";
 
+// One tank whose model changes back and forth: each change replaces its sensor file.
+constexpr const char* kTankOfModel = R"doc({
+  "name": "Самосвал", "channel": 5,
+  "sensors": [{"data_code": %d, "serial": 400501, "password": 7777, "name": "Бак"}]
+})doc";
+
 store::ObjectDraft Draft(const char* json) {
     auto parsed = store::ParseObjectDocument(json);
     EXPECT_TRUE(parsed.draft) << parsed.error;
@@ -56,8 +63,9 @@ store::ObjectDraft Draft(const char* json) {
 }
 
 // Replaces the object by one form and then the other, again and again, until killed.
-[[noreturn]] void EditForever(const store::DataPaths& paths) {
-    const store::ObjectDraft forms[2] = {Draft(kTankAndThermometer), Draft(kTwoTanks)};
+[[noreturn]] void EditForever(const store::DataPaths& paths, const store::ObjectDraft& a,
+                              const store::ObjectDraft& b) {
+    const store::ObjectDraft forms[2] = {a, b};
     for (size_t i = 0;; ++i) {
         store::ObjectList list;
         ScriptedPrompt yes({core::PromptAnswer::kYes});
@@ -97,7 +105,7 @@ TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
     for (int round = 0; round < rounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) EditForever(paths);
+        if (child == 0) EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
         std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 60000));
         kill(child, SIGKILL);
         int status = 0;
@@ -118,6 +126,55 @@ TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
     }
     RecordProperty("old_form_seen", seenFirst);
     RecordProperty("new_form_seen", seenSecond);
+}
+
+std::string TankOfModel(int code) {
+    char text[512];
+    std::snprintf(text, sizeof text, kTankOfModel, code);
+    return text;
+}
+
+// A change of the sensor's model sets its old file aside until the edit commits. Killed in
+// between, the next start puts back the file the configuration names: every sensor of the object
+// keeps a file of its own type.
+TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
+    TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    fs::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    const store::ObjectDraft tank15 = Draft(TankOfModel(15).c_str());
+    const store::ObjectDraft tank13 = Draft(TankOfModel(13).c_str());
+    {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, tank15, prompt), 0);
+    }
+    std::mt19937 rng(7);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int putBack = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) EditForever(paths, tank13, tank15);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
+
+        putBack += store::RecoverSetAsideSensorFiles(paths);
+        ExpectIntactDatabases(paths.programFolder);
+        const nlohmann::json now = ShownObject(paths);
+        const int code = now["sensors"][0]["data_code"];
+        store::Connection db;
+        ASSERT_EQ(db.open(store::SensorFilePath(paths, code, 400501), store::OpenMode::kExisting),
+                  SQLITE_OK)
+            << "round " << round << ": no file for the sensor of type " << code;
+        store::Statement info = db.prepare("SELECT Type FROM SensorInfo;");
+        ASSERT_EQ(info.step(), SQLITE_ROW);
+        EXPECT_EQ(info.columnInt(0), code) << "round " << round;
+    }
+    RecordProperty("files_put_back", putBack);
 }
 
 }  // namespace
