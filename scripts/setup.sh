@@ -8,8 +8,8 @@ PACKAGES=(
   libsqlite3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsimpleini-dev libfmt-dev libcli11-dev nlohmann-json3-dev
-  # libxlsxwriter and libzip are linked by nothing yet; they stay because the spreadsheet export
-  # that uses them comes next. libcurl downloads updates; libssl-dev gives core its digests.
+  # libxlsxwriter, libzip and libcurl are linked by nothing yet; they stay because the spreadsheet
+  # export and the update download that use them come next. libssl-dev gives core its digests.
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
