@@ -9,6 +9,7 @@
 #include "read_command.h"
 #include "report_command.h"
 #include "schedule_command.h"
+#include "update_command.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
+    UpdateCommandOptions updateOptions;
+    const UpdateCommands updates = AddUpdateCommands(app, updateOptions);
     CLI11_PARSE(app, argc, argv);
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
         if (readDue && !ScheduledReadingDue(cli)) return 0;
         return RunReadCommand(cli, readOptions);
     }
+    if (*updates.check) return RunUpdateCheck(cli);
+    if (*updates.install) return RunUpdateInstall(cli, updateOptions);
+    if (*updates.firmware) return RunFirmware(cli, updateOptions);
     if (*info) return RunInfo(cli);
     return 0;
 }
