@@ -27,11 +27,11 @@ class UpdateWindow : public ::testing::Test {
         model_.SetChanged([this] { ++changes_; });
     }
     void describe(const std::string& hash) {
-        server_.set(
-            update::kDescriptionPath,
-            test::Body(core::ToCp1251("[Inf]\nCount=2\n[1]\nMajor=1\nChanges=Первое##Второе\nurl=" +
-                                      server_.address() + "/tankview-1\nHash=" + hash +
-                                      "\n[2]\nMajor=0\nRelease=5\nChanges=Старое\nurl=x\nHash=y\n")));
+        server_.set(update::kDescriptionPath,
+                    test::Body(core::ToCp1251(
+                        "[Inf]\nCount=2\n[1]\nMajor=1\nChanges=Первое##Второе\nurl=" +
+                        server_.address() + "/tankview-1\nHash=" + hash +
+                        "\n[2]\nMajor=0\nRelease=5\nChanges=Старое\nurl=x\nHash=y\n")));
         server_.set("/tankview-1", test::Body(kNew));
     }
     void check() {
