@@ -11,6 +11,7 @@
 #include "read_command.h"
 #include "report_command.h"
 #include "schedule_command.h"
+#include "update_command.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         "Exit codes: 0 done; 1 a failure, a refusal, a mistake in the arguments or a main "
         "database that cannot be opened; read: 2 records still on the sensors, 3 stopped; "
         "report: 11 the main database could not be read, 12 a sensor file's records, 13 a sensor "
-        "file that cannot be opened.");
+        "file that cannot be opened; update check and update install: 2 no newer version.");
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
+    UpdateCommandOptions updateOptions;
+    const UpdateCommands updates = AddUpdateCommands(app, updateOptions);
     if (const auto parsed = ParseArguments(app, argc, argv)) return *parsed;
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -158,6 +161,9 @@ int main(int argc, char** argv) {
         if (readDue && !ScheduledReadingDue(cli)) return 0;
         return RunReadCommand(cli, readOptions);
     }
+    if (*updates.check) return RunUpdateCheck(cli);
+    if (*updates.install) return RunUpdateInstall(cli, updateOptions);
+    if (*updates.firmware) return RunFirmware(cli, updateOptions);
     if (*info) return RunInfo(cli);
     return 0;
 }

@@ -156,8 +156,10 @@ std::optional<ReadSelection> SelectObjects(const std::filesystem::path& home,
     return selection;
 }
 
+}  // namespace
+
 // The first port on which a reader answers; `denied` gets the devices this user may not open.
-std::string FindReader(radio::RadioLink& link, std::vector<std::string>& denied) {
+static std::string FindReader(radio::RadioLink& link, std::vector<std::string>& denied) {
     const radio::PortSurvey ports = radio::SurveySerialPorts();
     denied = ports.denied;
     for (const auto& port : ports.free) {
@@ -187,6 +189,8 @@ std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
               << link.ReaderVersion() << ")\n";
     return found;
 }
+
+namespace {
 
 // --tries, else the search attempts of Config.ini (at least one).
 int SearchTries(const std::filesystem::path& home, int tries) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,6 +10,8 @@ namespace tv::core {
 
 // 32 lower-case hexadecimal digits of the MD5 of the bytes given.
 std::string Md5Hex(std::string_view bytes);
+// The same for a file's bytes, read in pieces; nullopt when the file cannot be read.
+std::optional<std::string> Md5HexOfFile(const std::filesystem::path& file);
 // The administrator password digest: MD5 of the password's Windows-1251 bytes.
 std::string PasswordDigest(std::string_view passwordUtf8);
 

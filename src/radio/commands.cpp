@@ -162,4 +162,29 @@ bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, u
     return true;
 }
 
+bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes) {
+    if (bytes.size() > kMaxPayload - 3) return false;
+    std::array<uint8_t, kMaxPayload> p{};
+    PutU16(&p[0], pageOffset);
+    p[2] = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
+    Frame a;
+    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs,
+                          false, a) &&
+           a.code() == kStatusOk;
+}
+
+bool SensorCommands::FirmwareCommitPage(uint8_t page) {
+    const uint8_t p[] = {page};
+    Frame a;
+    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) &&
+           a.code() == kStatusOk;
+}
+
+bool SensorCommands::FirmwareFinish() {
+    Frame a;
+    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) &&
+           a.code() == kStatusOk;
+}
+
 }  // namespace tv::radio

@@ -1,12 +1,7 @@
 #pragma once
 // The requests the program sends through the reader: the search list, and the requests relayed
-// by radio to one sensor (identity, clock, archive status and blocks). Each is one exchange on the
-// link; retries belong to the callers.
-//
-// The reader's firmware requests (a block into the page buffer with kCmdFirmwarePage, the page
-// check with kCmdFirmwareCheck, the end with kCmdFirmwareFinish, all with a 200 ms time-out) come
-// back here with the firmware update that sends them; until then nothing calls them, and
-// `git log -S FirmwareWriteBlock` finds the version that had them.
+// by radio to one sensor (identity, clock, archive status and blocks), and the reader's firmware
+// steps. Each is one exchange on the link; retries belong to the callers.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,6 +52,7 @@ struct CommandTimeouts {
     int searchMs = 16000;
     int sensorMs = 1200;
     int blockMs = 100;
+    int firmwareMs = 200;
 };
 
 class SensorCommands {
@@ -79,6 +75,12 @@ class SensorCommands {
     // Up to count × RecordSize bytes, whole records, newest record first.
     bool ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
                           uint8_t recordSize, std::vector<uint8_t>& records);
+
+    // The firmware steps: a block into the reader's page buffer at an offset inside the current
+    // 2048-byte page, the commit of a page by its number, and the end of the transfer.
+    bool FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes);
+    bool FirmwareCommitPage(uint8_t page);
+    bool FirmwareFinish();
 
     // From the last successful relayed answer.
     uint8_t SignalLevel() const { return signalLevel_; }

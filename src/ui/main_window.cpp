@@ -24,6 +24,8 @@
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
+#include "ui/update_dialogs.h"
+#include "update/server.h"
 
 namespace tv::ui {
 namespace {
@@ -141,10 +143,8 @@ void MainWindow::Connect() {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
     });
     on(a.about, [this] { ShowAboutBox(this); });
-    on(a.update, [this] { NotYetAvailable("Проверка обновлений"); });
-    connect(a.readerLabel, &ClickableLabel::clicked, this, [this] {
-        if (model_.readerPresent()) NotYetAvailable("Обновление прошивки радиосчитывателя");
-    });
+    on(a.update, [this] { UpdatePressed(); });
+    connect(a.readerLabel, &ClickableLabel::clicked, this, [this] { ReaderLabelClicked(); });
 }
 
 // The panels' signals, the chart's requests and the timers.
@@ -354,6 +354,7 @@ bool MainWindow::StartWork() {
     Refresh(changes);
 
     const core::Settings& program = model_.programSettings();
+    if (model_.settings().read(core::keys::kAutoUpdate)) StartSilentUpdateCheck();
     const bool toTray = program.useTray && program.minOnStart;
     if (toTray) tray_->show();
     // Resizing follows the ratios only once the window has its first size; the same moment
@@ -384,7 +385,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (!shutDown_) {
         const bool signalled = property("closeWithoutQuestion").toBool();
         const bool countdownOver = model_.automation().autoCloseDue();
-        if (!window::MayClose({false, countdownOver, trayClose_ || signalled}, prompt_)) {
+        if (!window::MayClose({restart_.pending(), countdownOver, trayClose_ || signalled},
+                              prompt_)) {
             e->ignore();
             return;
         }
@@ -407,7 +409,74 @@ void MainWindow::ShutDown() {
     calls_.Close();
     searchTimer_->stop();
     closeTimer_->stop();
+    // A check still running ends here; an open update window keeps its model until it closes.
+    if (!updateDialogOpen_) startupCheck_.reset();
     model_.ShutDown(placement, ratios_);
+    // The very last step: the new executable starts once this process is gone.
+    if (restart_.pending()) {
+        std::string error;
+        const bool started = options_.runRestart
+                                 ? options_.runRestart(restart_)
+                                 : update::RunRestart(restart_, options_.programFolder, &error);
+        if (!started)
+            core::AddJournalEntry(core::kJournalError, "Перезапуск после обновления: " + error);
+    }
+}
+
+window::UpdateWindowModel::Options MainWindow::UpdateOptions() const {
+    const auto exe =
+        options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
+    core::SettingsFile settings(options_.programFolder / "Config.ini");
+    return {{options_.programFolder, exe, core::IsInstalledProgram(exe)},
+            update::UpdateServer(settings, std::getenv(update::kUpdateServerVariable)),
+            update::ProgramVersionNumbers()};
+}
+
+void MainWindow::OpenUpdateWindow(window::UpdateWindowModel& model) {
+    bool restart = false;
+    {
+        UpdateDialog dialog(
+            model, model_.settings(), [&restart] { restart = true; }, this);
+        if (options_.beforeUpdateDialog) options_.beforeUpdateDialog(dialog);
+        updateDialogOpen_ = true;
+        dialog.exec();
+        updateDialogOpen_ = false;
+    }
+    // The new executable is in place: the program ends without its question, and restarts.
+    if (restart) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void MainWindow::UpdatePressed() {
+    window::UpdateWindowModel model(UpdateOptions(), model_.settings(), prompt_, calls_, restart_);
+    model.StartCheck(false);
+    OpenUpdateWindow(model);
+}
+
+void MainWindow::StartSilentUpdateCheck() {
+    startupCheck_ = std::make_unique<window::UpdateWindowModel>(UpdateOptions(), model_.settings(),
+                                                                prompt_, calls_, restart_);
+    startupCheck_->SetChanged([this] {
+        // Once: the window's own changes come through here too until it takes them over.
+        if (!startupCheck_->view().checkDone || silentCheckDone_) return;
+        silentCheckDone_ = true;
+        // Not from inside the model's own call: it may end here.
+        QTimer::singleShot(0, this, [this] {
+            if (!startupCheck_ || shutDown_) return;
+            if (startupCheck_->updateFound()) OpenUpdateWindow(*startupCheck_);
+            startupCheck_.reset();
+        });
+    });
+    startupCheck_->StartCheck(true);
+}
+
+void MainWindow::ReaderLabelClicked() {
+    if (!model_.readerPresent() || model_.readingRunning()) return;
+    radio::ReaderScan* scan = model_.readerScan();
+    window::ReaderWindowModel reader(model_.readerLink(), scan, scan ? scan->PortName() : "",
+                                     prompt_);
+    ReaderDialog dialog(reader, options_.chooseFirmware, this);
+    if (options_.beforeUpdateDialog) options_.beforeUpdateDialog(dialog);
+    dialog.exec();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -26,9 +26,11 @@
 #include "ui/report_tabs_view.h"
 #include "ui/sensor_panel.h"
 #include "ui/ui_calls.h"
+#include "update/restart.h"
 #include "window/changes.h"
 #include "window/layout.h"
 #include "window/main_window_model.h"
+#include "window/update_window_model.h"
 
 class QAction;
 class QComboBox;
@@ -61,8 +63,13 @@ struct MainWindowOptions {
     // One second of the close countdown (tests shorten it).
     int closeTickMs = 1000;
     // The editors' file dialogs and a look at the object editor before it runs (tests).
-    decltype(EditorFiles::choose) files;
-    std::function<void(QDialog&)> beforeEditor;
+    decltype(EditorFiles::choose) files = {};
+    std::function<void(QDialog&)> beforeEditor = {};
+    // The update window and the reader window before they run (tests), the firmware file
+    // dialog, and the restart after an update (the script in Tmp by default).
+    std::function<void(QDialog&)> beforeUpdateDialog = {};
+    std::function<QString()> chooseFirmware = {};
+    std::function<bool(const update::RestartPlan&)> runRestart = {};
 };
 
 class CountdownWindow;
@@ -109,6 +116,11 @@ class MainWindow : public QMainWindow,
     CountdownWindow* countdownWindow() const { return countdown_; }
     CloseWindow* closeWindow() const { return closeWindow_; }
     ProgramTray* tray() const { return tray_; }
+    // "Проверить обновления": the update window with a check of its own.
+    void UpdatePressed();
+    // A click on the reader label while a reader is there.
+    void ReaderLabelClicked();
+    const update::RestartPlan& restartPlan() const { return restart_; }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -135,12 +147,22 @@ class MainWindow : public QMainWindow,
     void RestoreFromTray();
     void ShutDown();
     void ShowAutomation();
+    window::UpdateWindowModel::Options UpdateOptions() const;
+    // The update window over a model that has checked or is checking.
+    void OpenUpdateWindow(window::UpdateWindowModel& model);
+    // With AutoUpdate on: a silent check, and the window only when it found an update.
+    void StartSilentUpdateCheck();
 
     MainWindowOptions options_;
     MessageBoxPrompt boxes_;
     core::Prompt& prompt_;
     UiCalls calls_;
     window::MainWindowModel model_;
+    update::RestartPlan restart_;
+    // The silent check at start-up; it posts to calls_, so it ends before them.
+    std::unique_ptr<window::UpdateWindowModel> startupCheck_;
+    bool updateDialogOpen_ = false;
+    bool silentCheckDone_ = false;
 
     MainActions* actions_{};
     ObjectList* objects_{};

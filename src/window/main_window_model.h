@@ -244,6 +244,9 @@ class MainWindowModel : public reading::ReadingObserver,
     // Starts a reading of the selected or of all objects; while one runs, stops it.
     Changes ReadPressed(bool allObjects);
     bool readerPresent() const { return readerPresent_; }
+    // The link and the scan, for the reader window: it pauses the scan while it is open.
+    radio::RadioLink& readerLink() { return link_; }
+    radio::ReaderScan* readerScan() { return scan_.get(); }
     // The reader label: three blanks, the status text, two blanks.
     std::string readerLabel() const { return "   " + readerText_ + "  "; }
     Changes SetReaderState(bool present, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/digest.h"
+#include "support/temp_dir.h"
 
 namespace tv::core {
 namespace {
@@ -43,6 +44,15 @@ TEST(Digest, Md5AndPasswordDigest) {
     // The digest is of the Windows-1251 bytes, not of the UTF-8 ones.
     EXPECT_EQ(PasswordDigest("пароль"), Md5Hex(ToCp1251("пароль")));
     EXPECT_NE(PasswordDigest("пароль"), Md5Hex("пароль"));
+}
+
+TEST(Digest, FileDigestReadInPiecesIsTheDigestOfItsBytes) {
+    test::TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7 + i / 256));
+    test::WriteFileBytes(dir / "file", bytes);
+    EXPECT_EQ(Md5HexOfFile(dir / "file"), Md5Hex(bytes));
+    EXPECT_EQ(Md5HexOfFile(dir / "missing"), std::nullopt);
 }
 
 TEST(Digest, Crc16Xmodem) {

@@ -295,7 +295,8 @@ TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
     ASSERT_TRUE(cal.Load(dir / "t.tankviewtt"));
     EXPECT_EQ(cal.rows().size(), 4u);  // and one empty row
     ASSERT_TRUE(cal.Ok());
-    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
+    EXPECT_EQ(table.points,
+              (std::vector<store::CalibrationPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
 
     std::string bytes = test::ReadFileBytes(dir / "t.tankviewtt");
     bytes[12] ^= 1;

@@ -1,0 +1,156 @@
+#include "update_command.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/journal.h"
+#include "core/program_folder.h"
+#include "core/settings.h"
+#include "radio/commands.h"
+#include "radio/firmware_update.h"
+#include "radio/link.h"
+#include "read_command.h"
+#include "update/server.h"
+#include "update/updater.h"
+
+using namespace tv;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ServerOf(const CliContext& cli) {
+    return update::UpdateServer(core::SettingsFile(cli.home / "Config.ini"),
+                                std::getenv(update::kUpdateServerVariable));
+}
+
+// The Windows texts end their lines with "\r\n".
+std::string Lines(std::string text) {
+    for (size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+void WriteJournal(const CliContext& cli) {
+    core::ProcessJournal().writePending(core::JournalFilePath(cli.home));
+}
+
+}  // namespace
+
+UpdateCommands AddUpdateCommands(CLI::App& app, UpdateCommandOptions& options) {
+    auto* update = app.add_subcommand("update", "look for a newer Tankview and install it");
+    update->require_subcommand(1);
+    auto* check = update->add_subcommand(
+        "check", "show the newer versions and their changes (exit 0: found, 2: none, 1: failed)");
+    auto* install = update->add_subcommand(
+        "install",
+        "download the newest version, check its digest and put it in place of the program "
+        "folder's tankview (the old one kept as tankview.bak); no restart");
+    install->add_option("--executable", options.executable,
+                        "the executable to replace (default: tankview in the program folder)");
+    auto* firmware = app.add_subcommand("firmware", "load a firmware file into the radio reader");
+    firmware->add_option("FILE", options.firmwareFile, "the firmware file (*.bin)")->required();
+    firmware->add_option("--port", options.port, "the reader's serial port (default: find it)");
+    return {check, install, firmware};
+}
+
+int RunUpdateCheck(const CliContext& cli) {
+    const update::CheckResult r =
+        update::CheckForUpdate(ServerOf(cli), cli.home, update::ProgramVersionNumbers());
+    if (!r.reached) {
+        std::cerr << update::kServerUnreachableText << " (" << r.error << ")\n";
+        return 1;
+    }
+    if (!r.description.found()) {
+        std::cout << update::kNoUpdatesText << "\n";
+        return 2;
+    }
+    std::cout << update::kUpdatesFoundText << "\n";
+    for (const auto& e : r.description.newer) {
+        std::cout << "\n" << update::VersionHeading(e.version) << "\n";
+        for (const auto& line : e.changes) std::cout << line << "\n";
+    }
+    return 0;
+}
+
+int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options) {
+    update::UpdateTarget target;
+    target.programFolder = cli.home;
+    target.executable =
+        options.executable.empty() ? cli.home / "tankview" : fs::absolute(options.executable);
+    std::error_code ec;
+    if (!fs::is_regular_file(target.executable, ec)) {
+        std::cerr << "tankview-cli: " << target.executable.string()
+                  << " is not there; name the executable with --executable\n";
+        return 1;
+    }
+    target.installed = core::IsInstalledProgram(target.executable);
+    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    update::DownloadObserver observer;
+    observer.line = [](const std::string& line) { std::cout << line << "\n"; };
+    int shown = -1;
+    observer.progress = [&](uint64_t received, uint64_t total) {
+        const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
+        if (percent == shown || !terminal) return;
+        shown = percent;
+        std::cout << "\r" << update::ProgressText(received, total) << std::flush;
+        if (total > 0 && received == total) std::cout << "\n";
+    };
+    const update::InstallResult r =
+        update::InstallUpdate(ServerOf(cli), target, update::ProgramVersionNumbers(), observer);
+    using Step = update::InstallResult::Step;
+    switch (r.step) {
+        case Step::kInstalled:
+            std::cout << target.executable.string() << ": " << update::VersionHeading(r.version)
+                      << "\n";
+            core::AddJournalEntry(core::kJournalInfo, "Программа обновлена до версии " +
+                                                          update::VersionText(r.version));
+            WriteJournal(cli);
+            return 0;
+        case Step::kNoUpdate:
+            std::cout << r.message << "\n";
+            return 2;
+        default:
+            std::cerr << Lines(r.message) << "\n";
+            if (!r.error.empty()) std::cerr << "(" << r.error << ")\n";
+            if (r.code != 0) {
+                core::AddJournalEntry(core::kJournalError,
+                                      "Обновление программы: ошибка " + std::to_string(r.code));
+                WriteJournal(cli);
+            }
+            return 1;
+    }
+}
+
+int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
+    struct JournalAtEnd {
+        const CliContext& cli;
+        ~JournalAtEnd() { WriteJournal(cli); }
+    } journal{cli};
+    const radio::FirmwareFile file = radio::ReadFirmwareFile(options.firmwareFile);
+    if (file.error != radio::FirmwareFileError::kNone) {
+        std::cerr << radio::FirmwareFileMessage(file.error) << "\n";
+        return 1;
+    }
+    std::cout << "Версия файла прошивки: " << file.versionText() << "\n";
+    radio::RadioLink link;
+    const std::string port = ConnectReader(link, options.port);
+    if (port.empty()) return 1;
+    radio::SensorCommands commands(link);
+    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    const bool done =
+        radio::TransferFirmware(radio::StepsOf(commands), file.toSend(), [&](int percent) {
+            if (terminal) std::cout << "\r" << percent << "%" << std::flush;
+        });
+    if (terminal) std::cout << "\n";
+    if (!done) {
+        std::cerr << radio::kFirmwareUpdateErrorText << "\n";
+        return 1;
+    }
+    std::cout << radio::kFirmwareUpdatedText << "\n";
+    if (link.ReadReaderInfo(port))
+        std::cout << "Радиосчитыватель № " << link.ReaderSerial() << ", версия прошивки "
+                  << link.ReaderVersion() << "\n";
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "ui/update_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+
+namespace {
+
+constexpr const char* kUpdateSection = core::keys::kUpdateFormSection;
+
+}  // namespace
+
+UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile& settings,
+                           std::function<void()> restartNow, QWidget* parent)
+    : QDialog(parent), model_(model), settings_(settings), restartNow_(std::move(restartNow)) {
+    setWindowTitle(Q(window::kUpdateWindowCaption));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    heading = new QLabel(this);
+    text = new QTextEdit(this);
+    text->setReadOnly(true);
+    bar = new QProgressBar(this);
+    bar->setTextVisible(false);
+    autoUpdate = new QCheckBox(Q(window::kAutoUpdateText), this);
+    autoUpdate->setChecked(model_.autoUpdate());
+    updateButton = new QPushButton(Q(window::kUpdateButtonText), this);
+    cancelButton = new QPushButton(Q(window::kCancelText), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(autoUpdate);
+    buttons->addStretch();
+    buttons->addWidget(updateButton);
+    buttons->addWidget(cancelButton);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addWidget(bar);
+    layout->addLayout(buttons);
+    resize(480, 320);
+    if (parent) {
+        const int top = settings_.readInt(kUpdateSection, "Top",
+                                          parent->y() + (parent->height() - height()) / 2);
+        const int left = settings_.readInt(kUpdateSection, "Left",
+                                           parent->x() + (parent->width() - width()) / 2);
+        move(left, top);
+    }
+    connect(autoUpdate, &QCheckBox::toggled, this, [this](bool on) { model_.SetAutoUpdate(on); });
+    connect(updateButton, &QPushButton::clicked, this, [this] { model_.PressUpdate(restartNow_); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    model_.SetChanged([this] { Show(); });
+    Show();
+}
+
+UpdateDialog::~UpdateDialog() {
+    model_.SetChanged({});
+}
+
+void UpdateDialog::Show() {
+    const window::UpdateView& v = model_.view();
+    heading->setText(Q(v.heading));
+    QString html;
+    if (!v.progressLine.empty()) html += Q(v.progressLine).toHtmlEscaped() + "<br>";
+    for (const auto& line : v.lines) {
+        const QString t = Q(line.text).toHtmlEscaped();
+        html += line.bold ? "<span style=\"font-size:10pt; font-weight:bold\">" + t + "</span><br>"
+                          : t + "<br>";
+    }
+    text->setHtml(html);
+    if (v.marquee)
+        bar->setRange(0, 0);
+    else {
+        bar->setRange(0, 100);
+        bar->setValue(v.progress);
+    }
+    updateButton->setEnabled(v.updateEnabled);
+    cancelButton->setEnabled(v.cancelEnabled || !v.checkDone);
+    cancelButton->setText(Q(v.cancelCaption));
+    if (v.closeRequested && !closing_) {
+        closing_ = true;
+        settings_.writeInt(kUpdateSection, "Top", y());
+        settings_.writeInt(kUpdateSection, "Left", x());
+        settings_.write(core::keys::kAutoUpdate, autoUpdate->isChecked());
+        QDialog::reject();
+    }
+}
+
+void UpdateDialog::reject() {
+    // The close box and "Отмена"/"Выход": whatever runs ends, nothing is kept.
+    if (!closing_) model_.PressCancel();
+}
+
+ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QString()> chooseFile,
+                           QWidget* parent)
+    : QDialog(parent), model_(model), chooseFile_(std::move(chooseFile)) {
+    setWindowTitle(Q(window::kReaderWindowCaption));
+    setModal(true);
+    if (!chooseFile_)
+        chooseFile_ = [this] {
+            return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                Q(window::kFirmwareFilter));
+        };
+    auto* layout = new QVBoxLayout(this);
+    auto* reader = new QGroupBox(QStringLiteral("Радиосчитыватель"), this);
+    auto* form = new QFormLayout(reader);
+    serial = new QLabel(reader);
+    version = new QLabel(reader);
+    form->addRow(QStringLiteral("Серийный номер:"), serial);
+    form->addRow(QStringLiteral("Текущая версия прошивки:"), version);
+    auto* firmware = new QGroupBox(QStringLiteral("Обновление прошивки радиосчитывателя"), this);
+    auto* f = new QVBoxLayout(firmware);
+    auto* row = new QHBoxLayout;
+    path = new QLineEdit(firmware);
+    browseButton = new QPushButton(QStringLiteral("Обзор файлов"), firmware);
+    row->addWidget(path);
+    row->addWidget(browseButton);
+    fileVersion = new QLabel(firmware);
+    updateButton = new QPushButton(QStringLiteral("Обновить"), firmware);
+    bar = new QProgressBar(firmware);
+    bar->setRange(0, 100);
+    f->addLayout(row);
+    f->addWidget(fileVersion);
+    f->addWidget(updateButton);
+    f->addWidget(bar);
+    layout->addWidget(reader);
+    layout->addWidget(firmware);
+    connect(browseButton, &QPushButton::clicked, this, [this] {
+        const QString chosen = chooseFile_();
+        if (chosen.isEmpty()) return;
+        path->setText(chosen);
+        model_.ChooseFile(chosen.toStdString());
+        Show();
+    });
+    connect(updateButton, &QPushButton::clicked, this, [this] {
+        model_.SetFilePath(path->text().toStdString());
+        // The transfer runs here, on the window's thread; the bar is painted as it moves.
+        setEnabled(false);
+        model_.PressUpdate([this](int percent) {
+            bar->setValue(percent);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        setEnabled(true);
+        Show();
+    });
+    Show();
+}
+
+void ReaderDialog::Show() {
+    serial->setText(Q(model_.serialText()));
+    version->setText(Q(model_.versionText()));
+    fileVersion->setText(Q(model_.fileVersionText()));
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,103 @@
+#include "update/http.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tv::update {
+namespace {
+
+struct Transfer {
+    std::FILE* out = nullptr;
+    const HttpProgress* progress = nullptr;
+    const std::atomic<bool>* abort = nullptr;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    return std::fwrite(data, size, count, t->out) * size;
+}
+
+int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->abort && t->abort->load()) return 1;
+    if (t->progress && *t->progress)
+        (*t->progress)(static_cast<uint64_t>(now), static_cast<uint64_t>(total));
+    return 0;
+}
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& file,
+                         const HttpProgress& progress, const std::atomic<bool>* abort) {
+    HttpResult r;
+    const bool https = url.rfind("https://", 0) == 0;
+    if (!https && url.rfind("http://", 0) != 0) {
+        r.error = "not an http or https address: " + url;
+        return r;
+    }
+    GlobalInit();
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   curl_easy_cleanup);
+    if (!curl) {
+        r.error = "libcurl could not start";
+        return r;
+    }
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wb"),
+                                                                 std::fclose);
+    if (!out) {
+        r.error = "cannot write " + file.string();
+        return r;
+    }
+    Transfer t{out.get(), &progress, abort};
+    char message[CURL_ERROR_SIZE] = {};
+    CURL* c = curl.get();
+    const char* scheme = https ? "https" : "http";
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, scheme);
+    // A redirect may not leave the scheme asked for: an https address never ends up on http.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, scheme);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+    // A server that stops sending ends the transfer instead of holding the window forever.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Tankview");
+    // A proxy of the environment is used, but never for this machine's own addresses.
+    std::string noProxy = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* v = std::getenv(name); v && *v) noProxy += std::string(",") + v;
+    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    const bool flushed = std::fflush(out.get()) == 0;
+    r.aborted = rc == CURLE_ABORTED_BY_CALLBACK;
+    r.ok = rc == CURLE_OK && flushed;
+    if (rc != CURLE_OK)
+        r.error = message[0] ? message : curl_easy_strerror(rc);
+    else if (!flushed)
+        r.error = "cannot write " + file.string();
+    return r;
+}
+
+}  // namespace tv::update

@@ -1,0 +1,208 @@
+#include "update/updater.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "core/digest.h"
+#include "update/http.h"
+#include "update/server.h"
+
+namespace tv::update {
+
+std::string VersionHeading(const Version& v) {
+    return "Версия " + VersionText(v);
+}
+
+std::string ProgressText(uint64_t received, uint64_t total) {
+    constexpr double kMB = 1048576.0;
+    const uint64_t percent = total > 0 ? received * 100 / total : 0;
+    return fmt::format("{} {:.2f} MB из {:.2f} MB ({}%)", kDownloadingText,
+                       static_cast<double>(received) / kMB, static_cast<double>(total) / kMB,
+                       percent);
+}
+
+fs::path NewVersionFile(const UpdateTarget& target) {
+    return target.executable.parent_path() / kNewVersionFileName;
+}
+
+CheckResult CheckForUpdate(const std::string& server, const fs::path& programFolder,
+                           const Version& running, const std::atomic<bool>* abort) {
+    CheckResult r;
+    std::error_code ec;
+    const fs::path tmp = programFolder / "Tmp";
+    fs::create_directories(tmp, ec);
+    const fs::path file = tmp / kDescriptionFileName;
+    const HttpResult got = HttpGetToFile(DescriptionUrl(server), file, {}, abort);
+    if (!got.ok) {
+        fs::remove(file, ec);
+        r.error = got.error;
+        return r;
+    }
+    r.reached = true;
+    r.description = ReadUpdateDescription(file, running);
+    fs::remove(file, ec);
+    return r;
+}
+
+std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const UpdateTarget& target) {
+    if (target.installed)
+        return Refusal{0, "Внимание", kInstalledText, true, "installed by its package"};
+    auto missing = [](const std::string& s) { return s.empty() || s == kMissingText; };
+    if (missing(d.url) || missing(d.hash))
+        return Refusal{kCodeNoAddress, "Внимание", kUpdateErrorText, true,
+                       "the description names no address or digest"};
+    const std::string name = DownloadFileName(d.url);
+    switch (CheckDownloadName(name, target.executable.filename().string())) {
+        case NameVerdict::kOk:
+            return std::nullopt;
+        case NameVerdict::kSameAsRunning:
+            return Refusal{0, "Внимание", kSameNameText, false, "the new file has the old name"};
+        case NameVerdict::kUnsafe:
+        case NameVerdict::kNotProgram:
+            break;
+    }
+    return Refusal{kCodeNoAddress, "Внимание", kUpdateErrorText, true,
+                   "the new file's name is refused: " + name};
+}
+
+DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget& target,
+                                  const DownloadObserver& observer,
+                                  const std::atomic<bool>* abort) {
+    auto line = [&](const std::string& text) {
+        if (observer.line) observer.line(text);
+    };
+    DownloadResult r;
+    const fs::path file = NewVersionFile(target);
+    std::error_code ec;
+    if (fs::symlink_status(file, ec).type() != fs::file_type::not_found &&
+        (!fs::remove(file, ec) || ec)) {
+        line(kLeftoverErrorText);
+        r.code = kCodeLeftover;
+        r.error = "cannot delete " + file.string();
+        return r;
+    }
+    const HttpResult got = HttpGetToFile(d.url, file, observer.progress, abort);
+    if (!got.ok) {
+        fs::remove(file, ec);
+        r.code = kCodeDownloadFailed;
+        r.aborted = got.aborted;
+        r.error = got.error;
+        return r;
+    }
+    line(kVerifyingText);
+    const auto md5 = core::Md5HexOfFile(file);
+    if (!md5 || !DigestMatches(*md5, d.hash)) {
+        fs::remove(file, ec);
+        r.code = kCodeDownloadFailed;
+        r.error = "the digest " + UpperHex(md5.value_or("")) + " is not " + d.hash;
+        return r;
+    }
+    line(kVerifiedText);
+    return r;
+}
+
+ReplaceResult ReplaceExecutable(const UpdateTarget& target) {
+    ReplaceResult r;
+    const fs::path& exe = target.executable;
+    const fs::path bak = exe.string() + ".bak";
+    const fs::path file = NewVersionFile(target);
+    std::error_code ec;
+    auto fail = [&](const std::string& why) {
+        r.code = kCodeReplaceFailed;
+        r.error = why;
+        return r;
+    };
+    if (fs::symlink_status(bak, ec).type() != fs::file_type::not_found &&
+        (!fs::remove(bak, ec) || ec))
+        return fail("cannot delete " + bak.string());
+    // The new executable runs like the old one: same permission bits.
+    struct stat st {};
+    if (::stat(exe.c_str(), &st) == 0) ::chmod(file.c_str(), st.st_mode & 07777);
+    fs::rename(exe, bak, ec);
+    if (ec) return fail("cannot rename " + exe.string() + ": " + ec.message());
+    fs::rename(file, exe, ec);
+    if (ec) {
+        const std::string why = "cannot rename " + file.string() + ": " + ec.message();
+        fs::rename(bak, exe, ec);
+        return fail(why);
+    }
+    return r;
+}
+
+InstallResult InstallUpdate(const std::string& server, const UpdateTarget& target,
+                            const Version& running, const DownloadObserver& observer) {
+    using Step = InstallResult::Step;
+    InstallResult r;
+    const CheckResult check = CheckForUpdate(server, target.programFolder, running);
+    if (!check.reached) {
+        r.message = kServerUnreachableText;
+        r.error = check.error;
+        return r;
+    }
+    if (!check.description.found()) {
+        r.step = Step::kNoUpdate;
+        r.message = kNoUpdatesText;
+        return r;
+    }
+    for (const auto& e : check.description.newer)
+        if (e.version > r.version) r.version = e.version;
+    if (const auto refusal = CheckBeforeDownload(check.description, target)) {
+        r.step = Step::kRefused;
+        r.code = refusal->code;
+        r.message = refusal->text;
+        r.error = refusal->reason;
+        return r;
+    }
+    const DownloadResult got = DownloadNewVersion(check.description, target, observer);
+    if (got.code != 0) {
+        r.step = Step::kDownload;
+        r.code = got.code;
+        r.message = got.code == kCodeLeftover ? kLeftoverErrorText : kDownloadErrorText;
+        r.error = got.error;
+        return r;
+    }
+    const ReplaceResult replaced = ReplaceExecutable(target);
+    if (replaced.code != 0) {
+        r.step = Step::kReplace;
+        r.code = replaced.code;
+        r.message = kReplaceErrorText;
+        r.error = replaced.error;
+        return r;
+    }
+    r.step = Step::kInstalled;
+    return r;
+}
+
+void CheckThread::start(std::string server, fs::path programFolder, Version running, Done done) {
+    abort();
+    abort_ = false;
+    thread_ = std::jthread([this, server = std::move(server), folder = std::move(programFolder),
+                            running, done = std::move(done)] {
+        const CheckResult r = CheckForUpdate(server, folder, running, &abort_);
+        if (!abort_ && done) done(r);
+    });
+}
+
+void CheckThread::abort() {
+    abort_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void DownloadThread::start(UpdateDescription d, UpdateTarget target, DownloadObserver observer,
+                           Done done) {
+    abort();
+    abort_ = false;
+    thread_ = std::jthread([this, d = std::move(d), target = std::move(target),
+                            observer = std::move(observer), done = std::move(done)] {
+        const DownloadResult r = DownloadNewVersion(d, target, observer, &abort_);
+        if (!abort_ && done) done(r);
+    });
+}
+
+void DownloadThread::abort() {
+    abort_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace tv::update

@@ -1,0 +1,148 @@
+#pragma once
+// The program update: the check (description fetched, read and deleted), the download of the new
+// executable into a file of its own beside the old one, its digest check, and the replacement:
+// the old executable kept as ".bak", the new one put in its place. Until the digest matched,
+// nothing of the running program is touched, so an interrupted or wrong download leaves it
+// intact.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "update/description.h"
+
+namespace tv::update {
+
+namespace fs = std::filesystem;
+
+// The texts of the update window and of tankview-cli update.
+inline constexpr const char* kCheckingText = "Проверка обновлений";
+inline constexpr const char* kServerUnreachableText =
+    "Ошибка. Невозможно подключится к серверу обновлений";
+inline constexpr const char* kNoUpdatesText = "Обновлений не найдено.";
+inline constexpr const char* kUpdatesFoundText = "Найдены обновления:";
+inline constexpr const char* kDownloadingText = "Загрузка";
+inline constexpr const char* kVerifyingText = "Проверка";
+inline constexpr const char* kVerifiedText = "OK";
+inline constexpr const char* kUpdateErrorText =
+    "Произошла ошибка при обновлении программы\r\nКод ошибки: 210";
+inline constexpr const char* kDownloadErrorText =
+    "Произошла ошибка при загрузке файла\r\nКод ошибки: 213";
+inline constexpr const char* kReplaceErrorText = "Ошибка обновления\r\nКод ошибки: 214";
+inline constexpr const char* kLeftoverErrorText = "Ошибка 215";
+inline constexpr const char* kSameNameText =
+    "Имя нового файла не должно совпадать с именем текущего.";
+inline constexpr const char* kInstalledText =
+    "Программа установлена из пакета и обновляется вместе с системой (apt). "
+    "Обновление из программы невозможно.";
+
+inline constexpr int kCodeNoAddress = 210;
+inline constexpr int kCodeDownloadFailed = 213;
+inline constexpr int kCodeReplaceFailed = 214;
+inline constexpr int kCodeLeftover = 215;
+
+// "Версия 1.17.0.0"
+std::string VersionHeading(const Version& v);
+// "Загрузка 1.50 MB из 3.00 MB (50%)"
+std::string ProgressText(uint64_t received, uint64_t total);
+
+// The executable an update replaces, and where it is told.
+struct UpdateTarget {
+    fs::path programFolder;  // its Tmp receives the description
+    fs::path executable;     // replaced by the new one
+    bool installed = false;  // a packaged program: its package manager updates it
+};
+// The download's own file, beside the executable (so that the final rename stays on one file
+// system).
+fs::path NewVersionFile(const UpdateTarget& target);
+inline constexpr const char* kNewVersionFileName = "NewVers";
+
+struct CheckResult {
+    bool reached = false;  // the description was fetched
+    UpdateDescription description;
+    std::string error;  // why not, for the journal
+};
+// Fetches the description from `server` into Tmp of the program folder, reads it and deletes it.
+CheckResult CheckForUpdate(const std::string& server, const fs::path& programFolder,
+                           const Version& running, const std::atomic<bool>* abort = nullptr);
+
+// Why "Обновить" does not download: its message, and whether the window closes after it.
+struct Refusal {
+    int code = 0;  // 210 or 0
+    const char* caption = "Внимание";
+    std::string text;
+    bool closeWindow = true;
+    std::string reason;  // for the journal
+};
+std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const UpdateTarget& target);
+
+struct DownloadResult {
+    int code = 0;  // 0: downloaded and the digest matched; 213, 215
+    bool aborted = false;
+    std::string error;  // for the journal
+};
+struct DownloadObserver {
+    std::function<void(const std::string& line)> line;  // "Проверка", "Ошибка 215"
+    std::function<void(uint64_t received, uint64_t total)> progress;
+};
+// Downloads `d.url` into NewVersionFile and checks it against `d.hash`. A file that fails is
+// deleted again: only a matching file is left for ReplaceExecutable.
+DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget& target,
+                                  const DownloadObserver& observer,
+                                  const std::atomic<bool>* abort = nullptr);
+
+struct ReplaceResult {
+    int code = 0;  // 0 or 214
+    std::string error;
+};
+// The old executable becomes executable + ".bak" (an older ".bak" deleted first), the download
+// takes its name and its permissions. When the new one cannot take its place, the old one is put
+// back.
+ReplaceResult ReplaceExecutable(const UpdateTarget& target);
+
+// The whole update without windows (tankview-cli update install): check, refusals, download,
+// digest, replacement; no restart.
+struct InstallResult {
+    enum class Step { kInstalled, kNoUpdate, kUnreachable, kRefused, kDownload, kReplace };
+    Step step = Step::kUnreachable;
+    int code = 0;         // 210, 213, 214, 215 or 0
+    std::string message;  // the program's message for the step, empty after kInstalled
+    std::string error;    // the detail, for the journal and the error stream
+    Version version;      // what was installed
+};
+InstallResult InstallUpdate(const std::string& server, const UpdateTarget& target,
+                            const Version& running, const DownloadObserver& observer);
+
+// The check thread: one check at a time; `done` is called on the thread.
+class CheckThread {
+  public:
+    using Done = std::function<void(const CheckResult&)>;
+    ~CheckThread() { abort(); }
+    void start(std::string server, fs::path programFolder, Version running, Done done);
+    void abort();
+    bool running() const { return thread_.joinable(); }
+
+  private:
+    std::atomic<bool> abort_{false};
+    std::jthread thread_;
+};
+
+// The update's download thread: at most one runs; its observer is called on the thread.
+class DownloadThread {
+  public:
+    using Done = std::function<void(const DownloadResult&)>;
+    ~DownloadThread() { abort(); }
+    void start(UpdateDescription d, UpdateTarget target, DownloadObserver observer, Done done);
+    // Ends a running download (its file is deleted) and waits for the thread.
+    void abort();
+    bool running() const { return thread_.joinable(); }
+
+  private:
+    std::atomic<bool> abort_{false};
+    std::jthread thread_;
+};
+
+}  // namespace tv::update

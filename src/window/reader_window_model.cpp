@@ -1,0 +1,61 @@
+#include "window/reader_window_model.h"
+
+#include "core/journal.h"
+
+namespace tv::window {
+
+ReaderWindowModel::ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* scan,
+                                     std::string port, core::Prompt& prompt)
+    : link_(link), scan_(scan), port_(std::move(port)), prompt_(prompt), commands_(link) {
+    if (scan_) scan_->Pause();
+    ShowReader();
+}
+
+ReaderWindowModel::~ReaderWindowModel() {
+    if (scan_) scan_->Resume();
+}
+
+void ReaderWindowModel::ShowReader() {
+    if (link_.ReaderVersion().empty()) return;  // no identity answer yet
+    serial_ = std::to_string(link_.ReaderSerial());
+    version_ = link_.ReaderVersion();
+}
+
+std::optional<radio::FirmwareFile> ReaderWindowModel::Examine() {
+    radio::FirmwareFile f = radio::ReadFirmwareFile(path_);
+    if (f.error != radio::FirmwareFileError::kNone) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::FirmwareFileMessage(f.error));
+        return std::nullopt;
+    }
+    fileVersion_ = std::string(kFileVersionLabel) + " " + f.versionText();
+    return f;
+}
+
+bool ReaderWindowModel::ChooseFile(const std::string& path) {
+    path_ = path;
+    fileVersion_ = kFileVersionLabel;
+    return Examine().has_value();
+}
+
+bool ReaderWindowModel::PressUpdate(const std::function<void(int percent)>& progress) {
+    const auto file = Examine();
+    if (!file) return false;
+    if (!link_.IsOpen() && !link_.OpenReaderPort(port_)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
+        return false;
+    }
+    const bool done = radio::TransferFirmware(radio::StepsOf(commands_), file->toSend(), progress);
+    if (progress) progress(0);
+    if (!done) {
+        core::AddJournalEntry(core::kJournalError, radio::kFirmwareUpdateErrorText);
+        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
+        return false;
+    }
+    core::AddJournalEntry(core::kJournalInfo,
+                          std::string(radio::kFirmwareUpdatedText) + ": " + file->versionText());
+    prompt_.message(core::PromptIcon::kInformation, "Сообщение", radio::kFirmwareUpdatedText);
+    if (link_.ReadReaderInfo(port_)) ShowReader();
+    return true;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,62 @@
+#pragma once
+// The reader window without its controls: the connected reader's serial number and firmware
+// version, a firmware file examined when chosen, and its transfer into the reader. While the
+// window is open the reader scan rests, so the window has the link to itself; the transfer runs
+// on the window's thread, which waits for each exchange.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/prompt.h"
+#include "radio/commands.h"
+#include "radio/firmware_update.h"
+#include "radio/link.h"
+#include "radio/scan.h"
+
+namespace tv::window {
+
+inline constexpr const char* kReaderWindowCaption = "Информация о радиосчитывателе";
+inline constexpr const char* kNotKnownText = "н/д";
+inline constexpr const char* kFileVersionLabel = "Версия файла прошивки:";
+inline constexpr const char* kFirmwareFilter = "Файлы прошивки (*.bin)";
+
+class ReaderWindowModel {
+  public:
+    // `scan` may be null (tests that hold the link themselves).
+    ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* scan, std::string port,
+                      core::Prompt& prompt);
+    // Closing: the scan goes on.
+    ~ReaderWindowModel();
+    ReaderWindowModel(const ReaderWindowModel&) = delete;
+    ReaderWindowModel& operator=(const ReaderWindowModel&) = delete;
+
+    std::string serialText() const { return serial_; }
+    std::string versionText() const { return version_; }
+    const std::string& filePath() const { return path_; }
+    // "Версия файла прошивки: 3.1" once a chosen file passed its checks.
+    const std::string& fileVersionText() const { return fileVersion_; }
+
+    // "Обзор файлов": the file goes into the field and is examined; false after its message.
+    bool ChooseFile(const std::string& path);
+    void SetFilePath(const std::string& path) { path_ = path; }
+    // "Обновить": the file of the field examined and sent; `progress` gets 0..100 and finally 0.
+    // True when the reader took it.
+    bool PressUpdate(const std::function<void(int percent)>& progress);
+
+  private:
+    // The file of the field, or nullopt after its message.
+    std::optional<radio::FirmwareFile> Examine();
+    void ShowReader();
+
+    radio::RadioLink& link_;
+    radio::ReaderScan* scan_;
+    std::string port_;
+    core::Prompt& prompt_;
+    radio::SensorCommands commands_;
+    std::string serial_ = kNotKnownText;
+    std::string version_ = kNotKnownText;
+    std::string path_;
+    std::string fileVersion_ = kFileVersionLabel;
+};
+
+}  // namespace tv::window

@@ -1,0 +1,155 @@
+#include "window/update_window_model.h"
+
+#include "core/journal.h"
+
+namespace tv::window {
+
+UpdateWindowModel::UpdateWindowModel(Options options, core::SettingsFile& settings,
+                                     core::Prompt& prompt, WindowThread& thread,
+                                     update::RestartPlan& restart)
+    : options_(std::move(options)),
+      settings_(settings),
+      prompt_(prompt),
+      thread_(thread),
+      restart_(restart) {}
+
+UpdateWindowModel::~UpdateWindowModel() {
+    // The workers end before what they post to is gone; posts still queued find it gone.
+    *alive_ = false;
+    check_.abort();
+    download_.abort();
+}
+
+void UpdateWindowModel::Post(std::function<void()> call) {
+    std::weak_ptr<bool> alive = alive_;
+    thread_.Post([alive, call = std::move(call)] {
+        if (const auto a = alive.lock(); a && *a) call();
+    });
+}
+
+void UpdateWindowModel::Changed() {
+    if (changed_) changed_();
+}
+
+void UpdateWindowModel::StartCheck(bool silent) {
+    view_ = UpdateView{};
+    description_ = {};
+    if (!silent) {
+        view_.lines.push_back({update::kCheckingText});
+        view_.marquee = true;
+    }
+    Changed();
+    check_.start(options_.server, options_.target.programFolder, options_.running,
+                 [this](const update::CheckResult& r) { Post([this, r] { CheckDone(r); }); });
+}
+
+void UpdateWindowModel::CheckDone(const update::CheckResult& r) {
+    view_.marquee = false;
+    view_.cancelEnabled = true;
+    view_.checkDone = true;
+    if (!r.reached) {
+        view_.lines.push_back({update::kServerUnreachableText});
+        core::AddJournalEntry(core::kJournalWarning,
+                              std::string(update::kServerUnreachableText) + " (" + r.error + ")");
+    } else if (!r.description.found()) {
+        view_.lines.push_back({update::kNoUpdatesText});
+        view_.updateEnabled = false;
+        view_.cancelCaption = kExitText;
+    } else {
+        description_ = r.description;
+        view_.lines.clear();
+        view_.heading = update::kUpdatesFoundText;
+        for (const auto& e : description_.newer) {
+            view_.lines.push_back({update::VersionHeading(e.version), true});
+            for (const auto& line : e.changes) view_.lines.push_back({line});
+        }
+        view_.updateEnabled = true;
+        view_.cancelCaption = kCancelText;
+    }
+    Changed();
+}
+
+void UpdateWindowModel::PressUpdate(std::function<void()> restartNow) {
+    if (const auto refusal = update::CheckBeforeDownload(description_, options_.target)) {
+        if (!refusal->reason.empty())
+            core::AddJournalEntry(core::kJournalWarning,
+                                  "Обновление программы: " + refusal->reason);
+        prompt_.message(core::PromptIcon::kWarning, refusal->caption, refusal->text);
+        if (refusal->closeWindow) {
+            view_.closeRequested = true;
+            Changed();
+        }
+        return;
+    }
+    restartNow_ = std::move(restartNow);
+    view_.updateEnabled = false;
+    view_.lines.push_back({update::kDownloadingText});
+    view_.progress = 0;
+    Changed();
+    update::DownloadObserver observer;
+    observer.line = [this](const std::string& line) {
+        Post([this, line] {
+            view_.lines.push_back({line});
+            Changed();
+        });
+    };
+    observer.progress = [this](uint64_t received, uint64_t total) {
+        Post([this, received, total] {
+            const std::string text = update::ProgressText(received, total);
+            const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
+            if (text == view_.progressLine && percent == view_.progress) return;
+            view_.progressLine = text;
+            view_.progress = percent;
+            Changed();
+        });
+    };
+    download_.start(
+        description_, options_.target, std::move(observer),
+        [this](const update::DownloadResult& r) { Post([this, r] { DownloadDone(r); }); });
+}
+
+void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
+    download_.abort();  // the thread has ended; this only joins it
+    if (r.code == 0) {
+        const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
+        if (replaced.code != 0) {
+            core::AddJournalEntry(core::kJournalError, "Обновление программы: " + replaced.error);
+            prompt_.message(core::PromptIcon::kError, "Ошибка", update::kReplaceErrorText);
+            view_.closeRequested = true;
+            Changed();
+            return;
+        }
+        core::AddJournalEntry(core::kJournalInfo, "Программа обновлена");
+        restart_.schedule(options_.target.executable);
+        view_.closeRequested = true;
+        Changed();
+        if (restartNow_) restartNow_();
+        return;
+    }
+    core::AddJournalEntry(core::kJournalError, "Обновление программы: ошибка " +
+                                                   std::to_string(r.code) + " (" + r.error + ")");
+    prompt_.message(core::PromptIcon::kError, "Ошибка", update::kDownloadErrorText);
+    restart_.cancel();
+    view_.closeRequested = true;
+    Changed();
+}
+
+void UpdateWindowModel::PressCancel() {
+    check_.abort();
+    download_.abort();
+    std::error_code ec;
+    std::filesystem::remove(update::NewVersionFile(options_.target), ec);
+    restart_.cancel();
+    view_.closeRequested = true;
+    Changed();
+}
+
+bool UpdateWindowModel::autoUpdate() const {
+    return settings_.read(core::keys::kAutoUpdate);
+}
+
+void UpdateWindowModel::SetAutoUpdate(bool on) {
+    settings_.write(core::keys::kAutoUpdate, on);
+}
+
+}  // namespace tv::window

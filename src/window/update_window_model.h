@@ -1,0 +1,95 @@
+#pragma once
+// The update window without its controls: the check on its own thread, the text box with the
+// versions found and their changes, the download with its progress line, the digest check, the
+// replacement of the executable and the restart it schedules; "Отмена" aborts whatever runs.
+//
+// The check and the download run on worker threads; what they find is posted to the window's
+// thread (never waited for, so that an abort may wait for the worker), and every change is told
+// through the `changed` callback there.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "update/restart.h"
+#include "update/updater.h"
+#include "window/window_thread.h"
+
+namespace tv::window {
+
+struct UpdateTextLine {
+    std::string text;
+    bool bold = false;  // a version's heading
+};
+
+struct UpdateView {
+    std::string heading;       // "Найдены обновления:" once something was found
+    std::string progressLine;  // the download's progress, shown first
+    std::vector<UpdateTextLine> lines;
+    bool marquee = false;        // the running bar of a check started by hand
+    int progress = 0;            // 0..100 of the download
+    bool updateEnabled = false;  // "Обновить"
+    bool cancelEnabled = false;
+    std::string cancelCaption = "Отмена";  // "Выход" when nothing was found
+    bool closeRequested = false;           // the window is to close
+    bool checkDone = false;
+};
+
+inline constexpr const char* kUpdateWindowCaption = "Обновление";
+inline constexpr const char* kUpdateButtonText = "Обновить";
+inline constexpr const char* kCancelText = "Отмена";
+inline constexpr const char* kExitText = "Выход";
+inline constexpr const char* kAutoUpdateText = "Включить автоматическое обновление";
+
+class UpdateWindowModel {
+  public:
+    struct Options {
+        update::UpdateTarget target;
+        std::string server;
+        update::Version running;
+    };
+    UpdateWindowModel(Options options, core::SettingsFile& settings, core::Prompt& prompt,
+                      WindowThread& thread, update::RestartPlan& restart);
+    ~UpdateWindowModel();
+
+    // Called on the window's thread after every change.
+    void SetChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+    const UpdateView& view() const { return view_; }
+
+    // The check: `silent` at start-up (no "Проверка обновлений", no marquee).
+    void StartCheck(bool silent);
+    bool updateFound() const { return description_.found(); }
+
+    // "Обновить": the refusals, else the download. `restartNow` is called once the new executable
+    // is in place and the restart scheduled: the main window closes without its question.
+    void PressUpdate(std::function<void()> restartNow);
+    // "Отмена"/"Выход", or the window's close box: everything running ends, nothing is kept.
+    void PressCancel();
+
+    bool autoUpdate() const;
+    void SetAutoUpdate(bool on);
+
+  private:
+    void CheckDone(const update::CheckResult& r);
+    void DownloadDone(const update::DownloadResult& r);
+    void Changed();
+    // Runs `call` on the window's thread if this model still exists then.
+    void Post(std::function<void()> call);
+
+    Options options_;
+    core::SettingsFile& settings_;
+    core::Prompt& prompt_;
+    WindowThread& thread_;
+    update::RestartPlan& restart_;
+    std::function<void()> changed_;
+    std::function<void()> restartNow_;
+    UpdateView view_;
+    update::UpdateDescription description_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    update::CheckThread check_;
+    update::DownloadThread download_;
+};
+
+}  // namespace tv::window

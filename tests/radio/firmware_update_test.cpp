@@ -1,0 +1,157 @@
+#include "radio/firmware_update.h"
+
+#include <gtest/gtest.h>
+
+#include "radio/firmware_format.h"
+#include "sim/firmware.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+
+namespace tv::radio {
+namespace {
+
+using sim::BuildFirmwareFile;
+
+TEST(FirmwareFile, ChecksInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        FirmwareFileError error;
+    };
+    auto withExtraByte = BuildFirmwareFile(3, 1, kFirmwareMaxFileSize - kFirmwareHeaderSize, 5);
+    withExtraByte.push_back(0);
+    auto cut = BuildFirmwareFile(3, 1, 5000, 42);
+    cut.resize(cut.size() / 2);
+    auto crc = BuildFirmwareFile(3, 1, 5000, 42);
+    crc[kFirmwareHeaderSize + 77] ^= 0x01;
+    const Case cases[] = {
+        {"good", BuildFirmwareFile(3, 1, 5000, 42), FirmwareFileError::kNone},
+        {"exactly the largest size",
+         BuildFirmwareFile(3, 1, kFirmwareMaxFileSize - kFirmwareHeaderSize, 5),
+         FirmwareFileError::kNone},
+        {"one byte too long", withExtraByte, FirmwareFileError::kDamaged},
+        {"for another device", BuildFirmwareFile(3, 1, 5000, 42, 4),
+         FirmwareFileError::kOtherDevice},
+        {"cut short", cut, FirmwareFileError::kDamaged},
+        {"body changed", crc, FirmwareFileError::kDamaged},
+        {"empty", {}, FirmwareFileError::kDamaged},
+        {"header only, partly", {ScrambleFirmwareByte(5), 0, 0}, FirmwareFileError::kDamaged},
+    };
+    for (const auto& c : cases) {
+        const auto f = ExamineFirmware(c.bytes);
+        EXPECT_EQ(f.error, c.error) << c.name;
+        if (f.error == FirmwareFileError::kNone) {
+            EXPECT_EQ(f.versionText(), "3.1");
+            EXPECT_EQ(f.toSend().size(), f.bodyLength + 6u);
+            EXPECT_EQ(f.toSend()[0], c.bytes[4]);  // as stored, from the CRC on
+        }
+    }
+    test::TempDir dir;
+    EXPECT_EQ(ReadFirmwareFile(dir / "missing.bin").error, FirmwareFileError::kCannotOpen);
+    EXPECT_EQ(FirmwareFileMessage(FirmwareFileError::kCannotOpen), kFirmwareOpenErrorText);
+}
+
+// Steps that log what they were asked and fail when told to.
+struct ScriptedSteps {
+    std::vector<std::string> log;
+    std::function<bool(const std::string&)> fails = [](const std::string&) { return false; };
+    bool finished = false;
+    FirmwareSteps steps() {
+        return {[this](uint16_t offset, std::span<const uint8_t> block) {
+                    const std::string s =
+                        "w" + std::to_string(offset) + ":" + std::to_string(block.size());
+                    log.push_back(s);
+                    return !fails(s);
+                },
+                [this](uint8_t page) {
+                    const std::string s = "c" + std::to_string(page);
+                    log.push_back(s);
+                    return !fails(s);
+                },
+                [this] {
+                    finished = true;
+                    return true;
+                }};
+    }
+};
+
+TEST(FirmwareTransfer, BlocksAndPageCommits) {
+    ScriptedSteps s;
+    std::vector<int> percents;
+    ASSERT_TRUE(TransferFirmware(s.steps(), std::vector<uint8_t>(5006, 1),
+                                 [&](int p) { percents.push_back(p); }));
+    // 40 blocks of 128 bytes; pages committed after the 16th, 32nd and 40th.
+    ASSERT_EQ(s.log.size(), 43u);
+    EXPECT_EQ(s.log[0], "w0:128");
+    EXPECT_EQ(s.log[15], "w1920:128");
+    EXPECT_EQ(s.log[16], "c0");
+    EXPECT_EQ(s.log[17], "w0:128");
+    EXPECT_EQ(s.log[33], "c1");
+    EXPECT_EQ(s.log[41], "w896:128");
+    EXPECT_EQ(s.log[42], "c2");
+    EXPECT_TRUE(s.finished);
+    EXPECT_EQ(percents.back(), 100);
+}
+
+TEST(FirmwareTransfer, FiveFailuresInARowAreRetriedTheSixthAborts) {
+    for (const int failures : {5, 6}) {
+        for (const std::string step : {"w256:128", "c0"}) {
+            ScriptedSteps s;
+            int left = failures;
+            s.fails = [&](const std::string& what) { return what == step && left-- > 0; };
+            // One page: each offset is written once when nothing fails.
+            const bool done = TransferFirmware(s.steps(), std::vector<uint8_t>(2048, 1));
+            EXPECT_EQ(done, failures == 5) << step << " " << failures;
+            EXPECT_EQ(s.finished, failures == 5);
+            EXPECT_EQ(std::count(s.log.begin(), s.log.end(), step), failures == 5 ? 6 : 6) << step;
+        }
+    }
+}
+
+// Against the simulated reader.
+class ReaderFirmware : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
+        ASSERT_EQ(link_.ReaderVersion(), "2.4");
+    }
+    static sim::Fleet Fleet() {
+        sim::Fleet f;
+        f.reader.major = 2;
+        f.reader.minor = 4;
+        return f;
+    }
+    test::SimPort sim_{Fleet(), 45000.0};
+    RadioLink link_;
+    SensorCommands radio_{link_};
+};
+
+TEST_F(ReaderFirmware, GoodFileLoadsAndTheReaderAnswersWithItsVersion) {
+    const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
+    ASSERT_EQ(file.error, FirmwareFileError::kNone);
+    EXPECT_TRUE(TransferFirmware(StepsOf(radio_), file.toSend()));
+    ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
+    EXPECT_EQ(link_.ReaderVersion(), "3.1");
+}
+
+TEST_F(ReaderFirmware, ReaderThatStopsAnsweringKeepsItsFirmware) {
+    const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
+    bool silenced = false;
+    sim::FaultPlan silent;
+    silent.lost = 1.0;
+    const bool done = TransferFirmware(StepsOf(radio_), file.toSend(), [&](int percent) {
+        if (percent >= 50 && !silenced) {
+            sim_.server().setFaults(silent);
+            silenced = true;
+        }
+    });
+    EXPECT_FALSE(done);
+    sim_.server().setFaults({});
+    ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
+    EXPECT_EQ(link_.ReaderVersion(), "2.4");
+    EXPECT_EQ(sim_.reader().version(), "2.4");
+}
+
+}  // namespace
+}  // namespace tv::radio

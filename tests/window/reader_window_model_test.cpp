@@ -1,0 +1,63 @@
+// The reader window against the simulated reader: the reader's identity, a firmware file
+// examined when chosen, and the transfer after which the reader answers with the new version.
+#include "window/reader_window_model.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/firmware.h"
+#include "support/scripted_prompt.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+
+namespace tv::window {
+namespace {
+
+class ReaderWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
+    }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        test::WriteFileBytes(dir_ / name, std::string(bytes.begin(), bytes.end()));
+        return (dir_ / name).string();
+    }
+    test::SimPort sim_{sim::Fleet{}, 45000.0};
+    radio::RadioLink link_;
+    test::TempDir dir_;
+    test::ScriptedPrompt prompt_;
+};
+
+TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
+    ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
+    EXPECT_EQ(m.serialText(), std::to_string(sim_.reader().serial()));
+    EXPECT_EQ(m.versionText(), sim_.reader().version());
+    ASSERT_TRUE(m.ChooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    EXPECT_EQ(m.fileVersionText(), "Версия файла прошивки: 7.3");
+    std::vector<int> progress;
+    EXPECT_TRUE(m.PressUpdate([&](int p) { progress.push_back(p); }));
+    EXPECT_EQ(m.versionText(), "7.3");
+    EXPECT_EQ(progress.back(), 0);  // the bar is reset at the end
+    EXPECT_EQ(prompt_.lines(),
+              (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
+}
+
+TEST_F(ReaderWindow, FileErrorsStopBeforeAnythingIsSent) {
+    ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
+    auto cut = sim::BuildFirmwareFile(7, 3, 9000, 11);
+    cut.resize(4000);
+    EXPECT_FALSE(m.ChooseFile(write("other.bin", sim::BuildFirmwareFile(7, 3, 900, 11, 4))));
+    EXPECT_FALSE(m.ChooseFile(write("cut.bin", cut)));
+    EXPECT_FALSE(m.PressUpdate({}));
+    m.SetFilePath((dir_ / "missing.bin").string());
+    EXPECT_FALSE(m.PressUpdate({}));
+    EXPECT_EQ(prompt_.lines(),
+              (std::vector<std::string>{
+                  "Ошибка|Файл прошивки не для этого устройства", "Ошибка|Файл прошивки поврежден",
+                  "Ошибка|Файл прошивки поврежден", "Ошибка|Ошибка открытия файла прошивки"}));
+    EXPECT_EQ(m.versionText(), sim_.reader().version());
+    EXPECT_EQ(sim_.server().stats().requests, 1u);  // the identity request of SetUp only
+}
+
+}  // namespace
+}  // namespace tv::window

@@ -1,0 +1,127 @@
+// The update window's rules against an update server on the loopback address: what the text box
+// shows after a check, the download with its progress, the replacement and the restart, and what
+// a wrong digest or "Отмена" leave behind.
+#include "window/update_window_model.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/codepage.h"
+#include "core/digest.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
+#include "update/loopback_server.h"
+#include "update/server.h"
+#include "window/queue_thread.h"
+
+namespace tv::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UpdateWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::WriteFileBytes(dir_ / "tankview", kOld);
+        ::chmod((dir_ / "tankview").c_str(), 0755);
+        model_.SetChanged([this] { ++changes_; });
+    }
+    void describe(const std::string& hash) {
+        server_.set(update::kDescriptionPath,
+                    test::Body(core::ToCp1251(
+                        "[Inf]\nCount=2\n[1]\nMajor=1\nChanges=Первое##Второе\nurl=" +
+                        server_.address() + "/tankview-1\nHash=" + hash +
+                        "\n[2]\nMajor=0\nRelease=5\nChanges=Старое\nurl=x\nHash=y\n")));
+        server_.set("/tankview-1", test::Body(kNew));
+    }
+    void check() {
+        model_.StartCheck(false);
+        thread_.PumpUntil([&] { return model_.view().checkDone; });
+    }
+
+    const std::string kOld = "#!/bin/sh\necho old\n", kNew = "#!/bin/sh\necho new\n";
+    test::TempDir dir_;
+    test::LoopbackServer server_;
+    core::SettingsFile settings_{dir_ / "Config.ini"};
+    test::ScriptedPrompt prompt_;
+    QueueThread thread_;
+    update::RestartPlan restart_;
+    UpdateWindowModel model_{
+        {{dir_.path(), dir_ / "tankview", false}, server_.address(), {0, 1, 0, 0}},
+        settings_,
+        prompt_,
+        thread_,
+        restart_};
+    int changes_ = 0;
+};
+
+TEST_F(UpdateWindow, FoundVersionsAreListedAndTheUpdateRestartsTheProgram) {
+    describe(update::UpperHex(core::Md5Hex(kNew)));
+    check();
+    const UpdateView& v = model_.view();
+    EXPECT_EQ(v.heading, "Найдены обновления:");
+    ASSERT_EQ(v.lines.size(), 3u);
+    EXPECT_EQ(v.lines[0].text, "Версия 1.0.0.0");
+    EXPECT_TRUE(v.lines[0].bold);
+    EXPECT_EQ(v.lines[2].text, "Второе");
+    EXPECT_TRUE(v.updateEnabled);
+    EXPECT_EQ(v.cancelCaption, "Отмена");
+    EXPECT_FALSE(v.marquee);
+
+    bool restarted = false;
+    model_.PressUpdate([&] { restarted = true; });
+    thread_.PumpUntil([&] { return restarted || v.closeRequested; });
+    EXPECT_TRUE(restarted) << ::testing::PrintToString(prompt_.lines());
+    EXPECT_TRUE(restart_.pending());
+    EXPECT_EQ(restart_.executable(), dir_ / "tankview");
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview"), kNew);
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview.bak"), kOld);
+    EXPECT_EQ(v.progressLine, update::ProgressText(kNew.size(), kNew.size()));
+    EXPECT_EQ(v.lines.back().text, "OK");
+    EXPECT_TRUE(prompt_.shown.empty());
+}
+
+TEST_F(UpdateWindow, WrongDigestKeepsTheProgramAndCancelsTheRestart) {
+    describe(update::UpperHex(core::Md5Hex(kOld)));
+    check();
+    restart_.schedule("left from before");
+    model_.PressUpdate([] { ADD_FAILURE() << "no restart after a wrong digest"; });
+    thread_.PumpUntil([&] { return model_.view().closeRequested; });
+    EXPECT_EQ(prompt_.lines(),
+              (std::vector<std::string>{
+                  "Ошибка|Произошла ошибка при загрузке файла\r\nКод ошибки: 213"}));
+    EXPECT_FALSE(restart_.pending());
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview"), kOld);
+    EXPECT_FALSE(fs::exists(dir_ / "NewVers"));
+}
+
+TEST_F(UpdateWindow, NothingFoundOrNoServer) {
+    server_.set(update::kDescriptionPath, test::Body("[Inf]\nCount=0\n"));
+    check();
+    EXPECT_EQ(model_.view().lines.back().text, "Обновлений не найдено.");
+    EXPECT_EQ(model_.view().cancelCaption, "Выход");
+    EXPECT_FALSE(model_.view().updateEnabled);
+    EXPECT_FALSE(model_.updateFound());
+
+    UpdateWindowModel down({{dir_.path(), dir_ / "tankview", false}, "http://127.0.0.1:1", {}},
+                           settings_, prompt_, thread_, restart_);
+    down.StartCheck(true);
+    EXPECT_TRUE(down.view().lines.empty());  // a silent check shows nothing while it runs
+    thread_.PumpUntil([&] { return down.view().checkDone; });
+    EXPECT_EQ(down.view().lines.back().text, "Ошибка. Невозможно подключится к серверу обновлений");
+}
+
+TEST_F(UpdateWindow, CancelAndTheAutoUpdateSetting) {
+    describe(update::UpperHex(core::Md5Hex(kNew)));
+    check();
+    model_.PressCancel();
+    EXPECT_TRUE(model_.view().closeRequested);
+    EXPECT_FALSE(restart_.pending());
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview"), kOld);
+    EXPECT_FALSE(model_.autoUpdate());
+    model_.SetAutoUpdate(true);
+    EXPECT_TRUE(settings_.read(core::keys::kAutoUpdate));
+}
+
+}  // namespace
+}  // namespace tv::window
