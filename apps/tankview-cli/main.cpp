@@ -5,6 +5,7 @@
 
 #include "core/program_folder.h"
 #include "core/version.h"
+#include "exchange_commands.h"
 #include "object_cli.h"
 #include "read_command.h"
 #include "report_command.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
+    ExchangeCommandOptions exchangeOptions;
+    const ExchangeCommands exchange = AddExchangeCommands(app, exchangeOptions);
     CLI11_PARSE(app, argc, argv);
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -119,6 +122,12 @@ int main(int argc, char** argv) {
         if (readDue && !ScheduledReadingDue(cli)) return 0;
         return RunReadCommand(cli, readOptions);
     }
+    if (*exchange.import) return RunImportCommand(cli, exchangeOptions);
+    if (*exchange.backupCreate) return RunBackupCreate(cli, exchangeOptions);
+    if (*exchange.backupList) return RunBackupList(cli);
+    if (*exchange.backupRestore) return RunBackupRestore(cli, exchangeOptions);
+    if (*exchange.backupDelete) return RunBackupDelete(cli, exchangeOptions);
+    if (*exchange.journal) return RunJournalCommand(cli, exchangeOptions);
     if (*info) return RunInfo(cli);
     return 0;
 }

@@ -27,6 +27,10 @@ bool FilesOf(const fs::path& folder, std::vector<fs::path>& out) {
 
 }  // namespace
 
+std::string RestoredText(std::string_view name) {
+    return "Данные восстановлены из резервной копии ''" + std::string(name) + "''";
+}
+
 std::string CleanBackupName(std::string_view name, bool* removed) {
     std::string clean;
     for (const char c : name)

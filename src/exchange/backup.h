@@ -17,6 +17,27 @@ inline constexpr std::string_view kForbiddenNameCharacters = "\\/:*?\"<>|";
 inline constexpr std::string_view kForbiddenNameHint = "Имя не может содержать символов:";
 inline constexpr std::string_view kForbiddenNameList = "\\, /, :, *, ?, \", <, >, |";
 
+// The texts of the backup window and its command-line twin.
+inline constexpr std::string_view kBackupWindowCaption =
+    "Резервное копирование и восстановление данных";
+inline constexpr std::string_view kBackupCreated = "Резервная копия создана";
+inline constexpr std::string_view kBackupCreateFailed =
+    "Произошла ошибка при создании резервной копии";
+inline constexpr std::string_view kRestoreQuestion =
+    "Все несохраненные данные будут потеряны.\nПродолжить?";
+inline constexpr std::string_view kRestoreFailed = "Произошла ошибка при восстановлении данных";
+inline constexpr std::string_view kRestoreWhileReading =
+    "Идет считывание данных. Восстановление возможно после его окончания";
+inline constexpr std::string_view kSelectForRestore = "Выберите запись для восстановления";
+inline constexpr std::string_view kSelectForDelete = "Выберите запись для удаления";
+inline constexpr std::string_view kDeleteQuestion =
+    "Данные будут удалены без возможности восстановления.\nПродолжить?";
+inline constexpr std::string_view kBackupDeleted = "Запись удалена";
+inline constexpr std::string_view kDeleteFailed = "Произошла ошибка при удалении данных";
+inline constexpr std::string_view kReloadFailed = "Невозможно загрузить базу данных";
+// "Данные восстановлены из резервной копии ''name''"
+std::string RestoredText(std::string_view name);
+
 // The name without its forbidden characters; *removed (when given) tells whether any went.
 std::string CleanBackupName(std::string_view name, bool* removed = nullptr);
 
