@@ -27,6 +27,7 @@
 #include "ui/sensor_panel.h"
 #include "ui/ui_calls.h"
 #include "window/changes.h"
+#include "window/journal_viewer_model.h"
 #include "window/layout.h"
 #include "window/main_window_model.h"
 
@@ -129,6 +130,9 @@ class MainWindow : public QMainWindow,
     void ConnectPanels();
     void BuildPanels();
     void NotYetAvailable(const char* what);
+    void OpenJournal(const window::JournalPresets& presets);
+    void OpenImport();
+    void OpenBackup();
     void OpenObjectEditor(bool edit);
     void ApplyLayout();
     void SplitterMoved();
