@@ -7,6 +7,7 @@
 
 #include "core/program_folder.h"
 #include "core/version.h"
+#include "exchange_commands.h"
 #include "object_cli.h"
 #include "read_command.h"
 #include "report_command.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     CLI::App* report = AddReportCommand(app, reportOptions);
     UpdateCommandOptions updateOptions;
     const UpdateCommands updates = AddUpdateCommands(app, updateOptions);
+    ExchangeCommandOptions exchangeOptions;
+    const ExchangeCommands exchange = AddExchangeCommands(app, exchangeOptions);
     if (const auto parsed = ParseArguments(app, argc, argv)) return *parsed;
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -164,6 +167,12 @@ int main(int argc, char** argv) {
     if (*updates.check) return RunUpdateCheck(cli);
     if (*updates.install) return RunUpdateInstall(cli, updateOptions);
     if (*updates.firmware) return RunFirmware(cli, updateOptions);
+    if (*exchange.import) return RunImportCommand(cli, exchangeOptions);
+    if (*exchange.backupCreate) return RunBackupCreate(cli, exchangeOptions);
+    if (*exchange.backupList) return RunBackupList(cli);
+    if (*exchange.backupRestore) return RunBackupRestore(cli, exchangeOptions);
+    if (*exchange.backupDelete) return RunBackupDelete(cli, exchangeOptions);
+    if (*exchange.journal) return RunJournalCommand(cli, exchangeOptions);
     if (*info) return RunInfo(cli);
     return 0;
 }

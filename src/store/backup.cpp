@@ -13,13 +13,13 @@ bool EndsWith(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// What SQLite keeps beside a database while it writes it.
+}  // namespace
+
 bool IsCompanionFile(const fs::path& file) {
     const std::string name = file.filename().string();
     return EndsWith(name, "-journal") || EndsWith(name, "-wal") || EndsWith(name, "-shm");
 }
 
-// A database goes through SQLite; a file that is not one is copied as it is.
 bool CopyDataFile(const fs::path& from, const fs::path& to) {
     const int rc = CopyDatabaseFile(from, to);
     if (rc == SQLITE_OK) return true;
@@ -27,8 +27,6 @@ bool CopyDataFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
-
-}  // namespace
 
 int CopyDatabaseFile(const fs::path& from, const fs::path& to) {
     Connection source;
@@ -50,8 +48,8 @@ int CreateBackup(const DataPaths& paths, std::string_view name) {
         return kBackupFolderFailed;
     const fs::path folder = paths.backups() / fs::path(std::string(name));
     std::error_code ec;
-    fs::create_directory(folder, ec);
-    if (ec) return kBackupFolderFailed;
+    // A name in use is refused before anything is written: the backup under it stays whole.
+    if (!fs::create_directory(folder, ec) || ec) return kBackupFolderFailed;
     if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kBackupMainFailed;
     if (!fs::create_directory(folder / "Sensors", ec) || ec) return kBackupFolderFailed;
 

@@ -12,13 +12,21 @@ namespace tv::store {
 // library's code (SQLITE_NOTADB when the source is not a database of the program).
 int CopyDatabaseFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A database through CopyDatabaseFile, any other file byte for byte: true on success.
+bool CopyDataFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What SQLite keeps beside a database while it writes it ("-journal", "-wal", "-shm"): never
+// copied, since the copies are whole databases without them.
+bool IsCompanionFile(const std::filesystem::path& file);
+
 // Results of CreateBackup (0 is success).
 inline constexpr int kBackupFolderFailed = 1;  // the backup folder or its "Sensors" folder
 inline constexpr int kBackupMainFailed = 2;    // the copy of Base.db
 inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
 
 // Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
-// Data/Sensors. Rollback journals are not copied: the copies are consistent databases without
+// Data/Sensors. A name whose folder exists already is kBackupFolderFailed, and that folder is left
+// as it is. Rollback journals are not copied: the copies are consistent databases without
 // them. Stops at the first failure; what was copied stays. A name that is not a single folder name
 // (empty, ".", "..", with a slash) is kBackupFolderFailed.
 int CreateBackup(const DataPaths& paths, std::string_view name);

@@ -165,6 +165,21 @@ std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t 
     return paths.sensors() / SensorFileName(code, serial);
 }
 
+std::vector<std::string> ArchiveColumns(core::ArchiveTable table) {
+    // "(Dati DATETIME, Temper TINYINT, ...)": the first word of each comma-separated piece.
+    std::vector<std::string> names;
+    const std::string_view text(Def(table).columns);
+    size_t pos = 1;
+    while (pos < text.size()) {
+        const size_t end = text.find_first_of(" ,)", pos);
+        names.emplace_back(text.substr(pos, end - pos));
+        const size_t comma = text.find(',', end);
+        if (comma == std::string_view::npos) break;
+        pos = comma + 2;
+    }
+    return names;
+}
+
 std::string ArchiveInsertSql(core::ArchiveTable table) {
     const TableDef& d = Def(table);
     const auto columns = std::count(d.columns, d.columns + std::strlen(d.columns), ',') + 1;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue.h"
 #include "store/paths.h"
@@ -23,6 +24,9 @@ struct CalibrationPoint {
 // File code + serial of at least six digits + ".db": "DT004711.db".
 std::string SensorFileName(int code, uint32_t serial);
 std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t serial);
+
+// The names of the table's columns in table order, Dati first.
+std::vector<std::string> ArchiveColumns(core::ArchiveTable table);
 
 // "INSERT INTO Fuel VALUES (?1, ?2, ?3, ?4, ?5);": one parameter per column, Dati first.
 std::string ArchiveInsertSql(core::ArchiveTable table);

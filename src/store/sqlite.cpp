@@ -165,7 +165,8 @@ int Connection::open(const std::filesystem::path& file, OpenMode mode) {
     if (ec) return SQLITE_CANTOPEN;
     // A connection lives within one operation on one thread, so SQLite need not lock it on every
     // call: that locking was an eighth of the time of reading a year of records.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= mode == OpenMode::kForeign ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == OpenMode::kCreate) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(absolute.c_str(), &db, flags, kHeaderVfsName);
@@ -175,6 +176,16 @@ int Connection::open(const std::filesystem::path& file, OpenMode mode) {
     }
     db_ = db;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (mode == OpenMode::kForeign) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        if (rc = exec("PRAGMA query_only = 1;"); rc != SQLITE_OK) {
+            close();
+            return rc;
+        }
+    }
     // Reads the first page: this is where a file with a foreign header is refused.
     Statement probe = prepare("SELECT 1 FROM sqlite_master LIMIT 1;", &rc);
     if (rc != SQLITE_OK) close();

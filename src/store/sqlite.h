@@ -108,6 +108,10 @@ class Statement {
 enum class OpenMode {
     kCreate,    // created when missing
     kExisting,  // a missing file is SQLITE_CANTOPEN, and no empty file is left behind
+    // A file from elsewhere, only read: opened read-only, its schema not trusted (no function of
+    // a view or trigger runs on our behalf), defensive mode on and queries only. Nothing of it is
+    // repaired and nothing is written to it.
+    kForeign,
 };
 
 // What preparing a SELECT that names a table or column tells about it.

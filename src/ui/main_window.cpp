@@ -21,6 +21,7 @@
 #include "ui/chart_widget.h"
 #include "ui/dialog_place.h"
 #include "ui/editor_dialogs.h"
+#include "ui/exchange_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
@@ -133,9 +134,9 @@ void MainWindow::Connect() {
     on(a.exportExcel, [this] { NotYetAvailable("Экспорт отчетов"); });
     on(a.exportCalc, [this] { NotYetAvailable("Экспорт отчетов"); });
     on(a.print, [this] { PrintPressed(); });
-    on(a.journal, [this] { NotYetAvailable("Журнал"); });
-    on(a.import, [this] { NotYetAvailable("Импорт данных"); });
-    on(a.backup, [this] { NotYetAvailable("Резервное копирование"); });
+    on(a.journal, [this] { OpenJournal({}); });
+    on(a.import, [this] { OpenImport(); });
+    on(a.backup, [this] { OpenBackup(); });
     on(a.legend, [this] { Refresh(model_.ToggleLegend()); });
     on(a.points, [this] { Refresh(model_.TogglePoints()); });
     on(a.help, [this] {
@@ -317,7 +318,40 @@ void MainWindow::OpenObjectEditor(bool edit) {
 }
 
 void MainWindow::ShowJournal(const window::JournalRequest& request) {
-    NotYetAvailable(("Журнал объекта " + request.objectName).c_str());
+    OpenJournal({request.objectName, std::to_string(request.objectId),
+                 request.typePreset.empty() ? "0" : request.typePreset});
+}
+
+void MainWindow::OpenJournal(const window::JournalPresets& presets) {
+    window::JournalViewerModel viewer;
+    if (!viewer.open(core::JournalFilePath(model_.paths().programFolder), model_.objectNames(),
+                     presets)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка", window::kJournalOpenFailed);
+        return;
+    }
+    JournalViewerDialog dialog(viewer, model_.settings(), this);
+    dialog.exec();
+}
+
+void MainWindow::OpenImport() {
+    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    window::ImportWizardModel wizard(model_.paths(), prompt_);
+    if (!wizard.open()) return;
+    ImportWizardDialog dialog(wizard, model_.settings(), this);
+    dialog.exec();
+}
+
+void MainWindow::OpenBackup() {
+    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    window::BackupWindowModel backups(
+        model_.paths(), prompt_, [this] { return model_.readingRunning(); }, core::Now);
+    BackupDialog dialog(backups, model_.settings(), this);
+    dialog.exec();
+    // The objects on the screen are those of the data that were replaced.
+    if (backups.restored()) {
+        model_.ReloadObjects();
+        Refresh(window::kEverything);
+    }
 }
 
 std::optional<std::string> MainWindow::AskPassword(const std::string& caption,

@@ -28,6 +28,7 @@
 #include "ui/ui_calls.h"
 #include "update/restart.h"
 #include "window/changes.h"
+#include "window/journal_viewer_model.h"
 #include "window/layout.h"
 #include "window/main_window_model.h"
 #include "window/update_window_model.h"
@@ -141,6 +142,9 @@ class MainWindow : public QMainWindow,
     void ConnectPanels();
     void BuildPanels();
     void NotYetAvailable(const char* what);
+    void OpenJournal(const window::JournalPresets& presets);
+    void OpenImport();
+    void OpenBackup();
     void OpenObjectEditor(bool edit);
     void ApplyLayout();
     void SplitterMoved();

@@ -126,6 +126,19 @@ bool MainWindowModel::LoadObjectList() {
     return true;
 }
 
+std::map<std::string, std::string> MainWindowModel::objectNames() const {
+    std::map<std::string, std::string> names;
+    for (const store::ObjectEntry& o : objects_) names[o.IdText] = o.Name;
+    return names;
+}
+
+bool MainWindowModel::ReloadObjects() {
+    if (!LoadObjectList()) return false;
+    Mark(kEverything);
+    if (hasObjects()) SelectObject(1);
+    return true;
+}
+
 Changes MainWindowModel::ObjectStored(size_t index, bool added) {
     if (index >= objects_.size()) return Take();
     if (added) {

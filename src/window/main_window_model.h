@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,6 +157,11 @@ class MainWindowModel : public reading::ReadingObserver,
     Changes SelectObject(int row, bool windowVisible = true);
     // A click on the status column opens the journal of that object instead of selecting it.
     Changes ClickStatusCell(int row);
+    // Object number → name, for the journal viewer.
+    std::map<std::string, std::string> objectNames() const;
+    // After a restore: the object list loaded again from the main database and its first object
+    // shown; false (after "Невозможно загрузить базу данных") when it cannot be loaded.
+    bool ReloadObjects();
     // The object editor stored the object: the next selection of its row loads it afresh.
     void SetForceReload() { forceReload_ = true; }
     // The object editor stored the object at 0-based `index` of objects(): a new one (appended

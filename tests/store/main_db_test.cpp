@@ -213,7 +213,14 @@ TEST_F(Backup, CopiesTheMainDatabaseAndEverySensorFile) {
 
 TEST_F(Backup, Failures) {
     ASSERT_EQ(CreateBackup(paths, "b1"), 0);
-    EXPECT_EQ(CreateBackup(paths, "b1"), kBackupFolderFailed);  // its Sensors folder exists
+    const std::string first = test::ReadFileBytes(paths.backups() / "b1" / "Base.db");
+    Connection db;
+    ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
+    ASSERT_EQ(db.exec("INSERT INTO Objects (ID, Name) VALUES (2, 'later');"), SQLITE_OK);
+    db.close();
+    // The name is taken: refused, and the backup under it keeps its own main database.
+    EXPECT_EQ(CreateBackup(paths, "b1"), kBackupFolderFailed);
+    EXPECT_EQ(test::ReadFileBytes(paths.backups() / "b1" / "Base.db"), first);
     for (const char* bad : {"", ".", "..", "../escape", "a/b"})
         EXPECT_EQ(CreateBackup(paths, bad), kBackupFolderFailed) << bad;
     EXPECT_FALSE(fs::exists(paths.data() / "escape"));

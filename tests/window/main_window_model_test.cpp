@@ -6,6 +6,8 @@
 
 #include "core/digest.h"
 #include "core/settings.h"
+#include "exchange/backup.h"
+#include "store/backup.h"
 #include "store/main_db.h"
 #include "support/scripted_prompt.h"
 #include "window/window_fixture.h"
@@ -335,6 +337,21 @@ TEST(MainWindowModel, AStatusClickOpensTheJournalWithoutSelecting) {
     EXPECT_EQ(w.model.objectRows()[1].status, 0);
     w.model.ClickStatusCell(1);
     EXPECT_EQ(w.host.journals[1].typePreset, "");
+}
+
+TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
+    Window w({"А", "Б"});
+    w.Start();
+    std::filesystem::create_directories(w.folder.paths.backups());
+    ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), 0);
+    ASSERT_EQ(
+        store::AddObject(w.folder.paths, w.model.objects(), test::SmallObject("В", 3, 100300)), 0);
+    ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), 0);
+    ASSERT_TRUE(w.model.ReloadObjects());
+    ASSERT_EQ(w.model.objects().size(), 2u);
+    EXPECT_EQ(w.model.objectRows().size(), 2u);
+    EXPECT_EQ(w.model.selected(), 0);
+    EXPECT_EQ(w.model.objectNames().at(w.model.objects()[1].IdText), "Б");
 }
 
 TEST(MainWindowModel, ReadingNotificationsDrawTheRows) {

@@ -1,0 +1,201 @@
+#include "exchange_commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "core/datetime.h"
+#include "core/program_folder.h"
+#include "exchange/backup.h"
+#include "exchange/import.h"
+#include "session.h"
+#include "store/backup.h"
+#include "store/sensor_db.h"
+#include "window/journal_viewer_model.h"
+
+namespace {
+
+using namespace tv;
+using core::PromptAnswer;
+using core::PromptIcon;
+
+}  // namespace
+
+ExchangeCommands AddExchangeCommands(CLI::App& app, ExchangeCommandOptions& o) {
+    ExchangeCommands c{};
+    c.import = app.add_subcommand(
+        "import", "add the records of a sensor file from elsewhere to a sensor's own file");
+    c.import->add_option("--sensor", o.sensor, "the serial of the sensor configured here")
+        ->required();
+    c.import->add_option("FILE", o.file, "the sensor database file to take the records from")
+        ->required();
+    auto* backup = app.add_subcommand("backup", "backups of all data under Data/Backup");
+    backup->require_subcommand(1);
+    c.backupCreate = backup->add_subcommand("create", "copy all data into a new backup");
+    c.backupCreate->add_option("NAME", o.backupName, "the backup's name")->required();
+    c.backupList = backup->add_subcommand("list", "list the backups");
+    c.backupRestore =
+        backup->add_subcommand("restore", "replace all data by a backup (asks first)");
+    c.backupRestore->add_option("NAME", o.backupName, "the backup's name")->required();
+    c.backupDelete = backup->add_subcommand("delete", "delete a backup (asks first)");
+    c.backupDelete->add_option("NAME", o.backupName, "the backup's name")->required();
+    c.journal = app.add_subcommand("journal", "print the journal, filtered as the viewer does");
+    c.journal->add_option("--from", o.from, "from \"dd.mm.yyyy hh:nn:ss\" (default: first entry)");
+    c.journal->add_option("--to", o.to, "to \"dd.mm.yyyy hh:nn:ss\" (default: last entry)");
+    c.journal->add_option("--type", o.type,
+                          "type: 1..5 or its name (Внимание, Ошибка, Критическая ошибка, OK, "
+                          "Информация)");
+    c.journal->add_option("--object", o.object, "the object's ID or name");
+    c.journal->add_option("--sensor", o.sensorText, "the sensor's serial (six digits)");
+    return c;
+}
+
+int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
+    cli::Session s(cli);
+    if (!s.start(false)) return 1;
+    std::vector<exchange::ImportSensor> sensors;
+    if (exchange::ListImportSensors(s.paths(), sensors) != 0) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+        return 1;
+    }
+    if (sensors.empty()) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", "Нет датчиков для импорта");
+        return 1;
+    }
+    const auto it = std::find_if(sensors.begin(), sensors.end(),
+                                 [&](const auto& x) { return x.serial == o.sensor; });
+    if (it == sensors.end()) {
+        std::cerr << "tankview-cli: no object has a sensor with the serial " << o.sensor << "\n";
+        return 1;
+    }
+    const std::filesystem::path file = o.file;
+    if (const auto check = exchange::CheckImportFile(file, it->code);
+        check != exchange::ImportCheck::kOk) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::ImportCheckMessage(check, file));
+        return 1;
+    }
+    const auto target = store::SensorFilePath(s.paths(), it->code, it->serial);
+    exchange::ImportPlan plan;
+    if (exchange::AnalyseImport(target, file, it->code, plan) != 0) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", "Ошибка базы данных.\r\nКод ошибки: 47");
+        return 1;
+    }
+    for (const auto& archive : plan.archives)
+        std::cout << exchange::NewRowsLine(archive.newRows.size(), archive.name) << "\n";
+    int result = 0;
+    if (plan.total() > 0) {
+        const std::string question =
+            "Номер датчика: " + it->serialText + "\nТип датчика: " + it->typeName +
+            "\nОбъект: " + it->objectName + "\nФайл: " + file.string() + "\nПродолжить?";
+        if (s.prompt().ask(PromptIcon::kQuestion, "Проверьте выбранные параметры", question) !=
+            PromptAnswer::kYes)
+            return 1;
+        result = exchange::RunImport(target, file, it->serial, plan, [](size_t done, size_t all) {
+            std::cerr << "\r" << done << " / " << all << std::flush;
+            return true;
+        });
+        std::cerr << "\n";
+    }
+    std::cout << exchange::ImportResultText(result, plan.total(), it->serialText) << "\n";
+    return result == 0 ? 0 : 1;
+}
+
+int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
+    cli::Session s(cli);
+    if (!s.start(false)) return 1;
+    bool removed = false;
+    const std::string name = exchange::CleanBackupName(o.backupName, &removed);
+    if (removed) {
+        std::cerr << exchange::kForbiddenNameHint << " " << exchange::kForbiddenNameList << "\n";
+        return 1;
+    }
+    if (store::CreateBackup(s.paths(), name) != 0) {
+        s.prompt().message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
+        return 1;
+    }
+    std::cout << exchange::kBackupCreated << ": " << name << "\n";
+    return 0;
+}
+
+int RunBackupList(const CliContext& cli) {
+    for (const std::string& name : exchange::ListBackups(store::DataPaths{cli.home}))
+        std::cout << name << "\n";
+    return 0;
+}
+
+int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
+    // The session holds the program folder: no reading runs meanwhile, here or in the program.
+    cli::Session s(cli);
+    if (!s.start(false)) return 1;
+    if (s.prompt().ask(PromptIcon::kWarning, "Внимание!", exchange::kRestoreQuestion) !=
+        PromptAnswer::kYes)
+        return 1;
+    if (exchange::RestoreBackup(s.paths(), o.backupName) != 0) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::kRestoreFailed);
+        return 1;
+    }
+    std::cout << exchange::RestoredText(o.backupName) << "\n";
+    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(o.backupName));
+    return 0;
+}
+
+int RunBackupDelete(const CliContext& cli, const ExchangeCommandOptions& o) {
+    cli::Session s(cli);
+    if (!s.start(false)) return 1;
+    if (s.prompt().ask(PromptIcon::kWarning, "Внимание!", exchange::kDeleteQuestion) !=
+        PromptAnswer::kYes)
+        return 1;
+    if (!exchange::DeleteBackup(s.paths(), o.backupName)) {
+        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::kDeleteFailed);
+        return 1;
+    }
+    std::cout << exchange::kBackupDeleted << "\n";
+    return 0;
+}
+
+int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
+    // Read only: the journal can be looked at while the program runs.
+    store::ObjectList objects;
+    std::map<std::string, std::string> names;
+    if (store::LoadObjects(store::DataPaths{cli.home}, objects) == 0)
+        for (const auto& object : objects) names[object.IdText] = object.Name;
+    window::JournalViewerModel model;
+    if (!model.open(core::JournalFilePath(cli.home), names)) {
+        std::cerr << "Ошибка: " << window::kJournalOpenFailed << "\n";
+        return 1;
+    }
+    auto parse = [](const std::string& text, core::DateTime fallback) -> std::optional<double> {
+        if (text.empty()) return fallback;
+        return core::ParseDateTime(text);
+    };
+    const auto from = parse(o.from, model.from()), to = parse(o.to, model.to());
+    if (!from || !to) {
+        std::cerr << "journal: a time is \"dd.mm.yyyy hh:nn:ss\"\n";
+        return 1;
+    }
+    model.setSpan(*from, *to);
+    if (!o.type.empty()) {
+        const std::string_view byCode = core::JournalTypeName(o.type);
+        if (!model.selectType(byCode.empty() ? std::string_view(o.type) : byCode)) {
+            std::cerr << "journal: no entry has the type " << o.type << "\n";
+            return 1;
+        }
+    }
+    if (!o.object.empty()) {
+        const auto it = names.find(o.object);
+        if (!model.selectObject(it != names.end() ? it->second : o.object)) {
+            std::cerr << "journal: no entry names the object " << o.object << "\n";
+            return 1;
+        }
+    }
+    if (!o.sensorText.empty() && !model.selectSensor(o.sensorText)) {
+        std::cerr << "journal: no entry names the sensor " << o.sensorText << "\n";
+        return 1;
+    }
+    for (size_t r = 0; r < model.rows().size(); ++r) {
+        const auto cells = model.cells(r);
+        std::cout << cells[0] << "\t" << cells[1] << "\t" << cells[2] << "\t" << cells[3] << "\t"
+                  << cells[4] << "\n";
+    }
+    return 0;
+}

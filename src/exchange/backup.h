@@ -1,0 +1,68 @@
+#pragma once
+// Backups of all data (the main database and every sensor file) as named folders under
+// Data/Backup, their restore and their deletion.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/backup.h"
+#include "store/paths.h"
+
+namespace tv::exchange {
+
+// The characters a backup name may not hold, and the balloon that says so.
+inline constexpr std::string_view kForbiddenNameCharacters = "\\/:*?\"<>|";
+inline constexpr std::string_view kForbiddenNameHint = "Имя не может содержать символов:";
+inline constexpr std::string_view kForbiddenNameList = "\\, /, :, *, ?, \", <, >, |";
+
+// The texts of the backup window and its command-line twin.
+inline constexpr std::string_view kBackupWindowCaption =
+    "Резервное копирование и восстановление данных";
+inline constexpr std::string_view kBackupCreated = "Резервная копия создана";
+inline constexpr std::string_view kBackupCreateFailed =
+    "Произошла ошибка при создании резервной копии";
+inline constexpr std::string_view kRestoreQuestion =
+    "Все несохраненные данные будут потеряны.\nПродолжить?";
+inline constexpr std::string_view kRestoreFailed = "Произошла ошибка при восстановлении данных";
+inline constexpr std::string_view kRestoreWhileReading =
+    "Идет считывание данных. Восстановление возможно после его окончания";
+inline constexpr std::string_view kSelectForRestore = "Выберите запись для восстановления";
+inline constexpr std::string_view kSelectForDelete = "Выберите запись для удаления";
+inline constexpr std::string_view kDeleteQuestion =
+    "Данные будут удалены без возможности восстановления.\nПродолжить?";
+inline constexpr std::string_view kBackupDeleted = "Запись удалена";
+inline constexpr std::string_view kDeleteFailed = "Произошла ошибка при удалении данных";
+inline constexpr std::string_view kReloadFailed = "Невозможно загрузить базу данных";
+// "Данные восстановлены из резервной копии ''name''"
+std::string RestoredText(std::string_view name);
+
+// The name without its forbidden characters; *removed (when given) tells whether any went.
+std::string CleanBackupName(std::string_view name, bool* removed = nullptr);
+
+// The backups, by name.
+std::vector<std::string> ListBackups(const store::DataPaths& paths);
+
+// Copies every file the restore needs; the restore's tests put a failing one in its place.
+using FileCopier =
+    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+// Results of RestoreBackup (0 is success).
+inline constexpr int kRestoreNoBackup = 1;      // no such backup, or one without Base.db or Sensors
+inline constexpr int kRestoreMainFailed = 2;    // the main database (rolled back)
+inline constexpr int kRestoreSensorFailed = 3;  // a sensor file (rolled back)
+
+// Replaces the live data by the backup `name`. The live files are first copied to Tmp/Restore;
+// after any failure they are copied back, so that the live data are as they were. Tmp/Restore is
+// removed at the end in every case.
+int RestoreBackup(const store::DataPaths& paths, std::string_view name,
+                  const FileCopier& copy = store::CopyDataFile);
+
+// Deletes the backup with everything in it: true on success.
+bool DeleteBackup(const store::DataPaths& paths, std::string_view name);
+
+// Where a restore keeps the live files meanwhile.
+std::filesystem::path RestoreSafetyFolder(const store::DataPaths& paths);
+
+}  // namespace tv::exchange

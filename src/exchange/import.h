@@ -1,0 +1,120 @@
+#pragma once
+// Merging a sensor database file from elsewhere into the file of a sensor configured here: every
+// record of the file that the sensor's file does not hold yet is added, and the archive state is
+// moved forward when the file's is newer, so that the next radio reading does not fetch those
+// records again.
+//
+// The file comes from outside and is treated as hostile: its size and header are checked before
+// SQLite sees it, it is opened read-only with its schema distrusted, and a file with triggers or
+// views is refused. Nothing is written anywhere before RunImport.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "store/paths.h"
+#include "store/sqlite.h"
+
+namespace tv::exchange {
+
+// ---- the sensors one can import into ----
+
+struct ImportSensor {
+    uint32_t serial = 0;
+    int code = 0;
+    std::string serialText;  // at least six digits
+    std::string typeName;    // the model's name
+    std::string objectName;
+    uint32_t objectId = 0;
+};
+
+// Every sensor of every object, in list order: 0, or 1 when the main database cannot be read.
+int ListImportSensors(const store::DataPaths& paths, std::vector<ImportSensor>& out);
+
+// ---- the file check ----
+
+enum class ImportCheck { kOk, kNotFound, kOpenFailed, kOutdated, kTypeMismatch };
+
+// Checks the file against the sensor's data code; opens nothing for writing.
+ImportCheck CheckImportFile(const std::filesystem::path& file, int code);
+std::string ImportCheckMessage(ImportCheck check, const std::filesystem::path& file);
+
+// Opens a file from elsewhere for reading only, after a check of its size and header: SQLITE_OK,
+// or an error code (SQLITE_NOTADB for a file that is not a database of the program or carries
+// triggers, views or virtual tables).
+int OpenForeignSensorFile(const std::filesystem::path& file, store::Connection& db);
+
+// ---- rows ----
+
+// Rows of one archive table as the file stores them, each value with its stored type, packed into
+// one buffer: a million rows take tens of megabytes rather than hundreds.
+class RowBlock {
+  public:
+    explicit RowBlock(int columns = 0) : columns_(columns) {}
+    // Copies the current row of the statement (its first `columns` columns).
+    void append(const store::Statement& row);
+    void dropLast();
+    size_t size() const { return offsets_.size(); }
+    int columns() const { return columns_; }
+    // The row's values as texts, for display.
+    std::vector<std::string> texts(size_t row) const;
+    std::vector<store::SqlValue> values(size_t row) const;
+    // Binds the row's values to ?1, ?2, ... of the statement.
+    int bind(size_t row, store::Statement& insert) const;
+
+  private:
+    int columns_ = 0;
+    std::string bytes_;
+    std::vector<uint64_t> offsets_;
+};
+
+struct ImportArchive {
+    core::ArchiveTable table{};
+    std::string name;  // "Архив уровня топлива", ...
+    std::vector<std::string> columns;
+    RowBlock newRows;
+};
+
+struct ImportPlan {
+    int code = 0;
+    std::vector<ImportArchive> archives;
+    size_t total() const;
+};
+
+// Result codes of the analysis and of the import (0 is success).
+inline constexpr int kImportDatabaseFailed = 47;  // a database could not be opened or read
+inline constexpr int kImportWriteFailed = 1;      // an insert, the archive state or the commit
+
+// The archive name shown for a table of the code.
+std::string ArchiveDisplayName(core::ArchiveTable table);
+
+// Collects, per archive table of the code, the rows of the file that the target does not hold: a
+// file row is new when no target row has the same text in every column. Linear in the rows of
+// both files (a hash set of the target's row texts). 0 or kImportDatabaseFailed.
+int AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file, int code,
+                  ImportPlan& plan);
+
+// Called after every block of rows written: rows done, rows in all. Returning false stops the
+// import (rolled back).
+using ImportProgress = std::function<bool(size_t done, size_t total)>;
+
+// Inserts the plan's new rows into the target and moves its archive state forward where the
+// file's is newer; one transaction. 0, kImportDatabaseFailed or kImportWriteFailed.
+int RunImport(const std::filesystem::path& target, const std::filesystem::path& file,
+              uint32_t serial, const ImportPlan& plan, const ImportProgress& progress = {});
+
+// ---- texts ----
+
+// "записей будут добавлены", "запись будет добавлена", "записи будут добавлены".
+std::string_view NewRowsPhrase(size_t n);
+// count + " " + phrase + " в архив: " + archive name.
+std::string NewRowsLine(size_t n, std::string_view archiveName);
+// " успешно добавлены " + n + " записей." and its forms.
+std::string ResultPhrase(size_t n);
+// The text of the last page: failure, nothing to import, or the rows added.
+std::string ImportResultText(int result, size_t total, std::string_view serialText);
+
+}  // namespace tv::exchange

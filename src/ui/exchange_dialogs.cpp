@@ -1,0 +1,412 @@
+#include "ui/exchange_dialogs.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "exchange/backup.h"
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+namespace {
+
+// Rows computed on demand: a million new rows or a hundred thousand journal lines cost nothing
+// until they are scrolled into view.
+class LazyTable : public QAbstractTableModel {
+  public:
+    using Cells = std::function<std::vector<std::string>(int row)>;
+    LazyTable(QStringList headers, QObject* parent)
+        : QAbstractTableModel(parent), headers_(headers) {}
+    void reset(int rows, Cells cells) {
+        beginResetModel();
+        rows_ = rows;
+        cells_ = std::move(cells);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !cells_) return {};
+        const auto cells = cells_(index.row());
+        return index.column() < static_cast<int>(cells.size()) ? Q(cells[index.column()])
+                                                               : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        if (o == Qt::Horizontal) return section < headers_.size() ? headers_[section] : QString();
+        return section + 1;
+    }
+    void setHeaders(QStringList headers) {
+        beginResetModel();
+        headers_ = std::move(headers);
+        endResetModel();
+    }
+
+  private:
+    QStringList headers_;
+    int rows_ = 0;
+    Cells cells_;
+};
+
+void PlaceAt(QWidget* w, core::SettingsFile& settings, const core::IntKey& left,
+             const core::IntKey& top) {
+    const int x = settings.read(left), y = settings.read(top);
+    if (x >= 0 || y >= 0) w->move(x, y);
+}
+
+}  // namespace
+
+// ---- import wizard ----
+
+ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
+                                       core::SettingsFile& settings, QWidget* parent)
+    : QDialog(parent), model_(model), settings_(settings) {
+    setWindowTitle(Q(window::kImportWizardCaption));
+    resize(640, 440);
+    auto* layout = new QVBoxLayout(this);
+    heading = new QLabel(this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    pages = new QStackedWidget(this);
+    layout->addWidget(pages, 1);
+
+    sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 3, this);
+    sensors->setHorizontalHeaderLabels({"Серийный номер", "Тип датчика", "Объект"});
+    sensors->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sensors->setSelectionMode(QAbstractItemView::SingleSelection);
+    sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sensors->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < sensors->rowCount(); ++r) {
+        const auto& s = model_.sensors()[r];
+        sensors->setItem(r, 0, new QTableWidgetItem(Q(s.serialText)));
+        sensors->setItem(r, 1, new QTableWidgetItem(Q(s.typeName)));
+        sensors->setItem(r, 2, new QTableWidgetItem(Q(s.objectName)));
+    }
+    if (sensors->rowCount() > 0) sensors->selectRow(0);
+    pages->addWidget(sensors);
+
+    auto* filePage = new QWidget(this);
+    auto* fileRow = new QHBoxLayout(filePage);
+    file = new QLineEdit(filePage);
+    auto* browse = new QPushButton("Обзор", filePage);
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(browse);
+    fileRow->setAlignment(Qt::AlignTop);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Выберите файл базы данных",
+                                                          file->text(), "Базы данных (*.db)");
+        if (!path.isEmpty()) file->setText(path);
+    });
+    pages->addWidget(filePage);
+
+    auto* countPage = new QWidget(this);
+    auto* countLayout = new QVBoxLayout(countPage);
+    rows = new QTableView(countPage);
+    rows->setModel(new LazyTable({}, rows));
+    countLine = new QLabel(countPage);
+    countLayout->addWidget(rows, 1);
+    countLayout->addWidget(countLine);
+    pages->addWidget(countPage);
+
+    confirmation = new QLabel(this);
+    confirmation->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    confirmation->setWordWrap(true);
+    pages->addWidget(confirmation);
+
+    auto* progressPage = new QWidget(this);
+    auto* progressLayout = new QVBoxLayout(progressPage);
+    progress = new QProgressBar(progressPage);
+    progressLayout->addWidget(progress);
+    progressLayout->addStretch();
+    pages->addWidget(progressPage);
+
+    result = new QLabel(this);
+    result->setWordWrap(true);
+    result->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    pages->addWidget(result);
+
+    auto* buttons = new QHBoxLayout;
+    back = new QPushButton("Назад", this);
+    next = new QPushButton("Далее", this);
+    cancel = new QPushButton("Отмена", this);
+    buttons->addStretch();
+    buttons->addWidget(back);
+    buttons->addWidget(next);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(next, &QPushButton::clicked, this, [this] { NextPressed(); });
+    connect(back, &QPushButton::clicked, this, [this] { BackPressed(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    timer_ = new QTimer(this);
+    timer_->setInterval(100);
+    connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
+    PlaceAt(this, settings_, core::keys::kImportFormLeft, core::keys::kImportFormTop);
+    Show();
+}
+
+ImportWizardDialog::~ImportWizardDialog() {
+    if (import_.valid()) import_.wait();
+}
+
+void ImportWizardDialog::NextPressed() {
+    using Page = window::ImportWizardModel::Page;
+    if (model_.page() == Page::kResultPage) {
+        accept();
+        return;
+    }
+    if (model_.page() == Page::kSensorPage) model_.selectSensor(sensors->currentRow());
+    if (model_.page() == Page::kFilePage) model_.setFile(file->text().toStdString());
+    model_.next();
+    if (model_.page() == Page::kImportPage) {
+        import_ = std::async(std::launch::async, [this] { return model_.runImport(); });
+        timer_->start();
+    }
+    Show();
+}
+
+void ImportWizardDialog::BackPressed() {
+    if (model_.page() == window::ImportWizardModel::kResultPage) {
+        model_.restart();
+        if (sensors->rowCount() > 0) sensors->selectRow(0);
+        file->clear();
+    } else {
+        model_.back();
+    }
+    Show();
+}
+
+void ImportWizardDialog::Poll() {
+    progress->setRange(0, static_cast<int>(std::min<size_t>(model_.progressTotal(), INT_MAX)));
+    progress->setValue(static_cast<int>(model_.progressDone()));
+    if (import_.valid() && import_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        timer_->stop();
+        model_.finishImport(import_.get());
+        Show();
+    }
+}
+
+void ImportWizardDialog::Show() {
+    using Page = window::ImportWizardModel::Page;
+    const int page = model_.page();
+    heading->setText(Q(model_.heading()));
+    pages->setCurrentIndex(page);
+    if (page == Page::kCountPage) {
+        auto* table = static_cast<LazyTable*>(rows->model());
+        if (const auto* a = model_.shownArchive()) {
+            QStringList headers;
+            for (const auto& c : a->columns) headers << Q(c);
+            table->setHeaders(headers);
+            table->reset(static_cast<int>(a->newRows.size()),
+                         [a](int r) { return a->newRows.texts(static_cast<size_t>(r)); });
+        }
+        countLine->setText(Q(model_.countLine()));
+    }
+    if (page == Page::kConfirmPage) {
+        QString text = "Данные из выбранного файла будут добавлены в базу данных датчика.\n\n";
+        for (const auto& [label, value] : model_.confirmation())
+            text += Q(label) + " " + Q(value) + "\n";
+        confirmation->setText(text);
+    }
+    if (page == Page::kResultPage) result->setText(Q(model_.resultText()));
+    const bool last = page == Page::kResultPage;
+    back->setText(last ? "В начало" : "Назад");
+    next->setText(last ? "Завершить" : "Далее");
+    back->setEnabled(last || (page > Page::kSensorPage && page < Page::kImportPage));
+    next->setEnabled(page != Page::kImportPage);
+    cancel->setEnabled(page != Page::kImportPage);
+}
+
+void ImportWizardDialog::done(int r) {
+    // The import runs to its end: a half-written transaction is never left behind.
+    if (import_.valid()) return;
+    settings_.write(core::keys::kImportFormLeft, x());
+    settings_.write(core::keys::kImportFormTop, y());
+    QDialog::done(r);
+}
+
+// ---- backup window ----
+
+BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile& settings,
+                           QWidget* parent)
+    : QDialog(parent), model_(model), settings_(settings) {
+    setWindowTitle(Q(exchange::kBackupWindowCaption));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel("Список существующих резервных копий", this));
+    name = new QLineEdit(this);
+    left->addWidget(name);
+    list = new QListWidget(this);
+    left->addWidget(list, 1);
+    layout->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    create = new QPushButton(this);
+    restore = new QPushButton("Восстановить", this);
+    remove = new QPushButton("Удалить", this);
+    exit = new QPushButton("Выход", this);
+    for (QPushButton* b : {create, restore, remove}) right->addWidget(b);
+    right->addStretch();
+    right->addWidget(exit);
+    layout->addLayout(right);
+
+    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int cursor = name->cursorPosition();
+        if (model_.editName(text.toStdString())) {
+            name->setText(Q(model_.name()));
+            name->setCursorPosition(std::max(0, cursor - 1));
+            QToolTip::showText(
+                name->mapToGlobal(QPoint(0, name->height())),
+                Q(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList), name);
+        }
+    });
+    connect(create, &QPushButton::clicked, this, [this] {
+        model_.pressCreate();
+        Show();
+    });
+    connect(restore, &QPushButton::clicked, this, [this] {
+        model_.pressRestore(list->currentRow());
+        Show();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        model_.pressDelete(list->currentRow());
+        Show();
+    });
+    connect(exit, &QPushButton::clicked, this, [this] { accept(); });
+    resize(520, 360);
+    PlaceAt(this, settings_, core::keys::kBackFormLeft, core::keys::kBackFormTop);
+    model_.open();
+    Show();
+}
+
+void BackupDialog::Show() {
+    const int row = list->currentRow();
+    QStringList names;
+    for (const std::string& n : model_.backups()) names << Q(n);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    if (shown != names) {
+        list->clear();
+        list->addItems(names);
+        list->setCurrentRow(std::min(row, list->count() - 1));
+    }
+    name->setText(Q(model_.name()));
+    name->setEnabled(model_.nameEnabled());
+    create->setText(Q(model_.createCaption()));
+    if (model_.nameEnabled()) name->setFocus();
+}
+
+void BackupDialog::done(int r) {
+    settings_.write(core::keys::kBackFormLeft, x());
+    settings_.write(core::keys::kBackFormTop, y());
+    QDialog::done(r);
+}
+
+// ---- journal viewer ----
+
+JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
+                                         core::SettingsFile& settings, QWidget* parent)
+    : QDialog(parent), model_(model), settings_(settings) {
+    setWindowTitle(Q(window::kJournalViewerCaption));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* filters = new QHBoxLayout;
+    from = new QDateTimeEdit(this);
+    to = new QDateTimeEdit(this);
+    for (QDateTimeEdit* e : {from, to}) e->setDisplayFormat("dd.MM.yyyy HH:mm:ss");
+    types = new QComboBox(this);
+    objects = new QComboBox(this);
+    sensors = new QComboBox(this);
+    filters->addWidget(new QLabel("С", this));
+    filters->addWidget(from);
+    filters->addWidget(new QLabel("по", this));
+    filters->addWidget(to);
+    filters->addWidget(types, 1);
+    filters->addWidget(objects, 1);
+    filters->addWidget(sensors, 1);
+    layout->addLayout(filters);
+    table = new QTableView(this);
+    QStringList headers;
+    for (const char* h : window::kJournalColumns) headers << Q(h);
+    table->setModel(new LazyTable(headers, table));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table, 1);
+
+    filling_ = true;
+    auto fill = [](QComboBox* box, const std::vector<std::string>& items, size_t selected) {
+        for (const std::string& s : items) box->addItem(Q(s));
+        box->setCurrentIndex(static_cast<int>(selected));
+    };
+    fill(types, model_.types(), model_.typeIndex());
+    fill(objects, model_.objects(), model_.objectIndex());
+    fill(sensors, model_.sensors(), model_.sensorIndex());
+    from->setDateTime(ToQt(model_.from()));
+    to->setDateTime(ToQt(model_.to()));
+    filling_ = false;
+    for (QComboBox* box : {types, objects, sensors})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { Filter(); });
+    for (QDateTimeEdit* e : {from, to})
+        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { Filter(); });
+
+    resize(settings_.read(core::keys::kLogViewerWidth), settings_.read(core::keys::kLogViewerHeight));
+    move(settings_.read(core::keys::kLogViewerLeft), settings_.read(core::keys::kLogViewerTop));
+    if (settings_.read(core::keys::kLogViewerState) == "wsMaximized")
+        setWindowState(windowState() | Qt::WindowMaximized);
+    Filter();
+}
+
+void JournalViewerDialog::Filter() {
+    if (filling_) return;
+    model_.selectType(static_cast<size_t>(std::max(0, types->currentIndex())));
+    model_.selectObject(static_cast<size_t>(std::max(0, objects->currentIndex())));
+    model_.selectSensor(static_cast<size_t>(std::max(0, sensors->currentIndex())));
+    model_.setSpan(FromQt(from->dateTime()), FromQt(to->dateTime()));
+    auto* rowsModel = static_cast<LazyTable*>(table->model());
+    rowsModel->reset(static_cast<int>(model_.rows().size()),
+                     [this](int r) { return model_.cells(static_cast<size_t>(r)); });
+    if (!model_.rows().empty()) {
+        table->selectRow(static_cast<int>(model_.rows().size()) - 1);
+        table->scrollToBottom();
+    }
+}
+
+void JournalViewerDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    const int width = table->viewport()->width();
+    const int shares[] = {20, 10, 10, 10};
+    for (int c = 0; c < 4; ++c) table->setColumnWidth(c, width * shares[c] / 100);
+}
+
+void JournalViewerDialog::done(int r) {
+    if (isMaximized()) {
+        settings_.write(core::keys::kLogViewerState, "wsMaximized");
+    } else {
+        settings_.write(core::keys::kLogViewerState, "wsNormal");
+        settings_.write(core::keys::kLogViewerWidth, width());
+        settings_.write(core::keys::kLogViewerHeight, height());
+        settings_.write(core::keys::kLogViewerTop, y());
+        settings_.write(core::keys::kLogViewerLeft, x());
+    }
+    QDialog::done(r);
+}
+
+}  // namespace tv::ui

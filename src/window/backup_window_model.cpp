@@ -1,0 +1,100 @@
+#include "window/backup_window_model.h"
+
+#include "core/journal.h"
+#include "exchange/backup.h"
+#include "store/backup.h"
+#include "store/startup.h"
+
+namespace tv::window {
+
+using core::PromptAnswer;
+using core::PromptIcon;
+
+BackupWindowModel::BackupWindowModel(store::DataPaths paths, core::Prompt& prompt,
+                                     std::function<bool()> readingRuns,
+                                     std::function<core::DateTime()> now)
+    : paths_(std::move(paths)),
+      prompt_(prompt),
+      readingRuns_(std::move(readingRuns)),
+      now_(std::move(now)) {}
+
+void BackupWindowModel::open() {
+    resetName();
+    refresh();
+}
+
+void BackupWindowModel::resetName() {
+    name_.clear();
+    nameEnabled_ = false;
+    createCaption_ = "Создать";
+}
+
+void BackupWindowModel::refresh() {
+    backups_ = exchange::ListBackups(paths_);
+}
+
+bool BackupWindowModel::editName(const std::string& text) {
+    bool removed = false;
+    name_ = exchange::CleanBackupName(text, &removed);
+    return removed;
+}
+
+void BackupWindowModel::pressCreate() {
+    if (createCaption_ == "Создать") {
+        nameEnabled_ = true;
+        name_ = store::UpgradeBackupName(now_());
+        createCaption_ = "OK";
+        return;
+    }
+    createCaption_ = "Создать";
+    nameEnabled_ = false;
+    if (store::CreateBackup(paths_, name_) != 0) {
+        prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
+        return;
+    }
+    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::kBackupCreated);
+    refresh();
+    name_.clear();
+}
+
+void BackupWindowModel::pressRestore(int selected) {
+    resetName();
+    if (selected < 0 || selected >= static_cast<int>(backups_.size())) {
+        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kSelectForRestore);
+        return;
+    }
+    if (readingRuns_ && readingRuns_()) {
+        prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kRestoreWhileReading);
+        return;
+    }
+    if (prompt_.ask(PromptIcon::kWarning, "Внимание!", exchange::kRestoreQuestion) !=
+        PromptAnswer::kYes)
+        return;
+    const std::string& name = backups_[selected];
+    if (exchange::RestoreBackup(paths_, name) != 0) {
+        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kRestoreFailed);
+        return;
+    }
+    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(name));
+    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::RestoredText(name));
+    restored_ = true;
+}
+
+void BackupWindowModel::pressDelete(int selected) {
+    resetName();
+    if (selected < 0 || selected >= static_cast<int>(backups_.size())) {
+        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kSelectForDelete);
+        return;
+    }
+    if (prompt_.ask(PromptIcon::kWarning, "Внимание!", exchange::kDeleteQuestion) !=
+        PromptAnswer::kYes)
+        return;
+    if (!exchange::DeleteBackup(paths_, backups_[selected])) {
+        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kDeleteFailed);
+        return;
+    }
+    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::kBackupDeleted);
+    refresh();
+}
+
+}  // namespace tv::window

@@ -1,0 +1,140 @@
+#include "window/import_wizard_model.h"
+
+#include "core/catalogue.h"
+#include "store/sensor_db.h"
+
+namespace tv::window {
+
+using core::PromptIcon;
+
+ImportWizardModel::ImportWizardModel(store::DataPaths paths, core::Prompt& prompt)
+    : paths_(std::move(paths)), prompt_(prompt) {}
+
+bool ImportWizardModel::open() {
+    page_ = kSensorPage;
+    selected_ = -1;
+    if (exchange::ListImportSensors(paths_, sensors_) != 0) {
+        prompt_.message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+        return false;
+    }
+    if (sensors_.empty()) {
+        prompt_.message(PromptIcon::kError, "Ошибка", "Нет датчиков для импорта");
+        return false;
+    }
+    selected_ = 0;
+    return true;
+}
+
+std::string ImportWizardModel::heading() const {
+    switch (page_) {
+        case kSensorPage:
+            return "Выберите датчик для импортирования данных";
+        case kFilePage:
+            return "Выберите файл для импорта";
+        case kCountPage:
+            return shownArchive() ? shownArchive()->name : "";
+        case kConfirmPage:
+            return "Проверьте выбранные параметры";
+        case kImportPage:
+            return "Импорт данных";
+        default:
+            return "Импорт завершен";
+    }
+}
+
+void ImportWizardModel::next() {
+    switch (page_) {
+        case kSensorPage:
+            if (selected_ < 0 || selected_ >= static_cast<int>(sensors_.size())) return;
+            if (!core::IsKnownCode(sensors_[selected_].code)) {
+                prompt_.message(PromptIcon::kError, "Ошибка", "Ошибка преобразования типа");
+                return;
+            }
+            page_ = kFilePage;
+            return;
+        case kFilePage: {
+            const exchange::ImportSensor& s = sensors_[selected_];
+            const auto check = exchange::CheckImportFile(file_, s.code);
+            if (check != exchange::ImportCheck::kOk) {
+                prompt_.message(PromptIcon::kError, "Ошибка",
+                                exchange::ImportCheckMessage(check, file_));
+                return;
+            }
+            if (exchange::AnalyseImport(store::SensorFilePath(paths_, s.code, s.serial), file_,
+                                        s.code, plan_) != 0) {
+                prompt_.message(PromptIcon::kError, "Ошибка",
+                                "Ошибка базы данных.\r\nКод ошибки: 47");
+                return;
+            }
+            archive_ = 0;
+            page_ = kCountPage;
+            return;
+        }
+        case kCountPage:
+            if (archive_ + 1 < plan_.archives.size()) {
+                ++archive_;
+                return;
+            }
+            if (plan_.total() > 0) {
+                page_ = kConfirmPage;
+            } else {
+                resultText_ = exchange::ImportResultText(0, 0, sensors_[selected_].serialText);
+                page_ = kResultPage;
+            }
+            return;
+        case kConfirmPage:
+            done_ = 0;
+            page_ = kImportPage;
+            return;
+        case kResultPage:
+        default:
+            return;
+    }
+}
+
+void ImportWizardModel::back() {
+    if (page_ == kCountPage)
+        page_ = kFilePage;
+    else if (page_ == kFilePage || page_ == kConfirmPage)
+        page_ = page_ == kConfirmPage ? kCountPage : kSensorPage;
+}
+
+void ImportWizardModel::restart() {
+    page_ = kSensorPage;
+    plan_ = {};
+    resultText_.clear();
+}
+
+const exchange::ImportArchive* ImportWizardModel::shownArchive() const {
+    return archive_ < plan_.archives.size() ? &plan_.archives[archive_] : nullptr;
+}
+
+std::string ImportWizardModel::countLine() const {
+    const auto* a = shownArchive();
+    return a ? exchange::NewRowsLine(a->newRows.size(), a->name) : std::string();
+}
+
+std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation() const {
+    if (selected_ < 0) return {};
+    const exchange::ImportSensor& s = sensors_[selected_];
+    return {{"Номер датчика:", s.serialText},
+            {"Тип датчика:", s.typeName},
+            {"Объект", s.objectName},
+            {"Файл:", file_}};
+}
+
+int ImportWizardModel::runImport() {
+    const exchange::ImportSensor& s = sensors_[selected_];
+    return exchange::RunImport(store::SensorFilePath(paths_, s.code, s.serial), file_, s.serial,
+                               plan_, [this](size_t done, size_t) {
+                                   done_ = done;
+                                   return true;
+                               });
+}
+
+void ImportWizardModel::finishImport(int result) {
+    resultText_ = exchange::ImportResultText(result, plan_.total(), sensors_[selected_].serialText);
+    page_ = kResultPage;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,68 @@
+#pragma once
+// The import wizard ("Мастер импорта данных") without its controls: its six pages, the checks of
+// "Далее", the counts per archive, the import run on a worker thread and the result text.
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/prompt.h"
+#include "exchange/import.h"
+#include "store/paths.h"
+
+namespace tv::window {
+
+inline constexpr const char* kImportWizardCaption = "Мастер импорта данных";
+
+class ImportWizardModel {
+  public:
+    enum Page { kSensorPage, kFilePage, kCountPage, kConfirmPage, kImportPage, kResultPage };
+
+    ImportWizardModel(store::DataPaths paths, core::Prompt& prompt);
+
+    // Lists the sensors; false (after the message) when there is none or the list cannot be read.
+    bool open();
+
+    int page() const { return page_; }
+    std::string heading() const;
+    const std::vector<exchange::ImportSensor>& sensors() const { return sensors_; }
+    void selectSensor(int index) { selected_ = index; }
+    int selectedSensor() const { return selected_; }
+    void setFile(std::string path) { file_ = std::move(path); }
+    const std::string& file() const { return file_; }
+
+    // "Далее": the page's checks, then the next page. On the confirmation page it moves to the
+    // import page; the caller then runs runImport() on a worker thread and finishImport() after.
+    void next();
+    // "Назад": one page back (from the counts to the file page).
+    void back();
+    // "В начало" on the last page.
+    void restart();
+
+    // The counts page: the archive shown, its new rows and the line under them.
+    const exchange::ImportArchive* shownArchive() const;
+    std::string countLine() const;
+    // The confirmation page: label and value pairs.
+    std::vector<std::pair<std::string, std::string>> confirmation() const;
+
+    // The import itself, on the worker thread; the progress is read by the window's timer.
+    int runImport();
+    size_t progressDone() const { return done_; }
+    size_t progressTotal() const { return plan_.total(); }
+    void finishImport(int result);
+    const std::string& resultText() const { return resultText_; }
+
+  private:
+    store::DataPaths paths_;
+    core::Prompt& prompt_;
+    std::vector<exchange::ImportSensor> sensors_;
+    int page_ = kSensorPage;
+    int selected_ = -1;
+    std::string file_;
+    exchange::ImportPlan plan_;
+    size_t archive_ = 0;
+    std::atomic<size_t> done_ = 0;
+    std::string resultText_;
+};
+
+}  // namespace tv::window

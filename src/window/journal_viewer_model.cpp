@@ -1,0 +1,123 @@
+#include "window/journal_viewer_model.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tv::window {
+namespace {
+
+// Appends the text unless the list has it already: the lists keep the order of first appearance.
+void AddDistinct(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+                 const std::string& text) {
+    if (seen.insert(text).second) list.push_back(text);
+}
+
+bool SelectIn(const std::vector<std::string>& list, std::string_view name, size_t& index) {
+    const auto it = std::find(list.begin(), list.end(), name);
+    if (it == list.end()) return false;
+    index = static_cast<size_t>(it - list.begin());
+    return true;
+}
+
+}  // namespace
+
+std::string JournalPresets::TypeForReadingState(int state) {
+    return state == 3 ? "2" : state == 4 ? "3" : "0";
+}
+
+bool JournalViewerModel::open(const std::filesystem::path& journalFile,
+                              const std::map<std::string, std::string>& objectNames,
+                              const JournalPresets& presets) {
+    const auto bytes = core::ReadJournalBytes(journalFile);
+    return load(bytes ? std::string_view(*bytes) : std::string_view{}, objectNames, presets);
+}
+
+bool JournalViewerModel::load(std::string_view bytes,
+                              const std::map<std::string, std::string>& objectNames,
+                              const JournalPresets& presets) {
+    presets_ = presets;
+    entries_ = core::ParseJournal(bytes, objectNames);
+    types_ = objects_ = sensors_ = {kAllEntries};
+    type_ = object_ = sensor_ = 0;
+    rows_.clear();
+    if (bytes.empty()) return false;
+
+    from_ = entries_.empty() ? 0.0 : entries_.front().Time;
+    to_ = entries_.empty() ? 0.0 : entries_.back().Time;
+    std::unordered_set<std::string> types, objects, sensors;
+    for (const core::JournalEntry& e : entries_) {
+        AddDistinct(types_, types, e.TypeName);
+        // An object number that names no object here has no name to choose by.
+        if (e.ObjectId != "0" && !e.ObjectName.empty())
+            AddDistinct(objects_, objects, e.ObjectName);
+        if (e.Sensor != "0") AddDistinct(sensors_, sensors, e.Sensor);
+    }
+    if (!presets_.objectName.empty() && !SelectIn(objects_, presets_.objectName, object_)) {
+        objects_.push_back(presets_.objectName);
+        object_ = objects_.size() - 1;
+    }
+    if (!presets_.type.empty() && presets_.type != "0") {
+        const std::string name(core::JournalTypeName(presets_.type));
+        if (!name.empty() && !SelectIn(types_, name, type_)) {
+            types_.push_back(name);
+            type_ = types_.size() - 1;
+        }
+    }
+    filter();
+    return true;
+}
+
+void JournalViewerModel::selectType(size_t index) {
+    if (index < types_.size()) type_ = index;
+    filter();
+}
+void JournalViewerModel::selectObject(size_t index) {
+    if (index < objects_.size()) object_ = index;
+    filter();
+}
+void JournalViewerModel::selectSensor(size_t index) {
+    if (index < sensors_.size()) sensor_ = index;
+    filter();
+}
+bool JournalViewerModel::selectType(std::string_view name) {
+    const bool found = SelectIn(types_, name, type_);
+    filter();
+    return found;
+}
+bool JournalViewerModel::selectObject(std::string_view name) {
+    const bool found = SelectIn(objects_, name, object_);
+    filter();
+    return found;
+}
+bool JournalViewerModel::selectSensor(std::string_view name) {
+    const bool found = SelectIn(sensors_, name, sensor_);
+    filter();
+    return found;
+}
+
+void JournalViewerModel::setSpan(core::DateTime from, core::DateTime to) {
+    from_ = from;
+    to_ = to;
+    filter();
+}
+
+void JournalViewerModel::filter() {
+    rows_.clear();
+    const bool anyType = type_ == 0, anyObject = object_ == 0, anySensor = sensor_ == 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const core::JournalEntry& e = entries_[i];
+        if (e.Time < from_ || e.Time > to_) continue;
+        if (!anyType && e.TypeName != types_[type_]) continue;
+        if (!anyObject && e.ObjectName != objects_[object_]) continue;
+        if (!anySensor && e.Sensor != sensors_[sensor_]) continue;
+        rows_.push_back(i);
+    }
+}
+
+std::vector<std::string> JournalViewerModel::cells(size_t row) const {
+    const core::JournalEntry& e = entries_[rows_[row]];
+    return {e.TimeText, e.TypeName, e.ObjectId == "0" ? std::string() : e.ObjectName,
+            e.Sensor == "0" ? std::string() : e.Sensor, e.Message};
+}
+
+}  // namespace tv::window

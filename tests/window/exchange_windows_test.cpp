@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "core/datetime.h"
+#include "store/backup.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+#include "support/scripted_prompt.h"
+#include "window/backup_window_model.h"
+#include "window/import_wizard_model.h"
+#include "window_fixture.h"
+
+namespace tv::window {
+namespace {
+
+namespace fs = std::filesystem;
+using core::PromptAnswer;
+using Page = ImportWizardModel::Page;
+
+TEST(ImportWizard, WithoutSensorsItDoesNotOpen) {
+    test::WindowFolder folder;
+    test::ScriptedPrompt prompt;
+    ImportWizardModel wizard(folder.paths, prompt);
+    EXPECT_FALSE(wizard.open());
+    EXPECT_EQ(prompt.lines(), std::vector<std::string>{"Ошибка|Нет датчиков для импорта"});
+}
+
+TEST(ImportWizard, PagesFromTheSensorToTheResult) {
+    test::WindowFolder folder({"Автобус", "Самосвал"});
+    test::ScriptedPrompt prompt;
+    ImportWizardModel wizard(folder.paths, prompt);
+    ASSERT_TRUE(wizard.open());
+    ASSERT_EQ(wizard.sensors().size(), 2u);
+    EXPECT_EQ(wizard.sensors()[1].serialText, "100101");
+    EXPECT_EQ(wizard.sensors()[1].objectName, "Самосвал");
+    EXPECT_EQ(wizard.heading(), "Выберите датчик для импортирования данных");
+
+    // A copy of the second sensor's file with three records more.
+    const fs::path file = folder.dir / "copy.db";
+    fs::copy_file(store::SensorFilePath(folder.paths, 15, 100101), file);
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        for (int m = 0; m < 3; ++m)
+            ASSERT_EQ(db.exec("INSERT INTO Fuel VALUES (?1, 20, 1, 2, 100.5);",
+                              "2026-03-01 10:0" + std::to_string(m) + ":00"),
+                      SQLITE_OK);
+    }
+    wizard.selectSensor(1);
+    wizard.next();
+    EXPECT_EQ(wizard.page(), Page::kFilePage);
+    wizard.setFile((folder.dir / "missing.db").string());
+    wizard.next();
+    EXPECT_EQ(wizard.page(), Page::kFilePage);
+    wizard.setFile(file.string());
+    wizard.next();
+    ASSERT_EQ(wizard.page(), Page::kCountPage);
+    EXPECT_EQ(wizard.countLine(), "3 записи будут добавлены в архив: Архив уровня топлива");
+    wizard.next();
+    EXPECT_EQ(wizard.countLine(), "0 записей будут добавлены в архив: Архив качества вождения");
+    wizard.next();
+    wizard.next();
+    ASSERT_EQ(wizard.page(), Page::kConfirmPage);
+    EXPECT_EQ(wizard.confirmation()[0].second, "100101");
+    wizard.next();
+    ASSERT_EQ(wizard.page(), Page::kImportPage);
+    wizard.finishImport(wizard.runImport());
+    EXPECT_EQ(wizard.page(), Page::kResultPage);
+    EXPECT_EQ(wizard.resultText(),
+              "В базу данных датчика №100101  успешно добавлены 3 записи. Нажмите ''Завершить'' "
+              "для выхода или ''В начало'' для нового импорта.");
+    EXPECT_EQ(prompt.lines(), std::vector<std::string>{
+                                  "Ошибка|Файл не найден.\r\nПроверьте правильность пути к файлу"});
+
+    // Again: nothing new, straight from the counts to the result.
+    wizard.restart();
+    wizard.selectSensor(1);
+    wizard.next();
+    wizard.next();
+    for (int i = 0; i < 3; ++i) wizard.next();
+    EXPECT_EQ(wizard.page(), Page::kResultPage);
+    EXPECT_EQ(wizard.resultText().rfind("Нет данных для импорта.", 0), 0u);
+}
+
+struct BackupWindow : ::testing::Test {
+    test::WindowFolder folder{{"Автобус"}};
+    bool reading = false;
+    core::DateTime now = *core::ParseDateTime("07.03.2026 09:05:04");
+    BackupWindowModel Model(test::ScriptedPrompt& prompt) {
+        BackupWindowModel m(
+            folder.paths, prompt, [this] { return reading; }, [this] { return now; });
+        m.open();
+        return m;
+    }
+};
+
+TEST_F(BackupWindow, CreateTakesTwoPressesAndAFreeName) {
+    fs::create_directories(folder.paths.backups());
+    test::ScriptedPrompt prompt;
+    BackupWindowModel m = Model(prompt);
+    EXPECT_FALSE(m.nameEnabled());
+    m.pressCreate();
+    EXPECT_TRUE(m.nameEnabled());
+    EXPECT_EQ(m.createCaption(), "OK");
+    EXPECT_EQ(m.name(), "Backup_07_03_2026_09_05_04");
+    EXPECT_TRUE(m.editName("a/b:c"));
+    EXPECT_EQ(m.name(), "abc");
+    m.pressCreate();
+    EXPECT_EQ(m.createCaption(), "Создать");
+    EXPECT_EQ(m.backups(), std::vector<std::string>{"abc"});
+    // The same name again is refused, and the first backup stays as it was.
+    m.pressCreate();
+    m.editName("abc");
+    m.pressCreate();
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{
+                                  "Выполнено|Резервная копия создана",
+                                  "Внимание!|Произошла ошибка при создании резервной копии"}));
+}
+
+TEST_F(BackupWindow, RestoreAsksWaitsForTheReadingAndMarksTheReload) {
+    fs::create_directories(folder.paths.backups());
+    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), 0);
+    test::ScriptedPrompt prompt({PromptAnswer::kNo, PromptAnswer::kYes, PromptAnswer::kYes});
+    BackupWindowModel m = Model(prompt);
+    m.pressCreate();
+    m.pressRestore(-1);  // also ends the create step
+    EXPECT_EQ(m.createCaption(), "Создать");
+    reading = true;
+    m.pressRestore(0);
+    reading = false;
+    m.pressRestore(0);  // No
+    EXPECT_FALSE(m.restored());
+    m.pressRestore(0);  // Yes
+    EXPECT_TRUE(m.restored());
+    m.pressDelete(0);  // Yes
+    EXPECT_TRUE(m.backups().empty());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{
+                  "Ошибка|Выберите запись для восстановления",
+                  "Внимание!|Идет считывание данных. Восстановление возможно после его окончания",
+                  "?Внимание!|Все несохраненные данные будут потеряны.\nПродолжить?",
+                  "?Внимание!|Все несохраненные данные будут потеряны.\nПродолжить?",
+                  "Выполнено|Данные восстановлены из резервной копии ''b''",
+                  "?Внимание!|Данные будут удалены без возможности восстановления.\nПродолжить?",
+                  "Выполнено|Запись удалена"}));
+}
+
+}  // namespace
+}  // namespace tv::window
