@@ -5,6 +5,7 @@
 
 #include "core/program_folder.h"
 #include "core/version.h"
+#include "export_command.h"
 #include "object_cli.h"
 #include "read_command.h"
 #include "report_command.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
+    ExportCommandOptions exportOptions;
+    CLI::App* exportCmd = AddExportCommand(app, exportOptions);
     CLI11_PARSE(app, argc, argv);
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
     }
     if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
+    if (*exportCmd) return RunExportCommand(cli, exportOptions);
     if (*schedule.show) return RunScheduleShow(cli);
     if (*schedule.install) return RunScheduleInstall(cli, scheduleOptions);
     if (*schedule.remove) return RunScheduleRemove(cli);
