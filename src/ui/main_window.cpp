@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
+#include "window/report_export.h"
 
 namespace tv::ui {
 namespace {
@@ -127,8 +129,8 @@ void MainWindow::Connect() {
     on(a.readOne, [this] { ReadPressed(false); });
     on(a.readAll, [this] { ReadPressed(true); });
     on(a.exit, [this] { close(); });
-    on(a.exportExcel, [this] { NotYetAvailable("Экспорт отчетов"); });
-    on(a.exportCalc, [this] { NotYetAvailable("Экспорт отчетов"); });
+    on(a.exportExcel, [this] { ExportPressed(exchange::ExportTarget::kExcel); });
+    on(a.exportCalc, [this] { ExportPressed(exchange::ExportTarget::kCalc); });
     on(a.print, [this] { PrintPressed(); });
     on(a.journal, [this] { NotYetAvailable("Журнал"); });
     on(a.import, [this] { NotYetAvailable("Импорт данных"); });
@@ -236,6 +238,31 @@ void MainWindow::DeletePressed() {
 
 void MainWindow::PrintPressed() {
     if (model_.MayPrint(!reports_->shownTabs().empty())) NotYetAvailable("Печать отчёта");
+}
+
+void MainWindow::ExportPressed(exchange::ExportTarget target) {
+    if (!window::HasExportableTab(model_)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка",
+                        exchange::ExportMessage(target, exchange::kExportNoData));
+        return;
+    }
+    const report::ReportHeading heading = window::ShownReportHeading(model_);
+    const window::ExportDialog d = window::ExportDialogOf(target, heading);
+    if (exportFolder_.isEmpty()) exportFolder_ = QDir::homePath();
+    const auto choose = options_.files ? options_.files : DefaultEditorFiles().choose;
+    const std::filesystem::path chosen = choose(
+        this, Q(d.title), QDir(exportFolder_).filePath(Q(d.suggestedName + "." + d.extension)),
+        Q(d.filter), true);
+    if (chosen.empty()) return;
+    const std::filesystem::path path = window::WithExportExtension(chosen, target);
+    exportFolder_ = Q(path.parent_path().string());
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = exchange::ExportReport(target, heading, model_.report().tabs, path);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (window::TellExportResult(target, result, prompt_))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
 }
 
 void MainWindow::NotYetAvailable(const char* what) {
