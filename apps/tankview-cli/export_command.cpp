@@ -1,5 +1,8 @@
 #include "export_command.h"
 
+#include <QGuiApplication>
+
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "report/report_assembly.h"
 #include "report/report_output.h"
 #include "session.h"
+#include "ui/print_painter.h"
+#include "window/print_dialog_model.h"
 
 namespace {
 
@@ -18,6 +23,23 @@ constexpr int kBadArguments = 1;
 constexpr int kAssemblyFailed = 10;
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
+
+// Fonts and the PDF writer need an application object, though no window is shown: the command
+// line runs headless unless told otherwise.
+int WritePdf(const std::string& path, const report::ReportHeading& heading,
+             const analysis::ReportTabs& tabs, const std::filesystem::path& home) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "tankview-cli";
+    static char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    // The print dialog's choices of this program folder: margins, fonts, page numbers.
+    const exchange::PrintSettings settings =
+        window::LoadPrintSettings(core::SettingsFile(home / "Config.ini"));
+    const int pages = ui::WriteReportPdf(path, heading, tabs, settings);
+    if (pages > 0) std::cout << "Страниц: " << pages << "\n";
+    return pages;
+}
 
 }  // namespace
 
@@ -30,7 +52,7 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
     cmd->add_option("--to", options.to, "end of the period, \"dd.mm.yyyy hh:nn[:ss]\"")->required();
     cmd->add_option("--format", options.format, "xlsx, ods or pdf")
         ->required()
-        ->check(CLI::IsMember({"xlsx", "ods"}));
+        ->check(CLI::IsMember({"xlsx", "ods", "pdf"}));
     cmd->add_option("--output", options.output, "the file to write")->required();
     return cmd;
 }
@@ -61,6 +83,16 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
     if (const int rc = report::AssembleObjectReport(session.paths(), request, report); rc != 0) {
         std::cerr << "export: the report failed (code " << rc << ")\n";
         return kAssemblyFailed + rc;
+    }
+    if (options.format == "pdf") {
+        if (report.tabs.visibleTabs().empty()) {
+            session.prompt().message(core::PromptIcon::kWarning, "Внимание",
+                                     "Нет данных для печати");
+            return kNothingToExport;
+        }
+        if (WritePdf(options.output, heading, report.tabs, cli.home) > 0) return 0;
+        session.prompt().message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл");
+        return kNotWritten;
     }
     const auto target =
         options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
