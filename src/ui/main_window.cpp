@@ -22,6 +22,7 @@
 #include "ui/chart_widget.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
+#include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
 #include "window/report_export.h"
@@ -237,7 +238,15 @@ void MainWindow::DeletePressed() {
 }
 
 void MainWindow::PrintPressed() {
-    if (model_.MayPrint(!reports_->shownTabs().empty())) NotYetAvailable("Печать отчёта");
+    if (!model_.MayPrint(!reports_->shownTabs().empty())) return;
+    window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
+    PrintDialog dialog(dialogModel, window::ShownReportHeading(model_), model_.report().tabs,
+                       options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_,
+                       this);
+    dialog.move(model_.settings().readInt("PrintForm", "Left", 0),
+                model_.settings().readInt("PrintForm", "Top", 0));
+    dialog.exec();
+    printPage_ = dialogModel.selectedPage();
 }
 
 void MainWindow::ExportPressed(exchange::ExportTarget target) {

@@ -162,6 +162,7 @@ class MainWindow : public QMainWindow,
     QTimer* closeTimer_{};
     std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     bool settingsOpen_ = false;
+    int printPage_ = 1;     // the page the print preview showed last
     QString exportFolder_;  // where the last export went; the save dialog starts there
 
     window::LayoutRatios ratios_;

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 #include "ui/grid_delegates.h"
+#include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
 #include "window/report_export.h"
 
@@ -237,7 +239,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     win.close();
 }
 
-TEST(MainWindowOnTheDemoFleet, ExportsTheShownReportToBothFormats) {
+TEST(MainWindowOnTheDemoFleet, ExportsAndPrintsTheShownReport) {
     test::TempDir out;
     std::vector<std::string> offered;
     DemoWindow w([&](QWidget*, const QString& title, const QString& start, const QString& filter,
@@ -268,6 +270,20 @@ TEST(MainWindowOnTheDemoFleet, ExportsTheShownReportToBothFormats) {
     EXPECT_EQ(w.prompt.lines(),
               (std::vector<std::string>{"?Готово|Экспорт завершён. Открыть папку назначения?",
                                         "?Готово|Экспорт завершён. Открыть папку назначения?"}));
+
+    // The print dialog previews the report's first page; closed, it keeps its place.
+    QString label;
+    QTimer::singleShot(0, &win, [&] {
+        auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        label = dialog->pageLabel()->text();
+        dialog->move(30, 40);
+        dialog->reject();
+    });
+    win.PrintPressed();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Страница 1/"))) << label.toStdString();
+    EXPECT_NE(label, QStringLiteral("Страница 1/0"));
+    EXPECT_EQ(core::SettingsFile(w.dir / "Config.ini").readInt("PrintForm", "Top", 0), 40);
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
 }

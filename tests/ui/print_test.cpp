@@ -1,14 +1,23 @@
 // The printed report as a PDF, rendered back by poppler's pdftoppm and counted by pdfinfo.
+#include "ui/print_dialog.h"
 #include "ui/print_painter.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <cstdio>
 #include <memory>
 
 #include "core/datetime.h"
+#include "exchange/workbook.h"
+#include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
 
@@ -46,8 +55,8 @@ Rendered Render(const std::filesystem::path& pdf, int page, const std::filesyste
     return r;
 }
 
-TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
-    test::TestApplication();
+// Trips of several pages and drains that found nothing.
+analysis::ReportTabs LongReport() {
     analysis::ReportTabs tabs;
     tabs.show(ReportTab::kTrips);
     tabs.show(ReportTab::kDrains);
@@ -56,8 +65,16 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
         trips.writeRow(
             {"01.03.2026 08:10:00", "01.03.2026 09:00:00", "50 мин", "4.0 л", "4.8 л/ч"});
     tabs.table(ReportTab::kDrains).writeNothingFound();
-    const report::ReportHeading heading{
-        1, "Автобус", {*core::ParseDateTime("01.03.2026"), *core::ParseDateTime("08.03.2026")}};
+    return tabs;
+}
+
+const report::ReportHeading kHeading{
+    1, "Автобус", {*core::ParseDateTime("01.03.2026"), *core::ParseDateTime("08.03.2026")}};
+
+TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
+    test::TestApplication();
+    const analysis::ReportTabs tabs = LongReport();
+    const report::ReportHeading heading = kHeading;
 
     test::TempDir dir;
     const auto pdf = dir / "отчёт.pdf";
@@ -81,6 +98,58 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
     // A target that cannot be written: nothing is left behind.
     EXPECT_EQ(WriteReportPdf(dir / "нет" / "a.pdf", heading, tabs, {}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
+}
+
+TEST(PrintedReport, ThePreviewPagesFollowTheChoicesAndPdfIsAPrinter) {
+    test::TestApplication();
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    const analysis::ReportTabs tabs = LongReport();
+    test::ScriptedPrompt prompt;
+    std::vector<std::string> asked;
+    window::PrintDialogModel model(file, {"Kitchen"});
+    PrintDialog dialog(
+        model, kHeading, tabs,
+        {[&](QWidget*, const QString& title, const QString& start, const QString&, bool save) {
+            asked.push_back(title.toStdString() + "|" +
+                            std::filesystem::path(start.toStdString()).filename().string() +
+                            (save ? "" : "|open"));
+            return dir / "печать";
+        }},
+        prompt);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры печати"));
+    EXPECT_EQ(dialog.printerBox()->count(), 2);
+    const int pages = dialog.pageSlider()->maximum();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(dialog.pageLabel()->text(), QStringLiteral("Страница 1/%1").arg(pages));
+    dialog.pageSlider()->setValue(pages);
+    EXPECT_EQ(dialog.pageLabel()->text(), QStringLiteral("Страница %1/%1").arg(pages));
+    // A larger table font needs more pages; wide margins on top of it still more.
+    dialog.field(window::PrintField::kTableFont)->setValue(16);
+    const int larger = dialog.pageSlider()->maximum();
+    EXPECT_GT(larger, pages);
+    dialog.field(window::PrintField::kLeft)->setValue(80);  // past the limit: 50
+    EXPECT_EQ(dialog.field(window::PrintField::kLeft)->value(), 50);
+    // Smaller again: the selected page comes back within the pages.
+    dialog.field(window::PrintField::kTableFont)->setValue(4);
+    EXPECT_LT(dialog.pageSlider()->maximum(), pages);
+    EXPECT_EQ(dialog.pageSlider()->value(), dialog.pageSlider()->maximum());
+    dialog.numbering()->setChecked(false);
+
+    // "PDF" prints to the file the user names, with the report's name offered.
+    dialog.printerBox()->setCurrentIndex(1);
+    dialog.show();
+    dialog.printButton()->click();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Печать в PDF|" +
+                                               exchange::SuggestedExportName(kHeading) + ".pdf"}));
+    EXPECT_EQ(test::ReadFileBytes(dir / "печать.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(prompt.shown.empty());
+    // What was chosen is kept for the next time.
+    EXPECT_EQ(file.readText("Print", "PrinterName", ""), "PDF");
+    EXPECT_EQ(file.readInt("Print", "LeftIdent", 0), 50);
+    EXPECT_EQ(file.readInt("Print", "TableFontSize", 0), 4);
+    EXPECT_FALSE(file.readBool("Print", "PageNumMark", true));
 }
 
 }  // namespace
