@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datetime.h"
 #include "exchange/workbook_export.h"
-#include "report/report_assembly.h"
-#include "report/report_output.h"
+#include "report_command.h"
 #include "session.h"
 #include "ui/print_painter.h"
 #include "window/print_dialog_model.h"
@@ -19,8 +17,6 @@ namespace {
 
 using namespace tv;
 
-constexpr int kBadArguments = 1;
-constexpr int kAssemblyFailed = 10;
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
 
@@ -58,45 +54,26 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
 }
 
 int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options) {
-    const auto from = core::ParseDateTime(options.from);
-    const auto to = core::ParseDateTime(options.to);
-    if (!from || !to) {
-        std::cerr << "export: give the period as \"dd.mm.yyyy hh:nn[:ss]\"\n";
-        return kBadArguments;
-    }
-    if (*from >= *to) {
-        std::cerr << "export: the start of the period must be before its end\n";
-        return kBadArguments;
-    }
     cli::Session session(cli);
-    if (!session.start(false)) return kBadArguments;
-    const auto objects = session.objects();
-    if (!objects) return kBadArguments;
-    const auto row = session.find(*objects, options.objectId);
-    if (!row) return kBadArguments;
-
-    const report::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
-    report::ReportRequest request;
-    request.objectId = options.objectId;
-    request.period = heading.period;
-    report::ObjectReport report;
-    if (const int rc = report::AssembleObjectReport(session.paths(), request, report); rc != 0) {
-        std::cerr << "export: the report failed (code " << rc << ")\n";
-        return kAssemblyFailed + rc;
-    }
+    int rc = 0;
+    const auto built =
+        BuildCliReport(session, "export", options.objectId, options.from, options.to, rc);
+    if (!built) return rc;
+    const report::ReportHeading& heading = built->heading;
+    const analysis::ReportTabs& tabs = built->report.tabs;
     if (options.format == "pdf") {
-        if (report.tabs.visibleTabs().empty()) {
+        if (tabs.visibleTabs().empty()) {
             session.prompt().message(core::PromptIcon::kWarning, "Внимание",
                                      "Нет данных для печати");
             return kNothingToExport;
         }
-        if (WritePdf(options.output, heading, report.tabs, cli.home) > 0) return 0;
+        if (WritePdf(options.output, heading, tabs, cli.home) > 0) return 0;
         session.prompt().message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл");
         return kNotWritten;
     }
     const auto target =
         options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
-    const int rc = exchange::ExportReport(target, heading, report.tabs, options.output);
+    rc = exchange::ExportReport(target, heading, tabs, options.output);
     if (rc == exchange::kExportDone) return 0;
     session.prompt().message(core::PromptIcon::kError, "Ошибка",
                              std::string(exchange::ExportMessage(target, rc)));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/datetime.h"
+#include "exchange/report_fixture.h"
 #include "exchange/workbook.h"
 #include "exchange/workbook_export.h"
 #include "support/temp_dir.h"
@@ -38,23 +38,15 @@ json ReadBack(const fs::path& file, std::string_view password) {
 }
 
 report::ReportHeading Heading() {
-    return {7,
-            "Автобус 12",
-            {*core::ParseDateTime("01.03.2026 08:05"), *core::ParseDateTime("08.03.2026 17:30")}};
+    return test::BusHeading();
 }
 
-// The route tabs of a fuel sensor, and a second "Поездки" of a driving-quality sensor.
+// The route tabs, the containers' tab that is not exported and a second "Поездки" of a
+// driving-quality sensor.
 analysis::ReportTabs Tabs() {
-    analysis::ReportTabs tabs;
-    for (ReportTab t : {ReportTab::kRoute, ReportTab::kTrips, ReportTab::kStops,
-                        ReportTab::kContainers, ReportTab::kTripsWithoutFuel})
-        tabs.show(t);
-    tabs.table(ReportTab::kRoute).writeRow({"Пробег", "12.0 км"});
-    auto& trips = tabs.table(ReportTab::kTrips);
-    trips.writeRow({"Всего", "", "5 ч 07 мин", "10.0 л", "2.0 л/ч"});
-    trips.writeSection("ДУТ 100200");
-    trips.writeRow({"01.03.2026 08:10:00", "01.03.2026 09:00:00", "50 мин", "4.0 л", "4.8 л/ч"});
-    tabs.table(ReportTab::kStops).writeNothingFound();
+    analysis::ReportTabs tabs = test::RouteTabs();
+    tabs.show(ReportTab::kContainers);
+    tabs.show(ReportTab::kTripsWithoutFuel);
     tabs.table(ReportTab::kContainers).writeRow({"01.03.2026 10:00:00"});
     tabs.table(ReportTab::kTripsWithoutFuel).writeRow({"  1  2", "007", "1e3"});
     return tabs;

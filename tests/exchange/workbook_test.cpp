@@ -2,33 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "core/datetime.h"
+#include "exchange/report_fixture.h"
 
 namespace tv::exchange {
 namespace {
 
 using analysis::ReportTab;
 
-core::DateTime At(const char* text) {
-    return *core::ParseDateTime(text);
-}
+using test::RouteTabs;
 
 report::ReportHeading Heading() {
-    return {7, "Автобус 12", {At("01.03.2026 08:05"), At("08.03.2026 17:30")}};
-}
-
-// The route tabs of a fuel sensor: route information, trips with a first row the window marks,
-// and stops that found nothing.
-analysis::ReportTabs RouteTabs() {
-    analysis::ReportTabs tabs;
-    for (ReportTab t : {ReportTab::kRoute, ReportTab::kTrips, ReportTab::kStops}) tabs.show(t);
-    tabs.table(ReportTab::kRoute).writeRow({"Пробег", "12.0 км"});
-    auto& trips = tabs.table(ReportTab::kTrips);
-    trips.writeRow({"Всего", "", "5 ч 07 мин", "10.0 л", "2.0 л/ч"});
-    trips.writeSection("ДУТ 100200");
-    trips.writeRow({"01.03.2026 08:10:00", "01.03.2026 09:00:00", "50 мин", "4.0 л", "4.8 л/ч"});
-    tabs.table(ReportTab::kStops).writeNothingFound();
-    return tabs;
+    return test::BusHeading();
 }
 
 TEST(Workbook, RouteTabsMakeThreeSheetsWithTheTitleBlock) {
