@@ -53,6 +53,7 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
     preview_ = new QLabel;
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview_->setFrameShape(QFrame::Box);
+    preview_->installEventFilter(this);
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setMinimum(1);
     slider_->setMaximum(1);
@@ -210,6 +211,12 @@ bool PrintDialog::PrintReport() {
                 heading_, tabs_, model_.settings());
     painter.end();
     return true;
+}
+
+bool PrintDialog::eventFilter(QObject* watched, QEvent* e) {
+    // The wheel over the page turns the pages: the slider takes the focus when the mouse comes.
+    if (watched == preview_ && e->type() == QEvent::Enter) slider_->setFocus();
+    return QDialog::eventFilter(watched, e);
 }
 
 void PrintDialog::done(int result) {

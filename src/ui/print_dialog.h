@@ -48,6 +48,7 @@ class PrintDialog : public QDialog {
 
   protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     window::PrintDialogModel& model_;
