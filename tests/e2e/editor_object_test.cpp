@@ -11,6 +11,7 @@
 
 #include "core/catalogue.h"
 #include "core/datetime.h"
+#include "object_shown.h"
 #include "reading_fixture.h"
 #include "report/report_assembly.h"
 #include "report/report_output.h"
@@ -167,35 +168,6 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     return {};
 }
 
-// The object's document as `object show --json` prints it, without the chart lines the user
-// left unticked (the editor keeps a row for every parameter of a sensor) and with the ids of the
-// virtual sensors and their lines numbered from 1 in their order, the lines in one order.
-nlohmann::json Shown(const store::DataPaths& paths) {
-    store::ObjectList objects;
-    EXPECT_EQ(store::LoadObjects(paths, objects), 0);
-    store::ObjectDraft draft;
-    ScriptedPrompt prompt;
-    EXPECT_EQ(store::ShowObject(paths, objects, 0, draft, prompt), 0);
-    auto doc = nlohmann::json::parse(store::ObjectDocumentJson(draft));
-    auto& params = doc["parameters"];
-    for (auto it = params.begin(); it != params.end();)
-        it = (*it)["graph"] == false ? params.erase(it) : it + 1;
-    std::map<uint64_t, uint64_t> vs, ids;
-    for (auto& v : doc["virtual_sensors"]) v["id"] = vs[v["id"]] = vs.size() + 1;
-    for (auto& p : params)
-        if (p.contains("virtual_sensor")) {
-            p["virtual_sensor"] = vs.at(p["virtual_sensor"]);
-            p["id"] = ids[p["id"]] = ids.size() + 1;
-        }
-    for (auto& r : doc["reports"])
-        if (r.contains("virtual_parameter"))
-            r["virtual_parameter"] = ids.at(r["virtual_parameter"]);
-    // The editor lists the lines of virtual sensors first; the order of rows is not the object's.
-    std::sort(params.begin(), params.end(),
-              [](const auto& a, const auto& b) { return a.dump() < b.dump(); });
-    return doc;
-}
-
 std::string ReportJson(const store::DataPaths& paths, core::DateTime from, core::DateTime to) {
     report::ReportRequest request;
     request.objectId = 1;
@@ -245,7 +217,7 @@ TEST(EditorObject, ReadsAndReportsAsTheObjectAddedFromItsDocument) {
             ScriptedPrompt prompt;
             ASSERT_EQ(store::AddObjectFromDraft(added, list, *parsed.draft, prompt), 0);
         }
-        EXPECT_EQ(Shown(typed), Shown(added));
+        EXPECT_EQ(ShownObject(typed), ShownObject(added));
 
         for (const auto& p : {typed, added}) {
             SimPort sim(fleet, now);
