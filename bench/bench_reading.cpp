@@ -8,6 +8,7 @@
 #include "reading/archive_fetch.h"
 #include "reading/controller.h"
 #include "reading/storage.h"
+#include "reading_waiter.h"
 #include "sim/faults.h"
 #include "sim/fleet.h"
 #include "store/main_db.h"
@@ -64,25 +65,7 @@ void BM_StoreArchive65535(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreArchive65535)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-class Waiter : public reading::ReadingObserver, public reading::ReadingHost {
-  public:
-    void OnReadingThreadEnded() override {
-        std::lock_guard l(m);
-        ended = true;
-        cv.notify_all();
-    }
-    void Wait() {
-        std::unique_lock l(m);
-        cv.wait(l, [&] { return ended; });
-        ended = false;
-    }
-    void ShowMessage(const std::string&, const std::string&, bool) override {}
-    void OnSensorStored(size_t, uint8_t, int n) override { records += n; }
-    std::mutex m;
-    std::condition_variable cv;
-    bool ended = false;
-    int64_t records = 0;
-};
+using Waiter = bench::ReadingWaiter;
 
 void BM_ReadDemoFleet(benchmark::State& state) {
     const sim::Fleet fleet = sim::DemoFleet();

@@ -8,12 +8,15 @@ PACKAGES=(
   libsqlite3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsimpleini-dev libfmt-dev libcli11-dev nlohmann-json3-dev
-  # libxlsxwriter, libzip and libcurl are linked by nothing yet; they stay because the spreadsheet
-  # export and the update download that use them come next. libssl-dev gives core its digests.
+  # The spreadsheet export writes xlsx through libxlsxwriter and zips ods with libzip. libcurl is
+  # linked by nothing yet: the update download that uses it comes next. libssl-dev gives core its
+  # digests.
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils
+  # Exported files are read back by readers that are not ours: openpyxl for xlsx, pdftoppm for PDF.
+  python3-openpyxl poppler-utils
   "$@"
 )
 

@@ -8,6 +8,7 @@
 #include "core/program_folder.h"
 #include "core/version.h"
 #include "exchange_commands.h"
+#include "export_command.h"
 #include "object_cli.h"
 #include "read_command.h"
 #include "report_command.h"
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
         "Exit codes: 0 done; 1 a failure, a refusal, a mistake in the arguments or a main "
         "database that cannot be opened; read: 2 records still on the sensors, 3 stopped; "
         "report: 11 the main database could not be read, 12 a sensor file's records, 13 a sensor "
-        "file that cannot be opened; update check and update install: 2 no newer version.");
+        "file that cannot be opened; update check and update install: 2 no newer version; "
+        "export: 11 to 13 as report, 20 no report tab to export, 21 the file could not be "
+        "written.");
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
@@ -129,6 +132,8 @@ int main(int argc, char** argv) {
     const UpdateCommands updates = AddUpdateCommands(app, updateOptions);
     ExchangeCommandOptions exchangeOptions;
     const ExchangeCommands exchange = AddExchangeCommands(app, exchangeOptions);
+    ExportCommandOptions exportOptions;
+    CLI::App* exportCmd = AddExportCommand(app, exportOptions);
     if (const auto parsed = ParseArguments(app, argc, argv)) return *parsed;
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
@@ -156,6 +161,7 @@ int main(int argc, char** argv) {
     }
     if (*passwordSet) return RunPasswordSet(cli, passwordStdin);
     if (*report) return RunReportCommand(cli, reportOptions);
+    if (*exportCmd) return RunExportCommand(cli, exportOptions);
     if (*schedule.show) return RunScheduleShow(cli);
     if (*schedule.install) return RunScheduleInstall(cli, scheduleOptions);
     if (*schedule.remove) return RunScheduleRemove(cli);

@@ -44,39 +44,53 @@ CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options) {
     return report;
 }
 
-int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options) {
-    const auto from = core::ParseDateTime(options.from);
-    const auto to = core::ParseDateTime(options.to);
+std::optional<CliReport> BuildCliReport(cli::Session& session, const char* command,
+                                        uint32_t objectId, const std::string& fromText,
+                                        const std::string& toText, int& exitCode) {
+    exitCode = kBadArguments;
+    const auto from = core::ParseDateTime(fromText);
+    const auto to = core::ParseDateTime(toText);
     if (!from || !to) {
-        std::cerr << "report: give the period as \"dd.mm.yyyy hh:nn[:ss]\"\n";
-        return kBadArguments;
+        std::cerr << command << ": give the period as \"dd.mm.yyyy hh:nn[:ss]\"\n";
+        return std::nullopt;
     }
     if (*from >= *to) {
-        std::cerr << "report: the start of the period must be before its end\n";
-        return kBadArguments;
+        std::cerr << command << ": the start of the period must be before its end\n";
+        return std::nullopt;
     }
+    // One running copy per program folder, and a main database of the current version.
+    if (!session.start(false)) return std::nullopt;
+    const auto objects = session.objects();
+    if (!objects) return std::nullopt;
+    const auto row = session.find(*objects, objectId);
+    if (!row) return std::nullopt;
+
+    CliReport out;
+    out.heading = {objectId, (*objects)[*row].Name, {*from, *to}};
+    report::ReportRequest request;
+    request.objectId = objectId;
+    request.period = out.heading.period;
+    if (const int rc = report::AssembleObjectReport(session.paths(), request, out.report);
+        rc != 0) {
+        std::cerr << command << ": " << FailureText(rc) << " (code " << rc << ")\n";
+        exitCode = kAssemblyFailed + rc;
+        return std::nullopt;
+    }
+    exitCode = 0;
+    return out;
+}
+
+int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options) {
     const auto format = report::ParseReportFormat(options.format);
     if (!format) {
         std::cerr << "report: the format is text, csv or json\n";
         return kBadArguments;
     }
-    // One running copy per program folder, and a main database of the current version.
     cli::Session session(cli);
-    if (!session.start(false)) return kBadArguments;
-    const auto objects = session.objects();
-    if (!objects) return kBadArguments;
-    const auto row = session.find(*objects, options.objectId);
-    if (!row) return kBadArguments;
-
-    const report::ReportHeading heading{options.objectId, (*objects)[*row].Name, {*from, *to}};
-    report::ReportRequest request;
-    request.objectId = options.objectId;
-    request.period = heading.period;
-    report::ObjectReport report;
-    if (const int rc = report::AssembleObjectReport(session.paths(), request, report); rc != 0) {
-        std::cerr << "report: " << FailureText(rc) << " (code " << rc << ")\n";
-        return kAssemblyFailed + rc;
-    }
-    report::WriteReport(std::cout, *format, heading, report);
+    int rc = 0;
+    const auto built =
+        BuildCliReport(session, "report", options.objectId, options.from, options.to, rc);
+    if (!built) return rc;
+    report::WriteReport(std::cout, *format, built->heading, built->report);
     return 0;
 }

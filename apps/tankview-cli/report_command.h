@@ -2,9 +2,16 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "object_cli.h"
+#include "report/report_assembly.h"
+#include "report/report_output.h"
+
+namespace tv::cli {
+class Session;
+}
 
 // tankview-cli report: the report tabs and the chart of one object for a period, as text, CSV or
 // JSON.
@@ -22,3 +29,14 @@ CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options);
 // cannot be used; 10 + the assembly's code when it failed (11 the main database, 12 a sensor
 // file's records, 13 a sensor file that cannot be opened).
 int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options);
+
+// What `report` and `export` share: the period checked, the program folder started, the object
+// found and its report built. Nullopt after the message, with the exit code in `exitCode` (1 bad
+// arguments, 10 + the assembly's code). `command` names the command in the messages.
+struct CliReport {
+    tv::report::ReportHeading heading;
+    tv::report::ObjectReport report;
+};
+std::optional<CliReport> BuildCliReport(tv::cli::Session& session, const char* command,
+                                        uint32_t objectId, const std::string& from,
+                                        const std::string& to, int& exitCode);

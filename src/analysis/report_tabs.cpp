@@ -70,6 +70,33 @@ const ReportTabLayout& TabLayout(ReportTab tab) {
     return layouts[static_cast<size_t>(tab)];
 }
 
+std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::optional<Rgb>& own) {
+    switch (tab) {
+        case ReportTab::kTrips:
+        case ReportTab::kStops:
+        case ReportTab::kPassengers:
+        case ReportTab::kJammer:
+        case ReportTab::kTripsWithoutFuel:
+        case ReportTab::kStopsWithoutFuel:
+            if (row == 1) return kGreenHeader;
+            return std::nullopt;
+        case ReportTab::kRefuels:
+        case ReportTab::kDrains:
+        case ReportTab::kConsumption:
+        case ReportTab::kTiltOutput1:
+        case ReportTab::kTiltOutput2:
+        case ReportTab::kContainers:
+            if (own == kGreenHeader) return own;
+            return std::nullopt;
+        case ReportTab::kRoute:
+        case ReportTab::kDrivingQuality:
+        case ReportTab::kEmergencies:
+            return std::nullopt;
+        default:
+            return own;
+    }
+}
+
 std::vector<double> ColumnShares(ReportTab tab) {
     const ReportTabLayout& layout = TabLayout(tab);
     std::vector<double> shares = layout.widths;

@@ -54,6 +54,12 @@ struct ReportTabLayout {
 const ReportTabLayout& TabLayout(ReportTab tab);
 // The share of the client width of every column, the last one's being what the others leave.
 std::vector<double> ColumnShares(ReportTab tab);
+// The background of data row `row` (1-based; row 0 is the header) of a tab as the window, the
+// print and the export show it; nullopt is the window's colour. Trips, stops, passengers and the
+// jammer mark their first row; fuel events, consumption, tilt outputs and containers keep only
+// their green section rows; route, driving quality and emergencies are plain; the state tabs show
+// the colours their report gave.
+std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::optional<Rgb>& own);
 // The tab that lists the intervals of a state table.
 ReportTab TabOf(StateTable table);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -23,10 +24,12 @@
 #include "ui/editor_dialogs.h"
 #include "ui/exchange_dialogs.h"
 #include "ui/grid_delegates.h"
+#include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
 #include "ui/update_dialogs.h"
 #include "update/server.h"
+#include "window/report_export.h"
 
 namespace tv::ui {
 namespace {
@@ -131,8 +134,8 @@ void MainWindow::Connect() {
     on(a.readOne, [this] { ReadPressed(false); });
     on(a.readAll, [this] { ReadPressed(true); });
     on(a.exit, [this] { close(); });
-    on(a.exportExcel, [this] { NotYetAvailable("Экспорт отчетов"); });
-    on(a.exportCalc, [this] { NotYetAvailable("Экспорт отчетов"); });
+    on(a.exportExcel, [this] { ExportPressed(exchange::ExportTarget::kExcel); });
+    on(a.exportCalc, [this] { ExportPressed(exchange::ExportTarget::kCalc); });
     on(a.print, [this] { PrintPressed(); });
     on(a.journal, [this] { OpenJournal({}); });
     on(a.import, [this] { OpenImport(); });
@@ -237,7 +240,40 @@ void MainWindow::DeletePressed() {
 }
 
 void MainWindow::PrintPressed() {
-    if (model_.MayPrint(!reports_->shownTabs().empty())) NotYetAvailable("Печать отчёта");
+    if (!model_.MayPrint(!reports_->shownTabs().empty())) return;
+    window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
+    PrintDialog dialog(dialogModel, window::ShownReportHeading(model_), model_.report().tabs,
+                       options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_,
+                       this);
+    dialog.move(model_.settings().readInt("PrintForm", "Left", 0),
+                model_.settings().readInt("PrintForm", "Top", 0));
+    dialog.exec();
+    printPage_ = dialogModel.selectedPage();
+}
+
+void MainWindow::ExportPressed(exchange::ExportTarget target) {
+    if (!window::HasExportableTab(model_)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка",
+                        exchange::ExportMessage(target, exchange::kExportNoData));
+        return;
+    }
+    const report::ReportHeading heading = window::ShownReportHeading(model_);
+    const window::ExportDialog d = window::ExportDialogOf(target, heading);
+    if (exportFolder_.isEmpty()) exportFolder_ = QDir::homePath();
+    const auto choose = options_.files ? options_.files : DefaultEditorFiles().choose;
+    const std::filesystem::path chosen = choose(
+        this, Q(d.title), QDir(exportFolder_).filePath(Q(d.suggestedName + "." + d.extension)),
+        Q(d.filter), true);
+    if (chosen.empty()) return;
+    const std::filesystem::path path = window::WithExportExtension(chosen, target);
+    exportFolder_ = Q(path.parent_path().string());
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = exchange::ExportReport(target, heading, model_.report().tabs, path);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (window::TellExportResult(target, result, prompt_))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
 }
 
 void MainWindow::NotYetAvailable(const char* what) {

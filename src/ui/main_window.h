@@ -14,6 +14,7 @@
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
+#include "exchange/workbook_export.h"
 #include "platform/automation.h"
 #include "radio/scan.h"
 #include "ui/editor_dialogs.h"
@@ -110,6 +111,9 @@ class MainWindow : public QMainWindow,
     void ReadPressed(bool allObjects);
     void DeletePressed();
     void PrintPressed();
+    // "MicrosoftOffice Excel" and "OpenOffice Calc" of "Экспорт отчетов": the save dialog, the
+    // export, its result.
+    void ExportPressed(exchange::ExportTarget target);
     // The tray menu's "Закрыть": no question.
     void CloseFromTray();
     // "Общие настройки" after the administrator password.
@@ -184,6 +188,8 @@ class MainWindow : public QMainWindow,
     QTimer* closeTimer_{};
     std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     bool settingsOpen_ = false;
+    int printPage_ = 1;     // the page the print preview showed last
+    QString exportFolder_;  // where the last export went; the save dialog starts there
 
     window::LayoutRatios ratios_;
     bool resizeBlocked_ = true;

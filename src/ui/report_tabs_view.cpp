@@ -138,7 +138,7 @@ void ReportTabsView::Fill(ReportTab tab, const analysis::ReportTable& table) {
     g->setRowCount(std::max(0, rows));
     for (int r = 0; r < rows; ++r) {
         const analysis::ReportRow& row = table.row(static_cast<size_t>(r) + 1);
-        const auto bg = window::ReportRowBackground(tab, static_cast<size_t>(r) + 1, row.colour);
+        const auto bg = analysis::ReportRowBackground(tab, static_cast<size_t>(r) + 1, row.colour);
         for (size_t c = 0; c < row.cells.size(); ++c) {
             SetCellText(g, r, static_cast<int>(c), Q(row.cells[c]));
             g->item(r, static_cast<int>(c))->setBackground(bg ? QBrush(ToQColor(*bg)) : QBrush());

@@ -68,5 +68,29 @@ TEST(ReportTabs, TheActiveTabIsAShownOneOrNone) {
     EXPECT_TRUE(tabs.visibleTabs().empty());
 }
 
+TEST(ReportTabs, RowBackgroundsByTab) {
+    const Rgb green = kGreenHeader, sand = kSandHeader;
+    struct Case {
+        ReportTab tab;
+        size_t row;
+        std::optional<Rgb> own, shown;
+    } cases[] = {
+        {ReportTab::kTrips, 1, std::nullopt, green},  // the first row always green
+        {ReportTab::kTrips, 2, green, std::nullopt},
+        {ReportTab::kJammer, 1, sand, green},
+        {ReportTab::kDrains, 3, green, green},  // only green survives
+        {ReportTab::kDrains, 3, sand, std::nullopt},
+        {ReportTab::kContainers, 1, sand, std::nullopt},
+        {ReportTab::kRoute, 1, green, std::nullopt},  // plain
+        {ReportTab::kEmergencies, 4, sand, std::nullopt},
+        {ReportTab::kTemperatureOutput1, 2, sand, sand},  // the report's own colours
+        {ReportTab::kDiscreteOutput2, 1, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tab));
+        EXPECT_EQ(ReportRowBackground(c.tab, c.row, c.own), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace tv::analysis

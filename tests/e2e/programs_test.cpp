@@ -437,6 +437,42 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("== Расход топлива =="), std::string::npos) << r.out;
     EXPECT_EQ(Cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
+
+    // The same week exported: every shown tab a protected sheet, as an independent reader sees it.
+    const std::vector<std::string> sheets = {"Общая информация",
+                                             "Поездки",
+                                             "Стоянки",
+                                             "Заправки",
+                                             "Сливы",
+                                             "Расход топлива",
+                                             "Качество вождения",
+                                             "Экстренные ситуации",
+                                             "По пассажирам",
+                                             "Состояние выхода 1",
+                                             "Состояние выхода 2"};
+    for (const auto& [format, password] :
+         {std::pair{"xlsx", "quillfern27"}, {"ods", "quillfern28"}}) {
+        const fs::path file = work / (std::string("неделя.") + format);
+        r = Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", format,
+                       "--output", file.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = Run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto book = nlohmann::json::parse(r.out);
+        std::vector<std::string> names;
+        for (const auto& sheet : book["sheets"]) {
+            names.push_back(sheet["name"]);
+            EXPECT_TRUE(sheet["protected"] && sheet["password_ok"]) << sheet["name"];
+            EXPECT_EQ(sheet["rows"][0][0]["text"].get<std::string>().rfind(
+                          "Отчет по Автобус ПАЗ А123ВС c ", 0),
+                      0u);
+        }
+        EXPECT_EQ(names, sheets) << format;
+    }
+    r = Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "ods",
+                   "--output", (work / "нет" / "a.ods").string()});
+    EXPECT_EQ(r.status, 21);
+    EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
 }
 
 TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {

@@ -15,12 +15,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
 #include <functional>
 
 #include "core/journal.h"
+#include "exchange/workbook.h"
 #include "support/scripted_prompt.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
@@ -28,7 +30,9 @@
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 #include "ui/grid_delegates.h"
+#include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
+#include "window/report_export.h"
 
 namespace tv::ui {
 
@@ -49,15 +53,19 @@ void SendMouse(QWidget* to, QEvent::Type type, QPointF at) {
 using test::WaitFor;
 
 struct DemoWindow {
-    DemoWindow() : fleet(sim::DemoFleet()), sim(fleet, core::Now()) {
+    // files: what the file dialogs answer.
+    explicit DemoWindow(decltype(EditorFiles::choose) files = {})
+        : fleet(sim::DemoFleet()), sim(fleet, core::Now()) {
         Application();
         test::AddFleetObjects(dir.path(), fleet);
         EXPECT_TRUE(sim.ready()) << sim.error();
         const std::string port = sim.path();
         // A week on show covers the fleet's three days of records.
         core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", kPeriodWeek);
-        window = std::make_unique<MainWindow>(MainWindowOptions{
-            dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt});
+        MainWindowOptions options{dir.path(), [port] { return std::vector<std::string>{port}; },
+                                  &prompt};
+        options.files = std::move(files);
+        window = std::make_unique<MainWindow>(std::move(options));
     }
     ~DemoWindow() { window.reset(); }
 
@@ -227,6 +235,55 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     SendMouse(chart, QEvent::MouseButtonDblClick, overLegend);
     EXPECT_FALSE(chart->hintVisible());
 
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
+TEST(MainWindowOnTheDemoFleet, ExportsAndPrintsTheShownReport) {
+    test::TempDir out;
+    std::vector<std::string> offered;
+    DemoWindow w([&](QWidget*, const QString& title, const QString& start, const QString& filter,
+                     bool save) {
+        offered.push_back(title.toStdString() + "|" +
+                          std::filesystem::path(start.toStdString()).filename().string() + "|" +
+                          filter.toStdString() + (save ? "" : "|open"));
+        return out / "неделя";
+    });
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({1200, 900}));
+    // Nothing read yet: nothing to export, and no dialog.
+    win.actions().exportExcel->trigger();
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Ошибка|Нет данных для экспорта"}));
+
+    ASSERT_TRUE(w.Read(false));
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kNo, core::PromptAnswer::kNo});
+    win.actions().exportExcel->trigger();
+    win.actions().exportCalc->trigger();
+    EXPECT_TRUE(win.isEnabled());
+    const std::string name = exchange::SuggestedExportName(window::ShownReportHeading(win.model()));
+    EXPECT_EQ(offered, (std::vector<std::string>{
+                           "Экспорт отчета|" + name + ".xlsx|.xlsx (*.xlsx);;Все файлы (*)",
+                           "Экспорт отчета|" + name + ".ods|.ods (*.ods);;Все файлы (*)"}));
+    for (const char* file : {"неделя.xlsx", "неделя.ods"})
+        EXPECT_EQ(test::ReadFileBytes(out / file).substr(0, 2), "PK") << file;
+    EXPECT_EQ(w.prompt.lines(),
+              (std::vector<std::string>{"?Готово|Экспорт завершён. Открыть папку назначения?",
+                                        "?Готово|Экспорт завершён. Открыть папку назначения?"}));
+
+    // The print dialog previews the report's first page; closed, it keeps its place.
+    QString label;
+    QTimer::singleShot(0, &win, [&] {
+        auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        label = dialog->pageLabel()->text();
+        dialog->move(30, 40);
+        dialog->reject();
+    });
+    win.PrintPressed();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Страница 1/"))) << label.toStdString();
+    EXPECT_NE(label, QStringLiteral("Страница 1/0"));
+    EXPECT_EQ(core::SettingsFile(w.dir / "Config.ini").readInt("PrintForm", "Top", 0), 40);
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
 }

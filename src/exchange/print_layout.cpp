@@ -1,0 +1,155 @@
+#include "exchange/print_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "exchange/workbook.h"
+
+namespace tv::exchange {
+namespace {
+
+using analysis::ReportTab;
+
+constexpr std::string_view kLongHeader = "Продолжительность";
+constexpr std::string_view kLongHeaderBroken = "Продолжи- тельность";
+
+class Pages {
+  public:
+    Pages(const PageMargins& m, int contentBottom, int numberHeight)
+        : margins_(m), contentBottom_(contentBottom), numberHeight_(numberHeight) {
+        pages_.emplace_back();
+        y = m.top;
+    }
+
+    // Starts a new page when `height` does not fit above the page number's band; a page that has
+    // nothing yet takes whatever comes, so that a row taller than a page cannot go on for ever.
+    void fit(int height) {
+        if (y + height + numberHeight_ > contentBottom_ && y > margins_.top) {
+            pages_.emplace_back();
+            y = margins_.top;
+        }
+    }
+    PrintPage& page() { return pages_.back(); }
+    std::vector<PrintPage> take() { return std::move(pages_); }
+
+    int y = 0;
+
+  private:
+    PageMargins margins_;
+    int contentBottom_;
+    int numberHeight_;
+    std::vector<PrintPage> pages_;
+};
+
+}  // namespace
+
+int Clamped(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
+
+PageMargins MarginsOf(const PrintSettings& s, const PageGeometry& page) {
+    const double across = page.width / 210.0, down = page.height / 297.0;
+    const auto px = [](int mm, double scale, int offset) {
+        return std::max(0, static_cast<int>(std::lround(mm * scale)) - offset);
+    };
+    return {px(s.leftMm, across, page.offsetX), px(s.topMm, down, page.offsetY),
+            px(s.rightMm, across, page.offsetX), px(s.bottomMm, down, page.offsetY)};
+}
+
+std::string PageNumberText(int page, int count) {
+    return "Страница " + std::to_string(page) + " из " + std::to_string(count);
+}
+
+std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
+                                    const analysis::ReportTabs& tabs, const PrintSettings& s,
+                                    const PageGeometry& geometry, TextMeasure& measure) {
+    const PageMargins m = MarginsOf(s, geometry);
+    const int contentWidth = geometry.width - m.left - m.right;
+    const int contentBottom = geometry.height - m.bottom;
+    const int rowHeight = 3 * measure.lineHeight(s.tableFont);
+    const int nameHeight = 3 * measure.lineHeight(s.tableHeadFont);
+    const int numberHeight =
+        s.pageNumbers ? static_cast<int>(std::lround(measure.lineHeight(kPageNumberFont) * 1.2))
+                      : 0;
+    Pages pages(m, contentBottom, numberHeight);
+
+    const std::string title = ReportTitle(heading);
+    const int titleHeight = measure.wrappedHeight(title, contentWidth, s.headFont);
+    pages.page().texts.push_back({{m.left, m.top, m.left + contentWidth, m.top + titleHeight},
+                                  title,
+                                  s.headFont,
+                                  TextPlacement::kWrapped});
+    pages.y = m.top + titleHeight + 4;
+
+    for (ReportTab tab : tabs.visibleTabs()) {
+        const analysis::ReportTable& table = tabs.table(tab);
+        pages.fit(nameHeight + rowHeight);
+        pages.page().texts.push_back(
+            {{m.left, pages.y, m.left + contentWidth, pages.y + nameHeight},
+             std::string(analysis::TabLayout(tab).caption),
+             s.tableHeadFont,
+             TextPlacement::kLeftMiddle});
+        pages.y += nameHeight;
+
+        const std::vector<double> shares = analysis::ColumnShares(tab);
+        std::vector<int> widths;
+        int tableWidth = 0;
+        for (double share : shares) {
+            widths.push_back(static_cast<int>(std::lround(contentWidth * share)));
+            tableWidth += widths.back() - 1;
+        }
+        for (size_t r = 0; r < table.rowCount(); ++r) {
+            // The first row was measured with the caption: they stay together even when the row
+            // alone is taller than a page.
+            if (r > 0) pages.fit(rowHeight);
+            const analysis::ReportRow& row = table.row(r);
+            const bool marked =
+                r > 0 && !row.joined &&
+                analysis::ReportRowBackground(tab, r, row.colour) == analysis::kGreenHeader;
+            int x = m.left;
+            for (size_t c = 0; c < widths.size(); ++c) {
+                const bool merged = r > 0 && row.joined;
+                const std::string& text = row.cells[c];
+                PrintBox box{{x, pages.y, merged ? m.left + tableWidth + 1 : x + widths[c],
+                              pages.y + rowHeight},
+                             std::nullopt};
+                if (merged && text != analysis::kNothingFound) box.fill = kPrintMergedFill;
+                if (r == 0) box.fill = kPrintHeaderFill;
+                if (marked) box.fill = kPrintMergedFill;
+                pages.page().boxes.push_back(box);
+                if (!text.empty()) {
+                    if (measure.textWidth(text, s.tableFont) > box.rect.width() - 2) {
+                        const std::string shown(text == kLongHeader ? kLongHeaderBroken : text);
+                        const int h = measure.wrappedHeight(shown, box.rect.width(), s.tableFont);
+                        const int top = box.rect.top + rowHeight / 2 - h / 2;
+                        pages.page().texts.push_back({{box.rect.left, top, box.rect.right,
+                                                       std::max(top + h, box.rect.bottom)},
+                                                      shown,
+                                                      s.tableFont,
+                                                      TextPlacement::kWrapped});
+                    } else {
+                        pages.page().texts.push_back(
+                            {box.rect, text, s.tableFont, TextPlacement::kCentred});
+                    }
+                }
+                x += widths[c] - 1;
+                if (merged) break;
+            }
+            pages.y += rowHeight - 1;
+        }
+    }
+
+    std::vector<PrintPage> out = pages.take();
+    if (s.pageNumbers) {
+        const int count = static_cast<int>(out.size());
+        for (int p = 0; p < count; ++p)
+            out[static_cast<size_t>(p)].texts.push_back(
+                {{m.left, contentBottom - numberHeight, m.left + contentWidth, contentBottom},
+                 PageNumberText(p + 1, count),
+                 kPageNumberFont,
+                 TextPlacement::kBottomRight});
+    }
+    return out;
+}
+
+}  // namespace tv::exchange

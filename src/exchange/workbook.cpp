@@ -1,0 +1,177 @@
+#include "exchange/workbook.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "core/datetime.h"
+
+namespace tv::exchange {
+namespace {
+
+using analysis::ReportTab;
+
+// Code points of a UTF-8 text; a stray byte counts as one.
+std::vector<char32_t> Decode(std::string_view s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        if (i + n > s.size()) n = 1;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(c);
+        i += n;
+    }
+    return out;
+}
+
+// Letter case as spreadsheet programs compare sheet names: Latin and Cyrillic.
+std::u32string Folded(std::string_view s) {
+    std::u32string out;
+    for (char32_t c : Decode(s)) {
+        if (c >= U'A' && c <= U'Z') c += 32;
+        if (c >= 0x410 && c <= 0x42F) c += 32;
+        if (c == 0x401) c = 0x451;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string Minutes(core::DateTime t) {
+    return core::FormatDateTime(t).substr(0, 16);  // "dd.mm.yyyy hh:nn"
+}
+
+std::string FileMinutes(core::DateTime t) {
+    const core::DateTimeFields f = core::DecodeDateTime(t);
+    return fmt::format("{}-{:02}-{} {}-{:02}", f.day, f.month, f.year, f.hour, f.minute);
+}
+
+// A name without the characters a sheet name may not hold, nor blanks or apostrophes at its ends.
+std::string Cleaned(std::string_view name) {
+    std::string s(name);
+    for (char& c : s)
+        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = ' ';
+    const auto first = s.find_first_not_of(" '");
+    if (first == std::string::npos) return "Лист";
+    s = s.substr(first, s.find_last_not_of(" '") - first + 1);
+    return s;
+}
+
+}  // namespace
+
+std::string Utf8Prefix(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t n = 0; i < text.size() && n < count; ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return std::string(text.substr(0, i));
+}
+
+std::string ReportTitle(const report::ReportHeading& heading) {
+    return "Отчет по " + heading.objectName + " c " + Minutes(heading.period.from) + " по " +
+           Minutes(heading.period.to);
+}
+
+std::string SuggestedExportName(const report::ReportHeading& heading) {
+    std::string name = "Отчет по " + heading.objectName + " c " + FileMinutes(heading.period.from) +
+                       " по " + FileMinutes(heading.period.to);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+bool Exported(ReportTab tab) {
+    return tab != ReportTab::kContainers;
+}
+
+std::string_view SheetBaseName(ReportTab tab) {
+    switch (tab) {
+        case ReportTab::kRoute:
+            return "Общая информация";
+        case ReportTab::kPassengers:
+            return "По пассажирам";
+        case ReportTab::kJammer:
+            return "GPS ГЛОНАСС подавитель";
+        default:
+            return analysis::TabLayout(tab).caption;
+    }
+}
+
+std::vector<std::string> UniqueSheetNames(const std::vector<std::string_view>& wanted) {
+    std::vector<std::string> names;
+    std::unordered_set<std::u32string> taken;
+    for (std::string_view w : wanted) {
+        const std::string base = Utf8Prefix(Cleaned(w), kMaxSheetNameLength);
+        std::string name = base;
+        for (int n = 2; taken.count(Folded(name)); ++n) {
+            const std::string suffix = fmt::format(" ({})", n);
+            std::string cut = Utf8Prefix(base, kMaxSheetNameLength - suffix.size());
+            cut.erase(cut.find_last_not_of(' ') + 1);
+            name = cut + suffix;
+        }
+        taken.insert(Folded(name));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
+    std::vector<ReportTab> shown;
+    for (ReportTab tab : tabs.visibleTabs())
+        if (Exported(tab)) shown.push_back(tab);
+    std::vector<std::string_view> wanted;
+    for (ReportTab tab : shown) wanted.push_back(SheetBaseName(tab));
+    const std::vector<std::string> names = UniqueSheetNames(wanted);
+
+    const std::string title = ReportTitle(heading);
+    Workbook book;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const ReportTab tab = shown[k];
+        const analysis::ReportTable& table = tabs.table(tab);
+        Sheet sheet;
+        sheet.name = names[k];
+        sheet.tab = tab;
+        sheet.columnCount = table.columnCount();
+        const auto blockRow = [&](std::string text, std::optional<Rgb> fill) {
+            SheetRow row;
+            row.merged = true;
+            row.cells.resize(sheet.columnCount);
+            row.cells[0] = {std::move(text), fill};
+            sheet.rows.push_back(std::move(row));
+        };
+        blockRow(title, kTitleFill);
+        blockRow("", std::nullopt);
+        blockRow(sheet.name, kSheetNameFill);
+        blockRow("", std::nullopt);
+        for (size_t r = 0; r < table.rowCount(); ++r) {
+            const analysis::ReportRow& source = table.row(r);
+            SheetRow row;
+            row.cells.resize(sheet.columnCount);
+            if (r > 0 && source.joined) {
+                row.merged = true;
+                const std::string& text = source.cells.front();
+                row.cells[0] = {text, text == analysis::kNothingFound
+                                          ? std::nullopt
+                                          : std::optional<Rgb>(kSectionFill)};
+            } else {
+                const bool marked = r > 0 && analysis::ReportRowBackground(tab, r, source.colour) ==
+                                                 analysis::kGreenHeader;
+                for (size_t c = 0; c < sheet.columnCount; ++c) {
+                    row.cells[c].text = source.cells[c];
+                    if (r == 0)
+                        row.cells[c].fill = kHeaderFill;
+                    else if (marked)
+                        row.cells[c].fill = kMarkedCellFill;
+                }
+            }
+            sheet.rows.push_back(std::move(row));
+        }
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+}  // namespace tv::exchange

@@ -1,0 +1,92 @@
+#include "exchange/xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <string>
+
+namespace tv::exchange {
+namespace {
+
+// One cell format per fill: centred both ways, wrapped.
+class Formats {
+  public:
+    explicit Formats(lxw_workbook* book) : book_(book) {}
+
+    lxw_format* get(const std::optional<Rgb>& fill) {
+        const int key = fill ? (fill->r << 16) | (fill->g << 8) | fill->b : -1;
+        auto it = formats_.find(key);
+        if (it != formats_.end()) return it->second;
+        lxw_format* f = workbook_add_format(book_);
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_text_wrap(f);
+        if (fill) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, static_cast<lxw_color_t>(key));
+        }
+        formats_.emplace(key, f);
+        return f;
+    }
+
+  private:
+    lxw_workbook* book_;
+    std::map<int, lxw_format*> formats_;
+};
+
+bool WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats,
+                std::string_view password) {
+    const auto last = static_cast<lxw_col_t>(sheet.columnCount - 1);
+    if (worksheet_set_column(ws, 0, last, kXlsxColumnWidth, nullptr) != LXW_NO_ERROR) return false;
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        const SheetRow& row = sheet.rows[r];
+        const auto rr = static_cast<lxw_row_t>(r);
+        lxw_error e = LXW_NO_ERROR;
+        if (row.merged && last > 0) {
+            const SheetCell& cell = row.cells.front();
+            e = worksheet_merge_range(ws, rr, 0, rr, last, cell.text.c_str(),
+                                      formats.get(cell.fill));
+        } else {
+            for (size_t c = 0; c < row.cells.size() && e == LXW_NO_ERROR; ++c) {
+                const SheetCell& cell = row.cells[c];
+                e = worksheet_write_string(ws, rr, static_cast<lxw_col_t>(c), cell.text.c_str(),
+                                           formats.get(cell.fill));
+            }
+        }
+        if (e != LXW_NO_ERROR) return false;
+    }
+    // As the sheets were always protected: drawing objects and scenarios locked, the formatting of
+    // cells, columns and rows left to the reader.
+    lxw_protection protection{};
+    protection.objects = 1;
+    protection.scenarios = 1;
+    protection.format_cells = 1;
+    protection.format_columns = 1;
+    protection.format_rows = 1;
+    const std::string pw(password);
+    worksheet_protect(ws, pw.c_str(), &protection);
+    return true;
+}
+
+}  // namespace
+
+WriteFailure WriteXlsx(const Workbook& book, const std::filesystem::path& path,
+                       std::string_view password) {
+    lxw_workbook* wb = workbook_new(path.c_str());
+    if (!wb) return WriteFailure::kStart;
+    Formats formats(wb);
+    for (const Sheet& sheet : book.sheets) {
+        lxw_worksheet* ws = sheet.columnCount > 0 && workbook_validate_sheet_name(
+                                                         wb, sheet.name.c_str()) == LXW_NO_ERROR
+                                ? workbook_add_worksheet(wb, sheet.name.c_str())
+                                : nullptr;
+        if (!ws || !WriteSheet(ws, sheet, formats, password)) {
+            // Closing is the only way to free the workbook; its file goes with the failure.
+            workbook_close(wb);
+            return WriteFailure::kSheet;
+        }
+    }
+    return workbook_close(wb) == LXW_NO_ERROR ? WriteFailure::kNone : WriteFailure::kSave;
+}
+
+}  // namespace tv::exchange

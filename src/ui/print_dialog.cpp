@@ -1,0 +1,227 @@
+#include "ui/print_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "exchange/workbook.h"
+#include "ui/print_painter.h"
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+namespace {
+
+using window::PrintField;
+
+// The preview draws an A4 page at this resolution; the printer and the PDF use their own.
+constexpr int kPreviewDpi = 150;
+constexpr int kPreviewWidth = 210, kPreviewHeight = 297;
+
+}  // namespace
+
+std::vector<std::string> SystemPrinters() {
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+    return names;
+}
+
+PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHeading& heading,
+                         const analysis::ReportTabs& tabs, EditorFiles files, core::Prompt& prompt,
+                         QWidget* parent)
+    : QDialog(parent),
+      model_(model),
+      heading_(heading),
+      tabs_(tabs),
+      files_(std::move(files)),
+      prompt_(prompt) {
+    setWindowTitle(QStringLiteral("Параметры печати"));
+
+    auto* previewGroup = new QGroupBox(QStringLiteral("Предварительный просмотр"));
+    preview_ = new QLabel;
+    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview_->setFrameShape(QFrame::Box);
+    preview_->installEventFilter(this);
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setMinimum(1);
+    slider_->setMaximum(1);
+    pageLabel_ = new QLabel(QStringLiteral("Страница 0/0"));
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    auto* pv = new QVBoxLayout(previewGroup);
+    pv->addWidget(preview_, 0, Qt::AlignHCenter);
+    pv->addWidget(slider_);
+    pv->addWidget(pageLabel_);
+
+    auto spin = [this](PrintField f) {
+        auto* s = new QSpinBox;
+        // Wider than the field's limits: a typed value out of them is corrected, not refused.
+        s->setRange(-999, 999);
+        s->setValue(model_.value(f));
+        fields_[static_cast<size_t>(f)] = s;
+        return s;
+    };
+    auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"));
+    printers_ = new QComboBox;
+    for (const auto& p : model_.printers()) printers_->addItem(Q(p));
+    printers_->setCurrentIndex(static_cast<int>(model_.printerIndex()));
+    auto* pg = new QGridLayout(printerGroup);
+    pg->addWidget(new QLabel(QStringLiteral("Принтер")), 0, 0);
+    pg->addWidget(printers_, 0, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Количество копий")), 1, 0);
+    pg->addWidget(spin(PrintField::kCopies), 1, 1);
+
+    auto* marginGroup = new QGroupBox(QStringLiteral("Поля печати"));
+    auto* mg = new QGridLayout(marginGroup);
+    const std::pair<PrintField, const char*> margins[] = {{PrintField::kLeft, "Левое"},
+                                                          {PrintField::kTop, "Верхнее"},
+                                                          {PrintField::kRight, "Правое"},
+                                                          {PrintField::kBottom, "Нижнее"}};
+    int row = 0;
+    for (const auto& [f, label] : margins) {
+        mg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
+        mg->addWidget(spin(f), row, 1);
+        mg->addWidget(new QLabel(QStringLiteral("мм")), row++, 2);
+    }
+    auto* fontGroup = new QGroupBox(QStringLiteral("Размеры шрифтов"));
+    auto* fg = new QGridLayout(fontGroup);
+    const std::pair<PrintField, const char*> fonts[] = {
+        {PrintField::kTableFont, "Таблица"},
+        {PrintField::kHeadFont, "Заголовок"},
+        {PrintField::kTableHeadFont, "Название таблицы"}};
+    row = 0;
+    for (const auto& [f, label] : fonts) {
+        fg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
+        fg->addWidget(spin(f), row++, 1);
+    }
+    auto* moreGroup = new QGroupBox(QStringLiteral("Дополнительно"));
+    numbering_ = new QCheckBox(QStringLiteral("Нумерация страниц"));
+    numbering_->setChecked(model_.settings().pageNumbers);
+    (new QVBoxLayout(moreGroup))->addWidget(numbering_);
+
+    print_ = new QPushButton(QStringLiteral("Печать"));
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(print_);
+    buttons->addWidget(cancel);
+
+    auto* side = new QVBoxLayout;
+    for (QWidget* g : {printerGroup, marginGroup, fontGroup, moreGroup}) side->addWidget(g);
+    side->addStretch();
+    side->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(previewGroup);
+    layout->addLayout(side);
+
+    connect(printers_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!ready_ || index < 0) return;
+        model_.ChoosePrinter(static_cast<size_t>(index));
+        DrawPreview();
+    });
+    connect(slider_, &QSlider::valueChanged, this, [this](int page) {
+        if (!ready_) return;
+        model_.SelectPage(page);
+        DrawPreview();
+    });
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        QSpinBox* s = fields_[i];
+        const auto f = static_cast<PrintField>(i);
+        connect(s, &QSpinBox::valueChanged, this, [this, s, f](int value) {
+            if (!ready_) return;
+            const bool redraw = model_.Type(f, std::to_string(value));
+            if (model_.value(f) != value) {
+                QSignalBlocker block(s);
+                s->setValue(model_.value(f));
+            }
+            if (redraw) DrawPreview();
+        });
+    }
+    connect(numbering_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!ready_) return;
+        model_.SetPageNumbers(on);
+        DrawPreview();
+    });
+    connect(print_, &QPushButton::clicked, this, [this] {
+        if (PrintReport()) accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    DrawPreview();
+    ready_ = true;
+}
+
+void PrintDialog::DrawPreview() {
+    const int dpm = static_cast<int>(kPreviewDpi / 0.0254 + 0.5);
+    QImage page(kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254, QImage::Format_RGB32);
+    page.setDotsPerMeterX(dpm);
+    page.setDotsPerMeterY(dpm);
+    page.fill(Qt::white);
+    DeviceTextMeasure measure(&page);
+    const auto pages = exchange::LayOutReport(heading_, tabs_, model_.settings(),
+                                              {page.width(), page.height()}, measure);
+    model_.SetPageCount(static_cast<int>(pages.size()));
+    {
+        QPainter painter(&page);
+        PaintPrintPage(painter, pages[static_cast<size_t>(model_.selectedPage() - 1)]);
+    }
+    preview_->setPixmap(QPixmap::fromImage(page.scaled(
+        kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    QSignalBlocker block(slider_);
+    slider_->setMaximum(model_.pageCount());
+    slider_->setValue(model_.selectedPage());
+    pageLabel_->setText(Q(model_.pageLabel()));
+}
+
+bool PrintDialog::PrintReport() {
+    if (model_.pdfChosen()) {
+        const std::string name = exchange::SuggestedExportName(heading_) + ".pdf";
+        std::filesystem::path path =
+            files_.choose(this, QStringLiteral("Печать в PDF"), QDir::home().filePath(Q(name)),
+                          QStringLiteral(".pdf (*.pdf);;Все файлы (*)"), true);
+        if (path.empty()) return false;
+        if (!path.has_extension()) path += ".pdf";
+        if (WriteReportPdf(path, heading_, tabs_, model_.settings()) > 0) return true;
+        prompt_.message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл");
+        return false;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setCopyCount(model_.settings().copies);
+    printer.setDocName(Q(exchange::ReportTitle(heading_)));
+    printer.setFullPage(false);
+    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        prompt_.message(core::PromptIcon::kError, "Ошибка", "Ошибка печати");
+        return false;
+    }
+    PaintReport(painter, printer, {printer.width(), printer.height(), paint.left(), paint.top()},
+                heading_, tabs_, model_.settings());
+    painter.end();
+    return true;
+}
+
+bool PrintDialog::eventFilter(QObject* watched, QEvent* e) {
+    // The wheel over the page turns the pages: the slider takes the focus when the mouse comes.
+    if (watched == preview_ && e->type() == QEvent::Enter) slider_->setFocus();
+    return QDialog::eventFilter(watched, e);
+}
+
+void PrintDialog::done(int result) {
+    model_.Close(y(), x());
+    QDialog::done(result);
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,70 @@
+#pragma once
+// "Параметры печати": a preview of one page at a time with its slider, the printer (the system's
+// printers and "PDF"), copies, margins, font sizes and page numbering; "Печать" prints the report
+// of the shown object through the same page layout and painter as the preview.
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+#include "analysis/report_tabs.h"
+#include "core/prompt.h"
+#include "report/report_output.h"
+#include "ui/editor_dialogs.h"
+#include "window/print_dialog_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace tv::ui {
+
+// The printers of the system (CUPS through Qt's print support).
+std::vector<std::string> SystemPrinters();
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+  public:
+    PrintDialog(window::PrintDialogModel& model, const report::ReportHeading& heading,
+                const analysis::ReportTabs& tabs, EditorFiles files, core::Prompt& prompt,
+                QWidget* parent = nullptr);
+
+    QLabel* preview() const { return preview_; }
+    QSlider* pageSlider() const { return slider_; }
+    QLabel* pageLabel() const { return pageLabel_; }
+    QComboBox* printerBox() const { return printers_; }
+    QSpinBox* field(window::PrintField f) const { return fields_[static_cast<size_t>(f)]; }
+    QCheckBox* numbering() const { return numbering_; }
+    QPushButton* printButton() const { return print_; }
+
+    // Lays out the report for the chosen output and shows the selected page.
+    void DrawPreview();
+    // Prints on the chosen printer, or writes the PDF file the user names. False when nothing was
+    // printed (cancelled or failed, after saying so).
+    bool PrintReport();
+
+  protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    window::PrintDialogModel& model_;
+    report::ReportHeading heading_;
+    const analysis::ReportTabs& tabs_;
+    EditorFiles files_;
+    core::Prompt& prompt_;
+    bool ready_ = false;
+
+    QLabel* preview_;
+    QSlider* slider_;
+    QLabel* pageLabel_;
+    QComboBox* printers_;
+    std::array<QSpinBox*, 8> fields_{};
+    QCheckBox* numbering_;
+    QPushButton* print_;
+};
+
+}  // namespace tv::ui

@@ -1,0 +1,115 @@
+#include "ui/print_painter.h"
+
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <climits>
+
+#include "exchange/workbook.h"
+#include "exchange/workbook_export.h"
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+namespace {
+
+int Flags(exchange::TextPlacement placement) {
+    switch (placement) {
+        case exchange::TextPlacement::kWrapped:
+            return Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        case exchange::TextPlacement::kLeftMiddle:
+            return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        case exchange::TextPlacement::kBottomRight:
+            return Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine;
+        default:
+            return Qt::AlignCenter | Qt::TextSingleLine;
+    }
+}
+
+QRect ToQRect(const exchange::PrintRect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+}  // namespace
+
+QFont PrintFont(int points) {
+    QFont f;
+    f.setPointSize(points);
+    return f;
+}
+
+int DeviceTextMeasure::lineHeight(int points) {
+    return QFontMetrics(PrintFont(points), device_).height();
+}
+
+int DeviceTextMeasure::textWidth(std::string_view text, int points) {
+    return QFontMetrics(PrintFont(points), device_).horizontalAdvance(Q(text));
+}
+
+int DeviceTextMeasure::wrappedHeight(std::string_view text, int width, int points) {
+    return QFontMetrics(PrintFont(points), device_)
+        .boundingRect(QRect(0, 0, width, INT_MAX / 4), Qt::AlignHCenter | Qt::TextWordWrap, Q(text))
+        .height();
+}
+
+void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page) {
+    // One device pixel, whatever the device's resolution.
+    QPen border(Qt::black);
+    border.setCosmetic(true);
+    border.setWidth(1);
+    for (const exchange::PrintBox& box : page.boxes) {
+        const QRect r = ToQRect(box.rect);
+        painter.fillRect(r, box.fill ? ToQColor(*box.fill) : QColor(Qt::white));
+        painter.setPen(border);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(Qt::black);
+    for (const exchange::PrintText& text : page.texts) {
+        painter.setFont(PrintFont(text.points));
+        painter.drawText(ToQRect(text.rect), Flags(text.placement), Q(text.text));
+    }
+}
+
+int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
+                const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                const exchange::PrintSettings& settings) {
+    DeviceTextMeasure measure(&device);
+    const std::vector<exchange::PrintPage> pages =
+        exchange::LayOutReport(heading, tabs, settings, page, measure);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) device.newPage();
+        PaintPrintPage(painter, pages[p]);
+    }
+    return static_cast<int>(pages.size());
+}
+
+int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
+                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings) {
+    const std::filesystem::path partial = exchange::PartialFilePath(path);
+    int pages = 0;
+    {
+        QPdfWriter writer(QString::fromStdString(partial.string()));
+        writer.setCreator(QStringLiteral("Tankview"));
+        writer.setTitle(Q(exchange::ReportTitle(heading)));
+        writer.setResolution(300);
+        // The margins are the report's own: the whole sheet is the printable area.
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading, tabs,
+                                settings);
+            if (!painter.end()) pages = 0;
+        }
+    }
+    std::error_code ec;
+    if (pages > 0 && std::filesystem::exists(partial, ec)) {
+        std::filesystem::rename(partial, path, ec);
+        if (!ec) return pages;
+    }
+    std::filesystem::remove(partial, ec);
+    return 0;
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The one painter of the printed report: the pages of the layout drawn on any Qt paint device,
+// the preview's image, a printer or a PDF file.
+#include <QFont>
+
+#include <filesystem>
+#include <vector>
+
+#include "exchange/print_layout.h"
+
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+namespace tv::ui {
+
+// Text sizes of the default font on a device, in its pixels.
+class DeviceTextMeasure : public exchange::TextMeasure {
+  public:
+    explicit DeviceTextMeasure(QPaintDevice* device) : device_(device) {}
+    int lineHeight(int points) override;
+    int textWidth(std::string_view text, int points) override;
+    int wrappedHeight(std::string_view text, int width, int points) override;
+
+  private:
+    QPaintDevice* device_;
+};
+
+QFont PrintFont(int points);
+
+// Draws one page with the painter's origin at the printable area's top left.
+void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page);
+
+// Lays out the report for the device's page and draws every page on it, starting a new page for
+// each but the first (the painter must be active on the device). The number of pages drawn.
+int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
+                const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                const exchange::PrintSettings& settings);
+
+// The report as a PDF of A4 portrait pages, written beside the target and renamed over it when
+// complete. The number of pages, or 0 when the file could not be written.
+int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
+                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings);
+
+}  // namespace tv::ui

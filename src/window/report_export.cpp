@@ -1,0 +1,51 @@
+#include "window/report_export.h"
+
+#include "exchange/workbook.h"
+#include "window/main_window_model.h"
+
+namespace tv::window {
+
+using exchange::ExportTarget;
+
+ExportDialog ExportDialogOf(ExportTarget target, const report::ReportHeading& heading) {
+    const std::string ext(exchange::kExportExtensions[static_cast<size_t>(target)]);
+    return {"Экспорт отчета", exchange::SuggestedExportName(heading),
+            "." + ext + " (*." + ext + ");;Все файлы (*)", ext};
+}
+
+std::filesystem::path WithExportExtension(const std::filesystem::path& chosen,
+                                          ExportTarget target) {
+    if (chosen.has_extension()) return chosen;
+    std::filesystem::path p = chosen;
+    p += "." + std::string(exchange::kExportExtensions[static_cast<size_t>(target)]);
+    return p;
+}
+
+report::ReportHeading ShownReportHeading(const MainWindowModel& model) {
+    report::ReportHeading heading;
+    if (model.selected() >= 0) {
+        const auto& entry = model.objects().at(static_cast<size_t>(model.selected()));
+        heading.objectId = entry.ID;
+        heading.objectName = entry.Name;
+    }
+    heading.period = {model.periodStart(), model.periodEnd()};
+    return heading;
+}
+
+bool HasExportableTab(const MainWindowModel& model) {
+    if (model.selected() < 0) return false;
+    for (analysis::ReportTab tab : model.report().tabs.visibleTabs())
+        if (exchange::Exported(tab)) return true;
+    return false;
+}
+
+bool TellExportResult(ExportTarget target, int result, core::Prompt& prompt) {
+    if (result != exchange::kExportDone) {
+        prompt.message(core::PromptIcon::kError, "Ошибка", exchange::ExportMessage(target, result));
+        return false;
+    }
+    return prompt.ask(core::PromptIcon::kQuestion, "Готово", exchange::kExportDoneQuestion) ==
+           core::PromptAnswer::kYes;
+}
+
+}  // namespace tv::window

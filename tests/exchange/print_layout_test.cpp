@@ -1,0 +1,204 @@
+#include "exchange/print_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "core/datetime.h"
+
+namespace tv::exchange {
+namespace {
+
+using analysis::ReportTab;
+
+// Every character as wide as its font's points, lines twice as high; lines broken at blanks.
+class FixedMeasure : public TextMeasure {
+  public:
+    int lineHeight(int points) override { return 2 * points; }
+    int textWidth(std::string_view text, int points) override {
+        return static_cast<int>(report::TextWidth(text)) * points;
+    }
+    int wrappedHeight(std::string_view text, int width, int points) override {
+        int lines = 1, used = 0;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t next = text.find(' ', i);
+            if (next == std::string_view::npos) next = text.size();
+            const int w = textWidth(text.substr(i, next - i), points);
+            if (used > 0 && used + points + w > width) {
+                ++lines;
+                used = w;
+            } else {
+                used += (used > 0 ? points : 0) + w;
+            }
+            i = next + 1;
+        }
+        return lines * lineHeight(points);
+    }
+};
+
+report::ReportHeading Heading() {
+    return {1, "Автобус", {*core::ParseDateTime("01.03.2026"), *core::ParseDateTime("08.03.2026")}};
+}
+
+// A page of 2100 × 2970 pixels: 10 pixels to the millimetre.
+constexpr PageGeometry kA4{2100, 2970};
+
+analysis::ReportTabs TripsWith(int rows) {
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    auto& t = tabs.table(ReportTab::kTrips);
+    for (int i = 0; i < rows; ++i) t.writeRow({std::to_string(i), "b", "c", "d", "e"});
+    return tabs;
+}
+
+// The texts of a page, in order.
+std::vector<std::string> Texts(const PrintPage& page) {
+    std::vector<std::string> out;
+    for (const PrintText& t : page.texts) out.push_back(t.text);
+    return out;
+}
+
+TEST(PrintLayout, MarginsInDevicePixels) {
+    struct Case {
+        PageGeometry page;
+        int mm;
+        int left, top;
+    } cases[] = {
+        {{4960, 7016}, 10, 236, 236},          // 10 × 4960 ÷ 210 = 236.19
+        {{4960, 7016, 50, 40}, 10, 186, 196},  // less the printer's offsets
+        {{4960, 7016, 500, 500}, 10, 0, 0},    // never below 0
+        {kA4, 50, 500, 500},
+    };
+    for (const Case& c : cases) {
+        PrintSettings s;
+        s.leftMm = s.topMm = s.rightMm = s.bottomMm = c.mm;
+        const PageMargins m = MarginsOf(s, c.page);
+        EXPECT_EQ(m.left, c.left);
+        EXPECT_EQ(m.right, c.left);
+        EXPECT_EQ(m.top, c.top);
+        EXPECT_EQ(m.bottom, c.top);
+    }
+}
+
+TEST(PrintLayout, ALongTableRunsOnToTheNextPagesWithoutItsHeaderAgain) {
+    FixedMeasure measure;
+    const PrintSettings s;  // rows of 3 × 20 pixels, page number band of 24
+    const auto pages = LayOutReport(Heading(), TripsWith(100), s, kA4, measure);
+    ASSERT_EQ(pages.size(), 3u);
+    int rowsSeen = 0, headers = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        for (const PrintBox& b : pages[p].boxes) {
+            EXPECT_LE(b.rect.bottom, 2970 - 100 - 24) << p;  // above the page number's band
+            EXPECT_GE(b.rect.top, 100);
+        }
+        for (const PrintText& t : pages[p].texts) {
+            if (t.text == "Начало") ++headers;
+            if (t.text == "b") ++rowsSeen;
+        }
+        // Each page's number at its bottom right.
+        const PrintText& number = pages[p].texts.back();
+        EXPECT_EQ(number.text, PageNumberText(static_cast<int>(p) + 1, 3));
+        EXPECT_EQ(number.placement, TextPlacement::kBottomRight);
+        EXPECT_EQ(number.rect.bottom, 2970 - 100);
+    }
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(rowsSeen, 100);
+    EXPECT_EQ(Texts(pages[0])[0], "Отчет по Автобус c 01.03.2026 00:00 по 08.03.2026 00:00");
+    EXPECT_EQ(Texts(pages[0])[1], "Поездки");
+    // The next page goes on with the next row, at the top margin.
+    EXPECT_EQ(pages[1].boxes.front().rect.top, 100);
+}
+
+TEST(PrintLayout, MarginsFontsAndNumberingChangeThePageCount) {
+    FixedMeasure measure;
+    const analysis::ReportTabs tabs = TripsWith(100);
+    struct Case {
+        int mm, font;
+        bool numbers;
+        size_t pages;
+    } cases[] = {
+        {10, 10, true, 3},                    // 2770 pixels of 59-pixel rows
+        {50, 10, true, 4},                    // wide margins
+        {1, 10, true, 3},  {10, 5, true, 2},  // small rows
+        {10, 20, true, 5},                    // large rows
+        {10, 1, false, 1},                    // nothing reserved for the number
+    };
+    for (const Case& c : cases) {
+        PrintSettings s;
+        s.leftMm = s.topMm = s.rightMm = s.bottomMm = c.mm;
+        s.tableFont = c.font;
+        s.pageNumbers = c.numbers;
+        const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure);
+        EXPECT_EQ(pages.size(), c.pages) << c.mm << " mm, " << c.font << " pt";
+        if (!c.numbers) {
+            for (const PrintPage& p : pages)
+                EXPECT_EQ(Texts(p).back().rfind("Страница", 0), std::string::npos);
+        }
+    }
+}
+
+TEST(PrintLayout, ARowTallerThanThePageStillEnds) {
+    FixedMeasure measure;
+    PrintSettings s;
+    s.tableFont = 20;  // rows of 120 pixels, and 24 for the number, on 140 between the margins
+    const auto pages = LayOutReport(Heading(), TripsWith(3), s, {210, 150}, measure);
+    // The title's page, then one page per row (the header row first).
+    EXPECT_EQ(pages.size(), 1u + 4u);
+    for (size_t p = 1; p < pages.size(); ++p) EXPECT_EQ(pages[p].boxes.size(), 5u) << p;
+}
+
+TEST(PrintLayout, ACaptionGoesToTheNextPageWithItsFirstRow) {
+    FixedMeasure measure;
+    const PrintSettings s;
+    analysis::ReportTabs tabs = TripsWith(43);
+    tabs.show(ReportTab::kRefuels);
+    tabs.table(ReportTab::kRefuels).writeRow({"x", "y", "z"});
+    // Trips end 44 rows of 59 pixels below their caption: too low for the next caption and a row.
+    const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Texts(pages[1])[0], "Заправки");
+    EXPECT_EQ(pages[1].texts[0].rect.top, 100);
+    EXPECT_EQ(pages[1].texts[0].placement, TextPlacement::kLeftMiddle);
+}
+
+TEST(PrintLayout, MergedRowsFillsAndWrappedHeaders) {
+    FixedMeasure measure;
+    PrintSettings s;
+    s.pageNumbers = false;
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    tabs.show(ReportTab::kDrains);
+    auto& trips = tabs.table(ReportTab::kTrips);
+    trips.writeRow({"Всего", "", "1 ч 00 мин", "", ""});  // the window's money-green row
+    trips.writeSection("ДУТ 100200");
+    tabs.table(ReportTab::kDrains).writeNothingFound();
+    // A narrow page: "Продолжительность" (17 × 10 pixels) does not fit 20 % of 724.
+    const auto pages = LayOutReport(Heading(), tabs, s, {800, 29700}, measure);
+    ASSERT_EQ(pages.size(), 1u);
+    const PrintPage& page = pages[0];
+    const int left = 38;
+
+    std::vector<std::optional<analysis::Rgb>> fills;
+    for (const PrintBox& b : page.boxes) fills.push_back(b.fill);
+    const std::optional<analysis::Rgb> none, yellow = kPrintHeaderFill, green = kPrintMergedFill;
+    EXPECT_EQ(fills, (std::vector<std::optional<analysis::Rgb>>{
+                         yellow, yellow, yellow, yellow, yellow,  // trips' header
+                         green, green, green, green, green,       // the marked first row
+                         green,                                   // the section, merged
+                         yellow, yellow, yellow,                  // drains' header
+                         none}));                                 // "Нет", merged, white
+    // A merged cell spans the whole table.
+    const PrintRect section = page.boxes[10].rect;
+    EXPECT_EQ(section.left, left);
+    EXPECT_EQ(section.right, page.boxes[4].rect.right);
+    EXPECT_EQ(page.boxes[14].rect.right, page.boxes[13].rect.right);
+
+    const auto header = std::find_if(page.texts.begin(), page.texts.end(), [](const PrintText& t) {
+        return t.text.find("тельность") != std::string::npos;
+    });
+    ASSERT_NE(header, page.texts.end());
+    EXPECT_EQ(header->text, "Продолжи- тельность");
+    EXPECT_EQ(header->placement, TextPlacement::kWrapped);
+}
+
+}  // namespace
+}  // namespace tv::exchange

@@ -1,0 +1,190 @@
+// The written files read back by readers that are not ours: openpyxl for xlsx, python's zipfile
+// and ElementTree for ods (tests/exchange/read_workbook.py, which answers in JSON).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "exchange/report_fixture.h"
+#include "exchange/workbook.h"
+#include "exchange/workbook_export.h"
+#include "support/temp_dir.h"
+
+namespace tv::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using analysis::ReportTab;
+using nlohmann::json;
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+json ReadBack(const fs::path& file, std::string_view password) {
+    const std::string command = Quoted(TANKVIEW_SYSTEM_PYTHON) + " " +
+                                Quoted(TANKVIEW_WORKBOOK_READER) + " " + Quoted(file.string()) +
+                                " " + Quoted(std::string(password));
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+    return json::parse(out, nullptr, false);
+}
+
+report::ReportHeading Heading() {
+    return test::BusHeading();
+}
+
+// The route tabs, the containers' tab that is not exported and a second "Поездки" of a
+// driving-quality sensor.
+analysis::ReportTabs Tabs() {
+    analysis::ReportTabs tabs = test::RouteTabs();
+    tabs.show(ReportTab::kContainers);
+    tabs.show(ReportTab::kTripsWithoutFuel);
+    tabs.table(ReportTab::kContainers).writeRow({"01.03.2026 10:00:00"});
+    tabs.table(ReportTab::kTripsWithoutFuel).writeRow({"  1  2", "007", "1e3"});
+    return tabs;
+}
+
+struct Format {
+    ExportTarget target;
+    const char* extension;
+    double columnWidth;  // characters in xlsx, millimetres in ods
+};
+
+class WorkbookFiles : public ::testing::TestWithParam<Format> {
+  protected:
+    fs::path Write(const std::string& name, int expected = kExportDone) {
+        const fs::path path = dir_ / (name + "." + GetParam().extension);
+        EXPECT_EQ(ExportReport(GetParam().target, Heading(), Tabs(), path), expected);
+        return path;
+    }
+    std::string_view password() const {
+        return kSheetPasswords[static_cast<size_t>(GetParam().target)];
+    }
+    test::TempDir dir_;
+};
+
+TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
+    const json book = ReadBack(Write("Отчет по Автобус 12"), password());
+    ASSERT_TRUE(book.is_object());
+    if (GetParam().target == ExportTarget::kCalc) {
+        EXPECT_TRUE(book["mimetype_first_stored"]);
+    }
+    const json& sheets = book["sheets"];
+    ASSERT_EQ(sheets.size(), 4u);
+    std::vector<std::string> names;
+    for (const json& s : sheets) {
+        names.push_back(s["name"]);
+        EXPECT_TRUE(s["protected"]) << s["name"];
+        EXPECT_TRUE(s["password_ok"]) << s["name"];
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Общая информация", "Поездки", "Стоянки", "Поездки (2)"}));
+
+    const json& trips = sheets[1];
+    EXPECT_EQ(trips["merged"], (json{"A1:E1", "A2:E2", "A3:E3", "A4:E4", "A7:E7"}));
+    for (const json& w : trips["widths"]) EXPECT_NEAR(w.get<double>(), GetParam().columnWidth, 1);
+    const json& rows = trips["rows"];
+    ASSERT_EQ(rows.size(), 8u);
+    struct Cell {
+        size_t row, column;
+        const char* text;
+        const char* fill;  // nullptr: none
+    } cells[] = {
+        {0, 0, "Отчет по Автобус 12 c 01.03.2026 08:05 по 08.03.2026 17:30", "ccffcc"},
+        {0, 4, nullptr, "ccffcc"},
+        {1, 0, nullptr, nullptr},
+        {2, 0, "Поездки", "ccffff"},
+        {4, 0, "Начало", "ffff99"},
+        {4, 2, "Продолжительность", "ffff99"},
+        {5, 2, "5 ч 07 мин", "ccffcc"},  // the row the window marks money green
+        {5, 1, nullptr, "ccffcc"},
+        {6, 0, "ДУТ 100200", "ffd75c"},  // a section title
+        {7, 4, "4.8 л/ч", nullptr},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + ":" + std::to_string(c.column));
+        const json& cell = rows[c.row][c.column];
+        if (c.text)
+            EXPECT_EQ(cell["text"], c.text);
+        else
+            EXPECT_TRUE(cell["text"].is_null() || cell["text"] == "");
+        if (c.fill)
+            EXPECT_EQ(cell["fill"], c.fill);
+        else
+            EXPECT_TRUE(cell["fill"].is_null());
+    }
+    for (const json& row : rows)
+        for (const json& cell : row) {
+            EXPECT_EQ(cell["h"], "center");
+            EXPECT_EQ(cell["v"], "center");
+            EXPECT_TRUE(cell["wrap"]);
+            EXPECT_EQ(cell["type"], "text");
+        }
+
+    // "Нет" in row 6, merged across the columns, without fill.
+    const json& stops = sheets[2];
+    EXPECT_EQ(stops["merged"].back(), "A6:E6");
+    EXPECT_EQ(stops["rows"][5][0]["text"], "Нет");
+    EXPECT_TRUE(stops["rows"][5][0]["fill"].is_null());
+
+    // Texts that look like numbers stay texts, blanks and all.
+    const json& row = sheets[3]["rows"][5];
+    EXPECT_EQ(row[0]["text"], "  1  2");
+    EXPECT_EQ(row[1]["text"], "007");
+    EXPECT_EQ(row[2]["text"], "1e3");
+}
+
+TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
+    const std::string message(ExportMessage(GetParam().target, kExportSheetFailed));
+    EXPECT_EQ(message, GetParam().target == ExportTarget::kExcel ? "Ошибка при работе сервера Excel"
+                                                                 : "Невозможно сохранить файл");
+
+    // A folder that does not exist.
+    const fs::path missing = dir_ / "нет" / (std::string("a.") + GetParam().extension);
+    const int rc = ExportReport(GetParam().target, Heading(), Tabs(), missing);
+    EXPECT_NE(rc, kExportDone);
+    EXPECT_EQ(ExportMessage(GetParam().target, rc), message);
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+
+    // A target that cannot be replaced: a folder with something in it stays as it was.
+    const fs::path folder = dir_ / (std::string("b.") + GetParam().extension);
+    fs::create_directory(folder);
+    test::WriteFileBytes(folder / "keep", "x");
+    EXPECT_NE(ExportReport(GetParam().target, Heading(), Tabs(), folder), kExportDone);
+    EXPECT_EQ(test::ReadFileBytes(folder / "keep"), "x");
+
+    // An existing file is replaced whole by a complete export.
+    const fs::path file = dir_ / (std::string("c.") + GetParam().extension);
+    test::WriteFileBytes(file, "old");
+    Write("c");
+    EXPECT_EQ(ReadBack(file, password())["sheets"].size(), 4u);
+
+    // Nothing exported: no file at all.
+    analysis::ReportTabs none;
+    none.show(ReportTab::kContainers);
+    const fs::path empty = dir_ / (std::string("d.") + GetParam().extension);
+    EXPECT_EQ(ExportReport(GetParam().target, Heading(), none, empty), kExportNoData);
+    EXPECT_EQ(ExportMessage(GetParam().target, kExportNoData), "Нет данных для экспорта");
+
+    // Only what was written is left: no temporary file beside the targets.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_.path())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{folder.filename(), file.filename()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFiles,
+                         ::testing::Values(Format{ExportTarget::kExcel, "xlsx", 30.7},
+                                           Format{ExportTarget::kCalc, "ods", 50}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+}  // namespace
+}  // namespace tv::exchange

@@ -1,0 +1,122 @@
+#include "exchange/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange/report_fixture.h"
+
+namespace tv::exchange {
+namespace {
+
+using analysis::ReportTab;
+
+using test::RouteTabs;
+
+report::ReportHeading Heading() {
+    return test::BusHeading();
+}
+
+TEST(Workbook, RouteTabsMakeThreeSheetsWithTheTitleBlock) {
+    const Workbook book = BuildWorkbook(Heading(), RouteTabs());
+    ASSERT_EQ(book.sheets.size(), 3u);
+    EXPECT_EQ(book.sheets[0].name, "Общая информация");
+    EXPECT_EQ(book.sheets[1].name, "Поездки");
+    EXPECT_EQ(book.sheets[2].name, "Стоянки");
+
+    const Sheet& trips = book.sheets[1];
+    EXPECT_EQ(trips.columnCount, 5u);
+    ASSERT_EQ(trips.rows.size(), 4 + 4u);  // title block, header and three rows
+    const std::string title = "Отчет по Автобус 12 c 01.03.2026 08:05 по 08.03.2026 17:30";
+    struct Block {
+        size_t row;
+        std::string text;
+        std::optional<Rgb> fill;
+    } block[] = {{0, title, kTitleFill},
+                 {1, "", std::nullopt},
+                 {2, "Поездки", kSheetNameFill},
+                 {3, "", std::nullopt}};
+    for (const Block& b : block) {
+        SCOPED_TRACE(b.row);
+        EXPECT_TRUE(trips.rows[b.row].merged);
+        EXPECT_EQ(trips.rows[b.row].cells.size(), 5u);
+        EXPECT_EQ(trips.rows[b.row].cells[0].text, b.text);
+        EXPECT_EQ(trips.rows[b.row].cells[0].fill, b.fill);
+    }
+    const SheetRow& header = trips.rows[kTableFirstRow];
+    EXPECT_FALSE(header.merged);
+    EXPECT_EQ(header.cells[2].text, "Продолжительность");
+    for (const SheetCell& c : header.cells) EXPECT_EQ(c.fill, kHeaderFill);
+}
+
+TEST(Workbook, SectionNothingFoundAndMarkedRows) {
+    const Workbook book = BuildWorkbook(Heading(), RouteTabs());
+    const Sheet& trips = book.sheets[1];
+    // The window marks the first trips row money green: every cell of it gets the light green.
+    const SheetRow& total = trips.rows[5];
+    EXPECT_FALSE(total.merged);
+    EXPECT_EQ(total.cells[2].text, "5 ч 07 мин");
+    for (const SheetCell& c : total.cells) EXPECT_EQ(c.fill, kMarkedCellFill);
+    // A section title: merged, gold.
+    EXPECT_TRUE(trips.rows[6].merged);
+    EXPECT_EQ(trips.rows[6].cells[0].text, "ДУТ 100200");
+    EXPECT_EQ(trips.rows[6].cells[0].fill, kSectionFill);
+    // A plain row: no fill.
+    EXPECT_FALSE(trips.rows[7].cells[0].fill);
+    EXPECT_EQ(trips.rows[7].cells[4].text, "4.8 л/ч");
+
+    // Stops found nothing: "Нет" in sheet row 6, merged, without fill.
+    const Sheet& stops = book.sheets[2];
+    ASSERT_EQ(stops.rows.size(), 6u);
+    EXPECT_TRUE(stops.rows[5].merged);
+    EXPECT_EQ(stops.rows[5].cells[0].text, "Нет");
+    EXPECT_FALSE(stops.rows[5].cells[0].fill);
+}
+
+TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {
+    analysis::ReportTabs tabs;
+    for (ReportTab t : {ReportTab::kTrips, ReportTab::kJammer, ReportTab::kContainers,
+                        ReportTab::kTripsWithoutFuel, ReportTab::kPassengers})
+        tabs.show(t);
+    const Workbook book = BuildWorkbook(Heading(), tabs);
+    std::vector<std::string> names;
+    for (const Sheet& s : book.sheets) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Поездки", "По пассажирам", "GPS ГЛОНАСС подавитель",
+                                               "Поездки (2)"}));
+    EXPECT_EQ(book.sheets[3].tab, ReportTab::kTripsWithoutFuel);
+    EXPECT_EQ(book.sheets[3].columnCount, 3u);
+
+    analysis::ReportTabs onlyContainers;
+    onlyContainers.show(ReportTab::kContainers);
+    EXPECT_TRUE(BuildWorkbook(Heading(), onlyContainers).sheets.empty());
+}
+
+TEST(Workbook, SheetNamesStayWithinTheLimitAndUnique) {
+    const std::string long31 = "Состояние выхода 1 наклона Пять";  // 31 characters
+    ASSERT_EQ(Utf8Prefix(long31, 100), long31);
+    struct Case {
+        std::vector<std::string_view> wanted;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"Состояние выхода 1", "Состояние выхода 1", "Состояние выхода 1"},
+         {"Состояние выхода 1", "Состояние выхода 1 (2)", "Состояние выхода 1 (3)"}},
+        {{long31, long31}, {long31, "Состояние выхода 1 наклона (2)"}},
+        {{"Стоянки", "СТОЯНКИ"}, {"Стоянки", "СТОЯНКИ (2)"}},  // letter case does not count
+        {{"a/b:c", "[x]", "''"}, {"a b c", "x", "Лист"}},
+        {{"Ёлка", "ёлка"}, {"Ёлка", "ёлка (2)"}},
+    };
+    for (const Case& c : cases) {
+        const auto names = UniqueSheetNames(c.wanted);
+        EXPECT_EQ(names, c.names);
+        for (const auto& n : names) EXPECT_EQ(Utf8Prefix(n, kMaxSheetNameLength), n);
+    }
+}
+
+TEST(Workbook, SuggestedFileName) {
+    EXPECT_EQ(SuggestedExportName(Heading()),
+              "Отчет по Автобус 12 c 1-03-2026 8-05 по 8-03-2026 17-30");
+    report::ReportHeading slash = Heading();
+    slash.objectName = "А/Б";
+    EXPECT_EQ(SuggestedExportName(slash).rfind("Отчет по А_Б c ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tv::exchange

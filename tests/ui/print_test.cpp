@@ -1,0 +1,156 @@
+// The printed report as a PDF, rendered back by poppler's pdftoppm and counted by pdfinfo.
+#include "ui/print_dialog.h"
+#include "ui/print_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <memory>
+
+#include "core/datetime.h"
+#include "exchange/workbook.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+
+namespace tv::ui {
+namespace {
+
+using analysis::ReportTab;
+
+std::string Output(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    return out;
+}
+
+// A grey image of pdftoppm's: its width, height and the share of pixels that are not white.
+struct Rendered {
+    int width = 0, height = 0;
+    double inked = 0;
+};
+
+Rendered Render(const std::filesystem::path& pdf, int page, const std::filesystem::path& prefix) {
+    Output("pdftoppm -gray -r 30 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+           " -singlefile '" + pdf.string() + "' '" + prefix.string() + "'");
+    // pgm: "P5\n<width> <height>\n255\n" and a byte per pixel.
+    const std::string bytes = test::ReadFileBytes(prefix.string() + ".pgm");
+    Rendered r;
+    int max = 0, consumed = 0;
+    if (sscanf(bytes.c_str(), "P5 %d %d %d%n", &r.width, &r.height, &max, &consumed) != 3) return r;
+    const std::string pixels = bytes.substr(static_cast<size_t>(consumed) + 1);
+    size_t dark = 0;
+    for (char c : pixels) dark += static_cast<unsigned char>(c) < 200;
+    r.inked = pixels.empty() ? 0 : static_cast<double>(dark) / pixels.size();
+    return r;
+}
+
+// Trips of several pages and drains that found nothing.
+analysis::ReportTabs LongReport() {
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    tabs.show(ReportTab::kDrains);
+    auto& trips = tabs.table(ReportTab::kTrips);
+    for (int i = 0; i < 120; ++i)
+        trips.writeRow(
+            {"01.03.2026 08:10:00", "01.03.2026 09:00:00", "50 мин", "4.0 л", "4.8 л/ч"});
+    tabs.table(ReportTab::kDrains).writeNothingFound();
+    return tabs;
+}
+
+const report::ReportHeading kHeading{
+    1, "Автобус", {*core::ParseDateTime("01.03.2026"), *core::ParseDateTime("08.03.2026")}};
+
+TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
+    test::TestApplication();
+    const analysis::ReportTabs tabs = LongReport();
+    const report::ReportHeading heading = kHeading;
+
+    test::TempDir dir;
+    const auto pdf = dir / "отчёт.pdf";
+    const int pages = WriteReportPdf(pdf, heading, tabs, exchange::PrintSettings{});
+    ASSERT_GT(pages, 1);
+    const std::string info = Output("pdfinfo '" + pdf.string() + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), pages);
+    // A4 at 30 dots per inch, with ink on it: the table's borders and texts.
+    const Rendered first = Render(pdf, 1, dir / "first");
+    EXPECT_EQ(first.width, 248);
+    EXPECT_EQ(first.height, 351);
+    EXPECT_GT(first.inked, 0.02);
+    // The last page holds only the rest of the table, less ink than a full one but some.
+    const Rendered last = Render(pdf, pages, dir / "last");
+    EXPECT_EQ(last.height, 351);
+    EXPECT_GT(last.inked, 0.0);
+    EXPECT_LT(last.inked, first.inked);
+
+    // A target that cannot be written: nothing is left behind.
+    EXPECT_EQ(WriteReportPdf(dir / "нет" / "a.pdf", heading, tabs, {}), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
+}
+
+TEST(PrintedReport, ThePreviewPagesFollowTheChoicesAndPdfIsAPrinter) {
+    test::TestApplication();
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    const analysis::ReportTabs tabs = LongReport();
+    test::ScriptedPrompt prompt;
+    std::vector<std::string> asked;
+    window::PrintDialogModel model(file, {"Kitchen"});
+    PrintDialog dialog(
+        model, kHeading, tabs,
+        {[&](QWidget*, const QString& title, const QString& start, const QString&, bool save) {
+            asked.push_back(title.toStdString() + "|" +
+                            std::filesystem::path(start.toStdString()).filename().string() +
+                            (save ? "" : "|open"));
+            return dir / "печать";
+        }},
+        prompt);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры печати"));
+    EXPECT_EQ(dialog.printerBox()->count(), 2);
+    const int pages = dialog.pageSlider()->maximum();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(dialog.pageLabel()->text(), QStringLiteral("Страница 1/%1").arg(pages));
+    dialog.pageSlider()->setValue(pages);
+    EXPECT_EQ(dialog.pageLabel()->text(), QStringLiteral("Страница %1/%1").arg(pages));
+    // A larger table font needs more pages; wide margins on top of it still more.
+    dialog.field(window::PrintField::kTableFont)->setValue(16);
+    const int larger = dialog.pageSlider()->maximum();
+    EXPECT_GT(larger, pages);
+    dialog.field(window::PrintField::kLeft)->setValue(80);  // past the limit: 50
+    EXPECT_EQ(dialog.field(window::PrintField::kLeft)->value(), 50);
+    // Smaller again: the selected page comes back within the pages.
+    dialog.field(window::PrintField::kTableFont)->setValue(4);
+    EXPECT_LT(dialog.pageSlider()->maximum(), pages);
+    EXPECT_EQ(dialog.pageSlider()->value(), dialog.pageSlider()->maximum());
+    dialog.numbering()->setChecked(false);
+
+    // "PDF" prints to the file the user names, with the report's name offered.
+    dialog.printerBox()->setCurrentIndex(1);
+    dialog.show();
+    dialog.printButton()->click();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Печать в PDF|" +
+                                               exchange::SuggestedExportName(kHeading) + ".pdf"}));
+    EXPECT_EQ(test::ReadFileBytes(dir / "печать.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(prompt.shown.empty());
+    // What was chosen is kept for the next time.
+    EXPECT_EQ(file.readText("Print", "PrinterName", ""), "PDF");
+    EXPECT_EQ(file.readInt("Print", "LeftIdent", 0), 50);
+    EXPECT_EQ(file.readInt("Print", "TableFontSize", 0), 4);
+    EXPECT_FALSE(file.readBool("Print", "PageNumMark", true));
+}
+
+}  // namespace
+}  // namespace tv::ui

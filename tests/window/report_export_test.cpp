@@ -1,0 +1,55 @@
+#include "window/report_export.h"
+
+#include <gtest/gtest.h>
+
+#include "core/datetime.h"
+#include "support/scripted_prompt.h"
+
+namespace tv::window {
+namespace {
+
+using exchange::ExportTarget;
+
+TEST(ReportExport, SaveDialogOffersTheTargetsFilesUnderTheReportsName) {
+    const report::ReportHeading heading{
+        3,
+        "Мусоровоз",
+        {*core::ParseDateTime("05.01.2026 00:00"), *core::ParseDateTime("12.01.2026 09:30")}};
+    const ExportDialog excel = ExportDialogOf(ExportTarget::kExcel, heading);
+    EXPECT_EQ(excel.title, "Экспорт отчета");
+    EXPECT_EQ(excel.suggestedName, "Отчет по Мусоровоз c 5-01-2026 0-00 по 12-01-2026 9-30");
+    EXPECT_EQ(excel.filter, ".xlsx (*.xlsx);;Все файлы (*)");
+    EXPECT_EQ(ExportDialogOf(ExportTarget::kCalc, heading).extension, "ods");
+
+    struct Case {
+        const char* chosen;
+        ExportTarget target;
+        const char* path;
+    } cases[] = {
+        {"/tmp/отчет", ExportTarget::kExcel, "/tmp/отчет.xlsx"},
+        {"/tmp/отчет", ExportTarget::kCalc, "/tmp/отчет.ods"},
+        {"/tmp/отчет.ods", ExportTarget::kCalc, "/tmp/отчет.ods"},
+        {"/tmp/отчет.xls", ExportTarget::kExcel, "/tmp/отчет.xls"},  // what the user typed stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithExportExtension(c.chosen, c.target), c.path);
+}
+
+TEST(ReportExport, ResultsAreToldInTheProgramsWords) {
+    test::ScriptedPrompt prompt({core::PromptAnswer::kYes, core::PromptAnswer::kNo});
+    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportNoData, prompt));
+    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportSaveFailed, prompt));
+    EXPECT_FALSE(TellExportResult(ExportTarget::kCalc, exchange::kExportSheetFailed, prompt));
+    EXPECT_TRUE(TellExportResult(ExportTarget::kCalc, exchange::kExportDone, prompt));
+    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportDone, prompt));
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{
+                                  "Ошибка|Нет данных для экспорта",
+                                  "Ошибка|Ошибка при работе сервера Excel",
+                                  "Ошибка|Невозможно сохранить файл",
+                                  "?Готово|Экспорт завершён. Открыть папку назначения?",
+                                  "?Готово|Экспорт завершён. Открыть папку назначения?",
+                              }));
+    EXPECT_EQ(prompt.shown[1].icon, core::PromptIcon::kError);
+}
+
+}  // namespace
+}  // namespace tv::window
