@@ -101,18 +101,61 @@ bool ChartsVirtual(const VirtualParameter& p) {
     return p.onChart && !p.series.empty();
 }
 
-// Writes the points of one parameter into its series.
+// The shifted times of a sensor's samples, made once for all its series that have a point at
+// every sample.
+class SharedTimes {
+  public:
+    explicit SharedTimes(std::span<const double> times) : times_(times) {}
+    std::shared_ptr<const std::vector<double>> get() {
+        if (!shifted_) {
+            auto v = std::make_shared<std::vector<double>>();
+            v->reserve(times_.size());
+            for (double t : times_) v->push_back(t + kPointShift);
+            shifted_ = std::move(v);
+        }
+        return shifted_;
+    }
+
+  private:
+    std::span<const double> times_;
+    std::shared_ptr<const std::vector<double>> shifted_;
+};
+
+// Writes the points of one parameter into its series. As long as the points are the samples in
+// order, one each, only their values are written; the times follow at the end, shared when the
+// points turned out to be every sample.
 class SeriesWriter {
   public:
-    SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times)
-        : series_(series), range_(range), times_(times) {
+    SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times,
+                 SharedTimes& shared)
+        : series_(series), range_(range), times_(times), shared_(shared) {
         // At most a point per sample, and a few black ones: a year of samples grows no copies.
-        series_.x.reserve(times.size());
         series_.y.reserve(times.size());
+    }
+    SeriesWriter(const SeriesWriter&) = delete;
+    SeriesWriter& operator=(const SeriesWriter&) = delete;
+
+    // The times of the points written, once all are.
+    void finish() {
+        if (!inOrder_) {
+            series_.x = PointTimes(std::move(x_));
+        } else if (series_.y.size() == times_.size() && !times_.empty()) {
+            series_.x = PointTimes(shared_.get());
+        } else {
+            x_.reserve(series_.y.size());
+            for (size_t i = 0; i < series_.y.size(); ++i) x_.push_back(times_[i] + kPointShift);
+            series_.x = PointTimes(std::move(x_));
+        }
     }
 
     void point(size_t i, double y) {
-        series_.x.push_back(times_[i] + kPointShift);
+        if (inOrder_ && i != series_.y.size()) {
+            // The first point that is not the next sample: the times are written out from here.
+            inOrder_ = false;
+            x_.reserve(times_.size());
+            for (size_t k = 0; k < series_.y.size(); ++k) x_.push_back(times_[k] + kPointShift);
+        }
+        if (!inOrder_) x_.push_back(times_[i] + kPointShift);
         series_.y.push_back(static_cast<float>(y));
     }
     void band(size_t i, bool on) { point(i, on ? range_.bandOn : range_.bandOff); }
@@ -130,7 +173,7 @@ class SeriesWriter {
         for (size_t i = 0; i < count(values); ++i) {
             if (values[i] == kNoCounter) continue;
             if (values[i] == 0 && previous && values[*previous] != 0) {
-                series_.blackPoints.push_back(series_.x.size());
+                series_.blackPoints.push_back(series_.y.size());
                 point(*previous, 0);
             }
             point(i, static_cast<double>(values[i]) * scale);
@@ -168,6 +211,9 @@ class SeriesWriter {
     ChartSeriesSpec& series_;
     const ChartRange& range_;
     std::span<const double> times_;
+    SharedTimes& shared_;
+    bool inOrder_ = true;
+    std::vector<double> x_;
 };
 
 void Line(ChartSeriesSpec& series, const SeriesInfo& info, bool stairs) {
@@ -285,7 +331,8 @@ void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
 void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale) {
     const VirtualSeries& s = p.series;
     const ChartRange noBands;
-    SeriesWriter w(series, noBands, s.times);
+    SharedTimes shared(s.times);
+    SeriesWriter w(series, noBands, s.times, shared);
     switch (core::KindOf(p.memberCode)) {
         case SensorKind::kFuelLevel:
             for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
@@ -303,6 +350,7 @@ void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale
         default:
             break;
     }
+    w.finish();
 }
 
 ChartSeriesSpec NewSeries(std::string title, uint32_t colour, bool visible) {
@@ -363,6 +411,13 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
 
     ChartSeriesSet set;
     set.range = MakeChartRange(largest, smallest);
+    std::vector<SharedTimes> sharedTimes;
+    sharedTimes.reserve(sensors.size() + 1);
+    for (const SensorSeries& s : sensors) sharedTimes.emplace_back(s.times);
+    SharedTimes noTimes(kNoSamples.times);
+    const auto sharedOf = [&](const ChartParameter& p) -> SharedTimes& {
+        return p.sensor < sharedTimes.size() ? sharedTimes[p.sensor] : noTimes;
+    };
     for (size_t k = 0; k < parameters.size(); ++k) {
         const ChartParameter& p = parameters[k];
         const SensorSeries& s = seriesOf(p);
@@ -375,8 +430,9 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         real[k].maximum,
                         real[k].minimum};
         ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
-        SeriesWriter writer(series, set.range, s.times);
+        SeriesWriter writer(series, set.range, s.times, sharedOf(p));
         RealSeries(series, info, writer, s, p);
+        writer.finish();
         if (series.kind != SeriesKind::kLine || series.axis == SeriesAxis::kRight) info.scale = 1;
         if (series.axis == SeriesAxis::kRight) set.range.rightAxis = true;
         info.title = series.title;

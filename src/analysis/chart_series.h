@@ -3,8 +3,11 @@
 // scale so that values of very different size share the left axis, on/off states drawn as bands
 // above and below the data, the temperature of the fuel sensors on a right axis of its own; and
 // the ranges of the axes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +49,43 @@ inline constexpr int kLinePointSize = 3;
 // Size of the container unload marks.
 inline constexpr int kContainerMarkSize = 10;
 
+// The times of a series' points (sample time + kPointShift). A year of samples on ten lines would
+// otherwise hold ten copies of one sensor's times: a series with a point at every sample of its
+// sensor shares one copy of them with the sensor's other such series; any other holds its own.
+class PointTimes {
+  public:
+    PointTimes() = default;
+    PointTimes(std::initializer_list<double> times) : own_(times) {}
+    explicit PointTimes(std::vector<double> times) : own_(std::move(times)) {}
+    explicit PointTimes(std::shared_ptr<const std::vector<double>> shared)
+        : shared_(std::move(shared)) {}
+    PointTimes& operator=(std::initializer_list<double> times) {
+        shared_.reset();
+        own_ = times;
+        return *this;
+    }
+
+    std::span<const double> span() const {
+        return shared_ ? std::span<const double>(*shared_) : std::span<const double>(own_);
+    }
+    operator std::span<const double>() const { return span(); }  // NOLINT: implicit, a view
+    size_t size() const { return span().size(); }
+    bool empty() const { return size() == 0; }
+    double operator[](size_t i) const { return span()[i]; }
+    double front() const { return span().front(); }
+    double back() const { return span().back(); }
+    const double* begin() const { return span().data(); }
+    const double* end() const { return span().data() + size(); }
+    bool shared() const { return shared_ != nullptr; }
+    friend bool operator==(const PointTimes& a, const PointTimes& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    std::shared_ptr<const std::vector<double>> shared_;
+    std::vector<double> own_;
+};
+
 struct ChartSeriesSpec {
     SeriesKind kind = SeriesKind::kLine;
     SeriesAxis axis = SeriesAxis::kLeft;
@@ -56,7 +96,7 @@ struct ChartSeriesSpec {
     bool pointsShown = false;         // circles of kLinePointSize at every point of a line
     bool downTriangles = false;       // point marks drawn as downward triangles
     int markSize = 0;                 // point marks: 0 = the chart's own size
-    std::vector<double> x;            // sample time + kPointShift
+    PointTimes x;                     // sample time + kPointShift
     std::vector<float> y;             // the value as drawn (scaled, or a band height)
     std::vector<size_t> blackPoints;  // points drawn in black: a counter's drop to 0
     size_t size() const { return x.size(); }
