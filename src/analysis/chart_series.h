@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "analysis/sensor_series.h"
@@ -86,6 +87,94 @@ class PointTimes {
     std::vector<double> own_;
 };
 
+// The values of a series' points as drawn. A year of samples on ten lines is five million values:
+// each series keeps them in the type its sensor sends (a float level, a byte, a 16-bit counter)
+// with the scale or the band heights it is drawn with, and gives the drawn value when read:
+// raw × scale, or the "on" or "off" height of a band. Values set as floats are drawn as they are.
+class PointValues {
+  public:
+    PointValues() = default;
+    PointValues(std::initializer_list<float> values) : raw_(std::vector<float>(values)) {}
+    PointValues& operator=(std::initializer_list<float> values) {
+        *this = PointValues(values);
+        return *this;
+    }
+
+    // Starts the values anew, to be drawn as raw × scale (a double product, rounded to float).
+    template <class T>
+    void startScaled(int scale, size_t capacity) {
+        raw_ = std::vector<T>();
+        std::get<std::vector<T>>(raw_).reserve(capacity);
+        scale_ = scale;
+        band_ = false;
+    }
+    // Starts the values anew as a band's steps, drawn at `on` or `off`.
+    void startBand(float on, float off, size_t capacity) {
+        startScaled<uint8_t>(1, capacity);
+        band_ = true;
+        on_ = on;
+        off_ = off;
+    }
+    template <class T>
+    void push(T raw) {
+        std::get<std::vector<T>>(raw_).push_back(raw);
+    }
+    void pushStep(bool on) { push<uint8_t>(on ? 1 : 0); }
+
+    size_t size() const {
+        return std::visit([](const auto& v) { return v.size(); }, raw_);
+    }
+    bool empty() const { return size() == 0; }
+    float operator[](size_t i) const {
+        return std::visit([&](const auto& v) { return drawn(v[i]); }, raw_);
+    }
+    // Calls fn with a reader of the drawn values: float(size_t), of the storage's own type, so
+    // that a walk over every point pays no dispatch per point.
+    template <class Fn>
+    decltype(auto) visit(Fn&& fn) const {
+        return std::visit(
+            [&](const auto& v) { return fn([this, &v](size_t i) { return drawn(v[i]); }); }, raw_);
+    }
+    // Every point drawn at `from` is drawn at `to` from now on.
+    void replace(float from, float to);
+
+    friend bool operator==(const PointValues& a, const std::vector<float>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+  private:
+    template <class T>
+    float drawn(T raw) const {
+        if (band_) return raw != 0 ? on_ : off_;
+        return static_cast<float>(static_cast<double>(raw) * scale_);
+    }
+
+    std::variant<std::vector<float>, std::vector<int8_t>, std::vector<uint8_t>,
+                 std::vector<uint16_t>, std::vector<int16_t>, std::vector<uint32_t>>
+        raw_;
+    int scale_ = 1;
+    bool band_ = false;
+    float on_ = 0;
+    float off_ = 0;
+};
+
+// A read-only look at drawn values held as plain floats or as a series' PointValues.
+class ValuesView {
+  public:
+    ValuesView(std::span<const float> values) : floats_(values) {}     // NOLINT: implicit
+    ValuesView(const std::vector<float>& values) : floats_(values) {}  // NOLINT: implicit
+    ValuesView(const PointValues& values) : points_(&values) {}        // NOLINT: implicit
+    size_t size() const { return points_ ? points_->size() : floats_.size(); }
+    float operator[](size_t i) const { return points_ ? (*points_)[i] : floats_[i]; }
+
+  private:
+    std::span<const float> floats_;
+    const PointValues* points_ = nullptr;
+};
+
 struct ChartSeriesSpec {
     SeriesKind kind = SeriesKind::kLine;
     SeriesAxis axis = SeriesAxis::kLeft;
@@ -97,7 +186,7 @@ struct ChartSeriesSpec {
     bool downTriangles = false;       // point marks drawn as downward triangles
     int markSize = 0;                 // point marks: 0 = the chart's own size
     PointTimes x;                     // sample time + kPointShift
-    std::vector<float> y;             // the value as drawn (scaled, or a band height)
+    PointValues y;                    // the value as drawn (scaled, or a band height)
     std::vector<size_t> blackPoints;  // points drawn in black: a counter's drop to 0
     size_t size() const { return x.size(); }
 };

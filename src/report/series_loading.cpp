@@ -113,13 +113,15 @@ struct TableRows {
 
 // One value: integers read as integers, a missing value as the field's absent marker.
 Stored Value(const store::Statement& st, int column, Field field) {
-    switch (st.columnType(column)) {
+    int64_t integer = 0;
+    double real = 0;
+    switch (st.columnNumber(column, integer, real)) {
         case SQLITE_INTEGER:
-            return static_cast<Stored>(st.columnInt(column));
+            return static_cast<Stored>(integer);
         case SQLITE_NULL:
             return AbsentValue(field);
         default:
-            return static_cast<Stored>(st.columnDouble(column));
+            return static_cast<Stored>(real);
     }
 }
 

@@ -6,10 +6,14 @@
 
 namespace tv::window {
 
-void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
-                   int columns, ThinnedSeries& out) {
+namespace {
+
+// y(i) gives the drawn value of point i of the n points.
+template <class Y>
+void Thin(std::span<const double> x, size_t n, const Y& y, double from, double to, int columns,
+          ThinnedSeries& out) {
     out.clear();
-    const size_t n = std::min(x.size(), y.size());
+    n = std::min(x.size(), n);
     if (n == 0 || !(to > from)) return;
     columns = std::max(columns, 1);
     // One point either side of the range keeps the lines running to the edges.
@@ -20,7 +24,7 @@ void ThinToColumns(std::span<const double> x, std::span<const float> y, double f
     if (last < n) ++last;
     auto put = [&](size_t i) {
         out.x.push_back(x[i]);
-        out.y.push_back(y[i]);
+        out.y.push_back(y(i));
     };
     if (last - first <= 4 * static_cast<size_t>(columns)) {
         out.x.reserve(last - first);
@@ -43,9 +47,11 @@ void ThinToColumns(std::span<const double> x, std::span<const float> y, double f
                                                  x.begin() + static_cast<long>(last), columnEnd) -
                                 x.begin()));
         size_t lo = i, hi = i;
+        float lowest = y(i), highest = lowest;
         for (size_t k = i + 1; k < end; ++k) {
-            if (y[k] < y[lo]) lo = k;
-            if (y[k] > y[hi]) hi = k;
+            const float v = y(k);
+            if (v < lowest) lo = k, lowest = v;
+            if (v > highest) hi = k, highest = v;
         }
         // First, extremes in time order, last: no index twice.
         std::array<size_t, 4> picks{i, std::min(lo, hi), std::max(lo, hi), end - 1};
@@ -57,6 +63,19 @@ void ThinToColumns(std::span<const double> x, std::span<const float> y, double f
         }
         i = end;
     }
+}
+
+}  // namespace
+
+void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
+                   int columns, ThinnedSeries& out) {
+    Thin(
+        x, y.size(), [y](size_t i) { return y[i]; }, from, to, columns, out);
+}
+
+void ThinValuesToColumns(std::span<const double> x, const analysis::PointValues& y, double from,
+                         double to, int columns, ThinnedSeries& out) {
+    y.visit([&](const auto& value) { Thin(x, y.size(), value, from, to, columns, out); });
 }
 
 }  // namespace tv::window

@@ -122,7 +122,10 @@ Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
     for (const auto& s : set.series) {
         if (s.kind == analysis::SeriesKind::kBand || s.axis != analysis::SeriesAxis::kLeft)
             continue;
-        for (float y : s.y) lowest = std::min(lowest, static_cast<double>(y));
+        s.y.visit([&](const auto& y) {
+            for (size_t i = 0; i < s.y.size(); ++i)
+                lowest = std::min(lowest, static_cast<double>(y(i)));
+        });
     }
     const double floor = lowest - 0.1 * std::abs(lowest);
     if (!(floor < assembled.min)) return assembled;
@@ -130,9 +133,7 @@ Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
     const float oldOff = static_cast<float>(set.range.bandOff);
     const float newOff = static_cast<float>(floor - 0.2 * std::abs(floor));
     for (auto& s : set.series)
-        if (s.kind == analysis::SeriesKind::kBand)
-            for (float& y : s.y)
-                if (y == oldOff) y = newOff;
+        if (s.kind == analysis::SeriesKind::kBand) s.y.replace(oldOff, newOff);
     set.range.bandOff = static_cast<int>(newOff);
     return {floor, assembled.max};
 }

@@ -34,7 +34,7 @@ struct ReadoutSeries {
     int scale = 1;
     bool visible = true;
     std::span<const double> x;
-    std::span<const float> y;
+    analysis::ValuesView y;
 };
 
 // The point of a series that stands for moment t: 0 outside the series, else the point at t or
