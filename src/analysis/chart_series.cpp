@@ -127,9 +127,14 @@ class SharedTimes {
 // to be every sample.
 class SeriesWriter {
   public:
+    // With an owner of the sensor's arrays, a line with a point at every sample refers to them.
     SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times,
-                 SharedTimes& shared)
-        : series_(series), range_(range), times_(times), shared_(shared) {}
+                 SharedTimes& shared, std::shared_ptr<const void> owner = {})
+        : series_(series),
+          range_(range),
+          times_(times),
+          shared_(shared),
+          owner_(std::move(owner)) {}
     SeriesWriter(const SeriesWriter&) = delete;
     SeriesWriter& operator=(const SeriesWriter&) = delete;
 
@@ -171,11 +176,16 @@ class SeriesWriter {
 
     template <class T>
     void scaledLine(const std::vector<T>& values, int scale, std::optional<T> absent = {}) {
+        if (owner_ && (!absent || everySample(values, [&](T v) { return v != *absent; })))
+            return series_.y.refer(owner_, std::span<const T>(values.data(), count(values)), scale);
         start<T>(scale, count(values));
         for (size_t i = 0; i < count(values); ++i)
             if (!absent || values[i] != *absent) value(i, values[i]);
     }
     void levelLine(const std::vector<float>& levels, int scale) {
+        if (owner_ && everySample(levels, [](float v) { return HasLevel(v); }))
+            return series_.y.refer(owner_, std::span<const float>(levels.data(), count(levels)),
+                                   scale);
         start<float>(scale, count(levels));
         for (size_t i = 0; i < count(levels); ++i)
             if (HasLevel(levels[i])) value(i, levels[i]);
@@ -184,7 +194,11 @@ class SeriesWriter {
     // A counter in steps; where it drops back to 0, a black point at the previous sample's place
     // takes the step down there instead of slanting to the reset.
     void counter(const std::vector<uint16_t>& values, int scale) {
-        start<uint16_t>(scale, counterPoints(values));
+        const size_t points = counterPoints(values);
+        if (owner_ && points == count(values) &&
+            everySample(values, [](uint16_t v) { return v != kNoCounter; }))
+            return series_.y.refer(owner_, std::span<const uint16_t>(values.data(), points), scale);
+        start<uint16_t>(scale, points);
         std::optional<size_t> previous;
         for (size_t i = 0; i < count(values); ++i) {
             if (values[i] == kNoCounter) continue;
@@ -198,14 +212,18 @@ class SeriesWriter {
     }
 
     void bitBand(const std::vector<uint8_t>& states, int bit) {
+        if (owner_) return referBand(states, static_cast<uint8_t>(1u << bit));
         startBand(count(states));
         for (size_t i = 0; i < count(states); ++i) step(i, ((states[i] >> bit) & 1) != 0);
     }
     void stateBand(const std::vector<uint8_t>& states) {
+        if (owner_) return referBand(states, 0xFF);
         startBand(count(states));
         for (size_t i = 0; i < count(states); ++i) step(i, states[i] != 0);
     }
     void movementBand(const std::vector<uint8_t>& movement) {
+        if (owner_ && everySample(movement, [](uint8_t v) { return v != kNoMovement; }))
+            return referBand(movement, 0xFF);
         startBand(count(movement));
         for (size_t i = 0; i < count(movement); ++i)
             if (movement[i] != kNoMovement) step(i, movement[i] != 0);
@@ -227,6 +245,21 @@ class SeriesWriter {
     template <class T>
     size_t count(const std::vector<T>& values) const {
         return std::min(values.size(), times_.size());
+    }
+
+    // Whether every sample of the line has its point.
+    template <class T, class Has>
+    bool everySample(const std::vector<T>& values, Has has) const {
+        const size_t n = count(values);
+        for (size_t i = 0; i < n; ++i)
+            if (!has(values[i])) return false;
+        return true;
+    }
+
+    void referBand(const std::vector<uint8_t>& states, uint8_t mask) {
+        series_.y.referBand(owner_, std::span<const uint8_t>(states.data(), count(states)),
+                            static_cast<float>(range_.bandOn), static_cast<float>(range_.bandOff),
+                            mask);
     }
 
     // The points of a counter's line: its present samples and a black point per drop to 0.
@@ -257,6 +290,7 @@ class SeriesWriter {
     const ChartRange& range_;
     std::span<const double> times_;
     SharedTimes& shared_;
+    std::shared_ptr<const void> owner_;
     size_t capacity_ = 0;
     bool inOrder_ = true;
     std::vector<double> x_;
@@ -413,15 +447,15 @@ void PointValues::replace(float from, float to) {
         if (off_ == from) off_ = to;
         return;
     }
-    auto* floats = std::get_if<std::vector<float>>(&raw_);
+    auto* floats = owner_ ? nullptr : std::get_if<std::vector<float>>(&own_);
     if (!floats || scale_ != 1) {
-        // Values of another kind: from now on held as the floats they are drawn as.
-        std::vector<float> drawn;
-        drawn.reserve(size());
-        for (size_t i = 0; i < size(); ++i) drawn.push_back((*this)[i]);
-        raw_ = std::move(drawn);
-        scale_ = 1;
-        floats = std::get_if<std::vector<float>>(&raw_);
+        // Values of another kind, or another's: from now on its own floats, as they are drawn.
+        std::vector<float> drawnValues;
+        drawnValues.reserve(size());
+        for (size_t i = 0; i < size(); ++i) drawnValues.push_back((*this)[i]);
+        *this = PointValues();
+        own_ = std::move(drawnValues);
+        floats = std::get_if<std::vector<float>>(&own_);
     }
     for (float& v : *floats)
         if (v == from) v = to;
@@ -451,7 +485,8 @@ std::string ScaledTitle(const std::string& title, int scale) {
 
 ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                 std::span<const VirtualParameter> virtuals,
-                                std::span<const SensorSeries> sensors, bool showPoints) {
+                                std::span<const SensorSeries> sensors, bool showPoints,
+                                std::shared_ptr<const void> sensorsOwner) {
     static const SensorSeries kNoSamples;
     const auto seriesOf = [&](const ChartParameter& p) -> const SensorSeries& {
         return p.sensor < sensors.size() ? sensors[p.sensor] : kNoSamples;
@@ -494,7 +529,8 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         real[k].maximum,
                         real[k].minimum};
         ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
-        SeriesWriter writer(series, set.range, s.times, sharedOf(p));
+        SeriesWriter writer(series, set.range, s.times, sharedOf(p),
+                            p.sensor < sensors.size() ? sensorsOwner : nullptr);
         RealSeries(series, info, writer, s, p);
         writer.finish();
         if (series.kind != SeriesKind::kLine || series.axis == SeriesAxis::kRight) info.scale = 1;

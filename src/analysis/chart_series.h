@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -90,11 +91,13 @@ class PointTimes {
 // The values of a series' points as drawn. A year of samples on ten lines is five million values:
 // each series keeps them in the type its sensor sends (a float level, a byte, a 16-bit counter)
 // with the scale or the band heights it is drawn with, and gives the drawn value when read:
-// raw × scale, or the "on" or "off" height of a band. Values set as floats are drawn as they are.
+// raw × scale, or the "on" or "off" height of a band. A line with a point at every sample refers
+// to its sensor's own array, which its owner keeps alive, instead of holding a copy. Values set
+// as floats are drawn as they are.
 class PointValues {
   public:
     PointValues() = default;
-    PointValues(std::initializer_list<float> values) : raw_(std::vector<float>(values)) {}
+    PointValues(std::initializer_list<float> values) : own_(std::vector<float>(values)) {}
     PointValues& operator=(std::initializer_list<float> values) {
         *this = PointValues(values);
         return *this;
@@ -103,37 +106,49 @@ class PointValues {
     // Starts the values anew, to be drawn as raw × scale (a double product, rounded to float).
     template <class T>
     void startScaled(int scale, size_t capacity) {
-        raw_ = std::vector<T>();
-        std::get<std::vector<T>>(raw_).reserve(capacity);
+        *this = PointValues();
+        own_ = std::vector<T>();
+        std::get<std::vector<T>>(own_).reserve(capacity);
         scale_ = scale;
-        band_ = false;
     }
     // Starts the values anew as a band's steps, drawn at `on` or `off`.
     void startBand(float on, float off, size_t capacity) {
         startScaled<uint8_t>(1, capacity);
-        band_ = true;
-        on_ = on;
-        off_ = off;
+        setBand(on, off, 0xFF);
     }
     template <class T>
     void push(T raw) {
-        std::get<std::vector<T>>(raw_).push_back(raw);
+        std::get<std::vector<T>>(own_).push_back(raw);
     }
     void pushStep(bool on) { push<uint8_t>(on ? 1 : 0); }
 
+    // The values are `values`, held by `owner`, drawn as raw × scale.
+    template <class T>
+    void refer(std::shared_ptr<const void> owner, std::span<const T> values, int scale) {
+        *this = PointValues();
+        owner_ = std::move(owner);
+        referred_ = values;
+        scale_ = scale;
+    }
+    // The values are the steps of a band: "on" where raw & mask is not 0.
+    void referBand(std::shared_ptr<const void> owner, std::span<const uint8_t> values, float on,
+                   float off, uint8_t mask) {
+        refer(std::move(owner), values, 1);
+        setBand(on, off, mask);
+    }
+
     size_t size() const {
-        return std::visit([](const auto& v) { return v.size(); }, raw_);
+        return withData<size_t>([](auto v) { return v.size(); });
     }
     bool empty() const { return size() == 0; }
     float operator[](size_t i) const {
-        return std::visit([&](const auto& v) { return drawn(v[i]); }, raw_);
+        return withData<float>([&](auto v) { return drawn(v[i]); });
     }
     // Calls fn with a reader of the drawn values: float(size_t), of the storage's own type, so
     // that a walk over every point pays no dispatch per point.
     template <class Fn>
-    decltype(auto) visit(Fn&& fn) const {
-        return std::visit(
-            [&](const auto& v) { return fn([this, &v](size_t i) { return drawn(v[i]); }); }, raw_);
+    void visit(Fn&& fn) const {
+        withData<void>([&](auto v) { fn([this, v](size_t i) { return drawn(v[i]); }); });
     }
     // Every point drawn at `from` is drawn at `to` from now on.
     void replace(float from, float to);
@@ -146,17 +161,35 @@ class PointValues {
     }
 
   private:
+    template <class R, class Fn>
+    R withData(Fn&& fn) const {
+        if (owner_) return std::visit([&](auto v) -> R { return fn(v); }, referred_);
+        return std::visit([&](const auto& v) -> R { return fn(std::span(v)); }, own_);
+    }
     template <class T>
     float drawn(T raw) const {
-        if (band_) return raw != 0 ? on_ : off_;
+        if constexpr (std::is_integral_v<T>) {
+            if (band_) return (static_cast<uint32_t>(raw) & mask_) != 0 ? on_ : off_;
+        }
         return static_cast<float>(static_cast<double>(raw) * scale_);
+    }
+    void setBand(float on, float off, uint8_t mask) {
+        band_ = true;
+        on_ = on;
+        off_ = off;
+        mask_ = mask;
     }
 
     std::variant<std::vector<float>, std::vector<int8_t>, std::vector<uint8_t>,
                  std::vector<uint16_t>, std::vector<int16_t>, std::vector<uint32_t>>
-        raw_;
+        own_;
+    std::shared_ptr<const void> owner_;  // set when the values are referred to
+    std::variant<std::span<const float>, std::span<const int8_t>, std::span<const uint8_t>,
+                 std::span<const uint16_t>, std::span<const int16_t>, std::span<const uint32_t>>
+        referred_;
     int scale_ = 1;
     bool band_ = false;
+    uint8_t mask_ = 0xFF;
     float on_ = 0;
     float off_ = 0;
 };
@@ -230,10 +263,13 @@ int LineScale(int chartTop, int maximum, bool isVirtual);
 std::string ScaledTitle(const std::string& title, int scale);
 
 // Real parameters first, in their order, then the virtual parameters on the chart whose combined
-// series is not empty. `sensors` is indexed like the sensor list.
+// series is not empty. `sensors` is indexed like the sensor list. With `sensorsOwner`, which
+// keeps `sensors` alive, a line with a point at every sample refers to its sensor's array instead
+// of holding a copy of it.
 ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                 std::span<const VirtualParameter> virtuals,
-                                std::span<const SensorSeries> sensors, bool showPoints);
+                                std::span<const SensorSeries> sensors, bool showPoints,
+                                std::shared_ptr<const void> sensorsOwner = {});
 
 struct AxisRange {
     double min = 0;
