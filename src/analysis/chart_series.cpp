@@ -101,40 +101,16 @@ bool ChartsVirtual(const VirtualParameter& p) {
     return p.onChart && !p.series.empty();
 }
 
-// The shifted times of a sensor's samples, made once for all its series that have a point at
-// every sample.
-class SharedTimes {
-  public:
-    explicit SharedTimes(std::span<const double> times) : times_(times) {}
-    std::shared_ptr<const std::vector<double>> get() {
-        if (!shifted_) {
-            auto v = std::make_shared<std::vector<double>>();
-            v->reserve(times_.size());
-            for (double t : times_) v->push_back(t + kPointShift);
-            shifted_ = std::move(v);
-        }
-        return shifted_;
-    }
-
-  private:
-    std::span<const double> times_;
-    std::shared_ptr<const std::vector<double>> shifted_;
-};
-
 // Writes the points of one parameter into its series: first the kind of values and how many
 // points to expect, then the points. As long as the points are the samples in order, one each,
-// only their values are written; the times follow at the end, shared when the points turned out
-// to be every sample.
+// only their values are written; the times follow at the end, the sensor's own when the points
+// turned out to be every sample and the sensor's arrays have an owner.
 class SeriesWriter {
   public:
     // With an owner of the sensor's arrays, a line with a point at every sample refers to them.
     SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times,
-                 SharedTimes& shared, std::shared_ptr<const void> owner = {})
-        : series_(series),
-          range_(range),
-          times_(times),
-          shared_(shared),
-          owner_(std::move(owner)) {}
+                 std::shared_ptr<const void> owner = {})
+        : series_(series), range_(range), times_(times), owner_(std::move(owner)) {}
     SeriesWriter(const SeriesWriter&) = delete;
     SeriesWriter& operator=(const SeriesWriter&) = delete;
 
@@ -143,8 +119,8 @@ class SeriesWriter {
         const size_t n = series_.y.size();
         if (!inOrder_) {
             series_.x = PointTimes(std::move(x_));
-        } else if (n == times_.size() && n > 0) {
-            series_.x = PointTimes(shared_.get());
+        } else if (n == times_.size() && n > 0 && owner_) {
+            series_.x = PointTimes(owner_, times_);
         } else {
             x_.reserve(n);
             for (size_t i = 0; i < n; ++i) x_.push_back(times_[i] + kPointShift);
@@ -289,7 +265,6 @@ class SeriesWriter {
     ChartSeriesSpec& series_;
     const ChartRange& range_;
     std::span<const double> times_;
-    SharedTimes& shared_;
     std::shared_ptr<const void> owner_;
     size_t capacity_ = 0;
     bool inOrder_ = true;
@@ -410,8 +385,7 @@ void RealSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
 void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale) {
     const VirtualSeries& s = p.series;
     const ChartRange noBands;
-    SharedTimes shared(s.times);
-    SeriesWriter w(series, noBands, s.times, shared);
+    SeriesWriter w(series, noBands, s.times);
     switch (core::KindOf(p.memberCode)) {
         case SensorKind::kFuelLevel:
             w.levelLine(s.levels, scale);
@@ -510,13 +484,6 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
 
     ChartSeriesSet set;
     set.range = MakeChartRange(largest, smallest);
-    std::vector<SharedTimes> sharedTimes;
-    sharedTimes.reserve(sensors.size() + 1);
-    for (const SensorSeries& s : sensors) sharedTimes.emplace_back(s.times);
-    SharedTimes noTimes(kNoSamples.times);
-    const auto sharedOf = [&](const ChartParameter& p) -> SharedTimes& {
-        return p.sensor < sharedTimes.size() ? sharedTimes[p.sensor] : noTimes;
-    };
     for (size_t k = 0; k < parameters.size(); ++k) {
         const ChartParameter& p = parameters[k];
         const SensorSeries& s = seriesOf(p);
@@ -529,7 +496,7 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         real[k].maximum,
                         real[k].minimum};
         ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
-        SeriesWriter writer(series, set.range, s.times, sharedOf(p),
+        SeriesWriter writer(series, set.range, s.times,
                             p.sensor < sensors.size() ? sensorsOwner : nullptr);
         RealSeries(series, info, writer, s, p);
         writer.finish();

@@ -53,39 +53,54 @@ inline constexpr int kContainerMarkSize = 10;
 
 // The times of a series' points (sample time + kPointShift). A year of samples on ten lines would
 // otherwise hold ten copies of one sensor's times: a series with a point at every sample of its
-// sensor shares one copy of them with the sensor's other such series; any other holds its own.
+// sensor refers to the sensor's times, which their owner keeps alive, and adds the shift when a
+// time is read; any other series holds its own times.
 class PointTimes {
   public:
     PointTimes() = default;
     PointTimes(std::initializer_list<double> times) : own_(times) {}
     explicit PointTimes(std::vector<double> times) : own_(std::move(times)) {}
-    explicit PointTimes(std::shared_ptr<const std::vector<double>> shared)
-        : shared_(std::move(shared)) {}
+    // The sample times `times`, held by `owner`, shifted.
+    PointTimes(std::shared_ptr<const void> owner, std::span<const double> times)
+        : owner_(std::move(owner)), samples_(times) {}
     PointTimes& operator=(std::initializer_list<double> times) {
-        shared_.reset();
-        own_ = times;
+        *this = PointTimes(times);
         return *this;
     }
 
-    std::span<const double> span() const {
-        return shared_ ? std::span<const double>(*shared_) : std::span<const double>(own_);
-    }
-    operator std::span<const double>() const { return span(); }  // NOLINT: implicit, a view
-    size_t size() const { return span().size(); }
+    size_t size() const { return owner_ ? samples_.size() : own_.size(); }
     bool empty() const { return size() == 0; }
-    double operator[](size_t i) const { return span()[i]; }
-    double front() const { return span().front(); }
-    double back() const { return span().back(); }
-    const double* begin() const { return span().data(); }
-    const double* end() const { return span().data() + size(); }
-    bool shared() const { return shared_ != nullptr; }
-    friend bool operator==(const PointTimes& a, const PointTimes& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    double operator[](size_t i) const { return owner_ ? samples_[i] + kPointShift : own_[i]; }
+    double front() const { return (*this)[0]; }
+    double back() const { return (*this)[size() - 1]; }
+    // Calls fn with a reader of the times, double(size_t), without a test per time.
+    template <class Fn>
+    void visit(Fn&& fn) const {
+        if (owner_) {
+            fn([t = samples_](size_t i) { return t[i] + kPointShift; });
+        } else {
+            fn([t = std::span<const double>(own_)](size_t i) { return t[i]; });
+        }
     }
 
   private:
-    std::shared_ptr<const std::vector<double>> shared_;
     std::vector<double> own_;
+    std::shared_ptr<const void> owner_;  // set when the times are the samples' own
+    std::span<const double> samples_;
+};
+
+// A read-only look at point times held as plain doubles or as a series' PointTimes.
+class TimesView {
+  public:
+    TimesView(std::span<const double> times) : doubles_(times) {}     // NOLINT: implicit
+    TimesView(const std::vector<double>& times) : doubles_(times) {}  // NOLINT: implicit
+    TimesView(const PointTimes& times) : points_(&times) {}           // NOLINT: implicit
+    size_t size() const { return points_ ? points_->size() : doubles_.size(); }
+    double operator[](size_t i) const { return points_ ? (*points_)[i] : doubles_[i]; }
+
+  private:
+    std::span<const double> doubles_;
+    const PointTimes* points_ = nullptr;
 };
 
 // The values of a series' points as drawn. A year of samples on ten lines is five million values:

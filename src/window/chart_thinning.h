@@ -22,7 +22,7 @@ struct ThinnedSeries {
 void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
                    int columns, ThinnedSeries& out);
 // The same for a series' drawn values, read in the type they are kept in.
-void ThinValuesToColumns(std::span<const double> x, const analysis::PointValues& y, double from,
+void ThinValuesToColumns(const analysis::PointTimes& x, const analysis::PointValues& y, double from,
                          double to, int columns, ThinnedSeries& out);
 
 }  // namespace tv::window

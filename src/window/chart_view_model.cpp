@@ -55,8 +55,12 @@ void HoldAtLimits(Range& axis, Range limits, Range& remembered) {
 }  // namespace
 
 size_t ReadoutIndex(std::span<const double> x, double t) {
-    const size_t n = x.size();
-    if (n < 2 || t < x.front() || t > x.back()) return 0;
+    return ReadoutIndex(analysis::TimesView(x), x.size(), t);
+}
+
+size_t ReadoutIndex(const analysis::TimesView& x, size_t n, double t) {
+    n = std::min(n, x.size());
+    if (n < 2 || t < x[0] || t > x[n - 1]) return 0;
     // The last interval counts too: a moment between the last two points shows the one before it.
     for (size_t i = 0; i + 1 < n; ++i) {
         if (x[i] == t) return i;
@@ -70,7 +74,7 @@ std::string ReadoutLine(const ReadoutSeries& s, double t) {
     const Readout kind = core::ReadoutOf(s.sensorKind, s.parameter);
     if (kind == Readout::kNone) return {};
     const size_t n = std::min(s.x.size(), s.y.size());
-    const size_t i = ReadoutIndex(s.x.first(n), t);
+    const size_t i = ReadoutIndex(s.x, n, t);
     double value = s.y[i];
     const int scale = std::max(1, s.scale);
     std::string text;
