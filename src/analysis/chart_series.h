@@ -89,20 +89,6 @@ class PointTimes {
     std::span<const double> samples_;
 };
 
-// A read-only look at point times held as plain doubles or as a series' PointTimes.
-class TimesView {
-  public:
-    TimesView(std::span<const double> times) : doubles_(times) {}     // NOLINT: implicit
-    TimesView(const std::vector<double>& times) : doubles_(times) {}  // NOLINT: implicit
-    TimesView(const PointTimes& times) : points_(&times) {}           // NOLINT: implicit
-    size_t size() const { return points_ ? points_->size() : doubles_.size(); }
-    double operator[](size_t i) const { return points_ ? (*points_)[i] : doubles_[i]; }
-
-  private:
-    std::span<const double> doubles_;
-    const PointTimes* points_ = nullptr;
-};
-
 // The values of a series' points as drawn. A year of samples on ten lines is five million values:
 // each series keeps them in the type its sensor sends (a float level, a byte, a 16-bit counter)
 // with the scale or the band heights it is drawn with, and gives the drawn value when read:
@@ -209,19 +195,23 @@ class PointValues {
     float off_ = 0;
 };
 
-// A read-only look at drawn values held as plain floats or as a series' PointValues.
-class ValuesView {
+// A read-only look at the times or values of points, held as a plain array or as a series'
+// PointTimes or PointValues.
+template <class T, class Points>
+class PointsView {
   public:
-    ValuesView(std::span<const float> values) : floats_(values) {}     // NOLINT: implicit
-    ValuesView(const std::vector<float>& values) : floats_(values) {}  // NOLINT: implicit
-    ValuesView(const PointValues& values) : points_(&values) {}        // NOLINT: implicit
-    size_t size() const { return points_ ? points_->size() : floats_.size(); }
-    float operator[](size_t i) const { return points_ ? (*points_)[i] : floats_[i]; }
+    PointsView(std::span<const T> plain) : plain_(plain) {}     // NOLINT: implicit
+    PointsView(const std::vector<T>& plain) : plain_(plain) {}  // NOLINT: implicit
+    PointsView(const Points& points) : points_(&points) {}      // NOLINT: implicit
+    size_t size() const { return points_ ? points_->size() : plain_.size(); }
+    T operator[](size_t i) const { return points_ ? (*points_)[i] : plain_[i]; }
 
   private:
-    std::span<const float> floats_;
-    const PointValues* points_ = nullptr;
+    std::span<const T> plain_;
+    const Points* points_ = nullptr;
 };
+using TimesView = PointsView<double, PointTimes>;
+using ValuesView = PointsView<float, PointValues>;
 
 struct ChartSeriesSpec {
     SeriesKind kind = SeriesKind::kLine;
