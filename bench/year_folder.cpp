@@ -4,6 +4,7 @@
 //   year_folder report DIR FROM TO                  the report and chart of object 1 for the period
 //   year_folder plain DIR FROM TO                   the rows of the period, plain libsqlite3
 // FROM and TO as "yyyy-mm-dd hh:nn:ss".
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +41,31 @@ int Make(const std::filesystem::path& dir, const std::string& what) {
     return 0;
 }
 
+// A digest of everything the report shows: every cell of every table and every point of the
+// chart, so that two builds can be shown to give the same report.
+uint64_t Digest(const report::ObjectReport& report) {
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const analysis::ReportTab tab : analysis::AllReportTabs()) {
+        const analysis::ReportTable& table = report.tabs.table(tab);
+        for (size_t r = 0; r < table.rowCount(); ++r)
+            for (const std::string& cell : table.row(r).cells) add(cell.data(), cell.size() + 1);
+    }
+    for (const auto& s : report.chart.series) {
+        add(s.title.data(), s.title.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double x = s.x[i];
+            const float y = s.y[i];
+            add(&x, sizeof x);
+            add(&y, sizeof y);
+        }
+    }
+    return h;
+}
+
 std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
@@ -72,7 +98,8 @@ int main(int argc, char** argv) {
     const int rc = report::AssembleObjectReport(paths, request, report);
     size_t points = 0;
     for (const auto& s : report.chart.series) points += s.size();
-    std::printf("report %d, %zu chart series, %zu points\n", rc, report.chart.series.size(),
-                points);
+    std::printf("report %d, %zu chart series, %zu points, digest %016llx\n", rc,
+                report.chart.series.size(), points,
+                static_cast<unsigned long long>(Digest(report)));
     return rc;
 }
