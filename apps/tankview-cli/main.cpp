@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <iostream>
+#include <optional>
 
 #include "core/program_folder.h"
 #include "core/version.h"
@@ -12,9 +14,46 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Help and version end with 0; a mistake in the arguments with the parser's message, the usage
+// line of the command that was given and 1, as every other refusal of the program.
+std::optional<int> ParseArguments(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+        return std::nullopt;
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << e.what() << "\n";
+        CLI::App* where = &app;
+        while (true) {
+            const auto used = where->get_subcommands();
+            if (used.empty()) break;
+            where = used.front();
+        }
+        std::string path;
+        for (const CLI::App* a = where; a && a->get_parent(); a = a->get_parent())
+            path = " " + a->get_name() + path;
+        std::cerr << "Usage: tankview-cli [--home DIR] [--yes]" << path
+                  << (where->get_subcommands([](CLI::App*) { return true; }).empty()
+                          ? " [OPTIONS]"
+                          : " SUBCOMMAND")
+                  << "\nRun with --help for more information.\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"Tankview without windows: program folder, objects, readings, reports"};
     app.set_version_flag("--version", "Tankview v." + tv::core::ProgramVersion());
+    app.footer(
+        "Exit codes: 0 done; 1 a failure, a refusal, a mistake in the arguments or a main "
+        "database that cannot be opened; read: 2 records still on the sensors, 3 stopped; "
+        "report: 11 the main database could not be read, 12 a sensor file's records, 13 a sensor "
+        "file that cannot be opened.");
     std::string home;
     bool yes = false;
     app.add_option("--home", home,
@@ -84,7 +123,7 @@ int main(int argc, char** argv) {
     const ScheduleCommands schedule = AddScheduleCommand(app, scheduleOptions);
     ReportCommandOptions reportOptions;
     CLI::App* report = AddReportCommand(app, reportOptions);
-    CLI11_PARSE(app, argc, argv);
+    if (const auto parsed = ParseArguments(app, argc, argv)) return *parsed;
 
     const fs::path executable = tv::core::ExecutablePath(argv[0]);
     home = tv::core::ResolveProgramFolder(home, std::getenv("TANKVIEW_HOME"), executable).string();

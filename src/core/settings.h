@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tv::core {
 
@@ -122,5 +123,19 @@ inline constexpr IntKey kTarFormTop{"TarForm", "Top", 0};
 // The update window's defaults depend on the window sizes; its owner passes them in.
 inline constexpr const char* kUpdateFormSection = "UpdateForm";
 }  // namespace keys
+
+// Where a dialog was when it last closed.
+struct DialogPlaceKeys {
+    IntKey left, top;
+};
+inline constexpr DialogPlaceKeys kConfigFormPlace{keys::kConfigFormLeft, keys::kConfigFormTop};
+inline constexpr DialogPlaceKeys kAddFormPlace{keys::kAddFormLeft, keys::kAddFormTop};
+inline constexpr DialogPlaceKeys kTarFormPlace{keys::kTarFormLeft, keys::kTarFormTop};
+
+// The stored place, or nullopt when the dialog is to be centred on the main window: a place
+// with either value 0 was never stored.
+std::optional<std::pair<int, int>> ReadDialogPlace(const SettingsFile& file,
+                                                   const DialogPlaceKeys& keys);
+bool WriteDialogPlace(SettingsFile& file, const DialogPlaceKeys& keys, int left, int top);
 
 }  // namespace tv::core

@@ -54,7 +54,8 @@ class Reader {
 
     bool keys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
         if (!j.is_object()) return fail(where, "an object is expected");
-        for (const auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            const std::string& key = item.key();
             if (std::none_of(allowed.begin(), allowed.end(),
                              [&](const char* a) { return key == a; }))
                 return fail(where, "unknown key \"" + key + "\"");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <utility>
 
 #include "core/catalogue.h"
@@ -369,8 +370,40 @@ namespace {
 
 // The sensors page of an edit: the rows are replaced, identification texts kept, and every
 // sensor's file made to match its data code.
+// The sensor files whose calibration an edit replaces, by path: the name each is attached under.
+using AttachedFiles = std::map<fs::path, std::string>;
+
+// The sensor files of fuel sensors that keep their file and get a new table are attached to the
+// main database before the edit's transaction begins: their tables then change in that one
+// transaction, and a crash leaves the configuration and the tables both as they were or both as
+// edited. SQLite attaches only a few files to a connection; a table beyond those is written on
+// its own.
+bool AttachCalibrationFiles(const DataPaths& paths, Connection& db, const ObjectDraft& draft,
+                            AttachedFiles& attached) {
+    constexpr size_t kMaxAttached = 8;
+    for (const DraftSensor& s : draft.sensors) {
+        const auto code = ParseNumber(s.DataCode);
+        const auto serial = ParseUnsigned(s.Serial);
+        if (!code || !serial || !s.CalibrationModified ||
+            !core::IsFuelCode(static_cast<int>(*code)))
+            continue;
+        const auto loaded = ParseNumber(s.LoadedDataCode);
+        if (loaded && *loaded != *code) continue;  // the file is replaced, not written
+        const fs::path file = SensorFilePath(paths, static_cast<int>(*code), *serial);
+        std::error_code ec;
+        if (attached.size() >= kMaxAttached || attached.contains(file) || !fs::exists(file, ec))
+            continue;
+        const std::string schema = fmt::format("sensor{}", attached.size());
+        if (db.exec(fmt::format("ATTACH DATABASE ?1 AS {};", schema), file.string()) != SQLITE_OK)
+            return false;
+        attached.emplace(file, schema);
+    }
+    return true;
+}
+
 int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int64_t id,
-                std::span<const ObjectSensor> current, const ObjectDraft& draft) {
+                std::span<const ObjectSensor> current, const ObjectDraft& draft,
+                const AttachedFiles& attached) {
     // Only what a reading has actually reported is carried over.
     std::vector<std::pair<uint32_t, std::string>> remembered;
     for (const ObjectSensor& c : current)
@@ -400,7 +433,11 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
             if (!files.setAside(file)) return kObjectChannelOrTablesFailed;
             exists = false;
         } else if (exists && core::IsFuelCode(code32) && s.CalibrationModified) {
-            if (const int rc = WriteCalibration(file, s.Calibration); rc != 0) return rc;
+            const auto schema = attached.find(file);
+            const int rc = schema != attached.end()
+                               ? WriteCalibrationInto(db, schema->second, s.Calibration)
+                               : WriteCalibration(file, s.Calibration);
+            if (rc != 0) return rc;
         }
         if (!exists) {
             if (const int rc = CreateSensorFile(files, file, code32, *serial, s.Calibration))
@@ -421,7 +458,10 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
                const ObjectDraft& draft) {
     Connection db;
     Transaction tx(db);
-    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
+    AttachedFiles attached;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK ||
+        !AttachCalibrationFiles(paths, db, draft, attached) || tx.begin() != SQLITE_OK)
+        return kObjectDatabaseFailed;
     FileChanges files;
     const int64_t id = object.ID;
 
@@ -435,7 +475,7 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
             return kObjectDatabaseFailed;
     }
     if (draft.changed.sensors) {
-        if (const int rc = EditSensors(paths, db, files, id, current, draft)) return rc;
+        if (const int rc = EditSensors(paths, db, files, id, current, draft, attached)) return rc;
     }
     const auto replace = [&](bool changed, const char* deleteSql, const auto& rows,
                              const auto& insert) {
@@ -476,6 +516,75 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
     object.Name = draft.Name;
     if (chan) object.Channel = static_cast<uint8_t>(*chan);
     return 0;
+}
+
+namespace {
+
+// The serial and type a sensor file's SensorInfo row names; nullopt when it cannot be read.
+struct SensorFileIdentity {
+    int64_t serial = 0;
+    int64_t type = 0;
+    bool operator==(const SensorFileIdentity&) const = default;
+};
+std::optional<SensorFileIdentity> ReadSensorFileIdentity(const fs::path& file) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    Statement st = db.prepare("SELECT SNum, Type FROM SensorInfo LIMIT 1;");
+    if (!st || st.step() != SQLITE_ROW) return std::nullopt;
+    return SensorFileIdentity{st.columnInt(0), st.columnInt(1)};
+}
+
+// The type the main database gives the sensor with that serial.
+std::optional<int64_t> ConfiguredType(const DataPaths& paths, int64_t serial) {
+    Connection db;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    Statement st = db.prepare("SELECT Type FROM Sensors WHERE Serial=?1;");
+    if (!st || st.bindAll(serial) != SQLITE_OK || st.step() != SQLITE_ROW) return std::nullopt;
+    return st.columnInt(0);
+}
+
+// Puts a set-aside file (and the journal set aside with it) back at its place.
+void PutBack(const fs::path& file, const fs::path& place) {
+    std::error_code ec;
+    RemoveWithJournal(place);
+    fs::rename(file, place, ec);
+    const fs::path journal = place.string() + "-journal" + kReplacedSuffix;
+    if (fs::exists(journal, ec)) fs::rename(journal, place.string() + "-journal", ec);
+}
+
+}  // namespace
+
+int RecoverSetAsideSensorFiles(const DataPaths& paths) {
+    std::error_code ec;
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(paths.sensors(), ec))
+        if (e.path().filename().string().ends_with(std::string(".db") + kReplacedSuffix))
+            aside.push_back(e.path());
+    int recovered = 0;
+    for (const fs::path& file : aside) {
+        const std::string text = file.string();
+        const fs::path place =
+            text.substr(0, text.size() - std::string_view(kReplacedSuffix).size());
+        if (!fs::exists(place, ec)) {
+            PutBack(file, place);
+            ++recovered;
+            continue;
+        }
+        // Two files for one place: the one of the type the configuration names stays.
+        const auto old = ReadSensorFileIdentity(file);
+        const auto now = ReadSensorFileIdentity(place);
+        if (!old) continue;
+        const auto configured = ConfiguredType(paths, old->serial);
+        if (!configured) continue;
+        if (*configured == old->type && (!now || now->type != old->type)) {
+            PutBack(file, place);
+            ++recovered;
+        } else if (now && *configured == now->type) {
+            RemoveWithJournal(file);
+            fs::remove(place.string() + "-journal" + kReplacedSuffix, ec);
+        }
+    }
+    return recovered;
 }
 
 int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,

@@ -168,6 +168,13 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
 int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
                  std::span<const ObjectSensor> sensors);
 
+// An edit or a delete sets a sensor file aside (as "<file>.replaced") until its transaction commits.
+// A program killed in between leaves it there: this puts each such file back where the main
+// database says it belongs. With no file at its place it goes back; beside a file made for
+// another type at the same place, the one whose type the main database names stays. Run once the
+// main database is ready, before anything reads a sensor file. The number of files put back.
+int RecoverSetAsideSensorFiles(const DataPaths& paths);
+
 // Fills a draft with everything stored for the object: name and channel from its entry, then
 // sensors with their calibrations (at most 200 points), virtual sensors, chart parameters,
 // reports and thresholds (the editor's defaults when the object has none). Nothing is marked

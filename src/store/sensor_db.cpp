@@ -143,9 +143,11 @@ uint16_t ParameterBit(ParamBits rule, int number) {
     return 0;
 }
 
-int InsertPoints(Connection& db, std::span<const CalibrationPoint> points) {
+int InsertPoints(Connection& db, std::span<const CalibrationPoint> points,
+                 std::string_view schema = "main") {
     int rc = SQLITE_OK;
-    Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);", &rc);
+    Statement insert =
+        db.prepare(fmt::format("INSERT INTO {}.TarTable VALUES (?1, ?2);", schema), &rc);
     for (const CalibrationPoint& p : points) {
         if (rc == SQLITE_OK) rc = insert.bindAll(p.raw, std::round(p.liter * 10.0) / 10.0);
         if (rc == SQLITE_OK) rc = insert.run();
@@ -213,22 +215,32 @@ int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t s
     return tx.commit() == SQLITE_OK ? 0 : kSensorTablesFailed;
 }
 
+int WriteCalibrationInto(Connection& db, std::string_view schema,
+                         std::span<const CalibrationPoint> points) {
+    switch (db.probe(fmt::format("SELECT * FROM {}.TarTable;", schema))) {
+        case Probe::kPresent:
+            break;
+        case Probe::kMissing: {
+            std::string create(kCreateTarTableSql);
+            create.insert(std::string_view("CREATE TABLE ").size(), std::string(schema) + ".");
+            if (db.exec(create) != SQLITE_OK) return kSensorInfoFailed;
+            break;
+        }
+        case Probe::kFailed:
+            return kSensorInfoFailed;
+    }
+    if (db.exec(fmt::format("DELETE FROM {}.TarTable;", schema)) != SQLITE_OK)
+        return kSensorInfoFailed;
+    if (InsertPoints(db, points, schema) != SQLITE_OK) return kCalibrationPointFailed;
+    return 0;
+}
+
 int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
     Connection db;
     if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kSensorFileOpenFailed;
     Transaction tx(db);
     if (tx.begin() != SQLITE_OK) return kCalibrationBeginFailed;
-    switch (db.probe("SELECT * FROM TarTable;")) {
-        case Probe::kPresent:
-            break;
-        case Probe::kMissing:
-            if (db.exec(kCreateTarTableSql) != SQLITE_OK) return kSensorInfoFailed;
-            break;
-        case Probe::kFailed:
-            return kSensorInfoFailed;
-    }
-    if (db.exec("DELETE FROM TarTable;") != SQLITE_OK) return kSensorInfoFailed;
-    if (InsertPoints(db, points) != SQLITE_OK) return kCalibrationPointFailed;
+    if (const int rc = WriteCalibrationInto(db, "main", points)) return rc;
     return tx.commit() == SQLITE_OK ? 0 : kCalibrationBeginFailed;
 }
 

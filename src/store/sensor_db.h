@@ -70,6 +70,9 @@ int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t s
 // Replaces the calibration of an existing sensor file (TarTable is created when missing). A
 // missing file is kSensorFileOpenFailed: a calibration alone does not make a sensor file.
 int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
+// The same inside the caller's transaction, on the sensor file attached to `db` as `schema`.
+int WriteCalibrationInto(Connection& db, std::string_view schema,
+                         std::span<const CalibrationPoint> points);
 
 // The set of wanted columns, bit n-1 for parameter n of the code's kind. With `forReports` the
 // numbers are RepCodes and each sets the columns its report needs. 0 for a code outside the

@@ -7,6 +7,7 @@
 #include "store/backup.h"
 #include "store/header_vfs.h"
 #include "store/main_db.h"
+#include "store/objects.h"
 #include "store/paths.h"
 
 namespace tv::store {
@@ -147,7 +148,10 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     if (const StartupResult r = MakeFolders(home, prompt, journal); r != StartupResult::kReady)
         return r;
-    return CheckMainDatabase(home, prompt, journal);
+    const StartupResult r = CheckMainDatabase(home, prompt, journal);
+    // Sensor files an edit or a delete had set aside when the program was killed go back first.
+    if (r == StartupResult::kReady) RecoverSetAsideSensorFiles(DataPaths{home});
+    return r;
 }
 
 }  // namespace tv::store

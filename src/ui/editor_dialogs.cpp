@@ -20,9 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "store/calibration_file.h"
 #include "core/catalogue.h"
+#include "store/calibration_file.h"
 #include "store/object_template.h"
+#include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -509,6 +510,7 @@ void ObjectEditorDialog::OpenCalibration(int row) {
                                           sensor.serialCell, core::CodeFromText(sensor.dataCode),
                                           prompt_);
     CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
+    KeepDialogPlace(dialog, places, core::kTarFormPlace);
     if (beforeSubDialog) beforeSubDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && model_.calibration(static_cast<size_t>(row)).modified)
         Apply(model_.CalibrationChanged(static_cast<size_t>(row)));

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/prompt.h"
+#include "core/settings.h"
 #include "window/calibration_editor_model.h"
 #include "window/object_editor_model.h"
 #include "window/virtual_sensor_editor_model.h"
@@ -88,6 +89,8 @@ class ObjectEditorDialog : public QDialog {
     QPushButton* button(const char* text) const;
     // The calibration and virtual sensor editors open modally; a test reaches them through this.
     std::function<void(QDialog&)> beforeSubDialog;
+    // Where the calibration editor keeps its place (nowhere when null).
+    core::SettingsFile* places = nullptr;
 
     // What the buttons of the pages do.
     void AddSensorRow();

@@ -19,6 +19,7 @@
 #include "core/version.h"
 #include "ui/auto_reading_windows.h"
 #include "ui/chart_widget.h"
+#include "ui/dialog_place.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
@@ -307,6 +308,8 @@ void MainWindow::OpenObjectEditor(bool edit) {
     ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
                               options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
                               this);
+    KeepDialogPlace(dialog, &model_.settings(), core::kAddFormPlace);
+    dialog.places = &model_.settings();
     if (options_.beforeEditor) options_.beforeEditor(dialog);
     dialog.exec();
     if (editor.saved() && editor.storedRow())

@@ -213,15 +213,11 @@ bool SettingsDialogModel::MayClose() {
 }
 
 std::optional<std::pair<int, int>> SettingsDialogModel::StoredPosition() const {
-    const int left = file_.read(keys::kConfigFormLeft);
-    const int top = file_.read(keys::kConfigFormTop);
-    if (left == 0 || top == 0) return std::nullopt;
-    return std::pair{left, top};
+    return core::ReadDialogPlace(file_, core::kConfigFormPlace);
 }
 
 void SettingsDialogModel::SavePosition(int left, int top) {
-    file_.write(keys::kConfigFormLeft, left);
-    file_.write(keys::kConfigFormTop, top);
+    core::WriteDialogPlace(file_, core::kConfigFormPlace, left, top);
 }
 
 }  // namespace tv::window

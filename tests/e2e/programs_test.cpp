@@ -223,6 +223,45 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     EXPECT_FALSE(fs::exists(work / "typo"));
 }
 
+TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;  // what follows "Usage: tankview-cli [--home DIR] [--yes]"
+    };
+    const std::vector<Case> cases = {
+        {{}, " SUBCOMMAND"},
+        {{"object"}, " object SUBCOMMAND"},
+        {{"object", "add"}, " object add [OPTIONS]"},
+        {{"report", "--object", "1"}, " report [OPTIONS]"},
+        {{"report", "--object", "x", "--from", "a", "--to", "b"}, " report [OPTIONS]"},
+        {{"read", "--port"}, " read [OPTIONS]"},
+        {{"read", "--frobnicate"}, " read [OPTIONS]"},
+    };
+    for (const Case& c : cases) {
+        const Finished r = Cli(work / "home", c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(
+            r.err.find(std::string("Usage: tankview-cli [--home DIR] [--yes]") + c.usage + "\n"),
+            std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(Run({TANKVIEW_CLI, "--version"}).status, 0);
+    EXPECT_EQ(Run({TANKVIEW_CLI, "report", "--help"}).status, 0);
+
+    // A main database that is not one: its message and 1, whatever the command.
+    const fs::path home = work / "broken";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    WriteFileBytes(home / "Data" / "Base.db", std::string(3000, 'x'));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"objects"},
+          {"report", "--object", "1", "--from", "01.01.2026 00:00", "--to", "02.01.2026 00:00"}}) {
+        const Finished r = Cli(home, args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_NE(r.err.find("Невозможно открыть базу данных"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     const fs::path home = work / "home";
     fs::create_directories(home / "Data");

@@ -37,6 +37,23 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
     }
 }
 
+void ExpectIntactDatabases(const std::filesystem::path& home) {
+    const store::DataPaths paths{home};
+    std::vector<std::filesystem::path> files{paths.mainDatabase()};
+    for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
+        if (const std::string name = e.path().filename().string();
+            e.is_regular_file() && !name.ends_with("-journal") && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            files.push_back(e.path());
+    for (const auto& f : files) {
+        store::Connection db;
+        ASSERT_EQ(db.open(f, store::OpenMode::kExisting), SQLITE_OK) << f;
+        store::Statement check = db.prepare("PRAGMA integrity_check;");
+        ASSERT_EQ(check.step(), SQLITE_ROW) << f;
+        EXPECT_EQ(check.columnText(0), "ok") << f;
+    }
+}
+
 namespace {
 
 class Recorder : public reading::ReadingObserver, public reading::ReadingHost {

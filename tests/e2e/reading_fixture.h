@@ -31,6 +31,10 @@ struct ReadingRun {
 ReadingRun RunReading(const std::filesystem::path& home, const std::string& port, bool all,
                       size_t selected, int stopAfterMs = 0, int searchTries = 1);
 
+// Every database of the program folder (the main one and the sensor files) passes SQLite's
+// integrity check (a transaction cut short is rolled back from its journal on opening).
+void ExpectIntactDatabases(const std::filesystem::path& home);
+
 // One stored row as text: "Dati|v1|v2|...".
 std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code,
                                     uint32_t serial, const char* table);

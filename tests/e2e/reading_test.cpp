@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "core/journal.h"
@@ -226,11 +227,14 @@ TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
     ExpectStored(expected);
 }
 
+// Killed at random moments of its reading and storing (60 times in the soak), the program leaves
+// every database intact, and the next reading completes with nothing lost or doubled.
 TEST_F(Reading, AProcessKilledWhileReadingLeavesNothingHalfStored) {
     Start(EveryKindFleet(), At(2, 6));
     const auto expected = Held();
     std::mt19937 rng(9);
-    for (int round = 0; round < 6; ++round) {
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 6;
+    for (int round = 0; round < rounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -242,6 +246,7 @@ TEST_F(Reading, AProcessKilledWhileReadingLeavesNothingHalfStored) {
         int status = 0;
         waitpid(child, &status, 0);
     }
+    ExpectIntactDatabases(home_.path());
     const auto run = RunReading(home_.path(), Port(), false, 0);
     ASSERT_EQ(run.results.back(), reading::ReadingResult::kAllRead);
     ExpectStored(expected);

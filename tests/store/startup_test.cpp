@@ -8,6 +8,7 @@
 #include "store/header_vfs.h"
 #include "store/main_db.h"
 #include "store/paths.h"
+#include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
@@ -106,6 +107,18 @@ TEST_F(Startup, TmpIsEmptiedButKeptAndTheUpdateLeftoverGoes) {
     EXPECT_TRUE(fs::is_empty(home / "Tmp"));
     EXPECT_FALSE(fs::exists(options.executable.string() + ".bak"));
     EXPECT_EQ(test::ReadFileBytes(home / "Config.ini"), "[Options]\nPeriod=2\n");
+}
+
+TEST_F(Startup, ASensorFileLeftSetAsideByAKilledEditGoesBack) {
+    WriteDatabase(kDatabaseVersion);
+    fs::create_directories(paths.sensors());
+    const fs::path file = SensorFilePath(paths, 15, 400501);
+    ASSERT_EQ(CreateSensorDatabase(file, 15, 400501, {}), 0);
+    fs::rename(file, file.string() + ".replaced");
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".replaced"));
 }
 
 TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -25,6 +26,7 @@
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
+#include "ui/dialog_place.h"
 #include "ui/main_window.h"
 
 namespace tv::ui {
@@ -147,13 +149,34 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
     ASSERT_EQ(stored.reports.size(), 1u);
 
+    // Both editors keep the place where they were closed.
+    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kAddFormPlace));
+    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kTarFormPlace));
+
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     EXPECT_FALSE(win.model().report().chart.series.empty());
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
 }
 
-TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanks) {
+TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
+    test::TestApplication();
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    {
+        QDialog first;
+        KeepDialogPlace(first, &file, core::kTarFormPlace);
+        first.show();
+        first.move(210, 170);
+        first.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+    QDialog second;
+    KeepDialogPlace(second, &file, core::kTarFormPlace);
+    EXPECT_EQ(second.pos(), QPoint(210, 170));
+}
+
+TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted) {
     test::TestApplication();
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
@@ -183,7 +206,37 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanks) {
     EXPECT_EQ(model.virtualSensors()[0].sensor.VirtList, "000001000002");
     EXPECT_EQ(e.virtualGrid()->rowCount(), 1);
     e.button("OK")->click();
-    EXPECT_EQ(list.size(), 1u);
+    ASSERT_EQ(list.size(), 1u);
+
+    // Read from two simulated tanks: the sum is on the chart beside both tanks.
+    sim::Fleet fleet = sim::DemoFleet();
+    sim::ObjectConfig lorry;
+    lorry.name = list[0].Name;
+    lorry.channel = 1;
+    lorry.sensors = {test::SimSensor(15, 1, 5), test::SimSensor(15, 2, 5)};
+    fleet.objects = {lorry};
+    test::SimPort sim(fleet, core::Now());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string port = sim.path();
+    MainWindow win(
+        {dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt, nullptr});
+    ASSERT_TRUE(win.StartWork());
+    win.show();
+    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    win.ReadPressed(false);
+    ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
+    // Both tanks' levels and their sum are drawn, days of them.
+    std::vector<std::string> levels;
+    for (const auto& line : win.model().report().chart.series) {
+        if (!line.title.starts_with("Уровень топлива") && !line.title.starts_with("Сумма"))
+            continue;
+        levels.push_back(line.title);
+        EXPECT_GT(line.size(), 100u) << line.title;
+    }
+    ASSERT_EQ(levels.size(), 3u) << ::testing::PrintToString(levels);
+    EXPECT_EQ(std::count_if(levels.begin(), levels.end(),
+                            [](const std::string& t) { return t.starts_with("Сумма"); }),
+              1);
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+// A program killed in the middle of changing an object leaves either the old object or the new one,
+// never half of each, and databases that SQLite finds intact.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "object_shown.h"
+#include "reading_fixture.h"
+#include "store/main_db.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
+
+namespace tv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two tanks and their sum; the other form has a temperature sensor in place of the second tank,
+// another name, other thresholds and no virtual sensor.
+constexpr const char* kTwoTanks = R"doc({
+  "name": "Бензовоз", "channel": 2,
+  "sensors": [
+    {"data_code": 15, "serial": 400401, "password": 4444, "name": "Левый",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 4095, "liter": 300.0}]},
+    {"data_code": 15, "serial": 400402, "password": 5555, "name": "Правый"}],
+  "virtual_sensors": [{"id": 1, "name": "Оба бака", "type": 11, "members": [400401, 400402]}],
+  "parameters": [
+    {"virtual_sensor": 1, "id": 7, "parameter": 1, "operation": 1, "alias": "Сумма",
+     "graph": true, "color": "#D62728"}],
+  "reports": [{"rep_code": 2, "virtual_parameter": 7}]
+})doc";
+constexpr const char* kTankAndThermometer = R"doc({
+  "name": "Бензовоз с термометром", "channel": 3,
+  "sensors": [
+    {"data_code": 15, "serial": 400401, "password": 4444, "name": "Левый",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 2000, "liter": 90.0},
+                     {"raw": 4095, "liter": 310.0}]},
+    {"data_code": 51, "serial": 400403, "password": 6666, "name": "Кузов"}],
+  "parameters": [{"serial": 400403, "parameter": 1, "alias": "Кузов", "graph": true,
+                  "color": "#2CA02C"}],
+  "reports": [{"rep_code": 2, "serial": 400401}, {"rep_code": 1, "serial": 400403}],
+  "thresholds": {"up": 25, "down": 12, "rdown": 45, "fwindow": 6, "psg_int": 1}
+})doc";
+
+// One tank whose model changes back and forth: each change replaces its sensor file.
+constexpr const char* kTankOfModel = R"doc({
+  "name": "Самосвал", "channel": 5,
+  "sensors": [{"data_code": %d, "serial": 400501, "password": 7777, "name": "Бак"}]
+})doc";
+
+store::ObjectDraft Draft(const char* json) {
+    auto parsed = store::ParseObjectDocument(json);
+    EXPECT_TRUE(parsed.draft) << parsed.error;
+    return parsed.draft.value_or(store::ObjectDraft{});
+}
+
+// Replaces the object by one form and then the other, again and again, until killed.
+[[noreturn]] void EditForever(const store::DataPaths& paths, const store::ObjectDraft& a,
+                              const store::ObjectDraft& b) {
+    const store::ObjectDraft forms[2] = {a, b};
+    for (size_t i = 0;; ++i) {
+        store::ObjectList list;
+        ScriptedPrompt yes({core::PromptAnswer::kYes});
+        if (store::LoadObjects(paths, list) != 0 ||
+            store::ReplaceObjectFromDraft(paths, list, 0, forms[i % 2], yes) != 0)
+            _exit(3);
+    }
+}
+
+TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
+    TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    fs::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, Draft(kTwoTanks), prompt), 0);
+    }
+    const nlohmann::json first = ShownObject(paths);
+    ASSERT_EQ(first["name"], "Бензовоз");
+    // The other form as the store keeps it, taken from a folder of its own.
+    TempDir otherDir;
+    const store::DataPaths other{otherDir.path()};
+    fs::create_directories(other.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(other.mainDatabase()), 0);
+    {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::AddObjectFromDraft(other, list, Draft(kTankAndThermometer), prompt), 0);
+    }
+    const nlohmann::json second = ShownObject(other);
+
+    std::mt19937 rng(5);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int seenFirst = 0, seenSecond = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 60000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
+
+        ExpectIntactDatabases(paths.programFolder);
+        const nlohmann::json now = ShownObject(paths);
+        ASSERT_TRUE(now == first || now == second) << "round " << round << ": " << now.dump();
+        (now == first ? seenFirst : seenSecond)++;
+        // Every sensor the object has keeps a sensor file that opens.
+        for (const auto& s : now["sensors"]) {
+            const auto file = store::SensorFilePath(paths, s["data_code"].get<uint8_t>(),
+                                                    s["serial"].get<uint32_t>());
+            store::Connection db;
+            EXPECT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK) << file;
+        }
+    }
+    RecordProperty("old_form_seen", seenFirst);
+    RecordProperty("new_form_seen", seenSecond);
+}
+
+std::string TankOfModel(int code) {
+    char text[512];
+    std::snprintf(text, sizeof text, kTankOfModel, code);
+    return text;
+}
+
+// A change of the sensor's model sets its old file aside until the edit commits. Killed in
+// between, the next start puts back the file the configuration names: every sensor of the object
+// keeps a file of its own type.
+TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
+    TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    fs::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    const store::ObjectDraft tank15 = Draft(TankOfModel(15).c_str());
+    const store::ObjectDraft tank13 = Draft(TankOfModel(13).c_str());
+    {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, tank15, prompt), 0);
+    }
+    std::mt19937 rng(7);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int putBack = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) EditForever(paths, tank13, tank15);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
+
+        putBack += store::RecoverSetAsideSensorFiles(paths);
+        ExpectIntactDatabases(paths.programFolder);
+        const nlohmann::json now = ShownObject(paths);
+        const int code = now["sensors"][0]["data_code"];
+        store::Connection db;
+        ASSERT_EQ(db.open(store::SensorFilePath(paths, code, 400501), store::OpenMode::kExisting),
+                  SQLITE_OK)
+            << "round " << round << ": no file for the sensor of type " << code;
+        store::Statement info = db.prepare("SELECT Type FROM SensorInfo;");
+        ASSERT_EQ(info.step(), SQLITE_ROW);
+        EXPECT_EQ(info.columnInt(0), code) << "round " << round;
+    }
+    RecordProperty("files_put_back", putBack);
+}
+
+}  // namespace
+}  // namespace tv::test

@@ -1,0 +1,238 @@
+// An object typed into the object editor (its model, no window) is the same object as the one
+// added from its JSON document: both program folders read the same simulated sensors and give the
+// same reports and chart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/catalogue.h"
+#include "core/datetime.h"
+#include "object_shown.h"
+#include "reading_fixture.h"
+#include "report/report_assembly.h"
+#include "report/report_output.h"
+#include "store/calibration_file.h"
+#include "store/main_db.h"
+#include "store/object_commands.h"
+#include "store/object_document.h"
+#include "support/scripted_prompt.h"
+#include "window/calibration_editor_model.h"
+#include "window/object_editor_model.h"
+#include "window/virtual_sensor_editor_model.h"
+
+namespace tv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using window::EditorPart;
+
+// The drop-down text the user picks for a data code.
+const std::map<std::string, std::string> kTypeOfCode = {
+    {"15", "QX-145"}, {"19", "QP-210"}, {"51", "QU-320 (Датчик температуры)"}};
+
+// A lorry with two tanks, the sum of both on the chart and in the fuel report.
+constexpr const char* kTwoTankLorry = R"doc({
+  "name": "Бензовоз Р321ОТ", "channel": 2,
+  "sensors": [
+    {"data_code": 15, "serial": 400401, "password": 4444, "name": "Левый",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 2047, "liter": 160.0},
+                     {"raw": 4095, "liter": 300.0}]},
+    {"data_code": 15, "serial": 400402, "password": 5555, "name": "Правый",
+     "calibration": [{"raw": 0, "liter": 0.0}, {"raw": 4095, "liter": 250.0}]}],
+  "virtual_sensors": [{"id": 1, "name": "Оба бака", "type": 11, "members": [400401, 400402]}],
+  "parameters": [
+    {"serial": 400401, "parameter": 1, "alias": "Левый бак", "graph": true, "color": "#1F77B4"},
+    {"virtual_sensor": 1, "id": 7, "parameter": 1, "operation": 1,
+     "alias": "Сумма уровней топлива (Оба бака)", "graph": true, "color": "#D62728"}],
+  "reports": [{"rep_code": 1, "serial": 400401}, {"rep_code": 2, "virtual_parameter": 7}],
+  "thresholds": {"up": 20, "down": 15, "rdown": 40, "fwindow": 7, "psg_int": 1}
+})doc";
+
+uint32_t Rgb(const std::string& stored) {
+    const auto v = static_cast<uint32_t>(std::stoul(stored));
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// Does in the editor's model what a user does in the dialogs to enter `doc`: the name and
+// channel, every sensor with its table loaded from a calibration file, the virtual sensors, the
+// chart lines left ticked with their names and colours, the reports with their sources and the
+// thresholds. Returns the prompt's lines when "OK" did not store the object.
+std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraft& doc,
+                          const fs::path& scratch) {
+    store::ObjectList objects;
+    if (store::LoadObjects(paths, objects) != 0) return "objects not loaded";
+    ScriptedPrompt prompt;
+    window::ObjectEditorModel e(paths, objects, prompt);
+    if (!e.Open()) return "editor not opened";
+    e.SetName(doc.Name);
+    e.SetChannel(std::stoi(doc.Channel));
+    for (size_t i = 0; i < doc.sensors.size(); ++i) {
+        const store::DraftSensor& s = doc.sensors[i];
+        e.AddSensor();
+        e.ChooseType(i, core::ModelName(std::stoi(s.DataCode)));
+        e.CommitSerial(i, s.Serial);
+        e.CommitPassword(i, s.Password);
+        e.CommitName(i, s.Name);
+        if (s.Calibration.empty()) continue;
+        const fs::path file = scratch / (s.Serial + ".tankviewtt");
+        if (!store::WriteCalibrationFile(file, s.Calibration)) return "no calibration file";
+        if (!e.CalibrationCaption(i)) return "no calibration editor";
+        window::CalibrationEditorModel cal(e.calibration(i), e.sensors()[i].serialCell,
+                                           std::stoi(s.DataCode), prompt);
+        cal.Show();
+        cal.SetUsed(true);
+        if (!cal.Load(file) || !cal.Ok()) return "calibration refused: " + prompt.lines().back();
+        e.CalibrationChanged(i);
+    }
+    if (!e.MayLeaveSensors()) return "sensor page: " + prompt.lines().back();
+    e.ShowPage(window::EditorPage::kVirtual);
+
+    std::map<std::string, std::string> virtualName;  // document id → name
+    for (const store::DraftVirtualSensor& v : doc.virtualSensors) {
+        virtualName[v.ID] = v.Alias;
+        if (!e.MayCreateVirtual()) return "no virtual sensor editor";
+        window::VirtualSensorEditorModel editor(e, prompt);
+        editor.SetName(v.Alias);
+        for (size_t m = 0; m < editor.members().size(); ++m) {
+            const std::string serial = std::to_string(std::stoul(editor.members()[m].serialText));
+            editor.Tick(m, v.VirtList.find(std::string(6 - serial.size(), '0') + serial) !=
+                               std::string::npos);
+        }
+        if (!editor.Confirm()) return "virtual sensor refused: " + prompt.lines().back();
+    }
+
+    // A chart line of the document: the sensor's parameter, or the virtual sensor's (by name,
+    // since ids are each folder's own) with its operation.
+    const auto isVirtual = [](const store::DraftParameter& p) {
+        return core::CodeFromText(p.VSID) != 0;
+    };
+    const auto documentLine = [&](const store::DraftParameter& p) -> const store::DraftParameter* {
+        for (const store::DraftParameter& d : doc.parameters) {
+            if (d.DataCode != p.DataCode || isVirtual(d) != isVirtual(p)) continue;
+            if (!isVirtual(d) && d.Serial == p.Serial) return &d;
+            if (isVirtual(d) && d.OperCode == p.OperCode) {
+                for (const auto& v : e.virtualSensors())
+                    if (v.sensor.ID == p.VSID && v.sensor.Alias == virtualName[d.VSID]) return &d;
+            }
+        }
+        return nullptr;
+    };
+    e.ShowPage(window::EditorPage::kChannels);
+    for (size_t c = 0; c < e.channels().size(); ++c) {
+        const store::DraftParameter* d = documentLine(e.channels()[c].parameter);
+        e.SetChannelGraph(c, d != nullptr);
+        if (!d) continue;
+        e.CommitChannelName(c, d->Alias);
+        e.SetChannelColour(c, Rgb(d->Color));
+    }
+
+    e.ShowPage(window::EditorPage::kReports);
+    for (const store::DraftReport& r : doc.reports) {
+        const int code = r.VirtID == "0" ? std::stoi(doc.sensors[0].DataCode) : 11;
+        int dataCode = code;
+        for (const auto& s : doc.sensors)
+            if (s.Serial == r.Serial) dataCode = std::stoi(s.DataCode);
+        e.AddReport(core::ReportName(std::stoi(r.RepCode), dataCode));
+        const size_t row = e.reports().size() - 1;
+        // The virtual source is the channel whose document line the report names.
+        std::string wanted;
+        if (r.VirtID != "0")
+            for (const auto& c : e.channels())
+                if (const auto* d = documentLine(c.parameter); d && d->ID == r.VirtID)
+                    wanted = c.parameter.Alias;
+        bool chosen = false;
+        for (const window::ReportSource& src : e.ReportSources(row)) {
+            if ((r.VirtID == "0" && src.serial == r.Serial) ||
+                (r.VirtID != "0" && src.text == wanted)) {
+                e.ChooseReportSource(row, src);
+                chosen = true;
+                break;
+            }
+        }
+        if (!chosen) return "no source for report " + r.RepCode;
+    }
+
+    e.ShowPage(window::EditorPage::kSettings);
+    const store::DraftThresholds& t = doc.thresholds;
+    e.SetThreshold(&store::DraftThresholds::Up, t.Up);
+    e.SetThreshold(&store::DraftThresholds::Down, t.Down);
+    e.SetThreshold(&store::DraftThresholds::RDown, t.RDown);
+    e.SetThreshold(&store::DraftThresholds::FWindow, t.FWindow);
+    e.SetThreshold(&store::DraftThresholds::PsgInt, t.PsgInt);
+
+    if (!e.Ok().has(EditorPart::kSaved)) return ::testing::PrintToString(prompt.lines());
+    return {};
+}
+
+std::string ReportJson(const store::DataPaths& paths, core::DateTime from, core::DateTime to) {
+    report::ReportRequest request;
+    request.objectId = 1;
+    request.period = {from, to};
+    report::ObjectReport rep;
+    EXPECT_EQ(report::AssembleObjectReport(paths, request, rep), 0);
+    std::ostringstream out;
+    report::WriteReport(out, report::ReportFormat::kJson, {1, "объект", request.period}, rep);
+    return out.str();
+}
+
+struct Case {
+    const char* what;
+    std::string document;
+    sim::ObjectConfig device;
+};
+
+TEST(EditorObject, ReadsAndReportsAsTheObjectAddedFromItsDocument) {
+    const sim::Fleet demo = sim::DemoFleet();
+    sim::ObjectConfig lorry;
+    lorry.name = "Бензовоз Р321ОТ";
+    lorry.channel = 2;
+    lorry.sensors = {SimSensor(15, 400401, 4444), SimSensor(15, 400402, 5555)};
+    const std::vector<Case> cases = {
+        {"the demo bus", sim::ObjectDocumentJson(demo.objects[0]), demo.objects[0]},
+        {"two tanks and their sum", kTwoTankLorry, lorry},
+    };
+    // The sensors' clocks stand still: both folders read the very same records.
+    const core::DateTime now = core::Now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = store::ParseObjectDocument(c.document);
+        ASSERT_TRUE(parsed.draft) << parsed.error;
+        sim::Fleet fleet = demo;
+        fleet.objects = {c.device};
+
+        TempDir dir;
+        const store::DataPaths typed{dir / "typed"}, added{dir / "added"};
+        for (const auto& p : {typed, added}) {
+            fs::create_directories(p.sensors());
+            ASSERT_EQ(store::CreateMainDatabase(p.mainDatabase()), 0);
+        }
+        const std::string failure = EnterInEditor(typed, *parsed.draft, dir.path());
+        ASSERT_EQ(failure, "");
+        {
+            store::ObjectList list;
+            ScriptedPrompt prompt;
+            ASSERT_EQ(store::AddObjectFromDraft(added, list, *parsed.draft, prompt), 0);
+        }
+        EXPECT_EQ(ShownObject(typed), ShownObject(added));
+
+        for (const auto& p : {typed, added}) {
+            SimPort sim(fleet, now);
+            ASSERT_TRUE(sim.ready()) << sim.error();
+            const ReadingRun run = RunReading(p.programFolder, sim.path(), false, 0);
+            ASSERT_EQ(run.results.size(), 1u);
+            EXPECT_EQ(run.results[0], reading::ReadingResult::kAllRead);
+        }
+        const std::string report = ReportJson(typed, now - 3, now + 1);
+        EXPECT_EQ(report, ReportJson(added, now - 3, now + 1));
+        const auto doc = nlohmann::json::parse(report);
+        EXPECT_FALSE(doc["tabs"].empty());
+        EXPECT_FALSE(doc["chart"]["series"].empty());
+    }
+}
+
+}  // namespace
+}  // namespace tv::test
