@@ -17,90 +17,18 @@
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
+#include "year_data.h"
 
 namespace {
 
 using namespace tv;
 
-constexpr int kCode = 15;
-constexpr int kMinutesPerDay = 24 * 60;
-
-void Check(int rc, const char* what) {
-    if (rc != 0) throw std::runtime_error(std::string("bench setup: ") + what);
-}
-
-core::DateTime Day(int year, int month, int day) {
-    return *core::EncodeDateTime({year, month, day, 0, 0, 0, 0});
-}
-
-// An object with fuel sensors of code 15, every report and every chart parameter of each, the
-// default thresholds and a seven-point calibration.
-void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& serials) {
-    std::filesystem::create_directories(paths.sensors());
-    Check(store::CreateMainDatabase(paths.mainDatabase()), "main database");
-    store::Connection db;
-    Check(db.open(paths.mainDatabase()), "open main database");
-    Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bench', 1);"), "object");
-    Check(db.exec("INSERT INTO ObjConfig VALUES (1, 15, 15, 50, 50, 9, 1);"), "thresholds");
-    const std::vector<store::CalibrationPoint> table = {
-        {0, 0}, {500, 48}, {1000, 97}, {2000, 199}, {3000, 301}, {4000, 402}, {5000, 500}};
-    for (uint32_t serial : serials) {
-        Check(db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) "
-                      "VALUES (?1, ?2, 1, 0, 'Tank');",
-                      serial, kCode),
-              "sensor");
-        for (int p = 1; p <= 10; ++p)
-            Check(db.exec("INSERT INTO SensData VALUES (0, 1, ?1, ?2, 255, ?3, 1, '255', 0, 1);",
-                          serial, p, std::to_string(p)),
-                  "chart parameter");
-        for (int r = 1; r <= 3; ++r)
-            Check(db.exec("INSERT INTO Reports VALUES (1, ?1, ?2, 0);", r, serial), "report");
-        Check(store::CreateSensorDatabase(store::SensorFilePath(paths, kCode, serial), kCode,
-                                          serial, table),
-              "sensor file");
-    }
-}
-
-// One-minute Fuel and Ride records from `start` on: parked at night, three trips a day, a
-// refuelling every morning, a drain every tenth night; an overturn record once a week.
-void FillSensor(const std::filesystem::path& file, core::DateTime start, int minutes) {
-    store::Connection db;
-    Check(db.open(file, store::OpenMode::kExisting), "open sensor file");
-    store::Transaction tx(db);
-    Check(tx.begin(), "begin");
-    store::Statement fuel = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kFuel));
-    store::Statement ride = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kRide));
-    store::Statement emer = db.prepare(store::ArchiveInsertSql(core::ArchiveTable::kEmer));
-    uint32_t seed = 1;
-    const auto noise = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0;
-    };
-    double litres = 300;
-    uint16_t holes = 0;
-    for (int i = 0; i < minutes; ++i) {
-        const int day = i / kMinutesPerDay;
-        const int m = i % kMinutesPerDay;
-        const bool driving =
-            (m >= 360 && m < 540) || (m >= 570 && m < 780) || (m >= 840 && m < 1080);
-        if (driving) litres -= 1.0 / 3.0;
-        if (m >= 550 && m < 555) litres += 24;
-        if (day % 10 == 3 && m >= 1320 && m < 1330) litres -= 4;
-        if (m == 0) litres = 300, holes = 0;
-        if (driving && i % 17 == 0) ++holes;
-        const std::string dati = core::DatiText(start + static_cast<double>(i) / kMinutesPerDay);
-        const double raw = std::round((litres * 10 + noise() * 10) * 10) / 10;
-        Check(fuel.bindAll(dati, 20 + static_cast<int>(noise() * 3), 3, 4, raw), "bind fuel");
-        Check(fuel.run(), "fuel row");
-        Check(ride.bindAll(dati, driving ? 1 : 0, holes, 0, 0, 0), "bind ride");
-        Check(ride.run(), "ride row");
-        if (i % (7 * kMinutesPerDay) == 700) {
-            Check(emer.bindAll(dati, 1), "bind emer");
-            Check(emer.run(), "emer row");
-        }
-    }
-    Check(tx.commit(), "commit");
-}
+using bench::Check;
+using bench::Day;
+using bench::FillSensor;
+using bench::kCode;
+using bench::kMinutesPerDay;
+using bench::MakeObject;
 
 // Files as the program wrote them before they had the index on Dati.
 void DropIndexes(const store::DataPaths& paths, const std::vector<uint32_t>& serials) {
@@ -207,11 +135,29 @@ void SqliteAlone(benchmark::State& state, const Fixture& f) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The baseline the assembly is held to: the same rows read with the plain libsqlite3 calls.
+void PlainAlone(benchmark::State& state, const Fixture& f) {
+    std::vector<std::filesystem::path> files;
+    for (uint32_t serial : f.serials)
+        files.push_back(store::SensorFilePath(f.paths(state.range(0) != 0), kCode, serial));
+    size_t rows = 0;
+    for (auto _ : state) {
+        double sum = 0;
+        rows = bench::PlainRead(files, core::DatiText(f.period.from), core::DatiText(f.period.to),
+                                sum);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void BM_AssembleYear(benchmark::State& state) {
     Assemble(state, Year());
 }
 void BM_SqliteReadsYear(benchmark::State& state) {
     SqliteAlone(state, Year());
+}
+void BM_PlainReadsYear(benchmark::State& state) {
+    PlainAlone(state, Year());
 }
 void BM_OneDayOfThreeYears(benchmark::State& state) {
     Assemble(state, ThreeYears());
@@ -243,6 +189,7 @@ BENCHMARK(BM_IndexAYearOfRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: 0 without, 1 with the index on Dati.
 BENCHMARK(BM_AssembleYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteReadsYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadsYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneDayOfThreeYears)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneDayOfOneDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

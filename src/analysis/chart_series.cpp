@@ -101,62 +101,120 @@ bool ChartsVirtual(const VirtualParameter& p) {
     return p.onChart && !p.series.empty();
 }
 
-// Writes the points of one parameter into its series.
+// Writes the points of one parameter into its series: first the kind of values and how many
+// points to expect, then the points. As long as the points are the samples in order, one each,
+// only their values are written; the times follow at the end, the sensor's own when the points
+// turned out to be every sample and the sensor's arrays have an owner.
 class SeriesWriter {
   public:
-    SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times)
-        : series_(series), range_(range), times_(times) {
-        // At most a point per sample, and a few black ones: a year of samples grows no copies.
-        series_.x.reserve(times.size());
-        series_.y.reserve(times.size());
+    // With an owner of the sensor's arrays, a line with a point at every sample refers to them.
+    SeriesWriter(ChartSeriesSpec& series, const ChartRange& range, std::span<const double> times,
+                 std::shared_ptr<const void> owner = {})
+        : series_(series), range_(range), times_(times), owner_(std::move(owner)) {}
+    SeriesWriter(const SeriesWriter&) = delete;
+    SeriesWriter& operator=(const SeriesWriter&) = delete;
+
+    // The times of the points written, once all are.
+    void finish() {
+        const size_t n = series_.y.size();
+        if (!inOrder_) {
+            series_.x = PointTimes(std::move(x_));
+        } else if (n == times_.size() && n > 0 && owner_) {
+            series_.x = PointTimes(owner_, times_);
+        } else {
+            x_.reserve(n);
+            for (size_t i = 0; i < n; ++i) x_.push_back(times_[i] + kPointShift);
+            series_.x = PointTimes(std::move(x_));
+        }
     }
 
-    void point(size_t i, double y) {
-        series_.x.push_back(times_[i] + kPointShift);
-        series_.y.push_back(static_cast<float>(y));
+    // The values a line holds, and how many points it will have at most.
+    template <class T>
+    void start(int scale, size_t capacity) {
+        series_.y.startScaled<T>(scale, capacity);
+        capacity_ = capacity;
     }
-    void band(size_t i, bool on) { point(i, on ? range_.bandOn : range_.bandOff); }
+    void startBand(size_t capacity) {
+        series_.y.startBand(static_cast<float>(range_.bandOn), static_cast<float>(range_.bandOff),
+                            capacity);
+        capacity_ = capacity;
+    }
+
+    template <class T>
+    void value(size_t i, T raw) {
+        at(i);
+        series_.y.push(raw);
+    }
+    void step(size_t i, bool on) {
+        at(i);
+        series_.y.pushStep(on);
+    }
 
     template <class T>
     void scaledLine(const std::vector<T>& values, int scale, std::optional<T> absent = {}) {
+        if (owner_ && (!absent || everySample(values, [&](T v) { return v != *absent; })))
+            return series_.y.refer(owner_, std::span<const T>(values.data(), count(values)), scale);
+        start<T>(scale, count(values));
         for (size_t i = 0; i < count(values); ++i)
-            if (!absent || values[i] != *absent) point(i, static_cast<double>(values[i]) * scale);
+            if (!absent || values[i] != *absent) value(i, values[i]);
+    }
+    void levelLine(const std::vector<float>& levels, int scale) {
+        if (owner_ && everySample(levels, [](float v) { return HasLevel(v); }))
+            return series_.y.refer(owner_, std::span<const float>(levels.data(), count(levels)),
+                                   scale);
+        start<float>(scale, count(levels));
+        for (size_t i = 0; i < count(levels); ++i)
+            if (HasLevel(levels[i])) value(i, levels[i]);
     }
 
     // A counter in steps; where it drops back to 0, a black point at the previous sample's place
     // takes the step down there instead of slanting to the reset.
     void counter(const std::vector<uint16_t>& values, int scale) {
+        const size_t points = counterPoints(values);
+        if (owner_ && points == count(values) &&
+            everySample(values, [](uint16_t v) { return v != kNoCounter; }))
+            return series_.y.refer(owner_, std::span<const uint16_t>(values.data(), points), scale);
+        start<uint16_t>(scale, points);
         std::optional<size_t> previous;
         for (size_t i = 0; i < count(values); ++i) {
             if (values[i] == kNoCounter) continue;
             if (values[i] == 0 && previous && values[*previous] != 0) {
-                series_.blackPoints.push_back(series_.x.size());
-                point(*previous, 0);
+                series_.blackPoints.push_back(series_.y.size());
+                value(*previous, uint16_t{0});
             }
-            point(i, static_cast<double>(values[i]) * scale);
+            value(i, values[i]);
             previous = i;
         }
     }
 
     void bitBand(const std::vector<uint8_t>& states, int bit) {
-        for (size_t i = 0; i < count(states); ++i) band(i, ((states[i] >> bit) & 1) != 0);
+        if (owner_) return referBand(states, static_cast<uint8_t>(1u << bit));
+        startBand(count(states));
+        for (size_t i = 0; i < count(states); ++i) step(i, ((states[i] >> bit) & 1) != 0);
     }
     void stateBand(const std::vector<uint8_t>& states) {
-        for (size_t i = 0; i < count(states); ++i) band(i, states[i] != 0);
+        if (owner_) return referBand(states, 0xFF);
+        startBand(count(states));
+        for (size_t i = 0; i < count(states); ++i) step(i, states[i] != 0);
     }
     void movementBand(const std::vector<uint8_t>& movement) {
+        if (owner_ && everySample(movement, [](uint8_t v) { return v != kNoMovement; }))
+            return referBand(movement, 0xFF);
+        startBand(count(movement));
         for (size_t i = 0; i < count(movement); ++i)
-            if (movement[i] != kNoMovement) band(i, movement[i] != 0);
+            if (movement[i] != kNoMovement) step(i, movement[i] != 0);
     }
     // Every emergency is marked on the time axis: an overturn, and the other codes a sensor may
-    // send, which the value readout does not name either.
+    // send, which the value readout does not name either. Marks are few: nothing is reserved.
     void emergencies(const std::vector<uint8_t>& codes) {
+        start<uint8_t>(1, 0);
         for (size_t i = 0; i < count(codes); ++i)
-            if (codes[i] != 0 && codes[i] != kNoEmergency) point(i, 0);
+            if (codes[i] != 0 && codes[i] != kNoEmergency) value(i, uint8_t{0});
     }
     void unloads(const std::vector<uint8_t>& states) {
+        start<float>(1, 0);
         for (size_t i = 0; i < count(states); ++i)
-            if (states[i] != 0) point(i, range_.top / 2);
+            if (states[i] != 0) value(i, static_cast<float>(range_.top / 2));
     }
 
   private:
@@ -165,9 +223,52 @@ class SeriesWriter {
         return std::min(values.size(), times_.size());
     }
 
+    // Whether every sample of the line has its point.
+    template <class T, class Has>
+    bool everySample(const std::vector<T>& values, Has has) const {
+        const size_t n = count(values);
+        for (size_t i = 0; i < n; ++i)
+            if (!has(values[i])) return false;
+        return true;
+    }
+
+    void referBand(const std::vector<uint8_t>& states, uint8_t mask) {
+        series_.y.referBand(owner_, std::span<const uint8_t>(states.data(), count(states)),
+                            static_cast<float>(range_.bandOn), static_cast<float>(range_.bandOff),
+                            mask);
+    }
+
+    // The points of a counter's line: its present samples and a black point per drop to 0.
+    size_t counterPoints(const std::vector<uint16_t>& values) const {
+        size_t points = 0;
+        std::optional<uint16_t> previous;
+        for (size_t i = 0; i < count(values); ++i) {
+            if (values[i] == kNoCounter) continue;
+            if (values[i] == 0 && previous && *previous != 0) ++points;
+            ++points;
+            previous = values[i];
+        }
+        return points;
+    }
+
+    // The time of the next point is that of sample i.
+    void at(size_t i) {
+        if (inOrder_ && i != series_.y.size()) {
+            // The first point that is not the next sample: the times are written out from here.
+            inOrder_ = false;
+            x_.reserve(capacity_);
+            for (size_t k = 0; k < series_.y.size(); ++k) x_.push_back(times_[k] + kPointShift);
+        }
+        if (!inOrder_) x_.push_back(times_[i] + kPointShift);
+    }
+
     ChartSeriesSpec& series_;
     const ChartRange& range_;
     std::span<const double> times_;
+    std::shared_ptr<const void> owner_;
+    size_t capacity_ = 0;
+    bool inOrder_ = true;
+    std::vector<double> x_;
 };
 
 void Line(ChartSeriesSpec& series, const SeriesInfo& info, bool stairs) {
@@ -190,8 +291,7 @@ void FuelSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
     const int scale = info.scale;
     if (parameter == kFuelLevel) {
         Line(series, info, false);
-        for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
-            if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
+        w.levelLine(s.levels, scale);
     } else if (parameter == kFuelTemperature) {
         // Degrees on their own axis, never scaled.
         info.scale = 1;
@@ -288,8 +388,7 @@ void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale
     SeriesWriter w(series, noBands, s.times);
     switch (core::KindOf(p.memberCode)) {
         case SensorKind::kFuelLevel:
-            for (size_t i = 0; i < std::min(s.levels.size(), s.size()); ++i)
-                if (HasLevel(s.levels[i])) w.point(i, static_cast<double>(s.levels[i]) * scale);
+            w.levelLine(s.levels, scale);
             break;
         case SensorKind::kPassenger:
             if (p.parameter == kVirtualBoardings)
@@ -303,6 +402,7 @@ void VirtualPoints(ChartSeriesSpec& series, const VirtualParameter& p, int scale
         default:
             break;
     }
+    w.finish();
 }
 
 ChartSeriesSpec NewSeries(std::string title, uint32_t colour, bool visible) {
@@ -314,6 +414,26 @@ ChartSeriesSpec NewSeries(std::string title, uint32_t colour, bool visible) {
 }
 
 }  // namespace
+
+void PointValues::replace(float from, float to) {
+    if (band_) {
+        if (on_ == from) on_ = to;
+        if (off_ == from) off_ = to;
+        return;
+    }
+    auto* floats = owner_ ? nullptr : std::get_if<std::vector<float>>(&own_);
+    if (!floats || scale_ != 1) {
+        // Values of another kind, or another's: from now on its own floats, as they are drawn.
+        std::vector<float> drawnValues;
+        drawnValues.reserve(size());
+        for (size_t i = 0; i < size(); ++i) drawnValues.push_back((*this)[i]);
+        *this = PointValues();
+        own_ = std::move(drawnValues);
+        floats = std::get_if<std::vector<float>>(&own_);
+    }
+    for (float& v : *floats)
+        if (v == from) v = to;
+}
 
 ChartRange MakeChartRange(int largestMaximum, int smallestMinimum) {
     ChartRange r;
@@ -339,7 +459,8 @@ std::string ScaledTitle(const std::string& title, int scale) {
 
 ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                 std::span<const VirtualParameter> virtuals,
-                                std::span<const SensorSeries> sensors, bool showPoints) {
+                                std::span<const SensorSeries> sensors, bool showPoints,
+                                std::shared_ptr<const void> sensorsOwner) {
     static const SensorSeries kNoSamples;
     const auto seriesOf = [&](const ChartParameter& p) -> const SensorSeries& {
         return p.sensor < sensors.size() ? sensors[p.sensor] : kNoSamples;
@@ -375,8 +496,10 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         real[k].maximum,
                         real[k].minimum};
         ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
-        SeriesWriter writer(series, set.range, s.times);
+        SeriesWriter writer(series, set.range, s.times,
+                            p.sensor < sensors.size() ? sensorsOwner : nullptr);
         RealSeries(series, info, writer, s, p);
+        writer.finish();
         if (series.kind != SeriesKind::kLine || series.axis == SeriesAxis::kRight) info.scale = 1;
         if (series.axis == SeriesAxis::kRight) set.range.rightAxis = true;
         info.title = series.title;

@@ -3,11 +3,16 @@
 // scale so that values of very different size share the left axis, on/off states drawn as bands
 // above and below the data, the temperature of the fuel sensors on a right axis of its own; and
 // the ranges of the axes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "analysis/sensor_series.h"
@@ -46,6 +51,168 @@ inline constexpr int kLinePointSize = 3;
 // Size of the container unload marks.
 inline constexpr int kContainerMarkSize = 10;
 
+// The times of a series' points (sample time + kPointShift). A year of samples on ten lines would
+// otherwise hold ten copies of one sensor's times: a series with a point at every sample of its
+// sensor refers to the sensor's times, which their owner keeps alive, and adds the shift when a
+// time is read; any other series holds its own times.
+class PointTimes {
+  public:
+    PointTimes() = default;
+    PointTimes(std::initializer_list<double> times) : own_(times) {}
+    explicit PointTimes(std::vector<double> times) : own_(std::move(times)) {}
+    // The sample times `times`, held by `owner`, shifted.
+    PointTimes(std::shared_ptr<const void> owner, std::span<const double> times)
+        : owner_(std::move(owner)), samples_(times) {}
+    PointTimes& operator=(std::initializer_list<double> times) {
+        *this = PointTimes(times);
+        return *this;
+    }
+
+    size_t size() const { return owner_ ? samples_.size() : own_.size(); }
+    bool empty() const { return size() == 0; }
+    double operator[](size_t i) const { return owner_ ? samples_[i] + kPointShift : own_[i]; }
+    double front() const { return (*this)[0]; }
+    double back() const { return (*this)[size() - 1]; }
+    // Calls fn with a reader of the times, double(size_t), without a test per time.
+    template <class Fn>
+    void visit(Fn&& fn) const {
+        if (owner_) {
+            fn([t = samples_](size_t i) { return t[i] + kPointShift; });
+        } else {
+            fn([t = std::span<const double>(own_)](size_t i) { return t[i]; });
+        }
+    }
+
+  private:
+    std::vector<double> own_;
+    std::shared_ptr<const void> owner_;  // set when the times are the samples' own
+    std::span<const double> samples_;
+};
+
+// The values of a series' points as drawn. A year of samples on ten lines is five million values:
+// each series keeps them in the type its sensor sends (a float level, a byte, a 16-bit counter)
+// with the scale or the band heights it is drawn with, and gives the drawn value when read:
+// raw × scale, or the "on" or "off" height of a band. A line with a point at every sample refers
+// to its sensor's own array, which its owner keeps alive, instead of holding a copy. Values set
+// as floats are drawn as they are.
+class PointValues {
+  public:
+    PointValues() = default;
+    PointValues(std::initializer_list<float> values) : own_(std::vector<float>(values)) {}
+    PointValues& operator=(std::initializer_list<float> values) {
+        *this = PointValues(values);
+        return *this;
+    }
+
+    // Starts the values anew, to be drawn as raw × scale (a double product, rounded to float).
+    template <class T>
+    void startScaled(int scale, size_t capacity) {
+        *this = PointValues();
+        own_ = std::vector<T>();
+        std::get<std::vector<T>>(own_).reserve(capacity);
+        scale_ = scale;
+    }
+    // Starts the values anew as a band's steps, drawn at `on` or `off`.
+    void startBand(float on, float off, size_t capacity) {
+        startScaled<uint8_t>(1, capacity);
+        setBand(on, off, 0xFF);
+    }
+    template <class T>
+    void push(T raw) {
+        std::get<std::vector<T>>(own_).push_back(raw);
+    }
+    void pushStep(bool on) { push<uint8_t>(on ? 1 : 0); }
+
+    // The values are `values`, held by `owner`, drawn as raw × scale.
+    template <class T>
+    void refer(std::shared_ptr<const void> owner, std::span<const T> values, int scale) {
+        *this = PointValues();
+        owner_ = std::move(owner);
+        referred_ = values;
+        scale_ = scale;
+    }
+    // The values are the steps of a band: "on" where raw & mask is not 0.
+    void referBand(std::shared_ptr<const void> owner, std::span<const uint8_t> values, float on,
+                   float off, uint8_t mask) {
+        refer(std::move(owner), values, 1);
+        setBand(on, off, mask);
+    }
+
+    size_t size() const {
+        return withData<size_t>([](auto v) { return v.size(); });
+    }
+    bool empty() const { return size() == 0; }
+    float operator[](size_t i) const {
+        return withData<float>([&](auto v) { return drawn(v[i]); });
+    }
+    // Calls fn with a reader of the drawn values: float(size_t), of the storage's own type, so
+    // that a walk over every point pays no dispatch per point.
+    template <class Fn>
+    void visit(Fn&& fn) const {
+        withData<void>([&](auto v) { fn([this, v](size_t i) { return drawn(v[i]); }); });
+    }
+    // Every point drawn at `from` is drawn at `to` from now on.
+    void replace(float from, float to);
+
+    friend bool operator==(const PointValues& a, const std::vector<float>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+  private:
+    template <class R, class Fn>
+    R withData(Fn&& fn) const {
+        if (owner_) return std::visit([&](auto v) -> R { return fn(v); }, referred_);
+        return std::visit([&](const auto& v) -> R { return fn(std::span(v)); }, own_);
+    }
+    template <class T>
+    float drawn(T raw) const {
+        if constexpr (std::is_integral_v<T>) {
+            if (band_) return (static_cast<uint32_t>(raw) & mask_) != 0 ? on_ : off_;
+        }
+        return static_cast<float>(static_cast<double>(raw) * scale_);
+    }
+    void setBand(float on, float off, uint8_t mask) {
+        band_ = true;
+        on_ = on;
+        off_ = off;
+        mask_ = mask;
+    }
+
+    std::variant<std::vector<float>, std::vector<int8_t>, std::vector<uint8_t>,
+                 std::vector<uint16_t>, std::vector<int16_t>, std::vector<uint32_t>>
+        own_;
+    std::shared_ptr<const void> owner_;  // set when the values are referred to
+    std::variant<std::span<const float>, std::span<const int8_t>, std::span<const uint8_t>,
+                 std::span<const uint16_t>, std::span<const int16_t>, std::span<const uint32_t>>
+        referred_;
+    int scale_ = 1;
+    bool band_ = false;
+    uint8_t mask_ = 0xFF;
+    float on_ = 0;
+    float off_ = 0;
+};
+
+// A read-only look at the times or values of points, held as a plain array or as a series'
+// PointTimes or PointValues.
+template <class T, class Points>
+class PointsView {
+  public:
+    PointsView(std::span<const T> plain) : plain_(plain) {}     // NOLINT: implicit
+    PointsView(const std::vector<T>& plain) : plain_(plain) {}  // NOLINT: implicit
+    PointsView(const Points& points) : points_(&points) {}      // NOLINT: implicit
+    size_t size() const { return points_ ? points_->size() : plain_.size(); }
+    T operator[](size_t i) const { return points_ ? (*points_)[i] : plain_[i]; }
+
+  private:
+    std::span<const T> plain_;
+    const Points* points_ = nullptr;
+};
+using TimesView = PointsView<double, PointTimes>;
+using ValuesView = PointsView<float, PointValues>;
+
 struct ChartSeriesSpec {
     SeriesKind kind = SeriesKind::kLine;
     SeriesAxis axis = SeriesAxis::kLeft;
@@ -56,8 +223,8 @@ struct ChartSeriesSpec {
     bool pointsShown = false;         // circles of kLinePointSize at every point of a line
     bool downTriangles = false;       // point marks drawn as downward triangles
     int markSize = 0;                 // point marks: 0 = the chart's own size
-    std::vector<double> x;            // sample time + kPointShift
-    std::vector<float> y;             // the value as drawn (scaled, or a band height)
+    PointTimes x;                     // sample time + kPointShift
+    PointValues y;                    // the value as drawn (scaled, or a band height)
     std::vector<size_t> blackPoints;  // points drawn in black: a counter's drop to 0
     size_t size() const { return x.size(); }
 };
@@ -101,10 +268,13 @@ int LineScale(int chartTop, int maximum, bool isVirtual);
 std::string ScaledTitle(const std::string& title, int scale);
 
 // Real parameters first, in their order, then the virtual parameters on the chart whose combined
-// series is not empty. `sensors` is indexed like the sensor list.
+// series is not empty. `sensors` is indexed like the sensor list. With `sensorsOwner`, which
+// keeps `sensors` alive, a line with a point at every sample refers to its sensor's array instead
+// of holding a copy of it.
 ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                 std::span<const VirtualParameter> virtuals,
-                                std::span<const SensorSeries> sensors, bool showPoints);
+                                std::span<const SensorSeries> sensors, bool showPoints,
+                                std::shared_ptr<const void> sensorsOwner = {});
 
 struct AxisRange {
     double min = 0;

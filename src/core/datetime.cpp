@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -134,13 +135,21 @@ DateTime DatiDay(std::string_view text) {
     return EncodeDateTime(f).value_or(0.0);
 }
 
+// The two digits at p as a number; -1 when either is no digit. Reports read the time of day of
+// every record, at its fixed place.
+int TwoDigits(const char* p) {
+    const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    return tens < 10 && ones < 10 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
 // The time part added to the day, formed exactly as ParseDateTime forms it, so that both give
 // the same day count for the same moment; 0 when it is no time of day.
 DateTime WithDatiTime(DateTime day, std::string_view text) {
-    int h = 0, m = 0, s = 0;
-    if (day == 0.0 || !ParseInt(text.substr(11, 2), h) || !ParseInt(text.substr(14, 2), m) ||
-        !ParseInt(text.substr(17, 2), s) || h > 23 || m > 59 || s > 59)
-        return 0.0;
+    const int h = TwoDigits(text.data() + 11);
+    const int m = TwoDigits(text.data() + 14);
+    const int s = TwoDigits(text.data() + 17);
+    if (day == 0.0 || h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 59) return 0.0;
     return day + ((h * 60.0 + m) * 60.0 + s) / 86400.0;
 }
 
@@ -154,7 +163,8 @@ DateTime ParseDati(std::string_view text) {
 
 DateTime DatiParser::operator()(std::string_view text) {
     if (!DatiShape(text)) return 0.0;
-    if (dayStart_ == 0.0 || text.compare(0, sizeof day_, day_, sizeof day_) != 0) {
+    // The text has its 19 characters: the day part is compared in place.
+    if (dayStart_ == 0.0 || std::memcmp(text.data(), day_, sizeof day_) != 0) {
         dayStart_ = DatiDay(text);
         text.copy(day_, sizeof day_);
     }

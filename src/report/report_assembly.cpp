@@ -1,6 +1,7 @@
 #include "report/report_assembly.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "analysis/driving_events.h"
@@ -230,7 +231,10 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
         return rc;
     }
 
-    std::vector<SensorSeries> series(report.sensors.size());
+    // The chart's lines refer to the sensors' arrays rather than copy them: the arrays live as long
+    // as the chart does.
+    const auto loaded = std::make_shared<std::vector<SensorSeries>>(report.sensors.size());
+    std::vector<SensorSeries>& series = *loaded;
     for (size_t s = 0; s < report.sensors.size(); ++s) {
         const int rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
                                   config.thresholds, series[s]);
@@ -244,7 +248,8 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     const std::vector<MemberSeries> members = MembersOf(series);
     for (VirtualParameter& p : config.virtuals) p.series = CombineVirtualParameter(p, members);
 
-    report.chart = BuildChartSeries(config.chart, config.virtuals, series, request.showPoints);
+    report.chart =
+        BuildChartSeries(config.chart, config.virtuals, series, request.showPoints, loaded);
     report.noChartData = report.chart.series.empty();
 
     ReportWriter writer(report.tabs, config.thresholds, request.period);

@@ -146,7 +146,9 @@ int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
         for (VirtualParameter& p : out.virtuals) {
             if (p.id != virtId) continue;
             p.hasReport = true;
-            if (Has(p.members, s)) out.codes[s].virtualReports.push_back(repCode);
+            if (!Has(p.members, s)) continue;
+            out.codes[s].virtualReports.push_back(repCode);
+            out.codes[s].virtualReported.push_back(p.parameter);
         }
     };
     return db.forEachRow(

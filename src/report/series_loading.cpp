@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
@@ -112,13 +113,15 @@ struct TableRows {
 
 // One value: integers read as integers, a missing value as the field's absent marker.
 Stored Value(const store::Statement& st, int column, Field field) {
-    switch (st.columnType(column)) {
+    int64_t integer = 0;
+    double real = 0;
+    switch (st.columnNumber(column, integer, real)) {
         case SQLITE_INTEGER:
-            return static_cast<Stored>(st.columnInt(column));
+            return static_cast<Stored>(integer);
         case SQLITE_NULL:
             return AbsentValue(field);
         default:
-            return static_cast<Stored>(st.columnDouble(column));
+            return static_cast<Stored>(real);
     }
 }
 
@@ -261,6 +264,161 @@ void Distribute(Merged& m, SensorSeries& s, const ColumnNeeds& needs, int psgInt
     }
 }
 
+// The array of the series a field's values go to; the passenger states are kept raw until they are
+// debounced.
+template <class Fn>
+void WithArray(SensorSeries& s, std::vector<Stored>& rawStates, Field f, Fn&& fn) {
+    switch (f) {
+        case Field::kLevel:
+            return fn(s.levels);
+        case Field::kTemperature:
+            return fn(s.temperatures);
+        case Field::kPitch:
+            return fn(s.pitch);
+        case Field::kRoll:
+            return fn(s.roll);
+        case Field::kMovement:
+            return fn(s.movement);
+        case Field::kPotholes:
+            return fn(s.counters[0]);
+        case Field::kAccelerations:
+            return fn(s.counters[1]);
+        case Field::kBrakings:
+            return fn(s.counters[2]);
+        case Field::kTurns:
+            return fn(s.counters[3]);
+        case Field::kEmergency:
+            return fn(s.emergencies);
+        case Field::kState:
+            if (core::KindOf(s.code) == SensorKind::kPassenger) return fn(rawStates);
+            return fn(s.states);
+        case Field::kAngle:
+            return fn(s.angles);
+        case Field::kRotation:
+            return fn(s.rotations);
+    }
+}
+
+// A read value in the type of its array, narrowed as the values always were.
+template <class T>
+T Narrow(Stored v) {
+    if constexpr (std::is_same_v<T, Stored>)
+        return v;
+    else
+        return static_cast<T>(static_cast<int64_t>(v));
+}
+
+// Reads the tables straight into the arrays of the series. The first table makes the timeline;
+// a later table's rows land on the samples of their times, and its times after the last sample
+// are appended. Tables of one sensor share their times (the sensor writes its archives minute by
+// minute together), so neither a merged copy nor a second pass is needed. A time that falls
+// between two samples of the timeline would need the full merge: the reader then gives up.
+class DirectReader {
+  public:
+    DirectReader(SensorSeries& s, size_t tableCount) : s_(s), tableCount_(tableCount) {}
+
+    // SQLITE_OK or the failed statement's code; `merge` is set when the rows need the full
+    // merge after all.
+    int table(store::Connection& db, const store::BoundSql& query, size_t expectedRows,
+              bool& merge) {
+        int rc = SQLITE_OK;
+        store::Statement st = db.prepare(query, &rc);
+        if (!st) return rc;
+        const size_t before = s_.times.size();
+        std::vector<Field> fields;
+        std::vector<int> index;
+        for (int c = 1; c < st.columnCount(); ++c) {
+            if (const auto f = FieldOfColumn(st.columnName(c))) {
+                fields.push_back(*f);
+                index.push_back(c);
+                present_[static_cast<size_t>(*f)] = true;
+                WithArray(s_, rawStates_, *f, [&](auto& a) {
+                    using T = typename std::decay_t<decltype(a)>::value_type;
+                    a.reserve(std::max(before, expectedRows));
+                    a.assign(before, Narrow<T>(AbsentValue(*f)));
+                });
+            }
+        }
+        if (before == 0) s_.times.reserve(expectedRows);
+        core::DatiParser parseDati;
+        size_t k = 0;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const DateTime t = parseDati(st.columnAscii(0));
+            if (t == 0.0) continue;  // not a real time: it has no place in the timeline
+            while (k < s_.times.size() && s_.times[k] < t) ++k;
+            if (k == s_.times.size()) {
+                // The merge ends at the end mark; so does the timeline of several tables.
+                if (tableCount_ > 1 && t >= core::kEndMark) return merge = true, SQLITE_OK;
+                appendSample(t);
+            } else if (s_.times[k] != t) {
+                return merge = true, SQLITE_OK;
+            }
+            for (size_t c = 0; c < fields.size(); ++c) {
+                const Stored v = Value(st, index[c], fields[c]);
+                WithArray(s_, rawStates_, fields[c], [&](auto& a) {
+                    using T = typename std::decay_t<decltype(a)>::value_type;
+                    a[k] = Narrow<T>(v);
+                });
+            }
+            ++k;
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // The passenger presence (and its running count when asked for) from the raw states.
+    void finish(const ColumnNeeds& needs, int psgIntMinutes) {
+        if (!present_[static_cast<size_t>(Field::kState)] ||
+            core::KindOf(s_.code) != SensorKind::kPassenger)
+            return;
+        s_.presence = DebouncePassengers(std::vector<double>(rawStates_.begin(), rawStates_.end()),
+                                         s_.times, psgIntMinutes);
+        if (needs.boardings) s_.boardings = CountBoardings(s_.presence);
+    }
+
+  private:
+    // A new last sample, absent in every field; the row's own values are set by the caller.
+    void appendSample(DateTime t) {
+        s_.times.push_back(t);
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            if (!present_[f]) continue;
+            const auto field = static_cast<Field>(f);
+            WithArray(s_, rawStates_, field, [&](auto& a) {
+                using T = typename std::decay_t<decltype(a)>::value_type;
+                a.push_back(Narrow<T>(AbsentValue(field)));
+            });
+        }
+    }
+
+    SensorSeries& s_;
+    size_t tableCount_;
+    std::vector<Stored> rawStates_;
+    std::array<bool, kFieldCount> present_{};
+};
+
+// The rows of the queries through the full merge: each table read on its own, merged into one
+// timeline, then distributed into the arrays.
+int LoadMerged(store::Connection& db, const std::vector<store::BoundSql>& queries,
+               const ColumnNeeds& needs, int psgIntMinutes, SensorSeries& out) {
+    std::vector<TableRows> tables;
+    for (const store::BoundSql& query : queries) {
+        TableRows rows;
+        if (const int rc = ReadTable(db, query, rows); rc != SQLITE_OK) return rc;
+        tables.push_back(std::move(rows));
+    }
+    Merged merged = MergeTables(tables);
+    Distribute(merged, out, needs, psgIntMinutes);
+    return SQLITE_OK;
+}
+
+// The number of rows of the first table, to reserve the timeline once; 0 when unknown.
+size_t CountRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
+                 const std::string& from, const std::string& to) {
+    store::Statement st =
+        db.prepare(store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/true));
+    if (!st || st.step() != SQLITE_ROW) return 0;
+    return static_cast<size_t>(std::max<int64_t>(st.columnInt(0), 0));
+}
+
 bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -275,8 +433,10 @@ ColumnNeeds NeededColumns(int code, const SensorCodes& codes) {
     ColumnNeeds needs;
     needs.mask = store::ColumnMask(code, chart, false) | store::ColumnMask(code, reports, true);
     if (core::KindOf(code) == SensorKind::kPassenger) {
-        // Presence and count both come from State; only the count needs the running boardings.
-        needs.boardings = Contains(chart, kBoardingsParameter);
+        // Presence and count both come from State; only the count needs the running boardings,
+        // on the chart or for the report of a virtual count.
+        needs.boardings = Contains(chart, kBoardingsParameter) ||
+                          Contains(codes.virtualReported, kBoardingsParameter);
         needs.mask = needs.mask != 0 ? kPassengerState : 0;
     }
     return needs;
@@ -288,21 +448,34 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     out.code = code;
     const std::string from = core::DatiText(period.from);
     const std::string to = core::DatiText(period.to);
-    std::vector<TableRows> tables;
+    std::vector<store::BoundSql> queries;
+    int firstArchive = 0;
     // Archive numbers 1 Fuel, 2 Ride, 3 Emer of the kinds with several tables; the kinds with one
     // table answer to any number, so they are asked once.
     const int archives = core::TableCount(code) > 1 ? 3 : 1;
     for (int archive = 1; archive <= archives; ++archive) {
-        const store::BoundSql query =
+        store::BoundSql query =
             store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/false);
         if (query.empty()) continue;
-        TableRows rows;
-        if (const int rc = ReadTable(db, query, rows); rc != SQLITE_OK) return rc;
-        tables.push_back(std::move(rows));
+        if (queries.empty()) firstArchive = archive;
+        queries.push_back(std::move(query));
     }
-    if (tables.empty()) return SQLITE_OK;
-    Merged merged = MergeTables(tables);
-    Distribute(merged, out, needs, psgIntMinutes);
+    if (queries.empty()) return SQLITE_OK;
+    const size_t expected = CountRows(db, code, firstArchive, needs, from, to);
+    DirectReader reader(out, queries.size());
+    bool merge = false;
+    for (const store::BoundSql& query : queries) {
+        if (const int rc = reader.table(db, query, expected, merge); rc != SQLITE_OK) return rc;
+        if (merge) break;
+    }
+    if (merge) {
+        out = SensorSeries{};
+        out.code = code;
+        if (const int rc = LoadMerged(db, queries, needs, psgIntMinutes, out); rc != SQLITE_OK)
+            return rc;
+    } else {
+        reader.finish(needs, psgIntMinutes);
+    }
     KeepMaxima(out);
     return SQLITE_OK;
 }

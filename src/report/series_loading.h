@@ -17,6 +17,9 @@ struct SensorCodes {
     std::vector<int> virtualReports;
     std::vector<int> chart;
     std::vector<int> virtualChart;
+    // The parameter numbers of the virtual parameters with a report that the sensor is a member
+    // of: a report needs its parameter's series whether or not the chart shows it.
+    std::vector<int> virtualReported;
 };
 
 // What is read of a sensor's tables: the column mask of the period queries, and whether the

@@ -94,6 +94,10 @@ class Statement {
     // The stored bytes of a text column as they are, without the code-page conversion: for texts
     // that are plain ASCII by definition (Dati), read in bulk. Valid until the next step.
     std::string_view columnAscii(int column) const;
+    // A number column in one look, for bulk reads: its type, with the value as stored in
+    // `integer` (SQLITE_INTEGER) or as columnDouble gives it in `real` (SQLITE_FLOAT, SQLITE_TEXT,
+    // SQLITE_BLOB); nothing is set for SQLITE_NULL.
+    int columnNumber(int column, int64_t& integer, double& real) const;
     // The name of a result column as the query spelled it.
     std::string columnName(int column) const;
     // The value with the type it is stored with.

@@ -213,7 +213,7 @@ void ChartWidget::Thin() {
         return;
     thinned_.resize(specs.size());
     for (size_t k = 0; k < specs.size(); ++k)
-        ThinToColumns(specs[k].x, specs[k].y, t.min, t.max, columns, thinned_[k]);
+        ThinValuesToColumns(specs[k].x, specs[k].y, t.min, t.max, columns, thinned_[k]);
     thinnedFrom_ = t.min;
     thinnedTo_ = t.max;
     thinnedColumns_ = columns;

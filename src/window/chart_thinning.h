@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "analysis/chart_series.h"
+
 namespace tv::window {
 
 struct ThinnedSeries {
@@ -19,5 +21,8 @@ struct ThinnedSeries {
 // more than four points per column is copied as it is.
 void ThinToColumns(std::span<const double> x, std::span<const float> y, double from, double to,
                    int columns, ThinnedSeries& out);
+// The same for a series' drawn values, read in the type they are kept in.
+void ThinValuesToColumns(const analysis::PointTimes& x, const analysis::PointValues& y, double from,
+                         double to, int columns, ThinnedSeries& out);
 
 }  // namespace tv::window

@@ -55,8 +55,12 @@ void HoldAtLimits(Range& axis, Range limits, Range& remembered) {
 }  // namespace
 
 size_t ReadoutIndex(std::span<const double> x, double t) {
-    const size_t n = x.size();
-    if (n < 2 || t < x.front() || t > x.back()) return 0;
+    return ReadoutIndex(analysis::TimesView(x), x.size(), t);
+}
+
+size_t ReadoutIndex(const analysis::TimesView& x, size_t n, double t) {
+    n = std::min(n, x.size());
+    if (n < 2 || t < x[0] || t > x[n - 1]) return 0;
     // The last interval counts too: a moment between the last two points shows the one before it.
     for (size_t i = 0; i + 1 < n; ++i) {
         if (x[i] == t) return i;
@@ -70,7 +74,7 @@ std::string ReadoutLine(const ReadoutSeries& s, double t) {
     const Readout kind = core::ReadoutOf(s.sensorKind, s.parameter);
     if (kind == Readout::kNone) return {};
     const size_t n = std::min(s.x.size(), s.y.size());
-    const size_t i = ReadoutIndex(s.x.first(n), t);
+    const size_t i = ReadoutIndex(s.x, n, t);
     double value = s.y[i];
     const int scale = std::max(1, s.scale);
     std::string text;
@@ -122,7 +126,10 @@ Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
     for (const auto& s : set.series) {
         if (s.kind == analysis::SeriesKind::kBand || s.axis != analysis::SeriesAxis::kLeft)
             continue;
-        for (float y : s.y) lowest = std::min(lowest, static_cast<double>(y));
+        s.y.visit([&](const auto& y) {
+            for (size_t i = 0; i < s.y.size(); ++i)
+                lowest = std::min(lowest, static_cast<double>(y(i)));
+        });
     }
     const double floor = lowest - 0.1 * std::abs(lowest);
     if (!(floor < assembled.min)) return assembled;
@@ -130,9 +137,7 @@ Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
     const float oldOff = static_cast<float>(set.range.bandOff);
     const float newOff = static_cast<float>(floor - 0.2 * std::abs(floor));
     for (auto& s : set.series)
-        if (s.kind == analysis::SeriesKind::kBand)
-            for (float& y : s.y)
-                if (y == oldOff) y = newOff;
+        if (s.kind == analysis::SeriesKind::kBand) s.y.replace(oldOff, newOff);
     set.range.bandOff = static_cast<int>(newOff);
     return {floor, assembled.max};
 }

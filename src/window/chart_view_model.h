@@ -33,13 +33,15 @@ struct ReadoutSeries {
     int parameter = 0;   // parameter number within the kind
     int scale = 1;
     bool visible = true;
-    std::span<const double> x;
-    std::span<const float> y;
+    analysis::TimesView x;
+    analysis::ValuesView y;
 };
 
 // The point of a series that stands for moment t: 0 outside the series, else the point at t or
 // the last one before it.
 size_t ReadoutIndex(std::span<const double> x, double t);
+// The same over the first n points of a series' times.
+size_t ReadoutIndex(const analysis::TimesView& x, size_t n, double t);
 
 // The line a series adds to the readout ("\nТопливо: 41.5"), empty when its kind shows none.
 std::string ReadoutLine(const ReadoutSeries& s, double t);

@@ -453,17 +453,22 @@ TEST_F(Assembly, VirtualFuelSumOfAMemberWithoutReportsOfItsOwn) {
     EXPECT_EQ(report.chart.range.top, 80);
 }
 
-TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
+// Two seats of a virtual passenger sensor, 3 boardings between them.
+void AddSalon(test::ProgramFolder& folder) {
     folder.AddSensor(1, 1901, 19, "Перед");
     folder.AddSensor(1, 1902, 19, "Зад");
     folder.AddVirtualSensor(1, 7, "Салон", "001901001902", 19);
-    folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 1);
-    folder.AddVirtualParameter(1, 201, 7, 2, 1, "Общее количество пассажиров", 1);
-    folder.AddReport(1, 0, 1, 200);
     folder.AddRecords(19, 1901, ArchiveTable::kPassenger,
                       {{"01.03.2024 08:00", 1}, {"01.03.2024 08:10", 0}, {"01.03.2024 08:20", 1}});
     folder.AddRecords(19, 1902, ArchiveTable::kPassenger,
                       {{"01.03.2024 08:00", 0}, {"01.03.2024 08:10", 1}});
+}
+
+TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
+    AddSalon(folder);
+    folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 1);
+    folder.AddVirtualParameter(1, 201, 7, 2, 1, "Общее количество пассажиров", 1);
+    folder.AddReport(1, 0, 1, 200);
     ASSERT_EQ(Assemble(), 0);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
     EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
@@ -477,6 +482,20 @@ TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
     EXPECT_EQ(report.chart.series[1].title, "Общее количество пассажиров (x3)");
     EXPECT_EQ(report.chart.series[1].y, (std::vector<float>{3, 6}));
     EXPECT_TRUE(report.chart.series[1].stairs);
+}
+
+// The count's report needs the members' running boardings though no line of the chart does.
+TEST_F(Assembly, AVirtualCountWithAReportAndNoChartLineCountsItsBoardings) {
+    AddSalon(folder);
+    folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 0);
+    folder.AddVirtualParameter(1, 201, 7, 2, 1, "Всего вошло", 0);
+    folder.AddReport(1, 0, 1, 201);
+    ASSERT_EQ(Assemble(), 0);
+    EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
+    EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
+              (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
+                    "[Всего вошло (пассажиров за период - 3)]"}));
+    EXPECT_TRUE(report.chart.series.empty());
 }
 
 TEST_F(Assembly, AFuelTemperatureChartedAloneIsMedianFilteredToo) {

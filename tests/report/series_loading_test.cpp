@@ -96,6 +96,109 @@ TEST_F(LoadSeries, TablesMergeIntoOneTimelineWithAbsentMarkers) {
     EXPECT_EQ(series.maxima.counters[kPotholes], 2);
 }
 
+// Tables that share their times are read straight into the timeline; a table with a time between
+// two samples goes through the full merge. Either way the timeline is the one the merge makes.
+TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
+    using Rows = std::vector<std::vector<store::SqlValue>>;
+    const auto fuel = [](const char* t, double level) {
+        return std::vector<store::SqlValue>{t, 20, 3, 4, level};
+    };
+    const auto ride = [](const char* t, int move) {
+        return std::vector<store::SqlValue>{t, move, 0, 0, 0, 0};
+    };
+    const auto emer = [](const char* t, int code) { return std::vector<store::SqlValue>{t, code}; };
+    constexpr float G = kLevelGap;
+    constexpr uint8_t N = kNoMovement;
+    constexpr uint8_t E = kNoEmergency;
+    struct Case {
+        const char* what;
+        Rows fuel, ride, emer;
+        std::vector<std::string> times;
+        std::vector<float> levels;
+        std::vector<uint8_t> movement, emergencies;
+    } cases[] = {
+        {"the same minutes, an emergency at one of them",
+         {fuel("01.03.2024 10:00", 100), fuel("01.03.2024 10:01", 99),
+          fuel("01.03.2024 10:02", 98)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:01", 0), ride("01.03.2024 10:02", 1)},
+         {emer("01.03.2024 10:01", 1)},
+         {"01.03.2024 10:00", "01.03.2024 10:01", "01.03.2024 10:02"},
+         {100, 99, 98},
+         {1, 0, 1},
+         {E, 1, E}},
+        {"a ride minute missing",
+         {fuel("01.03.2024 10:00", 100), fuel("01.03.2024 10:01", 99),
+          fuel("01.03.2024 10:02", 98)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:02", 0)},
+         {},
+         {"01.03.2024 10:00", "01.03.2024 10:01", "01.03.2024 10:02"},
+         {100, 99, 98},
+         {1, N, 0},
+         {E, E, E}},
+        {"rides after the last level",
+         {fuel("01.03.2024 10:00", 100)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:01", 0)},
+         {emer("01.03.2024 10:01", 1)},
+         {"01.03.2024 10:00", "01.03.2024 10:01"},
+         {100, G},
+         {1, 0},
+         {E, 1}},
+        {"no levels at all",
+         {},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:01", 0)},
+         {},
+         {"01.03.2024 10:00", "01.03.2024 10:01"},
+         {G, G},
+         {1, 0},
+         {E, E}},
+        {"a ride between two levels",
+         {fuel("01.03.2024 10:00", 100), fuel("01.03.2024 10:02", 98)},
+         {ride("01.03.2024 10:01", 1)},
+         {emer("01.03.2024 10:00", 1)},
+         {"01.03.2024 10:00", "01.03.2024 10:01", "01.03.2024 10:02"},
+         {100, G, 98},
+         {N, 1, N},
+         {1, E, E}},
+        {"a ride minute twice",
+         {fuel("01.03.2024 10:00", 100)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:00", 0)},
+         {},
+         {"01.03.2024 10:00", "01.03.2024 10:00"},
+         {100, G},
+         {1, 0},
+         {E, E}},
+        {"a level minute twice",
+         {fuel("01.03.2024 10:00", 100), fuel("01.03.2024 10:00", 99)},
+         {ride("01.03.2024 10:00", 1)},
+         {},
+         {"01.03.2024 10:00", "01.03.2024 10:00"},
+         {100, 99},
+         {1, N},
+         {E, E}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ProgramFolder folder;
+        folder.AddObject(1, "Камаз");
+        folder.AddSensor(1, 1501, 15, "Бак");
+        folder.AddRecords(15, 1501, ArchiveTable::kFuel, c.fuel);
+        folder.AddRecords(15, 1501, ArchiveTable::kRide, c.ride);
+        folder.AddRecords(15, 1501, ArchiveTable::kEmer, c.emer);
+        store::Connection db;
+        ASSERT_EQ(db.open(folder.SensorFile(15, 1501)), SQLITE_OK);
+        SensorSeries s;
+        ASSERT_EQ(LoadSensorSeries(db, 15, {0x001 | 0x004 | 0x080, false},
+                                   {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 1, s),
+                  SQLITE_OK);
+        std::vector<core::DateTime> times;
+        for (const std::string& t : c.times) times.push_back(When(t));
+        EXPECT_EQ(s.times, times);
+        EXPECT_EQ(s.levels, c.levels);
+        EXPECT_EQ(s.movement, c.movement);
+        EXPECT_EQ(s.emergencies, c.emergencies);
+    }
+}
+
 TEST_F(LoadSeries, OnlyTheTablesOfNeededColumnsAreRead) {
     folder.AddRecords(kCode, kSerial, ArchiveTable::kFuel, {{"01.03.2024 10:00", 20, 3, 4, 100.0}});
     folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:05", 1, 1, 0, 0, 0}});
