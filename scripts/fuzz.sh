@@ -29,9 +29,12 @@ run_one() {
   mkdir -p "$work/corpus" "$crashes"
   cp -r "fuzz/corpus/$t/." "$work/corpus/"
   # The parsers may write temporary files; keep them in the work folder.
+  # A target's own options (fuzz/<target>.options) come last and win.
+  local own=()
+  if [ -f "fuzz/$t.options" ]; then read -r -a own <"fuzz/$t.options"; fi
   if TMPDIR="$work" "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
-       -rss_limit_mb=1024 -artifact_prefix="$crashes/" -print_final_stats=1 "$work/corpus" \
-       >"$work/log" 2>&1; then
+       -rss_limit_mb=1024 -artifact_prefix="$crashes/" -print_final_stats=1 "${own[@]}" \
+       "$work/corpus" >"$work/log" 2>&1; then
     local runs cov
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo '?')
     cov=$(grep -o 'cov: [0-9]*' "$work/log" | tail -1 | grep -o '[0-9]*' || echo '?')

@@ -8,9 +8,8 @@ PACKAGES=(
   libsqlite3-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsimpleini-dev libfmt-dev libcli11-dev nlohmann-json3-dev
-  # The spreadsheet export writes xlsx through libxlsxwriter and zips ods with libzip. libcurl is
-  # linked by nothing yet: the update download that uses it comes next. libssl-dev gives core its
-  # digests.
+  # The spreadsheet export writes xlsx through libxlsxwriter and zips ods with libzip; the update
+  # downloads through libcurl; libssl-dev gives core its digests.
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

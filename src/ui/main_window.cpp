@@ -276,11 +276,6 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
 }
 
-void MainWindow::NotYetAvailable(const char* what) {
-    prompt_.message(core::PromptIcon::kInformation, "Внимание",
-                    std::string("«") + what + "» появится в следующей версии программы.");
-}
-
 void MainWindow::SettingsPressed() {
     if (!model_.RequestAdminUnlock(window::AdminAction::kSettings, *this)) return;
     if (!options_.automation && !ownAutomation_) {

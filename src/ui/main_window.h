@@ -145,7 +145,6 @@ class MainWindow : public QMainWindow,
     void Connect();
     void ConnectPanels();
     void BuildPanels();
-    void NotYetAvailable(const char* what);
     void OpenJournal(const window::JournalPresets& presets);
     void OpenImport();
     void OpenBackup();

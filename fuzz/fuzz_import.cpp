@@ -1,0 +1,37 @@
+// A sensor file from elsewhere offered for import: whatever it holds, it is refused or read, and
+// the sensor's own file is never written by the analysis.
+#include <filesystem>
+
+#include "exchange/import.h"
+#include "fuzz_support.h"
+#include "store/sensor_db.h"
+
+using namespace tv;
+
+namespace {
+
+// The sensor's own file, made once per process.
+const std::filesystem::path& Target() {
+    static const std::filesystem::path target = [] {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("tankview-fuzz-target-" + std::to_string(getpid()) + ".db");
+        std::filesystem::remove(p);
+        fuzz::Require(store::CreateSensorDatabase(p, 15, 100101, {}) == 0);
+        return p;
+    }();
+    return target;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto& target = Target();
+    const auto before = std::filesystem::last_write_time(target);
+    const auto file = fuzz::InputFile(data, size, "foreign.db");
+    if (exchange::CheckImportFile(file, 15) == exchange::ImportCheck::kOk) {
+        exchange::ImportPlan plan;
+        exchange::AnalyseImport(target, file, 15, plan);
+    }
+    fuzz::Require(std::filesystem::last_write_time(target) == before);
+    return 0;
+}
