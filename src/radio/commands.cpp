@@ -17,7 +17,64 @@ std::optional<std::array<uint8_t, 6>> ClockBytes(core::DateTime t) {
         static_cast<uint8_t>(f.month),  static_cast<uint8_t>(f.year - 2000)};
 }
 
+// The relayed answer holds `bytes` data bytes after its head, besides its trailer.
+bool Holds(const Frame& a, size_t bytes) {
+    return a.size >= kRelayDataAt + bytes + kRelayTrailer;
+}
+
 }  // namespace
+
+SearchResult DecodeSearchAnswer(const Frame& a) {
+    SearchResult r;
+    if (a.code() != kStatusOk) return r;
+    if (a.length() == 2) {
+        r.result = 2;
+        return r;
+    }
+    r.result = 1;
+    const auto payload = a.payload();
+    const size_t m = payload.empty() ? 0 : payload[0];
+    for (size_t i = 0; i < m && 1 + 4 * i + 4 <= payload.size(); ++i)
+        r.notFound.push_back({GetU24(payload, 1 + 4 * i), payload[1 + 4 * i + 3]});
+    return r;
+}
+
+std::optional<SensorInfoBytes> DecodeSensorInfo(const Frame& a) {
+    SensorInfoBytes info{};
+    if (a.code() != kStatusOk || !Holds(a, info.size()) || a.bytes[8] != 1) return std::nullopt;
+    std::copy_n(a.bytes.begin() + kRelayDataAt, info.size(), info.begin());
+    return info;
+}
+
+std::optional<core::DateTime> DecodeSensorClock(const Frame& a) {
+    if (a.code() != kStatusOk || !Holds(a, 6)) return std::nullopt;
+    const auto& b = a.bytes;
+    return core::EncodeDateTime({2000 + b[14], b[13], b[12], b[11], b[10], b[9] & 0x7F, 0});
+}
+
+std::optional<ArchiveStatus> DecodeArchiveStatus(const Frame& a) {
+    if (a.code() != kStatusOk || !Holds(a, 6)) return std::nullopt;
+    ArchiveStatus st;
+    st.writePos = GetU16(a.bytes, 9);
+    st.capacity = GetU16(a.bytes, 11);
+    st.recordSize = a.bytes[13];
+    st.wrapped = (a.bytes[14] & 0x01) != 0;
+    st.wrapCount = static_cast<uint8_t>(a.bytes[14] >> 4);
+    return st;
+}
+
+bool DecodeArchiveBlock(const Frame& a, uint8_t count, uint8_t recordSize,
+                        std::vector<uint8_t>& records) {
+    // A sensor may send fewer records than asked (the newest of the range); the caller asks for
+    // the rest. Only whole records count.
+    if (recordSize == 0 || a.code() != kStatusOk || a.bytes[8] != 1 || !Holds(a, recordSize))
+        return false;
+    const size_t bytes = a.size - kRelayDataAt - kRelayTrailer;
+    if (bytes % recordSize != 0 || bytes > static_cast<size_t>(count) * recordSize) return false;
+    records.assign(a.bytes.begin() + kRelayDataAt,
+                   a.bytes.begin() + static_cast<long>(kRelayDataAt + bytes));
+    return true;
+}
 
 void SensorCommands::NoteSignal(const Frame& answer, bool withFlags) {
     const size_t len = answer.length();
@@ -59,27 +116,15 @@ SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& senso
     p[1] = static_cast<uint8_t>(k);
     Frame a;
     if (!link_.Exchange(kCmdSearchList, p, timeouts_.searchMs, true, a)) return r;
-    if (a.code() != kStatusOk) return r;
-    if (a.length() == 2) {
-        r.result = 2;
-        return r;
-    }
-    r.result = 1;
-    const auto payload = a.payload();
-    const size_t m = payload.empty() ? 0 : payload[0];
-    for (size_t i = 0; i < m && 1 + 4 * i + 4 <= payload.size(); ++i)
-        r.notFound.push_back({GetU24(payload, 1 + 4 * i), payload[1 + 4 * i + 3]});
-    return r;
+    return DecodeSearchAnswer(a);
 }
 
 std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddress& s) {
     const uint8_t args[] = {core::IdentificationParameter(s.dataCode), 0, 1};
     Frame a;
     if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
-    if (a.code() != kStatusOk || a.bytes[8] != 1) return std::nullopt;
-    SensorInfoBytes info{};
-    std::copy_n(a.bytes.begin() + 9, info.size(), info.begin());
-    NoteSignal(a, true);
+    const auto info = DecodeSensorInfo(a);
+    if (info) NoteSignal(a, true);
     return info;
 }
 
@@ -89,11 +134,8 @@ std::optional<core::DateTime> SensorCommands::ReadSensorClock(const SensorAddres
     const uint8_t args[] = {clock->readParameter, 0, 1};
     Frame a;
     if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
-    if (a.code() != kStatusOk) return std::nullopt;
-    const auto& b = a.bytes;
-    const auto t = core::EncodeDateTime({2000 + b[14], b[13], b[12], b[11], b[10], b[9] & 0x7F, 0});
-    if (!t) return std::nullopt;
-    NoteSignal(a, false);
+    const auto t = DecodeSensorClock(a);
+    if (t) NoteSignal(a, false);
     return t;
 }
 
@@ -132,14 +174,8 @@ std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddre
     const uint8_t args[] = {archive};
     Frame a;
     if (!Relay(s, kFnArchiveStatus, args, timeouts_.sensorMs, true, a)) return std::nullopt;
-    if (a.code() != kStatusOk) return std::nullopt;
-    ArchiveStatus st;
-    st.writePos = GetU16(a.bytes, 9);
-    st.capacity = GetU16(a.bytes, 11);
-    st.recordSize = a.bytes[13];
-    st.wrapped = (a.bytes[14] & 0x01) != 0;
-    st.wrapCount = static_cast<uint8_t>(a.bytes[14] >> 4);
-    NoteSignal(a, false);
+    const auto st = DecodeArchiveStatus(a);
+    if (st) NoteSignal(a, false);
     return st;
 }
 
@@ -151,13 +187,7 @@ bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, u
     PutU16(&args[1], start);
     Frame a;
     if (!Relay(s, kFnArchiveBlock, args, timeouts_.blockMs, true, a)) return false;
-    // A sensor may send fewer records than asked (the newest of the range); the caller asks for
-    // the rest. Only whole records count.
-    if (a.code() != kStatusOk || a.bytes[8] != 1 || a.size < size_t{9} + recordSize + 4)
-        return false;
-    const size_t bytes = a.size - 9 - 4;
-    if (bytes % recordSize != 0 || bytes > static_cast<size_t>(count) * recordSize) return false;
-    records.assign(a.bytes.begin() + 9, a.bytes.begin() + 9 + static_cast<long>(bytes));
+    if (!DecodeArchiveBlock(a, count, recordSize, records)) return false;
     NoteSignal(a, false);
     return true;
 }

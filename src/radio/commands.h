@@ -46,6 +46,20 @@ struct ArchiveStatus {
 
 using SensorInfoBytes = std::array<uint8_t, 20>;
 
+// What the answers say, apart from the exchange that brought them, so that any bytes can be tried
+// on them. A relayed answer carries the sensor's data from byte 9 and ends with the signal level,
+// one byte, the state flags and the checksum; an answer too short for what it must carry is no
+// answer.
+inline constexpr size_t kRelayDataAt = 9;
+inline constexpr size_t kRelayTrailer = 4;
+SearchResult DecodeSearchAnswer(const Frame& a);
+std::optional<SensorInfoBytes> DecodeSensorInfo(const Frame& a);
+std::optional<core::DateTime> DecodeSensorClock(const Frame& a);
+std::optional<ArchiveStatus> DecodeArchiveStatus(const Frame& a);
+// Whole records, at most `count` of `recordSize` bytes; false for anything else.
+bool DecodeArchiveBlock(const Frame& a, uint8_t count, uint8_t recordSize,
+                        std::vector<uint8_t>& records);
+
 // How long each command waits for its answer. The defaults are what the reader and the sensors
 // need; a test against a simulated reader with no radio delay may shorten them.
 struct CommandTimeouts {

@@ -156,3 +156,36 @@ TEST_F(Commands, LostAnswersTimeOutAndTheStopEndsAWaitAtOnce) {
 
 }  // namespace
 }  // namespace tv::radio
+
+namespace tv::radio {
+namespace {
+
+// A relayed answer as a sensor sends it: head, `data`, then signal, a byte, flags.
+Frame RelayAnswer(std::vector<uint8_t> data, uint8_t result = 1) {
+    std::vector<uint8_t> payload = {0x01, 0x87, 0x01, 0x15, result};
+    payload.insert(payload.end(), data.begin(), data.end());
+    payload.insert(payload.end(), {80, 0, 2});
+    return *BuildFrame(1, kStatusOk, payload);
+}
+
+TEST(AnswerDecoding, AnAnswerTooShortForWhatItMustCarryIsNoAnswer) {
+    const std::vector<uint8_t> status = {0x2C, 0x01, 0xE8, 0x03, 10, 0x31};
+    ASSERT_TRUE(DecodeArchiveStatus(RelayAnswer(status)));
+    EXPECT_EQ(DecodeArchiveStatus(RelayAnswer(status))->writePos, 300);
+    EXPECT_FALSE(DecodeArchiveStatus(RelayAnswer({0x2C, 0x01, 0xE8, 0x03, 10})));
+    EXPECT_FALSE(DecodeSensorClock(RelayAnswer({0, 5, 7, 13, 12})));
+    EXPECT_FALSE(DecodeSensorInfo(RelayAnswer(std::vector<uint8_t>(19, 'x'))));
+    EXPECT_TRUE(DecodeSensorInfo(RelayAnswer(std::vector<uint8_t>(20, 'x'))));
+
+    std::vector<uint8_t> records;
+    EXPECT_TRUE(DecodeArchiveBlock(RelayAnswer(std::vector<uint8_t>(20, 7)), 2, 10, records));
+    EXPECT_EQ(records.size(), 20u);
+    // Part of a record, more records than asked, a refusal, and no record at all.
+    EXPECT_FALSE(DecodeArchiveBlock(RelayAnswer(std::vector<uint8_t>(15, 7)), 2, 10, records));
+    EXPECT_FALSE(DecodeArchiveBlock(RelayAnswer(std::vector<uint8_t>(30, 7)), 2, 10, records));
+    EXPECT_FALSE(DecodeArchiveBlock(RelayAnswer(std::vector<uint8_t>(20, 7), 0), 2, 10, records));
+    EXPECT_FALSE(DecodeArchiveBlock(RelayAnswer({}), 2, 10, records));
+}
+
+}  // namespace
+}  // namespace tv::radio
