@@ -73,6 +73,16 @@ int RestoreBackup(const store::DataPaths& paths, std::string_view name, const Fi
             fs::remove_all(folder, e);
         }
     } cleanup{safety};
+    // Killed from here on, the program finishes the restore at its next start: the marker names
+    // the backup until the restore is done or rolled back.
+    if (!store::WriteRestoreMarker(paths, name)) return kRestoreMainFailed;
+    struct MarkerGone {
+        fs::path marker;
+        ~MarkerGone() {
+            std::error_code e;
+            fs::remove(marker, e);
+        }
+    } markerGone{store::RestoreMarker(paths)};
 
     const fs::path liveMain = paths.mainDatabase();
     const fs::path safeMain = safety / "Base.db";

@@ -1,7 +1,9 @@
 #include "store/backup.h"
 
+#include <fstream>
 #include <vector>
 
+#include "core/program_folder.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
@@ -59,6 +61,49 @@ int CreateBackup(const DataPaths& paths, std::string_view name) {
     if (ec) return kBackupSensorFailed;
     for (const fs::path& file : files)
         if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kBackupSensorFailed;
+    return 0;
+}
+
+fs::path RestoreMarker(const DataPaths& paths) {
+    return paths.data() / "Restore.pending";
+}
+
+bool WriteRestoreMarker(const DataPaths& paths, std::string_view backupName) {
+    const fs::path marker = RestoreMarker(paths);
+    const fs::path part = marker.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << backupName;
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(part, marker, ec);
+    return !ec;
+}
+
+int FinishInterruptedRestore(const DataPaths& paths) {
+    const fs::path marker = RestoreMarker(paths);
+    std::error_code ec;
+    if (!fs::exists(marker, ec)) return 0;
+    std::string name;
+    {
+        std::ifstream in(marker, std::ios::binary);
+        std::getline(in, name);
+    }
+    const fs::path backup = paths.backups() / fs::path(name);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        !fs::is_regular_file(backup / "Base.db", ec) || !fs::is_directory(backup / "Sensors", ec))
+        return 1;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(backup / "Sensors", ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && !IsCompanionFile(it->path())) files.push_back(it->path());
+    if (ec || !CopyDataFile(backup / "Base.db", paths.mainDatabase())) return 1;
+    fs::remove(paths.mainDatabase().string() + "-journal", ec);
+    if (!core::EmptyFolder(paths.sensors())) return 1;
+    for (const fs::path& file : files)
+        if (!CopyDataFile(file, paths.sensors() / file.filename())) return 1;
+    fs::remove(marker, ec);
     return 0;
 }
 

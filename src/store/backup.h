@@ -31,4 +31,16 @@ inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
 // (empty, ".", "..", with a slash) is kBackupFolderFailed.
 int CreateBackup(const DataPaths& paths, std::string_view name);
 
+// A restore in progress: the file names the backup being put in place of the live data. It is
+// written before the first live file changes and removed once the restore is done or rolled back,
+// so a program killed in between finds it at the next start.
+std::filesystem::path RestoreMarker(const DataPaths& paths);
+bool WriteRestoreMarker(const DataPaths& paths, std::string_view backupName);
+
+// Finishes a restore that a killed program left half done: the backup named by the marker is
+// copied over the main database and the sensor files once more, and the marker goes. Run before
+// the main database is opened. 0 when there was nothing to finish or it is finished; otherwise
+// the marker stays and the next start tries again (the backup's files are only ever read).
+int FinishInterruptedRestore(const DataPaths& paths);
+
 }  // namespace tv::store

@@ -12,8 +12,10 @@
 #include <random>
 #include <thread>
 
+#include "exchange/backup.h"
 #include "object_shown.h"
 #include "reading_fixture.h"
+#include "store/backup.h"
 #include "store/main_db.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -175,6 +177,70 @@ TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
         EXPECT_EQ(info.columnInt(0), code) << "round " << round;
     }
     RecordProperty("files_put_back", putBack);
+}
+
+std::vector<std::string> ObjectNames(const store::DataPaths& paths) {
+    store::ObjectList list;
+    EXPECT_EQ(store::LoadObjects(paths, list), 0);
+    std::vector<std::string> names;
+    for (const auto& o : list) names.push_back(o.Name);
+    return names;
+}
+
+// A restore killed at any moment is finished at the next start: the data are wholly the backup's,
+// or (killed before it touched anything) wholly what they were.
+TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
+    TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    fs::create_directories(paths.sensors());
+    fs::create_directories(paths.backups());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    const auto add = [&](const store::ObjectDraft& d) {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::LoadObjects(paths, list), 0);
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, d, prompt), 0);
+    };
+    add(Draft(kTwoTanks));
+    ASSERT_EQ(store::CreateBackup(paths, "b1"), 0);
+    const auto backedUp = ObjectNames(paths);
+    add(Draft(TankOfModel(15).c_str()));
+    const auto live = ObjectNames(paths);
+
+    std::mt19937 rng(3);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int finished = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3);
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the restore failed";
+
+        // What the next start does first.
+        if (fs::exists(store::RestoreMarker(paths))) ++finished;
+        ASSERT_EQ(store::FinishInterruptedRestore(paths), 0);
+        EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
+        ExpectIntactDatabases(paths.programFolder);
+        const auto now = ObjectNames(paths);
+        ASSERT_TRUE(now == backedUp || now == live) << "round " << round << ": " << now.size();
+        for (size_t row = 0; row < now.size(); ++row) {
+            const nlohmann::json object = ShownObject(paths, row);
+            for (const auto& s : object["sensors"]) {
+                store::Connection db;
+                EXPECT_EQ(db.open(store::SensorFilePath(paths, s["data_code"].get<uint8_t>(),
+                                                        s["serial"].get<uint32_t>()),
+                                  store::OpenMode::kExisting),
+                          SQLITE_OK)
+                    << "round " << round << ": sensor " << s["serial"];
+            }
+        }
+        if (now == backedUp) add(Draft(TankOfModel(15).c_str()));
+    }
+    RecordProperty("restores_finished_at_start", finished);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <map>
 #include <regex>
 
+#include "store/backup.h"
 #include "store/header_vfs.h"
 #include "store/main_db.h"
+#include "store/objects.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -119,6 +121,30 @@ TEST_F(Startup, ASensorFileLeftSetAsideByAKilledEditGoesBack) {
     ASSERT_EQ(Run(prompt), StartupResult::kReady);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(file.string() + ".replaced"));
+}
+
+TEST_F(Startup, ARestoreLeftHalfDoneIsFinishedFromItsBackup) {
+    WriteDatabase(kDatabaseVersion);
+    fs::create_directories(paths.sensors());
+    // The backup holds an object; the live data were half replaced when the program was killed:
+    // the main database still the old one, the sensor folder emptied but for a stray file.
+    const fs::path backup = paths.backups() / "b1";
+    fs::create_directories(backup / "Sensors");
+    ASSERT_EQ(CreateMainDatabase(backup / "Base.db"), 0);
+    Exec(backup / "Base.db", "INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bus', 1);");
+    ASSERT_EQ(CreateSensorDatabase(backup / "Sensors" / "FS100101.db", 15, 100101, {}), 0);
+    test::WriteFileBytes(paths.sensors() / "FS100102.db-journal", "half");
+    ASSERT_TRUE(WriteRestoreMarker(paths, "b1"));
+
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ObjectList list;
+    ASSERT_EQ(LoadObjects(paths, list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Name, "Bus");
+    EXPECT_TRUE(fs::exists(paths.sensors() / "FS100101.db"));
+    EXPECT_FALSE(fs::exists(paths.sensors() / "FS100102.db-journal"));
+    EXPECT_FALSE(fs::exists(RestoreMarker(paths)));
 }
 
 TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
