@@ -64,6 +64,23 @@ store::ObjectDraft Draft(const char* json) {
     return parsed.draft.value_or(store::ObjectDraft{});
 }
 
+// A program folder with a main database and, in its order, objects added as `object add` does.
+struct Folder {
+    Folder() {
+        fs::create_directories(paths.sensors());
+        fs::create_directories(paths.backups());
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    }
+    void add(const store::ObjectDraft& d) {
+        store::ObjectList list;
+        ScriptedPrompt prompt;
+        ASSERT_EQ(store::LoadObjects(paths, list), 0);
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, d, prompt), 0);
+    }
+    TempDir dir;
+    store::DataPaths paths{dir.path()};
+};
+
 // Replaces the object by one form and then the other, again and again, until killed.
 [[noreturn]] void EditForever(const store::DataPaths& paths, const store::ObjectDraft& a,
                               const store::ObjectDraft& b) {
@@ -78,28 +95,15 @@ store::ObjectDraft Draft(const char* json) {
 }
 
 TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
-    TempDir dir;
-    const store::DataPaths paths{dir.path()};
-    fs::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
-    {
-        store::ObjectList list;
-        ScriptedPrompt prompt;
-        ASSERT_EQ(store::AddObjectFromDraft(paths, list, Draft(kTwoTanks), prompt), 0);
-    }
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    folder.add(Draft(kTwoTanks));
     const nlohmann::json first = ShownObject(paths);
     ASSERT_EQ(first["name"], "Бензовоз");
     // The other form as the store keeps it, taken from a folder of its own.
-    TempDir otherDir;
-    const store::DataPaths other{otherDir.path()};
-    fs::create_directories(other.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(other.mainDatabase()), 0);
-    {
-        store::ObjectList list;
-        ScriptedPrompt prompt;
-        ASSERT_EQ(store::AddObjectFromDraft(other, list, Draft(kTankAndThermometer), prompt), 0);
-    }
-    const nlohmann::json second = ShownObject(other);
+    Folder other;
+    other.add(Draft(kTankAndThermometer));
+    const nlohmann::json second = ShownObject(other.paths);
 
     std::mt19937 rng(5);
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
@@ -140,17 +144,11 @@ std::string TankOfModel(int code) {
 // between, the next start puts back the file the configuration names: every sensor of the object
 // keeps a file of its own type.
 TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
-    TempDir dir;
-    const store::DataPaths paths{dir.path()};
-    fs::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
     const store::ObjectDraft tank15 = Draft(TankOfModel(15).c_str());
     const store::ObjectDraft tank13 = Draft(TankOfModel(13).c_str());
-    {
-        store::ObjectList list;
-        ScriptedPrompt prompt;
-        ASSERT_EQ(store::AddObjectFromDraft(paths, list, tank15, prompt), 0);
-    }
+    folder.add(tank15);
     std::mt19937 rng(7);
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int putBack = 0;
@@ -190,17 +188,9 @@ std::vector<std::string> ObjectNames(const store::DataPaths& paths) {
 // A restore killed at any moment is finished at the next start: the data are wholly the backup's,
 // or (killed before it touched anything) wholly what they were.
 TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
-    TempDir dir;
-    const store::DataPaths paths{dir.path()};
-    fs::create_directories(paths.sensors());
-    fs::create_directories(paths.backups());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
-    const auto add = [&](const store::ObjectDraft& d) {
-        store::ObjectList list;
-        ScriptedPrompt prompt;
-        ASSERT_EQ(store::LoadObjects(paths, list), 0);
-        ASSERT_EQ(store::AddObjectFromDraft(paths, list, d, prompt), 0);
-    };
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    const auto add = [&](const store::ObjectDraft& d) { folder.add(d); };
     add(Draft(kTwoTanks));
     ASSERT_EQ(store::CreateBackup(paths, "b1"), 0);
     const auto backedUp = ObjectNames(paths);
