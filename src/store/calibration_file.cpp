@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,8 +43,9 @@ std::string CalibrationFault(std::span<const CalibrationPoint> points) {
 }
 
 std::vector<CalibrationPoint> SortedByRaw(std::vector<CalibrationPoint> points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.raw < b.raw; });
+    std::stable_sort(
+        points.begin(), points.end(),
+        [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.raw < b.raw; });
     return points;
 }
 
@@ -72,7 +74,10 @@ CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
         const uint8_t* r = records.data() + kRecordSize * i;
         const auto raw = static_cast<int32_t>(static_cast<uint32_t>(GetLe(r, 4)));
         if (raw < 0 || raw > 65535) return {std::nullopt, kCalibrationDamaged};
-        points.push_back({static_cast<uint16_t>(raw), std::bit_cast<double>(GetLe(r + 8, 8))});
+        const double liter = std::bit_cast<double>(GetLe(r + 8, 8));
+        // A litre value that is no number would spoil every level the table converts.
+        if (!std::isfinite(liter)) return {std::nullopt, kCalibrationDamaged};
+        points.push_back({static_cast<uint16_t>(raw), liter});
     }
     return {std::move(points), {}};
 }
@@ -85,7 +90,8 @@ CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
     return ParseCalibrationFile(bytes);
 }
 
-bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
+bool WriteCalibrationFile(const std::filesystem::path& file,
+                          std::span<const CalibrationPoint> points) {
     const std::vector<uint8_t> bytes = CalibrationFileBytes(points);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;

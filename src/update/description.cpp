@@ -53,7 +53,9 @@ UpdateDescription ReadUpdateDescription(const std::filesystem::path& iniFile,
                                         const Version& running) {
     const core::SettingsFile ini(iniFile);
     UpdateDescription d;
-    const int count = ini.readInt("Inf", "Count", 0);
+    // A description lists a few versions; a count beyond any real one would only keep the check
+    // busy reading entries that are not there.
+    const int count = std::min(ini.readInt("Inf", "Count", 0), kMaxUpdateEntries);
     const UpdateEntry* newest = nullptr;
     for (int i = 1; i <= count; ++i) {
         const std::string section = std::to_string(i);

@@ -22,6 +22,9 @@ std::string VersionText(const Version& v);
 // The running program's version.
 Version ProgramVersionNumbers();
 
+// The entries read at most; "Count" above it is taken as this.
+inline constexpr int kMaxUpdateEntries = 100;
+
 // What an entry's key holds when the file leaves it out.
 inline constexpr const char* kMissingText = "error";
 
