@@ -3,10 +3,13 @@
 # (default 25) on a copy of its seed corpus, several targets side by side:
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 # A crash stops with the failing input under build-fuzz/crashes/<target>/ and exit code 1. Each
-# target's executions and coverage go to build-fuzz/fuzz-summary.txt.
+# target's executions and coverage go to build-fuzz/fuzz-summary.txt. FUZZ_SEED (default 1) fixes
+# the order in which inputs are tried, so that a short run finds what the same run found before;
+# FUZZ_SEED=0 draws a new order each time (longer runs that look for new faults).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-25}
+SEED=${FUZZ_SEED:-1}
 shift || true
 bash scripts/setup.sh clang libclang-rt-14-dev
 BUILD=build-fuzz
@@ -33,7 +36,7 @@ run_one() {
   local own=()
   if [ -f "fuzz/$t.options" ]; then read -r -a own <"fuzz/$t.options"; fi
   if TMPDIR="$work" "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -max_len=4096 -timeout=10 \
-       -rss_limit_mb=1024 -artifact_prefix="$crashes/" -print_final_stats=1 "${own[@]}" \
+       -rss_limit_mb=1024 -seed="$SEED" -artifact_prefix="$crashes/" -print_final_stats=1 "${own[@]}" \
        "$work/corpus" >"$work/log" 2>&1; then
     local runs cov
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo '?')
