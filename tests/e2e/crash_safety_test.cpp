@@ -1,11 +1,13 @@
 // A program killed in the middle of changing an object leaves either the old object or the new one,
 // never half of each, and databases that SQLite finds intact.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "exchange/backup.h"
+#include "exchange/import.h"
 #include "object_shown.h"
 #include "reading_fixture.h"
 #include "store/backup.h"
@@ -231,6 +234,120 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
         if (now == backedUp) add(Draft(TankOfModel(15).c_str()));
     }
     RecordProperty("restores_finished_at_start", finished);
+}
+
+// Fuel rows at minutes first .. first + count - 1 from 2026-03-01, as a reading stores them.
+void AddFuelRows(const fs::path& file, int first, int count) {
+    store::Connection db;
+    ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    ASSERT_EQ(db.exec("WITH RECURSIVE m(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM m "
+                      "WHERE i < ?2) INSERT INTO Fuel SELECT datetime('2026-03-01', '+' || i || "
+                      "' minutes'), 20, 3, 4, 100.0 + i / 10.0 FROM m;",
+                      int64_t{first}, int64_t{first + count - 1}),
+              SQLITE_OK)
+        << db.errorMessage();
+}
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A backup killed at any moment is whole or absent: the next start removes what it left, and every
+// backup offered holds the main database and a copy of every sensor file, all intact.
+TEST(CrashSafety, ABackupKilledAtAnyMomentIsWholeOrAbsent) {
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    folder.add(Draft(kTwoTanks));
+    folder.add(Draft(TankOfModel(15).c_str()));
+    for (const std::string& name : FileNames(paths.sensors()))
+        AddFuelRows(paths.sensors() / name, 0, 20000);
+    const auto sensorFiles = FileNames(paths.sensors());
+    ASSERT_EQ(sensorFiles.size(), 3u);
+
+    std::mt19937 rng(7);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int whole = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                if (store::CreateBackup(paths, fmt::format("r{}_{}", round, i)) != 0) _exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 150000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "a backup failed: " << status;
+
+        ASSERT_TRUE(store::RemovePartialBackups(paths));
+        const auto offered = exchange::ListBackups(paths);
+        EXPECT_EQ(FileNames(paths.backups()), offered) << "round " << round;
+        for (const std::string& name : offered) {
+            const fs::path backup = paths.backups() / name;
+            ASSERT_EQ(FileNames(backup / "Sensors"), sensorFiles) << name;
+            ExpectIntactDatabases(backup / "Base.db", backup / "Sensors");
+            fs::remove_all(backup);
+            ++whole;
+        }
+    }
+    RecordProperty("whole_backups", whole);
+}
+
+// An import killed at any moment added all its rows or none, and the sensor file stays intact.
+TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    folder.add(Draft(TankOfModel(15).c_str()));
+    const fs::path target = store::SensorFilePath(paths, 15, 400501);
+    AddFuelRows(target, 0, 20000);
+    const fs::path file = folder.dir / "foreign.db";
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 400501, {}), 0);
+    AddFuelRows(file, 10000, 40000);
+    const fs::path pristine = folder.dir / "pristine.db";
+    ASSERT_EQ(store::CopyDatabaseFile(target, pristine), SQLITE_OK);
+
+    exchange::ImportPlan plan;
+    ASSERT_EQ(exchange::AnalyseImport(target, file, 15, plan), 0);
+    ASSERT_EQ(plan.total(), 30000u);
+    const auto rows = [&] {
+        store::Connection db;
+        EXPECT_EQ(db.open(target, store::OpenMode::kExisting), SQLITE_OK);
+        store::Statement count = db.prepare("SELECT COUNT(*) FROM Fuel;");
+        EXPECT_EQ(count.step(), SQLITE_ROW);
+        return count.columnInt(0);
+    };
+    // Kills spread over the whole of an import (timed once here) and a little after it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(exchange::RunImport(target, file, 400501, plan), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    ASSERT_EQ(rows(), 50000);
+
+    std::mt19937 rng(11);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int done = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(store::CopyDatabaseFile(pristine, target), SQLITE_OK);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(exchange::RunImport(target, file, 400501, plan) == 0 ? 0 : 3);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (took * 2 + 1)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the import failed";
+
+        ExpectIntactDatabases(paths.programFolder);
+        const int64_t now = rows();
+        ASSERT_TRUE(now == 20000 || now == 50000) << "round " << round << ": " << now << " rows";
+        if (now == 50000) ++done;
+    }
+    RecordProperty("imports_done", done);
 }
 
 }  // namespace
