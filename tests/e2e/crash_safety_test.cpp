@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <type_traits>
 
 #include "exchange/backup.h"
 #include "exchange/import.h"
@@ -60,6 +61,27 @@ constexpr const char* kTankOfModel = R"doc({
   "name": "Самосвал", "channel": 5,
   "sensors": [{"data_code": %d, "serial": 400501, "password": 7777, "name": "Бак"}]
 })doc";
+
+// Runs `work` in a child process and kills it with SIGKILL after `after`; the child's wait status.
+// `work` returns the child's exit code, or runs until killed.
+template <class Work>
+int KilledAfter(std::chrono::microseconds after, Work work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            _exit(0);
+        } else {
+            _exit(work());
+        }
+    }
+    EXPECT_GE(child, 0);
+    std::this_thread::sleep_for(after);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
 
 store::ObjectDraft Draft(const char* json) {
     auto parsed = store::ParseObjectDocument(json);
@@ -112,13 +134,9 @@ TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int seenFirst = 0, seenSecond = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 60000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(500 + rng() % 60000), [&] {
+            EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
+        });
         ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
 
         ExpectIntactDatabases(paths.programFolder);
@@ -156,13 +174,8 @@ TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int putBack = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) EditForever(paths, tank13, tank15);
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(500 + rng() % 30000),
+                                       [&] { EditForever(paths, tank13, tank15); });
         ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
 
         putBack += store::RecoverSetAsideSensorFiles(paths);
@@ -204,13 +217,9 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int finished = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) _exit(exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3);
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 20000), [&] {
+            return exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3;
+        });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the restore failed";
 
         // What the next start does first.
@@ -271,16 +280,10 @@ TEST(CrashSafety, ABackupKilledAtAnyMomentIsWholeOrAbsent) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int whole = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 150000), [&] {
             for (int i = 0;; ++i)
                 if (store::CreateBackup(paths, fmt::format("r{}_{}", round, i)) != 0) _exit(3);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 150000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         ASSERT_TRUE(WIFSIGNALED(status)) << "a backup failed: " << status;
 
         ASSERT_TRUE(store::RemovePartialBackups(paths));
@@ -333,13 +336,9 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     int done = 0;
     for (int round = 0; round < rounds; ++round) {
         ASSERT_EQ(store::CopyDatabaseFile(pristine, target), SQLITE_OK);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) _exit(exchange::RunImport(target, file, 400501, plan) == 0 ? 0 : 3);
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (took * 2 + 1)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(rng() % (took * 2 + 1)), [&] {
+            return exchange::RunImport(target, file, 400501, plan) == 0 ? 0 : 3;
+        });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the import failed";
 
         ExpectIntactDatabases(paths.programFolder);
