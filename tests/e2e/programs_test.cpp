@@ -336,7 +336,10 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
         {TANKVIEW_CLI, "--home", home.string(), "read", "--object", "2", "--port", link.string()},
         io.path(), "");
     ASSERT_GT(reading, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Once it prints its first line it is reading (a fixed wait lost the race on a loaded machine,
+    // where the program was still starting and the signal ended it before it could take it).
+    for (int i = 0; i < 400 && ReadFileBytes(io / "stdout").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     kill(reading, SIGINT);
     int wstatus = 0;
     ASSERT_EQ(waitpid(reading, &wstatus, 0), reading);
