@@ -122,7 +122,7 @@ void SqliteAlone(benchmark::State& state, const Fixture& f) {
                   "open");
             for (int archive = 1; archive <= 3; ++archive) {
                 store::Statement st = db.prepare(
-                    store::PeriodQuery(kCode, archive, 0x3FF, from, to, /*countOnly=*/false));
+                    store::PeriodQuery(kCode, archive, 0x3FF, from, to, /*spanOnly=*/false));
                 while (st.step() == SQLITE_ROW) {
                     sum += static_cast<double>(st.columnAscii(0).size());
                     for (int c = 1; c < st.columnCount(); ++c) sum += st.columnDouble(c);

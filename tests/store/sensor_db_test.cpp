@@ -172,11 +172,12 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
                     ASSERT_EQ(insert.bind(c, 12.5), SQLITE_OK);
                 ASSERT_EQ(insert.run(), SQLITE_OK) << name;
             }
-            Statement count = db.prepare(
+            // Stored in time order, the period's rows span as many rowids as they are.
+            Statement span = db.prepare(
                 PeriodQuery(code, archive, 0, "2024-01-01 00:00:00", "2024-01-03 00:00:00", true));
-            ASSERT_TRUE(count) << name;
-            ASSERT_EQ(count.step(), SQLITE_ROW);
-            EXPECT_EQ(count.columnInt(0), 3) << name;
+            ASSERT_TRUE(span) << name;
+            ASSERT_EQ(span.step(), SQLITE_ROW);
+            EXPECT_EQ(span.columnInt(0), 3) << name;
 
             Statement rows = db.prepare(PeriodQuery(code, archive, 0xFFFF, "2024-01-01 00:00:00",
                                                     "2024-01-03 00:00:00", false));
@@ -314,8 +315,8 @@ TEST(PeriodQuery, TablesAndColumnsOverAllKinds) {
         int code;
         int archive;
         uint16_t mask;
-        bool countOnly;
-        const char* sql;  // empty: nothing to read
+        bool spanOnly;
+        const char* sql;  // empty: nothing to read; the table's name with spanOnly
     } cases[] = {
         {15, 1, 0x003, false, "SELECT Dati, Fuel, Temper FROM Fuel"},
         {11, 1, 0x30F, false, "SELECT Dati, Fuel, Temper, Tan, Kren FROM Fuel"},
@@ -343,17 +344,20 @@ TEST(PeriodQuery, TablesAndColumnsOverAllKinds) {
         {42, 1, 0x000, false, ""},
         {63, 1, 0x001, false, "SELECT Dati, State FROM Moto"},
         {12, 1, 0xFFFF, false, ""},
-        {15, 2, 0x000, true, "SELECT COUNT (*) FROM Ride"},
-        {42, 1, 0x000, true, "SELECT COUNT (*) FROM Detector"},
+        {15, 2, 0x000, true, "Ride"},
+        {42, 1, 0x000, true, "Detector"},
         {68, 1, 0x000, true, ""},
     };
     for (const Case& c : cases) {
         const BoundSql q = PeriodQuery(c.code, c.archive, c.mask, "2024-01-01 00:00:00",
-                                       "2024-01-31 23:59:59", c.countOnly);
-        const std::string expected = *c.sql == 0
-                                         ? std::string()
-                                         : std::string(c.sql) + " WHERE Dati BETWEEN ?1 AND ?2" +
-                                               (c.countOnly ? ";" : " ORDER BY Dati;");
+                                       "2024-01-31 23:59:59", c.spanOnly);
+        const std::string where = " WHERE Dati BETWEEN ?1 AND ?2";
+        const std::string rowid = std::string("SELECT rowid FROM ") + c.sql + where;
+        const std::string expected = *c.sql == 0 ? std::string()
+                                     : c.spanOnly
+                                         ? "SELECT (" + rowid + " ORDER BY Dati DESC LIMIT 1) - (" +
+                                               rowid + " ORDER BY Dati LIMIT 1) + 1;"
+                                         : std::string(c.sql) + where + " ORDER BY Dati;";
         EXPECT_EQ(q.sql, expected) << c.code << " archive " << c.archive << " mask " << c.mask;
         if (!q.empty()) {
             EXPECT_EQ(q.values, (std::vector<SqlValue>{std::string("2024-01-01 00:00:00"),
