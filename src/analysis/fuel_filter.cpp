@@ -60,7 +60,7 @@ std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
     for (size_t d = 0; d <= a; ++d) weight[d] = KernelWeight(static_cast<float>(d) / w);
 
     std::vector<float> s(m);
-    for (size_t k = 0; k < m; ++k) {
+    const auto one = [&](size_t k) {
         const size_t first = k >= a ? k - a : 0;
         const size_t last = std::min(k + a, m);  // k + a itself is not part of the window
         float sumW = 0.0f;
@@ -71,7 +71,30 @@ std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
             sumWQ += wi * q[i];
         }
         s[k] = sumW != 0.0f ? sumWQ / sumW : q[k];
+    };
+    // Inside the series every window is whole: its weights sum to the same total, and the sums of
+    // eight neighbouring samples are taken side by side, each added up in the same order as one
+    // alone, so that they give the same values to the bit (a sum alone waits on each addition).
+    constexpr size_t kSide = 8;
+    // Samples a .. m - a have whole windows (none past the last sample when a is 0).
+    const size_t insideEnd = m >= a ? std::min(m, m - a + 1) : 0;
+    size_t k = 0;
+    for (; k < std::min(a, m); ++k) one(k);
+    if (k < insideEnd) {
+        float total = 0.0f;
+        for (size_t j = 0; j < 2 * a; ++j) total += weight[j < a ? a - j : j - a];
+        for (; k + kSide <= insideEnd; k += kSide) {
+            std::array<float, kSide> sums{};
+            const float* window = q.data() + (k - a);
+            for (size_t j = 0; j < 2 * a; ++j) {
+                const float wj = weight[j < a ? a - j : j - a];
+                for (size_t l = 0; l < kSide; ++l) sums[l] += wj * window[j + l];
+            }
+            for (size_t l = 0; l < kSide; ++l)
+                s[k + l] = total != 0.0f ? sums[l] / total : q[k + l];
+        }
     }
+    for (; k < m; ++k) one(k);
     return s;
 }
 

@@ -4,7 +4,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
@@ -308,31 +310,36 @@ T Narrow(Stored v) {
         return static_cast<T>(static_cast<int64_t>(v));
 }
 
-// Where the values of one result column go: the array of its field, typed once per statement
-// so that a row costs no decision per value.
-struct ColumnSink {
-    int column = 0;
-    Stored absent = 0;
-    void* array = nullptr;
-    // Sets value k; k is at most the array's size, and at its size the value is appended.
-    void (*put)(void* array, size_t k, Stored v) = nullptr;
-    // Appends one absent value.
-    void (*grow)(void* array, Stored absent) = nullptr;
+// Where the values of one result column go: the array of its field.
+template <class T>
+struct Sink {
+    int column;
+    Stored absent;
+    std::vector<T>* array;
 };
 
-template <class T>
-void PutValue(void* array, size_t k, Stored v) {
-    auto& a = *static_cast<std::vector<T>*>(array);
-    if (k < a.size())
-        a[k] = Narrow<T>(v);
-    else
-        a.push_back(Narrow<T>(v));
-}
+template <class S>
+using ValueType = typename std::decay_t<decltype(*std::declval<S>().array)>::value_type;
 
-template <class T>
-void GrowAbsent(void* array, Stored absent) {
-    static_cast<std::vector<T>*>(array)->push_back(Narrow<T>(absent));
-}
+// The sinks of a statement grouped by the type of their arrays, decided once per statement, so
+// that a row costs no decision per value.
+class Sinks {
+  public:
+    template <class T>
+    void add(int column, Stored absent, std::vector<T>& array) {
+        std::get<std::vector<Sink<T>>>(groups_).push_back({column, absent, &array});
+    }
+
+    template <class Fn>
+    void forEachGroup(Fn&& fn) {
+        std::apply([&fn](auto&... group) { (fn(group), ...); }, groups_);
+    }
+
+  private:
+    std::tuple<std::vector<Sink<float>>, std::vector<Sink<int8_t>>, std::vector<Sink<uint8_t>>,
+               std::vector<Sink<uint16_t>>, std::vector<Sink<int16_t>>>
+        groups_;
+};
 
 // The arrays may have been reserved from an estimate far above the rows there were (a file whose
 // rows are not stored in time order): what is left over is given back.
@@ -360,22 +367,27 @@ class DirectReader {
         if (!st) return rc;
         const size_t before = s_.times.size();
         std::array<bool, kFieldCount> mine{};
-        std::vector<ColumnSink> sinks;
+        Sinks sinks;
         for (int c = 1; c < st.columnCount(); ++c) {
             if (const auto f = FieldOfColumn(st.columnName(c))) {
                 mine[static_cast<size_t>(*f)] = true;
-                sinks.push_back(sink(*f, c));
+                const Stored absent = AbsentValue(*f);
                 WithArray(s_, rawStates_, *f, [&](auto& a) {
                     using T = typename std::decay_t<decltype(a)>::value_type;
                     a.reserve(std::max(before, expectedRows));
-                    a.assign(before, Narrow<T>(AbsentValue(*f)));
+                    a.assign(before, Narrow<T>(absent));
+                    sinks.add(c, absent, a);
                 });
             }
         }
         // The fields of the tables before: a sample appended by this table is absent in them.
-        std::vector<ColumnSink> others;
-        for (size_t f = 0; f < kFieldCount; ++f)
-            if (present_[f] && !mine[f]) others.push_back(sink(static_cast<Field>(f), 0));
+        Sinks others;
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            if (!present_[f] || mine[f]) continue;
+            const auto field = static_cast<Field>(f);
+            WithArray(s_, rawStates_, field,
+                      [&](auto& a) { others.add(0, AbsentValue(field), a); });
+        }
         for (size_t f = 0; f < kFieldCount; ++f) present_[f] = present_[f] || mine[f];
         if (before == 0) s_.times.reserve(expectedRows);
         std::vector<DateTime>& times = s_.times;
@@ -389,11 +401,23 @@ class DirectReader {
                 // The merge ends at the end mark; so does the timeline of several tables.
                 if (tableCount_ > 1 && t >= core::kEndMark) return merge = true, SQLITE_OK;
                 times.push_back(t);
-                for (const ColumnSink& o : others) o.grow(o.array, o.absent);
+                others.forEachGroup([](auto& group) {
+                    for (const auto& o : group)
+                        o.array->push_back(Narrow<ValueType<decltype(o)>>(o.absent));
+                });
             } else if (times[k] != t) {
                 return merge = true, SQLITE_OK;
             }
-            for (const ColumnSink& c : sinks) c.put(c.array, k, Value(st, c.column, c.absent));
+            sinks.forEachGroup([&st, k](auto& group) {
+                for (const auto& c : group) {
+                    auto& a = *c.array;
+                    const auto v = Narrow<ValueType<decltype(c)>>(Value(st, c.column, c.absent));
+                    if (k < a.size())
+                        a[k] = v;
+                    else
+                        a.push_back(v);
+                }
+            });
             ++k;
         }
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -415,19 +439,6 @@ class DirectReader {
     }
 
   private:
-    ColumnSink sink(Field f, int column) {
-        ColumnSink c;
-        c.column = column;
-        c.absent = AbsentValue(f);
-        WithArray(s_, rawStates_, f, [&c](auto& a) {
-            using T = typename std::decay_t<decltype(a)>::value_type;
-            c.array = &a;
-            c.put = &PutValue<T>;
-            c.grow = &GrowAbsent<T>;
-        });
-        return c;
-    }
-
     SensorSeries& s_;
     size_t tableCount_;
     std::vector<Stored> rawStates_;

@@ -120,25 +120,6 @@ std::string Statement::columnText(int column) const {
         std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))));
 }
 
-int Statement::columnNumber(int column, int64_t& integer, double& real) const {
-    // One fetch of the column's value instead of one per question asked of it.
-    sqlite3_value* v = sqlite3_column_value(stmt_, column);
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_INTEGER)
-        integer = sqlite3_value_int64(v);
-    else if (type == SQLITE_FLOAT)
-        real = sqlite3_value_double(v);
-    else if (type != SQLITE_NULL)
-        real = columnDouble(column);
-    return type;
-}
-
-std::string_view Statement::columnAscii(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    if (!p) return {};
-    return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
-}
-
 std::string Statement::columnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);
     return name ? name : "";
