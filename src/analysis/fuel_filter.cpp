@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace tv::analysis {
@@ -50,7 +52,7 @@ class SortedWindow {
 
 // Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed
 // once.
-std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
+std::vector<float> KernelSmooth(std::span<const float> q, float w) {
     const size_t m = q.size();
     // The window never needs to be wider than the series; the bound also keeps the conversion of a
     // huge bandwidth to an integer defined.
@@ -96,16 +98,6 @@ std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
     }
     for (; k < m; ++k) one(k);
     return s;
-}
-
-// Five-sample moving average; the two first and the two last samples keep their own value.
-std::vector<float> MovingAverage5(const std::vector<float>& q) {
-    std::vector<float> avg(q);
-    for (size_t k = 2; k + 2 < q.size(); ++k) {
-        const double sum = static_cast<double>(q[k - 2]) + q[k - 1] + q[k] + q[k + 1] + q[k + 2];
-        avg[k] = static_cast<float>(sum / 5.0);
-    }
-    return avg;
 }
 
 }  // namespace
@@ -162,33 +154,47 @@ void MedianFilterTemperature(std::span<int8_t> temperatures) {
 
 void SmoothLevels(std::span<float> levels, float bandwidth) {
     const float w = bandwidth > 0.0f ? bandwidth : 1.0f;
-    std::vector<float> q;
-    q.reserve(levels.size());
-    for (float level : levels)
-        if (HasLevel(level)) q.push_back(level);
-    const size_t m = q.size();
+    const size_t m = static_cast<size_t>(std::count_if(levels.begin(), levels.end(), HasLevel));
     if (m == 0) return;
-
+    // The levels present, in order; without absent samples the levels themselves, read before
+    // they are overwritten.
+    std::vector<float> present;
+    std::span<const float> q = levels;
+    if (m != levels.size()) {
+        present.reserve(m);
+        for (float level : levels)
+            if (HasLevel(level)) present.push_back(level);
+        q = present;
+    }
     const std::vector<float> s = KernelSmooth(q, w);
-    const std::vector<float> avg = MovingAverage5(q);
 
-    // A sample takes the average when a jump lies from 4 samples before it to 6 samples after it;
-    // sample 0 always keeps its smoothed value. Jumps are counted in a sliding window.
-    std::vector<char> jump(m, 0);
-    for (size_t k = 1; k < m; ++k) jump[k] = std::fabs(s[k] - s[k - 1]) >= kJump;
-    std::vector<size_t> jumpsUpTo(m + 1, 0);  // jumps among samples 0 .. k-1
-    for (size_t k = 0; k < m; ++k) jumpsUpTo[k + 1] = jumpsUpTo[k] + jump[k];
-    auto jumpsIn = [&](size_t from, size_t to) {  // inclusive, clipped
-        to = std::min(to, m - 1);
-        return jumpsUpTo[to + 1] - jumpsUpTo[from];
-    };
-
+    // A sample takes the five-sample average (the two first and the two last samples their own
+    // value) when a jump lies from 4 samples before it to 6 samples after it; sample 0 always
+    // keeps its smoothed value. The last jump up to 6 samples ahead is followed as the samples
+    // go, and the two levels before the current one are kept as they were read.
+    const auto isJump = [&s](size_t j) { return j >= 1 && std::fabs(s[j] - s[j - 1]) >= kJump; };
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    size_t lastJump = kNone;
+    size_t scanned = 1;  // the samples before it have been looked at for a jump
+    float twoBefore = 0.0f;
+    float oneBefore = 0.0f;
     size_t k = 0;
     for (float& level : levels) {
         if (!HasLevel(level)) continue;
+        for (const size_t to = std::min(k + kAverageBeforeJump, m - 1); scanned <= to; ++scanned)
+            if (isJump(scanned)) lastJump = scanned;
         const size_t from = k >= kAverageAfterJump ? k - kAverageAfterJump : 0;
-        const bool nearJump = k >= 1 && jumpsIn(from, k + kAverageBeforeJump) > 0;
-        level = nearJump ? avg[k] : s[k];
+        const bool nearJump = k >= 1 && lastJump != kNone && lastJump >= from;
+        const float own = q[k];
+        float average = own;
+        if (k >= 2 && k + 2 < m) {
+            const double sum =
+                static_cast<double>(twoBefore) + oneBefore + own + q[k + 1] + q[k + 2];
+            average = static_cast<float>(sum / 5.0);
+        }
+        level = nearJump ? average : s[k];
+        twoBefore = oneBefore;
+        oneBefore = own;
         ++k;
     }
 }
