@@ -50,6 +50,22 @@ class SortedWindow {
     size_t size_ = 0;
 };
 
+// The median of nine temperatures by a fixed network of nineteen exchanges, without branches.
+int8_t MedianOfNine(const int8_t* in) {
+    std::array<int8_t, 9> p;
+    std::copy(in, in + 9, p.begin());
+    const auto order = [&p](size_t a, size_t b) {
+        const int8_t low = std::min(p[a], p[b]);
+        p[b] = std::max(p[a], p[b]);
+        p[a] = low;
+    };
+    order(1, 2), order(4, 5), order(7, 8), order(0, 1), order(3, 4), order(6, 7);
+    order(1, 2), order(4, 5), order(7, 8), order(0, 3), order(5, 8), order(4, 7);
+    order(3, 6), order(1, 4), order(2, 5), order(4, 7), order(4, 2), order(6, 4);
+    order(4, 2);
+    return p[4];
+}
+
 // Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed
 // once.
 std::vector<float> KernelSmooth(std::span<const float> q, float w) {
@@ -134,6 +150,13 @@ void MedianFilterTemperature(std::span<int8_t> temperatures) {
     const size_t n = temperatures.size();
     if (n <= 9) return;
     const std::vector<int8_t> in(temperatures.begin(), temperatures.end());
+    if (std::find(in.begin(), in.end(), kNoTemperature) == in.end()) {
+        // Nothing absent: the window of sample i + 4 is the nine temperatures from sample i on,
+        // until fewer than nine are left and a sample takes the value four places earlier.
+        for (size_t i = 0; i + 9 <= n; ++i) temperatures[i + 4] = MedianOfNine(&in[i]);
+        for (size_t i = n - 8; i + 4 < n; ++i) temperatures[i + 4] = in[i];
+        return;
+    }
     // For sample i the window holds the first nine temperatures from sample i on (absent ones
     // passed over); `next` is the first sample not looked at yet.
     SortedWindow window;
