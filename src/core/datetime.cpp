@@ -1,5 +1,6 @@
 #include "core/datetime.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -168,6 +169,20 @@ DateTime DatiParser::operator()(std::string_view text) {
         dayStart_ = DatiDay(text);
         text.copy(day_, sizeof day_);
     }
+    // The records of most tables fall on whole minutes: their fraction of the day is looked up,
+    // formed once as WithDatiTime forms it.
+    static const std::array<double, 24 * 60> kMinutes = [] {
+        std::array<double, 24 * 60> fractions{};
+        for (int h = 0; h < 24; ++h)
+            for (int m = 0; m < 60; ++m)
+                fractions[static_cast<size_t>(h * 60 + m)] = ((h * 60.0 + m) * 60.0 + 0) / 86400.0;
+        return fractions;
+    }();
+    const int h = TwoDigits(text.data() + 11);
+    const int m = TwoDigits(text.data() + 14);
+    if (text[17] == '0' && text[18] == '0' && dayStart_ != 0.0 && h >= 0 && m >= 0 && h <= 23 &&
+        m <= 59)
+        return dayStart_ + kMinutes[static_cast<size_t>(h * 60 + m)];
     return WithDatiTime(dayStart_, text);
 }
 

@@ -113,8 +113,9 @@ struct TableRows {
     std::vector<std::vector<Stored>> values;  // parallel to fields
 };
 
-// One value: integers read as integers, a missing value as the field's absent marker.
-Stored Value(const store::Statement& st, int column, Stored absent) {
+// One value: integers read as integers, a missing value as the field's absent marker. Inline: it
+// is fetched for every value of every row.
+inline Stored Value(const store::Statement& st, int column, Stored absent) {
     int64_t integer = 0;
     double real = 0;
     switch (st.columnNumber(column, integer, real)) {
@@ -313,7 +314,7 @@ T Narrow(Stored v) {
 // Where the values of one result column go: the array of its field.
 template <class T>
 struct Sink {
-    int column;
+    size_t slot;  // the column's place among the values fetched of a row
     Stored absent;
     std::vector<T>* array;
 };
@@ -326,8 +327,8 @@ using ValueType = typename std::decay_t<decltype(*std::declval<S>().array)>::val
 class Sinks {
   public:
     template <class T>
-    void add(int column, Stored absent, std::vector<T>& array) {
-        std::get<std::vector<Sink<T>>>(groups_).push_back({column, absent, &array});
+    void add(size_t slot, Stored absent, std::vector<T>& array) {
+        std::get<std::vector<Sink<T>>>(groups_).push_back({slot, absent, &array});
     }
 
     template <class Fn>
@@ -367,6 +368,9 @@ class DirectReader {
         if (!st) return rc;
         const size_t before = s_.times.size();
         std::array<bool, kFieldCount> mine{};
+        // The values of a row are fetched first, column by column, then stored by type.
+        std::vector<int> columns;
+        std::vector<Stored> absents;
         Sinks sinks;
         for (int c = 1; c < st.columnCount(); ++c) {
             if (const auto f = FieldOfColumn(st.columnName(c))) {
@@ -376,10 +380,13 @@ class DirectReader {
                     using T = typename std::decay_t<decltype(a)>::value_type;
                     a.reserve(std::max(before, expectedRows));
                     a.assign(before, Narrow<T>(absent));
-                    sinks.add(c, absent, a);
+                    sinks.add(columns.size(), absent, a);
                 });
+                columns.push_back(c);
+                absents.push_back(absent);
             }
         }
+        std::array<Stored, kFieldCount> row{};
         // The fields of the tables before: a sample appended by this table is absent in them.
         Sinks others;
         for (size_t f = 0; f < kFieldCount; ++f) {
@@ -408,10 +415,11 @@ class DirectReader {
             } else if (times[k] != t) {
                 return merge = true, SQLITE_OK;
             }
-            sinks.forEachGroup([&st, k](auto& group) {
+            for (size_t c = 0; c < columns.size(); ++c) row[c] = Value(st, columns[c], absents[c]);
+            sinks.forEachGroup([&row, k](auto& group) {
                 for (const auto& c : group) {
                     auto& a = *c.array;
-                    const auto v = Narrow<ValueType<decltype(c)>>(Value(st, c.column, c.absent));
+                    const auto v = Narrow<ValueType<decltype(c)>>(row[c.slot]);
                     if (k < a.size())
                         a[k] = v;
                     else

@@ -65,10 +65,6 @@ int Statement::parameterCount() const {
     return sqlite3_bind_parameter_count(stmt_);
 }
 
-int Statement::step() {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
-}
-
 void Statement::reset() {
     if (stmt_) {
         sqlite3_reset(stmt_);

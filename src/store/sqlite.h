@@ -75,7 +75,7 @@ class Statement {
     int parameterCount() const;
 
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
-    int step();
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
     // Runs the statement to its end and makes it ready to run again with new values (a bulk
     // insert reuses one statement): SQLITE_OK or the first error code.
     int run();
