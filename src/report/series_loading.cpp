@@ -470,11 +470,16 @@ int LoadMerged(store::Connection& db, const std::vector<store::BoundSql>& querie
 
 // The number of rows of the first table, to reserve the timeline once: the span of rowids the
 // period's rows take, exact where they were stored in time order as the reading stores them, and
-// no more than one row a second. The arrays grow past it or give back what it had too much.
+// no more than one row a second. The arrays grow past it or give back what it had too much. A file
+// without the index on Dati (written before it had one, and not read into since) counts its rows.
 size_t EstimateRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
                     const ReportPeriod& period, const std::string& from, const std::string& to) {
-    store::Statement st =
-        db.prepare(store::PeriodQuery(code, archive, needs.mask, from, to, /*spanOnly=*/true));
+    using store::PeriodSelect;
+    store::Statement st = db.prepare(
+        store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kRowidSpan));
+    if (!st)
+        st = db.prepare(
+            store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kCount));
     if (!st || st.step() != SQLITE_ROW) return 0;
     const int64_t span = st.columnInt(0);
     const double seconds = (period.to - period.from) * 86400.0 + 1.0;
@@ -517,8 +522,7 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     // table answer to any number, so they are asked once.
     const int archives = core::TableCount(code) > 1 ? 3 : 1;
     for (int archive = 1; archive <= archives; ++archive) {
-        store::BoundSql query =
-            store::PeriodQuery(code, archive, needs.mask, from, to, /*spanOnly=*/false);
+        store::BoundSql query = store::PeriodQuery(code, archive, needs.mask, from, to);
         if (query.empty()) continue;
         if (queries.empty()) firstArchive = archive;
         queries.push_back(std::move(query));

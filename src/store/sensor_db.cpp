@@ -275,7 +275,7 @@ uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
 }
 
 BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
-                     std::string_view toDati, bool spanOnly) {
+                     std::string_view toDati, PeriodSelect select) {
     const auto tables = core::ArchiveTables(code);
     // The kinds with one table answer to any archive number.
     const auto table =
@@ -288,11 +288,16 @@ BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view from
     const std::string_view name = core::ArchiveTableName(*table);
     BoundSql q;
     q.values = {std::string(fromDati), std::string(toDati)};
-    if (spanOnly) {
-        // Two steps down the index on Dati instead of a walk through all the rows of the period.
+    if (select == PeriodSelect::kCount) {
+        q.sql = fmt::format("SELECT COUNT (*) FROM {} WHERE Dati BETWEEN ?1 AND ?2;", name);
+        return q;
+    }
+    if (select == PeriodSelect::kRowidSpan) {
         q.sql = fmt::format(
-            "SELECT (SELECT rowid FROM {0} WHERE Dati BETWEEN ?1 AND ?2 ORDER BY Dati DESC LIMIT 1)"
-            " - (SELECT rowid FROM {0} WHERE Dati BETWEEN ?1 AND ?2 ORDER BY Dati LIMIT 1) + 1;",
+            "SELECT (SELECT rowid FROM {0} INDEXED BY {0}Dati WHERE Dati BETWEEN ?1 AND ?2 ORDER "
+            "BY "
+            "Dati DESC LIMIT 1) - (SELECT rowid FROM {0} INDEXED BY {0}Dati WHERE Dati BETWEEN ?1 "
+            "AND ?2 ORDER BY Dati LIMIT 1) + 1;",
             name);
         return q;
     }

@@ -245,6 +245,24 @@ TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
     EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 3}));
 }
 
+// A file written before it had the index on Dati reserves from a count of its rows instead.
+TEST_F(LoadSeries, AFileWithoutTheDatiIndexReadsTheSame) {
+    folder.AddRecords(
+        kCode, kSerial, ArchiveTable::kFuel,
+        {{"01.03.2024 10:00", 20, 3, 4, 100.0}, {"01.03.2024 10:01", 21, 5, 6, 90.5}});
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:01", 1, 1, 0, 0, 0}});
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        for (const char* table : {"Fuel", "Ride", "Emer"})
+            ASSERT_EQ(db.exec(std::string("DROP INDEX ") + table + "Dati;"), SQLITE_OK);
+    }
+    ASSERT_EQ(Load(0x001 | 0x004), SQLITE_OK);
+    EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:01")}));
+    EXPECT_EQ(series.levels, (std::vector<float>{100.0f, 90.5f}));
+    EXPECT_EQ(series.movement, (std::vector<uint8_t>{kNoMovement, 1}));
+}
+
 TEST_F(LoadSeries, AFailingStatementIsReported) {
     {
         store::Connection db;
