@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -151,27 +150,47 @@ class RunWalk {
     RunTotals totals_;
 };
 
-// The uses of the steps whose runs are settled, in sample order, and those of the open runs.
+// The uses in sample order: first those handed out already, then those whose runs are settled,
+// then those of the open run. A run settles at the first step of the other kind, so its uses are
+// the block after the settled ones, followed at most by that one step.
 struct UsesInOrder {
-    using Use = std::pair<size_t, double>;
-    std::deque<Use> done;
-    std::vector<Use> fall;
-    std::vector<Use> rise;
+    struct Use {
+        size_t sample;
+        double litres;
+        bool fall;
+    };
+    std::vector<Use> uses;
+    size_t handedOut = 0;
+    size_t settledEnd = 0;
 
-    void step(bool isFall, size_t i, double v) { (isFall ? fall : rise).push_back({i, v}); }
-    void settled(bool isFall, size_t /*first*/, size_t /*last*/, bool takenBack) {
-        std::vector<Use>& run = isFall ? fall : rise;
-        if (!takenBack) done.insert(done.end(), run.begin(), run.end());
-        run.clear();
+    // A use of 0 adds nothing to any sum: it is not kept.
+    void step(bool fall, size_t i, double v) {
+        if (v != 0.0) uses.push_back({i, v, fall});
+    }
+    void settled(bool fall, size_t /*first*/, size_t /*last*/, bool takenBack) {
+        size_t end = settledEnd;
+        while (end < uses.size() && uses[end].fall == fall) ++end;
+        if (takenBack)
+            uses.erase(uses.begin() + static_cast<std::ptrdiff_t>(settledEnd),
+                       uses.begin() + static_cast<std::ptrdiff_t>(end));
+        else
+            settledEnd = end;
     }
     // A run whose steps add up to nothing is not settled at the end: its uses stand.
-    void end() {
-        for (std::vector<Use>* run : {&rise, &fall}) settled(run == &fall, 0, 0, false);
-    }
+    void end() { settledEnd = uses.size(); }
     // Whether the use of sample i can still change.
-    bool open(size_t i) const {
-        return (!fall.empty() && fall.front().first <= i) ||
-               (!rise.empty() && rise.front().first <= i);
+    bool open(size_t i) const { return settledEnd < uses.size() && uses[settledEnd].sample <= i; }
+    // The settled uses of samples first + 1 .. last added to `sum` in order; those up to `first`
+    // are passed. What is handed out is let go, so that only the open run's uses are kept.
+    void handOut(size_t first, size_t last, double& sum) {
+        for (; handedOut < settledEnd && uses[handedOut].sample <= last; ++handedOut)
+            if (uses[handedOut].sample > first) sum += uses[handedOut].litres;
+        constexpr size_t kLetGo = 1024;
+        if (handedOut == uses.size() || handedOut >= kLetGo) {
+            uses.erase(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(handedOut));
+            settledEnd -= handedOut;
+            handedOut = 0;
+        }
     }
 };
 
@@ -218,7 +237,8 @@ ConsumptionSums::~ConsumptionSums() = default;
 double ConsumptionSums::between(size_t first, size_t last) {
     Walk& w = *walk_;
     UsesInOrder& uses = w.walk.uses();
-    // Walk on until the uses up to `last` can no longer change.
+    // Walk on until the uses up to `last` can no longer change, adding them up as they settle.
+    double sum = 0.0;
     while (!w.ended && (w.next <= last || uses.open(last))) {
         if (w.next < w.walk.size()) {
             w.walk.visit(w.next++);
@@ -226,12 +246,9 @@ double ConsumptionSums::between(size_t first, size_t last) {
             w.walk.end();
             w.ended = true;
         }
+        uses.handOut(first, last, sum);
     }
-    double sum = 0.0;
-    while (!uses.done.empty() && uses.done.front().first <= last) {
-        if (uses.done.front().first > first) sum += uses.done.front().second;
-        uses.done.pop_front();
-    }
+    uses.handOut(first, last, sum);
     return sum;
 }
 
