@@ -42,8 +42,10 @@ std::string CleanBackupName(std::string_view name, bool* removed) {
 std::vector<std::string> ListBackups(const store::DataPaths& paths) {
     std::vector<std::string> names;
     std::error_code ec;
+    // A folder whose name no backup may have (a backup being made) is no backup to offer.
     for (fs::directory_iterator it(paths.backups(), ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+        if (std::string name = it->path().filename().string(); IsFolderName(name))
+            names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -45,12 +45,28 @@ int CopyDatabaseFile(const fs::path& from, const fs::path& to) {
     return rc == SQLITE_DONE ? finish : rc;
 }
 
-int CreateBackup(const DataPaths& paths, std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-        return kBackupFolderFailed;
-    const fs::path folder = paths.backups() / fs::path(std::string(name));
+fs::path PartialBackupFolder(const DataPaths& paths, std::string_view name) {
+    return paths.backups() / ("." + std::string(name) + std::string(kPartialBackupSuffix));
+}
+
+bool RemovePartialBackups(const DataPaths& paths) {
+    std::vector<fs::path> partial;
     std::error_code ec;
-    // A name in use is refused before anything is written: the backup under it stays whole.
+    for (fs::directory_iterator it(paths.backups(), ec), end; !ec && it != end; it.increment(ec))
+        if (EndsWith(it->path().filename().string(), kPartialBackupSuffix))
+            partial.push_back(it->path());
+    bool removed = !ec;
+    for (const fs::path& folder : partial) {
+        fs::remove_all(folder, ec);
+        removed = removed && !ec;
+    }
+    return removed;
+}
+
+namespace {
+
+int CopyDataInto(const DataPaths& paths, const fs::path& folder) {
+    std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) return kBackupFolderFailed;
     if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kBackupMainFailed;
     if (!fs::create_directory(folder / "Sensors", ec) || ec) return kBackupFolderFailed;
@@ -62,6 +78,34 @@ int CreateBackup(const DataPaths& paths, std::string_view name) {
     for (const fs::path& file : files)
         if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kBackupSensorFailed;
     return 0;
+}
+
+}  // namespace
+
+int CreateBackup(const DataPaths& paths, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        EndsWith(std::string(name), kPartialBackupSuffix))
+        return kBackupFolderFailed;
+    const fs::path folder = paths.backups() / fs::path(std::string(name));
+    std::error_code ec;
+    // A name in use is refused before anything is written: the backup under it stays whole.
+    if (fs::exists(folder, ec) || ec) return kBackupFolderFailed;
+
+    // The copy is made under a name no backup can have and takes its own name only when it is
+    // whole, so a program killed half-way never leaves a backup that lacks files and looks done.
+    const fs::path partial = PartialBackupFolder(paths, name);
+    fs::remove_all(partial, ec);
+    int rc = CopyDataInto(paths, partial);
+    if (rc == 0) {
+        // rename() would put a folder in place of an empty one made meanwhile under the name.
+        if (fs::exists(folder, ec) || ec)
+            rc = kBackupFolderFailed;
+        else
+            fs::rename(partial, folder, ec);
+        if (rc == 0 && ec) rc = kBackupFolderFailed;
+    }
+    if (rc != 0) fs::remove_all(partial, ec);
+    return rc;
 }
 
 fs::path RestoreMarker(const DataPaths& paths) {

@@ -27,9 +27,18 @@ inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
 // Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
 // Data/Sensors. A name whose folder exists already is kBackupFolderFailed, and that folder is left
 // as it is. Rollback journals are not copied: the copies are consistent databases without
-// them. Stops at the first failure; what was copied stays. A name that is not a single folder name
-// (empty, ".", "..", with a slash) is kBackupFolderFailed.
+// them. The copy is made in PartialBackupFolder and renamed to its name once whole; on a failure
+// it is removed, so a backup either exists whole or not at all. A name that is not a single folder
+// name (empty, ".", "..", with a slash) is kBackupFolderFailed.
 int CreateBackup(const DataPaths& paths, std::string_view name);
+
+// Where CreateBackup builds the backup `name` before it takes its name: a hidden folder of
+// Data/Backup (the same file system, so the rename is one step) whose name ends in a character no
+// backup name may contain.
+inline constexpr std::string_view kPartialBackupSuffix = ":part";
+std::filesystem::path PartialBackupFolder(const DataPaths& paths, std::string_view name);
+// Removes what a killed CreateBackup left; run at start-up. False if some could not be removed.
+bool RemovePartialBackups(const DataPaths& paths);
 
 // A restore in progress: the file names the backup being put in place of the live data. It is
 // written before the first live file changes and removed once the restore is done or rolled back,

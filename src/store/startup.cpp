@@ -150,6 +150,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
         return r;
     // A restore that a killed program left half done is finished before anything opens the data.
     FinishInterruptedRestore(DataPaths{home});
+    // So is what a backup killed half-way left under its temporary name.
+    RemovePartialBackups(DataPaths{home});
     const StartupResult r = CheckMainDatabase(home, prompt, journal);
     // Sensor files an edit or a delete had set aside when the program was killed go back first.
     if (r == StartupResult::kReady) RecoverSetAsideSensorFiles(DataPaths{home});

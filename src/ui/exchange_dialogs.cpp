@@ -163,9 +163,7 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
     Show();
 }
 
-ImportWizardDialog::~ImportWizardDialog() {
-    if (import_.valid()) import_.wait();
-}
+ImportWizardDialog::~ImportWizardDialog() = default;
 
 void ImportWizardDialog::NextPressed() {
     using Page = window::ImportWizardModel::Page;
@@ -176,10 +174,7 @@ void ImportWizardDialog::NextPressed() {
     if (model_.page() == Page::kSensorPage) model_.selectSensor(sensors->currentRow());
     if (model_.page() == Page::kFilePage) model_.setFile(file->text().toStdString());
     model_.next();
-    if (model_.page() == Page::kImportPage) {
-        import_ = std::async(std::launch::async, [this] { return model_.runImport(); });
-        timer_->start();
-    }
+    if (model_.page() == Page::kImportPage) timer_->start();
     Show();
 }
 
@@ -197,9 +192,8 @@ void ImportWizardDialog::BackPressed() {
 void ImportWizardDialog::Poll() {
     progress->setRange(0, static_cast<int>(std::min<size_t>(model_.progressTotal(), INT_MAX)));
     progress->setValue(static_cast<int>(model_.progressDone()));
-    if (import_.valid() && import_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (model_.pollImport()) {
         timer_->stop();
-        model_.finishImport(import_.get());
         Show();
     }
 }
@@ -237,7 +231,7 @@ void ImportWizardDialog::Show() {
 
 void ImportWizardDialog::done(int r) {
     // The import runs to its end: a half-written transaction is never left behind.
-    if (import_.valid()) return;
+    if (model_.page() == window::ImportWizardModel::kImportPage) return;
     settings_.write(core::keys::kImportFormLeft, x());
     settings_.write(core::keys::kImportFormTop, y());
     QDialog::done(r);
@@ -367,7 +361,8 @@ JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
     for (QDateTimeEdit* e : {from, to})
         connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { Filter(); });
 
-    resize(settings_.read(core::keys::kLogViewerWidth), settings_.read(core::keys::kLogViewerHeight));
+    resize(settings_.read(core::keys::kLogViewerWidth),
+           settings_.read(core::keys::kLogViewerHeight));
     move(settings_.read(core::keys::kLogViewerLeft), settings_.read(core::keys::kLogViewerTop));
     if (settings_.read(core::keys::kLogViewerState) == "wsMaximized")
         setWindowState(windowState() | Qt::WindowMaximized);

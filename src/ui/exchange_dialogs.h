@@ -3,8 +3,6 @@
 // over its window model.
 #include <QDialog>
 
-#include <future>
-
 #include "core/settings.h"
 #include "window/backup_window_model.h"
 #include "window/import_wizard_model.h"
@@ -51,7 +49,6 @@ class ImportWizardDialog : public QDialog {
 
     window::ImportWizardModel& model_;
     core::SettingsFile& settings_;
-    std::future<int> import_;
     QTimer* timer_;
 };
 

@@ -10,6 +10,10 @@ using core::PromptIcon;
 ImportWizardModel::ImportWizardModel(store::DataPaths paths, core::Prompt& prompt)
     : paths_(std::move(paths)), prompt_(prompt) {}
 
+ImportWizardModel::~ImportWizardModel() {
+    if (worker_.valid()) worker_.wait();
+}
+
 bool ImportWizardModel::open() {
     page_ = kSensorPage;
     selected_ = -1;
@@ -85,6 +89,7 @@ void ImportWizardModel::next() {
         case kConfirmPage:
             done_ = 0;
             page_ = kImportPage;
+            worker_ = std::async(std::launch::async, [this] { return runImport(); });
             return;
         case kResultPage:
         default:
@@ -130,6 +135,13 @@ int ImportWizardModel::runImport() {
                                    done_ = done;
                                    return true;
                                });
+}
+
+bool ImportWizardModel::pollImport() {
+    if (!worker_.valid() || worker_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    finishImport(worker_.get());
+    return true;
 }
 
 void ImportWizardModel::finishImport(int result) {

@@ -3,6 +3,7 @@
 // "Далее", the counts per archive, the import run on a worker thread and the result text.
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class ImportWizardModel {
     enum Page { kSensorPage, kFilePage, kCountPage, kConfirmPage, kImportPage, kResultPage };
 
     ImportWizardModel(store::DataPaths paths, core::Prompt& prompt);
+    // Waits for an import still running: it is one transaction, done or not done.
+    ~ImportWizardModel();
+    ImportWizardModel(const ImportWizardModel&) = delete;
+    ImportWizardModel& operator=(const ImportWizardModel&) = delete;
 
     // Lists the sensors; false (after the message) when there is none or the list cannot be read.
     bool open();
@@ -32,7 +37,7 @@ class ImportWizardModel {
     const std::string& file() const { return file_; }
 
     // "Далее": the page's checks, then the next page. On the confirmation page it moves to the
-    // import page; the caller then runs runImport() on a worker thread and finishImport() after.
+    // import page and starts the import on a worker thread; pollImport() follows it.
     void next();
     // "Назад": one page back (from the counts to the file page).
     void back();
@@ -45,14 +50,17 @@ class ImportWizardModel {
     // The confirmation page: label and value pairs.
     std::vector<std::pair<std::string, std::string>> confirmation() const;
 
-    // The import itself, on the worker thread; the progress is read by the window's timer.
-    int runImport();
+    // Read by the window's timer while the import runs.
     size_t progressDone() const { return done_; }
     size_t progressTotal() const { return plan_.total(); }
-    void finishImport(int result);
+    // True once the import is over, and then on the result page; false while it runs.
+    bool pollImport();
     const std::string& resultText() const { return resultText_; }
 
   private:
+    int runImport();
+    void finishImport(int result);
+
     store::DataPaths paths_;
     core::Prompt& prompt_;
     std::vector<exchange::ImportSensor> sensors_;
@@ -63,6 +71,7 @@ class ImportWizardModel {
     size_t archive_ = 0;
     std::atomic<size_t> done_ = 0;
     std::string resultText_;
+    std::future<int> worker_;
 };
 
 }  // namespace tv::window

@@ -1,18 +1,22 @@
 // A program killed in the middle of changing an object leaves either the old object or the new one,
 // never half of each, and databases that SQLite finds intact.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
+#include <type_traits>
 
 #include "exchange/backup.h"
+#include "exchange/import.h"
 #include "object_shown.h"
 #include "reading_fixture.h"
 #include "store/backup.h"
@@ -57,6 +61,27 @@ constexpr const char* kTankOfModel = R"doc({
   "name": "Самосвал", "channel": 5,
   "sensors": [{"data_code": %d, "serial": 400501, "password": 7777, "name": "Бак"}]
 })doc";
+
+// Runs `work` in a child process and kills it with SIGKILL after `after`; the child's wait status.
+// `work` returns the child's exit code, or runs until killed.
+template <class Work>
+int KilledAfter(std::chrono::microseconds after, Work work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            _exit(0);
+        } else {
+            _exit(work());
+        }
+    }
+    EXPECT_GE(child, 0);
+    std::this_thread::sleep_for(after);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
 
 store::ObjectDraft Draft(const char* json) {
     auto parsed = store::ParseObjectDocument(json);
@@ -109,13 +134,9 @@ TEST(CrashSafety, AnObjectEditKilledAtAnyMomentIsDoneOrNotDone) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int seenFirst = 0, seenSecond = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 60000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(500 + rng() % 60000), [&] {
+            EditForever(paths, Draft(kTankAndThermometer), Draft(kTwoTanks));
+        });
         ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
 
         ExpectIntactDatabases(paths.programFolder);
@@ -153,13 +174,8 @@ TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int putBack = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) EditForever(paths, tank13, tank15);
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(500 + rng() % 30000),
+                                       [&] { EditForever(paths, tank13, tank15); });
         ASSERT_TRUE(WIFSIGNALED(status)) << "the editing child ended by itself: " << status;
 
         putBack += store::RecoverSetAsideSensorFiles(paths);
@@ -201,13 +217,9 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
     int finished = 0;
     for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) _exit(exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3);
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 20000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 20000), [&] {
+            return exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3;
+        });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the restore failed";
 
         // What the next start does first.
@@ -231,6 +243,110 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
         if (now == backedUp) add(Draft(TankOfModel(15).c_str()));
     }
     RecordProperty("restores_finished_at_start", finished);
+}
+
+// Fuel rows at minutes first .. first + count - 1 from 2026-03-01, as a reading stores them.
+void AddFuelRows(const fs::path& file, int first, int count) {
+    store::Connection db;
+    ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    ASSERT_EQ(db.exec("WITH RECURSIVE m(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM m "
+                      "WHERE i < ?2) INSERT INTO Fuel SELECT datetime('2026-03-01', '+' || i || "
+                      "' minutes'), 20, 3, 4, 100.0 + i / 10.0 FROM m;",
+                      int64_t{first}, int64_t{first + count - 1}),
+              SQLITE_OK)
+        << db.errorMessage();
+}
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A backup killed at any moment is whole or absent: the next start removes what it left, and every
+// backup offered holds the main database and a copy of every sensor file, all intact.
+TEST(CrashSafety, ABackupKilledAtAnyMomentIsWholeOrAbsent) {
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    folder.add(Draft(kTwoTanks));
+    folder.add(Draft(TankOfModel(15).c_str()));
+    for (const std::string& name : FileNames(paths.sensors()))
+        AddFuelRows(paths.sensors() / name, 0, 20000);
+    const auto sensorFiles = FileNames(paths.sensors());
+    ASSERT_EQ(sensorFiles.size(), 3u);
+
+    std::mt19937 rng(7);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int whole = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 150000), [&] {
+            for (int i = 0;; ++i)
+                if (store::CreateBackup(paths, fmt::format("r{}_{}", round, i)) != 0) _exit(3);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << "a backup failed: " << status;
+
+        ASSERT_TRUE(store::RemovePartialBackups(paths));
+        const auto offered = exchange::ListBackups(paths);
+        EXPECT_EQ(FileNames(paths.backups()), offered) << "round " << round;
+        for (const std::string& name : offered) {
+            const fs::path backup = paths.backups() / name;
+            ASSERT_EQ(FileNames(backup / "Sensors"), sensorFiles) << name;
+            ExpectIntactDatabases(backup / "Base.db", backup / "Sensors");
+            fs::remove_all(backup);
+            ++whole;
+        }
+    }
+    RecordProperty("whole_backups", whole);
+}
+
+// An import killed at any moment added all its rows or none, and the sensor file stays intact.
+TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
+    Folder folder;
+    const store::DataPaths& paths = folder.paths;
+    folder.add(Draft(TankOfModel(15).c_str()));
+    const fs::path target = store::SensorFilePath(paths, 15, 400501);
+    AddFuelRows(target, 0, 20000);
+    const fs::path file = folder.dir / "foreign.db";
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 400501, {}), 0);
+    AddFuelRows(file, 10000, 40000);
+    const fs::path pristine = folder.dir / "pristine.db";
+    ASSERT_EQ(store::CopyDatabaseFile(target, pristine), SQLITE_OK);
+
+    exchange::ImportPlan plan;
+    ASSERT_EQ(exchange::AnalyseImport(target, file, 15, plan), 0);
+    ASSERT_EQ(plan.total(), 30000u);
+    const auto rows = [&] {
+        store::Connection db;
+        EXPECT_EQ(db.open(target, store::OpenMode::kExisting), SQLITE_OK);
+        store::Statement count = db.prepare("SELECT COUNT(*) FROM Fuel;");
+        EXPECT_EQ(count.step(), SQLITE_ROW);
+        return count.columnInt(0);
+    };
+    // Kills spread over the whole of an import (timed once here) and a little after it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(exchange::RunImport(target, file, 400501, plan), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    ASSERT_EQ(rows(), 50000);
+
+    std::mt19937 rng(11);
+    const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 10;
+    int done = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(store::CopyDatabaseFile(pristine, target), SQLITE_OK);
+        const int status = KilledAfter(std::chrono::microseconds(rng() % (took * 2 + 1)), [&] {
+            return exchange::RunImport(target, file, 400501, plan) == 0 ? 0 : 3;
+        });
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the import failed";
+
+        ExpectIntactDatabases(paths.programFolder);
+        const int64_t now = rows();
+        ASSERT_TRUE(now == 20000 || now == 50000) << "round " << round << ": " << now << " rows";
+        if (now == 50000) ++done;
+    }
+    RecordProperty("imports_done", done);
 }
 
 }  // namespace

@@ -39,8 +39,13 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
 
 void ExpectIntactDatabases(const std::filesystem::path& home) {
     const store::DataPaths paths{home};
-    std::vector<std::filesystem::path> files{paths.mainDatabase()};
-    for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
+    ExpectIntactDatabases(paths.mainDatabase(), paths.sensors());
+}
+
+void ExpectIntactDatabases(const std::filesystem::path& mainDatabase,
+                           const std::filesystem::path& sensorFolder) {
+    std::vector<std::filesystem::path> files{mainDatabase};
+    for (const auto& e : std::filesystem::directory_iterator(sensorFolder))
         if (const std::string name = e.path().filename().string();
             e.is_regular_file() && !name.ends_with("-journal") && !name.ends_with("-wal") &&
             !name.ends_with("-shm"))

@@ -34,6 +34,9 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
 // Every database of the program folder (the main one and the sensor files) passes SQLite's
 // integrity check (a transaction cut short is rolled back from its journal on opening).
 void ExpectIntactDatabases(const std::filesystem::path& home);
+// The same for a main database and a folder of sensor files anywhere (a backup's).
+void ExpectIntactDatabases(const std::filesystem::path& mainDatabase,
+                           const std::filesystem::path& sensorFolder);
 
 // One stored row as text: "Dati|v1|v2|...".
 std::vector<std::string> StoredRows(const std::filesystem::path& home, uint8_t code,

@@ -133,6 +133,38 @@ TEST_F(Backups, ABackupWithoutSensorFilesLeavesNone) {
     EXPECT_TRUE(fs::is_empty(paths.sensors()));
 }
 
+// A backup exists whole or not at all: one that fails leaves nothing under its name, and what a
+// killed one left under its temporary name is never offered, is replaced by the next backup of
+// that name and goes at the next start.
+TEST_F(Backups, AnUnfinishedBackupIsNeverOffered) {
+    const fs::path base = dir / "Base.db.away";
+    fs::rename(paths.mainDatabase(), base);
+    EXPECT_EQ(store::CreateBackup(paths, "failed"), store::kBackupMainFailed);
+    fs::rename(base, paths.mainDatabase());
+    EXPECT_TRUE(fs::is_empty(paths.backups()));
+
+    for (const char* name : {"killed", "other"}) {
+        const fs::path partial = store::PartialBackupFolder(paths, name);
+        fs::create_directories(partial / "Sensors");
+        fs::copy_file(paths.mainDatabase(), partial / "Base.db");
+    }
+    EXPECT_TRUE(ListBackups(paths).empty());
+    EXPECT_EQ(RestoreBackup(
+                  paths, fs::path(store::PartialBackupFolder(paths, "killed")).filename().string()),
+              kRestoreNoBackup);
+
+    ASSERT_EQ(store::CreateBackup(paths, "killed"), 0);
+    EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"killed"});
+    EXPECT_FALSE(fs::exists(store::PartialBackupFolder(paths, "killed")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(paths.backups() / "killed" / "Sensors"),
+                            fs::directory_iterator{}),
+              3);
+
+    EXPECT_TRUE(store::RemovePartialBackups(paths));
+    EXPECT_FALSE(fs::exists(store::PartialBackupFolder(paths, "other")));
+    EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"killed"});
+}
+
 TEST(BackupNames, ForbiddenCharactersAreRemoved) {
     bool removed = false;
     EXPECT_EQ(CleanBackupName("a/b:c", &removed), "abc");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/datetime.h"
 #include "store/backup.h"
 #include "store/sensor_db.h"
@@ -63,7 +66,15 @@ TEST(ImportWizard, PagesFromTheSensorToTheResult) {
     EXPECT_EQ(wizard.confirmation()[0].second, "100101");
     wizard.next();
     ASSERT_EQ(wizard.page(), Page::kImportPage);
-    wizard.finishImport(wizard.runImport());
+    // The import runs on its worker thread while the window's timer polls its progress.
+    size_t lastDone = 0;
+    while (!wizard.pollImport()) {
+        EXPECT_GE(wizard.progressDone(), lastDone);
+        lastDone = wizard.progressDone();
+        EXPECT_EQ(wizard.page(), Page::kImportPage);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(wizard.progressDone(), wizard.progressTotal());
     EXPECT_EQ(wizard.page(), Page::kResultPage);
     EXPECT_EQ(wizard.resultText(),
               "В базу данных датчика №100101  успешно добавлены 3 записи. Нажмите ''Завершить'' "
