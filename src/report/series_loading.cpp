@@ -206,11 +206,11 @@ std::vector<T> Convert(const std::vector<Stored>& values) {
     return out;
 }
 
+// An absent value counts as 0, which never raises the largest: the loop has no branch.
 template <class T>
 int LargestPresent(const std::vector<T>& values, T absent) {
     int largest = 0;
-    for (T v : values)
-        if (v != absent) largest = std::max(largest, static_cast<int>(v));
+    for (T v : values) largest = std::max(largest, v != absent ? static_cast<int>(v) : 0);
     return largest;
 }
 
