@@ -121,8 +121,8 @@ void SqliteAlone(benchmark::State& state, const Fixture& f) {
                           store::OpenMode::kExisting),
                   "open");
             for (int archive = 1; archive <= 3; ++archive) {
-                store::Statement st = db.prepare(
-                    store::PeriodQuery(kCode, archive, 0x3FF, from, to, /*countOnly=*/false));
+                store::Statement st =
+                    db.prepare(store::PeriodQuery(kCode, archive, 0x3FF, from, to));
                 while (st.step() == SQLITE_ROW) {
                     sum += static_cast<double>(st.columnAscii(0).size());
                     for (int c = 1; c < st.columnCount(); ++c) sum += st.columnDouble(c);

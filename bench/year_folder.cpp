@@ -2,6 +2,7 @@
 // from outside (/usr/bin/time -v) and set against the plain read of the same rows:
 //   year_folder make DIR year|three-years|one-day   a program folder (object 1) with its records
 //   year_folder report DIR FROM TO                  the report and chart of object 1 for the period
+//   year_folder digest DIR FROM TO                  the same, with a digest of all it shows
 //   year_folder plain DIR FROM TO                   the rows of the period, plain libsqlite3
 // FROM and TO as "yyyy-mm-dd hh:nn:ss".
 #include <cstdint>
@@ -79,7 +80,8 @@ std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], argv[3]);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: year_folder make DIR KIND | report|plain DIR FROM TO\n");
+        std::fprintf(stderr,
+                     "usage: year_folder make DIR KIND | report|digest|plain DIR FROM TO\n");
         return 2;
     }
     const store::DataPaths paths{argv[2]};
@@ -98,8 +100,11 @@ int main(int argc, char** argv) {
     const int rc = report::AssembleObjectReport(paths, request, report);
     size_t points = 0;
     for (const auto& s : report.chart.series) points += s.size();
-    std::printf("report %d, %zu chart series, %zu points, digest %016llx\n", rc,
-                report.chart.series.size(), points,
-                static_cast<unsigned long long>(Digest(report)));
+    std::printf("report %d, %zu chart series, %zu points", rc, report.chart.series.size(), points);
+    // The digest reads every byte of the chart one at a time: a tenth of the report's own time, so
+    // the timed command leaves it out.
+    if (std::strcmp(argv[1], "digest") == 0)
+        std::printf(", digest %016llx", static_cast<unsigned long long>(Digest(report)));
+    std::printf("\n");
     return rc;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Fuel used in a period, with and without the drains, and at what hourly rate.
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,27 @@ Consumption ComputeConsumption(std::span<const float> levels, std::span<const co
 std::vector<double> ConsumptionBySample(std::span<const float> levels,
                                         std::span<const core::DateTime> times, float down,
                                         float rdown, int up);
+
+// The same uses summed over consecutive stretches of samples as they are asked for, the walk
+// taken only as far as they need: the sums of ConsumptionBySample's elements without an element
+// per sample.
+class ConsumptionSums {
+  public:
+    ConsumptionSums(std::span<const float> levels, std::span<const core::DateTime> times,
+                    float down, float rdown, int up);
+    ~ConsumptionSums();
+    ConsumptionSums(const ConsumptionSums&) = delete;
+    ConsumptionSums& operator=(const ConsumptionSums&) = delete;
+
+    // The uses of samples first + 1 .. last added up in sample order, as the same elements of
+    // ConsumptionBySample would be. Stretches are asked for in time order, none reaching back
+    // before the end of the one asked for before.
+    double between(size_t first, size_t last);
+
+  private:
+    struct Walk;
+    std::unique_ptr<Walk> walk_;
+};
 
 // The sensor's section of the consumption table: its name on the green colour, then the total and
 // the hourly rows, each with drains and without.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace tv::analysis {
@@ -48,9 +50,25 @@ class SortedWindow {
     size_t size_ = 0;
 };
 
+// The median of nine temperatures by a fixed network of nineteen exchanges, without branches.
+int8_t MedianOfNine(const int8_t* in) {
+    std::array<int8_t, 9> p;
+    std::copy(in, in + 9, p.begin());
+    const auto order = [&p](size_t a, size_t b) {
+        const int8_t low = std::min(p[a], p[b]);
+        p[b] = std::max(p[a], p[b]);
+        p[a] = low;
+    };
+    order(1, 2), order(4, 5), order(7, 8), order(0, 1), order(3, 4), order(6, 7);
+    order(1, 2), order(4, 5), order(7, 8), order(0, 3), order(5, 8), order(4, 7);
+    order(3, 6), order(1, 4), order(2, 5), order(4, 7), order(4, 2), order(6, 4);
+    order(4, 2);
+    return p[4];
+}
+
 // Kernel smoothing of q; the weights depend only on the distance |k - i|, so they are computed
 // once.
-std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
+std::vector<float> KernelSmooth(std::span<const float> q, float w) {
     const size_t m = q.size();
     // The window never needs to be wider than the series; the bound also keeps the conversion of a
     // huge bandwidth to an integer defined.
@@ -60,7 +78,7 @@ std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
     for (size_t d = 0; d <= a; ++d) weight[d] = KernelWeight(static_cast<float>(d) / w);
 
     std::vector<float> s(m);
-    for (size_t k = 0; k < m; ++k) {
+    const auto one = [&](size_t k) {
         const size_t first = k >= a ? k - a : 0;
         const size_t last = std::min(k + a, m);  // k + a itself is not part of the window
         float sumW = 0.0f;
@@ -71,18 +89,31 @@ std::vector<float> KernelSmooth(const std::vector<float>& q, float w) {
             sumWQ += wi * q[i];
         }
         s[k] = sumW != 0.0f ? sumWQ / sumW : q[k];
+    };
+    // Inside the series every window is whole: its weights sum to the same total, and the sums of
+    // eight neighbouring samples are taken side by side, each added up in the same order as one
+    // alone, so that they give the same values to the bit (a sum alone waits on each addition).
+    constexpr size_t kSide = 8;
+    // Samples a .. m - a have whole windows (none past the last sample when a is 0).
+    const size_t insideEnd = m >= a ? std::min(m, m - a + 1) : 0;
+    size_t k = 0;
+    for (; k < std::min(a, m); ++k) one(k);
+    if (k < insideEnd) {
+        float total = 0.0f;
+        for (size_t j = 0; j < 2 * a; ++j) total += weight[j < a ? a - j : j - a];
+        for (; k + kSide <= insideEnd; k += kSide) {
+            std::array<float, kSide> sums{};
+            const float* window = q.data() + (k - a);
+            for (size_t j = 0; j < 2 * a; ++j) {
+                const float wj = weight[j < a ? a - j : j - a];
+                for (size_t l = 0; l < kSide; ++l) sums[l] += wj * window[j + l];
+            }
+            for (size_t l = 0; l < kSide; ++l)
+                s[k + l] = total != 0.0f ? sums[l] / total : q[k + l];
+        }
     }
+    for (; k < m; ++k) one(k);
     return s;
-}
-
-// Five-sample moving average; the two first and the two last samples keep their own value.
-std::vector<float> MovingAverage5(const std::vector<float>& q) {
-    std::vector<float> avg(q);
-    for (size_t k = 2; k + 2 < q.size(); ++k) {
-        const double sum = static_cast<double>(q[k - 2]) + q[k - 1] + q[k] + q[k + 1] + q[k + 2];
-        avg[k] = static_cast<float>(sum / 5.0);
-    }
-    return avg;
 }
 
 }  // namespace
@@ -119,6 +150,13 @@ void MedianFilterTemperature(std::span<int8_t> temperatures) {
     const size_t n = temperatures.size();
     if (n <= 9) return;
     const std::vector<int8_t> in(temperatures.begin(), temperatures.end());
+    if (std::find(in.begin(), in.end(), kNoTemperature) == in.end()) {
+        // Nothing absent: the window of sample i + 4 is the nine temperatures from sample i on,
+        // until fewer than nine are left and a sample takes the value four places earlier.
+        for (size_t i = 0; i + 9 <= n; ++i) temperatures[i + 4] = MedianOfNine(&in[i]);
+        for (size_t i = n - 8; i + 4 < n; ++i) temperatures[i + 4] = in[i];
+        return;
+    }
     // For sample i the window holds the first nine temperatures from sample i on (absent ones
     // passed over); `next` is the first sample not looked at yet.
     SortedWindow window;
@@ -139,33 +177,47 @@ void MedianFilterTemperature(std::span<int8_t> temperatures) {
 
 void SmoothLevels(std::span<float> levels, float bandwidth) {
     const float w = bandwidth > 0.0f ? bandwidth : 1.0f;
-    std::vector<float> q;
-    q.reserve(levels.size());
-    for (float level : levels)
-        if (HasLevel(level)) q.push_back(level);
-    const size_t m = q.size();
+    const size_t m = static_cast<size_t>(std::count_if(levels.begin(), levels.end(), HasLevel));
     if (m == 0) return;
-
+    // The levels present, in order; without absent samples the levels themselves, read before
+    // they are overwritten.
+    std::vector<float> present;
+    std::span<const float> q = levels;
+    if (m != levels.size()) {
+        present.reserve(m);
+        for (float level : levels)
+            if (HasLevel(level)) present.push_back(level);
+        q = present;
+    }
     const std::vector<float> s = KernelSmooth(q, w);
-    const std::vector<float> avg = MovingAverage5(q);
 
-    // A sample takes the average when a jump lies from 4 samples before it to 6 samples after it;
-    // sample 0 always keeps its smoothed value. Jumps are counted in a sliding window.
-    std::vector<char> jump(m, 0);
-    for (size_t k = 1; k < m; ++k) jump[k] = std::fabs(s[k] - s[k - 1]) >= kJump;
-    std::vector<size_t> jumpsUpTo(m + 1, 0);  // jumps among samples 0 .. k-1
-    for (size_t k = 0; k < m; ++k) jumpsUpTo[k + 1] = jumpsUpTo[k] + jump[k];
-    auto jumpsIn = [&](size_t from, size_t to) {  // inclusive, clipped
-        to = std::min(to, m - 1);
-        return jumpsUpTo[to + 1] - jumpsUpTo[from];
-    };
-
+    // A sample takes the five-sample average (the two first and the two last samples their own
+    // value) when a jump lies from 4 samples before it to 6 samples after it; sample 0 always
+    // keeps its smoothed value. The last jump up to 6 samples ahead is followed as the samples
+    // go, and the two levels before the current one are kept as they were read.
+    const auto isJump = [&s](size_t j) { return j >= 1 && std::fabs(s[j] - s[j - 1]) >= kJump; };
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    size_t lastJump = kNone;
+    size_t scanned = 1;  // the samples before it have been looked at for a jump
+    float twoBefore = 0.0f;
+    float oneBefore = 0.0f;
     size_t k = 0;
     for (float& level : levels) {
         if (!HasLevel(level)) continue;
+        for (const size_t to = std::min(k + kAverageBeforeJump, m - 1); scanned <= to; ++scanned)
+            if (isJump(scanned)) lastJump = scanned;
         const size_t from = k >= kAverageAfterJump ? k - kAverageAfterJump : 0;
-        const bool nearJump = k >= 1 && jumpsIn(from, k + kAverageBeforeJump) > 0;
-        level = nearJump ? avg[k] : s[k];
+        const bool nearJump = k >= 1 && lastJump != kNone && lastJump >= from;
+        const float own = q[k];
+        float average = own;
+        if (k >= 2 && k + 2 < m) {
+            const double sum =
+                static_cast<double>(twoBefore) + oneBefore + own + q[k + 1] + q[k + 2];
+            average = static_cast<float>(sum / 5.0);
+        }
+        level = nearJump ? average : s[k];
+        twoBefore = oneBefore;
+        oneBefore = own;
         ++k;
     }
 }

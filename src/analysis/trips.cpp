@@ -1,6 +1,7 @@
 #include "analysis/trips.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "analysis/consumption.h"
@@ -19,11 +20,13 @@ double FuelBetween(std::span<const double> fuelBySample, size_t first, size_t la
     return std::max(0.0, sum);
 }
 
-TripStop MakeTripStop(std::span<const DateTime> times, std::span<const double> fuelBySample,
-                      size_t first, size_t last) {
+// `fuelOf(first, last)` gives the fuel of samples first + 1 .. last; it is asked for the trips
+// and stops in time order, each starting where the one before ended.
+template <class FuelOf>
+TripStop MakeTripStop(std::span<const DateTime> times, FuelOf& fuelOf, size_t first, size_t last) {
     const auto minutes =
         static_cast<uint64_t>(core::WholeMinutesBetween(times[first], times[last]));
-    return TripStop{times[first], times[last], minutes, FuelBetween(fuelBySample, first, last)};
+    return TripStop{times[first], times[last], minutes, fuelOf(first, last)};
 }
 
 std::string HourlyText(double fuel, uint64_t minutes) {
@@ -67,10 +70,9 @@ void WriteRoute(ReportTable& route, const TripStopTotals& t) {
     route.writeRow({"Максимальная продолжительность стоянки", duration(t.longestStop)});
 }
 
-}  // namespace
-
-TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
-                                std::span<const double> fuelBySample) {
+template <class FuelOf>
+TripsAndStops CutTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
+                               FuelOf fuelOf) {
     TripsAndStops result;
     const size_t n = std::min(movement.size(), times.size());
     size_t first = 0;
@@ -90,7 +92,7 @@ TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<con
         if (!last && mv != (moving ? kStanding : kMoving)) continue;
         const double minutes = (times[i] - times[start]) * kMinutesPerDay;
         if (!(minutes > (moving ? kMinTripMinutes : kMinStopMinutes))) continue;
-        const TripStop ts = MakeTripStop(times, fuelBySample, start, i);
+        const TripStop ts = MakeTripStop(times, fuelOf, start, i);
         if (moving) {
             result.trips.push_back(ts);
             ++totals.trips;
@@ -110,6 +112,15 @@ TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<con
     return result;
 }
 
+}  // namespace
+
+TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
+                                std::span<const double> fuelBySample) {
+    return CutTripsAndStops(movement, times, [fuelBySample](size_t first, size_t last) {
+        return FuelBetween(fuelBySample, first, last);
+    });
+}
+
 double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
                            std::span<const DateTime> times, const FuelSettings& settings,
                            const ReportPeriod& period, const TripTables& tables) {
@@ -119,12 +130,16 @@ double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_
     const size_t tripSummary = tables.trips.appendRow();
     const size_t stopSummary = tables.stops.appendRow();
 
+    // The fuel of each trip and stop is summed as the walk over the levels goes, without a
+    // number per sample.
     const bool withFuel = !levels.empty();
-    std::vector<double> fuelBySample;
+    std::optional<ConsumptionSums> sums;
     if (withFuel)
-        fuelBySample = ConsumptionBySample(levels, times, static_cast<float>(settings.down),
-                                           static_cast<float>(settings.rdown), settings.up);
-    const TripsAndStops ts = FindTripsAndStops(movement, times, fuelBySample);
+        sums.emplace(levels, times, static_cast<float>(settings.down),
+                     static_cast<float>(settings.rdown), settings.up);
+    const TripsAndStops ts = CutTripsAndStops(movement, times, [&sums](size_t first, size_t last) {
+        return sums ? std::max(0.0, sums->between(first, last)) : 0.0;
+    });
     if (!ts.hasMovement) return 0.0;
 
     const auto& t = ts.totals;

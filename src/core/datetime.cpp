@@ -1,5 +1,6 @@
 #include "core/datetime.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -161,13 +162,37 @@ DateTime ParseDati(std::string_view text) {
     return WithDatiTime(DatiDay(text), text);
 }
 
-DateTime DatiParser::operator()(std::string_view text) {
+namespace {
+
+// The fraction of the day of each whole minute, formed as WithDatiTime forms it: the records of
+// most tables fall on whole minutes, and a report reads millions.
+const std::array<double, 24 * 60>& MinuteFractions() {
+    static const std::array<double, 24 * 60> fractions = [] {
+        std::array<double, 24 * 60> f{};
+        for (int h = 0; h < 24; ++h)
+            for (int m = 0; m < 60; ++m)
+                f[static_cast<size_t>(h * 60 + m)] = ((h * 60.0 + m) * 60.0 + 0) / 86400.0;
+        return f;
+    }();
+    return fractions;
+}
+
+}  // namespace
+
+DatiParser::DatiParser() : minutes_(MinuteFractions().data()) {}
+
+DateTime DatiParser::parse(std::string_view text) {
     if (!DatiShape(text)) return 0.0;
     // The text has its 19 characters: the day part is compared in place.
     if (dayStart_ == 0.0 || std::memcmp(text.data(), day_, sizeof day_) != 0) {
         dayStart_ = DatiDay(text);
         text.copy(day_, sizeof day_);
     }
+    const int h = TwoDigits(text.data() + 11);
+    const int m = TwoDigits(text.data() + 14);
+    if (text[17] == '0' && text[18] == '0' && dayStart_ != 0.0 && h >= 0 && m >= 0 && h <= 23 &&
+        m <= 59)
+        return dayStart_ + minutes_[h * 60 + m];
     return WithDatiTime(dayStart_, text);
 }
 

@@ -2,6 +2,7 @@
 // The program's date-time: a double counting days since 30 December 1899 in local time, the
 // fraction being the time of day. Every conversion to and from texts lives here.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,9 +44,30 @@ DateTime ParseDati(std::string_view text);
 // is converted once per day. Gives exactly what ParseDati gives.
 class DatiParser {
   public:
-    DateTime operator()(std::string_view text);
+    DatiParser();
+
+    // Inline for the common row, on a whole minute of the day before it; the others are read out
+    // of line.
+    DateTime operator()(std::string_view text) {
+        const char* p = text.data();
+        if (text.size() == 19 && dayStart_ != 0.0 && std::memcmp(p, day_, sizeof day_) == 0 &&
+            p[10] == ' ' && p[13] == ':' && p[16] == ':' && p[17] == '0' && p[18] == '0') {
+            const unsigned h1 = static_cast<unsigned char>(p[11]) - unsigned{'0'};
+            const unsigned h0 = static_cast<unsigned char>(p[12]) - unsigned{'0'};
+            const unsigned m1 = static_cast<unsigned char>(p[14]) - unsigned{'0'};
+            const unsigned m0 = static_cast<unsigned char>(p[15]) - unsigned{'0'};
+            const unsigned h = h1 * 10 + h0;
+            const unsigned m = m1 * 10 + m0;
+            if (h1 < 10 && h0 < 10 && m1 < 10 && m0 < 10 && h <= 23 && m <= 59)
+                return dayStart_ + minutes_[h * 60 + m];
+        }
+        return parse(text);
+    }
 
   private:
+    DateTime parse(std::string_view text);
+
+    const double* minutes_;  // the fraction of the day of each whole minute
     char day_[10] = {};
     DateTime dayStart_ = 0;  // 0: no day read yet
 };

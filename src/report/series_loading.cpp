@@ -4,7 +4,9 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
@@ -111,15 +113,16 @@ struct TableRows {
     std::vector<std::vector<Stored>> values;  // parallel to fields
 };
 
-// One value: integers read as integers, a missing value as the field's absent marker.
-Stored Value(const store::Statement& st, int column, Field field) {
+// One value: integers read as integers, a missing value as the field's absent marker. Inline: it
+// is fetched for every value of every row.
+inline Stored Value(const store::Statement& st, int column, Stored absent) {
     int64_t integer = 0;
     double real = 0;
     switch (st.columnNumber(column, integer, real)) {
         case SQLITE_INTEGER:
             return static_cast<Stored>(integer);
         case SQLITE_NULL:
-            return AbsentValue(field);
+            return absent;
         default:
             return static_cast<Stored>(real);
     }
@@ -144,7 +147,7 @@ int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& ro
         if (t == 0.0) continue;  // not a real time: it has no place in the timeline
         rows.times.push_back(t);
         for (size_t k = 0; k < index.size(); ++k)
-            rows.values[k].push_back(Value(st, index[k], rows.fields[k]));
+            rows.values[k].push_back(Value(st, index[k], AbsentValue(rows.fields[k])));
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -203,11 +206,11 @@ std::vector<T> Convert(const std::vector<Stored>& values) {
     return out;
 }
 
+// An absent value counts as 0, which never raises the largest: the loop has no branch.
 template <class T>
 int LargestPresent(const std::vector<T>& values, T absent) {
     int largest = 0;
-    for (T v : values)
-        if (v != absent) largest = std::max(largest, static_cast<int>(v));
+    for (T v : values) largest = std::max(largest, v != absent ? static_cast<int>(v) : 0);
     return largest;
 }
 
@@ -308,6 +311,45 @@ T Narrow(Stored v) {
         return static_cast<T>(static_cast<int64_t>(v));
 }
 
+// Where the values of one result column go: the array of its field.
+template <class T>
+struct Sink {
+    size_t slot;  // the column's place among the values fetched of a row
+    Stored absent;
+    std::vector<T>* array;
+};
+
+template <class S>
+using ValueType = typename std::decay_t<decltype(*std::declval<S>().array)>::value_type;
+
+// The sinks of a statement grouped by the type of their arrays, decided once per statement, so
+// that a row costs no decision per value.
+class Sinks {
+  public:
+    template <class T>
+    void add(size_t slot, Stored absent, std::vector<T>& array) {
+        std::get<std::vector<Sink<T>>>(groups_).push_back({slot, absent, &array});
+    }
+
+    template <class Fn>
+    void forEachGroup(Fn&& fn) {
+        std::apply([&fn](auto&... group) { (fn(group), ...); }, groups_);
+    }
+
+  private:
+    std::tuple<std::vector<Sink<float>>, std::vector<Sink<int8_t>>, std::vector<Sink<uint8_t>>,
+               std::vector<Sink<uint16_t>>, std::vector<Sink<int16_t>>>
+        groups_;
+};
+
+// The arrays may have been reserved from an estimate far above the rows there were (a file whose
+// rows are not stored in time order): what is left over is given back.
+template <class T>
+void GiveBackSpare(std::vector<T>& a) {
+    constexpr size_t kSlack = 4096;
+    if (a.capacity() > 2 * a.size() + kSlack) a.shrink_to_fit();
+}
+
 // Reads the tables straight into the arrays of the series. The first table makes the timeline;
 // a later table's rows land on the samples of their times, and its times after the last sample
 // are appended. Tables of one sensor share their times (the sensor writes its archives minute by
@@ -318,55 +360,84 @@ class DirectReader {
     DirectReader(SensorSeries& s, size_t tableCount) : s_(s), tableCount_(tableCount) {}
 
     // SQLITE_OK or the failed statement's code; `merge` is set when the rows need the full
-    // merge after all.
+    // merge after all. `expectedRows` reserves the arrays; the rows may be more or fewer.
     int table(store::Connection& db, const store::BoundSql& query, size_t expectedRows,
               bool& merge) {
         int rc = SQLITE_OK;
         store::Statement st = db.prepare(query, &rc);
         if (!st) return rc;
         const size_t before = s_.times.size();
-        std::vector<Field> fields;
-        std::vector<int> index;
+        std::array<bool, kFieldCount> mine{};
+        // The values of a row are fetched first, column by column, then stored by type.
+        std::vector<int> columns;
+        std::vector<Stored> absents;
+        Sinks sinks;
         for (int c = 1; c < st.columnCount(); ++c) {
             if (const auto f = FieldOfColumn(st.columnName(c))) {
-                fields.push_back(*f);
-                index.push_back(c);
-                present_[static_cast<size_t>(*f)] = true;
+                mine[static_cast<size_t>(*f)] = true;
+                const Stored absent = AbsentValue(*f);
                 WithArray(s_, rawStates_, *f, [&](auto& a) {
                     using T = typename std::decay_t<decltype(a)>::value_type;
                     a.reserve(std::max(before, expectedRows));
-                    a.assign(before, Narrow<T>(AbsentValue(*f)));
+                    a.assign(before, Narrow<T>(absent));
+                    sinks.add(columns.size(), absent, a);
                 });
+                columns.push_back(c);
+                absents.push_back(absent);
             }
         }
+        std::array<Stored, kFieldCount> row{};
+        // The fields of the tables before: a sample appended by this table is absent in them.
+        Sinks others;
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            if (!present_[f] || mine[f]) continue;
+            const auto field = static_cast<Field>(f);
+            WithArray(s_, rawStates_, field,
+                      [&](auto& a) { others.add(0, AbsentValue(field), a); });
+        }
+        for (size_t f = 0; f < kFieldCount; ++f) present_[f] = present_[f] || mine[f];
         if (before == 0) s_.times.reserve(expectedRows);
+        std::vector<DateTime>& times = s_.times;
         core::DatiParser parseDati;
         size_t k = 0;
         while ((rc = st.step()) == SQLITE_ROW) {
             const DateTime t = parseDati(st.columnAscii(0));
             if (t == 0.0) continue;  // not a real time: it has no place in the timeline
-            while (k < s_.times.size() && s_.times[k] < t) ++k;
-            if (k == s_.times.size()) {
+            while (k < times.size() && times[k] < t) ++k;
+            if (k == times.size()) {
                 // The merge ends at the end mark; so does the timeline of several tables.
                 if (tableCount_ > 1 && t >= core::kEndMark) return merge = true, SQLITE_OK;
-                appendSample(t);
-            } else if (s_.times[k] != t) {
+                times.push_back(t);
+                others.forEachGroup([](auto& group) {
+                    for (const auto& o : group)
+                        o.array->push_back(Narrow<ValueType<decltype(o)>>(o.absent));
+                });
+            } else if (times[k] != t) {
                 return merge = true, SQLITE_OK;
             }
-            for (size_t c = 0; c < fields.size(); ++c) {
-                const Stored v = Value(st, index[c], fields[c]);
-                WithArray(s_, rawStates_, fields[c], [&](auto& a) {
-                    using T = typename std::decay_t<decltype(a)>::value_type;
-                    a[k] = Narrow<T>(v);
-                });
-            }
+            for (size_t c = 0; c < columns.size(); ++c) row[c] = Value(st, columns[c], absents[c]);
+            sinks.forEachGroup([&row, k](auto& group) {
+                for (const auto& c : group) {
+                    auto& a = *c.array;
+                    const auto v = Narrow<ValueType<decltype(c)>>(row[c.slot]);
+                    if (k < a.size())
+                        a[k] = v;
+                    else
+                        a.push_back(v);
+                }
+            });
             ++k;
         }
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // The passenger presence (and its running count when asked for) from the raw states.
+    // The passenger presence (and its running count when asked for) from the raw states; the
+    // arrays' spare room given back.
     void finish(const ColumnNeeds& needs, int psgIntMinutes) {
+        GiveBackSpare(s_.times);
+        for (size_t f = 0; f < kFieldCount; ++f)
+            if (present_[f])
+                WithArray(s_, rawStates_, static_cast<Field>(f), [](auto& a) { GiveBackSpare(a); });
         if (!present_[static_cast<size_t>(Field::kState)] ||
             core::KindOf(s_.code) != SensorKind::kPassenger)
             return;
@@ -376,19 +447,6 @@ class DirectReader {
     }
 
   private:
-    // A new last sample, absent in every field; the row's own values are set by the caller.
-    void appendSample(DateTime t) {
-        s_.times.push_back(t);
-        for (size_t f = 0; f < kFieldCount; ++f) {
-            if (!present_[f]) continue;
-            const auto field = static_cast<Field>(f);
-            WithArray(s_, rawStates_, field, [&](auto& a) {
-                using T = typename std::decay_t<decltype(a)>::value_type;
-                a.push_back(Narrow<T>(AbsentValue(field)));
-            });
-        }
-    }
-
     SensorSeries& s_;
     size_t tableCount_;
     std::vector<Stored> rawStates_;
@@ -410,13 +468,23 @@ int LoadMerged(store::Connection& db, const std::vector<store::BoundSql>& querie
     return SQLITE_OK;
 }
 
-// The number of rows of the first table, to reserve the timeline once; 0 when unknown.
-size_t CountRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
-                 const std::string& from, const std::string& to) {
-    store::Statement st =
-        db.prepare(store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/true));
+// The number of rows of the first table, to reserve the timeline once: the span of rowids the
+// period's rows take, exact where they were stored in time order as the reading stores them, and
+// no more than one row a second. The arrays grow past it or give back what it had too much. A file
+// without the index on Dati (written before it had one, and not read into since) counts its rows.
+size_t EstimateRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
+                    const ReportPeriod& period, const std::string& from, const std::string& to) {
+    using store::PeriodSelect;
+    store::Statement st = db.prepare(
+        store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kRowidSpan));
+    if (!st)
+        st = db.prepare(
+            store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kCount));
     if (!st || st.step() != SQLITE_ROW) return 0;
-    return static_cast<size_t>(std::max<int64_t>(st.columnInt(0), 0));
+    const int64_t span = st.columnInt(0);
+    const double seconds = (period.to - period.from) * 86400.0 + 1.0;
+    if (span <= 0 || !(seconds > 0)) return 0;
+    return static_cast<size_t>(std::min(static_cast<double>(span), seconds));
 }
 
 bool Contains(const std::vector<int>& list, int value) {
@@ -454,14 +522,13 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     // table answer to any number, so they are asked once.
     const int archives = core::TableCount(code) > 1 ? 3 : 1;
     for (int archive = 1; archive <= archives; ++archive) {
-        store::BoundSql query =
-            store::PeriodQuery(code, archive, needs.mask, from, to, /*countOnly=*/false);
+        store::BoundSql query = store::PeriodQuery(code, archive, needs.mask, from, to);
         if (query.empty()) continue;
         if (queries.empty()) firstArchive = archive;
         queries.push_back(std::move(query));
     }
     if (queries.empty()) return SQLITE_OK;
-    const size_t expected = CountRows(db, code, firstArchive, needs, from, to);
+    const size_t expected = EstimateRows(db, code, firstArchive, needs, period, from, to);
     DirectReader reader(out, queries.size());
     bool merge = false;
     for (const store::BoundSql& query : queries) {

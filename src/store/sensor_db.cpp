@@ -275,7 +275,7 @@ uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
 }
 
 BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
-                     std::string_view toDati, bool countOnly) {
+                     std::string_view toDati, PeriodSelect select) {
     const auto tables = core::ArchiveTables(code);
     // The kinds with one table answer to any archive number.
     const auto table =
@@ -288,8 +288,17 @@ BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view from
     const std::string_view name = core::ArchiveTableName(*table);
     BoundSql q;
     q.values = {std::string(fromDati), std::string(toDati)};
-    if (countOnly) {
+    if (select == PeriodSelect::kCount) {
         q.sql = fmt::format("SELECT COUNT (*) FROM {} WHERE Dati BETWEEN ?1 AND ?2;", name);
+        return q;
+    }
+    if (select == PeriodSelect::kRowidSpan) {
+        q.sql = fmt::format(
+            "SELECT (SELECT rowid FROM {0} INDEXED BY {0}Dati WHERE Dati BETWEEN ?1 AND ?2 ORDER "
+            "BY "
+            "Dati DESC LIMIT 1) - (SELECT rowid FROM {0} INDEXED BY {0}Dati WHERE Dati BETWEEN ?1 "
+            "AND ?2 ORDER BY Dati LIMIT 1) + 1;",
+            name);
         return q;
     }
     std::string columns;

@@ -83,13 +83,24 @@ int WriteCalibrationInto(Connection& db, std::string_view schema,
 // catalogue.
 uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports);
 
+// What a period query selects.
+enum class PeriodSelect {
+    kRows,  // the records
+    // "SELECT COUNT (*)" of the same rows, whatever the mask: a walk through all of them.
+    kCount,
+    // The rowid of the period's last row in time order less that of its first, plus one: the
+    // number of its rows where they were stored in time order, found in two lookups of the index
+    // on Dati (named in the query, so that a file without it refuses the query instead of being
+    // scanned twice); NULL without rows.
+    kRowidSpan,
+};
+
 // The SELECT of the records of a period, both bounds included, ordered by Dati: Dati first, then
 // the wanted columns of archive `archive` (1 Fuel, 2 Ride, 3 Emer for the codes with several
 // tables; any number for the others) in table order. The bounds are Dati texts, bound as ?1 and ?2.
-// `countOnly` gives "SELECT COUNT (*)" of the same rows whatever the mask. Empty when there is
-// nothing to read (no such archive, no wanted column of it).
+// Empty when there is nothing to read (no such archive, no wanted column of it).
 BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view fromDati,
-                     std::string_view toDati, bool countOnly);
+                     std::string_view toDati, PeriodSelect select = PeriodSelect::kRows);
 
 // The analysis thresholds an object needs: "Up, Down, RUp, RDown, FWindow" with a fuel sensor,
 // then "PsgInt" with a passenger sensor. Empty when it has neither.

@@ -65,10 +65,6 @@ int Statement::parameterCount() const {
     return sqlite3_bind_parameter_count(stmt_);
 }
 
-int Statement::step() {
-    return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
-}
-
 void Statement::reset() {
     if (stmt_) {
         sqlite3_reset(stmt_);
@@ -118,25 +114,6 @@ std::string Statement::columnText(int column) const {
     if (!p) return {};
     return core::FromCp1251(
         std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))));
-}
-
-int Statement::columnNumber(int column, int64_t& integer, double& real) const {
-    // One fetch of the column's value instead of one per question asked of it.
-    sqlite3_value* v = sqlite3_column_value(stmt_, column);
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_INTEGER)
-        integer = sqlite3_value_int64(v);
-    else if (type == SQLITE_FLOAT)
-        real = sqlite3_value_double(v);
-    else if (type != SQLITE_NULL)
-        real = columnDouble(column);
-    return type;
-}
-
-std::string_view Statement::columnAscii(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    if (!p) return {};
-    return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 std::string Statement::columnName(int column) const {

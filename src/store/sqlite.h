@@ -75,7 +75,7 @@ class Statement {
     int parameterCount() const;
 
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
-    int step();
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
     // Runs the statement to its end and makes it ready to run again with new values (a bulk
     // insert reuses one statement): SQLITE_OK or the first error code.
     int run();
@@ -92,12 +92,28 @@ class Statement {
     double columnDouble(int column) const;
     std::string columnText(int column) const;
     // The stored bytes of a text column as they are, without the code-page conversion: for texts
-    // that are plain ASCII by definition (Dati), read in bulk. Valid until the next step.
-    std::string_view columnAscii(int column) const;
+    // that are plain ASCII by definition (Dati), read in bulk. Valid until the next step. Inline,
+    // as columnNumber: a year's report asks millions of times.
+    std::string_view columnAscii(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!p) return {};
+        return {p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
+    }
     // A number column in one look, for bulk reads: its type, with the value as stored in
     // `integer` (SQLITE_INTEGER) or as columnDouble gives it in `real` (SQLITE_FLOAT, SQLITE_TEXT,
     // SQLITE_BLOB); nothing is set for SQLITE_NULL.
-    int columnNumber(int column, int64_t& integer, double& real) const;
+    int columnNumber(int column, int64_t& integer, double& real) const {
+        // One fetch of the column's value instead of one per question asked of it.
+        sqlite3_value* v = sqlite3_column_value(stmt_, column);
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER)
+            integer = sqlite3_value_int64(v);
+        else if (type == SQLITE_FLOAT)
+            real = sqlite3_value_double(v);
+        else if (type != SQLITE_NULL)
+            real = columnDouble(column);
+        return type;
+    }
     // The name of a result column as the query spelled it.
     std::string columnName(int column) const;
     // The value with the type it is stored with.

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "analysis/fuel_filter.h"
 #include "series.h"
 
 namespace tv::analysis {
@@ -130,6 +131,39 @@ TEST(ConsumptionBySample, StepsOfDrainsAndRefuellingsDoNotCount) {
     const auto c = ComputeConsumption(levels, times, 15.0f, 50.0f, 15, 0);
     EXPECT_NEAR(std::accumulate(use.begin(), use.end(), 0.0), c.consumption, 1e-6);
     EXPECT_NEAR(c.drains, 30, 1e-6);
+}
+
+// The sums over stretches, taken as the walk goes, are those of the elements per sample to the
+// bit: stretches ending inside a run that is later taken back (a drain, a refuelling), inside a
+// flat run still open at the end, around absent levels, and the whole series at once.
+TEST(ConsumptionSums, StretchesAddUpAsTheElementsPerSample) {
+    constexpr float G = kLevelGap;
+    struct Case {
+        const char* name;
+        std::vector<float> levels;
+        std::vector<size_t> bounds;  // stretches bounds[k] .. bounds[k + 1]
+    } cases[] = {
+        {"drain and refuelling", {100, 101, 91, 81, 71, 72, 200, 190, 185}, {0, 2, 3, 6, 7, 8}},
+        {"one stretch", {100, 101, 91, 81, 71, 72, 200, 190, 185}, {0, 8}},
+        {"a late start, a gap left out", {100, 99.5f, 99, 98.25f, 97, 96}, {1, 3, 5}},
+        {"flat to the end", {50, 49, 49, 49, 49, 49}, {0, 1, 2, 5}},
+        {"absent levels", {100, G, 98, G, G, 120, 119, G, 117}, {0, 2, 4, 6, 8}},
+        {"past the last sample", {100, 98, 96}, {0, 1, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> minutes(c.levels.size());
+        for (size_t i = 0; i < minutes.size(); ++i) minutes[i] = 5.0 * static_cast<double>(i);
+        const auto times = TimesAt(minutes);
+        const auto use = ConsumptionBySample(c.levels, times, 15.0f, 50.0f, 15);
+        ConsumptionSums sums(c.levels, times, 15.0f, 50.0f, 15);
+        for (size_t k = 0; k + 1 < c.bounds.size(); ++k) {
+            double expected = 0.0;
+            for (size_t i = c.bounds[k] + 1; i <= c.bounds[k + 1] && i < use.size(); ++i)
+                expected += use[i];
+            EXPECT_EQ(sums.between(c.bounds[k], c.bounds[k + 1]), expected) << k;
+        }
+    }
 }
 
 TEST(WriteConsumptionSection, TwoRowsWithAndWithoutDrains) {

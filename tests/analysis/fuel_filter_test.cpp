@@ -140,6 +140,23 @@ TEST(SmoothLevels, AbsentSamplesKeepTheirPlaceAndTakeNoPart) {
     for (size_t i : {0, 2, 4, 5, 6, 7}) EXPECT_NEAR(levels[i], 100.0f, 1e-3f) << i;
 }
 
+// A gentle ramp has no jumps; wherever the kernel's window lies wholly inside the series, the
+// weighted mean of its neighbours is the ramp's own value, so a sample summed with the wrong
+// neighbours shows. Lengths around the whole-window blocks, for narrow and wide bandwidths.
+TEST(SmoothLevels, ARampKeepsItsValuesWhereTheWindowIsWhole) {
+    for (const float w : {0.4f, 1.0f, 2.0f, 9.0f}) {
+        const size_t reach = static_cast<size_t>(2 * w);
+        for (const size_t n : {size_t{37}, size_t{44}, size_t{45}, size_t{300}}) {
+            std::vector<float> levels(n);
+            for (size_t i = 0; i < n; ++i) levels[i] = 500.0f + 0.25f * static_cast<float>(i);
+            const auto ramp = levels;
+            SmoothLevels(levels, w);
+            for (size_t k = reach; k + reach <= n && k < n; ++k)
+                EXPECT_NEAR(levels[k], ramp[k], 0.02f) << "w " << w << " n " << n << " #" << k;
+        }
+    }
+}
+
 TEST(SmoothLevels, NonPositiveBandwidthMeansOne) {
     std::vector<float> noisy{100, 103, 99, 101, 140, 141, 139, 140, 142, 138};
     auto one = noisy;

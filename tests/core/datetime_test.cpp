@@ -1,6 +1,9 @@
 #include "core/datetime.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tv::core {
 namespace {
@@ -73,6 +76,14 @@ TEST(DateTime, DatiParserOfRowsGivesWhatParseDatiGives) {
           "2024-02-29 10:00:01", "2023-02-29 10:00:01", "2025-01-01 00:00:00"})
         EXPECT_EQ(parse(s), ParseDati(s)) << s;
     EXPECT_EQ(parse("2024-02-29 10:00:01"), At(2024, 2, 29, 10, 0, 1));
+    // Every minute of a day, on the minute and between minutes, to the bit.
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        for (const int second : {0, 30}) {
+            const std::string s =
+                fmt::format("2024-03-01 {:02}:{:02}:{:02}", minute / 60, minute % 60, second);
+            ASSERT_EQ(parse(s), ParseDati(s)) << s;
+        }
+    }
 }
 
 TEST(DateTime, WholeMinutesBetweenRoundsToMillisecondsThenTruncates) {

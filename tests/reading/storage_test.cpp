@@ -46,8 +46,8 @@ TEST(StoreArchives, AFileOfBeforeGetsTheDatiIndexesWithItsRecords) {
     EXPECT_EQ(Indexes(file), (std::vector<std::string>{"EmerDati", "FuelDati", "RideDati"}));
     store::Connection db;
     ASSERT_EQ(db.open(file), SQLITE_OK);
-    store::Statement st = db.prepare(
-        store::PeriodQuery(15, 1, 0x001, "2024-07-03 00:00:00", "2024-07-04 00:00:00", false));
+    store::Statement st =
+        db.prepare(store::PeriodQuery(15, 1, 0x001, "2024-07-03 00:00:00", "2024-07-04 00:00:00"));
     ASSERT_EQ(st.step(), SQLITE_ROW);
     EXPECT_EQ(st.columnText(0), "2024-07-03 14:05:00");
     EXPECT_DOUBLE_EQ(st.columnDouble(1), 123.4);

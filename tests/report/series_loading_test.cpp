@@ -167,6 +167,27 @@ TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
          {100, G},
          {1, 0},
          {E, E}},
+        // Where the rows were not stored in time order, the rowids the period spans are fewer or
+        // more than its rows, and the arrays reserved from them grow or are left with room.
+        {"levels stored out of time order",
+         {fuel("01.03.2024 10:01", 99), fuel("01.03.2024 10:02", 98), fuel("01.03.2024 10:00", 100),
+          fuel("01.03.2024 10:03", 97)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:01", 0), ride("01.03.2024 10:02", 1),
+          ride("01.03.2024 10:03", 0)},
+         {},
+         {"01.03.2024 10:00", "01.03.2024 10:01", "01.03.2024 10:02", "01.03.2024 10:03"},
+         {100, 99, 98, 97},
+         {1, 0, 1, 0},
+         {E, E, E, E}},
+        {"levels of another day stored among the period's",
+         {fuel("01.03.2024 10:00", 100), fuel("05.03.2024 10:00", 50),
+          fuel("01.03.2024 10:01", 99)},
+         {ride("01.03.2024 10:00", 1), ride("01.03.2024 10:01", 0), ride("01.03.2024 10:02", 1)},
+         {emer("01.03.2024 10:02", 1)},
+         {"01.03.2024 10:00", "01.03.2024 10:01", "01.03.2024 10:02"},
+         {100, 99, G},
+         {1, 0, 1},
+         {E, E, 1}},
         {"a level minute twice",
          {fuel("01.03.2024 10:00", 100), fuel("01.03.2024 10:00", 99)},
          {ride("01.03.2024 10:00", 1)},
@@ -222,6 +243,24 @@ TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
     ASSERT_EQ(Load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"), SQLITE_OK);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 12:00")}));
     EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 3}));
+}
+
+// A file written before it had the index on Dati reserves from a count of its rows instead.
+TEST_F(LoadSeries, AFileWithoutTheDatiIndexReadsTheSame) {
+    folder.AddRecords(
+        kCode, kSerial, ArchiveTable::kFuel,
+        {{"01.03.2024 10:00", 20, 3, 4, 100.0}, {"01.03.2024 10:01", 21, 5, 6, 90.5}});
+    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:01", 1, 1, 0, 0, 0}});
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        for (const char* table : {"Fuel", "Ride", "Emer"})
+            ASSERT_EQ(db.exec(std::string("DROP INDEX ") + table + "Dati;"), SQLITE_OK);
+    }
+    ASSERT_EQ(Load(0x001 | 0x004), SQLITE_OK);
+    EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:01")}));
+    EXPECT_EQ(series.levels, (std::vector<float>{100.0f, 90.5f}));
+    EXPECT_EQ(series.movement, (std::vector<uint8_t>{kNoMovement, 1}));
 }
 
 TEST_F(LoadSeries, AFailingStatementIsReported) {

@@ -172,14 +172,17 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
                     ASSERT_EQ(insert.bind(c, 12.5), SQLITE_OK);
                 ASSERT_EQ(insert.run(), SQLITE_OK) << name;
             }
-            Statement count = db.prepare(
-                PeriodQuery(code, archive, 0, "2024-01-01 00:00:00", "2024-01-03 00:00:00", true));
-            ASSERT_TRUE(count) << name;
-            ASSERT_EQ(count.step(), SQLITE_ROW);
-            EXPECT_EQ(count.columnInt(0), 3) << name;
+            // Stored in time order, the period's rows span as many rowids as they are.
+            for (const PeriodSelect select : {PeriodSelect::kCount, PeriodSelect::kRowidSpan}) {
+                Statement count = db.prepare(PeriodQuery(code, archive, 0, "2024-01-01 00:00:00",
+                                                         "2024-01-03 00:00:00", select));
+                ASSERT_TRUE(count) << name;
+                ASSERT_EQ(count.step(), SQLITE_ROW);
+                EXPECT_EQ(count.columnInt(0), 3) << name;
+            }
 
-            Statement rows = db.prepare(PeriodQuery(code, archive, 0xFFFF, "2024-01-01 00:00:00",
-                                                    "2024-01-03 00:00:00", false));
+            Statement rows = db.prepare(
+                PeriodQuery(code, archive, 0xFFFF, "2024-01-01 00:00:00", "2024-01-03 00:00:00"));
             ASSERT_TRUE(rows) << name;
             std::vector<std::string> read;
             while (rows.step() == SQLITE_ROW) {
@@ -237,7 +240,15 @@ TEST(SensorFile, PeriodQueriesSeekThroughTheDatiIndex) {
         ASSERT_EQ(db.open(old), SQLITE_OK);
         ASSERT_EQ(db.exec(CreateTableSql(51, 0)), SQLITE_OK);
         ASSERT_EQ(db.exec("INSERT INTO Temper VALUES ('2024-01-01 10:00:00', -3, 1);"), SQLITE_OK);
+        // Without the index the span of rowids is refused instead of found by two scans.
+        const auto prepared = [&db](PeriodSelect select) {
+            return static_cast<bool>(db.prepare(
+                PeriodQuery(51, 1, 0x001, "2024-01-01 00:00:00", "2024-01-02 00:00:00", select)));
+        };
+        EXPECT_FALSE(prepared(PeriodSelect::kRowidSpan));
+        EXPECT_TRUE(prepared(PeriodSelect::kCount));
         EXPECT_EQ(EnsureDatiIndexes(db, 51), SQLITE_OK);
+        EXPECT_TRUE(prepared(PeriodSelect::kRowidSpan));
         EXPECT_EQ(EnsureDatiIndexes(db, 51), SQLITE_OK);
         EXPECT_NE(EnsureDatiIndexes(db, 52), SQLITE_OK);  // no Rotate table to index
     }
@@ -310,50 +321,67 @@ TEST(ColumnMask, ParametersAndReportsOverAllKinds) {
 }
 
 TEST(PeriodQuery, TablesAndColumnsOverAllKinds) {
+    using enum PeriodSelect;
     struct Case {
         int code;
         int archive;
         uint16_t mask;
-        bool countOnly;
-        const char* sql;  // empty: nothing to read
+        PeriodSelect select;
+        const char* sql;  // empty: nothing to read; the table's name when not kRows
     } cases[] = {
-        {15, 1, 0x003, false, "SELECT Dati, Fuel, Temper FROM Fuel"},
-        {11, 1, 0x30F, false, "SELECT Dati, Fuel, Temper, Tan, Kren FROM Fuel"},
-        {11, 1, 0x0FC, false, ""},
-        {13, 2, 0x07C, false, "SELECT Dati, Move, Hole, Boost, Brake, Turn FROM Ride"},
-        {13, 2, 0x010, false, "SELECT Dati, Boost FROM Ride"},
-        {11, 3, 0x080, false, "SELECT Dati, Code FROM Emer"},
-        {11, 4, 0xFFFF, false, ""},
-        {14, 1, 0x303, false, "SELECT Dati, Fuel, Temper FROM Fuel"},
-        {17, 3, 0x001, false, "SELECT Dati, Fuel FROM Fuel"},
-        {68, 2, 0x003, false, "SELECT Dati, Move, Hole FROM Ride"},
-        {88, 3, 0x020, false, "SELECT Dati, Code FROM Emer"},
-        {68, 1, 0xFFFF, false, ""},
-        {19, 1, 0x002, false, ""},
-        {19, 1, 0x001, false, "SELECT Dati, State FROM Passenger"},
-        {26, 1, 0x005, false, "SELECT Dati, Ang, State FROM Angle"},
-        {86, 1, 0x002, false, "SELECT Dati, State FROM Excavator"},
-        {81, 1, 0x001, false, "SELECT Dati, Temper FROM Temper"},
-        {29, 1, 0x008, false, "SELECT Dati, State FROM Discret"},
-        {29, 1, 0x010, false, "SELECT Dati, State FROM Discret"},
-        {29, 1, 0x020, false, ""},
-        {52, 1, 0x003, false, "SELECT Dati, Rot, State FROM Rotate"},
-        {57, 1, 0x001, false, "SELECT Dati, State FROM Trash"},
-        {42, 1, 0x001, false, "SELECT Dati, State FROM Detector"},
-        {42, 1, 0x000, false, ""},
-        {63, 1, 0x001, false, "SELECT Dati, State FROM Moto"},
-        {12, 1, 0xFFFF, false, ""},
-        {15, 2, 0x000, true, "SELECT COUNT (*) FROM Ride"},
-        {42, 1, 0x000, true, "SELECT COUNT (*) FROM Detector"},
-        {68, 1, 0x000, true, ""},
+        {15, 1, 0x003, kRows, "SELECT Dati, Fuel, Temper FROM Fuel"},
+        {11, 1, 0x30F, kRows, "SELECT Dati, Fuel, Temper, Tan, Kren FROM Fuel"},
+        {11, 1, 0x0FC, kRows, ""},
+        {13, 2, 0x07C, kRows, "SELECT Dati, Move, Hole, Boost, Brake, Turn FROM Ride"},
+        {13, 2, 0x010, kRows, "SELECT Dati, Boost FROM Ride"},
+        {11, 3, 0x080, kRows, "SELECT Dati, Code FROM Emer"},
+        {11, 4, 0xFFFF, kRows, ""},
+        {14, 1, 0x303, kRows, "SELECT Dati, Fuel, Temper FROM Fuel"},
+        {17, 3, 0x001, kRows, "SELECT Dati, Fuel FROM Fuel"},
+        {68, 2, 0x003, kRows, "SELECT Dati, Move, Hole FROM Ride"},
+        {88, 3, 0x020, kRows, "SELECT Dati, Code FROM Emer"},
+        {68, 1, 0xFFFF, kRows, ""},
+        {19, 1, 0x002, kRows, ""},
+        {19, 1, 0x001, kRows, "SELECT Dati, State FROM Passenger"},
+        {26, 1, 0x005, kRows, "SELECT Dati, Ang, State FROM Angle"},
+        {86, 1, 0x002, kRows, "SELECT Dati, State FROM Excavator"},
+        {81, 1, 0x001, kRows, "SELECT Dati, Temper FROM Temper"},
+        {29, 1, 0x008, kRows, "SELECT Dati, State FROM Discret"},
+        {29, 1, 0x010, kRows, "SELECT Dati, State FROM Discret"},
+        {29, 1, 0x020, kRows, ""},
+        {52, 1, 0x003, kRows, "SELECT Dati, Rot, State FROM Rotate"},
+        {57, 1, 0x001, kRows, "SELECT Dati, State FROM Trash"},
+        {42, 1, 0x001, kRows, "SELECT Dati, State FROM Detector"},
+        {42, 1, 0x000, kRows, ""},
+        {63, 1, 0x001, kRows, "SELECT Dati, State FROM Moto"},
+        {12, 1, 0xFFFF, kRows, ""},
+        {15, 2, 0x000, kRowidSpan, "Ride"},
+        {15, 2, 0x000, kCount, "Ride"},
+        {42, 1, 0x000, kRowidSpan, "Detector"},
+        {68, 1, 0x000, kCount, ""},
     };
     for (const Case& c : cases) {
         const BoundSql q = PeriodQuery(c.code, c.archive, c.mask, "2024-01-01 00:00:00",
-                                       "2024-01-31 23:59:59", c.countOnly);
-        const std::string expected = *c.sql == 0
-                                         ? std::string()
-                                         : std::string(c.sql) + " WHERE Dati BETWEEN ?1 AND ?2" +
-                                               (c.countOnly ? ";" : " ORDER BY Dati;");
+                                       "2024-01-31 23:59:59", c.select);
+        const std::string text = c.sql;
+        const std::string where = " WHERE Dati BETWEEN ?1 AND ?2";
+        const std::string rowid =
+            "SELECT rowid FROM " + text + " INDEXED BY " + text + "Dati" + where;
+        std::string expected;
+        if (!text.empty()) {
+            switch (c.select) {
+                case PeriodSelect::kRows:
+                    expected = text + where + " ORDER BY Dati;";
+                    break;
+                case PeriodSelect::kCount:
+                    expected = "SELECT COUNT (*) FROM " + text + where + ";";
+                    break;
+                case PeriodSelect::kRowidSpan:
+                    expected = "SELECT (" + rowid + " ORDER BY Dati DESC LIMIT 1) - (" + rowid +
+                               " ORDER BY Dati LIMIT 1) + 1;";
+                    break;
+            }
+        }
         EXPECT_EQ(q.sql, expected) << c.code << " archive " << c.archive << " mask " << c.mask;
         if (!q.empty()) {
             EXPECT_EQ(q.values, (std::vector<SqlValue>{std::string("2024-01-01 00:00:00"),
