@@ -162,11 +162,13 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
                 const auto held = Held(a);
                 const auto stored = Stored(a);
                 const std::multiset<std::string> storedSet(stored.begin(), stored.end());
-                for (const auto& row : before[&a])
-                    if (std::binary_search(held.begin(), held.end(), row) && !Ambiguous(a, row))
+                for (const auto& row : before[&a]) {
+                    if (std::binary_search(held.begin(), held.end(), row) && !Ambiguous(a, row)) {
                         EXPECT_EQ(storedSet.count(row), 1u)
                             << "left behind or doubled by a reading that said it read all: "
                             << a.serial << " archive " << int(a.number) << " " << row;
+                    }
+                }
             }
             return;
         }

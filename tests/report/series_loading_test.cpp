@@ -43,7 +43,7 @@ TEST(NeededColumns, WhatTheChartAndTheReportsOfASensorRead) {
     };
     for (const Case& c : cases) {
         const ColumnNeeds n =
-            NeededColumns(c.code, {c.reports, c.virtualReports, c.chart, c.virtualChart});
+            NeededColumns(c.code, {c.reports, c.virtualReports, c.chart, c.virtualChart, {}});
         EXPECT_EQ(n.mask, c.mask) << c.code;
         EXPECT_EQ(n.boardings, c.boardings) << c.code;
     }
