@@ -188,11 +188,8 @@ DateTime DatiParser::parse(std::string_view text) {
         dayStart_ = DatiDay(text);
         text.copy(day_, sizeof day_);
     }
-    const int h = TwoDigits(text.data() + 11);
-    const int m = TwoDigits(text.data() + 14);
-    if (text[17] == '0' && text[18] == '0' && dayStart_ != 0.0 && h >= 0 && m >= 0 && h <= 23 &&
-        m <= 59)
-        return dayStart_ + minutes_[h * 60 + m];
+    if (unsigned minute = 0; dayStart_ != 0.0 && WholeMinute(text.data(), minute))
+        return dayStart_ + minutes_[minute];
     return WithDatiTime(dayStart_, text);
 }
 

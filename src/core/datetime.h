@@ -49,23 +49,30 @@ class DatiParser {
     // Inline for the common row, on a whole minute of the day before it; the others are read out
     // of line.
     DateTime operator()(std::string_view text) {
-        const char* p = text.data();
-        if (text.size() == 19 && dayStart_ != 0.0 && std::memcmp(p, day_, sizeof day_) == 0 &&
-            p[10] == ' ' && p[13] == ':' && p[16] == ':' && p[17] == '0' && p[18] == '0') {
-            const unsigned h1 = static_cast<unsigned char>(p[11]) - unsigned{'0'};
-            const unsigned h0 = static_cast<unsigned char>(p[12]) - unsigned{'0'};
-            const unsigned m1 = static_cast<unsigned char>(p[14]) - unsigned{'0'};
-            const unsigned m0 = static_cast<unsigned char>(p[15]) - unsigned{'0'};
-            const unsigned h = h1 * 10 + h0;
-            const unsigned m = m1 * 10 + m0;
-            if (h1 < 10 && h0 < 10 && m1 < 10 && m0 < 10 && h <= 23 && m <= 59)
-                return dayStart_ + minutes_[h * 60 + m];
-        }
+        unsigned minute = 0;
+        if (text.size() == 19 && dayStart_ != 0.0 &&
+            std::memcmp(text.data(), day_, sizeof day_) == 0 && WholeMinute(text.data(), minute))
+            return dayStart_ + minutes_[minute];
         return parse(text);
     }
 
   private:
     DateTime parse(std::string_view text);
+    // The minute of the day of a 19-character Dati text whose seconds are "00"; false for any
+    // other text.
+    static bool WholeMinute(const char* p, unsigned& minute) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[17] != '0' || p[18] != '0')
+            return false;
+        const unsigned h1 = static_cast<unsigned char>(p[11]) - unsigned{'0'};
+        const unsigned h0 = static_cast<unsigned char>(p[12]) - unsigned{'0'};
+        const unsigned m1 = static_cast<unsigned char>(p[14]) - unsigned{'0'};
+        const unsigned m0 = static_cast<unsigned char>(p[15]) - unsigned{'0'};
+        const unsigned h = h1 * 10 + h0;
+        const unsigned m = m1 * 10 + m0;
+        if (h1 >= 10 || h0 >= 10 || m1 >= 10 || m0 >= 10 || h > 23 || m > 59) return false;
+        minute = h * 60 + m;
+        return true;
+    }
 
     const double* minutes_;  // the fraction of the day of each whole minute
     char day_[10] = {};
