@@ -7,11 +7,13 @@ namespace tv::analysis {
 uint64_t TotalDrivingEvents(std::span<const uint16_t> counter) {
     uint64_t total = 0;
     uint64_t last = 0;
-    // The last sample of the period counts like every other: its value is how far the last
-    // counting interval got.
+    // A counter only rises within its interval, so any fall means the sensor started a new one,
+    // whether or not a 0 was stored: the counters restart at every trip start and are recorded
+    // every few minutes, so the 0 is often never written. The last sample of the period counts
+    // like every other: its value is how far the last counting interval got.
     for (const uint16_t value : counter) {
         if (value == kNoCounter) continue;
-        if (value == 0) total += last;
+        if (value < last) total += last;
         last = value;
     }
     return total + last;

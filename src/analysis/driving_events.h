@@ -27,9 +27,9 @@ inline constexpr std::array<std::string_view, kCounterCount> kCounterTitles = {
 
 inline constexpr std::string_view kOverturnText = "Переворот автомобиля";
 
-// Events in a counter series. A counter rises with every event and drops to 0 when the sensor
-// starts a new counting interval, so the total is the value each interval reached before its
-// reset, plus the value the last interval reached. Absent samples are skipped.
+// Events in a counter series. A counter rises with every event and restarts from 0 when the
+// sensor starts a new counting interval, so the total is the value each interval reached before
+// the counter fell, plus the value the last interval reached. Absent samples are skipped.
 uint64_t TotalDrivingEvents(std::span<const uint16_t> counter);
 
 // One row of the driving-quality table: the title and the total. Returns the total.

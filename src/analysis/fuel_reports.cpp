@@ -17,4 +17,21 @@ Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& 
     return c;
 }
 
+Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
+                             const TankFuel& tank, std::span<const core::DateTime> times) {
+    WriteFuelEventSection(tables.refuels, title, tank.refuels);
+    WriteFuelEventSection(tables.drains, title, tank.drains);
+    Consumption c;
+    c.consumption = tank.used();
+    c.drains = tank.drained();
+    if (!times.empty())
+        c.hours = core::WholeMinutesBetween(times.front(), times.back()) * (1.0 / 60.0);
+    if (c.hours > 0) {
+        c.withDrainsPerHour = (c.consumption + c.drains) / c.hours;
+        c.withoutDrainsPerHour = c.consumption / c.hours;
+    }
+    WriteConsumptionSection(tables.consumption, title, c);
+    return c;
+}
+
 }  // namespace tv::analysis

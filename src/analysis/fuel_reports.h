@@ -7,6 +7,7 @@
 #include "analysis/consumption.h"
 #include "analysis/fuel_settings.h"
 #include "analysis/report_table.h"
+#include "analysis/tank_fuel.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -22,5 +23,11 @@ struct FuelReportTables {
 Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
                              std::span<const float> levels, std::span<const core::DateTime> times,
                              const FuelSettings& settings, double tripFuel);
+
+// The same sections from what AnalyseTank found: the drains listed are the difference between
+// the two consumption columns, and the consumption is the fuel used, which the trips and stops of
+// the series share.
+Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
+                             const TankFuel& tank, std::span<const core::DateTime> times);
 
 }  // namespace tv::analysis

@@ -74,26 +74,15 @@ template <class FuelOf>
 TripsAndStops CutTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
                                FuelOf fuelOf) {
     TripsAndStops result;
-    const size_t n = std::min(movement.size(), times.size());
-    size_t first = 0;
-    while (first < n && movement[first] == kNoMovement) ++first;
-    if (first == n) return result;
-    result.hasMovement = true;
-
+    const std::vector<Stretch> stretches = CutStretches(movement, times);
+    result.hasMovement = std::any_of(
+        movement.begin(),
+        movement.begin() + static_cast<std::ptrdiff_t>(std::min(movement.size(), times.size())),
+        [](uint8_t m) { return m != kNoMovement; });
     auto& totals = result.totals;
-    bool moving = movement[first] == kMoving;
-    size_t start = first;  // sample where the running trip or stop began
-    for (size_t i = first; i < n; ++i) {
-        const bool last = i + 1 == n;
-        const uint8_t mv = movement[i];
-        if (mv == kNoMovement && !last) continue;
-        // A trip ends only at a standing sample, a stop only at a moving one; the last sample
-        // closes whatever runs.
-        if (!last && mv != (moving ? kStanding : kMoving)) continue;
-        const double minutes = (times[i] - times[start]) * kMinutesPerDay;
-        if (!(minutes > (moving ? kMinTripMinutes : kMinStopMinutes))) continue;
-        const TripStop ts = MakeTripStop(times, fuelOf, start, i);
-        if (moving) {
+    for (const Stretch& s : stretches) {
+        const TripStop ts = MakeTripStop(times, fuelOf, s.first, s.last);
+        if (s.moving) {
             result.trips.push_back(ts);
             ++totals.trips;
             totals.tripMinutes += ts.minutes;
@@ -106,13 +95,37 @@ TripsAndStops CutTripsAndStops(std::span<const uint8_t> movement, std::span<cons
             totals.longestStop = std::max(totals.longestStop, ts.minutes);
             totals.stopFuel += ts.fuel;
         }
-        moving = !moving;
-        start = i;
     }
     return result;
 }
 
 }  // namespace
+
+std::vector<Stretch> CutStretches(std::span<const uint8_t> movement,
+                                  std::span<const DateTime> times) {
+    std::vector<Stretch> stretches;
+    const size_t n = std::min(movement.size(), times.size());
+    size_t first = 0;
+    while (first < n && movement[first] == kNoMovement) ++first;
+    if (first == n) return stretches;
+
+    bool moving = movement[first] == kMoving;
+    size_t start = first;  // sample where the running trip or stop began
+    for (size_t i = first; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const uint8_t mv = movement[i];
+        if (mv == kNoMovement && !last) continue;
+        // A trip ends only at a standing sample, a stop only at a moving one; the last sample
+        // closes whatever runs.
+        if (!last && mv != (moving ? kStanding : kMoving)) continue;
+        const double minutes = (times[i] - times[start]) * kMinutesPerDay;
+        if (!(minutes > (moving ? kMinTripMinutes : kMinStopMinutes))) continue;
+        stretches.push_back({start, i, moving});
+        moving = !moving;
+        start = i;
+    }
+    return stretches;
+}
 
 TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
                                 std::span<const double> fuelBySample) {
@@ -123,7 +136,8 @@ TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<con
 
 double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
                            std::span<const DateTime> times, const FuelSettings& settings,
-                           const ReportPeriod& period, const TripTables& tables) {
+                           const ReportPeriod& period, const TripTables& tables,
+                           const TankFuel* tank) {
     // Each sensor's list starts with a summary row of its own. On a fresh table that is the first
     // row under the header; a second sensor's summary heads its own rows instead of overwriting the
     // first sensor's.
@@ -134,12 +148,14 @@ double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_
     // number per sample.
     const bool withFuel = !levels.empty();
     std::optional<ConsumptionSums> sums;
-    if (withFuel)
+    if (withFuel && tank == nullptr)
         sums.emplace(levels, times, static_cast<float>(settings.down),
                      static_cast<float>(settings.rdown), settings.up);
-    const TripsAndStops ts = CutTripsAndStops(movement, times, [&sums](size_t first, size_t last) {
-        return sums ? std::max(0.0, sums->between(first, last)) : 0.0;
-    });
+    const TripsAndStops ts = CutTripsAndStops(
+        movement, times, [&sums, tank, withFuel, times](size_t first, size_t last) {
+            if (tank != nullptr && withFuel) return tank->usedBetween(times[first], times[last]);
+            return sums ? std::max(0.0, sums->between(first, last)) : 0.0;
+        });
     if (!ts.hasMovement) return 0.0;
 
     const auto& t = ts.totals;

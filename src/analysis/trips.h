@@ -7,6 +7,7 @@
 
 #include "analysis/fuel_settings.h"
 #include "analysis/report_table.h"
+#include "analysis/tank_fuel.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -46,6 +47,20 @@ struct TripsAndStops {
     TripStopTotals totals;
 };
 
+// One trip or stop as the samples it spans: it begins at sample `first` and ends at sample `last`,
+// where the next one begins.
+struct Stretch {
+    size_t first = 0;
+    size_t last = 0;
+    bool moving = false;
+};
+
+// The trips and stops of a movement series in time order. Samples before the first movement value
+// belong to none, nor do those after the last one closed: a trip or stop still too short at the
+// end of the series is not one yet.
+std::vector<Stretch> CutStretches(std::span<const uint8_t> movement,
+                                  std::span<const core::DateTime> times);
+
 // Cuts the series into trips and stops. fuelBySample, when not empty, is the ordinary use per
 // sample (ConsumptionBySample): the fuel of a trip or a stop is what the steps after its first
 // sample up to its last sample used, so refuellings and drains within it do not count, and a
@@ -70,10 +85,12 @@ struct TripTables {
 // The report of one sensor: reserves a summary row in the trips and the stops table, lists the
 // trips and stops under it, fills the summaries (or "Нет") and appends the six route rows. Returns
 // the fuel of all trips and stops, which stands for the sensor's consumption when it is not 0.
-// Empty levels: a sensor without fuel data. A series without any movement value writes nothing but
-// the two reserved rows and returns 0.
+// With `tank`, the fuel of each trip and stop is read off its use curve instead of the described
+// walk over falling and rising runs. Empty levels: a sensor without fuel data. A series without any
+// movement value writes nothing but the two reserved rows and returns 0.
 double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
                            std::span<const core::DateTime> times, const FuelSettings& settings,
-                           const ReportPeriod& period, const TripTables& tables);
+                           const ReportPeriod& period, const TripTables& tables,
+                           const TankFuel* tank = nullptr);
 
 }  // namespace tv::analysis

@@ -16,11 +16,14 @@
 namespace tv::report {
 namespace {
 
+using analysis::AnalyseTank;
 using analysis::BuildChartSeries;
 using analysis::CleanFuelSeries;
 using analysis::CombineVirtualParameter;
 using analysis::CountDrivingEvents;
 using analysis::DetectTripsAndStops;
+using analysis::FuelEventRules;
+using analysis::FuelReportTables;
 using analysis::FuelSettings;
 using analysis::kCounterCount;
 using analysis::kCounterTitles;
@@ -38,6 +41,7 @@ using analysis::SensorSeries;
 using analysis::SetChartAxes;
 using analysis::StateTableFor;
 using analysis::TabOf;
+using analysis::TankFuel;
 using analysis::VirtualBoardings;
 using analysis::VirtualParameter;
 using analysis::VirtualSeries;
@@ -85,8 +89,15 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
                SensorSeries& out) {
     out = SensorSeries{};
     out.code = sensor.type;
-    const ColumnNeeds needs = NeededColumns(sensor.type, codes);
+    ColumnNeeds needs = NeededColumns(sensor.type, codes);
     if (!needs.any()) return 0;  // nothing of it is shown
+    // The tank rules tell a stop from a trip by the movement beside the levels, also when the
+    // route report is not shown.
+    if (thresholds.fuel.rules == FuelEventRules::kTank && core::IsFuelCode(sensor.type) &&
+        core::TableCount(sensor.type) > 1 && Has(codes.reports, kFuelReport)) {
+        const int route[] = {kRouteReport};
+        needs.mask |= store::ColumnMask(sensor.type, route, true);
+    }
     const auto file = store::SensorFilePath(paths, sensor.type, sensor.serial);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return 0;
@@ -176,23 +187,40 @@ class ReportWriter {
     void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
         const bool rides = core::TableCount(s.code) > 1;
-        double tripFuel = 0.0;
-        if (rides && Has(reports, kRouteReport))
-            tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
-        if (Has(reports, kFuelReport)) fuelReports(name, s.levels, s.times, tripFuel);
+        const bool route = rides && Has(reports, kRouteReport);
+        const bool fuelReport = Has(reports, kFuelReport);
+        if (thresholds_.fuel.rules == FuelEventRules::kClassic) {
+            double tripFuel = 0.0;
+            if (route) tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
+            if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel);
+        } else if (route || fuelReport) {
+            // One finding for both reports, so that the trips and stops share the consumption.
+            const TankFuel tank =
+                AnalyseTank(s.levels, s.times, rides ? s.movement : std::span<const uint8_t>{},
+                            thresholds_.fuel);
+            if (route) trips(s, s.levels, T::kTrips, T::kStops, &tank);
+            if (fuelReport)
+                WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)},
+                                 name, tank, s.times);
+        }
         if (rides && Has(reports, kDrivingReport)) driving(s);
     }
 
     double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,
-                 ReportTab stopTab) {
+                 ReportTab stopTab, const TankFuel* tank = nullptr) {
         return DetectTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, period_,
-                                   {table(tripTab), table(stopTab), table(T::kRoute)});
+                                   {table(tripTab), table(stopTab), table(T::kRoute)}, tank);
     }
 
     void fuelReports(const std::string& title, std::span<const float> levels,
                      std::span<const core::DateTime> times, double tripFuel) {
-        WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)}, title,
-                         levels, times, thresholds_.fuel, tripFuel);
+        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
+                                      table(T::kConsumption)};
+        if (thresholds_.fuel.rules == FuelEventRules::kClassic)
+            WriteFuelReports(tables, title, levels, times, thresholds_.fuel, tripFuel);
+        else
+            WriteFuelReports(tables, title, AnalyseTank(levels, times, {}, thresholds_.fuel),
+                             times);
     }
 
     void driving(const SensorSeries& s) {

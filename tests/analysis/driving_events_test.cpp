@@ -28,6 +28,10 @@ TEST(DrivingEvents, TotalAddsWhatEachCountingIntervalReached) {
         {"absent samples neither reset nor end an interval", {4, X, 0, X, 3}, 4 + 3},
         {"two resets in a row add nothing twice", {2, 0, 0, 5}, 2 + 5},
         {"the full range of a counter", {65534, 0, 65534}, 2 * 65534},
+        // The 0 of a restart falls between two records more often than not.
+        {"a restart without a stored 0", {3, 5, 2, 7}, 5 + 7},
+        {"restarts without a 0, one after another", {6, 1, 4, 2, 2, 3}, 6 + 4 + 3},
+        {"an equal value is the same interval", {5, 5, X, 5}, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

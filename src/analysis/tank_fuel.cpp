@@ -1,0 +1,318 @@
+#include "analysis/tank_fuel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "analysis/fuel_filter.h"
+#include "analysis/trips.h"
+
+namespace tv::analysis {
+namespace {
+
+using core::DateTime;
+
+constexpr double kMinutesPerDay = 24.0 * 60.0;
+constexpr double kHoursPerDay = 24.0;
+
+// How far back and ahead of an event the settled level is taken (its median over these minutes).
+constexpr double kSettleMinutes = 12.0;
+// Events of one direction whose fast steps are at most this far apart are one event: a pump
+// stopped for a moment, a thief changing cans.
+constexpr double kPauseMinutes = 10.0;
+// A step of the running median smaller than this is level noise however short it took.
+constexpr double kNoiseLitres = 0.5;
+// How much of a trip's end its arrival level is fitted from.
+constexpr double kArrivalFitMinutes = 30.0;
+// The longest stretch of samples the use curve averages into one point.
+constexpr double kChunkMinutes = 20.0;
+// Samples the running median of a stop spans.
+constexpr size_t kMedianSamples = 5;
+
+double Median(std::vector<double>& v) {
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    if (v.size() % 2 == 1) return *mid;
+    const double upper = *mid;
+    const double lower = *std::max_element(v.begin(), mid);
+    return (lower + upper) / 2.0;
+}
+
+// Every sample in exactly one trip or stop. The cut of the trips report leaves out the samples
+// before the first movement value (they join the first stretch) and those after the last closed
+// one (they are the state that followed it). Neighbouring stretches share their boundary sample,
+// which belongs to the later one.
+std::vector<Stretch> CoveringStretches(std::span<const uint8_t> movement,
+                                       std::span<const DateTime> times, size_t n) {
+    std::vector<Stretch> stretches;
+    if (n == 0) return stretches;
+    if (!movement.empty()) stretches = CutStretches(movement.first(n), times.first(n));
+    if (stretches.empty()) return {Stretch{0, n - 1, false}};
+    stretches.front().first = 0;
+    if (stretches.back().last < n - 1)
+        stretches.push_back({stretches.back().last, n - 1, !stretches.back().moving});
+    return stretches;
+}
+
+// The samples a stretch has of its own: up to the next stretch's first, which is the other state.
+size_t OwnEnd(const std::vector<Stretch>& stretches, size_t k) {
+    const Stretch& s = stretches[k];
+    return k + 1 < stretches.size() ? s.last : s.last + 1;  // one past the last own sample
+}
+
+// The level a trip arrived with: a straight line fitted to its last half hour of levels (which
+// slosh about its slow fall), read at its last sample.
+std::optional<std::pair<DateTime, double>> ArrivalLevel(std::span<const float> levels,
+                                                        std::span<const DateTime> times,
+                                                        size_t first, size_t end) {
+    size_t lastValid = end;
+    for (size_t i = end; i-- > first;)
+        if (HasLevel(levels[i])) {
+            lastValid = i;
+            break;
+        }
+    if (lastValid == end) return std::nullopt;
+    const DateTime tEnd = times[lastValid];
+    double sw = 0, st = 0, sl = 0, stt = 0, stl = 0;
+    for (size_t i = lastValid + 1; i-- > first;) {
+        const double dtMinutes = (times[i] - tEnd) * kMinutesPerDay;  // <= 0
+        if (dtMinutes < -kArrivalFitMinutes) break;
+        if (!HasLevel(levels[i])) continue;
+        sw += 1;
+        st += dtMinutes;
+        sl += levels[i];
+        stt += dtMinutes * dtMinutes;
+        stl += dtMinutes * levels[i];
+    }
+    const double mean = sl / sw;
+    const double var = stt - st * st / sw;
+    if (sw < 3 || var <= 1e-9) return std::make_pair(tEnd, mean);
+    const double slope = (stl - st * sl / sw) / var;
+    // The line at dt = 0: mean + slope × (0 − mean time).
+    return std::make_pair(tEnd, mean - slope * (st / sw));
+}
+
+// One stop's own valid samples, as the event search sees them: the running median of the level,
+// preceded by the arrival level of the trip before it when there is one.
+struct StopSamples {
+    std::vector<size_t> index;   // sample index; kArrival for the arrival point
+    std::vector<DateTime> time;  // of each point
+    std::vector<double> median;  // running median of the level at each point
+};
+constexpr size_t kArrival = static_cast<size_t>(-1);
+
+StopSamples CollectStop(std::span<const float> levels, std::span<const DateTime> times,
+                        size_t first, size_t end,
+                        const std::optional<std::pair<DateTime, double>>& arrival) {
+    StopSamples s;
+    if (arrival) {
+        s.index.push_back(kArrival);
+        s.time.push_back(arrival->first);
+        s.median.push_back(arrival->second);
+    }
+    const size_t skip = s.index.size();
+    for (size_t i = first; i < end; ++i) {
+        if (!HasLevel(levels[i])) continue;
+        s.index.push_back(i);
+        s.time.push_back(times[i]);
+    }
+    const size_t m = s.index.size() - skip;
+    constexpr size_t half = kMedianSamples / 2;
+    std::array<double, kMedianSamples> window{};
+    for (size_t k = 0; k < m; ++k) {
+        const size_t lo = k >= half ? k - half : 0;
+        const size_t hi = std::min(m, k + half + 1);
+        size_t count = 0;
+        for (size_t j = lo; j < hi; ++j) window[count++] = levels[s.index[skip + j]];
+        std::sort(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(count));
+        s.median.push_back(count % 2 == 1 ? window[count / 2]
+                                          : (window[count / 2 - 1] + window[count / 2]) / 2.0);
+    }
+    return s;
+}
+
+// A run of fast steps of one direction: from point `from` (the last one before it) to point `to`.
+struct Run {
+    size_t from = 0;
+    size_t to = 0;
+    bool rising = false;
+};
+
+std::vector<Run> FastRuns(const StopSamples& s, double rdown) {
+    std::vector<Run> runs;
+    for (size_t q = 1; q < s.time.size(); ++q) {
+        const double d = s.median[q] - s.median[q - 1];
+        const double hours = (s.time[q] - s.time[q - 1]) * kHoursPerDay;
+        if (!(std::abs(d) >= kNoiseLitres && std::abs(d) > rdown * hours)) continue;
+        const bool rising = d > 0;
+        if (!runs.empty() && runs.back().rising == rising) {
+            const double pause = (s.time[q - 1] - s.time[runs.back().to]) * kMinutesPerDay;
+            if (runs.back().to == q - 1 || pause <= kPauseMinutes) {
+                runs.back().to = q;
+                continue;
+            }
+        }
+        runs.push_back({q - 1, q, rising});
+    }
+    return runs;
+}
+
+// The settled level on one side of an event: the median of the levels within kSettleMinutes of
+// its edge, not reaching into the neighbouring events.
+double SettledLevel(const StopSamples& s, std::span<const float> levels, size_t edge, size_t limit,
+                    bool before) {
+    std::vector<double> v;
+    const DateTime t0 = s.time[edge];
+    for (size_t q = edge;; before ? --q : ++q) {
+        if (std::abs(s.time[q] - t0) * kMinutesPerDay > kSettleMinutes) break;
+        v.push_back(s.index[q] == kArrival ? s.median[q] : levels[s.index[q]]);
+        if (q == limit) break;
+    }
+    return Median(v);
+}
+
+void FindStopEvents(const StopSamples& s, std::span<const float> levels,
+                    const FuelSettings& settings, TankFuel& out) {
+    const std::vector<Run> runs = FastRuns(s, settings.rdown);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const size_t lowLimit = r > 0 ? runs[r - 1].to : 0;
+        const size_t highLimit = r + 1 < runs.size() ? runs[r + 1].from : s.time.size() - 1;
+        // The arrival point stands for the level before the stop: it is the settled level there.
+        const double before = s.index[run.from] == kArrival
+                                  ? s.median[run.from]
+                                  : SettledLevel(s, levels, run.from, lowLimit, true);
+        const double after = SettledLevel(s, levels, run.to, highLimit, false);
+        const double volume = run.rising ? after - before : before - after;
+        const FuelEvent e{s.time[run.from], s.time[run.to], volume};
+        if (run.rising && volume > settings.up)
+            out.refuels.push_back(e);
+        else if (!run.rising && volume > settings.down)
+            out.drains.push_back(e);
+    }
+}
+
+// The refuellings and drains that lie before time t, as far as they had got by then (an event's
+// volume spread evenly over its span): what the level gained and lost other than by use.
+class EventShift {
+  public:
+    explicit EventShift(const TankFuel& f) : refuels_(f.refuels), drains_(f.drains) {}
+    double at(DateTime t) {
+        return walk(drains_, drainsDone_, dIndex_, t) - walk(refuels_, refuelsDone_, rIndex_, t);
+    }
+
+  private:
+    static double walk(const std::vector<FuelEvent>& events, double& done, size_t& index,
+                       DateTime t) {
+        while (index < events.size() && events[index].end <= t) done += events[index++].volume;
+        if (index < events.size() && events[index].start < t) {
+            const FuelEvent& e = events[index];
+            return done + e.volume * (t - e.start) / (e.end - e.start);
+        }
+        return done;
+    }
+    const std::vector<FuelEvent>& refuels_;
+    const std::vector<FuelEvent>& drains_;
+    double refuelsDone_ = 0, drainsDone_ = 0;
+    size_t rIndex_ = 0, dIndex_ = 0;
+};
+
+// The use curve: the level with the events taken out, averaged over chunks of each trip and stop
+// (so that a chunk never mixes a trip's sloshing with a parking place's tilt), then fitted to a
+// non-increasing curve by pooling neighbouring chunks that rise.
+void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
+                 const std::vector<Stretch>& stretches, TankFuel& out) {
+    struct Chunk {
+        double sumT = 0, sumF = 0;
+        double count = 0;
+    };
+    std::vector<Chunk> chunks;
+    EventShift shift(out);
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        const size_t end = OwnEnd(stretches, k);
+        Chunk c;
+        DateTime chunkStart = 0;
+        for (size_t i = stretches[k].first; i < end; ++i) {
+            if (!HasLevel(levels[i])) continue;
+            if (c.count > 0 && (times[i] - chunkStart) * kMinutesPerDay > kChunkMinutes) {
+                chunks.push_back(c);
+                c = Chunk{};
+            }
+            if (c.count == 0) chunkStart = times[i];
+            c.sumT += times[i] - times[0];
+            c.sumF += levels[i] + shift.at(times[i]);
+            c.count += 1;
+        }
+        if (c.count > 0) chunks.push_back(c);
+    }
+    // Pool adjacent violators: a block's mean may not exceed the one before it.
+    struct Block {
+        double sumF, count;
+        size_t chunks;
+    };
+    std::vector<Block> blocks;
+    for (const Chunk& c : chunks) {
+        blocks.push_back({c.sumF, c.count, 1});
+        while (blocks.size() > 1) {
+            const Block& b = blocks.back();
+            const Block& a = blocks[blocks.size() - 2];
+            if (b.sumF / b.count <= a.sumF / a.count) break;
+            const Block merged{a.sumF + b.sumF, a.count + b.count, a.chunks + b.chunks};
+            blocks.pop_back();
+            blocks.back() = merged;
+        }
+    }
+    out.useTimes.reserve(chunks.size());
+    out.useLevels.reserve(chunks.size());
+    size_t c = 0;
+    for (const Block& b : blocks)
+        for (size_t j = 0; j < b.chunks; ++j, ++c) {
+            out.useTimes.push_back(times[0] + chunks[c].sumT / chunks[c].count);
+            out.useLevels.push_back(b.sumF / b.count);
+        }
+}
+
+}  // namespace
+
+double TankFuel::usedBetween(DateTime from, DateTime to) const {
+    if (useTimes.empty()) return 0.0;
+    const auto levelAt = [this](DateTime t) {
+        if (t <= useTimes.front()) return useLevels.front();
+        if (t >= useTimes.back()) return useLevels.back();
+        const size_t k = static_cast<size_t>(std::upper_bound(useTimes.begin(), useTimes.end(), t) -
+                                             useTimes.begin());
+        const double share = (t - useTimes[k - 1]) / (useTimes[k] - useTimes[k - 1]);
+        return useLevels[k - 1] + share * (useLevels[k] - useLevels[k - 1]);
+    };
+    return std::max(0.0, levelAt(from) - levelAt(to));
+}
+
+double TankFuel::used() const {
+    return useLevels.empty() ? 0.0 : useLevels.front() - useLevels.back();
+}
+
+double TankFuel::drained() const {
+    double sum = 0;
+    for (const FuelEvent& e : drains) sum += e.volume;
+    return sum;
+}
+
+TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> times,
+                     std::span<const uint8_t> movement, const FuelSettings& settings) {
+    TankFuel out;
+    const size_t n = std::min(levels.size(), times.size());
+    const std::vector<Stretch> stretches = CoveringStretches(movement, times, n);
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        if (stretches[k].moving) continue;
+        std::optional<std::pair<DateTime, double>> arrival;
+        if (k > 0 && stretches[k - 1].moving)
+            arrival = ArrivalLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
+        const StopSamples s =
+            CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k), arrival);
+        if (s.time.size() >= 2) FindStopEvents(s, levels, settings, out);
+    }
+    FitUseCurve(levels, times, stretches, out);
+    return out;
+}
+
+}  // namespace tv::analysis

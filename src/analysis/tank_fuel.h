@@ -1,0 +1,49 @@
+#pragma once
+// Refuellings, drains and the fuel the engine used, found from what a real tank does: its level
+// sloshes while the vehicle drives, stands a little higher or lower at each parking place, and
+// changes fast only when fuel is pumped in or taken out while the vehicle stands.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/fuel_events.h"
+#include "analysis/fuel_settings.h"
+#include "core/datetime.h"
+
+namespace tv::analysis {
+
+// What AnalyseTank found in one clean litre series.
+struct TankFuel {
+    std::vector<FuelEvent> refuels;
+    std::vector<FuelEvent> drains;
+
+    // The level with the refuellings and drains taken out, averaged over short stretches and
+    // fitted to a curve that never rises: what the engine used from its first point to its last.
+    // The points are in time order.
+    std::vector<core::DateTime> useTimes;
+    std::vector<double> useLevels;
+
+    // The fuel used from `from` to `to` (from <= to), read off the curve; never negative, and the
+    // uses of consecutive spans add up to the use of the whole.
+    double usedBetween(core::DateTime from, core::DateTime to) const;
+    // The fuel used over the whole series.
+    double used() const;
+    double drained() const;
+};
+
+// Finds the refuellings and drains of a series and the fuel used besides them.
+//
+// The movement series (empty for the sensors that record none) cuts the samples into trips and
+// stops as the trips report does. Fuel is pumped in or taken out only while the vehicle stands, so
+// events are looked for in the stops alone, and the level of a trip, sloshing about, is never read
+// as one; without movement the whole series counts as one stop. Within a stop a step of the
+// running median of the level that is faster than `rdown` litres per hour begins or continues an
+// event; events of one direction less than a few minutes apart are one (a refuelling with a
+// pause). An event's volume is the difference between the settled level before it and after it
+// (medians over some minutes), so that a theft right after a long trip is measured from the level
+// the trip arrived with, not from where the trip's slow fall began. A drain must lose more than
+// `down` litres, a refuelling add more than `up`.
+TankFuel AnalyseTank(std::span<const float> levels, std::span<const core::DateTime> times,
+                     std::span<const uint8_t> movement, const FuelSettings& settings);
+
+}  // namespace tv::analysis
