@@ -26,6 +26,8 @@ constexpr double kNoiseLitres = 0.5;
 constexpr double kArrivalFitMinutes = 30.0;
 // The longest stretch of samples the use curve averages into one point.
 constexpr double kChunkMinutes = 20.0;
+// More than any engine burns: a faster fall at the ends of a series is sloshing, not use.
+constexpr double kMaxUsePerHour = 100.0;
 // Samples the running median of a stop spans.
 constexpr size_t kMedianSamples = 5;
 
@@ -147,7 +149,10 @@ std::vector<Run> FastRuns(const StopSamples& s, double rdown) {
         const bool rising = d > 0;
         if (!runs.empty() && runs.back().rising == rising) {
             const double pause = (s.time[q - 1] - s.time[runs.back().to]) * kMinutesPerDay;
-            if (runs.back().to == q - 1 || pause <= kPauseMinutes) {
+            // The step from the arrival level into the stop holds the parking place's tilt: it
+            // belongs to an event only when the event goes straight on from it.
+            const bool fromArrival = s.index[runs.back().from] == kArrival;
+            if (runs.back().to == q - 1 || (pause <= kPauseMinutes && !fromArrival)) {
                 runs.back().to = q;
                 continue;
             }
@@ -223,25 +228,39 @@ class EventShift {
 void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
                  const std::vector<Stretch>& stretches, TankFuel& out) {
     struct Chunk {
-        double sumT = 0, sumF = 0;
+        DateTime start = 0;
+        double sumT = 0, sumF = 0, sumTT = 0, sumTF = 0;  // t in minutes from start
         double count = 0;
+        DateTime first = 0, last = 0;  // its first and last sample
+        DateTime centre() const { return start + sumT / count / kMinutesPerDay; }
+        // How fast it fell, in litres a minute (0 or more): the slope of its least-squares line.
+        double fall() const {
+            const double var = sumTT - sumT * sumT / count;
+            if (count < 3 || var <= 1e-9) return 0.0;
+            const double slope = (sumTF - sumT * sumF / count) / var;
+            return std::clamp(-slope, 0.0, kMaxUsePerHour / 60.0);
+        }
     };
     std::vector<Chunk> chunks;
     EventShift shift(out);
     for (size_t k = 0; k < stretches.size(); ++k) {
         const size_t end = OwnEnd(stretches, k);
         Chunk c;
-        DateTime chunkStart = 0;
         for (size_t i = stretches[k].first; i < end; ++i) {
             if (!HasLevel(levels[i])) continue;
-            if (c.count > 0 && (times[i] - chunkStart) * kMinutesPerDay > kChunkMinutes) {
+            if (c.count > 0 && (times[i] - c.start) * kMinutesPerDay > kChunkMinutes) {
                 chunks.push_back(c);
                 c = Chunk{};
             }
-            if (c.count == 0) chunkStart = times[i];
-            c.sumT += times[i] - times[0];
-            c.sumF += levels[i] + shift.at(times[i]);
+            if (c.count == 0) c.start = c.first = times[i];
+            const double t = (times[i] - c.start) * kMinutesPerDay;
+            const double f = levels[i] + shift.at(times[i]);
+            c.sumT += t;
+            c.sumF += f;
+            c.sumTT += t * t;
+            c.sumTF += t * f;
             c.count += 1;
+            c.last = times[i];
         }
         if (c.count > 0) chunks.push_back(c);
     }
@@ -262,14 +281,26 @@ void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
             blocks.back() = merged;
         }
     }
-    out.useTimes.reserve(chunks.size());
-    out.useLevels.reserve(chunks.size());
+    if (chunks.empty()) return;
+    out.useTimes.reserve(chunks.size() + 2);
+    out.useLevels.reserve(chunks.size() + 2);
+    // The curve reaches from the first sample to the last: the first and the last chunk carry it
+    // from their centre to the series' ends at the rate they fell themselves.
+    const Chunk& head = chunks.front();
+    const double headLevel = blocks.front().sumF / blocks.front().count;
+    out.useTimes.push_back(head.first);
+    out.useLevels.push_back(headLevel +
+                            head.fall() * (head.centre() - head.first) * kMinutesPerDay);
     size_t c = 0;
     for (const Block& b : blocks)
         for (size_t j = 0; j < b.chunks; ++j, ++c) {
-            out.useTimes.push_back(times[0] + chunks[c].sumT / chunks[c].count);
+            out.useTimes.push_back(chunks[c].centre());
             out.useLevels.push_back(b.sumF / b.count);
         }
+    const Chunk& tail = chunks.back();
+    out.useTimes.push_back(tail.last);
+    out.useLevels.push_back(out.useLevels.back() -
+                            tail.fall() * (tail.last - tail.centre()) * kMinutesPerDay);
 }
 
 }  // namespace

@@ -1,0 +1,322 @@
+// Refuellings, drains and the fuel used, found in levels recorded from a tank that behaves as real
+// ones do. Each case is told as what the vehicle did minute by minute (drove, stood, idled, was
+// refuelled or robbed); the recorded levels and the expected findings both follow from that story,
+// never from the detector's own arithmetic.
+#include "analysis/tank_fuel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/fuel_chain.h"
+#include "analysis/fuel_reports.h"
+#include "analysis/trips.h"
+#include "series.h"
+
+namespace tv::analysis {
+namespace {
+
+using test::At;
+
+// What happened in one minute of the story.
+struct Minute {
+    bool moving = false;
+    double burnt = 0;   // litres the engine used
+    double pumped = 0;  // litres put in (+) or taken out (−)
+    double tilt = 0;    // how much higher the parking place makes the level read
+    double slosh = 0;   // amplitude of the level's sloshing
+};
+
+struct Truth {
+    bool refuel = false;
+    double start = 0, end = 0;  // minutes
+    double litres = 0;
+};
+
+class Story {
+  public:
+    // Drives for `minutes` at `lph` litres an hour; the level sloshes by up to `slosh` litres.
+    Story& drive(int minutes, double lph = 20, double slosh = 0) {
+        for (int m = 0; m < minutes; ++m) minutes_.push_back({true, lph / 60, 0, 0, slosh});
+        lastSlosh_ = slosh;
+        return *this;
+    }
+    // Stands for `minutes` at a place that tilts the level by `tilt`, the engine using `idleLph`;
+    // the sloshing of the trip before dies away within four minutes.
+    Story& stand(int minutes, double tilt = 0, double idleLph = 0) {
+        standStart_ = static_cast<int>(minutes_.size());
+        for (int m = 0; m < minutes; ++m) {
+            const double fade = std::max(0.0, 1.0 - m / 4.0);
+            minutes_.push_back({false, idleLph / 60, 0, tilt, lastSlosh_ * fade});
+        }
+        lastSlosh_ = 0;
+        return *this;
+    }
+    // Fuel put in (litres > 0) or taken out (litres < 0) at `lpm` litres a minute, beginning
+    // `at` minutes into the last stand.
+    Story& pump(int at, double litres, double lpm) {
+        const int first = standStart_ + at;
+        double left = std::abs(litres);
+        int m = first;
+        for (; left > 1e-9; ++m) {
+            const double now = std::min(lpm, left);
+            minutes_.at(static_cast<size_t>(m)).pumped += litres > 0 ? now : -now;
+            left -= now;
+        }
+        truth_.push_back(
+            {litres > 0, static_cast<double>(first), static_cast<double>(m), std::abs(litres)});
+        return *this;
+    }
+
+    const std::vector<Minute>& minutes() const { return minutes_; }
+    const std::vector<Truth>& truth() const { return truth_; }
+    double burnt() const {
+        double sum = 0;
+        for (const Minute& m : minutes_) sum += m.burnt;
+        return sum;
+    }
+
+  private:
+    std::vector<Minute> minutes_;
+    std::vector<Truth> truth_;
+    int standStart_ = 0;
+    double lastSlosh_ = 0;
+};
+
+struct Recorded {
+    std::vector<core::DateTime> times;
+    std::vector<float> levels;  // litres
+    std::vector<uint8_t> movement;
+};
+
+// What a sensor recording every `step` minutes writes: the fuel in the tank at that minute as the
+// tilt and the sloshing make it read.
+Recorded Record(const Story& story, double startLitres, int step = 2) {
+    Recorded r;
+    uint32_t seed = 2024;
+    const auto noise = [&seed] {  // uniform in [-1, 1]
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0;
+    };
+    double fuel = startLitres;
+    const auto& minutes = story.minutes();
+    for (size_t m = 0; m < minutes.size(); ++m) {
+        fuel += minutes[m].pumped - minutes[m].burnt;
+        if (m % static_cast<size_t>(step) != 0) continue;
+        r.times.push_back(At(static_cast<double>(m)));
+        r.levels.push_back(static_cast<float>(fuel + minutes[m].tilt + minutes[m].slosh * noise()));
+        r.movement.push_back(minutes[m].moving ? 1 : 0);
+    }
+    return r;
+}
+
+double Minutes(core::DateTime t) {
+    return (t - At(0)) * 24 * 60;
+}
+
+// Each true event found once, with its volume within 5 % (or 1.5 l) and its edges within the
+// record step and the smoothing's spread; nothing else found.
+void ExpectFindings(const TankFuel& found, const std::vector<Truth>& truth, double edgeMinutes) {
+    size_t refuels = 0, drains = 0;
+    for (const Truth& t : truth) {
+        SCOPED_TRACE((t.refuel ? "refuelling at minute " : "drain at minute ") +
+                     std::to_string(t.start));
+        const auto& list = t.refuel ? found.refuels : found.drains;
+        (t.refuel ? refuels : drains)++;
+        const FuelEvent* match = nullptr;
+        for (const FuelEvent& e : list)
+            if (Minutes(e.start) <= t.end + edgeMinutes && Minutes(e.end) >= t.start - edgeMinutes)
+                match = &e;
+        ASSERT_NE(match, nullptr) << "not found";
+        EXPECT_NEAR(match->volume, t.litres, std::max(1.5, 0.05 * t.litres));
+        EXPECT_NEAR(Minutes(match->start), t.start, edgeMinutes);
+        EXPECT_NEAR(Minutes(match->end), t.end, edgeMinutes);
+    }
+    EXPECT_EQ(found.refuels.size(), refuels);
+    EXPECT_EQ(found.drains.size(), drains);
+}
+
+struct Case {
+    const char* name;
+    Story story;
+    double startLitres = 150;
+};
+
+// Each story begins and ends parked at a level place, as a day's report mostly does: where a
+// series ends while the level sloshes or at a tilted place, no record tells where it settles.
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    cases.push_back({"a theft right after a long trip",
+                     Story{}.stand(30).drive(150, 20, 3).stand(60).pump(1, -30, 8)});
+    cases.push_back({"a theft while the engine idles", Story{}
+                                                           .stand(20)
+                                                           .drive(40, 20, 2)
+                                                           .stand(60, 0, 3)
+                                                           .pump(20, -25, 5)
+                                                           .drive(30, 20, 2)
+                                                           .stand(20)});
+    cases.push_back({"a night theft", Story{}
+                                          .stand(20)
+                                          .drive(60, 20, 2)
+                                          .stand(600, 2)
+                                          .pump(300, -40, 6)
+                                          .drive(20, 20, 2)
+                                          .stand(20)});
+    cases.push_back(
+        {"a sloshing trip and no theft", Story{}.stand(20).drive(180, 25, 10).stand(30)});
+    cases.push_back({"parking places that tilt the level", Story{}
+                                                               .stand(20)
+                                                               .drive(60, 20, 2)
+                                                               .stand(90, -6)
+                                                               .drive(60, 20, 2)
+                                                               .stand(60, 5)
+                                                               .drive(30, 20, 2)
+                                                               .stand(20)});
+    cases.push_back({"a refuelling and a theft in one stop",
+                     Story{}
+                         .stand(20)
+                         .drive(60, 20, 3)
+                         .stand(120)
+                         .pump(10, 150, 40)
+                         .pump(70, -35, 7)
+                         .drive(30, 20, 3)
+                         .stand(20),
+                     100});
+    // 15 l/h is below the 50 l/h of a drain: the leak is fuel used, as far as a report can tell.
+    Case leak{"a slow leak below the drain rate",
+              Story{}.stand(20).drive(30).stand(240, 0, 15).drive(30).stand(20)};
+    cases.push_back(leak);
+    cases.push_back({"a refuelling with a pause",
+                     Story{}
+                         .stand(20)
+                         .drive(60, 20, 2)
+                         .stand(60)
+                         .pump(5, 80, 40)
+                         .pump(10, 60, 40)
+                         .drive(20, 20, 2)
+                         .stand(20),
+                     40});
+    return cases;
+}
+
+// The pause of the refuelling case is two minutes of standing beside the pump: one refuelling.
+std::vector<Truth> Merged(const std::vector<Truth>& truth) {
+    std::vector<Truth> out;
+    for (const Truth& t : truth) {
+        if (!out.empty() && out.back().refuel == t.refuel && t.start - out.back().end <= 5) {
+            out.back().end = t.end;
+            out.back().litres += t.litres;
+            continue;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Raw units of ten a litre, through the chain the report runs: gap filling, smoothing with the
+// bandwidth given, calibration.
+Recorded ThroughTheChain(Recorded r, int window) {
+    CalibrationTable table;
+    table.pointCount = 2;
+    table.raw[0] = 0, table.liter[0] = 0;
+    table.raw[1] = 6000, table.liter[1] = 600;
+    for (float& l : r.levels) l *= 10;
+    std::vector<int8_t> temperatures;
+    FuelSettings s;
+    s.window = window;
+    CleanFuelSeries(r.levels, temperatures, r.times, s, table);
+    return r;
+}
+
+class TankCases : public ::testing::TestWithParam<int> {};
+
+TEST_P(TankCases, FindWhatHappened) {
+    const int window = GetParam();
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Recorded r = ThroughTheChain(Record(c.story, c.startLitres), window);
+        const TankFuel found = AnalyseTank(r.levels, r.times, r.movement, FuelSettings{});
+        ExpectFindings(found, Merged(c.story.truth()), window == 0 ? 3 : 7);
+        // What the engine burnt, within the sloshing at the ends of the series.
+        EXPECT_NEAR(found.used(), c.story.burnt(), std::max(2.0, 0.03 * c.story.burnt()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Smoothing, TankCases, ::testing::Values(0, 9),
+                         [](const auto& info) { return "Window" + std::to_string(info.param); });
+
+TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {
+    Story story;
+    story.stand(60).pump(20, -30, 6).stand(60).pump(30, 100, 30).stand(60);
+    // A sensor without a ride archive: no movement at all.
+    Recorded r = Record(story, 150);
+    const TankFuel found = AnalyseTank(r.levels, r.times, {}, FuelSettings{});
+    ExpectFindings(found, story.truth(), 3);
+}
+
+TEST(TankFuel, ThresholdsKeepTheirMeaning) {
+    Story story;
+    story.drive(30).stand(120).pump(10, -14, 7).pump(60, 14, 30).pump(90, -20, 7);
+    const Recorded r = Record(story, 150);
+    FuelSettings s;  // 15 l either way: the 14 l changes are below both thresholds
+    TankFuel found = AnalyseTank(r.levels, r.times, r.movement, s);
+    EXPECT_TRUE(found.refuels.empty());
+    ASSERT_EQ(found.drains.size(), 1u);
+    EXPECT_NEAR(found.drains[0].volume, 20, 1.5);
+
+    s.down = 10;
+    s.up = 10;
+    found = AnalyseTank(r.levels, r.times, r.movement, s);
+    EXPECT_EQ(found.refuels.size(), 1u);
+    EXPECT_EQ(found.drains.size(), 2u);
+
+    // A drain slower than RDown is use: 20 l in three minutes is 400 l/h.
+    s = FuelSettings{};
+    s.rdown = 500;
+    found = AnalyseTank(r.levels, r.times, r.movement, s);
+    EXPECT_TRUE(found.drains.empty());
+}
+
+// The tabs tell one story: the consumption with the drains less the one without is the sum of
+// the drains listed, and the trips and stops share the consumption out between them.
+TEST(TankFuel, TheTabsAgree) {
+    Story story;
+    story.stand(30)
+        .drive(90, 22, 4)
+        .stand(45)
+        .pump(1, -30, 10)
+        .drive(60, 18, 4)
+        .stand(40, 3, 2)
+        .pump(10, 120, 40)
+        .drive(50, 20, 4)
+        .stand(300)
+        .pump(200, -45, 9);
+    const Recorded r = Record(story, 120);
+    const TankFuel tank = AnalyseTank(r.levels, r.times, r.movement, FuelSettings{});
+    ASSERT_EQ(tank.drains.size(), 2u);
+
+    ReportTable refuels({"Начало", "Конец", "Объем"}), drains({"Начало", "Конец", "Объем"}),
+        consumption({"", "С учетом сливов", "Без учета сливов"});
+    const Consumption c = WriteFuelReports({refuels, drains, consumption}, "Бак", tank, r.times);
+    EXPECT_DOUBLE_EQ(c.drains, tank.drains[0].volume + tank.drains[1].volume);
+    EXPECT_EQ(consumption.cell(2, 1), core::FormatQuantity(c.consumption + c.drains, " л"));
+    EXPECT_EQ(consumption.cell(2, 2), core::FormatQuantity(c.consumption, " л"));
+    EXPECT_NEAR(c.consumption, story.burnt(), 2.0);
+
+    ReportTable trips({"a", "b", "c", "d", "e"}), stops({"a", "b", "c", "d", "e"}),
+        route({"a", "b"});
+    const double shared = DetectTripsAndStops(r.levels, r.movement, r.times, FuelSettings{},
+                                              {At(0), At(1000)}, {trips, stops, route}, &tank);
+    EXPECT_NEAR(shared, c.consumption, 1e-9);
+    const TripsAndStops cut = FindTripsAndStops(r.movement, r.times);
+    ASSERT_EQ(cut.stops.size(), 4u);
+    // The stop with the theft after arrival used nothing: the 30 l theft is not its consumption,
+    // whatever the sloshing of the trip before it leaves over.
+    EXPECT_LT(tank.usedBetween(cut.stops[1].start, cut.stops[1].end), 3.0);
+}
+
+}  // namespace
+}  // namespace tv::analysis
