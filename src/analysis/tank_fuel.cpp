@@ -227,11 +227,10 @@ class EventShift {
 // non-increasing curve by pooling neighbouring chunks that rise.
 void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
                  const std::vector<Stretch>& stretches, TankFuel& out) {
+    // The chunk being summed up, t in minutes from its first sample.
     struct Chunk {
-        DateTime start = 0;
-        double sumT = 0, sumF = 0, sumTT = 0, sumTF = 0;  // t in minutes from start
-        double count = 0;
-        DateTime first = 0, last = 0;  // its first and last sample
+        DateTime start = 0, last = 0;
+        double sumT = 0, sumF = 0, sumTT = 0, sumTF = 0, count = 0;
         DateTime centre() const { return start + sumT / count / kMinutesPerDay; }
         // How fast it fell, in litres a minute (0 or more): the slope of its least-squares line.
         double fall() const {
@@ -241,18 +240,30 @@ void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
             return std::clamp(-slope, 0.0, kMaxUsePerHour / 60.0);
         }
     };
-    std::vector<Chunk> chunks;
+    // What the fit keeps of a chunk.
+    struct Point {
+        DateTime centre;
+        double sumF, count;
+    };
+    std::vector<Point> points;
+    Chunk head, tail;  // the first and the last chunk
     EventShift shift(out);
+    const auto close = [&](const Chunk& c) {
+        if (c.count == 0) return;
+        if (points.empty()) head = c;
+        tail = c;
+        points.push_back({c.centre(), c.sumF, c.count});
+    };
     for (size_t k = 0; k < stretches.size(); ++k) {
         const size_t end = OwnEnd(stretches, k);
         Chunk c;
         for (size_t i = stretches[k].first; i < end; ++i) {
             if (!HasLevel(levels[i])) continue;
             if (c.count > 0 && (times[i] - c.start) * kMinutesPerDay > kChunkMinutes) {
-                chunks.push_back(c);
+                close(c);
                 c = Chunk{};
             }
-            if (c.count == 0) c.start = c.first = times[i];
+            if (c.count == 0) c.start = times[i];
             const double t = (times[i] - c.start) * kMinutesPerDay;
             const double f = levels[i] + shift.at(times[i]);
             c.sumT += t;
@@ -262,42 +273,39 @@ void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
             c.count += 1;
             c.last = times[i];
         }
-        if (c.count > 0) chunks.push_back(c);
+        close(c);
     }
+    if (points.empty()) return;
     // Pool adjacent violators: a block's mean may not exceed the one before it.
     struct Block {
         double sumF, count;
-        size_t chunks;
+        size_t points;
     };
     std::vector<Block> blocks;
-    for (const Chunk& c : chunks) {
-        blocks.push_back({c.sumF, c.count, 1});
+    for (const Point& p : points) {
+        blocks.push_back({p.sumF, p.count, 1});
         while (blocks.size() > 1) {
             const Block& b = blocks.back();
             const Block& a = blocks[blocks.size() - 2];
             if (b.sumF / b.count <= a.sumF / a.count) break;
-            const Block merged{a.sumF + b.sumF, a.count + b.count, a.chunks + b.chunks};
+            const Block merged{a.sumF + b.sumF, a.count + b.count, a.points + b.points};
             blocks.pop_back();
             blocks.back() = merged;
         }
     }
-    if (chunks.empty()) return;
-    out.useTimes.reserve(chunks.size() + 2);
-    out.useLevels.reserve(chunks.size() + 2);
+    out.useTimes.reserve(points.size() + 2);
+    out.useLevels.reserve(points.size() + 2);
     // The curve reaches from the first sample to the last: the first and the last chunk carry it
     // from their centre to the series' ends at the rate they fell themselves.
-    const Chunk& head = chunks.front();
-    const double headLevel = blocks.front().sumF / blocks.front().count;
-    out.useTimes.push_back(head.first);
-    out.useLevels.push_back(headLevel +
-                            head.fall() * (head.centre() - head.first) * kMinutesPerDay);
+    out.useTimes.push_back(head.start);
+    out.useLevels.push_back(blocks.front().sumF / blocks.front().count +
+                            head.fall() * (head.centre() - head.start) * kMinutesPerDay);
     size_t c = 0;
     for (const Block& b : blocks)
-        for (size_t j = 0; j < b.chunks; ++j, ++c) {
-            out.useTimes.push_back(chunks[c].centre());
+        for (size_t j = 0; j < b.points; ++j, ++c) {
+            out.useTimes.push_back(points[c].centre);
             out.useLevels.push_back(b.sumF / b.count);
         }
-    const Chunk& tail = chunks.back();
     out.useTimes.push_back(tail.last);
     out.useLevels.push_back(out.useLevels.back() -
                             tail.fall() * (tail.last - tail.centre()) * kMinutesPerDay);

@@ -1,0 +1,195 @@
+#pragma once
+// What really happened in the simulator's world (its --truth file) set against what a report of
+// the same vehicle lists: the drains and refuellings found and missed, the volumes, the fuel used
+// and the driving events. Used by the accuracy benchmark and the end-to-end test of the fuel
+// reports; it reads the report as a user sees it, from the cells of its tables.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/report_tabs.h"
+#include "core/datetime.h"
+
+namespace tv::test {
+
+struct TruthLine {
+    std::string kind;  // refuel, drain, trip, stop, events
+    uint32_t serial = 0;
+    core::DateTime start = 0, end = 0;
+    double litres = 0;
+    std::array<uint64_t, 4> events{};  // pothole, acceleration, braking, turn
+};
+
+inline std::vector<TruthLine> ReadTruth(const std::filesystem::path& file) {
+    std::vector<TruthLine> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const auto j = nlohmann::json::parse(line);
+        TruthLine t;
+        t.kind = j.at("kind").get<std::string>();
+        t.serial = j.at("serial").get<uint32_t>();
+        t.start = core::ParseDati(j.at("start").get<std::string>());
+        t.end = core::ParseDati(j.at("end").get<std::string>());
+        if (j.contains("litres")) t.litres = j.at("litres").get<double>();
+        const char* names[] = {"pothole", "acceleration", "braking", "turn"};
+        for (size_t k = 0; k < 4; ++k)
+            if (j.contains(names[k])) t.events[k] = j.at(names[k]).get<uint64_t>();
+        out.push_back(t);
+    }
+    return out;
+}
+
+struct Listed {
+    core::DateTime start = 0, end = 0;
+    double litres = 0;
+};
+
+// What the report of one fuel sensor lists.
+struct ReportFindings {
+    std::vector<Listed> refuels, drains;
+    double withDrains = 0, withoutDrains = 0;  // "Общий расход топлива", both columns
+    std::array<uint64_t, 4> events{};          // the driving-quality rows, in their order
+};
+
+inline double Litres(std::string_view cell) {
+    return std::strtod(std::string(cell).c_str(), nullptr);
+}
+
+// The rows under the section of `sensor` in a table of sections (refuellings, drains).
+inline std::vector<Listed> SectionRows(const analysis::ReportTable& table,
+                                       const std::string& sensor) {
+    std::vector<Listed> out;
+    bool inside = false;
+    for (size_t r = 1; r < table.rowCount(); ++r) {
+        const auto& row = table.row(r);
+        if (row.joined) {
+            inside = row.cells.at(0) == sensor ? true : (row.cells.at(0) == "Нет" && inside);
+            continue;
+        }
+        if (!inside || row.cells.size() < 3) continue;
+        out.push_back({*core::ParseDateTime(row.cells[0]), *core::ParseDateTime(row.cells[1]),
+                       Litres(row.cells[2])});
+    }
+    return out;
+}
+
+// The findings of a report with one fuel sensor named `sensor`.
+inline ReportFindings FindingsOf(const analysis::ReportTabs& tabs, const std::string& sensor) {
+    using analysis::ReportTab;
+    ReportFindings f;
+    f.refuels = SectionRows(tabs.table(ReportTab::kRefuels), sensor);
+    f.drains = SectionRows(tabs.table(ReportTab::kDrains), sensor);
+    const auto& consumption = tabs.table(ReportTab::kConsumption);
+    for (size_t r = 1; r < consumption.rowCount(); ++r)
+        if (consumption.cell(r, 0) == "Общий расход топлива") {
+            f.withDrains = Litres(consumption.cell(r, 1));
+            f.withoutDrains = Litres(consumption.cell(r, 2));
+        }
+    const auto& driving = tabs.table(ReportTab::kDrivingQuality);
+    for (size_t r = 1, k = 0; r < driving.rowCount() && k < 4; ++r)
+        if (!driving.row(r).joined && !driving.cell(r, 1).empty())
+            f.events[k++] = std::strtoull(std::string(driving.cell(r, 1)).c_str(), nullptr, 10);
+    return f;
+}
+
+// A listed event matches a true one when their spans overlap, give or take a record step and the
+// smoothing's spread.
+inline constexpr double kMatchMinutes = 10.0;
+
+inline bool Overlap(const Listed& l, const TruthLine& t) {
+    const double slack = kMatchMinutes / (24.0 * 60.0);
+    return l.start <= t.end + slack && l.end >= t.start - slack;
+}
+
+// Counts over a fleet.
+struct Score {
+    size_t vehicles = 0;
+    double months = 0;              // vehicle-months of the reports
+    size_t bigDrains = 0;           // true drains of 20 l or more
+    size_t bigDrainsFound = 0;
+    size_t falseDrains = 0;         // listed drains that match no true one
+    std::vector<double> volumeErrors;  // |listed − true| / true of the big drains found
+    size_t refuels = 0, refuelsFound = 0, falseRefuels = 0;
+    double burnt = 0, consumption = 0;     // true fuel burnt; "Без учета сливов"
+    double worstConsumption = 0;           // the largest error of one vehicle, as a share
+    uint64_t trueEvents = 0, listedEvents = 0;
+    double worstEvents = 0;
+
+    double drainShare() const { return bigDrains ? double(bigDrainsFound) / bigDrains : 1.0; }
+    double falseDrainsPerMonth() const { return months > 0 ? falseDrains / months : 0.0; }
+    double medianVolumeError() const {
+        if (volumeErrors.empty()) return 0.0;
+        std::vector<double> v = volumeErrors;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2),
+                         v.end());
+        return v[v.size() / 2];
+    }
+    double refuelShare() const { return refuels ? double(refuelsFound) / refuels : 1.0; }
+    double falseRefuelsPerMonth() const { return months > 0 ? falseRefuels / months : 0.0; }
+    double consumptionError() const { return burnt > 0 ? (consumption - burnt) / burnt : 0.0; }
+    double eventError() const {
+        return trueEvents ? (double(listedEvents) - double(trueEvents)) / double(trueEvents) : 0.0;
+    }
+};
+
+// Adds one vehicle: its truth lines (of its fuel sensor) against its report over `days`.
+inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings& found,
+                       double days, Score& s) {
+    ++s.vehicles;
+    s.months += days / 30.0;
+    std::vector<bool> drainUsed(found.drains.size()), refuelUsed(found.refuels.size());
+    double burnt = 0;
+    uint64_t trueEvents = 0;
+    for (const TruthLine& t : truth) {
+        if (t.kind == "trip" || t.kind == "stop") burnt += t.litres;
+        if (t.kind == "events")
+            for (uint64_t e : t.events) trueEvents += e;
+        if (t.kind != "drain" && t.kind != "refuel") continue;
+        const bool drain = t.kind == "drain";
+        const auto& list = drain ? found.drains : found.refuels;
+        auto& used = drain ? drainUsed : refuelUsed;
+        std::optional<size_t> match;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (Overlap(list[i], t) &&
+                (!match || std::abs(list[i].litres - t.litres) <
+                               std::abs(list[*match].litres - t.litres)))
+                match = i;
+        if (match) used[*match] = true;
+        if (drain && t.litres >= 20) {
+            ++s.bigDrains;
+            if (match) {
+                ++s.bigDrainsFound;
+                s.volumeErrors.push_back(std::abs(list[*match].litres - t.litres) / t.litres);
+            }
+        } else if (!drain) {
+            ++s.refuels;
+            if (match) ++s.refuelsFound;
+        }
+    }
+    s.falseDrains += static_cast<size_t>(std::count(drainUsed.begin(), drainUsed.end(), false));
+    s.falseRefuels += static_cast<size_t>(std::count(refuelUsed.begin(), refuelUsed.end(), false));
+    s.burnt += burnt;
+    s.consumption += found.withoutDrains;
+    if (burnt > 0)
+        s.worstConsumption =
+            std::max(s.worstConsumption, std::abs(found.withoutDrains - burnt) / burnt);
+    uint64_t listed = 0;
+    for (uint64_t e : found.events) listed += e;
+    s.trueEvents += trueEvents;
+    s.listedEvents += listed;
+    if (trueEvents > 0)
+        s.worstEvents = std::max(
+            s.worstEvents, std::abs(double(listed) - double(trueEvents)) / double(trueEvents));
+}
+
+}  // namespace tv::test
