@@ -10,6 +10,7 @@
 // fleet and the truth files in DIR instead of a temporary folder. Figures go to standard output;
 // docs/accuracy.md holds those of record.
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
