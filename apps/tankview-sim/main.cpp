@@ -71,9 +71,12 @@ struct Options {
     std::string recordEvery, blockStart;
     std::optional<double> shortBlocks;
     bool holdWritePos = false;
+    std::string truth, road, tank;
+    PhysicsOptions physics;
 };
 
 void AddOptions(CLI::App& app, Options& o) {
+    const auto p = CLI::Range(0.0, 1.0);
     app.add_option("--fleet", o.fleetFile, "fleet file (JSON); the demo fleet when left out")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
@@ -94,13 +97,76 @@ void AddOptions(CLI::App& app, Options& o) {
                    "(serial, archive, dati), oldest first")
         ->type_name("FILE");
 
+    app.add_option("--truth", o.truth,
+                   "on ending write what really happened to FILE, one JSON line each: every trip, "
+                   "stop, refuelling and drain with its litres for each fuel sensor, and each "
+                   "trip's driving events for each sensor that counts them")
+        ->type_name("FILE");
+
+    auto* physics = app.add_option_group(
+        "Vehicle physics (for every vehicle, over the fleet file; all off by default)",
+        "--road sets all of them, for a 200 l tank as below and in proportion for others; "
+        "the options after it override it, as given.\n"
+        "  calm:  slosh 1.5 l settling in 1 min, tilt 1 l\n"
+        "  rough: slosh 8 l settling in 5 min, tilt 4 l\n"
+        "  both:  thermal lag 180 min, short trips 0.25 of 5-15 min, idle stops 0.15, pump 20-50 "
+        "l/min with pauses 0.2, thefts 0.04 per stop of 20-60 l at 3-15 l/min at every place");
+    auto& ph = o.physics;
+    physics->add_option("--road", o.road, "calm or rough: every setting below at once")
+        ->check(CLI::IsMember({"calm", "rough"}));
+    physics
+        ->add_option("--slosh", ph.sloshLiters,
+                     "litres the level sloshes either way while driving, each record on its own")
+        ->check(CLI::NonNegativeNumber);
+    physics
+        ->add_option("--slosh-settle", ph.sloshSettleMinutes,
+                     "minutes the slosh takes to die away after the vehicle stops")
+        ->check(CLI::NonNegativeNumber);
+    physics
+        ->add_option("--tilt", ph.tiltLiters,
+                     "litres either way a parking place tilts the level by, drawn for each stop")
+        ->check(CLI::NonNegativeNumber);
+    physics
+        ->add_option("--thermal", ph.thermalLagMinutes,
+                     "the fuel warms and cools with the air this many minutes late and the level "
+                     "expands with it (diesel, 0.00083 per degree); 0 off")
+        ->check(CLI::NonNegativeNumber);
+    physics->add_option("--short-trips", ph.shortTripShare, "share of trips of 5 to 15 minutes")
+        ->check(p);
+    physics
+        ->add_option("--idle-stops", ph.idleStopShare,
+                     "share of stops with the engine idling throughout")
+        ->check(p);
+    physics->add_option("--pump", ph.pumpLitersPerMinute, "refuel at LOW to HIGH litres a minute")
+        ->type_name("LOW:HIGH");
+    physics
+        ->add_option("--refuel-pause", ph.refuelPauseChance,
+                     "chance that a refuel at the pump stops for 1 to 4 minutes partway")
+        ->check(p);
+    physics->add_option("--thefts", ph.theftChance, "chance per stop that a theft is planned")
+        ->check(p);
+    physics->add_option("--theft-liters", ph.theftLiters, "litres a theft takes")
+        ->type_name("LOW:HIGH");
+    physics->add_option("--theft-lpm", ph.theftLitersPerMinute, "litres a minute a thief takes")
+        ->type_name("LOW:HIGH");
+    physics
+        ->add_option("--theft-places", ph.theftPlaces,
+                     "where thefts come, with weights: arrival (first minute or two of a stop), "
+                     "middle (of a stop), night (in the night's parking), idling (in a stop with "
+                     "the engine running); e.g. arrival=1,night=2")
+        ->type_name("PLACE[=W],...");
+    physics
+        ->add_option("--tank", o.tank,
+                     "give every fuel sensor the calibration table of a linear or lying-cylinder "
+                     "tank of its vehicle")
+        ->check(CLI::IsMember({"linear", "cylinder"}));
+
     auto* timing = app.add_option_group("Timing");
     timing->add_flag("--wire", o.wire, "add the time each frame takes at 230400 baud");
     timing->add_option("--radio-ms", o.radioMs, "add N ms for every radio exchange of the reader")
         ->check(CLI::NonNegativeNumber);
 
     auto* faults = app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
-    const auto p = CLI::Range(0.0, 1.0);
     faults->add_option("--lost", o.lost, "the answer never comes")->check(p);
     faults->add_option("--corrupt", o.corrupt, "the answer's checksum is wrong")->check(p);
     faults->add_option("--split", o.split, "the answer comes in two writes with a pause")->check(p);
@@ -228,6 +294,10 @@ std::optional<Fleet> BuildFleet(const Options& o) {
     if (o.shortBlocks) d.shortBlocks = *o.shortBlocks;
     if (!o.blockStart.empty()) d.blockStart = *ParseBlockStart(o.blockStart);
     if (o.holdWritePos) d.holdWritePos = true;
+    PhysicsOptions physics = o.physics;
+    if (!o.road.empty()) physics.road = ParseRoad(o.road);
+    if (!o.tank.empty()) physics.tank = ParseTankShape(o.tank);
+    if (auto e = ApplyPhysics(fleet, physics); !e.empty()) return Failed(e);
     if (auto e = ValidateFleet(fleet); !e.empty()) return Failed(e);
 
     return fleet;
@@ -277,7 +347,11 @@ int Serve(const Fleet& fleet, const Options& o) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();
-    const bool dumped = o.dumpRings.empty() || WriteRingDumpFile(reader, o.dumpRings, &error);
+    // The world went on while nobody read: the truth covers every minute up to the end, and so do
+    // the rings dumped with it.
+    if (!o.truth.empty()) reader.advanceTo(tv::core::Now());
+    bool dumped = o.dumpRings.empty() || WriteRingDumpFile(reader, o.dumpRings, &error);
+    if (dumped && !o.truth.empty()) dumped = WriteTruthFile(reader, o.truth, &error);
     const auto st = server.stats();
     std::cout << "\nStopped. Requests " << st.requests << ", answers " << st.answers
               << ", bytes dropped " << st.dropped << ", unplugged " << st.unplugs << " times; "

@@ -123,12 +123,106 @@ void Reader::advanceLocked(core::DateTime now) {
     for (int64_t m = lastMinute_ + 1; m <= target; ++m) {
         for (auto& w : worlds_) w.step(m);
         for (auto& s : sensors_) {
-            const double stampSec = sensorSeconds(s, static_cast<double>(m) * 60.0);
-            const auto stamp = static_cast<int64_t>(std::floor(stampSec / 60.0 + 1e-9));
+            const auto stamp = stampOf(s, m);
             s.generator->step(m, stamp, worlds_[s.objectIndex]);
+            s.stampBefore = stampOf(s, m - 1);
+            s.stamp = stamp;
+            s.stampMinute = m;
+            recordTruth(s, worlds_[s.objectIndex]);
         }
     }
     lastMinute_ = std::max(lastMinute_, target);
+}
+
+int64_t Reader::stampOf(const Sensor& s, int64_t minute) const {
+    if (s.stampMinute != 0) {
+        if (minute == s.stampMinute) return s.stamp;
+        if (minute == s.stampMinute - 1) return s.stampBefore;
+    }
+    const double stampSec = sensorSeconds(s, static_cast<double>(minute) * 60.0);
+    return static_cast<int64_t>(std::floor(stampSec / 60.0 + 1e-9));
+}
+
+namespace {
+
+bool KeepsFuel(Behaviour b) {
+    return b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel;
+}
+
+bool CountsEvents(Behaviour b) {
+    return b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality;
+}
+
+// What a sensor's truth holds of a world event: its own record for a fuel-level sensor, and the
+// trip's driving events for one that counts them.
+void AddTruth(std::vector<TruthRecord>& out, Behaviour b, const WorldEvent& e, int64_t start,
+              int64_t end) {
+    if (KeepsFuel(b)) out.push_back({e.kind, start, end, e.liters});
+    if (CountsEvents(b) && e.kind == TruthKind::kTrip)
+        out.push_back({TruthKind::kEvents, start, end, 0.0, e.holes, e.boosts, e.brakes, e.turns});
+}
+
+}  // namespace
+
+void Reader::recordTruth(Sensor& s, const VehicleWorld& w) {
+    const auto b = s.model.behaviour;
+    if (!KeepsFuel(b) && !CountsEvents(b)) return;
+    for (const auto& e : w.begunNow()) s.truthStarts[e.id] = stampOf(s, e.start);
+    for (const auto& e : w.endedNow()) {
+        const auto started = s.truthStarts.find(e.id);
+        const int64_t start =
+            started != s.truthStarts.end() ? started->second : stampOf(s, e.start);
+        if (started != s.truthStarts.end()) s.truthStarts.erase(started);
+        AddTruth(s.truth, b, e, start, stampOf(s, e.end));
+    }
+}
+
+std::vector<TruthRecord> Reader::truthLocked(const Sensor& s) const {
+    std::vector<TruthRecord> out = s.truth;
+    if (s.stampMinute != 0) {
+        for (const auto& e : worlds_[s.objectIndex].lasting()) {
+            const auto started = s.truthStarts.find(e.id);
+            const int64_t start =
+                started != s.truthStarts.end() ? started->second : stampOf(s, e.start);
+            AddTruth(out, s.model.behaviour, e, start, stampOf(s, e.end));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TruthRecord& a, const TruthRecord& b) {
+        return a.start != b.start ? a.start < b.start : a.kind < b.kind;
+    });
+    return out;
+}
+
+std::vector<TruthRecord> Reader::truth(uint32_t serial) const {
+    std::lock_guard lock(mutex_);
+    const auto* s = find(serial);
+    return s ? truthLocked(*s) : std::vector<TruthRecord>{};
+}
+
+void Reader::writeTruth(std::ostream& out) const {
+    std::lock_guard lock(mutex_);
+    char line[256];
+    auto dati = [](int64_t minute) { return core::DatiText(static_cast<double>(minute) / 1440.0); };
+    for (const auto& s : sensors_) {
+        const unsigned serial = s.config.serial;
+        for (const auto& t : truthLocked(s)) {
+            const auto start = dati(t.start), end = dati(t.end);
+            const char* kind = kTruthKindNames[static_cast<size_t>(t.kind)];
+            if (t.kind == TruthKind::kEvents)
+                std::snprintf(line, sizeof line,
+                              "{\"kind\": \"%s\", \"serial\": %u, \"start\": \"%s\", "
+                              "\"end\": \"%s\", \"pothole\": %d, \"acceleration\": %d, "
+                              "\"braking\": %d, \"turn\": %d}\n",
+                              kind, serial, start.c_str(), end.c_str(), t.holes, t.boosts, t.brakes,
+                              t.turns);
+            else
+                std::snprintf(line, sizeof line,
+                              "{\"kind\": \"%s\", \"serial\": %u, \"start\": \"%s\", "
+                              "\"end\": \"%s\", \"litres\": %.3f}\n",
+                              kind, serial, start.c_str(), end.c_str(), t.liters);
+            out << line;
+        }
+    }
 }
 
 void Reader::afterServed() {
@@ -257,11 +351,16 @@ void Reader::writeRingDump(std::ostream& out) const {
     }
 }
 
-bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::string* error) {
+namespace {
+
+// Writes a file beside `path` and renames it over, so that whoever waits for the file never reads
+// half of it.
+template <typename Write>
+bool WriteWhole(const std::string& path, std::string* error, Write write) {
     const std::string part = path + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        reader.writeRingDump(out);
+        write(out);
         if (!out.flush()) {
             if (error) *error = "cannot write " + part;
             return false;
@@ -274,6 +373,16 @@ bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::strin
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::string* error) {
+    return WriteWhole(path, error, [&](std::ostream& out) { reader.writeRingDump(out); });
+}
+
+bool WriteTruthFile(const Reader& reader, const std::string& path, std::string* error) {
+    return WriteWhole(path, error, [&](std::ostream& out) { reader.writeTruth(out); });
 }
 
 std::optional<core::DateTime> Reader::sensorClock(uint32_t serial, core::DateTime now) const {

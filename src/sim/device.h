@@ -37,6 +37,17 @@ struct Exchange {
     int radioHops = 0;  // radio exchanges the reader made to answer it
 };
 
+// What really happened, as one sensor's records should show it: a trip, stop, refuelling or drain
+// of its tank (fuel-level sensors), or the driving events of a trip (sensors that count them).
+// Times are the sensor's own record stamps of those minutes (the MinuteOf scale).
+struct TruthRecord {
+    TruthKind kind = TruthKind::kStop;
+    int64_t start = 0;  // the level recorded here is the level before
+    int64_t end = 0;    // and here the level after
+    double liters = 0.0;
+    int holes = 0, boosts = 0, brakes = 0, turns = 0;  // kEvents
+};
+
 // The program's time-out of each command, in milliseconds.
 int CommandTimeoutMs(uint8_t command, uint8_t function);
 
@@ -71,6 +82,16 @@ class Reader {
     // archives in increasing order, records oldest first. "dati" is the record's own time with
     // seconds 00, null for a time that is no calendar date.
     void writeRingDump(std::ostream& out) const;
+    // What really happened, up to the last minute generated, for every fuel-level sensor and
+    // every sensor that counts driving events, in time order; the events still under way end at
+    // that minute. Empty for an unknown serial or a sensor of another kind.
+    std::vector<TruthRecord> truth(uint32_t serial) const;
+    // The same for every sensor, sensors in fleet order, one JSON object a line:
+    // {"kind": "refuel", "serial": 100101, "start": "2026-12-13 01:02:00", "end": "…",
+    // "litres": 41.0} for "trip", "stop", "refuel" and "drain" (litres burnt by the engine, put
+    // in, taken out), and {"kind": "events", "serial": …, "start": …, "end": …, "pothole": n,
+    // "acceleration": n, "braking": n, "turn": n} per trip.
+    void writeTruth(std::ostream& out) const;
 
     // The device modes in force; a change applies from the next frame on. Archive resets count
     // frames from the reader's start.
@@ -102,6 +123,13 @@ class Reader {
         bool silent = false;
         std::map<uint8_t, uint16_t> heldWritePos;  // archive → WritePos of its last status answer
         int everyArchiveSteps = 0;                 // records written for the running clock
+        // The record stamps of the world's last minute and the one before, for the truth: an
+        // event is seen to begin or end at most one minute late, and a clock set since must not
+        // move its times.
+        int64_t stamp = 0, stampBefore = 0;
+        int64_t stampMinute = 0;  // the world's minute of `stamp`; 0 before the first
+        std::map<uint64_t, int64_t> truthStarts;  // the world's event id → the stamp it began at
+        std::vector<TruthRecord> truth;           // what ended, in the order it ended
     };
 
     Sensor* find(uint32_t serial);
@@ -112,6 +140,11 @@ class Reader {
     void afterServed();
     void eraseArchives(Sensor& s);
     void writeEveryArchive(Sensor& s);
+    // The sensor's record stamp of a world minute.
+    int64_t stampOf(const Sensor& s, int64_t minute) const;
+    // Takes what began and ended in the world's last minute into the sensor's truth.
+    void recordTruth(Sensor& s, const VehicleWorld& world);
+    std::vector<TruthRecord> truthLocked(const Sensor& s) const;
 
     radio::Frame identity(uint8_t seq) const;
     radio::Frame search(uint8_t seq, std::span<const uint8_t> payload, int& hops);
@@ -140,5 +173,7 @@ class Reader {
 // Reader::writeRingDump into a file, written beside it first and renamed over it, so that whoever
 // waits for the file never reads half of it. False with a message when it cannot be written.
 bool WriteRingDumpFile(const Reader& reader, const std::string& path, std::string* error);
+// Reader::writeTruth into a file, the same way.
+bool WriteTruthFile(const Reader& reader, const std::string& path, std::string* error);
 
 }  // namespace tv::sim

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <set>
@@ -56,6 +57,13 @@ void Take(const json& j, const char* key, T& into) {
     if (j.contains(key)) into = j.at(key).get<T>();
 }
 
+template <typename T>
+void TakeRange(const json& j, const char* key, T (&into)[2]) {
+    if (!j.contains(key)) return;
+    into[0] = j.at(key).at(0).get<T>();
+    into[1] = j.at(key).at(1).get<T>();
+}
+
 std::vector<CalibrationPoint> CalibrationFrom(const json& j) {
     std::vector<CalibrationPoint> t;
     for (const auto& p : j) {
@@ -103,6 +111,10 @@ std::string ParseSensor(const json& j, SensorConfig& s) {
             if (std::sscanf(key.c_str(), "%d", &archive) != 1 || archive < 1 || archive > 3)
                 return "sensor " + std::to_string(s.serial) + ": capacity key \"" + key +
                        "\" is not an archive number 1 to 3";
+            // A ring's positions travel as 16 bits; a larger number would wrap unseen.
+            if (!value.is_number_unsigned() || value.get<uint64_t>() > 0xFFFF)
+                return "sensor " + std::to_string(s.serial) + ": capacity of archive " + key +
+                       " must be 2 to 65535";
             s.capacity[static_cast<uint8_t>(archive)] = value.get<uint16_t>();
         }
     }
@@ -117,9 +129,14 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
     Take(j, "channel", o.channel);
     if (j.contains("vehicle")) {
         const json& v = j.at("vehicle");
-        if (auto e = CheckKeys(v, "vehicle",
-                               {"tank_liters", "drive_lph", "idle_lph", "refuel_below",
-                                "drain_chance", "trip_minutes", "stop_minutes", "park_at_night"});
+        if (auto e = CheckKeys(
+                v, "vehicle",
+                {"tank_liters",         "drive_lph",          "idle_lph",        "refuel_below",
+                 "drain_chance",        "trip_minutes",       "stop_minutes",    "park_at_night",
+                 "slosh_liters",        "slosh_settle_min",   "tilt_liters",     "thermal_lag_min",
+                 "short_trip_share",    "short_trip_minutes", "idle_stop_share", "pump_lpm",
+                 "refuel_pause_chance", "theft_chance",       "theft_liters",    "theft_lpm",
+                 "theft_places"});
             !e.empty())
             return e;
         auto& s = o.vehicle;
@@ -129,13 +146,32 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
         Take(v, "refuel_below", s.refuelBelow);
         Take(v, "drain_chance", s.drainChance);
         Take(v, "park_at_night", s.parkAtNight);
-        if (v.contains("trip_minutes")) {
-            s.tripMinutes[0] = v.at("trip_minutes").at(0).get<int>();
-            s.tripMinutes[1] = v.at("trip_minutes").at(1).get<int>();
-        }
-        if (v.contains("stop_minutes")) {
-            s.stopMinutes[0] = v.at("stop_minutes").at(0).get<int>();
-            s.stopMinutes[1] = v.at("stop_minutes").at(1).get<int>();
+        TakeRange(v, "trip_minutes", s.tripMinutes);
+        TakeRange(v, "stop_minutes", s.stopMinutes);
+        Take(v, "slosh_liters", s.sloshLiters);
+        Take(v, "slosh_settle_min", s.sloshSettleMinutes);
+        Take(v, "tilt_liters", s.tiltLiters);
+        Take(v, "thermal_lag_min", s.thermalLagMinutes);
+        Take(v, "short_trip_share", s.shortTripShare);
+        TakeRange(v, "short_trip_minutes", s.shortTripMinutes);
+        Take(v, "idle_stop_share", s.idleStopShare);
+        TakeRange(v, "pump_lpm", s.pumpLitersPerMinute);
+        Take(v, "refuel_pause_chance", s.refuelPauseChance);
+        Take(v, "theft_chance", s.theftChance);
+        TakeRange(v, "theft_liters", s.theftLiters);
+        TakeRange(v, "theft_lpm", s.theftLitersPerMinute);
+        if (v.contains("theft_places")) {
+            const json& places = v.at("theft_places");
+            if (auto e = CheckKeys(places, "theft_places",
+                                   {kTheftPlaceNames[0], kTheftPlaceNames[1], kTheftPlaceNames[2],
+                                    kTheftPlaceNames[3]});
+                !e.empty())
+                return e;
+            // The places left out do not come.
+            for (size_t i = 0; i < kTheftPlaceCount; ++i) {
+                s.theftPlaces[i] = 0.0;
+                Take(places, kTheftPlaceNames[i], s.theftPlaces[i]);
+            }
         }
     }
     if (j.contains("sensors")) {
@@ -191,6 +227,34 @@ std::string ParseDevice(const json& j, DeviceModes& d) {
             d.resets.push_back(reset);
         }
     }
+    return {};
+}
+
+// The physics of one vehicle; empty when sound.
+std::string ValidatePhysics(const VehicleSettings& v) {
+    auto range = [](const auto(&r)[2], double low) { return r[0] >= low && r[1] >= r[0]; };
+    auto probability = [](double p) { return p >= 0 && p <= 1; };
+    if (!(v.sloshLiters >= 0) || v.sloshSettleMinutes < 0 || !(v.tiltLiters >= 0) ||
+        !(v.thermalLagMinutes >= 0))
+        return "slosh_liters, slosh_settle_min, tilt_liters and thermal_lag_min must not be "
+               "negative";
+    if (!probability(v.shortTripShare) || !probability(v.idleStopShare) ||
+        !probability(v.refuelPauseChance) || !probability(v.theftChance))
+        return "short_trip_share, idle_stop_share, refuel_pause_chance and theft_chance are 0 to 1";
+    if (!range(v.shortTripMinutes, 1))
+        return "short_trip_minutes must be a range [low, high] from 1";
+    const bool oldRefuel = v.pumpLitersPerMinute[0] == 0 && v.pumpLitersPerMinute[1] == 0;
+    if (!oldRefuel && !(range(v.pumpLitersPerMinute, 0) && v.pumpLitersPerMinute[0] > 0))
+        return "pump_lpm must be [0, 0] or a range [low, high] above 0";
+    if (!(range(v.theftLiters, 0) && v.theftLiters[0] > 0) ||
+        !(range(v.theftLitersPerMinute, 0) && v.theftLitersPerMinute[0] > 0))
+        return "theft_liters and theft_lpm must be ranges [low, high] above 0";
+    double weights = 0;
+    for (double w : v.theftPlaces) {
+        if (!(w >= 0)) return "theft_places weights must not be negative";
+        weights += w;
+    }
+    if (v.theftChance > 0 && weights <= 0) return "theft_places must give a theft somewhere";
     return {};
 }
 
@@ -261,6 +325,7 @@ std::string ValidateFleet(const Fleet& fleet) {
         if (o.vehicle.tripMinutes[0] < 1 || o.vehicle.tripMinutes[1] < o.vehicle.tripMinutes[0] ||
             o.vehicle.stopMinutes[0] < 1 || o.vehicle.stopMinutes[1] < o.vehicle.stopMinutes[0])
             return where + ": trip and stop minutes must be ranges [low, high] from 1";
+        if (auto e = ValidatePhysics(o.vehicle); !e.empty()) return where + ": " + e;
         for (const auto& s : o.sensors) {
             const std::string sw = where + ", sensor " + std::to_string(s.serial);
             const auto model = FindModel(s.dataCode);
@@ -420,7 +485,23 @@ std::string FleetToJson(const Fleet& f) {
                      {"drain_chance", v.drainChance},
                      {"trip_minutes", {v.tripMinutes[0], v.tripMinutes[1]}},
                      {"stop_minutes", {v.stopMinutes[0], v.stopMinutes[1]}},
-                     {"park_at_night", v.parkAtNight}}}};
+                     {"park_at_night", v.parkAtNight},
+                     {"slosh_liters", v.sloshLiters},
+                     {"slosh_settle_min", v.sloshSettleMinutes},
+                     {"tilt_liters", v.tiltLiters},
+                     {"thermal_lag_min", v.thermalLagMinutes},
+                     {"short_trip_share", v.shortTripShare},
+                     {"short_trip_minutes", {v.shortTripMinutes[0], v.shortTripMinutes[1]}},
+                     {"idle_stop_share", v.idleStopShare},
+                     {"pump_lpm", {v.pumpLitersPerMinute[0], v.pumpLitersPerMinute[1]}},
+                     {"refuel_pause_chance", v.refuelPauseChance},
+                     {"theft_chance", v.theftChance},
+                     {"theft_liters", {v.theftLiters[0], v.theftLiters[1]}},
+                     {"theft_lpm", {v.theftLitersPerMinute[0], v.theftLitersPerMinute[1]}}}}};
+        json places = json::object();
+        for (size_t i = 0; i < kTheftPlaceCount; ++i)
+            places[kTheftPlaceNames[i]] = v.theftPlaces[i];
+        oj["vehicle"]["theft_places"] = places;
         oj["sensors"] = json::array();
         for (const auto& s : o.sensors) {
             json sj = {{"data_code", s.dataCode},
@@ -510,6 +591,130 @@ std::optional<BlockStart> ParseBlockStart(const std::string& name) {
     if (name == "newest") return BlockStart::kNewest;
     if (name == "writepos") return BlockStart::kWritePos;
     return std::nullopt;
+}
+
+std::optional<Road> ParseRoad(const std::string& name) {
+    for (size_t i = 0; i < std::size(kRoadNames); ++i)
+        if (name == kRoadNames[i]) return static_cast<Road>(i);
+    return std::nullopt;
+}
+
+std::optional<TankShape> ParseTankShape(const std::string& name) {
+    for (size_t i = 0; i < std::size(kTankShapeNames); ++i)
+        if (name == kTankShapeNames[i]) return static_cast<TankShape>(i);
+    return std::nullopt;
+}
+
+std::vector<CalibrationPoint> TankTable(TankShape shape, double liters) {
+    return shape == TankShape::kLyingCylinder ? CylinderTable(liters) : LinearTable(liters);
+}
+
+void ApplyRoad(VehicleSettings& v, Road road) {
+    // What a level sensor in a 200-litre tank shows: on a calm road the fuel sways by a litre or
+    // two and is still within a minute of stopping, and a parking place tilts the level by about a
+    // litre; on a rough one it sways by several litres, for several minutes after a stop, and the
+    // places tilt it by a few. Volumes grow with the tank.
+    const double tank = v.tankLiters / 200.0;
+    const bool rough = road == Road::kRough;
+    v.sloshLiters = (rough ? 8.0 : 1.5) * tank;
+    v.sloshSettleMinutes = rough ? 5 : 1;
+    v.tiltLiters = (rough ? 4.0 : 1.0) * tank;
+    // A tank of diesel follows the day's air about three hours late.
+    v.thermalLagMinutes = 180.0;
+    // A quarter of the trips are short errands; some stops keep the engine running (a driver
+    // waiting in the cab, a cold morning).
+    v.shortTripShare = 0.25;
+    v.shortTripMinutes[0] = 5;
+    v.shortTripMinutes[1] = 15;
+    v.idleStopShare = 0.15;
+    // A filling-station nozzle, now and then stopped while the driver pays or the pump clicks off.
+    v.pumpLitersPerMinute[0] = 20.0;
+    v.pumpLitersPerMinute[1] = 50.0;
+    v.refuelPauseChance = 0.2;
+    // About one theft in 25 stops, two or three a week: a jerrycan or two by hose or hand pump.
+    v.theftChance = 0.04;
+    v.theftLiters[0] = 20.0 * tank;
+    v.theftLiters[1] = 60.0 * tank;
+    v.theftLitersPerMinute[0] = 3.0;
+    v.theftLitersPerMinute[1] = 15.0;
+    for (double& w : v.theftPlaces) w = 1.0;
+}
+
+namespace {
+
+// "LOW:HIGH" into a range; false when it is not one.
+bool ParseRange(const std::string& text, double (&into)[2]) {
+    double low = 0, high = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%lf:%lf%c", &low, &high, &extra) != 2 || !(low <= high))
+        return false;
+    into[0] = low;
+    into[1] = high;
+    return true;
+}
+
+// "arrival=1,middle=2" (a bare name weighs 1) into weights; the places left out get 0.
+bool ParsePlaces(const std::string& text, double (&into)[kTheftPlaceCount]) {
+    double weights[kTheftPlaceCount] = {};
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = text.substr(from, comma - from);
+        const size_t eq = item.find('=');
+        const std::string name = item.substr(0, eq);
+        double weight = 1.0;
+        if (eq != std::string::npos) {
+            char extra = 0;
+            if (std::sscanf(item.c_str() + eq + 1, "%lf%c", &weight, &extra) != 1 || weight < 0)
+                return false;
+        }
+        bool known = false;
+        for (size_t i = 0; i < kTheftPlaceCount; ++i)
+            if (name == kTheftPlaceNames[i]) weights[i] = weight, known = true;
+        if (!known) return false;
+        from = comma + 1;
+    }
+    std::copy(std::begin(weights), std::end(weights), into);
+    return true;
+}
+
+}  // namespace
+
+std::string ApplyPhysics(Fleet& fleet, const PhysicsOptions& o) {
+    VehicleSettings given;
+    if (!o.pumpLitersPerMinute.empty() &&
+        !ParseRange(o.pumpLitersPerMinute, given.pumpLitersPerMinute))
+        return "--pump \"" + o.pumpLitersPerMinute + "\" is not LOW:HIGH";
+    if (!o.theftLiters.empty() && !ParseRange(o.theftLiters, given.theftLiters))
+        return "--theft-liters \"" + o.theftLiters + "\" is not LOW:HIGH";
+    if (!o.theftLitersPerMinute.empty() &&
+        !ParseRange(o.theftLitersPerMinute, given.theftLitersPerMinute))
+        return "--theft-lpm \"" + o.theftLitersPerMinute + "\" is not LOW:HIGH";
+    if (!o.theftPlaces.empty() && !ParsePlaces(o.theftPlaces, given.theftPlaces))
+        return "--theft-places \"" + o.theftPlaces +
+               "\" is not a list of arrival, middle, night, idling, each with =WEIGHT or not";
+    for (auto& object : fleet.objects) {
+        auto& v = object.vehicle;
+        if (o.road) ApplyRoad(v, *o.road);
+        if (o.sloshLiters) v.sloshLiters = *o.sloshLiters;
+        if (o.sloshSettleMinutes) v.sloshSettleMinutes = *o.sloshSettleMinutes;
+        if (o.tiltLiters) v.tiltLiters = *o.tiltLiters;
+        if (o.thermalLagMinutes) v.thermalLagMinutes = *o.thermalLagMinutes;
+        if (o.shortTripShare) v.shortTripShare = *o.shortTripShare;
+        if (o.idleStopShare) v.idleStopShare = *o.idleStopShare;
+        if (!o.pumpLitersPerMinute.empty())
+            std::copy_n(given.pumpLitersPerMinute, 2, v.pumpLitersPerMinute);
+        if (o.refuelPauseChance) v.refuelPauseChance = *o.refuelPauseChance;
+        if (o.theftChance) v.theftChance = *o.theftChance;
+        if (!o.theftLiters.empty()) std::copy_n(given.theftLiters, 2, v.theftLiters);
+        if (!o.theftLitersPerMinute.empty())
+            std::copy_n(given.theftLitersPerMinute, 2, v.theftLitersPerMinute);
+        if (!o.theftPlaces.empty()) std::copy_n(given.theftPlaces, kTheftPlaceCount, v.theftPlaces);
+        if (o.tank)
+            for (auto& s : object.sensors)
+                if (core::IsFuelCode(s.dataCode)) s.calibration = TankTable(*o.tank, v.tankLiters);
+    }
+    return {};
 }
 
 std::string ObjectDocumentJson(const ObjectConfig& o) {

@@ -3,6 +3,7 @@
 // generated, how the sensors behave while they are read, and the faults of the link. Read from a
 // JSON file or taken from the built-in demo.
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +40,21 @@ struct SensorConfig {
     bool operator==(const SensorConfig&) const = default;
 };
 
+// Where in a stop a theft begins.
+enum class TheftPlace : uint8_t {
+    kArrival,  // in the first minute or two of a stop
+    kMiddle,   // halfway through a stop
+    kNight,    // while the vehicle is parked for the night
+    kIdling,   // in a stop with the engine running throughout
+};
+inline constexpr const char* kTheftPlaceNames[] = {"arrival", "middle", "night", "idling"};
+inline constexpr size_t kTheftPlaceCount = std::size(kTheftPlaceNames);
+
 // How the vehicle is driven; every sensor on it sees the same trips, stops and fuel.
+//
+// The fields after parkAtNight make the tank behave as real ones do in front of a level sensor;
+// each is off at its default, and a vehicle with all of them off generates the same records as
+// before they existed.
 struct VehicleSettings {
     double tankLiters = 200.0;
     double driveLitersPerHour = 18.0;
@@ -50,8 +65,46 @@ struct VehicleSettings {
     int stopMinutes[2] = {5, 90};
     bool parkAtNight = true;  // no trips from 21:00 to 06:00
 
+    // Fuel sloshing while driving: each record of the level is off the true level by up to this
+    // many litres, independently; after a stop it dies away over sloshSettleMinutes.
+    double sloshLiters = 0.0;
+    int sloshSettleMinutes = 0;
+    // The vehicle stands a little tilted at every parking place: each stop draws an offset of up to
+    // this many litres either way, which the level carries for the whole stop.
+    double tiltLiters = 0.0;
+    // Thermal expansion of diesel: the fuel's temperature follows the air's with this lag (minutes)
+    // and the level reads the volume × (1 + 0.00083 × (T − 15 °C)); 0 = off.
+    double thermalLagMinutes = 0.0;
+    // This share of trips lasts shortTripMinutes instead of tripMinutes.
+    double shortTripShare = 0.0;
+    int shortTripMinutes[2] = {5, 15};
+    // This share of stops keeps the engine idling throughout (not over a night's parking).
+    double idleStopShare = 0.0;
+    // Refuelling at a pump rate (litres per minute), paused for 1 to 4 minutes partway with
+    // refuelPauseChance; {0, 0} = the old refuel over 4 to 8 minutes.
+    double pumpLitersPerMinute[2] = {0.0, 0.0};
+    double refuelPauseChance = 0.0;
+    // Thefts: the chance per stop that one is planned, its volume and rate, and how often it comes
+    // at each place (weights in TheftPlace order). A theft waits for a stop that suits its place.
+    double theftChance = 0.0;
+    double theftLiters[2] = {20.0, 60.0};
+    double theftLitersPerMinute[2] = {3.0, 15.0};
+    double theftPlaces[kTheftPlaceCount] = {1.0, 1.0, 1.0, 1.0};
+
     bool operator==(const VehicleSettings&) const = default;
 };
+
+// The road the fleet drives on: the physics above set as a fleet engineer would expect them.
+enum class Road : uint8_t { kCalm, kRough };
+inline constexpr const char* kRoadNames[] = {"calm", "rough"};
+std::optional<Road> ParseRoad(const std::string& name);
+
+// The tank's shape for the sensors' calibration tables.
+enum class TankShape : uint8_t { kLinear, kLyingCylinder };
+inline constexpr const char* kTankShapeNames[] = {"linear", "cylinder"};
+std::optional<TankShape> ParseTankShape(const std::string& name);
+// The calibration table of a tank of that shape and volume: raw 0 to 4095 over the tank.
+std::vector<CalibrationPoint> TankTable(TankShape shape, double liters);
 
 struct ObjectConfig {
     std::string name;
@@ -159,6 +212,30 @@ std::string ApplySensorOverride(Fleet& fleet, SensorOverride what, const std::st
 // "FRAMES" or "FRAMES:COUNT" of --record-every into the device modes; the message says what was
 // wrong, empty when done.
 std::string ApplyRecordEvery(DeviceModes& device, const std::string& arg);
+
+// The vehicle physics as the command line gives them: the road's settings first, each scaled to
+// the vehicle's tank where it is a volume, then every option given, as given, for every vehicle.
+struct PhysicsOptions {
+    std::optional<Road> road;
+    std::optional<double> sloshLiters;
+    std::optional<int> sloshSettleMinutes;
+    std::optional<double> tiltLiters;
+    std::optional<double> thermalLagMinutes;
+    std::optional<double> shortTripShare;
+    std::optional<double> idleStopShare;
+    std::string pumpLitersPerMinute;  // "LOW:HIGH"
+    std::optional<double> refuelPauseChance;
+    std::optional<double> theftChance;
+    std::string theftLiters;           // "LOW:HIGH"
+    std::string theftLitersPerMinute;  // "LOW:HIGH"
+    std::string theftPlaces;           // "arrival=1,middle=1,night=2,idling=0"; left out = 0
+    std::optional<TankShape> tank;     // the calibration table of every fuel sensor
+};
+// The road's settings for a vehicle with a tank of that size.
+void ApplyRoad(VehicleSettings& vehicle, Road road);
+// Applies the options to every vehicle of the fleet; the message says what was wrong, empty when
+// done.
+std::string ApplyPhysics(Fleet& fleet, const PhysicsOptions& options);
 
 // "newest" and "writepos", as the command line and the fleet file name them.
 const char* BlockStartName(BlockStart start);

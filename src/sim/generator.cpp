@@ -43,16 +43,49 @@ void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out) {
 
 // ---- the vehicle ----
 
+namespace {
+
+// The day's air: warmest at 15:00, coldest at 03:00.
+constexpr double kAirMean = 8.0;
+constexpr double kAirSwing = 7.0;
+
+// Seeds of the physics' own random streams, mixed with the vehicle's or the sensor's seed.
+enum : uint64_t {
+    kTripStream = 0x7219,
+    kIdleStream = 0x1D1E,
+    kTiltStream = 0x7117,
+    kPumpStream = 0x9093,
+    kTheftStream = 0x7EF7,
+    kSloshStream = 0x5105,
+};
+
+// Minutes a stop keeps after a refuel or a theft ends, before the engine starts again.
+constexpr int kAfterFlowMinutes = 4;
+
+}  // namespace
+
 VehicleWorld::VehicleWorld(const VehicleSettings& settings, uint64_t seed)
-    : settings_(settings), rng_(seed) {
+    : settings_(settings),
+      rng_(seed),
+      tripRng_(MixSeed(seed, kTripStream)),
+      idleRng_(MixSeed(seed, kIdleStream)),
+      tiltRng_(MixSeed(seed, kTiltStream)),
+      pumpRng_(MixSeed(seed, kPumpStream)),
+      theftRng_(MixSeed(seed, kTheftStream)) {
     fuel_ = settings_.tankLiters * rng_.between(0.5, 0.9);
     stateLeft_ = rng_.between(settings_.stopMinutes[0], settings_.stopMinutes[1]);
+    if (settings_.tiltLiters > 0) tiltOffset_ = tiltRng_.noise(settings_.tiltLiters);
 }
 
 void VehicleWorld::startTrip() {
     moving_ = true;
     stateMinutes_ = 0;
     stateLeft_ = rng_.between(settings_.tripMinutes[0], settings_.tripMinutes[1]);
+    if (settings_.shortTripShare > 0 && tripRng_.chance(settings_.shortTripShare))
+        stateLeft_ = tripRng_.between(settings_.shortTripMinutes[0], settings_.shortTripMinutes[1]);
+    idleStop_ = parkedForNight_ = false;
+    pumpLeft_ = theftLeft_ = 0.0;
+    beginSegment(TruthKind::kTrip);
 }
 
 void VehicleWorld::startStop() {
@@ -69,10 +102,149 @@ void VehicleWorld::startStop() {
         drainPerMinute_ = std::min(rng_.between(25.0, 60.0), fuel_ * 0.5) / drainLeft_;
         stateLeft_ = std::max(stateLeft_, drainLeft_ + 4);
     }
+    beginSegment(TruthKind::kStop);
+
+    if (settings_.tiltLiters > 0) tiltOffset_ = tiltRng_.noise(settings_.tiltLiters);
+    if (settings_.idleStopShare > 0) idleStop_ = idleRng_.chance(settings_.idleStopShare);
+    const auto& pump = settings_.pumpLitersPerMinute;
+    if (refuelLeft_ > 0 && pump[1] > 0) {
+        // The same volume as the old refuel, at the nozzle's rate, from a minute or three after
+        // the vehicle stopped.
+        pumpLeft_ = refuelPerMinute_ * refuelLeft_;
+        refuelLeft_ = 0;
+        pumped_ = 0.0;
+        pumpRate_ = pumpRng_.between(pump[0], pump[1]);
+        pumpStartAt_ = pumpRng_.between(1, 3);
+        pumpPauseLeft_ = 0;
+        if (pumpRng_.chance(settings_.refuelPauseChance)) {
+            pumpPauseAfter_ = pumpLeft_ * pumpRng_.between(0.3, 0.7);
+            pumpPauseLeft_ = pumpRng_.between(1, 4);
+        }
+        const int minutes = static_cast<int>(std::ceil(pumpLeft_ / pumpRate_)) + pumpPauseLeft_;
+        stateLeft_ = std::max(stateLeft_, pumpStartAt_ + minutes + kAfterFlowMinutes);
+    }
+
+    if (settings_.theftChance <= 0) return;
+    if (!pendingTheft_ && theftRng_.chance(settings_.theftChance)) {
+        double total = 0;
+        for (double w : settings_.theftPlaces) total += w;
+        double pick = theftRng_.uniform() * total;
+        size_t place = 0;
+        for (; place + 1 < kTheftPlaceCount; ++place) {
+            if (pick < settings_.theftPlaces[place]) break;
+            pick -= settings_.theftPlaces[place];
+        }
+        pendingTheft_ = static_cast<TheftPlace>(place);
+    }
+    // Thieves keep away from a stop at the pump or one already being drained.
+    if (!pendingTheft_ || *pendingTheft_ == TheftPlace::kNight || refuelLeft_ > 0 ||
+        pumpLeft_ > 0 || drainLeft_ > 0)
+        return;
+    if (*pendingTheft_ == TheftPlace::kArrival) {
+        planTheft(theftRng_.between(1, 2));
+    } else {
+        const bool idling = *pendingTheft_ == TheftPlace::kIdling;
+        if (planTheft(0) && idling) idleStop_ = true;
+    }
+}
+
+void VehicleWorld::parkForNight(int untilMorning) {
+    parkedForNight_ = true;
+    // Deep in the night: from half an hour after the vehicle is left, done half an hour before
+    // six; a night too short for that leaves it to the next.
+    if (pendingTheft_ == TheftPlace::kNight && theftLeft_ <= 0)
+        planTheft(stateMinutes_ + untilMorning - 30);
+}
+
+bool VehicleWorld::planTheft(int startAt) {
+    const double tank = settings_.tankLiters;
+    // What the tank gives without running dry: the thief leaves a little.
+    const double liters = std::min(
+        theftRng_.between(settings_.theftLiters[0], settings_.theftLiters[1]), fuel_ - 0.05 * tank);
+    const double rate =
+        theftRng_.between(settings_.theftLitersPerMinute[0], settings_.theftLitersPerMinute[1]);
+    if (liters < settings_.theftLiters[0] * 0.5) return false;
+    const int minutes = static_cast<int>(std::ceil(liters / rate));
+    const auto place = *pendingTheft_;
+    if (place == TheftPlace::kNight) {
+        // `startAt` is the minute by which it is done; it starts anywhere before that.
+        const int latest = startAt - minutes;
+        const int earliest = stateMinutes_ + 30;
+        if (latest < earliest) return false;
+        startAt = theftRng_.between(earliest, latest);
+    } else if (place != TheftPlace::kArrival) {
+        // Halfway through the stop, after the engine has stopped; a stop too short is lengthened.
+        startAt = std::max(3, (stateLeft_ - minutes) / 2);
+    }
+    theftLeft_ = liters;
+    theftRate_ = rate;
+    theftStartAt_ = startAt;
+    stateLeft_ = std::max(stateLeft_, startAt - stateMinutes_ + minutes + kAfterFlowMinutes);
+    pendingTheft_.reset();
+    return true;
+}
+
+void VehicleWorld::begin(std::optional<WorldEvent>& event, TruthKind kind) {
+    event = WorldEvent{};
+    event->id = nextEventId_++;
+    event->kind = kind;
+    event->start = minute_ - 1;
+    event->end = minute_;
+    begun_.push_back(*event);
+}
+
+void VehicleWorld::end(std::optional<WorldEvent>& event) {
+    if (!event) return;
+    ended_.push_back(*event);
+    event.reset();
+}
+
+void VehicleWorld::beginSegment(TruthKind kind) {
+    // The trip or stop before ended with the last minute; this one starts from there.
+    end(segment_);
+    begin(segment_, kind);
+}
+
+void VehicleWorld::flow(std::optional<WorldEvent>& event, TruthKind kind, double liters) {
+    if (liters <= 0) return;
+    if (!event) begin(event, kind);
+    event->liters += liters;
+    event->end = minute_;
+}
+
+std::vector<WorldEvent> VehicleWorld::lasting() const {
+    std::vector<WorldEvent> out;
+    for (const auto* e : {&segment_, &refuel_, &drain_, &theft_}) {
+        if (!*e) continue;
+        out.push_back(**e);
+        out.back().end = minute_;
+    }
+    return out;
+}
+
+double VehicleWorld::sensedLiters() const {
+    double liters = fuel_;
+    if (settings_.thermalLagMinutes > 0)
+        liters *= 1.0 + kDieselExpansionPerDegree * (fuelTemperature_ - 15.0);
+    if (!moving_ && settings_.tiltLiters > 0) liters += tiltOffset_;
+    return liters;
+}
+
+double VehicleWorld::sloshLiters() const {
+    const double full = settings_.sloshLiters;
+    if (full <= 0 || moving_) return full;
+    // Dying away after the stop: fast at first, then the last ripples.
+    const int settle = settings_.sloshSettleMinutes;
+    if (stateMinutes_ >= settle) return 0.0;
+    const double left = 1.0 - static_cast<double>(stateMinutes_) / settle;
+    return full * left * left;
 }
 
 void VehicleWorld::step(int64_t minute) {
     minute_ = minute;
+    begun_.clear();
+    ended_.clear();
+    if (!segment_) begin(segment_, TruthKind::kStop);  // where the vehicle stands at the start
     const int timeOfDay = static_cast<int>(((minute % 1440) + 1440) % 1440);
     const bool night = settings_.parkAtNight && (timeOfDay >= 21 * 60 || timeOfDay < 6 * 60);
 
@@ -83,30 +255,85 @@ void VehicleWorld::step(int64_t minute) {
         } else if (night) {
             const int untilMorning = (6 * 60 - timeOfDay + 1440) % 1440;
             stateLeft_ = untilMorning + rng_.between(0, 90);
+            parkForNight(untilMorning);
         } else {
             startTrip();
         }
     }
     engineOn_ = moving_ || (!moving_ && (stateMinutes_ < 3 || stateLeft_ <= 2));
+    if (idleStop_ && !parkedForNight_) engineOn_ = true;
 
-    // Warmest at 15:00, coldest at 03:00.
-    ambient_ = 8.0 + 7.0 * std::sin(2.0 * M_PI * (timeOfDay - 9 * 60) / 1440.0) + rng_.noise(0.3);
+    const double dayAngle = 2.0 * M_PI * (timeOfDay - 9 * 60) / 1440.0;
+    ambient_ = kAirMean + kAirSwing * std::sin(dayAngle) + rng_.noise(0.3);
+    if (const double lag = settings_.thermalLagMinutes; lag > 0) {
+        if (!fuelTemperatureSet_) {
+            // A tank that has been through days like this one follows the air's curve smaller
+            // and later: the first minute starts on that curve, not at the air's temperature.
+            const double w = 2.0 * M_PI / 1440.0 * lag;
+            fuelTemperature_ =
+                kAirMean + kAirSwing / std::sqrt(1.0 + w * w) * std::sin(dayAngle - std::atan(w));
+            fuelTemperatureSet_ = true;
+        } else {
+            fuelTemperature_ += (ambient_ - fuelTemperature_) * (1.0 - std::exp(-1.0 / lag));
+        }
+    }
 
     const double tank = settings_.tankLiters;
-    if (moving_)
-        fuel_ -= settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
-    else if (engineOn_)
-        fuel_ -= settings_.idleLitersPerHour / 60.0;
+    double burnt = 0.0, added = 0.0, drained = 0.0, stolen = 0.0;
+    if (moving_) {
+        burnt = settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
+        fuel_ -= burnt;
+    } else if (engineOn_) {
+        burnt = settings_.idleLitersPerHour / 60.0;
+        fuel_ -= burnt;
+    }
     if (!moving_ && stateMinutes_ >= 1 && refuelLeft_ > 0) {
         fuel_ += refuelPerMinute_;
+        added = refuelPerMinute_;
         --refuelLeft_;
     }
     if (!moving_ && stateMinutes_ >= 1 && drainLeft_ > 0) {
         fuel_ -= drainPerMinute_;
+        drained = drainPerMinute_;
         --drainLeft_;
     }
+    if (!moving_ && pumpLeft_ > 0 && stateMinutes_ >= pumpStartAt_) {
+        if (pumpPauseLeft_ > 0 && pumped_ >= pumpPauseAfter_) {
+            --pumpPauseLeft_;  // the nozzle is out
+        } else {
+            const double liters = std::min(pumpRate_, pumpLeft_);
+            pumpLeft_ -= liters;
+            pumped_ += liters;
+            fuel_ += liters;
+            added += liters;
+        }
+    }
+    if (!moving_ && theftLeft_ > 0 && stateMinutes_ >= theftStartAt_) {
+        stolen = std::min(theftRate_, theftLeft_);
+        theftLeft_ -= stolen;
+        fuel_ -= stolen;
+    }
     if (moving_) refuelLeft_ = drainLeft_ = 0;
+    const double unclamped = fuel_;
     fuel_ = std::clamp(fuel_, 0.0, tank);
+
+    // The truth counts what reached the tank: an overflow is fuel that never went in, and an
+    // empty tank gives no more to the thief, the drain or the engine, in that order.
+    if (unclamped > fuel_) added = std::max(0.0, added - (unclamped - fuel_));
+    double missing = std::max(0.0, fuel_ - unclamped);
+    for (double* part : {&stolen, &drained, &burnt}) {
+        const double cut = std::min(*part, missing);
+        *part -= cut;
+        missing -= cut;
+    }
+    segment_->liters += burnt;
+    segment_->end = minute_;
+    flow(refuel_, TruthKind::kRefuel, added);
+    flow(drain_, TruthKind::kDrain, drained);
+    flow(theft_, TruthKind::kDrain, stolen);
+    if (refuelLeft_ <= 0 && pumpLeft_ <= 0) end(refuel_);
+    if (drainLeft_ <= 0) end(drain_);
+    if (theftLeft_ <= 0) end(theft_);
 
     holes_ = boosts_ = brakes_ = turns_ = 0;
     overturn_ = false;
@@ -116,6 +343,10 @@ void VehicleWorld::step(int64_t minute) {
         if (rng_.chance(0.06)) brakes_ = 1;
         if (rng_.chance(0.08)) turns_ = 1;
         overturn_ = rng_.chance(0.0005);
+        segment_->holes += holes_;
+        segment_->boosts += boosts_;
+        segment_->brakes += brakes_;
+        segment_->turns += turns_;
     }
     if (jammerLeft_ > 0)
         --jammerLeft_;
@@ -167,6 +398,7 @@ SensorGenerator::SensorGenerator(const SensorConfig& config, const ModelSpec& mo
     : config_(config),
       model_(model),
       rng_(seed),
+      sloshRng_(MixSeed(seed, kSloshStream)),
       interval_(config.intervalMin > 0 ? config.intervalMin
                                        : DefaultIntervalMinutes(model.behaviour)) {
     for (const auto& a : model_.archives) {
@@ -246,14 +478,20 @@ void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld
     if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) {
         // The older full models count in whole raw steps and say so with bit 7 of the minute.
         const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
+        // The sensor averages over a few seconds, too short to smooth a sloshing tank: each
+        // record catches the wave somewhere else.
+        double liters = w.sensedLiters();
+        if (const double slosh = w.sloshLiters(); slosh > 0) liters += sloshRng_.noise(slosh);
         const double raw =
-            RawForLiters(config_.calibration, w.fuelLiters(), w.settings().tankLiters) +
-            rng_.noise(1.5);
+            RawForLiters(config_.calibration, liters, w.settings().tankLiters) + rng_.noise(1.5);
         const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
         rec.fill(0);
         stampRecord(whole);
         radio::PutU16(&rec[5], static_cast<uint16_t>(value));
-        rec[7] = SignedByte(w.ambient() + 3.0 + rng_.noise(0.5));
+        // The probe sits in the fuel; without a model of the fuel's warmth, a little above the air.
+        const bool thermal = w.settings().thermalLagMinutes > 0;
+        const double temperature = thermal ? w.fuelTemperature() : w.ambient() + 3.0;
+        rec[7] = SignedByte(temperature + rng_.noise(0.5));
         if (b == Behaviour::kFuelFull) {
             rec[8] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 6) : rng_.between(0, 2));
             rec[9] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 5) : rng_.between(0, 1));

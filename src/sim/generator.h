@@ -39,6 +39,27 @@ int64_t MinuteOf(core::DateTime t);
 // The 5-byte record time: minute (bit 7 = the archive's flag), hour, day, month, year − 2000.
 void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out);
 
+// What really happened to a vehicle, as its world keeps it while it goes: the truth a reading's
+// analysis is measured against, never worked out from the records.
+enum class TruthKind : uint8_t { kTrip, kStop, kRefuel, kDrain, kEvents };
+inline constexpr const char* kTruthKindNames[] = {"trip", "stop", "refuel", "drain", "events"};
+
+// One trip, stop, refuelling or drain (a theft or the fast drain of drainChance) of a vehicle. It
+// covers the minutes after `start` up to and including `end`: the level at `start` is the level
+// before it and the level at `end` the level after it, so a trip ends where the next stop starts.
+struct WorldEvent {
+    uint64_t id = 0;  // unique within the vehicle
+    TruthKind kind = TruthKind::kStop;
+    int64_t start = 0;
+    int64_t end = 0;      // while it lasts, the latest minute it covers so far
+    double liters = 0.0;  // burnt by the engine (trip, stop), put in (refuel), taken out (drain)
+    // Trips: the driving events of the trip, as a ride archive counts them.
+    int holes = 0, boosts = 0, brakes = 0, turns = 0;
+};
+
+// Diesel grows by this share of its volume per degree above 15 °C.
+inline constexpr double kDieselExpansionPerDegree = 0.00083;
+
 // One vehicle's day: trips and stops, fuel in the tank, driving events, the weather.
 class VehicleWorld {
   public:
@@ -62,9 +83,31 @@ class VehicleWorld {
     bool overturn() const { return overturn_; }
     bool jammer() const { return jammerLeft_ > 0; }
 
+    // The tank as a level sensor sees it (see VehicleSettings): the volume expanded at the fuel's
+    // temperature and, while standing, tilted by the parking place; and how far the level sloshes
+    // about that now, either way (0 for a still tank).
+    double fuelTemperature() const { return fuelTemperature_; }
+    double sensedLiters() const;
+    double sloshLiters() const;
+
+    // The truth: the events that began and those that ended in the last step, and those that last
+    // (up to this minute).
+    const std::vector<WorldEvent>& begunNow() const { return begun_; }
+    const std::vector<WorldEvent>& endedNow() const { return ended_; }
+    std::vector<WorldEvent> lasting() const;
+
   private:
     void startTrip();
     void startStop();
+    // The night's parking has begun; `untilMorning` minutes are left of the night.
+    void parkForNight(int untilMorning);
+    // A theft of the pending kind, from `startAt` (a minute of the stop) if the fuel allows.
+    bool planTheft(int startAt);
+    void beginSegment(TruthKind kind);
+    void begin(std::optional<WorldEvent>& event, TruthKind kind);
+    void end(std::optional<WorldEvent>& event);
+    // Adds this minute's litres to the event, beginning it with the first.
+    void flow(std::optional<WorldEvent>& event, TruthKind kind, double liters);
 
     VehicleSettings settings_;
     Rng rng_;
@@ -82,6 +125,28 @@ class VehicleWorld {
     int holes_ = 0, boosts_ = 0, brakes_ = 0, turns_ = 0;
     bool overturn_ = false;
     int jammerLeft_ = 0;
+
+    // The physics draw from streams of their own, each only while it is on, so that the records
+    // of a vehicle without them stay as they were.
+    Rng tripRng_, idleRng_, tiltRng_, pumpRng_, theftRng_;
+    bool idleStop_ = false;
+    bool parkedForNight_ = false;
+    double tiltOffset_ = 0.0;
+    double fuelTemperature_ = 15.0;
+    bool fuelTemperatureSet_ = false;
+    // A refuel at the pump: litres still to come, the rate, the stop's minute it starts in, and a
+    // pause after pumpPauseAfter_ litres.
+    double pumpLeft_ = 0.0, pumpRate_ = 0.0, pumped_ = 0.0, pumpPauseAfter_ = 0.0;
+    int pumpStartAt_ = 0, pumpPauseLeft_ = 0;
+    // A theft waiting for a stop that suits its place, and the one under way.
+    std::optional<TheftPlace> pendingTheft_;
+    double theftLeft_ = 0.0, theftRate_ = 0.0;
+    int theftStartAt_ = 0;
+
+    // The truth.
+    uint64_t nextEventId_ = 1;
+    std::optional<WorldEvent> segment_, refuel_, drain_, theft_;
+    std::vector<WorldEvent> begun_, ended_;
 };
 
 // Minutes between periodic records of a model when the fleet does not say.
@@ -122,6 +187,7 @@ class SensorGenerator {
     SensorConfig config_;
     ModelSpec model_;
     Rng rng_;
+    Rng sloshRng_;  // the slosh a record catches, drawn only while the tank sloshes
     int interval_;
     std::vector<std::pair<uint8_t, ArchiveRing>> rings_;
     // Behaviour state.

@@ -11,6 +11,15 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     demo.faults.late = 0.25;
     demo.objects[0].sensors[0].capacity = {{1, 50}};
     demo.device = {5, 40, 0.3, BlockStart::kWritePos, true, {{100101, 0}, {200201, 12}}};
+    // Every physics setting away from its default, on one vehicle.
+    auto& v = demo.objects[1].vehicle;
+    ApplyRoad(v, Road::kRough);
+    v.sloshSettleMinutes = 7;
+    v.shortTripMinutes[1] = 12;
+    v.pumpLitersPerMinute[0] = 25.0;
+    v.theftLitersPerMinute[1] = 9.5;
+    v.theftPlaces[0] = 0.0;
+    v.theftPlaces[2] = 2.5;
     const auto parsed = ParseFleetJson(FleetToJson(demo));
     ASSERT_TRUE(parsed.fleet) << parsed.error;
     EXPECT_EQ(*parsed.fleet, demo);
@@ -54,6 +63,21 @@ TEST(FleetFile, MistakesAreNamed) {
         {R"({"objects": [{"channel": 1}], "device": {"block_start": "oldest"}})", "block_start"},
         {R"({"objects": [{"channel": 1}], "device": {"resets": [{"serial": 9}]}})",
          "no sensor with serial 9"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 15, "serial": 1,
+            "capacity": {"1": 70000}}]}]})",
+         "capacity of archive 1 must be 2 to 65535"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"slosh": 3}}]})", "unknown key \"slosh\""},
+        {R"({"objects": [{"channel": 1, "vehicle": {"tilt_liters": -1}}]})", "tilt_liters"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"theft_chance": 1.5}}]})", "theft_chance"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"pump_lpm": [30, 20]}}]})", "pump_lpm"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"theft_lpm": [0, 5]}}]})", "theft_lpm"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"short_trip_minutes": [0, 5]}}]})",
+         "short_trip_minutes"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"theft_places": {"garage": 1}}}]})",
+         "unknown key \"garage\""},
+        {R"({"objects": [{"channel": 1, "vehicle": {"theft_chance": 0.1,
+            "theft_places": {"night": 0}}}]})",
+         "theft_places must give a theft somewhere"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
@@ -119,6 +143,81 @@ TEST(FleetFile, RecordEveryFromTheCommandLine) {
         if (c.frames == 0) continue;
         EXPECT_EQ(d.recordEveryFrames, c.frames) << c.arg;
         EXPECT_EQ(d.recordEveryCount, c.count) << c.arg;
+    }
+}
+
+TEST(FleetFile, PhysicsFromTheCommandLine) {
+    // The demo's lorry has a 350-litre tank: the road's volumes grow with it.
+    Fleet rough = DemoFleet();
+    PhysicsOptions road;
+    road.road = Road::kRough;
+    ASSERT_EQ(ApplyPhysics(rough, road), "");
+    const auto& lorry = rough.objects[1].vehicle;
+    EXPECT_DOUBLE_EQ(lorry.sloshLiters, 8.0 * 350 / 200);
+    EXPECT_DOUBLE_EQ(lorry.tiltLiters, 4.0 * 350 / 200);
+    EXPECT_DOUBLE_EQ(lorry.theftLiters[1], 60.0 * 350 / 200);
+    EXPECT_EQ(lorry.drainChance, DemoFleet().objects[1].vehicle.drainChance);
+    Fleet calm = DemoFleet();
+    road.road = Road::kCalm;
+    ASSERT_EQ(ApplyPhysics(calm, road), "");
+    for (size_t i = 0; i < calm.objects.size(); ++i) {
+        const auto &c = calm.objects[i].vehicle, &r = rough.objects[i].vehicle;
+        EXPECT_LT(c.sloshLiters, r.sloshLiters / 3);
+        EXPECT_LT(c.sloshSettleMinutes, r.sloshSettleMinutes);
+        EXPECT_LT(c.tiltLiters, r.tiltLiters / 2);
+        EXPECT_EQ(ValidateFleet(calm), "");
+    }
+
+    // Options given override the road, as given, for every vehicle; the places left out of
+    // --theft-places get no thefts.
+    Fleet given = DemoFleet();
+    PhysicsOptions o;
+    o.road = Road::kRough;
+    o.sloshLiters = 3.0;
+    o.pumpLitersPerMinute = "10:15";
+    o.theftPlaces = "night=2,idling";
+    o.tank = TankShape::kLinear;
+    ASSERT_EQ(ApplyPhysics(given, o), "");
+    for (const auto& object : given.objects) {
+        EXPECT_EQ(object.vehicle.sloshLiters, 3.0);
+        EXPECT_EQ(object.vehicle.pumpLitersPerMinute[0], 10.0);
+        EXPECT_EQ(object.vehicle.pumpLitersPerMinute[1], 15.0);
+        EXPECT_EQ(std::vector<double>(std::begin(object.vehicle.theftPlaces),
+                                      std::end(object.vehicle.theftPlaces)),
+                  (std::vector<double>{0, 0, 2, 1}));
+        // Only the fuel sensors get the table, the tank's own.
+        for (const auto& s : object.sensors)
+            EXPECT_EQ(s.calibration.empty(), s.dataCode != 14 && s.dataCode != 15) << s.serial;
+    }
+    EXPECT_EQ(given.objects[1].sensors[0].calibration.back().liter, 350.0);
+
+    struct Case {
+        const char* pump;
+        const char* places;
+        const char* mentions;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"20:50", "arrival", nullptr},
+        {"20", "", "--pump"},
+        {"50:20", "", "--pump"},
+        {"20:50x", "", "--pump"},
+        {"", "arrival=1,garage=1", "--theft-places"},
+        {"", "night=-1", "--theft-places"},
+        {"", "night=", "--theft-places"},
+        {"", "night,,middle", "--theft-places"},
+    };
+    for (const auto& c : cases) {
+        Fleet f = DemoFleet();
+        PhysicsOptions bad;
+        bad.pumpLitersPerMinute = c.pump;
+        bad.theftPlaces = c.places;
+        const auto error = ApplyPhysics(f, bad);
+        if (!c.mentions) {
+            EXPECT_EQ(error, "") << c.pump << " " << c.places;
+        } else {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+            EXPECT_EQ(f, DemoFleet()) << "a refused option changed the fleet";
+        }
     }
 }
 

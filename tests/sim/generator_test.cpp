@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/catalogue.h"
+#include "core/digest.h"
 #include "sim/generator.h"
 #include "sim/sim_fixture.h"
 
@@ -35,6 +37,40 @@ TEST(Generator, SameSeedSameRecordsHoweverTimeAdvances) {
 
     fleet.seed = 2;
     EXPECT_NE(a, AllRecords(Reader(fleet, end), fleet));
+}
+
+TEST(Generator, FleetsWithoutTheTankPhysicsKeepTheirRecords) {
+    // Digests of every record of every archive, in fleet order, as the generator wrote them
+    // before the tank physics came: demos, fixtures and the digests of other tests rely on them.
+    auto digest = [](const Fleet& f, core::DateTime end) {
+        std::string bytes;
+        for (const auto& record : AllRecords(Reader(f, end), f))
+            bytes.append(record.begin(), record.end());
+        return core::Md5Hex(bytes);
+    };
+    struct Case {
+        uint64_t seed;
+        const char* md5;
+    };
+    for (const auto& c :
+         {Case{1, "163cb66fc936fd06d7646b1fd20177df"}, Case{2, "a31e5d06b80bf81e0a95f053884805f3"},
+          Case{3, "cc2a841ba8a36631c9867a5eb574fe44"}}) {
+        Fleet demo = DemoFleet();
+        demo.seed = c.seed;
+        demo.start = At(1, 0);
+        EXPECT_EQ(digest(demo, At(6, 0)), c.md5) << "the demo fleet, seed " << c.seed;
+    }
+    // One sensor of every data code on one vehicle.
+    Fleet every;
+    every.seed = 5;
+    every.start = At(1, 0);
+    ObjectConfig o;
+    uint32_t serial = 1000;
+    for (const uint8_t code : core::AllCodes())
+        if (FindModel(code)) o.sensors.push_back(tv::test::SimSensor(code, ++serial, 0));
+    every.objects = {o};
+    ASSERT_EQ(o.sensors.size(), 33u);
+    EXPECT_EQ(digest(every, At(4, 0)), "4023e89eca605b90cca1f687fd6f6ea7") << "every data code";
 }
 
 TEST(Generator, VehiclesDriveStandRefuelAndGetDrained) {
