@@ -3,17 +3,18 @@
 // builds the report of each vehicle over that month under both fuel rules, and sets what the
 // reports list against the truth the simulator wrote (its --truth file):
 //
-//   accuracy [--vehicles N] [--days D] [--seed S] [--road calm|rough]... [--keep DIR]
+//   accuracy [--vehicles N] [--days D] [--seed S] [--road calm|rough]... [--keep DIR] [-v]
 //
 // N vehicles (16 at most, one per radio channel; default 16) with a fuel sensor of code 15 each,
 // D days (30), seed S (1). Without --road both modes run. --keep leaves the program folders, the
-// fleet and the truth files in DIR instead of a temporary folder. Figures go to standard output;
+// fleet and the truth files in DIR instead of a temporary folder; -v lists every event missed or
+// listed falsely. Figures go to standard output;
 // docs/accuracy.md holds those of record.
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -44,6 +45,7 @@ struct Options {
     uint64_t seed = 1;
     std::vector<std::string> roads;
     fs::path keep;
+    bool verbose = false;
 };
 
 [[noreturn]] void Die(const std::string& message) {
@@ -102,15 +104,14 @@ json MakeFleet(const Options& o) {
     json objects = json::array();
     for (int v = 0; v < o.vehicles; ++v) {
         const double tank = tanks[v % 4];
-        json sensor = {{"data_code", 15},
-                       {"serial", 700101 + v},
-                       {"password", 1234},
-                       {"name", "Бак"},
-                       {"interval_min", 2},
-                       {"capacity", {{"1", 32000}, {"2", 32000}, {"3", 2000}}}};
-        sensor["calibration"] = v % 2 == 0 ? json::array({{{"raw", 0}, {"liter", 0.0}},
-                                                          {{"raw", 4095}, {"liter", tank}}})
-                                           : Cylinder(tank);
+        json sensor = {
+            {"data_code", 15},   {"serial", 700101 + v},
+            {"password", 1234},  {"name", "Бак"},
+            {"interval_min", 2}, {"capacity", {{"1", 32000}, {"2", 32000}, {"3", 2000}}}};
+        sensor["calibration"] =
+            v % 2 == 0
+                ? json::array({{{"raw", 0}, {"liter", 0.0}}, {{"raw", 4095}, {"liter", tank}}})
+                : Cylinder(tank);
         objects.push_back({{"name", "Машина " + std::to_string(v + 1)},
                            {"channel", v + 1},
                            {"vehicle",
@@ -126,9 +127,9 @@ json MakeFleet(const Options& o) {
 void SetRules(const fs::path& home, int objects, bool classic, const fs::path& work) {
     for (int id = 1; id <= objects; ++id) {
         const fs::path shown = work / "shown.json";
-        if (Wait(Start({TANKVIEW_CLI, "--home", home, "object", "show", std::to_string(id),
-                        "--json"},
-                       shown)) != 0)
+        if (Wait(Start(
+                {TANKVIEW_CLI, "--home", home, "object", "show", std::to_string(id), "--json"},
+                shown)) != 0)
             Die("object show failed: " + ReadText(shown));
         json doc = json::parse(ReadText(shown));
         if (classic)
@@ -138,15 +139,16 @@ void SetRules(const fs::path& home, int objects, bool classic, const fs::path& w
         const fs::path file = work / "object.json";
         std::ofstream(file) << doc.dump();
         const fs::path out = work / "edit.txt";
-        if (Wait(Start({TANKVIEW_CLI, "--home", home, "--yes", "object", "edit",
-                        std::to_string(id), file},
-                       out)) != 0)
+        if (Wait(Start(
+                {TANKVIEW_CLI, "--home", home, "--yes", "object", "edit", std::to_string(id), file},
+                out)) != 0)
             Die("object edit failed: " + ReadText(out));
     }
 }
 
-test::Score ScoreFleet(const fs::path& home, const std::vector<test::TruthLine>& truth, int objects,
-                       core::DateTime from, core::DateTime to) {
+test::Score ScoreFleet(const Options& o, const fs::path& home,
+                       const std::vector<test::TruthLine>& truth, int objects, core::DateTime from,
+                       core::DateTime to) {
     test::Score score;
     report::ObjectReport r;
     for (int id = 1; id <= objects; ++id) {
@@ -160,14 +162,19 @@ test::Score ScoreFleet(const fs::path& home, const std::vector<test::TruthLine>&
         std::vector<test::TruthLine> own;
         for (const auto& t : truth)
             if (t.serial == serial && t.start >= from && t.end <= to) own.push_back(t);
+        score.notes.clear();
         test::AddVehicle(own, test::FindingsOf(r.tabs, "Бак"), to - from, score);
+        if (o.verbose)
+            for (const auto& note : score.notes)
+                std::fprintf(stderr, "  vehicle %d: %s\n", id, note.c_str());
     }
     return score;
 }
 
 void Print(const char* road, const char* rules, const test::Score& s) {
     std::printf(
-        "| %s | %s | %.1f %% (%zu of %zu) | %.2f | %.1f %% | %.1f %% (%zu of %zu) | %.2f | %+.1f %% "
+        "| %s | %s | %.1f %% (%zu of %zu) | %.2f | %.1f %% | %.1f %% (%zu of %zu) | %.2f | %+.1f "
+        "%% "
         "(worst %.1f %%) | %+.2f %% (worst %.2f %%) |\n",
         road, rules, 100 * s.drainShare(), s.bigDrainsFound, s.bigDrains, s.falseDrainsPerMonth(),
         100 * s.medianVolumeError(), 100 * s.refuelShare(), s.refuelsFound, s.refuels,
@@ -196,18 +203,19 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
             Die("object add failed: " + ReadText(dir / "add.txt"));
 
     const auto began = std::chrono::steady_clock::now();
-    const pid_t sim = Start({TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--truth",
-                             truthFile, "--link", link},
-                            dir / "sim.txt");
+    const pid_t sim = Start(
+        {TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--truth", truthFile, "--link", link},
+        dir / "sim.txt");
     for (int i = 0; i < 600 && !fs::exists(link); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!fs::exists(link)) Die("the simulator did not start: " + ReadText(dir / "sim.txt"));
-    const int read = Wait(Start({TANKVIEW_CLI, "--home", home, "read", "--all", "--port", link},
-                                dir / "read.txt"));
+    const int read = Wait(
+        Start({TANKVIEW_CLI, "--home", home, "read", "--all", "--port", link}, dir / "read.txt"));
     kill(sim, SIGTERM);
     Wait(sim);
-    if (read != 0) Die("the reading ended with " + std::to_string(read) + ", see " +
-                       (dir / "read.txt").string());
+    if (read != 0)
+        Die("the reading ended with " + std::to_string(read) + ", see " +
+            (dir / "read.txt").string());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const std::vector<test::TruthLine> truth = test::ReadTruth(truthFile);
@@ -221,9 +229,9 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
                  seconds);
 
     SetRules(home, o.vehicles, false, dir);
-    Print(road.c_str(), "tank", ScoreFleet(home, truth, o.vehicles, from, to));
+    Print(road.c_str(), "tank", ScoreFleet(o, home, truth, o.vehicles, from, to));
     SetRules(home, o.vehicles, true, dir);
-    Print(road.c_str(), "classic", ScoreFleet(home, truth, o.vehicles, from, to));
+    Print(road.c_str(), "classic", ScoreFleet(o, home, truth, o.vehicles, from, to));
 }
 
 }  // namespace
@@ -246,14 +254,16 @@ int main(int argc, char** argv) {
             o.roads.push_back(value());
         else if (a == "--keep")
             o.keep = value();
+        else if (a == "-v")
+            o.verbose = true;
         else
             Die("unknown option " + a);
     }
     if (o.vehicles < 1 || o.vehicles > 16) Die("--vehicles is 1 to 16");
     if (o.roads.empty()) o.roads = {"calm", "rough"};
-    const fs::path root =
-        o.keep.empty() ? fs::temp_directory_path() / ("tankview-accuracy-" + std::to_string(getpid()))
-                       : o.keep;
+    const fs::path root = o.keep.empty() ? fs::temp_directory_path() /
+                                               ("tankview-accuracy-" + std::to_string(getpid()))
+                                         : o.keep;
     std::printf(
         "%d vehicles × %.0f days, seed %llu\n\n"
         "| road | rules | drains ≥ 20 l found | false drains per vehicle-month | median volume "

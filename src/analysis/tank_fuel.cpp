@@ -23,7 +23,9 @@ constexpr double kPauseMinutes = 10.0;
 // A step of the running median smaller than this is level noise however short it took.
 constexpr double kNoiseLitres = 0.5;
 // How much of a trip's end its arrival level is fitted from.
-constexpr double kArrivalFitMinutes = 30.0;
+constexpr double kArrivalFitMinutes = 40.0;
+// How many standard errors of the arrival level an event measured from it must exceed.
+constexpr double kArrivalSignificance = 3.0;
 // The longest stretch of samples the use curve averages into one point.
 constexpr double kChunkMinutes = 20.0;
 // More than any engine burns: a faster fall at the ends of a series is sloshing, not use.
@@ -62,36 +64,77 @@ size_t OwnEnd(const std::vector<Stretch>& stretches, size_t k) {
     return k + 1 < stretches.size() ? s.last : s.last + 1;  // one past the last own sample
 }
 
-// The level a trip arrived with: a straight line fitted to its last half hour of levels (which
-// slosh about its slow fall), read at its last sample.
-std::optional<std::pair<DateTime, double>> ArrivalLevel(std::span<const float> levels,
-                                                        std::span<const DateTime> times,
-                                                        size_t first, size_t end) {
-    size_t lastValid = end;
-    for (size_t i = end; i-- > first;)
-        if (HasLevel(levels[i])) {
-            lastValid = i;
-            break;
-        }
-    if (lastValid == end) return std::nullopt;
-    const DateTime tEnd = times[lastValid];
-    double sw = 0, st = 0, sl = 0, stt = 0, stl = 0;
-    for (size_t i = lastValid + 1; i-- > first;) {
-        const double dtMinutes = (times[i] - tEnd) * kMinutesPerDay;  // <= 0
-        if (dtMinutes < -kArrivalFitMinutes) break;
-        if (!HasLevel(levels[i])) continue;
-        sw += 1;
-        st += dtMinutes;
-        sl += levels[i];
-        stt += dtMinutes * dtMinutes;
-        stl += dtMinutes * levels[i];
+// The level at one edge of a trip: a straight line fitted to its last (or first) minutes of
+// levels, which slosh about the trip's slow fall, read at the edge's sample, with the standard
+// error of that reading: on a rough road with a large tank it is litres.
+struct EdgeLevel {
+    DateTime time = 0;
+    double level = 0;
+    double error = 0;
+};
+
+std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
+                                       std::span<const DateTime> times, size_t first, size_t end,
+                                       bool atEnd) {
+    std::optional<size_t> edge;
+    for (size_t k = 0; k < end - first && !edge; ++k) {
+        const size_t i = atEnd ? end - 1 - k : first + k;
+        if (HasLevel(levels[i])) edge = i;
     }
-    const double mean = sl / sw;
-    const double var = stt - st * st / sw;
-    if (sw < 3 || var <= 1e-9) return std::make_pair(tEnd, mean);
-    const double slope = (stl - st * sl / sw) / var;
-    // The line at dt = 0: mean + slope × (0 − mean time).
-    return std::make_pair(tEnd, mean - slope * (st / sw));
+    if (!edge) return std::nullopt;
+    const DateTime tEdge = times[*edge];
+    double n = 0, st = 0, sl = 0, stt = 0, stl = 0, sll = 0;
+    for (size_t k = 0; k < end - first; ++k) {
+        const size_t i = atEnd ? end - 1 - k : first + k;
+        const double dt = (times[i] - tEdge) * kMinutesPerDay;
+        if (std::abs(dt) > kArrivalFitMinutes) break;
+        if (!HasLevel(levels[i])) continue;
+        n += 1;
+        st += dt;
+        sl += levels[i];
+        stt += dt * dt;
+        stl += dt * levels[i];
+        sll += static_cast<double>(levels[i]) * levels[i];
+    }
+    const double meanT = st / n, meanL = sl / n;
+    const double vt = stt - st * meanT;  // Σ(t − mean)²
+    const double vl = sll - sl * meanL;  // Σ(l − mean)²
+    if (n < 4 || vt <= 1e-9) {
+        // Too few to fit a line: their mean, as uncertain as their spread.
+        return EdgeLevel{tEdge, meanL, n > 1 ? std::sqrt(std::max(0.0, vl) / (n - 1)) : 0.0};
+    }
+    const double slope = (stl - st * meanL) / vt;
+    const double residual = std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2);
+    // The line at dt = 0, and how far that may be off.
+    return EdgeLevel{tEdge, meanL - slope * meanT,
+                     std::sqrt(residual * (1.0 / n + meanT * meanT / vt))};
+}
+
+// The median of a stop's levels over its first kSettleMinutes once the sloshing of the trip has
+// settled (from its third own sample on); nullopt for a stop too short for that.
+std::optional<double> FirstSettledLevel(std::span<const float> levels,
+                                        std::span<const DateTime> times, size_t first, size_t end) {
+    std::vector<double> v;
+    DateTime start = 0;
+    size_t seen = 0;
+    for (size_t i = first; i < end; ++i) {
+        if (!HasLevel(levels[i]) || ++seen <= 2) continue;
+        if (start == 0) start = times[i];
+        if ((times[i] - start) * kMinutesPerDay > kSettleMinutes) break;
+        v.push_back(levels[i]);
+    }
+    if (v.empty()) return std::nullopt;
+    return Median(v);
+}
+
+// The spread of a sample that a few outliers (the stops where something did happen) do not move:
+// the median absolute deviation, scaled to a normal distribution's standard deviation. 0 for
+// fewer than five values, too few to tell.
+double RobustSpread(std::vector<double> v) {
+    if (v.size() < 5) return 0.0;
+    const double m = Median(v);
+    for (double& x : v) x = std::abs(x - m);
+    return 1.4826 * Median(v);
 }
 
 // One stop's own valid samples, as the event search sees them: the running median of the level,
@@ -100,17 +143,23 @@ struct StopSamples {
     std::vector<size_t> index;   // sample index; kArrival for the arrival point
     std::vector<DateTime> time;  // of each point
     std::vector<double> median;  // running median of the level at each point
+    // The arrival level measured on the levels that volumes are taken from, and its standard
+    // error.
+    double arrivalLevel = 0;
+    double arrivalError = 0;
 };
 constexpr size_t kArrival = static_cast<size_t>(-1);
 
 StopSamples CollectStop(std::span<const float> levels, std::span<const DateTime> times,
-                        size_t first, size_t end,
-                        const std::optional<std::pair<DateTime, double>>& arrival) {
+                        size_t first, size_t end, const std::optional<EdgeLevel>& arrival,
+                        const std::optional<EdgeLevel>& measuredArrival) {
     StopSamples s;
-    if (arrival) {
+    if (arrival && measuredArrival) {
         s.index.push_back(kArrival);
-        s.time.push_back(arrival->first);
-        s.median.push_back(arrival->second);
+        s.time.push_back(arrival->time);
+        s.median.push_back(arrival->level);
+        s.arrivalLevel = measuredArrival->level;
+        s.arrivalError = measuredArrival->error;
     }
     const size_t skip = s.index.size();
     for (size_t i = first; i < end; ++i) {
@@ -170,7 +219,7 @@ double SettledLevel(const StopSamples& s, std::span<const float> levels, size_t 
     const DateTime t0 = s.time[edge];
     for (size_t q = edge;; before ? --q : ++q) {
         if (std::abs(s.time[q] - t0) * kMinutesPerDay > kSettleMinutes) break;
-        v.push_back(s.index[q] == kArrival ? s.median[q] : levels[s.index[q]]);
+        v.push_back(s.index[q] == kArrival ? s.arrivalLevel : levels[s.index[q]]);
         if (q == limit) break;
     }
     return Median(v);
@@ -185,10 +234,15 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         const size_t highLimit = r + 1 < runs.size() ? runs[r + 1].from : s.time.size() - 1;
         // The arrival point stands for the level before the stop: it is the settled level there.
         const double before = s.index[run.from] == kArrival
-                                  ? s.median[run.from]
+                                  ? s.arrivalLevel
                                   : SettledLevel(s, levels, run.from, lowLimit, true);
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
         const double volume = run.rising ? after - before : before - after;
+        // An event measured from the arrival level must stand out of that level's uncertainty:
+        // a trip that sloshed hard arrives with a level known to some litres only, and the
+        // parking place's tilt comes on top of it.
+        if (s.index[run.from] == kArrival && volume <= kArrivalSignificance * s.arrivalError)
+            continue;
         const FuelEvent e{s.time[run.from], s.time[run.to], volume};
         if (run.rising && volume > settings.up)
             out.refuels.push_back(e);
@@ -337,20 +391,41 @@ double TankFuel::drained() const {
 }
 
 TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> times,
-                     std::span<const uint8_t> movement, const FuelSettings& settings) {
+                     std::span<const uint8_t> movement, const FuelSettings& settings,
+                     std::span<const float> measured) {
     TankFuel out;
     const size_t n = std::min(levels.size(), times.size());
+    if (measured.size() < n) measured = levels;
     const std::vector<Stretch> stretches = CoveringStretches(movement, times, n);
+
+    // The level each trip arrived with, and how far it lies from the level its stop settled at
+    // first. At most stops nothing happened on arrival, so the spread of these steps is the
+    // vehicle's own arrival noise: the parking places' tilt, the sloshing, the fit.
+    std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
+    std::vector<double> steps;
+    for (size_t k = 1; k < stretches.size(); ++k) {
+        if (stretches[k].moving || !stretches[k - 1].moving) continue;
+        arrivals[k] =
+            TripEdgeLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1), true);
+        const auto first =
+            FirstSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
+        if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
+    }
+    const double arrivalNoise = RobustSpread(steps);
+
     for (size_t k = 0; k < stretches.size(); ++k) {
         if (stretches[k].moving) continue;
-        std::optional<std::pair<DateTime, double>> arrival;
-        if (k > 0 && stretches[k - 1].moving)
-            arrival = ArrivalLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
-        const StopSamples s =
-            CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k), arrival);
-        if (s.time.size() >= 2) FindStopEvents(s, levels, settings, out);
+        std::optional<EdgeLevel> arrival, measuredArrival = arrivals[k];
+        if (measuredArrival) {
+            measuredArrival->error = std::max(measuredArrival->error, arrivalNoise);
+            arrival = TripEdgeLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1),
+                                    true);
+        }
+        const StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
+                                          arrival, measuredArrival);
+        if (s.time.size() >= 2) FindStopEvents(s, measured, settings, out);
     }
-    FitUseCurve(levels, times, stretches, out);
+    FitUseCurve(measured, times, stretches, out);
     return out;
 }
 

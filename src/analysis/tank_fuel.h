@@ -43,7 +43,13 @@ struct TankFuel {
 // (medians over some minutes), so that a theft right after a long trip is measured from the level
 // the trip arrived with, not from where the trip's slow fall began. A drain must lose more than
 // `down` litres, a refuelling add more than `up`.
+//
+// `levels` is the clean series the events are looked for in (smoothed as the chart shows it);
+// `measured`, when given, the same levels before the smoothing, from which the volumes and the
+// fuel used are measured: the smoothing's kernel blends the levels before an event into those
+// after it.
 TankFuel AnalyseTank(std::span<const float> levels, std::span<const core::DateTime> times,
-                     std::span<const uint8_t> movement, const FuelSettings& settings);
+                     std::span<const uint8_t> movement, const FuelSettings& settings,
+                     std::span<const float> measured = {});
 
 }  // namespace tv::analysis

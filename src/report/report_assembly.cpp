@@ -111,12 +111,23 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
     return 0;
 }
 
-// Also without levels: a temperature shown alone is median-filtered all the same.
-void CleanFuelLevels(SensorSeries& s, const FuelSettings& settings) {
-    if (!core::IsFuelCode(s.code) || s.size() == 0) return;
-    if (const auto litres =
-            CleanFuelSeries(s.levels, s.temperatures, s.times, settings, s.calibration))
+// Also without levels: a temperature shown alone is median-filtered all the same. Under the tank
+// rules a fuel sensor whose fuel or route report is shown is analysed here, while its levels
+// before the smoothing are at hand to measure from.
+std::optional<TankFuel> CleanFuelLevels(SensorSeries& s, const SensorCodes& codes,
+                                        const FuelSettings& settings) {
+    if (!core::IsFuelCode(s.code) || s.size() == 0) return std::nullopt;
+    const bool rides = core::TableCount(s.code) > 1;
+    const bool analysed =
+        settings.rules == FuelEventRules::kTank && !s.levels.empty() &&
+        (Has(codes.reports, kFuelReport) || (rides && Has(codes.reports, kRouteReport)));
+    std::vector<float> unsmoothed;
+    if (const auto litres = CleanFuelSeries(s.levels, s.temperatures, s.times, settings,
+                                            s.calibration, analysed ? &unsmoothed : nullptr))
         s.maxima.level = *litres;
+    if (!analysed) return std::nullopt;
+    return AnalyseTank(s.levels, s.times, rides ? s.movement : std::span<const uint8_t>{}, settings,
+                       unsmoothed);
 }
 
 std::vector<MemberSeries> MembersOf(const std::vector<SensorSeries>& series) {
@@ -132,11 +143,12 @@ class ReportWriter {
     ReportWriter(ReportTabs& tabs, const ObjectThresholds& thresholds, const ReportPeriod& period)
         : tabs_(tabs), thresholds_(thresholds), period_(period) {}
 
-    void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name) {
+    void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name,
+                const std::optional<TankFuel>& tank) {
         const std::vector<int>& reports = codes.reports;
         switch (core::KindOf(s.code)) {
             case SensorKind::kFuelLevel:
-                return fuel(s, reports, name);
+                return fuel(s, reports, name, tank);
             case SensorKind::kDrivingQuality:
                 if (Has(reports, kRouteReport))
                     trips(s, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
@@ -184,24 +196,22 @@ class ReportWriter {
         return tabs_.table(tab);
     }
 
-    void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name) {
+    void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name,
+              const std::optional<TankFuel>& tank) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
         const bool rides = core::TableCount(s.code) > 1;
         const bool route = rides && Has(reports, kRouteReport);
         const bool fuelReport = Has(reports, kFuelReport);
-        if (thresholds_.fuel.rules == FuelEventRules::kClassic) {
+        if (tank) {
+            // One finding for both reports, so that the trips and stops share the consumption.
+            if (route) trips(s, s.levels, T::kTrips, T::kStops, &*tank);
+            if (fuelReport)
+                WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)},
+                                 name, *tank, s.times);
+        } else {
             double tripFuel = 0.0;
             if (route) tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
             if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel);
-        } else if (route || fuelReport) {
-            // One finding for both reports, so that the trips and stops share the consumption.
-            const TankFuel tank =
-                AnalyseTank(s.levels, s.times, rides ? s.movement : std::span<const uint8_t>{},
-                            thresholds_.fuel);
-            if (route) trips(s, s.levels, T::kTrips, T::kStops, &tank);
-            if (fuelReport)
-                WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)},
-                                 name, tank, s.times);
         }
         if (rides && Has(reports, kDrivingReport)) driving(s);
     }
@@ -263,6 +273,7 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     // as the chart does.
     const auto loaded = std::make_shared<std::vector<SensorSeries>>(report.sensors.size());
     std::vector<SensorSeries>& series = *loaded;
+    std::vector<std::optional<TankFuel>> tanks(series.size());
     for (size_t s = 0; s < report.sensors.size(); ++s) {
         const int rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
                                   config.thresholds, series[s]);
@@ -270,7 +281,7 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
             report.tabs.activate(std::nullopt);
             return rc;
         }
-        CleanFuelLevels(series[s], config.thresholds.fuel);
+        tanks[s] = CleanFuelLevels(series[s], config.codes[s], config.thresholds.fuel);
     }
 
     const std::vector<MemberSeries> members = MembersOf(series);
@@ -282,7 +293,8 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
 
     ReportWriter writer(report.tabs, config.thresholds, request.period);
     for (size_t s = 0; s < series.size(); ++s)
-        if (series[s].size() > 0) writer.sensor(series[s], config.codes[s], report.sensors[s].name);
+        if (series[s].size() > 0)
+            writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s]);
     for (const VirtualParameter& p : config.virtuals)
         if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members);
 

@@ -114,24 +114,25 @@ inline bool Overlap(const Listed& l, const TruthLine& t) {
 // Counts over a fleet.
 struct Score {
     size_t vehicles = 0;
-    double months = 0;              // vehicle-months of the reports
-    size_t bigDrains = 0;           // true drains of 20 l or more
+    double months = 0;     // vehicle-months of the reports
+    size_t bigDrains = 0;  // true drains of 20 l or more
     size_t bigDrainsFound = 0;
-    size_t falseDrains = 0;         // listed drains that match no true one
+    size_t falseDrains = 0;            // listed drains that match no true one
     std::vector<double> volumeErrors;  // |listed − true| / true of the big drains found
     size_t refuels = 0, refuelsFound = 0, falseRefuels = 0;
-    double burnt = 0, consumption = 0;     // true fuel burnt; "Без учета сливов"
-    double worstConsumption = 0;           // the largest error of one vehicle, as a share
+    double burnt = 0, consumption = 0;  // true fuel burnt; "Без учета сливов"
+    double worstConsumption = 0;        // the largest error of one vehicle, as a share
     uint64_t trueEvents = 0, listedEvents = 0;
     double worstEvents = 0;
+    // What was missed or listed falsely, one line each, for a closer look.
+    std::vector<std::string> notes;
 
     double drainShare() const { return bigDrains ? double(bigDrainsFound) / bigDrains : 1.0; }
     double falseDrainsPerMonth() const { return months > 0 ? falseDrains / months : 0.0; }
     double medianVolumeError() const {
         if (volumeErrors.empty()) return 0.0;
         std::vector<double> v = volumeErrors;
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2),
-                         v.end());
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
         return v[v.size() / 2];
     }
     double refuelShare() const { return refuels ? double(refuelsFound) / refuels : 1.0; }
@@ -160,11 +161,19 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
         auto& used = drain ? drainUsed : refuelUsed;
         std::optional<size_t> match;
         for (size_t i = 0; i < list.size(); ++i)
-            if (Overlap(list[i], t) &&
-                (!match || std::abs(list[i].litres - t.litres) <
-                               std::abs(list[*match].litres - t.litres)))
+            if (Overlap(list[i], t) && (!match || std::abs(list[i].litres - t.litres) <
+                                                      std::abs(list[*match].litres - t.litres)))
                 match = i;
         if (match) used[*match] = true;
+        if (match && std::abs(list[*match].litres - t.litres) > 0.03 * t.litres)
+            s.notes.push_back("off " + t.kind + " " + core::FormatDateTime(t.start) + " – " +
+                              core::FormatDateTime(t.end) + " " + std::to_string(t.litres) +
+                              " l, listed " + core::FormatDateTime(list[*match].start) + " – " +
+                              core::FormatDateTime(list[*match].end) + " " +
+                              std::to_string(list[*match].litres) + " l");
+        if (!match)
+            s.notes.push_back("missed " + t.kind + " " + core::FormatDateTime(t.start) + " – " +
+                              core::FormatDateTime(t.end) + " " + std::to_string(t.litres) + " l");
         if (drain && t.litres >= 20) {
             ++s.bigDrains;
             if (match) {
@@ -176,8 +185,32 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
             if (match) ++s.refuelsFound;
         }
     }
+    for (size_t i = 0; i < found.drains.size(); ++i)
+        if (!drainUsed[i])
+            s.notes.push_back("false drain " + core::FormatDateTime(found.drains[i].start) + " – " +
+                              core::FormatDateTime(found.drains[i].end) + " " +
+                              std::to_string(found.drains[i].litres) + " l");
+    for (size_t i = 0; i < found.refuels.size(); ++i)
+        if (!refuelUsed[i])
+            s.notes.push_back("false refuelling " + core::FormatDateTime(found.refuels[i].start) +
+                              " – " + core::FormatDateTime(found.refuels[i].end) + " " +
+                              std::to_string(found.refuels[i].litres) + " l");
     s.falseDrains += static_cast<size_t>(std::count(drainUsed.begin(), drainUsed.end(), false));
     s.falseRefuels += static_cast<size_t>(std::count(refuelUsed.begin(), refuelUsed.end(), false));
+    double refuelled = 0, drained = 0, listedRefuels = 0, listedDrains = 0;
+    for (const TruthLine& t : truth)
+        (t.kind == "refuel" ? refuelled : t.kind == "drain" ? drained : burnt) += 0;
+    for (const TruthLine& t : truth) {
+        if (t.kind == "refuel") refuelled += t.litres;
+        if (t.kind == "drain") drained += t.litres;
+    }
+    for (const Listed& l : found.refuels) listedRefuels += l.litres;
+    for (const Listed& l : found.drains) listedDrains += l.litres;
+    s.notes.push_back("burnt " + std::to_string(burnt) + " l, listed " +
+                      std::to_string(found.withoutDrains) + " l; refuelled " +
+                      std::to_string(refuelled) + " l, listed " + std::to_string(listedRefuels) +
+                      " l; drained " + std::to_string(drained) + " l, listed " +
+                      std::to_string(listedDrains) + " l");
     s.burnt += burnt;
     s.consumption += found.withoutDrains;
     if (burnt > 0)
