@@ -4,12 +4,13 @@
 // reports list against the truth the simulator wrote (its --truth file):
 //
 //   accuracy [--vehicles N] [--days D] [--seed S] [--road calm|rough]... [--keep DIR] [-v]
+//   [--again]
 //
 // N vehicles (16 at most, one per radio channel; default 16) with a fuel sensor of code 15 each,
 // D days (30), seed S (1). Without --road both modes run. --keep leaves the program folders, the
 // fleet and the truth files in DIR instead of a temporary folder; -v lists every event missed or
-// listed falsely. Figures go to standard output;
-// docs/accuracy.md holds those of record.
+// listed falsely; --again scores the folders that --keep left once more, without a new month.
+// Figures go to standard output; docs/accuracy.md holds those of record.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,6 +47,7 @@ struct Options {
     std::vector<std::string> roads;
     fs::path keep;
     bool verbose = false;
+    bool again = false;  // score the folders kept before once more, without a new month
 };
 
 [[noreturn]] void Die(const std::string& message) {
@@ -183,7 +185,23 @@ void Print(const char* road, const char* rules, const test::Score& s) {
     std::fflush(stdout);
 }
 
+void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
+    const std::vector<test::TruthLine> truth = test::ReadTruth(dir / "truth.jsonl");
+    if (truth.empty()) Die("the simulator wrote no truth");
+    core::DateTime from = truth.front().start, to = truth.front().end;
+    for (const auto& t : truth) {
+        from = std::min(from, t.start);
+        to = std::max(to, t.end);
+    }
+    const fs::path home = dir / "home";
+    SetRules(home, o.vehicles, false, dir);
+    Print(road.c_str(), "tank", ScoreFleet(o, home, truth, o.vehicles, from, to));
+    SetRules(home, o.vehicles, true, dir);
+    Print(road.c_str(), "classic", ScoreFleet(o, home, truth, o.vehicles, from, to));
+}
+
 void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
+    if (o.again) return ScoreRoad(o, road, dir);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path fleetFile = dir / "fleet.json", truthFile = dir / "truth.jsonl",
@@ -218,20 +236,8 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
             (dir / "read.txt").string());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const std::vector<test::TruthLine> truth = test::ReadTruth(truthFile);
-    if (truth.empty()) Die("the simulator wrote no truth");
-    core::DateTime from = truth.front().start, to = truth.front().end;
-    for (const auto& t : truth) {
-        from = std::min(from, t.start);
-        to = std::max(to, t.end);
-    }
-    std::fprintf(stderr, "%s: %zu truth lines, read in %.0f s\n", road.c_str(), truth.size(),
-                 seconds);
-
-    SetRules(home, o.vehicles, false, dir);
-    Print(road.c_str(), "tank", ScoreFleet(o, home, truth, o.vehicles, from, to));
-    SetRules(home, o.vehicles, true, dir);
-    Print(road.c_str(), "classic", ScoreFleet(o, home, truth, o.vehicles, from, to));
+    std::fprintf(stderr, "%s: read in %.0f s\n", road.c_str(), seconds);
+    ScoreRoad(o, road, dir);
 }
 
 }  // namespace
@@ -256,10 +262,13 @@ int main(int argc, char** argv) {
             o.keep = value();
         else if (a == "-v")
             o.verbose = true;
+        else if (a == "--again")
+            o.again = true;
         else
             Die("unknown option " + a);
     }
     if (o.vehicles < 1 || o.vehicles > 16) Die("--vehicles is 1 to 16");
+    if (o.again && o.keep.empty()) Die("--again needs --keep");
     if (o.roads.empty()) o.roads = {"calm", "rough"};
     const fs::path root = o.keep.empty() ? fs::temp_directory_path() /
                                                ("tankview-accuracy-" + std::to_string(getpid()))

@@ -22,8 +22,9 @@ constexpr double kSettleMinutes = 12.0;
 constexpr double kPauseMinutes = 10.0;
 // A step of the running median smaller than this is level noise however short it took.
 constexpr double kNoiseLitres = 0.5;
-// How much of a trip's end its arrival level is fitted from.
-constexpr double kArrivalFitMinutes = 40.0;
+// How much of a trip's end (or start) its arrival (or departure) level is fitted from: the more,
+// the less the sloshing weighs, as long as the fall stays about straight.
+constexpr double kArrivalFitMinutes = 90.0;
 // How many standard errors of the arrival level an event measured from it must exceed.
 constexpr double kArrivalSignificance = 3.0;
 // The longest stretch of samples the use curve averages into one point.
