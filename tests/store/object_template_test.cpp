@@ -9,7 +9,7 @@ namespace {
 
 TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     test::TempDir dir;
-    const DraftThresholds t{"20", "30", "60", "12", "3"};
+    const DraftThresholds t{"20", "30", "60", "12", "3", ""};
     const auto file = TemplateFolder(DataPaths{dir.path()}) / TemplateFileName("Автобус");
     ASSERT_TRUE(SaveThresholdTemplate(file, t));
     EXPECT_EQ(file.filename().string(), "Шаблон настроек для Автобус.aft");
@@ -18,7 +18,7 @@ TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     // Only the refuelling threshold: the rest as a template without them says (filter 4).
     test::WriteFileBytes(dir / "part.aft", "[Fuel]\r\nUp=25\r\n");
     EXPECT_EQ(LoadThresholdTemplate(dir / "part.aft"),
-              (DraftThresholds{"25", "15", "50", "4", "1"}));
+              (DraftThresholds{"25", "15", "50", "4", "1", ""}));
 }
 
 TEST(ObjectTemplate, FilesThatAreNoTemplateAreRefused) {
