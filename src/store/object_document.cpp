@@ -369,8 +369,11 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
     const auto psg =
         fwindow ? r.integer(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
     if (!psg) return false;
-    t = {std::to_string(*up),      std::to_string(*down), std::to_string(*rdown),
-         std::to_string(*fwindow), std::to_string(*psg),  {}};
+    t.Up = std::to_string(*up);
+    t.Down = std::to_string(*down);
+    t.RDown = std::to_string(*rdown);
+    t.FWindow = std::to_string(*fwindow);
+    t.PsgInt = std::to_string(*psg);
     if (!j.contains("fuel_events")) return true;
     const json& rules = j.at("fuel_events");
     const std::string name = rules.is_string() ? rules.get<std::string>() : std::string();
