@@ -38,7 +38,9 @@ inline void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t
     store::Connection db;
     Check(db.open(paths.mainDatabase()), "open main database");
     Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bench', 1);"), "object");
-    Check(db.exec("INSERT INTO ObjConfig VALUES (1, 15, 15, 50, 50, 9, 1);"), "thresholds");
+    Check(db.exec("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
+                  "VALUES (1, 15, 15, 50, 50, 9, 1);"),
+          "thresholds");
     const std::vector<store::CalibrationPoint> table = {
         {0, 0}, {500, 48}, {1000, 97}, {2000, 199}, {3000, 301}, {4000, 402}, {5000, 500}};
     for (uint32_t serial : serials) {

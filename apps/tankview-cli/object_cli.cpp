@@ -178,7 +178,12 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     PrintTable(sensors);
     std::cout << "\n"
               << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
-              << " chart parameters, " << d.reports.size() << " reports\n";
+              << " chart parameters, " << d.reports.size() << " reports\n"
+              << "Refuellings and drains: "
+              << (d.thresholds.FuelEvents == store::kClassicFuelEvents
+                      ? "classic rules, as in earlier reports"
+                      : "tank rules (the default)")
+              << "\n";
     return 0;
 }
 
@@ -282,7 +287,7 @@ int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFi
         s.prompt().message(core::PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
         return 1;
     }
-    o.draft.thresholds = *t;
+    o.draft.thresholds = store::WithTemplate(o.draft.thresholds, *t);
     if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
         return 1;
     std::cout << "Object " << id << " takes the thresholds of " << loadFile.string() << "\n";

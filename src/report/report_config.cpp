@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "store/objects.h"
 #include "store/sensor_db.h"
 
 namespace tv::report {
@@ -35,6 +36,33 @@ uint32_t Colour(const store::Statement& st, int column) {
     return static_cast<uint32_t>(st.columnInt(column));
 }
 
+// The store keeps the rules under the names the analysis gives them.
+static_assert(store::kTankFuelEvents ==
+              analysis::kFuelEventRuleNames[static_cast<size_t>(analysis::FuelEventRules::kTank)]);
+static_assert(
+    store::kClassicFuelEvents ==
+    analysis::kFuelEventRuleNames[static_cast<size_t>(analysis::FuelEventRules::kClassic)]);
+
+// NULL, a text of no rules and a database without the column all mean the default rules.
+int LoadFuelEventRules(store::Connection& db, int64_t objectId, analysis::FuelSettings& out) {
+    const store::BoundSql query = store::FuelEventsQuery(objectId);
+    switch (db.probe(query.sql)) {
+        case store::Probe::kPresent:
+            break;
+        case store::Probe::kMissing:
+            return SQLITE_OK;
+        case store::Probe::kFailed:
+            return SQLITE_ERROR;
+    }
+    int rc = SQLITE_OK;
+    store::Statement st = db.prepare(query, &rc);
+    if (!st) return rc;
+    rc = st.step();
+    if (rc == SQLITE_ROW && !st.isNull(0))
+        out.rules = analysis::ParseFuelEventRules(st.columnText(0)).value_or(out.rules);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int LoadThresholds(store::Connection& db, int64_t objectId,
                    const std::vector<SensorListRow>& sensors, ObjectThresholds& out) {
     out = ObjectThresholds{};
@@ -58,7 +86,7 @@ int LoadThresholds(store::Connection& db, int64_t objectId,
         out.fuel.window = SmoothingBandwidth(static_cast<int>(st.columnInt(4)));
     }
     if (passenger) out.psgInt = static_cast<int>(st.columnInt(fuel ? 5 : 0));
-    return SQLITE_OK;
+    return fuel ? LoadFuelEventRules(db, objectId, out.fuel) : SQLITE_OK;
 }
 
 int LoadVirtualSensors(store::Connection& db, int64_t objectId, std::span<const uint32_t> serials,

@@ -24,7 +24,7 @@ constexpr std::string_view kCreateTables[] = {
     "VirtID INT UNSIGNED);",
     "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, Down SMALLINT UNSIGNED, "
     "RUp SMALLINT UNSIGNED, RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED, "
-    "PsgInt SMALLINT UNSIGNED);",
+    "PsgInt SMALLINT UNSIGNED, FuelEvents VARCHAR(20));",
     "CREATE TABLE BaseInfo (Version INT UNSIGNED, Pass VARCHAR(200));",
 };
 

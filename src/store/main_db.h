@@ -10,7 +10,7 @@
 
 namespace tv::store {
 
-inline constexpr int kDatabaseVersion = 7;
+inline constexpr int kDatabaseVersion = 8;
 // The digest of the factory administrator password.
 inline constexpr std::string_view kFactoryPasswordDigest = "9e07d4b2c5a18f3360de2b7a41c9f058";
 
@@ -38,7 +38,7 @@ inline constexpr int kMigrateFailed = 1;            // the main database, or a s
 inline constexpr int kMigrateSensorFileFailed = 2;  // a table or row inside a sensor file
 inline constexpr int kMigrateSensorOpenFailed = 3;  // a sensor file of the archives move
 
-// Upgrades the main database from `fromVersion` (1..6) to the current version in one transaction;
+// Upgrades the main database from `fromVersion` (1..7) to the current version in one transaction;
 // archives and archive states move into the sensor files on the way. Each step looks first
 // whether its change is present, so running it again changes nothing. On failure the main
 // database is exactly as it was and every sensor file the upgrade created is deleted again.

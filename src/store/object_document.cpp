@@ -361,7 +361,7 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
     if (!doc.contains("thresholds")) return true;
     const json& j = doc.at("thresholds");
     const std::string w = "thresholds";
-    if (!r.keys(j, w, {"up", "down", "rdown", "fwindow", "psg_int"})) return false;
+    if (!r.keys(j, w, {"up", "down", "rdown", "fwindow", "psg_int", "fuel_events"})) return false;
     const auto up = r.integer(j, w, "up", 0, kMaxFuelThreshold, 15);
     const auto down = up ? r.integer(j, w, "down", 0, kMaxFuelThreshold, 15) : std::nullopt;
     const auto rdown = down ? r.integer(j, w, "rdown", 0, kMaxFuelThreshold, 50) : std::nullopt;
@@ -369,8 +369,19 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
     const auto psg =
         fwindow ? r.integer(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
     if (!psg) return false;
-    t = {std::to_string(*up), std::to_string(*down), std::to_string(*rdown),
-         std::to_string(*fwindow), std::to_string(*psg)};
+    t.Up = std::to_string(*up);
+    t.Down = std::to_string(*down);
+    t.RDown = std::to_string(*rdown);
+    t.FWindow = std::to_string(*fwindow);
+    t.PsgInt = std::to_string(*psg);
+    if (!j.contains("fuel_events")) return true;
+    const json& rules = j.at("fuel_events");
+    const std::string name = rules.is_string() ? rules.get<std::string>() : std::string();
+    if (name == kClassicFuelEvents)
+        t.FuelEvents = kClassicFuelEvents;
+    else if (name != kTankFuelEvents)
+        return r.fail(w, fmt::format(R"("fuel_events" must be "{}" or "{}")", kTankFuelEvents,
+                                     kClassicFuelEvents));
     return true;
 }
 
@@ -496,6 +507,10 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                          {"rdown", Number(t.RDown)},
                          {"fwindow", Number(t.FWindow)},
                          {"psg_int", Number(t.PsgInt)}};
+    // Only the earlier rules are named: the document of an object with the default ones reads as
+    // it did before there was a choice.
+    if (t.FuelEvents == kClassicFuelEvents)
+        doc["thresholds"]["fuel_events"] = std::string(kClassicFuelEvents);
     return doc.dump(2);
 }
 

@@ -12,11 +12,14 @@
 //                   {"virtual_sensor": 1, "id": 7, "parameter": 1, "operation": 1,
 //                    "alias": "Сумма уровней топлива", "graph": true, "color": "#D62728"}],
 //    "reports": [{"rep_code": 2, "serial": 100101}, {"rep_code": 2, "virtual_parameter": 7}],
-//    "thresholds": {"up": 15, "down": 15, "rdown": 50, "fwindow": 9, "psg_int": 1}}
+//    "thresholds": {"up": 15, "down": 15, "rdown": 50, "fwindow": 9, "psg_int": 1,
+//                   "fuel_events": "classic"}}
 //
 // "virtual_sensors", "parameters", "reports", "thresholds", "calibration" and "visible" may be left
-// out; thresholds then take the editor's defaults and "visible" follows "graph". The ids of virtual
-// sensors and of their parameters are the document's own: they only link its parts.
+// out; thresholds then take the editor's defaults and "visible" follows "graph". "fuel_events"
+// "classic" keeps the rules of earlier reports for refuellings and drains; left out (or "tank"),
+// the default rules. The ids of virtual sensors and of their parameters are the document's own:
+// they only link its parts.
 #include <cstdint>
 #include <optional>
 #include <string>

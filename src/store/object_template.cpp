@@ -75,4 +75,9 @@ std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path
     return t;
 }
 
+DraftThresholds WithTemplate(const DraftThresholds& object, DraftThresholds fromTemplate) {
+    fromTemplate.FuelEvents = object.FuelEvents;
+    return fromTemplate;
+}
+
 }  // namespace tv::store

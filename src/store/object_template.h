@@ -31,4 +31,10 @@ bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresho
 // that is no number the editor takes is refused: nullopt.
 std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file);
 
+// What taking a template leaves an object: the template's numbers, and the object's own rules of
+// finding refuellings and drains. A template is shared by like vehicles, whereas the earlier rules
+// are kept for one object so that its past reports stay as they were; so templates hold numbers
+// only, and read the same in every version of the program.
+DraftThresholds WithTemplate(const DraftThresholds& object, DraftThresholds fromTemplate);
+
 }  // namespace tv::store

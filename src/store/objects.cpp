@@ -196,6 +196,7 @@ int InsertReport(Connection& db, int64_t objectId, const DraftReport& r) {
 
 struct Thresholds {
     int64_t up, down, rdown, fwindow, psgInt;
+    bool classic;
 };
 
 std::optional<Thresholds> ParseThresholds(const DraftThresholds& t) {
@@ -205,17 +206,46 @@ std::optional<Thresholds> ParseThresholds(const DraftThresholds& t) {
     const auto fwindow = ParseNumber(t.FWindow);
     const auto psgInt = ParseNumberOrZero(t.PsgInt);
     if (!up || !down || !rdown || !fwindow || !psgInt) return std::nullopt;
-    return Thresholds{*up, *down, *rdown, *fwindow, *psgInt};
+    const bool classic = t.FuelEvents == kClassicFuelEvents;
+    if (!classic && !t.FuelEvents.empty()) return std::nullopt;
+    return Thresholds{*up, *down, *rdown, *fwindow, *psgInt, classic};
 }
 
 // RUp is always 50; the analysis does not use it.
 constexpr int kRUp = 50;
 
+// A main database restored from a backup taken before its upgrade lacks ObjConfig.FuelEvents until
+// the next start upgrades it again. Its objects have the default rules meanwhile.
+Probe FuelEventsColumn(Connection& db) {
+    return db.probe("SELECT FuelEvents FROM ObjConfig LIMIT 1;");
+}
+
+// The default rules are NULL. Without the column they need nothing stored, and the earlier ones
+// cannot be kept: the save fails rather than lose the choice.
+int WriteFuelEvents(Connection& db, int64_t objectId, const Thresholds& t) {
+    switch (FuelEventsColumn(db)) {
+        case Probe::kPresent:
+            break;
+        case Probe::kMissing:
+            return t.classic ? SQLITE_ERROR : SQLITE_OK;
+        case Probe::kFailed:
+            return SQLITE_ERROR;
+    }
+    const SqlValue value =
+        t.classic ? SqlValue(std::string(kClassicFuelEvents)) : SqlValue(std::monostate{});
+    return db.exec("UPDATE ObjConfig SET FuelEvents=?1 WHERE ObjID=?2;", value, objectId);
+}
+
 int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
     const auto t = ParseThresholds(draft);
     if (!t) return SQLITE_MISMATCH;
-    return db.exec("INSERT INTO ObjConfig VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);", objectId, t->up,
-                   t->down, kRUp, t->rdown, t->fwindow, t->psgInt);
+    if (const int rc =
+            db.exec("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);",
+                    objectId, t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt);
+        rc != SQLITE_OK)
+        return rc;
+    return WriteFuelEvents(db, objectId, *t);
 }
 
 int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
@@ -226,10 +256,13 @@ int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& dra
     if (rc != SQLITE_ROW) return rc;
     const auto t = ParseThresholds(draft);
     if (!t) return SQLITE_MISMATCH;
-    return db.exec(
-        "UPDATE ObjConfig SET Up=?1, Down=?2, RUp=?3, RDown=?4, FWindow=?5, PsgInt=?6 "
-        "WHERE ObjID=?7;",
-        t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt, objectId);
+    if (const int updated =
+            db.exec("UPDATE ObjConfig SET Up=?1, Down=?2, RUp=?3, RDown=?4, FWindow=?5, PsgInt=?6 "
+                    "WHERE ObjID=?7;",
+                    t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt, objectId);
+        updated != SQLITE_OK)
+        return updated;
+    return WriteFuelEvents(db, objectId, *t);
 }
 
 // Runs one write per item and maps the first failure to `failure`.
@@ -695,7 +728,16 @@ int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, Objec
                  t.FWindow = Text(st, 3, t.FWindow);
                  t.PsgInt = Text(st, 4, t.PsgInt);
              });
-    if (!ok || tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
+    // Only the earlier rules are kept by name; anything else stored is the default.
+    const Probe column = ok ? FuelEventsColumn(db) : Probe::kFailed;
+    const bool rules =
+        column == Probe::kMissing ||
+        (column == Probe::kPresent &&
+         rows("SELECT FuelEvents FROM ObjConfig WHERE ObjID=?1;", [&](const Statement& st) {
+             if (Text(st, 0) == kClassicFuelEvents)
+                 draft.thresholds.FuelEvents = kClassicFuelEvents;
+         }));
+    if (!ok || !rules || tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
     return 0;
 }
 

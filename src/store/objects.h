@@ -81,6 +81,13 @@ struct DraftReport {
     bool operator==(const DraftReport&) const = default;
 };
 
+// The rules by which an object's refuellings and drains are found, as ObjConfig.FuelEvents and the
+// object document's "fuel_events" name them. The default rules are stored as NULL and written as
+// no key; the earlier ones are chosen per object, so that the reports of its past stay as they
+// were.
+inline constexpr std::string_view kTankFuelEvents = "tank";
+inline constexpr std::string_view kClassicFuelEvents = "classic";
+
 // The editor's defaults.
 struct DraftThresholds {
     std::string Up = "15";
@@ -88,6 +95,7 @@ struct DraftThresholds {
     std::string RDown = "50";
     std::string FWindow = "9";
     std::string PsgInt = "1";
+    std::string FuelEvents;  // kClassicFuelEvents, or empty for the default rules
     bool operator==(const DraftThresholds&) const = default;
 };
 
@@ -177,8 +185,8 @@ int RecoverSetAsideSensorFiles(const DataPaths& paths);
 
 // Fills a draft with everything stored for the object: name and channel from its entry, then
 // sensors with their calibrations (at most 200 points), virtual sensors, chart parameters,
-// reports and thresholds (the editor's defaults when the object has none). Nothing is marked
-// changed. 0, or 1 when a statement fails.
+// reports and thresholds (the editor's defaults when the object has none; the default rules
+// unless "classic" is stored). Nothing is marked changed. 0, or 1 when a statement fails.
 int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft);
 
 // The sensors of an object in the order they are stored: 0, or 1 when the database fails.

@@ -319,4 +319,8 @@ BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t obj
     return {fmt::format("SELECT {} FROM ObjConfig WHERE ObjID=?1;", columns), {objectId}};
 }
 
+BoundSql FuelEventsQuery(int64_t objectId) {
+    return {"SELECT FuelEvents FROM ObjConfig WHERE ObjID=?1;", {objectId}};
+}
+
 }  // namespace tv::store

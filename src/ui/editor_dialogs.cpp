@@ -462,6 +462,10 @@ QWidget* ObjectEditorDialog::BuildSettingsPage() {
     fuel->addRow(QStringLiteral("Параметр фильтрации"), filter_);
     fuel->addRow(new QLabel(
         QStringLiteral("(1 - слабая фильтрация, 15 - сильная фильтрация, 0 - выключено)")));
+    fuelEvents_ = new QComboBox;
+    for (const char* title : window::kFuelEventRuleTitles)
+        fuelEvents_->addItem(QString::fromUtf8(title));
+    fuel->addRow(QStringLiteral("Поиск сливов и заправок"), fuelEvents_);
     passengerGroup_ = new QGroupBox(QStringLiteral("Пассажиры"));
     auto* psg = new QFormLayout(passengerGroup_);
     psg->addRow(QStringLiteral("Минимальное время (мин)"), minutes_);
@@ -480,6 +484,9 @@ QWidget* ObjectEditorDialog::BuildSettingsPage() {
                 [this, field = field](const QString& t) { model_.SetThreshold(field, S(t)); });
     connect(filter_, &QComboBox::activated, this,
             [this](int i) { model_.SetThreshold(&T::FWindow, std::to_string(i)); });
+    connect(fuelEvents_, &QComboBox::activated, this, [this](int i) {
+        Apply(model_.SetFuelEventRules(static_cast<analysis::FuelEventRules>(i)));
+    });
     connect(button("По умолчанию"), &QPushButton::clicked, this,
             [this] { Apply(model_.DefaultThresholds()); });
     connect(button("Сохранить настройки"), &QPushButton::clicked, this, [this] {
@@ -633,6 +640,7 @@ void ObjectEditorDialog::ShowSettings() {
     rdown_->setText(Q(t.RDown));
     minutes_->setText(Q(t.PsgInt));
     filter_->setCurrentIndex(std::clamp(core::CodeFromText(t.FWindow), 0, 15));
+    fuelEvents_->setCurrentIndex(static_cast<int>(model_.fuelEventRules()));
     fuelGroup_->setEnabled(model_.fuelSettingsEnabled());
     passengerGroup_->setEnabled(model_.passengerSettingsEnabled());
 }

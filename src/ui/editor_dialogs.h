@@ -86,6 +86,7 @@ class ObjectEditorDialog : public QDialog {
     QTableWidget* virtualGrid() const { return virtual_; }
     QTableWidget* channelGrid() const { return channels_; }
     QTableWidget* reportGrid() const { return reports_; }
+    QComboBox* fuelEventsBox() const { return fuelEvents_; }
     QPushButton* button(const char* text) const;
     // The calibration and virtual sensor editors open modally; a test reaches them through this.
     std::function<void(QDialog&)> beforeSubDialog;
@@ -128,7 +129,7 @@ class ObjectEditorDialog : public QDialog {
     QLabel* note_;
     QGroupBox *fuelGroup_, *passengerGroup_;
     QLineEdit *up_, *down_, *rdown_, *minutes_;
-    QComboBox* filter_;
+    QComboBox *filter_, *fuelEvents_;
     std::vector<QPushButton*> buttons_;
     bool filling_ = false;
     bool closing_ = false;

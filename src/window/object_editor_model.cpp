@@ -827,6 +827,21 @@ EditorParts ObjectEditorModel::DefaultThresholds() {
     return EditorPart::kSettings;
 }
 
+analysis::FuelEventRules ObjectEditorModel::fuelEventRules() const {
+    return analysis::ParseFuelEventRules(thresholds_.FuelEvents)
+        .value_or(analysis::FuelEventRules::kTank);
+}
+
+EditorParts ObjectEditorModel::SetFuelEventRules(analysis::FuelEventRules rules) {
+    const std::string stored = rules == analysis::FuelEventRules::kClassic
+                                   ? std::string(store::kClassicFuelEvents)
+                                   : std::string();
+    if (stored == thresholds_.FuelEvents) return EditorPart::kNone;
+    thresholds_.FuelEvents = stored;
+    flags_.thresholds = true;
+    return EditorPart::kSettings;
+}
+
 bool ObjectEditorModel::SaveTemplate(const std::filesystem::path& file) {
     if (store::SaveThresholdTemplate(file, thresholds_)) return true;
     prompt_.message(PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
@@ -839,7 +854,7 @@ EditorParts ObjectEditorModel::LoadTemplate(const std::filesystem::path& file) {
         prompt_.message(PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
         return EditorPart::kNone;
     }
-    thresholds_ = *t;
+    thresholds_ = store::WithTemplate(thresholds_, *t);
     flags_.thresholds = true;
     return EditorPart::kSettings;
 }

@@ -6,12 +6,14 @@
 //
 // The dialog forwards the user's edits to the operations below; every operation returns which
 // parts of the dialog it changed, and messages and questions go through the prompt.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/fuel_settings.h"
 #include "core/prompt.h"
 #include "store/objects.h"
 #include "store/paths.h"
@@ -44,6 +46,10 @@ const std::vector<std::string>& SensorTypeNames();
 
 inline constexpr const char* kPasswordMask = "********";
 inline constexpr const char* kNewObjectName = "Новый объект";
+
+// The entries of "Поиск сливов и заправок" on the settings page, in the order of the rules.
+inline constexpr std::array<const char*, 2> kFuelEventRuleTitles = {
+    "По баку (рекомендуется)", "Прежний (как в ранних отчётах)"};
 
 // The pages, in their order.
 enum class EditorPage { kSensors, kVirtual, kChannels, kReports, kSettings };
@@ -182,8 +188,14 @@ class ObjectEditorModel {
     bool passengerSettingsEnabled() const;
     // A threshold field: digits only, at most four (two for the minutes).
     EditorParts SetThreshold(std::string store::DraftThresholds::*field, const std::string& text);
+    // "По умолчанию": the default numbers. The choice of rules stays: it is made to keep the
+    // object's past reports as they were, not to tune the numbers.
     EditorParts DefaultThresholds();
-    // A template file: false after the message.
+    // "Поиск сливов и заправок".
+    analysis::FuelEventRules fuelEventRules() const;
+    EditorParts SetFuelEventRules(analysis::FuelEventRules rules);
+    // A template file: false after the message. A template carries numbers only; the object
+    // keeps its rules.
     bool SaveTemplate(const std::filesystem::path& file);
     EditorParts LoadTemplate(const std::filesystem::path& file);
 

@@ -34,7 +34,8 @@ using window::EditorPart;
 const std::map<std::string, std::string> kTypeOfCode = {
     {"15", "QX-145"}, {"19", "QP-210"}, {"51", "QU-320 (Датчик температуры)"}};
 
-// A lorry with two tanks, the sum of both on the chart and in the fuel report.
+// A lorry with two tanks, the sum of both on the chart and in the fuel report, whose refuellings
+// and drains are found by the earlier rules.
 constexpr const char* kTwoTankLorry = R"doc({
   "name": "Бензовоз Р321ОТ", "channel": 2,
   "sensors": [
@@ -49,7 +50,8 @@ constexpr const char* kTwoTankLorry = R"doc({
     {"virtual_sensor": 1, "id": 7, "parameter": 1, "operation": 1,
      "alias": "Сумма уровней топлива (Оба бака)", "graph": true, "color": "#D62728"}],
   "reports": [{"rep_code": 1, "serial": 400401}, {"rep_code": 2, "virtual_parameter": 7}],
-  "thresholds": {"up": 20, "down": 15, "rdown": 40, "fwindow": 7, "psg_int": 1}
+  "thresholds": {"up": 20, "down": 15, "rdown": 40, "fwindow": 7, "psg_int": 1,
+                 "fuel_events": "classic"}
 })doc";
 
 uint32_t Rgb(const std::string& stored) {
@@ -163,6 +165,8 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     e.SetThreshold(&store::DraftThresholds::RDown, t.RDown);
     e.SetThreshold(&store::DraftThresholds::FWindow, t.FWindow);
     e.SetThreshold(&store::DraftThresholds::PsgInt, t.PsgInt);
+    e.SetFuelEventRules(t.FuelEvents.empty() ? analysis::FuelEventRules::kTank
+                                             : analysis::FuelEventRules::kClassic);
 
     if (!e.Ok().has(EditorPart::kSaved)) return ::testing::PrintToString(prompt.lines());
     return {};

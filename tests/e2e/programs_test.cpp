@@ -160,7 +160,8 @@ constexpr const char* kFuelTruck = R"({
      "color": "#2CA02C"}],
   "reports": [{"rep_code": 2, "serial": 300301}, {"rep_code": 1, "serial": 300303},
               {"rep_code": 2, "virtual_parameter": 1}],
-  "thresholds": {"up": 20, "down": 10, "rdown": 40, "fwindow": 5, "psg_int": 1}
+  "thresholds": {"up": 20, "down": 10, "rdown": 40, "fwindow": 5, "psg_int": 1,
+                 "fuel_events": "classic"}
 })";
 
 TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
@@ -178,6 +179,14 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     r = Cli(b, {"object", "add", Document("copy.json", shown.out).string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Cli(b, {"object", "show", "1", "--json"}).out, shown.out);
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["thresholds"]["fuel_events"], "classic");
+    EXPECT_NE(Cli(b, {"object", "show", "1"}).out.find("Refuellings and drains: classic rules"),
+              std::string::npos);
+    // A settings template carries the numbers; the copy keeps the rules it was given.
+    ASSERT_EQ(Cli(b, {"object", "template", "1", "--save", (work / "t.aft").string()}).status, 0);
+    ASSERT_EQ(Cli(b, {"object", "template", "1", "--load", (work / "t.aft").string()}).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(Cli(b, {"object", "show", "1", "--json"}).out)["thresholds"],
+              nlohmann::json::parse(shown.out)["thresholds"]);
 
     r = Cli(b, {"objects"});
     EXPECT_EQ(r.out,
@@ -276,7 +285,7 @@ TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 5);
     r = Cli(home, {"init", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 7);
+    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), store::kDatabaseVersion);
     EXPECT_EQ(FilesIn(home / "Data" / "Backup"), 1u);
 }
 
@@ -403,7 +412,10 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
     ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
     ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    ASSERT_EQ(Cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+    // The bus keeps the rules by which the rows checked below were found.
+    auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
+    bus["thresholds"]["fuel_events"] = "classic";
+    ASSERT_EQ(Cli(home, {"object", "add", Document("bus.json", bus.dump()).string()}).status, 0);
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);

@@ -10,6 +10,7 @@
 #include "core/catalogue.h"
 #include "core/datetime.h"
 #include "store/main_db.h"
+#include "store/objects.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -43,8 +44,18 @@ class ProgramFolder {
         ASSERT_EQ(db.exec(sql, values...), SQLITE_OK) << sql << ": " << db.errorMessage();
     }
 
-    void AddObject(int64_t id, const std::string& name) {
+    // The Objects row and, as the object editor always stores one, its ObjConfig row with the
+    // editor's default thresholds. The rules of finding refuellings and drains are the earlier
+    // ones unless told otherwise ("" is the default, NULL): the expected rows of the fuel, trip
+    // and stop reports of these tests were worked out by them.
+    void AddObject(int64_t id, const std::string& name,
+                   std::string_view fuelEvents = store::kClassicFuelEvents) {
         Sql("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name);
+        const store::SqlValue rules =
+            fuelEvents.empty() ? store::SqlValue() : store::SqlValue(std::string(fuelEvents));
+        Sql("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt, FuelEvents) "
+            "VALUES (?1, 15, 15, 50, 50, 9, 1, ?2);",
+            id, rules);
     }
 
     // The Sensors row and the sensor's file with its empty tables (and calibration points).
@@ -80,8 +91,8 @@ class ProgramFolder {
     }
 
     void SetThresholds(int64_t object, int up, int down, int rdown, int window, int psgInt) {
-        Sql("INSERT INTO ObjConfig VALUES (?1, ?2, ?3, 50, ?4, ?5, ?6);", object, up, down, rdown,
-            window, psgInt);
+        Sql("UPDATE ObjConfig SET Up=?2, Down=?3, RDown=?4, FWindow=?5, PsgInt=?6 WHERE ObjID=?1;",
+            object, up, down, rdown, window, psgInt);
     }
 
     std::filesystem::path SensorFile(int code, uint32_t serial) const {

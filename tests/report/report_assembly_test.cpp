@@ -545,7 +545,10 @@ TEST_F(Assembly, ThresholdsOfThePresentKindsOrTheDefaults) {
         f.AddObject(1, "Камаз");
         uint32_t serial = 1;
         for (int code : c.codes) f.AddSensor(1, serial++, code, "Датчик");
-        if (c.row) f.SetThresholds(1, 20, 25, 60, 16, 4);
+        if (c.row)
+            f.SetThresholds(1, 20, 25, 60, 16, 4);
+        else
+            f.Sql("DELETE FROM ObjConfig;");
         store::Connection db;
         ASSERT_EQ(db.open(f.paths.mainDatabase()), SQLITE_OK);
         std::vector<SensorListRow> sensors;
@@ -558,6 +561,41 @@ TEST_F(Assembly, ThresholdsOfThePresentKindsOrTheDefaults) {
         EXPECT_EQ(t.fuel.rdown, c.expected.fuel.rdown);
         EXPECT_EQ(t.fuel.window, c.expected.fuel.window);
         EXPECT_EQ(t.psgInt, c.expected.psgInt) << c.codes.front();
+    }
+}
+
+// The rules of finding refuellings and drains are the earlier ones only where the object says so;
+// anything else, a database restored from before the choice included, means the default rules.
+TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
+    using analysis::FuelEventRules;
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* change;  // SQL run on the main database after the object is stored
+        FuelEventRules rules;
+    } cases[] = {
+        {"the earlier rules", "classic", nullptr, FuelEventRules::kClassic},
+        {"NULL", "", nullptr, FuelEventRules::kTank},
+        {"the default by name", "tank", nullptr, FuelEventRules::kTank},
+        {"a text of no rules", "прежние", nullptr, FuelEventRules::kTank},
+        {"no row", "classic", "DELETE FROM ObjConfig;", FuelEventRules::kTank},
+        {"no column", "classic", "ALTER TABLE ObjConfig DROP COLUMN FuelEvents;",
+         FuelEventRules::kTank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ProgramFolder f;
+        f.AddObject(1, "Камаз", c.stored);
+        f.AddSensor(1, 1501, 15, "Бак");
+        if (c.change) f.Sql(c.change);
+        store::Connection db;
+        ASSERT_EQ(db.open(f.paths.mainDatabase()), SQLITE_OK);
+        std::vector<SensorListRow> sensors;
+        ASSERT_EQ(LoadSensorList(db, 1, sensors), SQLITE_OK);
+        ReportConfig config;
+        ASSERT_EQ(LoadReportConfig(db, 1, sensors, config), SQLITE_OK);
+        EXPECT_EQ(config.thresholds.fuel.rules, c.rules);
+        EXPECT_EQ(config.thresholds.fuel.up, 15);
     }
 }
 

@@ -34,7 +34,7 @@ const std::map<std::string, std::string> kMainSchema = {
     {"ObjConfig",
      "ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, Down SMALLINT UNSIGNED, RUp SMALLINT "
      "UNSIGNED, RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED, PsgInt SMALLINT "
-     "UNSIGNED"},
+     "UNSIGNED, FuelEvents VARCHAR(20)"},
     {"BaseInfo", "Version INT UNSIGNED, Pass VARCHAR(200)"},
 };
 
@@ -65,13 +65,13 @@ TEST(MainDatabase, FreshDatabaseHasTheSevenTablesAndOneBaseInfoRow) {
     EXPECT_EQ(test::Schema(file), kMainSchema);
     EXPECT_EQ(test::ReadFileBytes(file).substr(0, 16), std::string(kFileHeader));
     EXPECT_EQ(test::Rows(file, "SELECT * FROM BaseInfo;"),
-              "7|'9e07d4b2c5a18f3360de2b7a41c9f058'\n");
+              "8|'9e07d4b2c5a18f3360de2b7a41c9f058'\n");
     for (const auto& [table, columns] : kMainSchema) {
         if (table != "BaseInfo") {
             EXPECT_EQ(test::Rows(file, "SELECT COUNT(*) FROM " + table + ";"), "0\n") << table;
         }
     }
-    EXPECT_EQ(ReadDatabaseVersion(file), 7);
+    EXPECT_EQ(ReadDatabaseVersion(file), 8);
 }
 
 TEST(MainDatabase, CreationFailures) {

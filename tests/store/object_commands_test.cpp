@@ -63,6 +63,26 @@ TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
               "1|1\n2|2\n");
 }
 
+// The rules chosen for an object reach another program folder through `object show --json` and
+// `object add`.
+TEST_F(ObjectCommands, TheRulesOfFindingRefuellingsTravelWithTheDocument) {
+    for (const char* rules : {"classic", ""}) {
+        SCOPED_TRACE(rules);
+        test::MainDatabaseFolder from, to;
+        ObjectList fromList, toList;
+        ObjectDraft truck = test::FuelTruck();
+        truck.thresholds.FuelEvents = rules;
+        test::ScriptedPrompt prompt;
+        ASSERT_EQ(AddObjectFromDraft(from.paths, fromList, truck, prompt), 0);
+        const DocumentParse parsed =
+            ParseObjectDocument(ObjectDocumentJson(Show(from.paths, fromList, 0)));
+        ASSERT_TRUE(parsed.draft) << parsed.error;
+        ASSERT_EQ(AddObjectFromDraft(to.paths, toList, *parsed.draft, prompt), 0);
+        EXPECT_EQ(Show(to.paths, toList, 0).thresholds, truck.thresholds);
+        EXPECT_EQ(to.Rows("SELECT FuelEvents FROM ObjConfig;"), *rules ? "'classic'\n" : "NULL\n");
+    }
+}
+
 TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWritten) {
     test::ScriptedPrompt prompt;
     ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);

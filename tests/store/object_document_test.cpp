@@ -1,6 +1,9 @@
 #include "store/object_document.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "object_fixture.h"
 #include "sim/fleet.h"
@@ -101,6 +104,12 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
         {doc(R"(, "virtual_sensors": [{"id": 1, "name": "v", "type": 11, "members": [100101, 7]}])"),
          "member 7 is not a sensor of the object"},
         {doc(R"(, "thresholds": {"fwindow": 16})"), "\"fwindow\" must be 0 to 15"},
+        {doc(R"(, "thresholds": {"fuel_events": "прежний"})"),
+         R"(thresholds: "fuel_events" must be "tank" or "classic")"},
+        {doc(R"(, "thresholds": {"fuel_events": "Classic"})"),
+         R"(thresholds: "fuel_events" must be "tank" or "classic")"},
+        {doc(R"(, "thresholds": {"fuel_events": 1})"),
+         R"(thresholds: "fuel_events" must be "tank" or "classic")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -119,6 +128,36 @@ TEST(ObjectDocument, LeftOutPartsTakeTheEditorsDefaults) {
     EXPECT_EQ(p.draft->parameters[0].Visible, false);
     EXPECT_EQ(p.draft->parameters[0].OperCode, "255");
     EXPECT_EQ(p.draft->sensors[0].SerialText, "000005");
+}
+
+// Documents of objects with the default rules read and write as they did before there was a
+// choice; only the earlier rules are named.
+TEST(ObjectDocument, TheRulesOfFindingRefuellingsAreNamedOnlyWhenTheEarlierOnesAreChosen) {
+    struct Case {
+        const char* key;  // the thresholds' "fuel_events", or nullptr for none
+        const char* draft;
+        bool written;
+    } cases[] = {
+        {nullptr, "", false},
+        {"tank", "", false},
+        {"classic", "classic", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key ? c.key : "no key");
+        const std::string rules = c.key ? fmt::format(R"(, "fuel_events": "{}")", c.key) : "";
+        const DocumentParse p = ParseObjectDocument(
+            R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "Бак"}],
+                "thresholds": {"up": 20)" +
+            rules + "}}");
+        ASSERT_TRUE(p.draft) << p.error;
+        EXPECT_EQ(p.draft->thresholds.FuelEvents, c.draft);
+        EXPECT_EQ(p.draft->thresholds.Up, "20");
+        const auto back = nlohmann::json::parse(ObjectDocumentJson(*p.draft));
+        EXPECT_EQ(back["thresholds"].contains("fuel_events"), c.written);
+        if (c.written) {
+            EXPECT_EQ(back["thresholds"]["fuel_events"], c.key);
+        }
+    }
 }
 
 TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {

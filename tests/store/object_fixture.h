@@ -107,7 +107,7 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
                  {"1", std::to_string(s + 2), "0"},
                  {"2", "0", "9"},
                  {"1", std::to_string(s + 3), "0"}};
-    d.thresholds = {"20", "25", "60", "7", "2"};
+    d.thresholds = {"20", "25", "60", "7", "2", ""};
     d.changed = store::DraftChanges::all();
     return d;
 }

@@ -9,7 +9,7 @@ namespace {
 
 TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     test::TempDir dir;
-    const DraftThresholds t{"20", "30", "60", "12", "3"};
+    const DraftThresholds t{"20", "30", "60", "12", "3", ""};
     const auto file = TemplateFolder(DataPaths{dir.path()}) / TemplateFileName("Автобус");
     ASSERT_TRUE(SaveThresholdTemplate(file, t));
     EXPECT_EQ(file.filename().string(), "Шаблон настроек для Автобус.aft");
@@ -18,7 +18,26 @@ TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     // Only the refuelling threshold: the rest as a template without them says (filter 4).
     test::WriteFileBytes(dir / "part.aft", "[Fuel]\r\nUp=25\r\n");
     EXPECT_EQ(LoadThresholdTemplate(dir / "part.aft"),
-              (DraftThresholds{"25", "15", "50", "4", "1"}));
+              (DraftThresholds{"25", "15", "50", "4", "1", ""}));
+}
+
+// A template holds numbers only, as it always did: taking one keeps the object's own rules of
+// finding refuellings and drains, whichever they are.
+TEST(ObjectTemplate, TakingATemplateKeepsTheObjectsRules) {
+    test::TempDir dir;
+    const DraftThresholds classic{"20", "30", "60", "12", "3", "classic"};
+    ASSERT_TRUE(SaveThresholdTemplate(dir / "t.aft", classic));
+    EXPECT_EQ(test::ReadFileBytes(dir / "t.aft").find("classic"), std::string::npos);
+    const auto numbers = LoadThresholdTemplate(dir / "t.aft");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->FuelEvents, "");
+
+    test::WriteFileBytes(dir / "other.aft", "[Fuel]\r\nUp=25\r\n");
+    const auto other = LoadThresholdTemplate(dir / "other.aft");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(WithTemplate(classic, *other),
+              (DraftThresholds{"25", "15", "50", "4", "1", "classic"}));
+    EXPECT_EQ(WithTemplate(DraftThresholds{}, *other), *other);
 }
 
 TEST(ObjectTemplate, FilesThatAreNoTemplateAreRefused) {

@@ -72,7 +72,7 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(Rows("SELECT Serial, Alias, Graph, Visible FROM SensData WHERE Serial=100103;"),
               "100103|'Ускорения'|0|0\n");
     EXPECT_EQ(Rows("SELECT COUNT (*) FROM Sensors WHERE Alias IS NULL;"), "4\n");
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2|NULL\n");
 
     ObjectDraft loaded;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
@@ -228,17 +228,72 @@ TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
     d.sensors.clear();  // pages not marked changed are not written, whatever they hold
     d.parameters.clear();
-    d.thresholds = {"30", "35", "70", "0", "5"};
+    d.thresholds = {"30", "35", "70", "0", "5", ""};
     d.changed.thresholds = true;
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5|NULL\n");
 
-    d.thresholds = {"1", "2", "3", "4", "5"};
+    d.thresholds = {"1", "2", "3", "4", "5", ""};
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5|NULL\n");
     EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
                   Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;"),
               others);
+    EXPECT_EQ(SensorFiles(), files);
+}
+
+// The earlier rules of finding refuellings and drains are stored by name, the default ones as
+// NULL; any other stored text loads as the default, and a draft naming other rules is refused.
+TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
+    ObjectDraft truck = FuelTruck();
+    truck.thresholds.FuelEvents = "classic";
+    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "'classic'\n");
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    EXPECT_EQ(d.thresholds, truck.thresholds);
+
+    d.changed = {};
+    d.changed.thresholds = true;
+    d.thresholds.FuelEvents.clear();
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "NULL\n");
+    d.thresholds.FuelEvents = "classic";
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "'classic'\n");
+
+    for (const char* stored : {"'tank'", "''", "'Classic'", "1"}) {
+        SCOPED_TRACE(stored);
+        Exec(paths.mainDatabase(), std::string("UPDATE ObjConfig SET FuelEvents=") + stored + ";");
+        ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+        EXPECT_EQ(d.thresholds.FuelEvents, "");
+    }
+
+    const std::string rows = AllRows();
+    d.changed = {};
+    d.changed.thresholds = true;
+    d.thresholds.FuelEvents = "tank";
+    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
+    EXPECT_EQ(AllRows(), rows);
+}
+
+// A main database restored from a backup taken before its upgrade has no FuelEvents column until
+// the next start: its objects load and store with the default rules, and the earlier ones are
+// refused rather than lost.
+TEST_F(ObjectStore, ADatabaseWithoutTheRulesColumnKeepsTheDefaultRules) {
+    Exec(paths.mainDatabase(), "ALTER TABLE ObjConfig DROP COLUMN FuelEvents;");
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    EXPECT_EQ(d.thresholds, FuelTruck().thresholds);
+
+    const std::string rows = AllRows();
+    const auto files = SensorFiles();
+    ObjectDraft classic = FuelTruck(100201);
+    classic.thresholds.FuelEvents = "classic";
+    EXPECT_EQ(AddObject(paths, list, classic), kObjectThresholdsFailed);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(AllRows(), rows);
     EXPECT_EQ(SensorFiles(), files);
 }
 

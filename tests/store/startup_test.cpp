@@ -180,8 +180,9 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         "База данных версии 0 не совместима с текущей версией программы.\nУдалите базу данных или "
         "перенесите исполняемый файл программы в другую директорию.\nНовая база данных будет "
         "создана автоматически.";
-    const std::string v8 =
-        "База данных версии 8 не поддерживается текущей версией программы.\nОбновите программу.";
+    const int newer = kDatabaseVersion + 1;
+    const std::string vNewer = "База данных версии " + std::to_string(newer) +
+                               " не поддерживается текущей версией программы.\nОбновите программу.";
     struct Case {
         const char* name;
         int version;  // -1: not a database at all
@@ -192,12 +193,34 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         int versionAfter;  // -1: the files must be exactly as before
         bool backup;
     } cases[] = {
-        {"current", 7, {}, StartupResult::kReady, {}, {}, -1, false},
+        {"current", kDatabaseVersion, {}, StartupResult::kReady, {}, {}, -1, false},
         {"version 0", 0, {}, StartupResult::kEnded, {"Внимание|" + v0}, {v0}, -1, false},
-        {"version 8", 8, {}, StartupResult::kEnded, {"Внимание|" + v8}, {v8}, -1, false},
+        {"newer", newer, {}, StartupResult::kEnded, {"Внимание|" + vNewer}, {vNewer}, -1, false},
         {"old, refused", 3, {kNo}, StartupResult::kEnded, {kOldQuestion}, {}, -1, false},
-        {"old, upgraded", 3, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
-        {"oldest, upgraded", 1, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
+        {"previous, upgraded",
+         kDatabaseVersion - 1,
+         {kYes},
+         StartupResult::kReady,
+         {kOldQuestion},
+         {},
+         kDatabaseVersion,
+         true},
+        {"old, upgraded",
+         3,
+         {kYes},
+         StartupResult::kReady,
+         {kOldQuestion},
+         {},
+         kDatabaseVersion,
+         true},
+        {"oldest, upgraded",
+         1,
+         {kYes},
+         StartupResult::kReady,
+         {kOldQuestion},
+         {},
+         kDatabaseVersion,
+         true},
         {"not a database",
          -1,
          {},
@@ -243,7 +266,7 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
 }
 
 TEST_F(Startup, CopyWithTheStandardHeaderIsRepairedAndOpens) {
-    WriteDatabase(7);
+    WriteDatabase(kDatabaseVersion);
     std::string bytes = test::ReadFileBytes(paths.mainDatabase());
     bytes.replace(0, kSqliteHeader.size(), kSqliteHeader);
     test::WriteFileBytes(paths.mainDatabase(), bytes);
@@ -279,7 +302,7 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
         EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, backupQuestion}));
         EXPECT_TRUE(JournalMessages(fresh).empty());
         if (answer == kYes)
-            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
+            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
         else
             EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
         busy.exec("ROLLBACK;");

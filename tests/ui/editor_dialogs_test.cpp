@@ -239,5 +239,41 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
               1);
 }
 
+TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
+    test::TestApplication();
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    store::ObjectList list;
+    test::ScriptedPrompt prompt;
+    window::ObjectEditorModel model(paths, list, prompt);
+    ASSERT_TRUE(model.Open());
+    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    e.AddSensorRow();
+    ChooseType(e.sensorGrid(), 0, "QX-145");
+    Type(e.sensorGrid(), 0, 1, "300301");
+    Type(e.sensorGrid(), 0, 2, "5");
+    e.pages()->setCurrentIndex(4);
+    QApplication::processEvents();
+    // The whole editor still fits the smallest screen the program is made for.
+    EXPECT_LE(e.minimumSizeHint().width(), 800);
+    EXPECT_LE(e.minimumSizeHint().height(), 600);
+
+    QComboBox* rules = e.fuelEventsBox();
+    ASSERT_EQ(rules->count(), 2);
+    EXPECT_EQ(rules->currentText(), QStringLiteral("По баку (рекомендуется)"));
+    EXPECT_TRUE(rules->isEnabledTo(&e));
+    rules->setCurrentIndex(1);
+    emit rules->activated(1);
+    QApplication::processEvents();
+    EXPECT_EQ(model.fuelEventRules(), analysis::FuelEventRules::kClassic);
+    e.button("OK")->click();
+    ASSERT_EQ(list.size(), 1u) << ::testing::PrintToString(prompt.lines());
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(paths, list[0], stored), 0);
+    EXPECT_EQ(stored.thresholds.FuelEvents, "classic");
+}
+
 }  // namespace
 }  // namespace tv::ui

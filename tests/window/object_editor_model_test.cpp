@@ -348,5 +348,51 @@ TEST(ObjectEditorModel, TemplatesCarryTheThresholds) {
     EXPECT_EQ(e.prompt.lines().back(), "Внимание!|Ошибка при загрузке шаблона.");
 }
 
+// "Поиск сливов и заправок": an object's choice shows when it is edited, reaches the stored
+// object on "OK", and stays through "По умолчанию" and a template.
+TEST(ObjectEditorModel, TheChoiceOfRulesForRefuellingsAndDrainsReachesTheStoredObject) {
+    using analysis::FuelEventRules;
+    test::WindowFolder folder({"Автобус"});
+    const auto stored = [&](size_t row) {
+        store::ObjectList list;
+        EXPECT_EQ(store::LoadObjects(folder.paths, list), 0);
+        store::ObjectDraft d;
+        EXPECT_EQ(store::LoadObjectForEditor(folder.paths, list.at(row), d), 0);
+        return d.thresholds.FuelEvents;
+    };
+    EXPECT_EQ(std::string(kFuelEventRuleTitles[static_cast<size_t>(FuelEventRules::kClassic)]),
+              "Прежний (как в ранних отчётах)");
+    {
+        Editor e(folder, 0);
+        EXPECT_EQ(e.model->fuelEventRules(), FuelEventRules::kTank);
+        EXPECT_FALSE(e.model->SetFuelEventRules(FuelEventRules::kTank).any());
+        EXPECT_FALSE(e.model->changed());
+        EXPECT_TRUE(
+            e.model->SetFuelEventRules(FuelEventRules::kClassic).has(EditorPart::kSettings));
+        EXPECT_TRUE(e.model->changed());
+        const auto file = folder.dir / "t.aft";
+        ASSERT_TRUE(e.model->SaveTemplate(file));
+        e.model->DefaultThresholds();
+        EXPECT_TRUE(e.model->LoadTemplate(file).has(EditorPart::kSettings));
+        EXPECT_EQ(e.model->fuelEventRules(), FuelEventRules::kClassic);
+        ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved))
+            << ::testing::PrintToString(e.prompt.lines());
+    }
+    EXPECT_EQ(stored(0), "classic");
+    {
+        Editor e(folder, 0);
+        EXPECT_EQ(e.model->fuelEventRules(), FuelEventRules::kClassic);
+        e.model->SetFuelEventRules(FuelEventRules::kTank);
+        ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved));
+    }
+    EXPECT_EQ(stored(0), "");
+    // A new object with the earlier rules.
+    Editor e(folder);
+    e.Sensor("QX-145", "300301", "Бак");
+    e.model->SetFuelEventRules(FuelEventRules::kClassic);
+    ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved));
+    EXPECT_EQ(stored(1), "classic");
+}
+
 }  // namespace
 }  // namespace tv::window
