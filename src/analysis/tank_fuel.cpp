@@ -26,7 +26,7 @@ constexpr double kNoiseLitres = 0.5;
 // the less the sloshing weighs, as long as the fall stays about straight.
 constexpr double kArrivalFitMinutes = 90.0;
 // How many standard errors of the arrival level an event measured from it must exceed.
-constexpr double kArrivalSignificance = 3.0;
+constexpr double kArrivalSignificance = 2.5;
 // The longest stretch of samples the use curve averages into one point.
 constexpr double kChunkMinutes = 20.0;
 // More than any engine burns: a faster fall at the ends of a series is sloshing, not use.
