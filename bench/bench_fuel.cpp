@@ -10,6 +10,7 @@
 #include "analysis/fuel_chain.h"
 #include "analysis/fuel_events.h"
 #include "analysis/fuel_filter.h"
+#include "analysis/tank_fuel.h"
 #include "analysis/trips.h"
 #include "core/datetime.h"
 
@@ -176,5 +177,22 @@ void BM_FindTripsAndStops(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindTripsAndStops)->Unit(benchmark::kMillisecond);
+
+// The tank rules over the year: the stops' events, measured on the levels before the smoothing,
+// and the use curve; against the described rules' refuellings, drains and consumption above.
+void BM_AnalyseTank(benchmark::State& state) {
+    const auto& l = Litres();
+    static const std::vector<float> unsmoothed = [] {
+        Series y = Year();
+        FuelSettings s;
+        s.window = 0;
+        CleanFuelSeries(y.levels, y.temperatures, y.times, s, Table());
+        return y.levels;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            AnalyseTank(l, Year().times, Year().movement, FuelSettings{}, unsmoothed));
+}
+BENCHMARK(BM_AnalyseTank)->Unit(benchmark::kMillisecond);
 
 }  // namespace
