@@ -43,6 +43,7 @@ using analysis::StateTableFor;
 using analysis::TabOf;
 using analysis::TankFuel;
 using analysis::VirtualBoardings;
+using analysis::VirtualMovement;
 using analysis::VirtualParameter;
 using analysis::VirtualSeries;
 using analysis::WriteFuelReports;
@@ -92,9 +93,10 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
     ColumnNeeds needs = NeededColumns(sensor.type, codes);
     if (!needs.any()) return 0;  // nothing of it is shown
     // The tank rules tell a stop from a trip by the movement beside the levels, also when the
-    // route report is not shown.
+    // route report is not shown, and for the combined sensors the fuel sensor is a member of.
     if (thresholds.fuel.rules == FuelEventRules::kTank && core::IsFuelCode(sensor.type) &&
-        core::TableCount(sensor.type) > 1 && Has(codes.reports, kFuelReport)) {
+        core::TableCount(sensor.type) > 1 &&
+        (Has(codes.reports, kFuelReport) || Has(codes.virtualReports, kFuelReport))) {
         const int route[] = {kRouteReport};
         needs.mask |= store::ColumnMask(sensor.type, route, true);
     }
@@ -134,7 +136,7 @@ std::vector<MemberSeries> MembersOf(const std::vector<SensorSeries>& series) {
     std::vector<MemberSeries> members;
     members.reserve(series.size());
     for (const SensorSeries& s : series)
-        members.push_back({s.times, s.levels, s.presence, s.boardings, s.temperatures});
+        members.push_back({s.times, s.levels, s.presence, s.boardings, s.temperatures, s.movement});
     return members;
 }
 
@@ -177,9 +179,14 @@ class ReportWriter {
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
         const VirtualSeries& s = p.series;
         switch (core::KindOf(p.memberCode)) {
-            case SensorKind::kFuelLevel:
-                fuelReports(p.title, s.levels, s.times, 0.0);
+            case SensorKind::kFuelLevel: {
+                // The tank rules look for events in the stops of the vehicle the members ride.
+                const std::vector<uint8_t> movement =
+                    thresholds_.fuel.rules == FuelEventRules::kTank ? VirtualMovement(p, members)
+                                                                    : std::vector<uint8_t>{};
+                fuelReports(p.title, s.levels, s.times, 0.0, movement);
                 return;
+            }
             case SensorKind::kPassenger:
                 WriteVirtualPassengers(table(T::kPassengers), p.title, VirtualBoardings(p, members),
                                        period_);
@@ -223,13 +230,14 @@ class ReportWriter {
     }
 
     void fuelReports(const std::string& title, std::span<const float> levels,
-                     std::span<const core::DateTime> times, double tripFuel) {
+                     std::span<const core::DateTime> times, double tripFuel,
+                     std::span<const uint8_t> movement = {}) {
         const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
                                       table(T::kConsumption)};
         if (thresholds_.fuel.rules == FuelEventRules::kClassic)
             WriteFuelReports(tables, title, levels, times, thresholds_.fuel, tripFuel);
         else
-            WriteFuelReports(tables, title, AnalyseTank(levels, times, {}, thresholds_.fuel),
+            WriteFuelReports(tables, title, AnalyseTank(levels, times, movement, thresholds_.fuel),
                              times);
     }
 
