@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "analysis/fuel_filter.h"
 #include "analysis/trips.h"
@@ -51,7 +52,7 @@ std::vector<Stretch> CoveringStretches(std::span<const uint8_t> movement,
                                        std::span<const DateTime> times, size_t n) {
     std::vector<Stretch> stretches;
     if (n == 0) return stretches;
-    if (!movement.empty()) stretches = CutStretches(movement.first(n), times.first(n));
+    if (!movement.empty()) stretches = CutStretches(movement, times.first(n));
     if (stretches.empty()) return {Stretch{0, n - 1, false}};
     stretches.front().first = 0;
     if (stretches.back().last < n - 1)
@@ -65,28 +66,27 @@ size_t OwnEnd(const std::vector<Stretch>& stretches, size_t k) {
     return k + 1 < stretches.size() ? s.last : s.last + 1;  // one past the last own sample
 }
 
-// The level at one edge of a trip: a straight line fitted to its last (or first) minutes of
-// levels, which slosh about the trip's slow fall, read at the edge's sample, with the standard
-// error of that reading: on a rough road with a large tank it is litres.
+// The level a trip arrived with: a straight line fitted to its last minutes of levels, which
+// slosh about the trip's slow fall, read at its last sample, with the standard error of that
+// reading: on a rough road with a large tank it is litres.
 struct EdgeLevel {
     DateTime time = 0;
     double level = 0;
     double error = 0;
 };
 
-std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
-                                       std::span<const DateTime> times, size_t first, size_t end,
-                                       bool atEnd) {
+std::optional<EdgeLevel> ArrivalLevel(std::span<const float> levels,
+                                      std::span<const DateTime> times, size_t first, size_t end) {
     std::optional<size_t> edge;
     for (size_t k = 0; k < end - first && !edge; ++k) {
-        const size_t i = atEnd ? end - 1 - k : first + k;
+        const size_t i = end - 1 - k;
         if (HasLevel(levels[i])) edge = i;
     }
     if (!edge) return std::nullopt;
     const DateTime tEdge = times[*edge];
     double n = 0, st = 0, sl = 0, stt = 0, stl = 0, sll = 0;
     for (size_t k = 0; k < end - first; ++k) {
-        const size_t i = atEnd ? end - 1 - k : first + k;
+        const size_t i = end - 1 - k;
         const double dt = (times[i] - tEdge) * kMinutesPerDay;
         if (std::abs(dt) > kArrivalFitMinutes) break;
         if (!HasLevel(levels[i])) continue;
@@ -407,7 +407,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     for (size_t k = 1; k < stretches.size(); ++k) {
         if (stretches[k].moving || !stretches[k - 1].moving) continue;
         arrivals[k] =
-            TripEdgeLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1), true);
+            ArrivalLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
         const auto first =
             FirstSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
         if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
@@ -419,8 +419,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         std::optional<EdgeLevel> arrival, measuredArrival = arrivals[k];
         if (measuredArrival) {
             measuredArrival->error = std::max(measuredArrival->error, arrivalNoise);
-            arrival = TripEdgeLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1),
-                                    true);
+            arrival = ArrivalLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
         }
         const StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
                                           arrival, measuredArrival);
