@@ -43,7 +43,7 @@ static_assert(
     store::kClassicFuelEvents ==
     analysis::kFuelEventRuleNames[static_cast<size_t>(analysis::FuelEventRules::kClassic)]);
 
-// NULL, a text of no rules and a database without the column all mean the default rules.
+// No row, a text of no rules and a database without the table all mean the default rules.
 int LoadFuelEventRules(store::Connection& db, int64_t objectId, analysis::FuelSettings& out) {
     const store::BoundSql query = store::FuelEventsQuery(objectId);
     switch (db.probe(query.sql)) {

@@ -24,8 +24,19 @@ constexpr std::string_view kCreateTables[] = {
     "VirtID INT UNSIGNED);",
     "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, Down SMALLINT UNSIGNED, "
     "RUp SMALLINT UNSIGNED, RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED, "
-    "PsgInt SMALLINT UNSIGNED, FuelEvents VARCHAR(20));",
+    "PsgInt SMALLINT UNSIGNED);",
     "CREATE TABLE BaseInfo (Version INT UNSIGNED, Pass VARCHAR(200));",
+};
+
+// The Windows program that shares the main database opens none newer than version 7 and may fill
+// ObjConfig by position, so what it does not know lives in a table of its own, which it leaves
+// alone. Its deletes still run the trigger: an ID it gives again to a new object does not inherit
+// the rules of the object deleted before.
+constexpr std::string_view kCreateFuelRules[] = {
+    "CREATE TABLE IF NOT EXISTS ObjFuelRules (ObjID INT UNSIGNED NOT NULL PRIMARY KEY, "
+    "Rules VARCHAR(20));",
+    "CREATE TRIGGER IF NOT EXISTS ObjFuelRulesOfDeletedObject AFTER DELETE ON Objects "
+    "BEGIN DELETE FROM ObjFuelRules WHERE ObjID=OLD.ID; END;",
 };
 
 int CreateTables(Connection& db) {
@@ -33,6 +44,7 @@ int CreateTables(Connection& db) {
     if (tx.begin() != SQLITE_OK) return kCreateBeginFailed;
     for (std::string_view sql : kCreateTables)
         if (db.exec(sql) != SQLITE_OK) return kCreateStatementFailed;
+    if (CreateFuelRulesTable(db) != SQLITE_OK) return kCreateStatementFailed;
     if (db.exec("INSERT INTO BaseInfo (Version, Pass) VALUES (?1, ?2);", kDatabaseVersion,
                 kFactoryPasswordDigest) != SQLITE_OK)
         return kCreateStatementFailed;
@@ -40,6 +52,12 @@ int CreateTables(Connection& db) {
 }
 
 }  // namespace
+
+int CreateFuelRulesTable(Connection& db) {
+    for (std::string_view sql : kCreateFuelRules)
+        if (const int rc = db.exec(sql); rc != SQLITE_OK) return rc;
+    return SQLITE_OK;
+}
 
 int CreateMainDatabase(const std::filesystem::path& file) {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
 // The main database "Data/Base.db": objects, sensors, virtual sensors, chart and report choices,
-// analysis thresholds, the schema version and the administrator password digest. The records of
-// the sensors live in their own files (sensor_db.h).
+// analysis thresholds and rules, the schema version and the administrator password digest. The
+// records of the sensors live in their own files (sensor_db.h).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,7 +10,9 @@
 
 namespace tv::store {
 
-inline constexpr int kDatabaseVersion = 8;
+class Connection;
+
+inline constexpr int kDatabaseVersion = 7;
 // The digest of the factory administrator password.
 inline constexpr std::string_view kFactoryPasswordDigest = "9e07d4b2c5a18f3360de2b7a41c9f058";
 
@@ -18,11 +20,19 @@ inline constexpr std::string_view kFactoryPasswordDigest = "9e07d4b2c5a18f3360de
 inline constexpr int kCreateBeginFailed = 1;
 inline constexpr int kCreateStatementFailed = 155;  // a CREATE, the BaseInfo row or the commit
 
-// Creates the seven tables at the current version with the factory password digest, in one
+// Creates the eight tables at the current version with the factory password digest, in one
 // transaction. 0; the library's code when the file cannot be opened; kCreateBeginFailed;
 // kCreateStatementFailed. A file that this call created is removed again when it fails, so that
 // the next start creates it afresh instead of finding an empty database.
 int CreateMainDatabase(const std::filesystem::path& file);
+
+// ObjFuelRules (ObjID, Rules): the objects whose refuellings and drains are found by the earlier
+// rules, one row each with Rules "classic"; no row means the default rules. The table comes with
+// a new main database, and into one of version 7 made before it when an object first stores the
+// earlier rules, inside that write's transaction: the version stays 7 and no upgrade is asked.
+// With it comes the trigger that removes an object's row when its Objects row is deleted, by
+// either program. SQLITE_OK (also when both are there already), or the library's code.
+int CreateFuelRulesTable(Connection& db);
 
 // BaseInfo.Version: 0 when BaseInfo has no row, -1 when the file cannot be opened or read (missing,
 // not a database of the program, no BaseInfo).
@@ -38,7 +48,7 @@ inline constexpr int kMigrateFailed = 1;            // the main database, or a s
 inline constexpr int kMigrateSensorFileFailed = 2;  // a table or row inside a sensor file
 inline constexpr int kMigrateSensorOpenFailed = 3;  // a sensor file of the archives move
 
-// Upgrades the main database from `fromVersion` (1..7) to the current version in one transaction;
+// Upgrades the main database from `fromVersion` (1..6) to the current version in one transaction;
 // archives and archive states move into the sensor files on the way. Each step looks first
 // whether its change is present, so running it again changes nothing. On failure the main
 // database is exactly as it was and every sensor file the upgrade created is deleted again.

@@ -1,7 +1,7 @@
-// The upgrade of an older main database. Versions 1 to 7 each lack the changes of the steps from
+// The upgrade of an older main database. Versions 1 to 6 each lack the changes of the steps from
 // their own number on: step 1 SensData.Visible, step 2 ObjConfig, step 3 BaseInfo.Pass, step 4 the
 // archives DTF/DTR/DTE + serial moving into the sensor files, step 5 ObjConfig.PsgInt, step 6 the
-// archive states moving into the sensor files, step 7 ObjConfig.FuelEvents.
+// archive states moving into the sensor files.
 #include <fmt/format.h>
 
 #include <cmath>
@@ -45,12 +45,6 @@ class Migration {
                                  "UPDATE ObjConfig SET PsgInt=?1;", 1);
             case 6:
                 return moveArchiveStates();
-            case 7:
-                // Left NULL: the objects of an older database take the default rules.
-                return whenMissing("SELECT FuelEvents FROM ObjConfig;", [&] {
-                    return main_.exec("ALTER TABLE ObjConfig ADD FuelEvents VARCHAR(20);") ==
-                           SQLITE_OK;
-                });
             default:
                 return kMigrateFailed;
         }
@@ -92,7 +86,7 @@ class Migration {
     }
 
     int createObjConfig() {
-        // Six columns: PsgInt arrives with step 5, FuelEvents with step 7.
+        // Six columns: PsgInt arrives with step 5.
         return whenMissing("SELECT ObjID FROM ObjConfig LIMIT 1;", [&] {
             return main_.exec(
                        "CREATE TABLE ObjConfig (ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, "
@@ -264,7 +258,7 @@ class Migration {
 int Migrate(Migration& migration, Connection& main, int fromVersion) {
     Transaction tx(main);
     if (tx.begin() != SQLITE_OK) return kMigrateFailed;
-    for (int step = fromVersion; step < kDatabaseVersion; ++step)
+    for (int step = fromVersion; step <= 6; ++step)
         if (const int rc = migration.runStep(step); rc != 0) return rc;
     if (main.exec("UPDATE BaseInfo SET Version=?1;", kDatabaseVersion) != SQLITE_OK)
         return kMigrateFailed;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/catalogue.h"
+#include "store/main_db.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
@@ -214,26 +215,32 @@ std::optional<Thresholds> ParseThresholds(const DraftThresholds& t) {
 // RUp is always 50; the analysis does not use it.
 constexpr int kRUp = 50;
 
-// A main database restored from a backup taken before its upgrade lacks ObjConfig.FuelEvents until
-// the next start upgrades it again. Its objects have the default rules meanwhile.
-Probe FuelEventsColumn(Connection& db) {
-    return db.probe("SELECT FuelEvents FROM ObjConfig LIMIT 1;");
+// A main database of version 7 made before the rules were a choice has no ObjFuelRules: all its
+// objects have the default rules until one stores the earlier ones.
+Probe FuelRulesTable(Connection& db) {
+    return db.probe("SELECT ObjID FROM ObjFuelRules LIMIT 1;");
 }
 
-// The default rules are NULL. Without the column they need nothing stored, and the earlier ones
-// cannot be kept: the save fails rather than lose the choice.
-int WriteFuelEvents(Connection& db, int64_t objectId, const Thresholds& t) {
-    switch (FuelEventsColumn(db)) {
+int DeleteFuelRules(Connection& db, int64_t objectId) {
+    switch (FuelRulesTable(db)) {
         case Probe::kPresent:
-            break;
+            return db.exec("DELETE FROM ObjFuelRules WHERE ObjID=?1;", objectId);
         case Probe::kMissing:
-            return t.classic ? SQLITE_ERROR : SQLITE_OK;
+            return SQLITE_OK;
         case Probe::kFailed:
-            return SQLITE_ERROR;
+            break;
     }
-    const SqlValue value =
-        t.classic ? SqlValue(std::string(kClassicFuelEvents)) : SqlValue(std::monostate{});
-    return db.exec("UPDATE ObjConfig SET FuelEvents=?1 WHERE ObjID=?2;", value, objectId);
+    return SQLITE_ERROR;
+}
+
+// The earlier rules are a row, the default ones none. Every write of an object's thresholds
+// leaves the row as the draft says, so that an object added under the ID of a deleted one starts
+// with the default rules whatever was left behind.
+int WriteFuelRules(Connection& db, int64_t objectId, const Thresholds& t) {
+    if (!t.classic) return DeleteFuelRules(db, objectId);
+    if (const int rc = CreateFuelRulesTable(db); rc != SQLITE_OK) return rc;
+    return db.exec("INSERT OR REPLACE INTO ObjFuelRules (ObjID, Rules) VALUES (?1, ?2);", objectId,
+                   kClassicFuelEvents);
 }
 
 int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
@@ -245,7 +252,7 @@ int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& dr
                     objectId, t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt);
         rc != SQLITE_OK)
         return rc;
-    return WriteFuelEvents(db, objectId, *t);
+    return WriteFuelRules(db, objectId, *t);
 }
 
 int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
@@ -262,7 +269,7 @@ int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& dra
                     t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt, objectId);
         updated != SQLITE_OK)
         return updated;
-    return WriteFuelEvents(db, objectId, *t);
+    return WriteFuelRules(db, objectId, *t);
 }
 
 // Runs one write per item and maps the first failure to `failure`.
@@ -641,6 +648,9 @@ int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
           "DELETE FROM Reports WHERE ObjID=?1;", "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
         if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     }
+    // The trigger has taken the row with the object's Objects row; a table that lost its trigger
+    // is cleaned all the same.
+    if (DeleteFuelRules(db, id) != SQLITE_OK) return kObjectsDatabaseFailed;
     if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
     files.commit();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
@@ -729,11 +739,11 @@ int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, Objec
                  t.PsgInt = Text(st, 4, t.PsgInt);
              });
     // Only the earlier rules are kept by name; anything else stored is the default.
-    const Probe column = ok ? FuelEventsColumn(db) : Probe::kFailed;
+    const Probe table = ok ? FuelRulesTable(db) : Probe::kFailed;
     const bool rules =
-        column == Probe::kMissing ||
-        (column == Probe::kPresent &&
-         rows("SELECT FuelEvents FROM ObjConfig WHERE ObjID=?1;", [&](const Statement& st) {
+        table == Probe::kMissing ||
+        (table == Probe::kPresent &&
+         rows("SELECT Rules FROM ObjFuelRules WHERE ObjID=?1;", [&](const Statement& st) {
              if (Text(st, 0) == kClassicFuelEvents)
                  draft.thresholds.FuelEvents = kClassicFuelEvents;
          }));

@@ -81,8 +81,8 @@ struct DraftReport {
     bool operator==(const DraftReport&) const = default;
 };
 
-// The rules by which an object's refuellings and drains are found, as ObjConfig.FuelEvents and the
-// object document's "fuel_events" name them. The default rules are stored as NULL and written as
+// The rules by which an object's refuellings and drains are found, as ObjFuelRules.Rules and the
+// object document's "fuel_events" name them. The default rules are stored as no row and written as
 // no key; the earlier ones are chosen per object, so that the reports of its past stay as they
 // were.
 inline constexpr std::string_view kTankFuelEvents = "tank";

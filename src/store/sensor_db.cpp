@@ -320,7 +320,7 @@ BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t obj
 }
 
 BoundSql FuelEventsQuery(int64_t objectId) {
-    return {"SELECT FuelEvents FROM ObjConfig WHERE ObjID=?1;", {objectId}};
+    return {"SELECT Rules FROM ObjFuelRules WHERE ObjID=?1;", {objectId}};
 }
 
 }  // namespace tv::store

@@ -106,9 +106,9 @@ BoundSql PeriodQuery(int code, int archive, uint16_t mask, std::string_view from
 // then "PsgInt" with a passenger sensor. Empty when it has neither.
 BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t objectId);
 
-// The object's rules of finding refuellings and drains: "FuelEvents", "classic" or NULL for the
-// default. A main database restored from a backup older than the column has no such column until
-// the next start upgrades it: probe it first.
+// The object's rules of finding refuellings and drains: "Rules", "classic", or no row for the
+// default. A main database made before the rules were a choice has no such table until an object
+// stores the earlier rules (CreateFuelRulesTable): probe it first.
 BoundSql FuelEventsQuery(int64_t objectId);
 
 }  // namespace tv::store

@@ -285,7 +285,7 @@ TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 5);
     r = Cli(home, {"init", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), store::kDatabaseVersion);
+    EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 7);
     EXPECT_EQ(FilesIn(home / "Data" / "Backup"), 1u);
 }
 

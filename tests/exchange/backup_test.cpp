@@ -23,6 +23,7 @@ class Backups : public ::testing::Test {
         fs::create_directories(dir / "Tmp");
         ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
         Exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (1, 'Автобус');");
+        Exec(paths.mainDatabase(), "INSERT INTO ObjFuelRules VALUES (1, 'classic');");
         for (const auto& [code, serial] : {std::pair{15, 42u}, {51, 7u}, {68, 9u}}) {
             const fs::path file = store::SensorFilePath(paths, code, serial);
             ASSERT_EQ(store::CreateSensorDatabase(file, code, serial, {}), 0);
@@ -47,6 +48,7 @@ class Backups : public ::testing::Test {
     // Changes after the backup that a restore must take back.
     void ChangeLiveData() {
         Exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (2, 'Самосвал');");
+        Exec(paths.mainDatabase(), "DELETE FROM ObjFuelRules;");
         Exec(store::SensorFilePath(paths, 15, 42),
              "INSERT INTO Fuel VALUES ('2026-03-02 10:00:00', 20, 1, 2, 99.0);");
         fs::remove(store::SensorFilePath(paths, 51, 7));

@@ -46,16 +46,16 @@ class ProgramFolder {
 
     // The Objects row and, as the object editor always stores one, its ObjConfig row with the
     // editor's default thresholds. The rules of finding refuellings and drains are the earlier
-    // ones unless told otherwise ("" is the default, NULL): the expected rows of the fuel, trip
-    // and stop reports of these tests were worked out by them.
+    // ones unless told otherwise ("" is the default: no ObjFuelRules row): the expected rows of
+    // the fuel, trip and stop reports of these tests were worked out by them.
     void AddObject(int64_t id, const std::string& name,
                    std::string_view fuelEvents = store::kClassicFuelEvents) {
         Sql("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name);
-        const store::SqlValue rules =
-            fuelEvents.empty() ? store::SqlValue() : store::SqlValue(std::string(fuelEvents));
-        Sql("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt, FuelEvents) "
-            "VALUES (?1, 15, 15, 50, 50, 9, 1, ?2);",
-            id, rules);
+        Sql("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
+            "VALUES (?1, 15, 15, 50, 50, 9, 1);",
+            id);
+        if (!fuelEvents.empty())
+            Sql("INSERT INTO ObjFuelRules (ObjID, Rules) VALUES (?1, ?2);", id, fuelEvents);
     }
 
     // The Sensors row and the sensor's file with its empty tables (and calibration points).

@@ -565,21 +565,29 @@ TEST_F(Assembly, ThresholdsOfThePresentKindsOrTheDefaults) {
 }
 
 // The rules of finding refuellings and drains are the earlier ones only where the object says so;
-// anything else, a database restored from before the choice included, means the default rules.
+// anything else, a database made before the choice included, means the default rules.
 TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
     using analysis::FuelEventRules;
     struct Case {
         const char* what;
         const char* stored;
-        const char* change;  // SQL run on the main database after the object is stored
+        std::vector<const char*>
+            changes;  // SQL run on the main database after the object is stored
         FuelEventRules rules;
     } cases[] = {
-        {"the earlier rules", "classic", nullptr, FuelEventRules::kClassic},
-        {"NULL", "", nullptr, FuelEventRules::kTank},
-        {"the default by name", "tank", nullptr, FuelEventRules::kTank},
-        {"a text of no rules", "прежние", nullptr, FuelEventRules::kTank},
-        {"no row", "classic", "DELETE FROM ObjConfig;", FuelEventRules::kTank},
-        {"no column", "classic", "ALTER TABLE ObjConfig DROP COLUMN FuelEvents;",
+        {"the earlier rules", "classic", {}, FuelEventRules::kClassic},
+        {"no row of rules", "", {}, FuelEventRules::kTank},
+        {"the default by name", "tank", {}, FuelEventRules::kTank},
+        {"a text of no rules", "прежние", {}, FuelEventRules::kTank},
+        {"NULL", "classic", {"UPDATE ObjFuelRules SET Rules=NULL;"}, FuelEventRules::kTank},
+        {"another object's rules",
+         "classic",
+         {"UPDATE ObjFuelRules SET ObjID=2;"},
+         FuelEventRules::kTank},
+        {"no row of thresholds", "classic", {"DELETE FROM ObjConfig;"}, FuelEventRules::kTank},
+        {"no table",
+         "classic",
+         {"DROP TRIGGER ObjFuelRulesOfDeletedObject;", "DROP TABLE ObjFuelRules;"},
          FuelEventRules::kTank},
     };
     for (const Case& c : cases) {
@@ -587,7 +595,7 @@ TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
         test::ProgramFolder f;
         f.AddObject(1, "Камаз", c.stored);
         f.AddSensor(1, 1501, 15, "Бак");
-        if (c.change) f.Sql(c.change);
+        for (const char* change : c.changes) f.Sql(change);
         store::Connection db;
         ASSERT_EQ(db.open(f.paths.mainDatabase()), SQLITE_OK);
         std::vector<SensorListRow> sensors;

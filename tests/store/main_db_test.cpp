@@ -34,8 +34,9 @@ const std::map<std::string, std::string> kMainSchema = {
     {"ObjConfig",
      "ObjID INT UNSIGNED, Up SMALLINT UNSIGNED, Down SMALLINT UNSIGNED, RUp SMALLINT "
      "UNSIGNED, RDown SMALLINT UNSIGNED, FWindow SMALLINT UNSIGNED, PsgInt SMALLINT "
-     "UNSIGNED, FuelEvents VARCHAR(20)"},
+     "UNSIGNED"},
     {"BaseInfo", "Version INT UNSIGNED, Pass VARCHAR(200)"},
+    {"ObjFuelRules", "ObjID INT UNSIGNED, Rules VARCHAR(20)"},
 };
 
 // A database with SQLite's standard header, written without our VFS.
@@ -58,20 +59,23 @@ void Exec(const fs::path& file, const std::string& sql) {
     }
 }
 
-TEST(MainDatabase, FreshDatabaseHasTheSevenTablesAndOneBaseInfoRow) {
+TEST(MainDatabase, FreshDatabaseHasTheEightTablesAndOneBaseInfoRow) {
     test::TempDir dir;
     const fs::path file = dir / "Base.db";
     ASSERT_EQ(CreateMainDatabase(file), 0);
     EXPECT_EQ(test::Schema(file), kMainSchema);
     EXPECT_EQ(test::ReadFileBytes(file).substr(0, 16), std::string(kFileHeader));
     EXPECT_EQ(test::Rows(file, "SELECT * FROM BaseInfo;"),
-              "8|'9e07d4b2c5a18f3360de2b7a41c9f058'\n");
+              "7|'9e07d4b2c5a18f3360de2b7a41c9f058'\n");
     for (const auto& [table, columns] : kMainSchema) {
         if (table != "BaseInfo") {
             EXPECT_EQ(test::Rows(file, "SELECT COUNT(*) FROM " + table + ";"), "0\n") << table;
         }
     }
-    EXPECT_EQ(ReadDatabaseVersion(file), 8);
+    EXPECT_EQ(ReadDatabaseVersion(file), 7);
+    // An object's row of rules goes with its Objects row, whichever program deletes it.
+    EXPECT_EQ(test::Rows(file, "SELECT name, tbl_name FROM sqlite_master WHERE type='trigger';"),
+              "'ObjFuelRulesOfDeletedObject'|'Objects'\n");
 }
 
 TEST(MainDatabase, CreationFailures) {

@@ -24,8 +24,7 @@ void RunSql(Connection& db, const std::string& sql) {
 }
 
 // The main database (and, from version 5 on, the sensor files) of a program at `version`: every
-// change of the steps below that version is present, none of the others. Version 7 is the last
-// without ObjConfig.FuelEvents.
+// change of the steps below that version is present, none of the others.
 void WriteOldDatabase(const DataPaths& paths, int version) {
     fs::create_directories(paths.sensors());
     Connection db;
@@ -116,27 +115,12 @@ void WriteOldDatabase(const DataPaths& paths, int version) {
         fileDb.close();
     }
 
-    // The archive states: in the main database up to version 6, in each sensor's file after.
-    const std::pair<uint32_t, const char*> states[] = {
-        {42, "INSERT INTO ArcStatus VALUES (42, 1, 10, 20, 0);"},
-        {42, "INSERT INTO ArcStatus VALUES (42, 2, 11, 21, 1);"},
-        {1234567, "INSERT INTO ArcStatus VALUES (1234567, 1, 5, 6, 0);"}};
-    if (version < 7) {
-        RunSql(db, std::string(kCreateArcStatusSql));
-        for (const auto& [serial, row] : states) RunSql(db, row);
-        return;
-    }
-    for (uint32_t serial : kSerials) {
-        ASSERT_EQ(fileDb.open(SensorFilePath(paths, 11, serial)), SQLITE_OK);
-        RunSql(fileDb, std::string(kCreateArcStatusSql));
-        RunSql(fileDb, std::string(kCreateSensorInfoSql));
-        ASSERT_EQ(fileDb.exec(kInsertSensorInfoSql, serial, serial == 1234567 ? 13 : 11,
-                              kSensorFileVersion),
-                  SQLITE_OK);
-        for (const auto& [owner, row] : states)
-            if (owner == serial) RunSql(fileDb, row);
-        fileDb.close();
-    }
+    RunSql(db,
+           "CREATE TABLE ArcStatus (SNum INT UNSIGNED, ArcType TINYINT, LastRead SMALLINT "
+           "UNSIGNED, LastReaded SMALLINT UNSIGNED, OverCnt INT UNSIGNED);");
+    RunSql(db, "INSERT INTO ArcStatus VALUES (42, 1, 10, 20, 0);");
+    RunSql(db, "INSERT INTO ArcStatus VALUES (42, 2, 11, 21, 1);");
+    RunSql(db, "INSERT INTO ArcStatus VALUES (1234567, 1, 5, 6, 0);");
 }
 
 // Every file of the program's data, byte for byte.
@@ -172,21 +156,22 @@ TEST_P(Migration, UpgradesToTheCurrentVersionWithEveryValueInItsPlace) {
     WriteOldDatabase(paths, version);
     ASSERT_EQ(ReadDatabaseVersion(paths.mainDatabase()), version);
     ASSERT_EQ(MigrateMainDatabase(paths, version), 0);
-    EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
+    EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
 
-    // The main database now has exactly the schema of a new one.
+    // The main database now has exactly the schema of a new one, but for ObjFuelRules: that comes
+    // with the first object that takes the earlier rules of finding refuellings and drains.
     test::TempDir fresh;
     ASSERT_EQ(CreateMainDatabase(fresh / "Base.db"), 0);
     const fs::path base = paths.mainDatabase();
-    EXPECT_EQ(test::Schema(base), test::Schema(fresh / "Base.db"));
+    auto freshSchema = test::Schema(fresh / "Base.db");
+    freshSchema.erase("ObjFuelRules");
+    EXPECT_EQ(test::Schema(base), freshSchema);
     EXPECT_EQ(test::Rows(base, "SELECT ID, Name, Chan FROM Objects;"), "1|'Камаз 'Самосвал''|3\n");
     EXPECT_EQ(test::Rows(base, "SELECT ID, Visible FROM SensData;"),
               version == 1 ? "1|1\n2|1\n" : "1|0\n2|1\n");
-    // The objects of an older database keep the default rules of finding refuellings and drains.
-    EXPECT_EQ(test::Rows(base, "SELECT * FROM ObjConfig;"), version < 3 ? ""
-                                                            : version < 6
-                                                                ? "1|10|20|30|40|5|1|NULL\n"
-                                                                : "1|10|20|30|40|5|9|NULL\n");
+    EXPECT_EQ(test::Rows(base, "SELECT * FROM ObjConfig;"), version < 3   ? ""
+                                                            : version < 6 ? "1|10|20|30|40|5|1\n"
+                                                                          : "1|10|20|30|40|5|9\n");
     EXPECT_EQ(
         test::Rows(base, "SELECT Pass FROM BaseInfo;"),
         "'" + (version < 4 ? std::string(kFactoryPasswordDigest) : core::PasswordDigest("old")) +
@@ -232,18 +217,18 @@ TEST_P(Migration, UpgradesToTheCurrentVersionWithEveryValueInItsPlace) {
     EXPECT_EQ(Contents(paths), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, Migration, ::testing::Values(1, 3, 4, 6, 7), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Store, Migration, ::testing::Values(1, 3, 4, 6), [](const auto& info) {
     return "FromVersion" + std::to_string(info.param);
 });
 
-TEST(MigrationOf, VersionsOutsideOneToTheCurrentAreRefused) {
+TEST(MigrationOf, VersionsOutsideOneToSevenAreRefused) {
     test::TempDir dir;
     const DataPaths paths{dir.path()};
     fs::create_directories(paths.data());
     ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
     EXPECT_EQ(MigrateMainDatabase(paths, 0), kMigrateFailed);
-    EXPECT_EQ(MigrateMainDatabase(paths, kDatabaseVersion + 1), kMigrateFailed);
-    EXPECT_EQ(MigrateMainDatabase(paths, kDatabaseVersion), 0);
+    EXPECT_EQ(MigrateMainDatabase(paths, 8), kMigrateFailed);
+    EXPECT_EQ(MigrateMainDatabase(paths, 7), 0);
     EXPECT_EQ(MigrateMainDatabase(DataPaths{dir / "nothing"}, 3), kMigrateFailed);
     EXPECT_FALSE(fs::exists(dir / "nothing"));
 }

@@ -79,7 +79,7 @@ TEST_F(ObjectCommands, TheRulesOfFindingRefuellingsTravelWithTheDocument) {
         ASSERT_TRUE(parsed.draft) << parsed.error;
         ASSERT_EQ(AddObjectFromDraft(to.paths, toList, *parsed.draft, prompt), 0);
         EXPECT_EQ(Show(to.paths, toList, 0).thresholds, truck.thresholds);
-        EXPECT_EQ(to.Rows("SELECT FuelEvents FROM ObjConfig;"), *rules ? "'classic'\n" : "NULL\n");
+        EXPECT_EQ(to.Rows("SELECT * FROM ObjFuelRules;"), *rules ? "1|'classic'\n" : "");
     }
 }
 

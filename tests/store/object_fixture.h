@@ -36,7 +36,7 @@ struct MainDatabaseFolder {
         return Rows("SELECT ID, Name, Chan FROM Objects WHERE ID=" + std::to_string(id) + ";") +
                Rows("SELECT * FROM Sensors" + where) + Rows("SELECT * FROM VSensors" + where) +
                Rows("SELECT * FROM SensData" + where) + Rows("SELECT * FROM Reports" + where) +
-               Rows("SELECT * FROM ObjConfig" + where);
+               Rows("SELECT * FROM ObjConfig" + where) + Rows("SELECT * FROM ObjFuelRules" + where);
     }
 
     TempDir dir;

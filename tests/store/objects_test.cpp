@@ -42,7 +42,8 @@ class ObjectStore : public test::ProgramFolder {
     std::string AllRows() const {
         return Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;") +
                Rows("SELECT * FROM VSensors;") + Rows("SELECT * FROM SensData;") +
-               Rows("SELECT * FROM Reports;") + Rows("SELECT * FROM ObjConfig;");
+               Rows("SELECT * FROM Reports;") + Rows("SELECT * FROM ObjConfig;") +
+               Rows("SELECT * FROM ObjFuelRules;");
     }
 
     ObjectList list;
@@ -72,7 +73,7 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(Rows("SELECT Serial, Alias, Graph, Visible FROM SensData WHERE Serial=100103;"),
               "100103|'Ускорения'|0|0\n");
     EXPECT_EQ(Rows("SELECT COUNT (*) FROM Sensors WHERE Alias IS NULL;"), "4\n");
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2|NULL\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
 
     ObjectDraft loaded;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
@@ -231,24 +232,25 @@ TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
     d.thresholds = {"30", "35", "70", "0", "5", ""};
     d.changed.thresholds = true;
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5|NULL\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
 
     d.thresholds = {"1", "2", "3", "4", "5", ""};
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5|NULL\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
     EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
                   Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;"),
               others);
     EXPECT_EQ(SensorFiles(), files);
 }
 
-// The earlier rules of finding refuellings and drains are stored by name, the default ones as
-// NULL; any other stored text loads as the default, and a draft naming other rules is refused.
+// The earlier rules of finding refuellings and drains are a row of ObjFuelRules, the default ones
+// none; any other stored text loads as the default, and a draft naming other rules is refused.
 TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     ObjectDraft truck = FuelTruck();
     truck.thresholds.FuelEvents = "classic";
     ASSERT_EQ(AddObject(paths, list, truck), 0);
-    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "'classic'\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
     EXPECT_EQ(d.thresholds, truck.thresholds);
@@ -257,14 +259,17 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     d.changed.thresholds = true;
     d.thresholds.FuelEvents.clear();
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "NULL\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "");
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    EXPECT_EQ(d.thresholds.FuelEvents, "");
+    d.changed.thresholds = true;
     d.thresholds.FuelEvents = "classic";
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
-    EXPECT_EQ(Rows("SELECT FuelEvents FROM ObjConfig;"), "'classic'\n");
+    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
 
-    for (const char* stored : {"'tank'", "''", "'Classic'", "1"}) {
+    for (const char* stored : {"'tank'", "''", "'Classic'", "1", "NULL"}) {
         SCOPED_TRACE(stored);
-        Exec(paths.mainDatabase(), std::string("UPDATE ObjConfig SET FuelEvents=") + stored + ";");
+        Exec(paths.mainDatabase(), std::string("UPDATE ObjFuelRules SET Rules=") + stored + ";");
         ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
         EXPECT_EQ(d.thresholds.FuelEvents, "");
     }
@@ -277,24 +282,60 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     EXPECT_EQ(AllRows(), rows);
 }
 
-// A main database restored from a backup taken before its upgrade has no FuelEvents column until
-// the next start: its objects load and store with the default rules, and the earlier ones are
-// refused rather than lost.
-TEST_F(ObjectStore, ADatabaseWithoutTheRulesColumnKeepsTheDefaultRules) {
-    Exec(paths.mainDatabase(), "ALTER TABLE ObjConfig DROP COLUMN FuelEvents;");
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
-    ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
-    EXPECT_EQ(d.thresholds, FuelTruck().thresholds);
+// An object added under the ID of a deleted one starts with the default rules, whichever program
+// deleted the old object and added the new one: the Windows program, which knows nothing of the
+// rules, deletes and inserts its rows alone (ObjConfig by position), and the trigger has taken the
+// old row with the Objects row; our add clears a row left behind even where the trigger is gone.
+TEST_F(ObjectStore, AnIdGivenAgainDoesNotInheritTheRules) {
+    const auto deleteAsTheWindowsProgram = [](const fs::path& base) {
+        for (const char* table : {"Sensors", "VSensors", "SensData", "Reports", "ObjConfig"})
+            Exec(base, std::string("DELETE FROM ") + table + " WHERE ObjID=2;");
+        Exec(base, "DELETE FROM Objects WHERE ID=2;");
+    };
+    struct Case {
+        const char* what;
+        bool trigger;
+        bool addedByUs;
+        const char* leftBehind;  // ObjFuelRules between the delete and the new object
+    } cases[] = {
+        {"the Windows program deletes and adds", true, false, "1|'classic'\n"},
+        {"the Windows program deletes, we add", true, true, "1|'classic'\n"},
+        {"no trigger, we add", false, true, "1|'classic'\n2|'classic'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MainDatabaseFolder folder;
+        ObjectList objects;
+        ObjectDraft classic = FuelTruck();
+        classic.thresholds.FuelEvents = "classic";
+        ASSERT_EQ(AddObject(folder.paths, objects, classic), 0);
+        classic = FuelTruck(200201);
+        classic.thresholds.FuelEvents = "classic";
+        ASSERT_EQ(AddObject(folder.paths, objects, classic), 0);
+        if (!c.trigger)
+            Exec(folder.paths.mainDatabase(), "DROP TRIGGER ObjFuelRulesOfDeletedObject;");
 
-    const std::string rows = AllRows();
-    const auto files = SensorFiles();
-    ObjectDraft classic = FuelTruck(100201);
-    classic.thresholds.FuelEvents = "classic";
-    EXPECT_EQ(AddObject(paths, list, classic), kObjectThresholdsFailed);
-    EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(AllRows(), rows);
-    EXPECT_EQ(SensorFiles(), files);
+        deleteAsTheWindowsProgram(folder.paths.mainDatabase());
+        objects.pop_back();
+        EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), c.leftBehind);
+
+        if (c.addedByUs) {
+            ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck(300301)), 0);
+        } else {
+            const fs::path base = folder.paths.mainDatabase();
+            Exec(base, "INSERT INTO Objects (ID, Name, Chan) VALUES (2, 'Новый', 5);");
+            Exec(base, "INSERT INTO ObjConfig VALUES (2, 15, 15, 50, 50, 9, 1);");
+            ASSERT_EQ(LoadObjects(folder.paths, objects), 0);
+        }
+        ASSERT_EQ(objects.size(), 2u);
+        ASSERT_EQ(objects[1].ID, 2u);
+        ObjectDraft d;
+        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[1], d), 0);
+        EXPECT_EQ(d.thresholds.FuelEvents, "");
+        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[0], d), 0);
+        EXPECT_EQ(d.thresholds.FuelEvents, "classic");
+        EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+    }
 }
 
 TEST_F(ObjectStore, ModifiedCalibrationIsWrittenIntoTheExistingFile) {
@@ -313,8 +354,11 @@ TEST_F(ObjectStore, ModifiedCalibrationIsWrittenIntoTheExistingFile) {
 }
 
 TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck(100101)), 0);
-    ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), 0);
+    for (uint32_t serial : {100101u, 200201u}) {
+        ObjectDraft d = FuelTruck(serial);
+        d.thresholds.FuelEvents = "classic";
+        ASSERT_EQ(AddObject(paths, list, d), 0);
+    }
     const std::string second = ObjectRows(2);
     ASSERT_EQ(DeleteObject(paths, list, 0, Sensors(1)), 0);
     ASSERT_EQ(list.size(), 1u);

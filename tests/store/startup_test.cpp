@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 
+#include "object_fixture.h"
 #include "store/backup.h"
 #include "store/header_vfs.h"
 #include "store/main_db.h"
@@ -180,9 +181,8 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         "База данных версии 0 не совместима с текущей версией программы.\nУдалите базу данных или "
         "перенесите исполняемый файл программы в другую директорию.\nНовая база данных будет "
         "создана автоматически.";
-    const int newer = kDatabaseVersion + 1;
-    const std::string vNewer = "База данных версии " + std::to_string(newer) +
-                               " не поддерживается текущей версией программы.\nОбновите программу.";
+    const std::string v8 =
+        "База данных версии 8 не поддерживается текущей версией программы.\nОбновите программу.";
     struct Case {
         const char* name;
         int version;  // -1: not a database at all
@@ -193,34 +193,12 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         int versionAfter;  // -1: the files must be exactly as before
         bool backup;
     } cases[] = {
-        {"current", kDatabaseVersion, {}, StartupResult::kReady, {}, {}, -1, false},
+        {"current", 7, {}, StartupResult::kReady, {}, {}, -1, false},
         {"version 0", 0, {}, StartupResult::kEnded, {"Внимание|" + v0}, {v0}, -1, false},
-        {"newer", newer, {}, StartupResult::kEnded, {"Внимание|" + vNewer}, {vNewer}, -1, false},
+        {"version 8", 8, {}, StartupResult::kEnded, {"Внимание|" + v8}, {v8}, -1, false},
         {"old, refused", 3, {kNo}, StartupResult::kEnded, {kOldQuestion}, {}, -1, false},
-        {"previous, upgraded",
-         kDatabaseVersion - 1,
-         {kYes},
-         StartupResult::kReady,
-         {kOldQuestion},
-         {},
-         kDatabaseVersion,
-         true},
-        {"old, upgraded",
-         3,
-         {kYes},
-         StartupResult::kReady,
-         {kOldQuestion},
-         {},
-         kDatabaseVersion,
-         true},
-        {"oldest, upgraded",
-         1,
-         {kYes},
-         StartupResult::kReady,
-         {kOldQuestion},
-         {},
-         kDatabaseVersion,
-         true},
+        {"old, upgraded", 3, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
+        {"oldest, upgraded", 1, {kYes}, StartupResult::kReady, {kOldQuestion}, {}, 7, true},
         {"not a database",
          -1,
          {},
@@ -265,8 +243,48 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
     }
 }
 
+// A main database of version 7 made before the rules of finding refuellings and drains were a
+// choice has no ObjFuelRules. It opens as it is, without a question; its objects have the default
+// rules, and the first that takes the earlier ones brings the table along, the version staying 7
+// and ObjConfig as it was, so that the Windows program still opens the file.
+TEST_F(Startup, AVersionSevenDatabaseWithoutTheRulesTableOpensAndTakesTheRules) {
+    WriteDatabase(7);
+    Exec(paths.mainDatabase(), "DROP TRIGGER ObjFuelRulesOfDeletedObject;");
+    Exec(paths.mainDatabase(), "DROP TABLE ObjFuelRules;");
+    const std::string before = test::ReadFileBytes(paths.mainDatabase());
+    const auto schema = test::Schema(paths.mainDatabase());
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), before);
+
+    ObjectList list;
+    ASSERT_EQ(AddObject(paths, list, test::FuelTruck()), 0);
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    EXPECT_EQ(d.thresholds.FuelEvents, "");
+    EXPECT_EQ(test::Schema(paths.mainDatabase()), schema);
+
+    d.changed = {};
+    d.changed.thresholds = true;
+    d.thresholds.FuelEvents = "classic";
+    ASSERT_EQ(EditObject(paths, list[0], {}, d), 0);
+    auto now = test::Schema(paths.mainDatabase());
+    EXPECT_EQ(now["ObjFuelRules"], "ObjID INT UNSIGNED, Rules VARCHAR(20)");
+    now.erase("ObjFuelRules");
+    EXPECT_EQ(now, schema);
+    EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
+    EXPECT_EQ(test::Rows(paths.mainDatabase(), "SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    EXPECT_EQ(d.thresholds.FuelEvents, "classic");
+
+    // The trigger came along: the object's delete takes its row, as the Windows program's would.
+    Exec(paths.mainDatabase(), "DELETE FROM Objects;");
+    EXPECT_EQ(test::Rows(paths.mainDatabase(), "SELECT * FROM ObjFuelRules;"), "");
+}
+
 TEST_F(Startup, CopyWithTheStandardHeaderIsRepairedAndOpens) {
-    WriteDatabase(kDatabaseVersion);
+    WriteDatabase(7);
     std::string bytes = test::ReadFileBytes(paths.mainDatabase());
     bytes.replace(0, kSqliteHeader.size(), kSqliteHeader);
     test::WriteFileBytes(paths.mainDatabase(), bytes);
@@ -302,7 +320,7 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
         EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, backupQuestion}));
         EXPECT_TRUE(JournalMessages(fresh).empty());
         if (answer == kYes)
-            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
+            EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
         else
             EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), base);
         busy.exec("ROLLBACK;");
