@@ -148,7 +148,7 @@ void SetRules(const fs::path& home, int objects, bool classic, const fs::path& w
     }
 }
 
-test::Score ScoreFleet(const Options& o, const fs::path& home,
+test::Score ScoreFleet(const Options& o, const char* rules, const fs::path& home,
                        const std::vector<test::TruthLine>& truth, int objects, core::DateTime from,
                        core::DateTime to) {
     test::Score score;
@@ -168,7 +168,7 @@ test::Score ScoreFleet(const Options& o, const fs::path& home,
         test::AddVehicle(own, test::FindingsOf(r.tabs, "Бак"), to - from, score);
         if (o.verbose)
             for (const auto& note : score.notes)
-                std::fprintf(stderr, "  vehicle %d: %s\n", id, note.c_str());
+                std::fprintf(stderr, "  %s, vehicle %d: %s\n", rules, id, note.c_str());
     }
     return score;
 }
@@ -195,9 +195,9 @@ void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
     }
     const fs::path home = dir / "home";
     SetRules(home, o.vehicles, false, dir);
-    Print(road.c_str(), "tank", ScoreFleet(o, home, truth, o.vehicles, from, to));
+    Print(road.c_str(), "tank", ScoreFleet(o, "tank", home, truth, o.vehicles, from, to));
     SetRules(home, o.vehicles, true, dir);
-    Print(road.c_str(), "classic", ScoreFleet(o, home, truth, o.vehicles, from, to));
+    Print(road.c_str(), "classic", ScoreFleet(o, "classic", home, truth, o.vehicles, from, to));
 }
 
 void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {

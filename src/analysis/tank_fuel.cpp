@@ -28,6 +28,9 @@ constexpr double kNoiseLitres = 0.5;
 constexpr double kArrivalFitMinutes = 90.0;
 // How many standard errors of the arrival level an event measured from it must exceed.
 constexpr double kArrivalSignificance = 2.5;
+// How many standard errors the stop's loss from arrival to departure may be short of an event
+// measured from the arrival level before the event is taken for the place's tilt.
+constexpr double kDepartureDoubt = 2.0;
 // The longest stretch of samples the use curve averages into one point.
 constexpr double kChunkMinutes = 20.0;
 // More than any engine burns: a faster fall at the ends of a series is sloshing, not use.
@@ -66,27 +69,33 @@ size_t OwnEnd(const std::vector<Stretch>& stretches, size_t k) {
     return k + 1 < stretches.size() ? s.last : s.last + 1;  // one past the last own sample
 }
 
-// The level a trip arrived with: a straight line fitted to its last minutes of levels, which
-// slosh about the trip's slow fall, read at its last sample, with the standard error of that
-// reading: on a rough road with a large tank it is litres.
+// The level a trip arrived with (or set off with): a straight line fitted to its last (or
+// first) minutes of levels, which slosh about the trip's slow fall, read at that edge's sample,
+// with the standard error of that reading: on a rough road with a large tank it is litres.
 struct EdgeLevel {
     DateTime time = 0;
     double level = 0;
-    double error = 0;
+    double error = 0;     // as uncertain as the vehicle's arrivals are, where that is more
+    double fitError = 0;  // of the fit alone
+    double scatter = 0;   // of the levels about the line
+    // How much the scatter of one level weighs in the reading: 1/√n for a mean, more for a
+    // line read at its end.
+    double leverage = 1;
 };
 
-std::optional<EdgeLevel> ArrivalLevel(std::span<const float> levels,
-                                      std::span<const DateTime> times, size_t first, size_t end) {
+std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
+                                       std::span<const DateTime> times, size_t first, size_t end,
+                                       bool arrival) {
     std::optional<size_t> edge;
     for (size_t k = 0; k < end - first && !edge; ++k) {
-        const size_t i = end - 1 - k;
+        const size_t i = arrival ? end - 1 - k : first + k;
         if (HasLevel(levels[i])) edge = i;
     }
     if (!edge) return std::nullopt;
     const DateTime tEdge = times[*edge];
     double n = 0, st = 0, sl = 0, stt = 0, stl = 0, sll = 0;
     for (size_t k = 0; k < end - first; ++k) {
-        const size_t i = end - 1 - k;
+        const size_t i = arrival ? end - 1 - k : first + k;
         const double dt = (times[i] - tEdge) * kMinutesPerDay;
         if (std::abs(dt) > kArrivalFitMinutes) break;
         if (!HasLevel(levels[i])) continue;
@@ -102,13 +111,15 @@ std::optional<EdgeLevel> ArrivalLevel(std::span<const float> levels,
     const double vl = sll - sl * meanL;  // Σ(l − mean)²
     if (n < 4 || vt <= 1e-9) {
         // Too few to fit a line: their mean, as uncertain as their spread.
-        return EdgeLevel{tEdge, meanL, n > 1 ? std::sqrt(std::max(0.0, vl) / (n - 1)) : 0.0};
+        const double spread = n > 1 ? std::sqrt(std::max(0.0, vl) / (n - 1)) : 0.0;
+        return EdgeLevel{tEdge, meanL, spread, spread, spread, 1.0};
     }
     const double slope = (stl - st * meanL) / vt;
-    const double residual = std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2);
+    const double scatter = std::sqrt(std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2));
     // The line at dt = 0, and how far that may be off.
-    return EdgeLevel{tEdge, meanL - slope * meanT,
-                     std::sqrt(residual * (1.0 / n + meanT * meanT / vt))};
+    const double leverage = std::sqrt(1.0 / n + meanT * meanT / vt);
+    return EdgeLevel{
+        tEdge, meanL - slope * meanT, scatter * leverage, scatter * leverage, scatter, leverage};
 }
 
 // The median of a stop's levels over its first kSettleMinutes once the sloshing of the trip has
@@ -148,6 +159,9 @@ struct StopSamples {
     // error.
     double arrivalLevel = 0;
     double arrivalError = 0;
+    double arrivalFitError = 0;
+    // The level the next trip set off with, when one follows.
+    std::optional<EdgeLevel> departure;
 };
 constexpr size_t kArrival = static_cast<size_t>(-1);
 
@@ -161,6 +175,7 @@ StopSamples CollectStop(std::span<const float> levels, std::span<const DateTime>
         s.median.push_back(arrival->level);
         s.arrivalLevel = measuredArrival->level;
         s.arrivalError = measuredArrival->error;
+        s.arrivalFitError = measuredArrival->fitError;
     }
     const size_t skip = s.index.size();
     for (size_t i = first; i < end; ++i) {
@@ -228,28 +243,47 @@ double SettledLevel(const StopSamples& s, std::span<const float> levels, size_t 
 
 void FindStopEvents(const StopSamples& s, std::span<const float> levels,
                     const FuelSettings& settings, TankFuel& out) {
+    struct Candidate {
+        FuelEvent event;
+        bool rising = false;
+        bool fromArrival = false;
+    };
+    std::vector<Candidate> found;
     const std::vector<Run> runs = FastRuns(s, settings.rdown);
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         const size_t lowLimit = r > 0 ? runs[r - 1].to : 0;
         const size_t highLimit = r + 1 < runs.size() ? runs[r + 1].from : s.time.size() - 1;
         // The arrival point stands for the level before the stop: it is the settled level there.
-        const double before = s.index[run.from] == kArrival
-                                  ? s.arrivalLevel
-                                  : SettledLevel(s, levels, run.from, lowLimit, true);
+        const bool fromArrival = s.index[run.from] == kArrival;
+        const double before =
+            fromArrival ? s.arrivalLevel : SettledLevel(s, levels, run.from, lowLimit, true);
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
         const double volume = run.rising ? after - before : before - after;
-        // An event measured from the arrival level must stand out of that level's uncertainty:
-        // a trip that sloshed hard arrives with a level known to some litres only, and the
-        // parking place's tilt comes on top of it.
-        if (s.index[run.from] == kArrival && volume <= kArrivalSignificance * s.arrivalError)
-            continue;
-        const FuelEvent e{s.time[run.from], s.time[run.to], volume};
-        if (run.rising && volume > settings.up)
-            out.refuels.push_back(e);
-        else if (!run.rising && volume > settings.down)
-            out.drains.push_back(e);
+        if (volume > (run.rising ? settings.up : settings.down))
+            found.push_back({{s.time[run.from], s.time[run.to], volume}, run.rising, fromArrival});
     }
+    // An event measured from the arrival level must stand out of that level's uncertainty: a
+    // trip that sloshed hard arrives with a level known to some litres only, and the parking
+    // place's tilt comes on top of it.
+    if (!found.empty() && found.front().fromArrival) {
+        const Candidate& c = found.front();
+        bool stands = c.event.volume > kArrivalSignificance * s.arrivalError;
+        // The level the next trip set off with is free of the place's tilt, as the arrival level
+        // is: what the stop lost between them, less its other events, must leave room for the
+        // event. A tilted place that merely reads lower gives its litres back at departure.
+        if (stands && s.departure) {
+            double lost = s.arrivalLevel - s.departure->level;
+            for (size_t i = 1; i < found.size(); ++i)
+                lost -= found[i].rising ? -found[i].event.volume : found[i].event.volume;
+            const double balance = c.rising ? -lost : lost;
+            const double error = std::hypot(s.arrivalFitError, s.departure->fitError);
+            if (balance + kDepartureDoubt * error < (c.rising ? settings.up : settings.down))
+                stands = false;
+        }
+        if (!stands) found.erase(found.begin());
+    }
+    for (const Candidate& c : found) (c.rising ? out.refuels : out.drains).push_back(c.event);
 }
 
 // The refuellings and drains that lie before time t, as far as they had got by then (an event's
@@ -403,26 +437,39 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     // first. At most stops nothing happened on arrival, so the spread of these steps is the
     // vehicle's own arrival noise: the parking places' tilt, the sloshing, the fit.
     std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
-    std::vector<double> steps;
+    std::vector<double> steps, scatters;
     for (size_t k = 1; k < stretches.size(); ++k) {
         if (stretches[k].moving || !stretches[k - 1].moving) continue;
         arrivals[k] =
-            ArrivalLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
+            TripEdgeLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1), true);
         const auto first =
             FirstSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
         if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
+        if (arrivals[k]) scatters.push_back(arrivals[k]->scatter);
     }
     const double arrivalNoise = RobustSpread(steps);
+    // How far the levels of this vehicle's trips scatter about their fall: a short trip's few
+    // levels may happen to lie close together, and its arrival is no surer for it.
+    const double scatter = scatters.empty() ? 0.0 : Median(scatters);
+    const auto doubt = [scatter](EdgeLevel& e) {
+        e.fitError = std::max(e.fitError, scatter * e.leverage);
+    };
 
     for (size_t k = 0; k < stretches.size(); ++k) {
         if (stretches[k].moving) continue;
         std::optional<EdgeLevel> arrival, measuredArrival = arrivals[k];
         if (measuredArrival) {
-            measuredArrival->error = std::max(measuredArrival->error, arrivalNoise);
-            arrival = ArrivalLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1));
+            doubt(*measuredArrival);
+            measuredArrival->error = std::max(measuredArrival->fitError, arrivalNoise);
+            arrival = TripEdgeLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1),
+                                    true);
         }
-        const StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
-                                          arrival, measuredArrival);
+        StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
+                                    arrival, measuredArrival);
+        if (k + 1 < stretches.size() && stretches[k + 1].moving)
+            if ((s.departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
+                                             OwnEnd(stretches, k + 1), false)))
+                doubt(*s.departure);
         if (s.time.size() >= 2) FindStopEvents(s, measured, settings, out);
     }
     FitUseCurve(measured, times, stretches, out);
