@@ -1,6 +1,7 @@
 // The report benchmarks as whole processes, so that their time and peak memory can be measured
 // from outside (/usr/bin/time -v) and set against the plain read of the same rows:
 //   year_folder make DIR year|three-years|one-day   a program folder (object 1) with its records
+//   year_folder classic DIR                         object 1 takes the classic fuel rules
 //   year_folder report DIR FROM TO                  the report and chart of object 1 for the period
 //   year_folder digest DIR FROM TO                  the same, with a digest of all it shows
 //   year_folder plain DIR FROM TO                   the rows of the period, plain libsqlite3
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "report/report_assembly.h"
+#include "store/main_db.h"
+#include "store/objects.h"
 #include "year_data.h"
 
 namespace {
@@ -39,6 +42,21 @@ int Make(const std::filesystem::path& dir, const std::string& what) {
     for (uint32_t s : serials)
         bench::FillSensor(store::SensorFilePath(paths, bench::kCode, s), start,
                           days * bench::kMinutesPerDay);
+    return 0;
+}
+
+// Gives the folder's object the classic rules of finding refuellings and drains, as the object
+// editor stores that choice.
+int Classic(const std::filesystem::path& dir) {
+    const store::DataPaths paths{dir};
+    store::Connection db;
+    if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK ||
+        store::CreateFuelRulesTable(db) != SQLITE_OK ||
+        db.exec("INSERT OR REPLACE INTO ObjFuelRules (ObjID, Rules) VALUES (1, ?1);",
+                std::string(store::kClassicFuelEvents)) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot set the classic rules in %s\n", dir.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -79,9 +97,11 @@ std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "classic") == 0) return Classic(argv[2]);
     if (argc != 5) {
         std::fprintf(stderr,
-                     "usage: year_folder make DIR KIND | report|digest|plain DIR FROM TO\n");
+                     "usage: year_folder make DIR KIND | classic DIR | report|digest|plain DIR "
+                     "FROM TO\n");
         return 2;
     }
     const store::DataPaths paths{argv[2]};
