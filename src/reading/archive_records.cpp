@@ -27,6 +27,7 @@ RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSl
         n = writePos - lastRead + lastReaded;
     } else if (((st.wrapCount - slot.overCnt) & 0x0F) >= 2) {
         n = capacity;
+        r.lapped = true;
     } else {
         n = writePos - lastRead + capacity;
     }

@@ -29,6 +29,10 @@ struct RecordsToRead {
     int count = 0;         // 0 or less: nothing to read
     bool clipped = false;  // more than the ring holds was asked for ("Debug: Warning 521")
     bool reset = false;    // the ring went back behind the last reading: erased or reset
+    // Two or more wraps since the last reading as far as the counts tell, so the whole ring is
+    // read. A stored state ahead of the sensor (one taken from another file) looks the same: part
+    // of the ring may then be stored already.
+    bool lapped = false;
 };
 
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& status, const ArchiveSlot& slot);

@@ -157,7 +157,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
         ArchiveFetch fetch(snapshot, n, *convention);
         const FetchEnd end = RunFetch(s, archive, snapshot.recordSize, fetch, label);
         ArchiveDownload dl = Collect(archive, snapshot, fetch, toRead.reset);
-        dl.mayRepeat = toRead.reset || toRead.clipped || slotIt == slots.end();
+        dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || slotIt == slots.end();
         if (end == FetchEnd::kStopped) {
             // What was confirmed is still stored; the rest stays for the next reading.
             if (dl.delivered) result.archives.push_back(std::move(dl));

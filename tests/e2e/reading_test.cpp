@@ -12,6 +12,8 @@
 
 #include "reading/archive_records.h"
 #include "reading_fixture.h"
+#include "store/sensor_db.h"
+#include "store/sqlite.h"
 
 namespace tv::test {
 namespace {
@@ -176,6 +178,31 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
     Merge(expected, Held());
     ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+}
+
+// An archive state one wrap ahead of the sensor (as an import may take over from another file)
+// makes the next reading fetch the whole ring: what of it is stored already is not stored again.
+TEST_F(Reading, AStoredStateOneWrapAheadStoresNothingTwice) {
+    const uint32_t small = 500001;
+    Start(EveryKindFleet({{small, 60}}), At(1, 8));
+    ASSERT_TRUE(sim_->reader().ringStatus(small, 1)->wrapped);
+    auto expected = Held();
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+
+    const std::filesystem::path file =
+        store::SensorFilePath(store::DataPaths{home_.path()}, 15, small);
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(db.exec("UPDATE ArcStatus SET OverCnt=(OverCnt + 1) % 16;"), SQLITE_OK);
+    }
+    sim_->setNow(At(1, 8) + 1.0 / 1440);
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    Merge(expected, Held());
     ExpectStored(expected);
 }
 

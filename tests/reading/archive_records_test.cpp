@@ -55,6 +55,30 @@ TEST(CountRecordsToRead, EveryCaseOfTheRing) {
     }
 }
 
+// Two wraps since, as far as the wrap counts tell, read the whole ring; so does a stored state one
+// wrap ahead of the sensor (taken over from another file), whose difference of counts is 15. Either
+// way records of the ring may be stored already, and the reading must look before it stores.
+TEST(CountRecordsToRead, TheWholeRingAfterTwoWrapsOrAStateAheadMayRepeatRecords) {
+    struct Case {
+        const char* name;
+        radio::ArchiveStatus st;
+        ArchiveSlot slot;
+        int count;
+        bool lapped;
+    };
+    const Case cases[] = {
+        {"two wraps since", Status(10, 1000, true, 2), {900, 0, 0}, 1000, true},
+        {"a state one wrap ahead", Status(10, 1000, true, 1), {10, 0, 2}, 1000, true},
+        {"one wrap since", Status(10, 1000, true, 1), {900, 0, 0}, 110, false},
+        {"same wrap", Status(42, 1000, true, 3), {37, 0, 3}, 5, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = CountRecordsToRead(c.st, c.slot);
+        EXPECT_EQ(r.count, c.count) << c.name;
+        EXPECT_EQ(r.lapped, c.lapped) << c.name;
+    }
+}
+
 TEST(CountRecordsToRead, ARingBehindTheLastReadingIsReadAnew) {
     struct Case {
         const char* name;
