@@ -213,10 +213,17 @@ int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = 
         rc = SQLITE_CANTOPEN;
     const bool walMode = header[18] == 2 || header[19] == 2;
     if (rc == SQLITE_OK && walMode) {
-        // Only SQLite's own pages are moved here; no statement of the file's schema runs.
+        // Only SQLite's own pages are moved here, in the copy; nothing of the file's schema runs,
+        // and the connection is as distrustful as a foreign one besides.
         Connection fold;
         rc = fold.open(copy, store::OpenMode::kExisting);
-        if (rc == SQLITE_OK) rc = fold.exec("PRAGMA journal_mode = DELETE;");
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+            rc = fold.exec("PRAGMA journal_mode = DELETE;");
+        }
     }
     if (rc == SQLITE_OK && copySize) *copySize = fs::file_size(copy, ec);
     if (rc == SQLITE_OK) rc = db.open(copy, store::OpenMode::kForeign);
