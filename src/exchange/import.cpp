@@ -447,9 +447,14 @@ struct ValueRule {
     int64_t low = 0, high = 0;
 };
 
-ValueRule RuleOf(const store::StoredColumn& column) {
+ValueRule RuleOf(core::ArchiveTable table, const store::StoredColumn& column) {
     const std::string& t = column.type;
     if (t == "DATETIME") return {ValueRule::kDati};
+    // The sensor sends the angle as a signed byte and the reading stores it so, whatever the
+    // column declares: a file's negative angles are records like any other.
+    if (column.name == "Ang" &&
+        (table == core::ArchiveTable::kAngle || table == core::ArchiveTable::kExcavator))
+        return {ValueRule::kInteger, -128, 255};
     if (t == "TINYINT UNSIGNED") return {ValueRule::kInteger, 0, 255};
     if (t.starts_with("TINYINT")) return {ValueRule::kInteger, -128, 127};
     if (t == "SMALLINT UNSIGNED") return {ValueRule::kInteger, 0, 65535};
@@ -554,7 +559,7 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
         archive.newRows = RowBlock(columns);
         std::vector<ValueRule> rules;
         for (const store::StoredColumn& c : store::ArchiveColumnTypes(table))
-            rules.push_back(RuleOf(c));
+            rules.push_back(RuleOf(table, c));
         const std::string name(core::ArchiveTableName(table));
         const std::string select = SelectSql(name, archive.columns);
 

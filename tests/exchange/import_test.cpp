@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "reading/archive_records.h"
 #include "store/db_dump.h"
 #include "store/sensor_db.h"
 #include "support/temp_dir.h"
@@ -426,6 +427,48 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
                           "значениями: {}. Нажмите ''Завершить'' для выхода или ''В начало'' для "
                           "нового импорта.",
                           skipped + 1));
+}
+
+// Whatever a reading stores, of every kind of sensor and at the ends of every value's range, is
+// taken by the row check.
+TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
+    for (int code = 0; code < 256; ++code) {
+        if (!core::IsKnownCode(code) || core::ArchiveTables(code).empty()) continue;
+        SCOPED_TRACE(code);
+        test::TempDir folder;
+        const fs::path target = folder / "target.db", file = folder / "file.db";
+        ASSERT_EQ(store::CreateSensorDatabase(target, code, kSerial, {}), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(file, code, kSerial, {}), 0);
+        Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        size_t stored = 0;
+        for (const uint8_t archive : reading::ArchivesOf(static_cast<uint8_t>(code))) {
+            int minute = 0;
+            for (const uint8_t fill : {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF})
+                for (const uint8_t flag : {0x00, 0x80}) {
+                    std::vector<uint8_t> record(32, fill);
+                    const uint8_t time[] = {static_cast<uint8_t>(minute++ | flag), 10, 1, 3, 26};
+                    std::copy(std::begin(time), std::end(time), record.begin());
+                    const auto row =
+                        reading::DecodeRecord(static_cast<uint8_t>(code), archive, record);
+                    ASSERT_TRUE(row && row->validTime);
+                    store::Statement st = db.prepare(store::ArchiveInsertSql(row->kind));
+                    ASSERT_TRUE(st);
+                    int rc = st.bind(1, core::DatiText(*core::EncodeDateTime(row->time)));
+                    for (size_t k = 0; k < row->values.size() && rc == SQLITE_OK; ++k)
+                        rc = std::visit([&](auto v) { return st.bind(static_cast<int>(k + 2), v); },
+                                        row->values[k]);
+                    ASSERT_EQ(rc, SQLITE_OK);
+                    ASSERT_EQ(st.run(), SQLITE_OK);
+                    ++stored;
+                }
+        }
+        db.close();
+        ImportPlan plan;
+        ASSERT_EQ(AnalyseImport(target, file, code, plan), 0);
+        EXPECT_EQ(plan.skipped(), 0u);
+        EXPECT_EQ(plan.total(), stored);
+    }
 }
 
 // An archive state that no sensor reports does not move the target's.
