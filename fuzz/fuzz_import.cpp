@@ -1,5 +1,8 @@
-// A sensor file from elsewhere offered for import: whatever it holds, it is refused or read, and
-// the sensor's own file is never written by the analysis.
+// A sensor file from elsewhere offered for import: whatever it holds, it is refused or read, the
+// rows read are no more than the file can hold, and the sensor's own file is never written by the
+// analysis. The seeds include the schemas that are refused (a generated column, a trigger, a view,
+// an extra column, a default or a check that calls a function, an index on an expression), rows
+// that are skipped, a file of another sensor and one in WAL mode.
 #include <filesystem>
 
 #include "exchange/import.h"
@@ -30,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto file = fuzz::InputFile(data, size, "foreign.db");
     if (exchange::CheckImportFile(file, 15) == exchange::ImportCheck::kOk) {
         exchange::ImportPlan plan;
-        exchange::AnalyseImport(target, file, 15, plan);
+        if (exchange::AnalyseImport(target, file, 15, plan) == 0)
+            // Every row read, taken or skipped, is a row the file holds: none comes from a
+            // schema's computing.
+            fuzz::Require(plan.total() + plan.skipped() <= size);
     }
     fuzz::Require(std::filesystem::last_write_time(target) == before);
     return 0;

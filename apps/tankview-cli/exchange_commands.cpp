@@ -80,6 +80,11 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         s.prompt().message(PromptIcon::kError, "Ошибка", "Ошибка базы данных.\r\nКод ошибки: 47");
         return 1;
     }
+    if (plan.fileSerial != int64_t{it->serial} &&
+        s.prompt().ask(PromptIcon::kQuestion, "Внимание!",
+                       exchange::SerialMismatchQuestion(plan.fileSerial, it->serialText)) !=
+            PromptAnswer::kYes)
+        return 1;
     for (const auto& archive : plan.archives)
         std::cout << exchange::NewRowsLine(archive.newRows.size(), archive.name) << "\n";
     int result = 0;
@@ -96,7 +101,8 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         });
         std::cerr << "\n";
     }
-    std::cout << exchange::ImportResultText(result, plan.total(), it->serialText) << "\n";
+    std::cout << exchange::ImportResultText(result, plan.total(), it->serialText, plan.skipped())
+              << "\n";
     return result == 0 ? 0 : 1;
 }
 

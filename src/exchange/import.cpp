@@ -2,12 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 
 #include "core/codepage.h"
+#include "core/datetime.h"
 #include "store/header_vfs.h"
 #include "store/objects.h"
 #include "store/sensor_db.h"
@@ -114,11 +121,20 @@ struct ArcRow {
     int64_t lastRead = 0, lastReaded = 0, overCnt = 0;
 };
 
-// The ArcStatus rows of the serial by archive type; false when the table cannot be read.
-bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, ArcRow>& rows) {
+// The ArcStatus rows of the serial by archive type; false when the table cannot be read. A file
+// from elsewhere gives only the rows whose values are the numbers a sensor reports: a state moved
+// forward by a made-up row would make the next reading pass over records.
+bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, ArcRow>& rows,
+                   bool foreign = false) {
     return db.forEachRow(
-               "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE "
-               "SNum=?1 ORDER BY ArcType;",
+               foreign ? "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE "
+                         "SNum=?1 AND typeof(ArcType)='integer' AND ArcType BETWEEN 1 AND 3 AND "
+                         "typeof(LastRead)='integer' AND LastRead BETWEEN 0 AND 65535 AND "
+                         "typeof(LastReaded)='integer' AND LastReaded BETWEEN 0 AND 65535 AND "
+                         "typeof(OverCnt)='integer' AND OverCnt BETWEEN 0 AND 4294967295 "
+                         "ORDER BY ArcType;"
+                       : "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE "
+                         "SNum=?1 ORDER BY ArcType;",
                [&](const Statement& st) {
                    rows.emplace(st.columnInt(0),
                                 ArcRow{st.columnInt(1), st.columnInt(2), st.columnInt(3)});
@@ -154,7 +170,21 @@ int ListImportSensors(const store::DataPaths& paths, std::vector<ImportSensor>& 
 
 // ---- file check ----
 
-int OpenForeignSensorFile(const fs::path& file, Connection& db) {
+namespace {
+
+// A folder of our own under the system's temporary folder; empty when none can be made.
+fs::path MakePrivateFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "tankview-import-XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+// Opens a private copy of the file, after a check of its size and header, and removes the copy's
+// folder at once: the connection keeps reading the copy, the file's own folder gets no journal,
+// -wal or -shm, a file or folder that is only readable reads as any other, and what was checked
+// is what is read. A file in WAL mode is copied with its -wal, which is then folded into the copy.
+int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = nullptr) {
     // Size and header before SQLite sees the file: a database is whole pages of a power-of-two
     // size, starting with the program's header.
     std::error_code ec;
@@ -172,34 +202,80 @@ int OpenForeignSensorFile(const fs::path& file, Connection& db) {
     if (pageSize < 512 || !std::has_single_bit(pageSize) || size % pageSize != 0)
         return SQLITE_NOTADB;
 
-    if (const int rc = db.open(file, store::OpenMode::kForeign); rc != SQLITE_OK) return rc;
-    // Whatever a schema may run when its tables are read is refused outright.
-    bool hostile = false;
-    const int rc = db.forEachRow("SELECT type, sql FROM sqlite_master;", [&](const Statement& st) {
-        const std::string type = st.columnText(0);
-        const std::string sql = st.columnText(1);
-        if (type == "trigger" || type == "view" || sql.rfind("CREATE VIRTUAL", 0) == 0)
-            hostile = true;
-    });
-    if (rc != SQLITE_OK || hostile) {
-        db.close();
-        return rc != SQLITE_OK ? rc : SQLITE_NOTADB;
+    const fs::path folder = MakePrivateFolder();
+    if (folder.empty()) return SQLITE_CANTOPEN;
+    const fs::path copy = folder / "foreign.db";
+    int rc = SQLITE_OK;
+    fs::path wal = file;
+    wal += "-wal";
+    if (!fs::copy_file(file, copy, ec) ||
+        (fs::is_regular_file(wal) && !fs::copy_file(wal, folder / "foreign.db-wal", ec)))
+        rc = SQLITE_CANTOPEN;
+    const bool walMode = header[18] == 2 || header[19] == 2;
+    if (rc == SQLITE_OK && walMode) {
+        // Only SQLite's own pages are moved here, in the copy; nothing of the file's schema runs,
+        // and the connection is as distrustful as a foreign one besides.
+        Connection fold;
+        rc = fold.open(copy, store::OpenMode::kExisting);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+            rc = fold.exec("PRAGMA journal_mode = DELETE;");
+        }
     }
-    return SQLITE_OK;
+    if (rc == SQLITE_OK && copySize) *copySize = fs::file_size(copy, ec);
+    if (rc == SQLITE_OK) rc = db.open(copy, store::OpenMode::kForeign);
+    fs::remove_all(folder, ec);
+    return rc;
+}
+
+}  // namespace
+
+int OpenForeignSensorFile(const fs::path& file, Connection& db) {
+    if (const int rc = OpenForeignCopy(file, db); rc != SQLITE_OK) return rc;
+    // A schema other than ours is refused before any row is read: whatever a column, default,
+    // trigger or view could compute never gets the chance.
+    const store::SchemaCheck schema = store::CheckSensorFileSchema(db);
+    if (schema == store::SchemaCheck::kOurs) return SQLITE_OK;
+    db.close();
+    return schema == store::SchemaCheck::kForeign ? SQLITE_NOTADB : SQLITE_IOERR;
 }
 
 ImportCheck CheckImportFile(const fs::path& file, int code) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return ImportCheck::kNotFound;
     Connection db;
-    if (OpenForeignSensorFile(file, db) != SQLITE_OK) return ImportCheck::kOpenFailed;
+    if (OpenForeignCopy(file, db) != SQLITE_OK) return ImportCheck::kOpenFailed;
+    // A file of the program's early versions has no SensorInfo (preparing runs nothing of it).
     Statement st = db.prepare("SELECT Type FROM SensorInfo;");
     if (!st) return ImportCheck::kOutdated;
+    // Against every table the program makes before SensorInfo is read; then, its kind known,
+    // against the tables of that kind.
+    switch (store::CheckSensorFileSchema(db)) {
+        case store::SchemaCheck::kOurs:
+            break;
+        case store::SchemaCheck::kForeign:
+            return ImportCheck::kForeignSchema;
+        case store::SchemaCheck::kFailed:
+            return ImportCheck::kOpenFailed;
+    }
     const int rc = st.step();
-    if (rc == SQLITE_ROW)
-        return st.columnInt(0) == code && !st.isNull(0) ? ImportCheck::kOk
-                                                        : ImportCheck::kTypeMismatch;
-    return rc == SQLITE_DONE ? ImportCheck::kTypeMismatch : ImportCheck::kOpenFailed;
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? ImportCheck::kTypeMismatch : ImportCheck::kOpenFailed;
+    if (st.columnType(0) != SQLITE_INTEGER || st.columnInt(0) != code)
+        return ImportCheck::kTypeMismatch;
+    st = Statement();
+    switch (store::CheckSensorFileSchema(db, code)) {
+        case store::SchemaCheck::kOurs:
+            return ImportCheck::kOk;
+        case store::SchemaCheck::kForeign:
+            return ImportCheck::kForeignSchema;
+        case store::SchemaCheck::kFailed:
+            break;
+    }
+    return ImportCheck::kOpenFailed;
 }
 
 std::string ImportCheckMessage(ImportCheck check, const fs::path& file) {
@@ -214,6 +290,10 @@ std::string ImportCheckMessage(ImportCheck check, const fs::path& file) {
             return "База данных ''" + file.string() + "''устарела.\r\nПродолжение невозможно";
         case ImportCheck::kTypeMismatch:
             return "Тип выбранного датчика не совпадает с типом данных файла.\r\nПродолжение "
+                   "невозможно";
+        case ImportCheck::kForeignSchema:
+            return "Структура базы данных ''" + file.string() +
+                   "'' не совпадает со структурой баз данных программы.\r\nПродолжение "
                    "невозможно";
     }
     return {};
@@ -337,6 +417,12 @@ size_t ImportPlan::total() const {
     return n;
 }
 
+size_t ImportPlan::skipped() const {
+    size_t n = 0;
+    for (const ImportArchive& a : archives) n += a.skipped;
+    return n;
+}
+
 std::string ArchiveDisplayName(core::ArchiveTable table) {
     switch (table) {
         case core::ArchiveTable::kFuel:
@@ -353,15 +439,117 @@ std::string ArchiveDisplayName(core::ArchiveTable table) {
 
 // ---- analysis ----
 
+namespace {
+
+// What a column of an archive table may hold.
+struct ValueRule {
+    enum Kind { kDati, kInteger, kReal } kind = kReal;
+    int64_t low = 0, high = 0;
+};
+
+ValueRule RuleOf(core::ArchiveTable table, const store::StoredColumn& column) {
+    const std::string& t = column.type;
+    if (t == "DATETIME") return {ValueRule::kDati};
+    // The sensor sends the angle as a signed byte and the reading stores it so, whatever the
+    // column declares: a file's negative angles are records like any other.
+    if (column.name == "Ang" &&
+        (table == core::ArchiveTable::kAngle || table == core::ArchiveTable::kExcavator))
+        return {ValueRule::kInteger, -128, 255};
+    if (t == "TINYINT UNSIGNED") return {ValueRule::kInteger, 0, 255};
+    if (t.starts_with("TINYINT")) return {ValueRule::kInteger, -128, 127};
+    if (t == "SMALLINT UNSIGNED") return {ValueRule::kInteger, 0, 65535};
+    if (t.starts_with("SMALLINT")) return {ValueRule::kInteger, -32768, 32767};
+    return {ValueRule::kReal};
+}
+
+// A text that is one whole number, or one real number with a point or (as the Windows program
+// wrote it on a Russian system) a comma.
+bool ParseWhole(std::string_view text, int64_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+bool ParseReal(std::string_view text, double& value) {
+    std::string copy(text);
+    std::replace(copy.begin(), copy.end(), ',', '.');
+    const auto [end, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
+    return ec == std::errc{} && end == copy.data() + copy.size();
+}
+
+// Whether the column's value of the current row is one the column can hold. Asks for the type
+// first and the text only of a text: reading a number as text would change how SQLite holds it.
+bool Fits(const Statement& row, int column, const ValueRule& rule) {
+    const int type = row.columnType(column);
+    if (rule.kind == ValueRule::kDati) {
+        const std::string_view text = type == SQLITE_TEXT ? row.columnAscii(column) : "";
+        return text.size() == 19 && core::ParseDati(text) != 0.0;
+    }
+    double real = 0.0;
+    int64_t whole = 0;
+    switch (type) {
+        case SQLITE_INTEGER:
+            whole = row.columnInt(column);
+            real = static_cast<double>(whole);
+            break;
+        case SQLITE_FLOAT:
+            real = row.columnDouble(column);
+            break;
+        case SQLITE_TEXT:
+            if (rule.kind == ValueRule::kInteger) {
+                if (!ParseWhole(row.columnAscii(column), whole)) return false;
+                real = static_cast<double>(whole);
+            } else if (!ParseReal(row.columnAscii(column), real)) {
+                return false;
+            }
+            break;
+        default:  // NULL, a blob
+            return false;
+    }
+    if (!std::isfinite(real)) return false;
+    if (rule.kind == ValueRule::kReal) return std::fabs(real) <= FLT_MAX;
+    if (type == SQLITE_FLOAT) {
+        if (real != std::trunc(real) || real < static_cast<double>(rule.low) ||
+            real > static_cast<double>(rule.high))
+            return false;
+        return true;
+    }
+    return whole >= rule.low && whole <= rule.high;
+}
+
+// The least a row of n columns takes in a file: its cell pointer, the cell's payload length,
+// rowid and header length, and one type byte per column (a NULL or a 0 or 1 takes no more).
+constexpr uintmax_t kRowBytesBeyondColumns = 5;
+
+}  // namespace
+
 int AnalyseImport(const fs::path& target, const fs::path& file, int code, ImportPlan& plan) {
     plan = ImportPlan{code, {}};
     Connection to, from;
+    uintmax_t fileSize = 0;
     if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK ||
-        OpenForeignSensorFile(file, from) != SQLITE_OK)
+        OpenForeignCopy(file, from, &fileSize) != SQLITE_OK ||
+        store::CheckSensorFileSchema(from, code) != store::SchemaCheck::kOurs)
         return kImportDatabaseFailed;
     // One consistent view of each side while it is read.
     if (to.exec("BEGIN;") != SQLITE_OK || from.exec("BEGIN;") != SQLITE_OK)
         return kImportDatabaseFailed;
+    from.forEachRow("SELECT SNum FROM SensorInfo LIMIT 1;", [&](const Statement& st) {
+        if (st.columnType(0) == SQLITE_INTEGER && st.columnInt(0) >= 0 &&
+            st.columnInt(0) <= UINT32_MAX)
+            plan.fileSerial = st.columnInt(0);
+    });
+
+    // What the file claims before a row of it is read: its rows cannot take more room than the
+    // file has, and neither can their texts (counted below), so the plan stays within a small
+    // multiple of the file's size whatever the file says.
+    uintmax_t claimed = 0;
+    for (const core::ArchiveTable table : core::ArchiveTables(code)) {
+        const int64_t rows = CountRows(from, core::ArchiveTableName(table));
+        if (rows < 0) return kImportDatabaseFailed;
+        claimed += static_cast<uintmax_t>(rows) *
+                   (kRowBytesBeyondColumns + store::ArchiveColumns(table).size());
+        if (claimed > fileSize) return kImportDatabaseFailed;
+    }
+    uintmax_t textBytes = 0;
 
     std::string key;
     for (const core::ArchiveTable table : core::ArchiveTables(code)) {
@@ -369,6 +557,9 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
                               RowBlock()};
         const auto columns = static_cast<int>(archive.columns.size());
         archive.newRows = RowBlock(columns);
+        std::vector<ValueRule> rules;
+        for (const store::StoredColumn& c : store::ArchiveColumnTypes(table))
+            rules.push_back(RuleOf(table, c));
         const std::string name(core::ArchiveTableName(table));
         const std::string select = SelectSql(name, archive.columns);
 
@@ -379,13 +570,25 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
                 stored.insert(key);
             }) != SQLITE_OK)
             return kImportDatabaseFailed;
-        if (from.forEachRow(select, [&](const Statement& st) {
-                // Copied before its texts are read, while SQLite still holds each value with its
-                // stored type; taken back when the target holds it.
-                archive.newRows.append(st);
-                RowKey(st, columns, key);
-                if (stored.contains(key)) archive.newRows.dropLast();
-            }) != SQLITE_OK)
+        bool tooLarge = false;
+        if (from.forEachRow(select,
+                            [&](const Statement& st) {
+                                for (int c = 0; c < columns; ++c)
+                                    if (!Fits(st, c, rules[static_cast<size_t>(c)])) {
+                                        ++archive.skipped;
+                                        return;
+                                    }
+                                // Copied before its texts are read, while SQLite still holds each
+                                // value with its stored type; taken back when the target holds it.
+                                archive.newRows.append(st);
+                                for (int c = 0; c < columns; ++c)
+                                    if (st.columnType(c) == SQLITE_TEXT)
+                                        textBytes += st.columnAscii(c).size();
+                                if (textBytes > fileSize) tooLarge = true;
+                                RowKey(st, columns, key);
+                                if (stored.contains(key)) archive.newRows.dropLast();
+                            }) != SQLITE_OK ||
+            tooLarge)
             return kImportDatabaseFailed;
         plan.archives.push_back(std::move(archive));
     }
@@ -399,7 +602,8 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
     Connection to, from;
     if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK) return kImportDatabaseFailed;
     std::map<int64_t, ArcRow> fileState;
-    if (OpenForeignSensorFile(file, from) != SQLITE_OK || !ReadArcStatus(from, serial, fileState))
+    if (OpenForeignSensorFile(file, from) != SQLITE_OK ||
+        !ReadArcStatus(from, serial, fileState, true))
         fileState.clear();  // the records still go in; the state simply stays where it is
     from.close();
 
@@ -461,12 +665,29 @@ std::string ResultPhrase(size_t n) {
     return fmt::format(" успешно добавлены {} записей.", n);
 }
 
-std::string ImportResultText(int result, size_t total, std::string_view serialText) {
+std::string SkippedPhrase(size_t skipped) {
+    if (skipped == 0) return {};
+    return fmt::format(" Пропущено записей с недопустимыми значениями: {}.", skipped);
+}
+
+std::string ImportResultText(int result, size_t total, std::string_view serialText,
+                             size_t skipped) {
     constexpr std::string_view kTail =
         " Нажмите ''Завершить'' для выхода или ''В начало'' для нового импорта.";
     if (result != 0) return fmt::format("Ошибка импорта.{}", kTail);
-    if (total == 0) return fmt::format("Нет данных для импорта.{}", kTail);
-    return fmt::format("В базу данных датчика №{} {}{}", serialText, ResultPhrase(total), kTail);
+    if (total == 0)
+        return fmt::format("Нет данных для импорта.{}{}", SkippedPhrase(skipped), kTail);
+    return fmt::format("В базу данных датчика №{} {}{}{}", serialText, ResultPhrase(total),
+                       SkippedPhrase(skipped), kTail);
+}
+
+std::string SerialMismatchQuestion(int64_t fileSerial, std::string_view serialText) {
+    const std::string fileText =
+        fileSerial < 0 ? std::string("не указан") : fmt::format("{:06}", fileSerial);
+    return fmt::format(
+        "Файл записан датчиком №{}, а выбран датчик №{}.\nДобавить записи файла в базу данных "
+        "датчика №{}?",
+        fileText, serialText, serialText);
 }
 
 }  // namespace tv::exchange

@@ -5,8 +5,10 @@
 // records again.
 //
 // The file comes from outside and is treated as hostile: its size and header are checked before
-// SQLite sees it, it is opened read-only with its schema distrusted, and a file with triggers or
-// views is refused. Nothing is written anywhere before RunImport.
+// SQLite sees it, a private copy of it is opened read-only with its schema distrusted, any schema
+// other than the program's own is refused before a row is read, what the rows may take is bounded
+// by the file's size, and a row whose values do not fit their columns is skipped and counted.
+// Nothing is written anywhere before RunImport, and nothing ever beside the file.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,15 +38,15 @@ int ListImportSensors(const store::DataPaths& paths, std::vector<ImportSensor>& 
 
 // ---- the file check ----
 
-enum class ImportCheck { kOk, kNotFound, kOpenFailed, kOutdated, kTypeMismatch };
+enum class ImportCheck { kOk, kNotFound, kOpenFailed, kOutdated, kTypeMismatch, kForeignSchema };
 
 // Checks the file against the sensor's data code; opens nothing for writing.
 ImportCheck CheckImportFile(const std::filesystem::path& file, int code);
 std::string ImportCheckMessage(ImportCheck check, const std::filesystem::path& file);
 
-// Opens a file from elsewhere for reading only, after a check of its size and header: SQLITE_OK,
-// or an error code (SQLITE_NOTADB for a file that is not a database of the program or carries
-// triggers, views or virtual tables).
+// Opens a private copy of a file from elsewhere for reading only, after a check of its size and
+// header: SQLITE_OK, or an error code (SQLITE_NOTADB for a file that is not a database of the
+// program or whose schema is not one the program writes, see store::CheckSensorFileSchema).
 int OpenForeignSensorFile(const std::filesystem::path& file, store::Connection& db);
 
 // ---- rows ----
@@ -76,12 +78,18 @@ struct ImportArchive {
     std::string name;  // "Архив уровня топлива", ...
     std::vector<std::string> columns;
     RowBlock newRows;
+    // Rows of the file left out: a Dati that is no record time, a NULL, a value of another type
+    // or outside its column's range.
+    size_t skipped = 0;
 };
 
 struct ImportPlan {
     int code = 0;
     std::vector<ImportArchive> archives;
+    // The serial of the file's SensorInfo; -1 when it has none that reads as a serial.
+    int64_t fileSerial = -1;
     size_t total() const;
+    size_t skipped() const;
 };
 
 // Result codes of the analysis and of the import (0 is success).
@@ -93,7 +101,9 @@ std::string ArchiveDisplayName(core::ArchiveTable table);
 
 // Collects, per archive table of the code, the rows of the file that the target does not hold: a
 // file row is new when no target row has the same text in every column. Linear in the rows of
-// both files (a hash set of the target's row texts). 0 or kImportDatabaseFailed.
+// both files (a hash set of the target's row texts). 0 or kImportDatabaseFailed, which is also
+// the answer for a file whose schema is not that of the code or that claims more rows or text
+// than its size can hold.
 int AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file, int code,
                   ImportPlan& plan);
 
@@ -114,7 +124,13 @@ std::string_view NewRowsPhrase(size_t n);
 std::string NewRowsLine(size_t n, std::string_view archiveName);
 // " успешно добавлены " + n + " записей." and its forms.
 std::string ResultPhrase(size_t n);
-// The text of the last page: failure, nothing to import, or the rows added.
-std::string ImportResultText(int result, size_t total, std::string_view serialText);
+// The text of the last page: failure, nothing to import, or the rows added; then, when rows of
+// the file were skipped, how many.
+std::string ImportResultText(int result, size_t total, std::string_view serialText,
+                             size_t skipped = 0);
+// " Пропущено записей с недопустимыми значениями: n." and nothing for 0.
+std::string SkippedPhrase(size_t skipped);
+// The question asked when the file's SensorInfo names another sensor than the one chosen.
+std::string SerialMismatchQuestion(int64_t fileSerial, std::string_view serialText);
 
 }  // namespace tv::exchange

@@ -55,9 +55,15 @@ int GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& pro
 }
 
 bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
-    if (!draft.Name.empty()) return true;
-    Error(prompt, "Ошибка", "Введите имя");
-    return false;
+    if (draft.Name.empty()) {
+        Error(prompt, "Ошибка", "Введите имя");
+        return false;
+    }
+    if (HasControlCharacters(draft.Name)) {
+        Error(prompt, "Ошибка", std::string(kControlCharactersInName));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ using ojson = nlohmann::ordered_json;
 
 // What the object editor lets through.
 constexpr size_t kMaxNameChars = 50;
-constexpr int64_t kMaxSerial = 0xFFFFFF;      // serials are 24 bits on the radio
-constexpr int64_t kMaxMemberSerial = 999999;  // members are kept as six digits each
+constexpr int64_t kMaxSerial = kMaxSensorSerial;
 constexpr int64_t kMaxPassword = 99999999;    // eight digits
 constexpr int64_t kMaxFuelThreshold = 9999;   // four digits
 constexpr int64_t kMaxPassengerMinutes = 99;  // two digits
@@ -92,13 +91,17 @@ class Reader {
         return n;
     }
 
-    // A name of at most 50 characters.
+    // A name of at most 50 characters, all of them printable.
     std::optional<std::string> text(const json& j, const std::string& where, const char* key) {
         const json* v = field(j, where, key, &json::is_string, "a text");
         if (!v) return std::nullopt;
         std::string s = v->get<std::string>();
         if (Utf8Chars(s) > kMaxNameChars) {
             fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
+            return std::nullopt;
+        }
+        if (HasControlCharacters(s)) {
+            fail(where, fmt::format("\"{}\" holds a line break or another control character", key));
             return std::nullopt;
         }
         return s;
@@ -221,7 +224,7 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
             if (!m.is_number_integer()) return r.fail(w, "members are serials");
             const int64_t serial = m.get<int64_t>();
             const auto code = codes.find(static_cast<uint32_t>(serial));
-            if (serial < 1 || serial > kMaxMemberSerial || code == codes.end())
+            if (serial < 1 || serial > kMaxSerial || code == codes.end())
                 return r.fail(w, fmt::format("member {} is not a sensor of the object", serial));
             if (!core::InKind(std::to_string(code->second), static_cast<int>(*type)))
                 return r.fail(w, fmt::format("member {} is not of type {}", serial, *type));
@@ -392,6 +395,13 @@ ojson Number(std::string_view text) {
 }
 
 }  // namespace
+
+bool HasControlCharacters(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
 
 std::optional<std::string> ColorFromDocument(std::string_view text) {
     if (text.size() == 7 && text[0] == '#') {

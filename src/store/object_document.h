@@ -34,6 +34,18 @@ struct DocumentParse {
     std::string error;  // where and what, when draft is empty
 };
 
+// The serials a sensor may have, as the object editor's field takes them: six digits at the most,
+// as the sensor files' names and the member lists of virtual sensors keep them.
+inline constexpr int64_t kMaxSensorSerial = 999999;
+
+// Whether a name holds a line break, a carriage return, a NUL or another control character: names
+// go into one-line places (list rows, journal lines, report titles, file names) and into
+// Windows-1251 texts, where such a character would split or cut them.
+bool HasControlCharacters(std::string_view name);
+// What the editors say when they refuse such a name.
+inline constexpr std::string_view kControlCharactersInName =
+    "Имя не может содержать переводы строк и другие управляющие символы";
+
 // Reads and checks a document the way the object editor checks its pages: known data codes,
 // channels 1 to 16, no serial twice, parameters and reports that name sensors of the object, unique
 // display names, at most 200 calibration points. Every page of the draft is marked changed.

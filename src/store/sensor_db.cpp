@@ -259,6 +259,147 @@ int WriteCalibration(const std::filesystem::path& file, std::span<const Calibrat
     return tx.commit() == SQLITE_OK ? 0 : kCalibrationBeginFailed;
 }
 
+namespace {
+
+// "(Dati DATETIME, Temper TINYINT, ...)" → its columns.
+std::vector<StoredColumn> ParseColumns(std::string_view definition) {
+    std::vector<StoredColumn> columns;
+    const size_t open = definition.find('('), close = definition.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return columns;
+    std::string_view rest = definition.substr(open + 1, close - open - 1);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string_view piece = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        const size_t space = piece.find(' ');
+        columns.push_back({std::string(piece.substr(0, space)),
+                           space == std::string_view::npos ? std::string()
+                                                           : std::string(piece.substr(space + 1))});
+    }
+    return columns;
+}
+
+// A CREATE text as SQLite reads it: case folded, every run of blanks one space, none beside the
+// punctuation, no final semicolon. Two texts equal in this form define the same thing; tokens
+// never merge, since only blanks beside punctuation go.
+std::string NormalisedSql(std::string_view sql) {
+    std::string out;
+    bool blank = false;
+    auto punctuation = [](char c) { return c == '(' || c == ')' || c == ',' || c == ';'; };
+    for (const char c : sql) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty() && !punctuation(out.back()) && !punctuation(c)) out += ' ';
+        blank = false;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    while (!out.empty() && out.back() == ';') out.pop_back();
+    return out;
+}
+
+// The definitions a table of that name may have in a file of the program (Fuel has two).
+std::vector<std::string> TableDefinitions(std::string_view name) {
+    std::vector<std::string> out;
+    for (const TableDef& d : kTables)
+        if (core::ArchiveTableName(d.id) == name)
+            out.push_back(fmt::format("CREATE TABLE {} {}", name, d.columns));
+    if (name == "TarTable") out.emplace_back(kCreateTarTableSql);
+    if (name == "ArcStatus") out.emplace_back(kCreateArcStatusSql);
+    if (name == "SensorInfo") out.emplace_back(kCreateSensorInfoSql);
+    return out;
+}
+
+// The table's columns as SQLite sees them match the definition: names, declared types, nothing
+// hidden or generated, no default, no key, no NOT NULL.
+bool ColumnsMatch(Connection& db, std::string_view name, const std::string& definition) {
+    const std::vector<StoredColumn> expected = ParseColumns(definition);
+    size_t i = 0;
+    bool same = true;
+    const int rc = db.forEachRow(
+        "SELECT name, type, \"notnull\", dflt_value IS NULL, pk, hidden FROM "
+        "pragma_table_xinfo(?1);",
+        [&](const Statement& st) {
+            if (i >= expected.size() || st.columnText(0) != expected[i].name ||
+                NormalisedSql(st.columnText(1)) != NormalisedSql(expected[i].type) ||
+                st.columnInt(2) != 0 || st.columnInt(3) != 1 || st.columnInt(4) != 0 ||
+                st.columnInt(5) != 0)
+                same = false;
+            ++i;
+        },
+        std::string(name));
+    return rc == SQLITE_OK && same && i == expected.size();
+}
+
+}  // namespace
+
+std::vector<StoredColumn> ArchiveColumnTypes(core::ArchiveTable table) {
+    return ParseColumns(Def(table).columns);
+}
+
+SchemaCheck CheckSensorFileSchema(Connection& db, int code) {
+    struct Entry {
+        std::string type, name, table, sql;
+        bool hasSql;
+    };
+    std::vector<Entry> entries;
+    const int rc = db.forEachRow(
+        "SELECT type, name, tbl_name, sql, sql IS NOT NULL FROM "
+        "sqlite_master;",
+        [&](const Statement& st) {
+            entries.push_back({st.columnText(0), st.columnText(1), st.columnText(2),
+                               st.columnText(3), st.columnInt(4) != 0});
+        });
+    if (rc != SQLITE_OK) return SchemaCheck::kFailed;
+
+    const auto codeTables = core::ArchiveTables(code);
+    auto isCodeTable = [&](std::string_view name) {
+        return std::any_of(codeTables.begin(), codeTables.end(),
+                           [&](core::ArchiveTable t) { return core::ArchiveTableName(t) == name; });
+    };
+    auto isArchiveTable = [](std::string_view name) {
+        return std::any_of(std::begin(kTables), std::end(kTables),
+                           [&](const TableDef& d) { return core::ArchiveTableName(d.id) == name; });
+    };
+    std::vector<std::string> tables;
+    for (const Entry& e : entries) {
+        if (e.type != "table") continue;
+        const std::vector<std::string> definitions = TableDefinitions(e.name);
+        const auto definition =
+            std::find_if(definitions.begin(), definitions.end(), [&](const std::string& d) {
+                return e.hasSql && NormalisedSql(d) == NormalisedSql(e.sql);
+            });
+        if (definition == definitions.end() || !ColumnsMatch(db, e.name, *definition))
+            return SchemaCheck::kForeign;
+        if (code != 0 && isArchiveTable(e.name) && !isCodeTable(e.name))
+            return SchemaCheck::kForeign;
+        if (code != 0 && e.name == "TarTable" && !core::IsFuelCode(code))
+            return SchemaCheck::kForeign;
+        tables.push_back(e.name);
+    }
+    for (const Entry& e : entries) {
+        if (e.type == "table") continue;
+        // An index on an expression or with a WHERE names functions of its own: only ours.
+        if (e.type != "index" || !e.hasSql || !isArchiveTable(e.table) ||
+            e.name != e.table + "Dati" ||
+            NormalisedSql(e.sql) !=
+                NormalisedSql(fmt::format("CREATE INDEX {0}Dati ON {0} (Dati)", e.table)))
+            return SchemaCheck::kForeign;
+    }
+    if (code != 0) {
+        auto present = [&](std::string_view name) {
+            return std::find(tables.begin(), tables.end(), name) != tables.end();
+        };
+        if (!present("SensorInfo")) return SchemaCheck::kForeign;
+        for (const core::ArchiveTable t : codeTables)
+            if (!present(core::ArchiveTableName(t))) return SchemaCheck::kForeign;
+    }
+    return SchemaCheck::kOurs;
+}
+
 uint16_t ColumnMask(int code, std::span<const int> numbers, bool forReports) {
     const core::SensorKind kind = core::KindOf(code);
     uint16_t mask = 0;

@@ -56,6 +56,31 @@ std::string CreateDatiIndexSql(core::ArchiveTable table);
 // code. Run inside the caller's transaction.
 int EnsureDatiIndexes(Connection& db, int code);
 
+// ---- a sensor file from elsewhere ----
+
+// One column as the program creates it: its name and its declared type ("TINYINT UNSIGNED").
+struct StoredColumn {
+    std::string name;
+    std::string type;
+};
+// The columns of the archive table with their declared types, Dati first.
+std::vector<StoredColumn> ArchiveColumnTypes(core::ArchiveTable table);
+
+// What a file's schema is, set against the schemas the program writes itself.
+enum class SchemaCheck {
+    kOurs,
+    // Anything else: an object other than a table or an index, a table the program does not
+    // make or one whose definition differs from ours in any way (a column more or less, another
+    // type, a default, a constraint, a generated column), an index other than the Dati index of
+    // an archive table; with a code, an archive table of another kind, or a table of the code or
+    // SensorInfo missing.
+    kForeign,
+    kFailed,  // the schema could not be read
+};
+// Reads only the schema, never a row: nothing the file defines runs. With code 0 every table of
+// any kind is accepted, so that a file of another kind can still be told apart by its SensorInfo.
+SchemaCheck CheckSensorFileSchema(Connection& db, int code = 0);
+
 // Results of CreateSensorDatabase and WriteCalibration (0 is success).
 inline constexpr int kSensorFileOpenFailed = 3;     // the file could not be opened or created
 inline constexpr int kSensorTablesFailed = 4;       // begin, an archive table, or the commit

@@ -5,6 +5,7 @@
 
 namespace tv::window {
 
+using core::PromptAnswer;
 using core::PromptIcon;
 
 ImportWizardModel::ImportWizardModel(store::DataPaths paths, core::Prompt& prompt)
@@ -70,6 +71,14 @@ void ImportWizardModel::next() {
                                 "Ошибка базы данных.\r\nКод ошибки: 47");
                 return;
             }
+            // Records of another sensor are added only when the user says so.
+            if (plan_.fileSerial != int64_t{s.serial} &&
+                prompt_.ask(PromptIcon::kQuestion, "Внимание!",
+                            exchange::SerialMismatchQuestion(plan_.fileSerial, s.serialText)) !=
+                    PromptAnswer::kYes) {
+                plan_ = {};
+                return;
+            }
             archive_ = 0;
             page_ = kCountPage;
             return;
@@ -82,7 +91,8 @@ void ImportWizardModel::next() {
             if (plan_.total() > 0) {
                 page_ = kConfirmPage;
             } else {
-                resultText_ = exchange::ImportResultText(0, 0, sensors_[selected_].serialText);
+                resultText_ = exchange::ImportResultText(0, 0, sensors_[selected_].serialText,
+                                                         plan_.skipped());
                 page_ = kResultPage;
             }
             return;
@@ -145,7 +155,8 @@ bool ImportWizardModel::pollImport() {
 }
 
 void ImportWizardModel::finishImport(int result) {
-    resultText_ = exchange::ImportResultText(result, plan_.total(), sensors_[selected_].serialText);
+    resultText_ = exchange::ImportResultText(result, plan_.total(), sensors_[selected_].serialText,
+                                             plan_.skipped());
     page_ = kResultPage;
 }
 

@@ -6,22 +6,23 @@
 #include <random>
 #include <set>
 
-#include "store/calibration_file.h"
 #include "core/catalogue.h"
+#include "store/calibration_file.h"
 #include "store/object_commands.h"
+#include "store/object_document.h"
 #include "store/object_template.h"
 
 namespace tv::window {
 namespace {
 
+using core::CodeFromText;
 using core::PromptAnswer;
 using core::PromptIcon;
-using core::CodeFromText;
 
 constexpr size_t kMaxSerialDigits = 6;
 constexpr size_t kMaxPasswordDigits = 8;
 constexpr size_t kMaxNameChars = 50;
-constexpr uint32_t kMaxSerial = 0xFFFFFF;
+constexpr auto kMaxSerial = static_cast<uint32_t>(store::kMaxSensorSerial);
 
 size_t Utf8Chars(std::string_view s) {
     return static_cast<size_t>(
@@ -344,7 +345,15 @@ std::string ObjectEditorModel::TypedPassword(const std::string& text) {
     return TypedDigits(text, kMaxPasswordDigits, "Пароль");
 }
 
-std::string ObjectEditorModel::TypedName(const std::string& text) {
+std::string ObjectEditorModel::TypedName(const std::string& typed) {
+    std::string text = typed;
+    if (store::HasControlCharacters(text)) {
+        // Refused as a non-digit is refused in a number: said, and left out of the cell.
+        prompt_.message(PromptIcon::kWarning, "Внимание!",
+                        std::string(store::kControlCharactersInName));
+        std::erase_if(text,
+                      [](char c) { return store::HasControlCharacters(std::string_view(&c, 1)); });
+    }
     if (Utf8Chars(text) <= kMaxNameChars) return text;
     prompt_.message(PromptIcon::kWarning, "Внимание!",
                     "Максимальная длина поля ''Отображаемое имя'' - 50 знаков");
@@ -365,7 +374,7 @@ EditorParts ObjectEditorModel::CommitSerial(size_t row, const std::string& typed
     const uint32_t value = static_cast<uint32_t>(std::stoul(text));
     if (value < 1 || value > kMaxSerial) {
         prompt_.message(PromptIcon::kWarning, "Внимание",
-                        "Серийный номер датчика должен быть от 1 до 16777215");
+                        fmt::format("Серийный номер датчика должен быть от 1 до {}", kMaxSerial));
         r.serialCell = previous;
         return EditorPart::kSensors;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "store/object_document.h"
 
 namespace tv::window {
 namespace {
@@ -117,6 +118,11 @@ bool VirtualSensorEditorModel::Confirm() {
     }
     if (name_.empty()) {
         prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Введите имя");
+        return false;
+    }
+    if (store::HasControlCharacters(name_)) {
+        prompt_.message(core::PromptIcon::kWarning, "Внимание!",
+                        std::string(store::kControlCharactersInName));
         return false;
     }
     const auto& rows = editor_.virtualSensors();

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "reading/archive_records.h"
 #include "store/db_dump.h"
 #include "store/sensor_db.h"
 #include "support/temp_dir.h"
@@ -90,6 +91,9 @@ TEST_F(SensorFiles, TheFileCheckNamesWhatIsWrong) {
               "невозможно");
     EXPECT_EQ(ImportCheckMessage(ImportCheck::kOutdated, "/a/b.db"),
               "База данных ''/a/b.db''устарела.\r\nПродолжение невозможно");
+    EXPECT_EQ(ImportCheckMessage(ImportCheck::kForeignSchema, "/a/b.db"),
+              "Структура базы данных ''/a/b.db'' не совпадает со структурой баз данных "
+              "программы.\r\nПродолжение невозможно");
 }
 
 TEST(ImportTexts, PluralFormsFollowTheLastTwoDigits) {
@@ -130,8 +134,8 @@ std::vector<std::string> TableTexts(const fs::path& file, const std::string& tab
 TEST_F(SensorFiles, NewRowsAreExactlyThoseOfTheRowByRowTextRule) {
     const fs::path target = Make("target.db");
     const fs::path file = Make("file.db");
-    // Both share some rows; the file repeats some of its own, holds rows that differ only in the
-    // fuel value's text (a decimal comma, a text instead of a number) and a NULL.
+    // Both share some rows; the file repeats some of its own and holds rows that differ only in
+    // the fuel value's text (a decimal comma, a text instead of a number).
     std::mt19937 random(7);
     auto row = [&](int m) {
         return fmt::format("('2026-03-01 {:02}:{:02}:00', {}, 1, 2, {})", m / 60, m % 60,
@@ -143,7 +147,6 @@ TEST_F(SensorFiles, NewRowsAreExactlyThoseOfTheRowByRowTextRule) {
         "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, '12,5');",
         "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, '12.5');",
         "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, 12.5);",
-        "INSERT INTO Fuel VALUES ('2026-03-02 00:01:00', NULL, 1, 2, 1);",
         "INSERT INTO Emer VALUES ('2026-03-02 00:01:00', 7);"};
     for (int m = 0; m < 300; ++m) {
         const std::string r = "INSERT INTO Fuel VALUES " + row(m) + ";";
@@ -269,17 +272,68 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
         {"odd page size", wrongPageSize, ImportCheck::kOpenFailed},
         {"truncated", goodBytes.substr(0, goodBytes.size() - 700), ImportCheck::kOpenFailed},
     };
-    auto withSchema = [&](const char* name, const std::string& sql, ImportCheck expected) {
+    auto withSchema = [&](const char* name, const std::vector<std::string>& sql,
+                          ImportCheck expected) {
         const fs::path p = dir / "schema.db";
         fs::remove(p);
         fs::copy_file(good, p);
-        Exec(p, sql);
+        ExecAll(p, sql);
         cases.push_back({name, ReadFileBytes(p), expected});
     };
-    withSchema("trigger", "CREATE TRIGGER T AFTER INSERT ON Fuel BEGIN DELETE FROM ArcStatus; END;",
-               ImportCheck::kOpenFailed);
-    withSchema("view", "CREATE VIEW V AS SELECT * FROM Fuel;", ImportCheck::kOpenFailed);
-    withSchema("extra table", "CREATE TABLE Extra (x);", ImportCheck::kOk);
+    // Whatever a schema could make SQLite compute or run while the rows are read, and any table,
+    // column or index that the program does not make, is refused before a row is read.
+    const ImportCheck foreign = ImportCheck::kForeignSchema;
+    const std::string fuelColumns =
+        "Dati DATETIME, Temper TINYINT, Tan TINYINT UNSIGNED, Kren TINYINT UNSIGNED, Fuel FLOAT";
+    withSchema("trigger",
+               {"CREATE TRIGGER T AFTER INSERT ON Fuel BEGIN DELETE FROM ArcStatus; END;"},
+               foreign);
+    withSchema("view", {"CREATE VIEW V AS SELECT * FROM Fuel;"}, foreign);
+    withSchema("virtual table", {"CREATE VIRTUAL TABLE V USING rtree(id, a, b);"}, foreign);
+    withSchema("extra table", {"CREATE TABLE Extra (x);"}, foreign);
+    withSchema("table of another kind", {store::CreateTableSql(51, 0)}, foreign);
+    withSchema("archive table missing", {"DROP TABLE Emer;"}, foreign);
+    withSchema("generated column",
+               {"DROP TABLE Fuel;",
+                "CREATE TABLE Fuel (" + fuelColumns + ", x BLOB AS (zeroblob(100000000)));"},
+               foreign);
+    withSchema("stored generated column",
+               {"DROP TABLE Emer;",
+                "CREATE TABLE Emer (Dati DATETIME, Code TINYINT UNSIGNED "
+                "AS (length(zeroblob(1000))) STORED);"},
+               foreign);
+    withSchema("extra column", {"ALTER TABLE Fuel ADD COLUMN Extra TEXT;"}, foreign);
+    withSchema("default expression",
+               {"DROP TABLE Emer;",
+                "CREATE TABLE Emer (Dati DATETIME DEFAULT (datetime('now')), "
+                "Code TINYINT UNSIGNED);"},
+               foreign);
+    withSchema("check calling a function",
+               {"DROP TABLE Emer;",
+                "CREATE TABLE Emer (Dati DATETIME, Code TINYINT UNSIGNED "
+                "CHECK (length(zeroblob(Code)) >= 0));"},
+               foreign);
+    withSchema("another type",
+               {"DROP TABLE Emer;", "CREATE TABLE Emer (Dati DATETIME, Code BLOB);"}, foreign);
+    withSchema("SensorInfo with a default",
+               {"DROP TABLE SensorInfo;",
+                "CREATE TABLE SensorInfo (SNum INT UNSIGNED, Type TINYINT DEFAULT 15, Ver "
+                "TINYINT);",
+                "INSERT INTO SensorInfo VALUES (4711, 15, 7);"},
+               foreign);
+    withSchema("index on an expression", {"CREATE INDEX E ON Emer (abs(Code));"}, foreign);
+    withSchema("index of another name", {"CREATE INDEX Other ON Fuel (Dati);"}, foreign);
+    withSchema(
+        "partial Dati index",
+        {"DROP INDEX EmerDati;", "CREATE INDEX EmerDati ON Emer (Dati) WHERE abs(Code) > 0;"},
+        foreign);
+    // Our own tables, written otherwise or without the Dati indexes of older files, are ours.
+    withSchema(
+        "our table spelled otherwise",
+        {"DROP TABLE Emer;", "create table Emer(\n  Dati   DATETIME,Code tinyint unsigned )"},
+        ImportCheck::kOk);
+    withSchema("no Dati indexes", {"DROP INDEX FuelDati;", "DROP INDEX RideDati;"},
+               ImportCheck::kOk);
 
     const std::string targetBefore = test::Dump(target);
     for (const Case& c : cases) {
@@ -294,6 +348,203 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(test::Dump(target), targetBefore);
         EXPECT_FALSE(fs::exists(dir / "foreign.db-journal"));
     }
+}
+
+// Rows whose values their columns cannot hold are left out and counted; the rows beside them
+// still come in.
+TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
+    const fs::path target = Make("target.db");
+    const fs::path file = Make("file.db");
+    struct Case {
+        const char* what;
+        std::string values;  // of a Fuel row: Dati, Temper, Tan, Kren, Fuel
+        bool taken;
+    };
+    const Case cases[] = {
+        {"an ordinary row", "'2026-03-01 10:00:00', 20, 1, 2, 100.5", true},
+        {"the ends of the ranges", "'2026-03-01 10:01:00', -128, 0, 255, -3.0e38", true},
+        {"litres with a decimal comma", "'2026-03-01 10:02:00', 127, 255, 0, '12,5'", true},
+        {"numbers as texts", "'2026-03-01 10:03:00', '-5', '7', '8', '99.25'", true},
+        {"a whole temperature written as a real", "'2026-03-01 10:04:00', 20.0, 1, 2, 7", true},
+        {"the last second of a leap day", "'2024-02-29 23:59:59', 20, 1, 2, 1.0", true},
+        {"no such day", "'2026-02-30 10:00:00', 20, 1, 2, 100.5", false},
+        {"no such hour", "'2026-03-01 24:00:00', 20, 1, 2, 100.5", false},
+        {"Dati without seconds", "'2026-03-01 10:05', 20, 1, 2, 100.5", false},
+        {"Dati in another form", "'01.03.2026 10:06:00', 20, 1, 2, 100.5", false},
+        {"Dati with a T", "'2026-03-01T10:07:00', 20, 1, 2, 100.5", false},
+        {"Dati as a number", "20260301100800, 20, 1, 2, 100.5", false},
+        {"Dati with trailing text", "'2026-03-01 10:09:00 ', 20, 1, 2, 100.5", false},
+        {"NULL Dati", "NULL, 20, 1, 2, 100.5", false},
+        {"NULL temperature", "'2026-03-01 10:10:00', NULL, 1, 2, 100.5", false},
+        {"NULL litres", "'2026-03-01 10:11:00', 20, 1, 2, NULL", false},
+        {"huge temperature", "'2026-03-01 10:12:00', 999999999999, 1, 2, 100.5", false},
+        {"temperature below its range", "'2026-03-01 10:13:00', -129, 1, 2, 100.5", false},
+        {"temperature as a word", "'2026-03-01 10:14:00', 'abc', 1, 2, 100.5", false},
+        {"temperature with a fraction", "'2026-03-01 10:15:00', 20.5, 1, 2, 100.5", false},
+        {"negative tilt", "'2026-03-01 10:16:00', 20, -1, 2, 100.5", false},
+        {"tilt above its range", "'2026-03-01 10:17:00', 20, 1, 256, 100.5", false},
+        {"litres beyond a float", "'2026-03-01 10:18:00', 20, 1, 2, 1e308", false},
+        {"litres as a word", "'2026-03-01 10:19:00', 20, 1, 2, 'abc'", false},
+        {"litres as a blob", "'2026-03-01 10:20:00', 20, 1, 2, x'00'", false},
+        {"litres that are no number", "'2026-03-01 10:21:00', 20, 1, 2, '1e999'", false},
+    };
+    std::vector<std::string> inserts;
+    size_t taken = 0, skipped = 0;
+    for (const Case& c : cases) {
+        inserts.push_back("INSERT INTO Fuel VALUES (" + c.values + ");");
+        (c.taken ? taken : skipped) += 1;
+    }
+    inserts.push_back("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 300);");
+    inserts.push_back("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 3);");
+    ExecAll(file, inserts);
+
+    const ImportPlan plan = Analyse(target, file);
+    ASSERT_EQ(plan.archives.size(), 3u);
+    std::vector<std::string> takenTimes;
+    for (size_t r = 0; r < plan.archives[0].newRows.size(); ++r)
+        takenTimes.push_back(plan.archives[0].newRows.texts(r)[0]);
+    std::vector<std::string> expectedTimes;
+    for (const Case& c : cases)
+        if (c.taken) expectedTimes.push_back(std::string(c.values).substr(1, 19));
+    EXPECT_EQ(takenTimes, expectedTimes);
+    EXPECT_EQ(plan.archives[0].skipped, skipped);
+    EXPECT_EQ(plan.archives[2].newRows.size(), 1u);
+    EXPECT_EQ(plan.archives[2].skipped, 1u);
+    EXPECT_EQ(plan.skipped(), skipped + 1);
+
+    ASSERT_EQ(RunImport(target, file, kSerial, plan), 0);
+    EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), fmt::format("{}\n", taken));
+    EXPECT_EQ(ImportResultText(0, plan.total(), "004711", plan.skipped()),
+              fmt::format("В базу данных датчика №004711  успешно добавлены {} записей. "
+                          "Пропущено записей с недопустимыми значениями: {}. Нажмите "
+                          "''Завершить'' для выхода или ''В начало'' для нового импорта.",
+                          taken + 1, skipped + 1));
+    // Once more: the skipped rows are skipped again and nothing else is new.
+    const ImportPlan again = Analyse(target, file);
+    EXPECT_EQ(again.total(), 0u);
+    EXPECT_EQ(ImportResultText(0, 0, "004711", again.skipped()),
+              fmt::format("Нет данных для импорта. Пропущено записей с недопустимыми "
+                          "значениями: {}. Нажмите ''Завершить'' для выхода или ''В начало'' для "
+                          "нового импорта.",
+                          skipped + 1));
+}
+
+// Whatever a reading stores, of every kind of sensor and at the ends of every value's range, is
+// taken by the row check.
+TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
+    for (int code = 0; code < 256; ++code) {
+        if (!core::IsKnownCode(code) || core::ArchiveTables(code).empty()) continue;
+        SCOPED_TRACE(code);
+        test::TempDir folder;
+        const fs::path target = folder / "target.db", file = folder / "file.db";
+        ASSERT_EQ(store::CreateSensorDatabase(target, code, kSerial, {}), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(file, code, kSerial, {}), 0);
+        Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        size_t stored = 0;
+        for (const uint8_t archive : reading::ArchivesOf(static_cast<uint8_t>(code))) {
+            int minute = 0;
+            for (const uint8_t fill : {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF})
+                for (const uint8_t flag : {0x00, 0x80}) {
+                    std::vector<uint8_t> record(32, fill);
+                    const uint8_t time[] = {static_cast<uint8_t>(minute++ | flag), 10, 1, 3, 26};
+                    std::copy(std::begin(time), std::end(time), record.begin());
+                    const auto row =
+                        reading::DecodeRecord(static_cast<uint8_t>(code), archive, record);
+                    ASSERT_TRUE(row && row->validTime);
+                    store::Statement st = db.prepare(store::ArchiveInsertSql(row->kind));
+                    ASSERT_TRUE(st);
+                    int rc = st.bind(1, core::DatiText(*core::EncodeDateTime(row->time)));
+                    for (size_t k = 0; k < row->values.size() && rc == SQLITE_OK; ++k)
+                        rc = std::visit([&](auto v) { return st.bind(static_cast<int>(k + 2), v); },
+                                        row->values[k]);
+                    ASSERT_EQ(rc, SQLITE_OK);
+                    ASSERT_EQ(st.run(), SQLITE_OK);
+                    ++stored;
+                }
+        }
+        db.close();
+        ImportPlan plan;
+        ASSERT_EQ(AnalyseImport(target, file, code, plan), 0);
+        EXPECT_EQ(plan.skipped(), 0u);
+        EXPECT_EQ(plan.total(), stored);
+    }
+}
+
+// An archive state that no sensor reports does not move the target's.
+TEST_F(SensorFiles, AMadeUpArchiveStateIsNotTaken) {
+    const fs::path target = Make("target.db");
+    const fs::path file = Make("file.db");
+    Exec(target, "INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 1);");
+    ExecAll(file, {"INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 99999999999);",
+                   "INSERT INTO ArcStatus VALUES (4711, 2, 70000, 0, 0);",
+                   "INSERT INTO ArcStatus VALUES (4711, 9, 1, 0, 0);",
+                   "INSERT INTO ArcStatus VALUES (4711, 3, 'x', 0, 5);",
+                   "INSERT INTO ArcStatus VALUES (4711, 3, 5, 0, 5);"});
+    ASSERT_EQ(RunImport(target, file, kSerial, Analyse(target, file)), 0);
+    EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"),
+              "4711|1|10|0|1\n4711|3|5|0|5\n");
+}
+
+TEST_F(SensorFiles, TheFileNamesItsOwnSensor) {
+    const fs::path target = Make("target.db");
+    EXPECT_EQ(Analyse(target, Make("own.db")).fileSerial, int64_t{kSerial});
+    EXPECT_EQ(Analyse(target, Make("other.db", kFuelCode, 100101)).fileSerial, 100101);
+    const fs::path none = Make("none.db");
+    Exec(none, "DELETE FROM SensorInfo;");
+    EXPECT_EQ(Analyse(target, none).fileSerial, -1);
+    EXPECT_EQ(SerialMismatchQuestion(100101, "004711"),
+              "Файл записан датчиком №100101, а выбран датчик №004711.\nДобавить записи файла в "
+              "базу данных датчика №004711?");
+    EXPECT_EQ(SerialMismatchQuestion(-1, "004711"),
+              "Файл записан датчиком №не указан, а выбран датчик №004711.\nДобавить записи файла "
+              "в базу данных датчика №004711?");
+}
+
+// The file's folder is left as it was: a file in WAL mode gets no -wal or -shm beside it, its
+// -wal's records are read, and a file or folder that is only readable imports.
+TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
+    const fs::path target = Make("FS004711.db");
+    const fs::path folder = dir / "elsewhere";
+    fs::create_directories(folder);
+    const fs::path file = Make("elsewhere/FS004711.db");
+    AddFuel(file, 0, 10);
+    {
+        Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(db.exec("PRAGMA journal_mode = WAL;"), SQLITE_OK);
+    }
+    auto beside = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
+    {
+        // Records still in the -wal while their writer is open are part of the file.
+        Connection writer;
+        ASSERT_EQ(writer.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(writer.exec("PRAGMA wal_autocheckpoint = 0;"), SQLITE_OK);
+        ASSERT_EQ(writer.exec("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 4);"), SQLITE_OK);
+        ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
+        EXPECT_EQ(Analyse(target, file).archives[2].newRows.size(), 1u);
+    }
+    ASSERT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec);
+    const std::string bytes = ReadFileBytes(file);
+    ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
+    const ImportPlan plan = Analyse(target, file);
+    EXPECT_EQ(plan.total(), 11u);
+    EXPECT_EQ(RunImport(target, file, kSerial, plan), 0);
+    EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), "10\n");
+    EXPECT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 }  // namespace

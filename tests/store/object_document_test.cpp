@@ -95,8 +95,24 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
          "sensors[0]: Значение ''1'' уже есть в таблице"},
         {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "x", "calibration": [{"raw": 1, "liter": 5}, {"raw": 2, "liter": 3}]}]})",
          "sensors[0]: Каждое следующее значение должно быть больше предыдущего"},
-        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 16777216, "password": 0, "name": "x"}]})",
-         "\"serial\" must be 1 to 16777215"},
+        // Six digits, as the editor's field takes them.
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1000000, "password": 0, "name": "x"}]})",
+         "\"serial\" must be 1 to 999999"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 16777215, "password": 0, "name": "x"}]})",
+         "\"serial\" must be 1 to 999999"},
+        // Names stay on one line and whole.
+        {R"({"name": "Т\nТ", "channel": 1})",
+         "\"name\" holds a line break or another control character"},
+        {R"({"name": "Т\r", "channel": 1})",
+         "\"name\" holds a line break or another control character"},
+        {R"({"name": "Т\u0000Т", "channel": 1})",
+         "\"name\" holds a line break or another control character"},
+        {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "Бак\t2"}]})",
+         "sensors[0]: \"name\" holds a line break or another control character"},
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a\u007f"}])"),
+         "parameters[0]: \"alias\" holds a line break or another control character"},
+        {doc(R"(, "virtual_sensors": [{"id": 1, "name": "v\n", "type": 11, "members": [100101]}])"),
+         "\"name\" holds a line break or another control character"},
         {doc(R"(, "reports": [{"rep_code": 4, "serial": 100101}])"),
          "data code 15 has no report 4"},
         {doc(R"(, "reports": [{"rep_code": 2, "virtual_parameter": 3}])"),
@@ -116,6 +132,16 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
         const DocumentParse p = ParseObjectDocument(c.json);
         EXPECT_FALSE(p.draft);
         EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+    }
+}
+
+TEST(ObjectDocument, TakesTheSerialsTheEditorTakes) {
+    for (const int64_t serial : {int64_t{1}, int64_t{999999}}) {
+        const DocumentParse p = ParseObjectDocument(fmt::format(
+            R"({{"name": "Т", "channel": 1, "sensors": [{{"data_code": 15, "serial": {}, "password": 0, "name": "Бак"}}]}})",
+            serial));
+        ASSERT_TRUE(p.draft) << p.error;
+        EXPECT_EQ(p.draft->sensors[0].Serial, std::to_string(serial));
     }
 }
 

@@ -92,6 +92,28 @@ TEST(ImportWizard, PagesFromTheSensorToTheResult) {
     EXPECT_EQ(wizard.resultText().rfind("Нет данных для импорта.", 0), 0u);
 }
 
+// A file written by another sensor is imported only when the user says so.
+TEST(ImportWizard, AFileOfAnotherSensorIsAskedAbout) {
+    test::WindowFolder folder({"Автобус", "Самосвал"});
+    test::ScriptedPrompt prompt({PromptAnswer::kNo, PromptAnswer::kYes});
+    ImportWizardModel wizard(folder.paths, prompt);
+    ASSERT_TRUE(wizard.open());
+    const fs::path file = folder.dir / "other.db";
+    ASSERT_EQ(store::CreateSensorDatabase(file, wizard.sensors()[1].code, 999, {}), 0);
+    wizard.selectSensor(1);
+    wizard.next();
+    wizard.setFile(file.string());
+    const std::string question =
+        "?Внимание!|Файл записан датчиком №000999, а выбран датчик №100101.\nДобавить записи "
+        "файла в базу данных датчика №100101?";
+    wizard.next();
+    EXPECT_EQ(wizard.page(), Page::kFilePage);
+    wizard.next();
+    EXPECT_EQ(wizard.page(), Page::kCountPage);
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{question, question}));
+    EXPECT_TRUE(prompt.allAnswered());
+}
+
 struct BackupWindow : ::testing::Test {
     test::WindowFolder folder{{"Автобус"}};
     bool reading = false;

@@ -175,7 +175,34 @@ TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
         std::string message;
     } cases[] = {
         {"serial 0", [](Editor& e) { e.model->CommitSerial(0, "0"); },
-         "Внимание|Серийный номер датчика должен быть от 1 до 16777215"},
+         "Внимание|Серийный номер датчика должен быть от 1 до 999999"},
+        {"a seventh serial digit", [](Editor& e) { e.model->CommitSerial(0, "1000000"); },
+         "Внимание!|Максимальная длина поля ''Серийный номер датчика'' - 6 знаков"},
+        {"a line break in a sensor's name", [](Editor& e) { e.model->CommitName(0, "Бак\n2"); },
+         "Внимание!|Имя не может содержать переводы строк и другие управляющие символы"},
+        {"a carriage return in a channel's name",
+         [](Editor& e) {
+             e.model->ShowPage(EditorPage::kChannels);
+             e.model->CommitChannelName(0, "Уровень\r");
+         },
+         "Внимание!|Имя не может содержать переводы строк и другие управляющие символы"},
+        {"a NUL in the object's name",
+         [](Editor& e) {
+             e.model->SetName(std::string("Бензо") + '\0' + "воз");
+             e.model->Ok();
+         },
+         "Ошибка|Имя не может содержать переводы строк и другие управляющие символы"},
+        {"a line break in a virtual sensor's name",
+         [](Editor& e) {
+             e.Sensor("QX-145", "7", "Б2");
+             VirtualSensorEditorModel v(*e.model, e.prompt);
+             v.ChooseCategory(0);
+             v.Tick(0, true);
+             v.Tick(1, true);
+             v.SetName("Оба\nбака");
+             EXPECT_FALSE(v.Confirm());
+         },
+         "Внимание!|Имя не может содержать переводы строк и другие управляющие символы"},
         {"another object's serial", [](Editor& e) { e.model->CommitSerial(0, "100100"); },
          "Внимание|Датчик номер 100100 принадлежит другому объекту"},
         {"a serial twice",
@@ -235,6 +262,17 @@ TEST(ObjectEditorModel, BadInputIsRefusedWithItsMessage) {
         EXPECT_FALSE(e.model->saved());
         EXPECT_EQ(FileBytes(folder.paths.mainDatabase()), before);
     }
+}
+
+// The same range as the object documents take.
+TEST(ObjectEditorModel, TakesSerialsUpToSixNines) {
+    test::WindowFolder folder;
+    Editor e(folder);
+    e.Sensor("QX-145", "999999", "Бак");
+    e.Sensor("QX-145", "1", "Бак 2");
+    EXPECT_TRUE(e.prompt.shown.empty()) << e.prompt.lines().front();
+    EXPECT_EQ(e.model->sensors()[0].serialCell, "999999");
+    EXPECT_EQ(e.model->sensors()[1].serialCell, "000001");
 }
 
 TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
