@@ -72,8 +72,9 @@ using FileCopier =
     std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
 // A restore in progress: the file names the backup being put in place of the live data. It is
-// written before the first live file changes and removed once the restore is done or rolled back,
-// so a program killed in between finds it at the next start.
+// written once the safety copies are whole and before the first live file changes, and removed
+// once the restore is done or rolled back, so a program killed in between finds it at the next
+// start.
 std::filesystem::path RestoreMarker(const DataPaths& paths);
 bool WriteRestoreMarker(const DataPaths& paths, std::string_view backupName);
 // The backup the marker names; nullopt when there is no marker or it names no backup (a name with
