@@ -29,7 +29,7 @@ inline constexpr std::string_view kPartialBackupSuffix = ":part";
 inline constexpr size_t kMaxBackupNameBytes = 255 - 1 - kPartialBackupSuffix.size();
 
 // A name a backup may have: one folder name (not empty, ".", "..", no slash), no control
-// character (the name is one line of Restore.pending, and a newline would cut it there), at most
+// character (Restore.pending and the messages hold the name as one line of text), at most
 // kMaxBackupNameBytes bytes of UTF-8, and not the name of a backup being made.
 bool HasControlCharacter(std::string_view text);
 bool IsBackupName(std::string_view name);
