@@ -115,6 +115,10 @@ int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
         std::cerr << exchange::kForbiddenNameHint << " " << exchange::kForbiddenNameList << "\n";
         return 1;
     }
+    if (const std::string_view problem = exchange::BackupNameProblem(name); !problem.empty()) {
+        std::cerr << problem << "\n";
+        return 1;
+    }
     if (store::CreateBackup(s.paths(), name) != 0) {
         s.prompt().message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
         return 1;
@@ -136,8 +140,9 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
     if (s.prompt().ask(PromptIcon::kWarning, "Внимание!", exchange::kRestoreQuestion) !=
         PromptAnswer::kYes)
         return 1;
-    if (exchange::RestoreBackup(s.paths(), o.backupName) != 0) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::kRestoreFailed);
+    if (const int rc = exchange::RestoreBackup(s.paths(), o.backupName); rc != 0) {
+        s.prompt().message(PromptIcon::kError, "Ошибка",
+                           exchange::RestoreFailedText(o.backupName, rc));
         return 1;
     }
     std::cout << exchange::RestoredText(o.backupName) << "\n";

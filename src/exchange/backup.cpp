@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/program_folder.h"
 #include "store/backup.h"
 #include "store/sqlite.h"
 
@@ -11,18 +10,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A name that stays one folder below Data/Backup.
+// A name that stays one folder below Data/Backup and that a backup may have.
 bool IsFolderName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
+    return store::IsBackupName(name) &&
            name.find_first_of(kForbiddenNameCharacters) == std::string_view::npos;
-}
-
-// The files (not folders) of a folder; false when it cannot be listed.
-bool FilesOf(const fs::path& folder, std::vector<fs::path>& out) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && !store::IsCompanionFile(it->path())) out.push_back(it->path());
-    return !ec;
 }
 
 }  // namespace
@@ -39,6 +30,14 @@ std::string CleanBackupName(std::string_view name, bool* removed) {
     return clean;
 }
 
+static_assert(store::kMaxBackupNameBytes == 249, "kNameTooLong names the longest name");
+
+std::string_view BackupNameProblem(std::string_view name) {
+    if (store::HasControlCharacter(name)) return kControlCharacterInName;
+    if (name.size() > store::kMaxBackupNameBytes) return kNameTooLong;
+    return {};
+}
+
 std::vector<std::string> ListBackups(const store::DataPaths& paths) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -50,78 +49,54 @@ std::vector<std::string> ListBackups(const store::DataPaths& paths) {
     return names;
 }
 
-fs::path RestoreSafetyFolder(const store::DataPaths& paths) {
-    return paths.programFolder / core::kTmpFolder / "Restore";
-}
-
 int RestoreBackup(const store::DataPaths& paths, std::string_view name, const FileCopier& copy) {
     if (!IsFolderName(name)) return kRestoreNoBackup;
     const fs::path backup = paths.backups() / fs::path(std::string(name));
-    std::error_code ec;
     // A backup that could not give the data back is refused before the live data are touched.
     std::vector<fs::path> backupFiles;
-    if (!fs::is_directory(backup, ec) || !fs::is_regular_file(backup / "Base.db", ec) ||
-        !fs::is_directory(backup / "Sensors", ec) || !FilesOf(backup / "Sensors", backupFiles))
-        return kRestoreNoBackup;
+    switch (store::CheckBackup(backup, &backupFiles)) {
+        case 0:
+            break;
+        case store::kBackupIncomplete:
+            return kRestoreNoBackup;
+        case store::kBackupNewer:
+            return kRestoreNewerBackup;
+        default:
+            return kRestoreBadBackup;
+    }
+    // A restore that a start could neither finish nor roll back keeps its marker and its safety
+    // copies: they may be all that is left of the data, and the next start tries again.
+    std::error_code ec;
+    if (fs::exists(store::RestoreMarker(paths), ec) || ec) return kRestoreMainFailed;
 
-    const fs::path safety = RestoreSafetyFolder(paths);
-    fs::remove_all(safety, ec);
-    fs::create_directories(safety / "Sensors", ec);
-    if (ec) return kRestoreMainFailed;
-    struct Cleanup {
-        fs::path folder;
-        ~Cleanup() {
-            std::error_code e;
-            fs::remove_all(folder, e);
-        }
-    } cleanup{safety};
-    // Killed from here on, the program finishes the restore at its next start: the marker names
-    // the backup until the restore is done or rolled back.
-    if (!store::WriteRestoreMarker(paths, name)) return kRestoreMainFailed;
-    struct MarkerGone {
-        fs::path marker;
-        ~MarkerGone() {
-            std::error_code e;
-            fs::remove(marker, e);
-        }
-    } markerGone{store::RestoreMarker(paths)};
-
-    const fs::path liveMain = paths.mainDatabase();
-    const fs::path safeMain = safety / "Base.db";
-    if (!copy(liveMain, safeMain)) return kRestoreMainFailed;
-    auto restoreMain = [&] { copy(safeMain, liveMain); };
-    if (!copy(backup / "Base.db", liveMain)) {
-        restoreMain();
+    if (const int rc = store::SaveLiveData(paths, copy); rc != 0)
+        return rc == store::kRestoreStepMain ? kRestoreMainFailed : kRestoreSensorFailed;
+    // Killed from here on, the program finishes the restore at its next start, or rolls it back
+    // from the safety copies: the marker names the backup until the restore is done or rolled back.
+    if (!store::WriteRestoreMarker(paths, name)) {
+        store::EndRestore(paths);
         return kRestoreMainFailed;
     }
+    const int rc = store::ReplaceLiveData(paths, backup / "Base.db", backupFiles, copy);
+    if (rc == 0) {
+        store::EndRestore(paths);
+        return 0;
+    }
+    // Safety copies that cannot be put back stay with the marker for the next start.
+    if (store::PutBackLiveData(paths, copy)) store::EndRestore(paths);
+    return rc == store::kRestoreStepMain ? kRestoreMainFailed : kRestoreSensorFailed;
+}
 
-    std::vector<fs::path> liveFiles;
-    bool saved = FilesOf(paths.sensors(), liveFiles);
-    for (size_t i = 0; saved && i < liveFiles.size(); ++i)
-        saved = copy(liveFiles[i], safety / "Sensors" / liveFiles[i].filename());
-    // Puts the live sensor files back as they were: whatever came from the backup goes first.
-    auto restoreSensors = [&] {
-        core::EmptyFolder(paths.sensors());
-        std::vector<fs::path> safe;
-        FilesOf(safety / "Sensors", safe);
-        for (const fs::path& file : safe) copy(file, paths.sensors() / file.filename());
-    };
-    if (!saved) {
-        restoreMain();
-        return kRestoreSensorFailed;
-    }
-    if (!core::EmptyFolder(paths.sensors())) {
-        restoreSensors();
-        restoreMain();
-        return kRestoreSensorFailed;
-    }
-    for (const fs::path& file : backupFiles)
-        if (!copy(file, paths.sensors() / file.filename())) {
-            restoreSensors();
-            restoreMain();
-            return kRestoreSensorFailed;
-        }
-    return 0;
+std::string RestoreFailedText(std::string_view name, int result) {
+    const std::string quoted = "''" + std::string(name) + "''";
+    if (result == kRestoreBadBackup)
+        return "Резервная копия " + quoted +
+               " повреждена или не является резервной копией программы.\n"
+               "Данные не изменены";
+    if (result == kRestoreNewerBackup)
+        return "Резервная копия " + quoted +
+               " создана более новой версией программы.\nОбновите программу. Данные не изменены";
+    return std::string(kRestoreFailed);
 }
 
 bool DeleteBackup(const store::DataPaths& paths, std::string_view name) {

@@ -16,6 +16,12 @@ namespace tv::exchange {
 inline constexpr std::string_view kForbiddenNameCharacters = "\\/:*?\"<>|";
 inline constexpr std::string_view kForbiddenNameHint = "Имя не может содержать символов:";
 inline constexpr std::string_view kForbiddenNameList = "\\, /, :, *, ?, \", <, >, |";
+// What BackupNameProblem says of a name the cleaning leaves that still cannot be a backup's.
+inline constexpr std::string_view kControlCharacterInName =
+    "Имя не может содержать управляющих символов (перевод строки, табуляцию и т. п.)";
+inline constexpr std::string_view kNameTooLong =
+    "Имя слишком длинное: допускается не более 249 байт (латинская буква занимает 1 байт, "
+    "русская — 2)";
 
 // The texts of the backup window and its command-line twin.
 inline constexpr std::string_view kBackupWindowCaption =
@@ -41,28 +47,36 @@ std::string RestoredText(std::string_view name);
 // The name without its forbidden characters; *removed (when given) tells whether any went.
 std::string CleanBackupName(std::string_view name, bool* removed = nullptr);
 
+// The message for a name (already cleaned of the forbidden characters) that cannot be a backup's:
+// one with a control character or too long; empty for a name that can.
+std::string_view BackupNameProblem(std::string_view name);
+
 // The backups, by name.
 std::vector<std::string> ListBackups(const store::DataPaths& paths);
 
-// Copies every file the restore needs; the restore's tests put a failing one in its place.
-using FileCopier =
-    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+using store::FileCopier;
 
 // Results of RestoreBackup (0 is success).
 inline constexpr int kRestoreNoBackup = 1;      // no such backup, or one without Base.db or Sensors
 inline constexpr int kRestoreMainFailed = 2;    // the main database (rolled back)
 inline constexpr int kRestoreSensorFailed = 3;  // a sensor file (rolled back)
+inline constexpr int kRestoreBadBackup = 4;     // a backup file is damaged, foreign or a link
+inline constexpr int kRestoreNewerBackup = 5;   // made by a newer program
 
-// Replaces the live data by the backup `name`. The live files are first copied to Tmp/Restore;
-// after any failure they are copied back, so that the live data are as they were. Tmp/Restore is
-// removed at the end in every case.
+// The message of a failed restore: why the backup was refused, or kRestoreFailed.
+std::string RestoreFailedText(std::string_view name, int result);
+
+// Replaces the live data by the backup `name`. The backup is checked first (store::CheckBackup):
+// one that could not give the data back is refused before anything changes. The live files are
+// then copied to store::RestoreSafetyFolder; after any failure they are copied back, so that the
+// live data are as they were, and the safety copies go at the end. A restore killed half-way is
+// finished or rolled back by the next start.
 int RestoreBackup(const store::DataPaths& paths, std::string_view name,
                   const FileCopier& copy = store::CopyDataFile);
 
 // Deletes the backup with everything in it: true on success.
 bool DeleteBackup(const store::DataPaths& paths, std::string_view name);
 
-// Where a restore keeps the live files meanwhile.
-std::filesystem::path RestoreSafetyFolder(const store::DataPaths& paths);
+using store::RestoreSafetyFolder;
 
 }  // namespace tv::exchange

@@ -1,9 +1,11 @@
 #include "store/backup.h"
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/program_folder.h"
+#include "store/main_db.h"
 #include "store/sqlite.h"
 
 namespace tv::store {
@@ -16,6 +18,19 @@ bool EndsWith(const std::string& s, std::string_view tail) {
 }
 
 }  // namespace
+
+bool HasControlCharacter(std::string_view text) {
+    // UTF-8 puts no byte below 0x80 into a multi-byte character, so a byte look is enough.
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+bool IsBackupName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && !HasControlCharacter(name) &&
+           name.size() <= kMaxBackupNameBytes && !EndsWith(std::string(name), kPartialBackupSuffix);
+}
 
 bool IsCompanionFile(const fs::path& file) {
     const std::string name = file.filename().string();
@@ -83,9 +98,7 @@ int CopyDataInto(const DataPaths& paths, const fs::path& folder) {
 }  // namespace
 
 int CreateBackup(const DataPaths& paths, std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-        EndsWith(std::string(name), kPartialBackupSuffix))
-        return kBackupFolderFailed;
+    if (!IsBackupName(name)) return kBackupFolderFailed;
     const fs::path folder = paths.backups() / fs::path(std::string(name));
     std::error_code ec;
     // A name in use is refused before anything is written: the backup under it stays whole.
@@ -126,29 +139,156 @@ bool WriteRestoreMarker(const DataPaths& paths, std::string_view backupName) {
     return !ec;
 }
 
-int FinishInterruptedRestore(const DataPaths& paths) {
-    const fs::path marker = RestoreMarker(paths);
-    std::error_code ec;
-    if (!fs::exists(marker, ec)) return 0;
-    std::string name;
+std::optional<std::string> ReadRestoreMarker(const DataPaths& paths) {
+    std::ifstream in(RestoreMarker(paths), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string name((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !IsBackupName(name)) return std::nullopt;
+    return name;
+}
+
+namespace {
+
+// True for a database of the program that SQLite finds intact; `version` (when given) gets its
+// BaseInfo version. Opened as a file from elsewhere: only read, its schema not trusted.
+bool IsIntactDatabase(const fs::path& file, int* version) {
+    Connection db;
+    if (db.open(file, OpenMode::kForeign) != SQLITE_OK) return false;
     {
-        std::ifstream in(marker, std::ios::binary);
-        std::getline(in, name);
+        Statement check = db.prepare("PRAGMA integrity_check;");
+        if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok" ||
+            check.step() != SQLITE_DONE)
+            return false;
     }
-    const fs::path backup = paths.backups() / fs::path(name);
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        !fs::is_regular_file(backup / "Base.db", ec) || !fs::is_directory(backup / "Sensors", ec))
-        return 1;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(backup / "Sensors", ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && !IsCompanionFile(it->path())) files.push_back(it->path());
-    if (ec || !CopyDataFile(backup / "Base.db", paths.mainDatabase())) return 1;
-    fs::remove(paths.mainDatabase().string() + "-journal", ec);
-    if (!core::EmptyFolder(paths.sensors())) return 1;
-    for (const fs::path& file : files)
-        if (!CopyDataFile(file, paths.sensors() / file.filename())) return 1;
-    fs::remove(marker, ec);
+    if (!version) return true;
+    Statement info = db.prepare("SELECT * FROM BaseInfo;");
+    if (!info || info.step() != SQLITE_ROW || info.columnCount() < 1) return false;
+    *version = static_cast<int>(info.columnInt(0));
+    return true;
+}
+
+bool IsRegularFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type() == fs::file_type::regular;
+}
+
+}  // namespace
+
+int CheckBackup(const fs::path& folder, std::vector<fs::path>* files) {
+    std::error_code ec;
+    const fs::path base = folder / "Base.db";
+    const fs::path sensors = folder / "Sensors";
+    if (!fs::is_regular_file(base, ec) || !fs::is_directory(sensors, ec)) return kBackupIncomplete;
+    if (!IsRegularFile(base) || fs::is_symlink(sensors, ec)) return kBackupDamaged;
+    int version = 0;
+    if (!IsIntactDatabase(base, &version) || version < 1) return kBackupDamaged;
+    if (version > kDatabaseVersion) return kBackupNewer;
+
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(sensors, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path();
+        if (!IsRegularFile(file)) return kBackupDamaged;
+        if (IsCompanionFile(file)) continue;
+        if (file.extension() == ".db" && !IsIntactDatabase(file, nullptr)) return kBackupDamaged;
+        found.push_back(file);
+    }
+    if (ec) return kBackupDamaged;
+    if (files) *files = std::move(found);
     return 0;
+}
+
+fs::path RestoreSafetyFolder(const DataPaths& paths) {
+    return paths.data() / "Restore.safe";
+}
+
+namespace {
+
+fs::path PartialSafetyFolder(const DataPaths& paths) {
+    return RestoreSafetyFolder(paths).string() + ".part";
+}
+
+// The files (not folders, not SQLite's companions) of a folder; false when it cannot be listed.
+bool FilesOf(const fs::path& folder, std::vector<fs::path>& out) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && !IsCompanionFile(it->path())) out.push_back(it->path());
+    return !ec;
+}
+
+void RemoveSafetyCopies(const DataPaths& paths) {
+    std::error_code ec;
+    fs::remove_all(PartialSafetyFolder(paths), ec);
+    fs::remove_all(RestoreSafetyFolder(paths), ec);
+}
+
+}  // namespace
+
+int SaveLiveData(const DataPaths& paths, const FileCopier& copy) {
+    RemoveSafetyCopies(paths);
+    const fs::path part = PartialSafetyFolder(paths);
+    std::error_code ec;
+    fs::create_directories(part / "Sensors", ec);
+    int rc = ec ? kRestoreStepMain : 0;
+    if (rc == 0 && !copy(paths.mainDatabase(), part / "Base.db")) rc = kRestoreStepMain;
+    std::vector<fs::path> live;
+    if (rc == 0 && !FilesOf(paths.sensors(), live)) rc = kRestoreStepSensor;
+    for (size_t i = 0; rc == 0 && i < live.size(); ++i)
+        if (!copy(live[i], part / "Sensors" / live[i].filename())) rc = kRestoreStepSensor;
+    // Only a whole set of copies takes the name a start rolls back from.
+    if (rc == 0) {
+        fs::rename(part, RestoreSafetyFolder(paths), ec);
+        if (ec) rc = kRestoreStepMain;
+    }
+    if (rc != 0) RemoveSafetyCopies(paths);
+    return rc;
+}
+
+int ReplaceLiveData(const DataPaths& paths, const fs::path& mainDatabase,
+                    const std::vector<fs::path>& sensorFiles, const FileCopier& copy) {
+    if (!copy(mainDatabase, paths.mainDatabase())) return kRestoreStepMain;
+    std::error_code ec;
+    fs::remove(paths.mainDatabase().string() + "-journal", ec);
+    if (!core::EmptyFolder(paths.sensors())) return kRestoreStepSensor;
+    for (const fs::path& file : sensorFiles)
+        if (!copy(file, paths.sensors() / file.filename())) return kRestoreStepSensor;
+    return 0;
+}
+
+bool PutBackLiveData(const DataPaths& paths, const FileCopier& copy) {
+    const fs::path safety = RestoreSafetyFolder(paths);
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_regular_file(safety / "Base.db", ec) || !FilesOf(safety / "Sensors", files))
+        return false;
+    return ReplaceLiveData(paths, safety / "Base.db", files, copy) == 0;
+}
+
+void EndRestore(const DataPaths& paths) {
+    // The marker first: safety copies without it are only left-overs, while a marker without its
+    // safety copies would leave a start nothing to roll back to.
+    std::error_code ec;
+    fs::remove(RestoreMarker(paths), ec);
+    RemoveSafetyCopies(paths);
+}
+
+int FinishInterruptedRestore(const DataPaths& paths) {
+    std::error_code ec;
+    if (!fs::exists(RestoreMarker(paths), ec)) {
+        if (!ec) RemoveSafetyCopies(paths);
+        return 0;
+    }
+    if (const std::optional<std::string> name = ReadRestoreMarker(paths)) {
+        const fs::path backup = paths.backups() / fs::path(*name);
+        std::vector<fs::path> files;
+        if (CheckBackup(backup, &files) == 0 &&
+            ReplaceLiveData(paths, backup / "Base.db", files, CopyDataFile) == 0) {
+            EndRestore(paths);
+            return 0;
+        }
+    }
+    if (!PutBackLiveData(paths, CopyDataFile)) return 1;
+    EndRestore(paths);
+    return kRestoreRolledBack;
 }
 
 }  // namespace tv::store

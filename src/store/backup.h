@@ -1,7 +1,11 @@
 #pragma once
 // Copies of the program's data: the main database and every sensor file.
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/paths.h"
 
@@ -19,37 +23,95 @@ bool CopyDataFile(const std::filesystem::path& from, const std::filesystem::path
 // copied, since the copies are whole databases without them.
 bool IsCompanionFile(const std::filesystem::path& file);
 
+// The hidden folder of a backup being made is "." + name + kPartialBackupSuffix, and a folder name
+// holds at most NAME_MAX (255) bytes: a longer backup name could never be made.
+inline constexpr std::string_view kPartialBackupSuffix = ":part";
+inline constexpr size_t kMaxBackupNameBytes = 255 - 1 - kPartialBackupSuffix.size();
+
+// A name a backup may have: one folder name (not empty, ".", "..", no slash), no control
+// character (Restore.pending and the messages hold the name as one line of text), at most
+// kMaxBackupNameBytes bytes of UTF-8, and not the name of a backup being made.
+bool HasControlCharacter(std::string_view text);
+bool IsBackupName(std::string_view name);
+
 // Results of CreateBackup (0 is success).
 inline constexpr int kBackupFolderFailed = 1;  // the backup folder or its "Sensors" folder
 inline constexpr int kBackupMainFailed = 2;    // the copy of Base.db
 inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
 
 // Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
-// Data/Sensors. A name whose folder exists already is kBackupFolderFailed, and that folder is left
-// as it is. Rollback journals are not copied: the copies are consistent databases without
-// them. The copy is made in PartialBackupFolder and renamed to its name once whole; on a failure
-// it is removed, so a backup either exists whole or not at all. A name that is not a single folder
-// name (empty, ".", "..", with a slash) is kBackupFolderFailed.
+// Data/Sensors. A name whose folder exists already, or that IsBackupName refuses, is
+// kBackupFolderFailed, and nothing is written. Rollback journals are not copied: the copies are
+// consistent databases without them. The copy is made in PartialBackupFolder and renamed to its
+// name once whole; on a failure it is removed, so a backup either exists whole or not at all.
 int CreateBackup(const DataPaths& paths, std::string_view name);
 
 // Where CreateBackup builds the backup `name` before it takes its name: a hidden folder of
 // Data/Backup (the same file system, so the rename is one step) whose name ends in a character no
 // backup name may contain.
-inline constexpr std::string_view kPartialBackupSuffix = ":part";
 std::filesystem::path PartialBackupFolder(const DataPaths& paths, std::string_view name);
 // Removes what a killed CreateBackup left; run at start-up. False if some could not be removed.
 bool RemovePartialBackups(const DataPaths& paths);
 
+// What CheckBackup finds (0: a backup that can give the data back).
+inline constexpr int kBackupIncomplete = 1;  // no Base.db or no Sensors folder
+inline constexpr int kBackupDamaged = 2;     // a file that is no intact database of the program
+inline constexpr int kBackupNewer = 3;       // Base.db of a version newer than the program's
+
+// Reads every database of the backup folder and changes nothing. Base.db must be a database of
+// the program (its own header, a BaseInfo version from 1 to kDatabaseVersion) that passes
+// SQLite's integrity check; so must every ".db" file of Sensors. Every entry of Sensors must be a
+// regular file: a link could point anywhere, and a restore copies what it finds. Other files
+// (notes beside the sensor files) are copied as they are, as CreateBackup copied them. `files`
+// (when given) gets the files a restore copies into Data/Sensors.
+int CheckBackup(const std::filesystem::path& folder,
+                std::vector<std::filesystem::path>* files = nullptr);
+
+// Copies every file a restore needs; the restore's tests put a failing one in its place.
+using FileCopier =
+    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
 // A restore in progress: the file names the backup being put in place of the live data. It is
-// written before the first live file changes and removed once the restore is done or rolled back,
-// so a program killed in between finds it at the next start.
+// written once the safety copies are whole and before the first live file changes, and removed
+// once the restore is done or rolled back, so a program killed in between finds it at the next
+// start.
 std::filesystem::path RestoreMarker(const DataPaths& paths);
 bool WriteRestoreMarker(const DataPaths& paths, std::string_view backupName);
+// The backup the marker names; nullopt when there is no marker or it names no backup (a name with
+// a control character is refused whole rather than cut at it).
+std::optional<std::string> ReadRestoreMarker(const DataPaths& paths);
+
+// Where a restore keeps the live data until it is done or rolled back: Data/Restore.safe, with
+// Base.db and a Sensors folder. It lies outside Tmp, which a start empties, so that a start that
+// finds a restore killed half-way still has them. It is made whole under a ".part" name and renamed
+// before the marker is written: whenever the marker exists, the safety copies are complete.
+std::filesystem::path RestoreSafetyFolder(const DataPaths& paths);
+
+// Results of the steps of a restore (0 is success).
+inline constexpr int kRestoreStepMain = 1;    // the main database
+inline constexpr int kRestoreStepSensor = 2;  // a sensor file
+
+// Makes RestoreSafetyFolder hold a copy of the live data; the live data are only read. On a
+// failure nothing of it stays.
+int SaveLiveData(const DataPaths& paths, const FileCopier& copy);
+// Puts `mainDatabase` in place of the live main database and `sensorFiles` in place of everything
+// in Data/Sensors.
+int ReplaceLiveData(const DataPaths& paths, const std::filesystem::path& mainDatabase,
+                    const std::vector<std::filesystem::path>& sensorFiles, const FileCopier& copy);
+// Puts the safety copies back in place of the live data: true on success.
+bool PutBackLiveData(const DataPaths& paths, const FileCopier& copy);
+// The end of a restore, done or rolled back: the marker goes first, then the safety copies.
+void EndRestore(const DataPaths& paths);
 
 // Finishes a restore that a killed program left half done: the backup named by the marker is
-// copied over the main database and the sensor files once more, and the marker goes. Run before
-// the main database is opened. 0 when there was nothing to finish or it is finished; otherwise
-// the marker stays and the next start tries again (the backup's files are only ever read).
+// checked and copied over the main database and the sensor files once more. When that cannot be
+// done (the backup is gone or damaged, a copy fails), the safety copies are put back instead.
+// Either way the marker and the safety copies go; safety copies without a marker (a restore killed
+// before it changed anything) just go. Run before the main database is opened and before Tmp is
+// emptied. 0 when there was nothing to finish or it is finished, kRestoreRolledBack when the live
+// data are as they were before the restore; otherwise (neither could be done) the marker and the
+// safety copies stay and the next start tries again (the backup's files are only ever read).
+inline constexpr int kRestoreRolledBack = 2;
 int FinishInterruptedRestore(const DataPaths& paths);
 
 }  // namespace tv::store

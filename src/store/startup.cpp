@@ -30,8 +30,7 @@ StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
     return StartupResult::kEnded;
 }
 
-// Creates each folder that is missing, in an order that makes every parent exist first; an
-// existing Tmp is emptied instead.
+// Creates each folder that is missing, in an order that makes every parent exist first.
 StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Journal& journal) {
     const DataPaths data{home};
     const fs::path folders[] = {
@@ -39,10 +38,7 @@ StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Jour
         data.sensors(), home / core::kLogsFolder};
     for (const fs::path& folder : folders) {
         std::error_code ec;
-        if (fs::is_directory(folder, ec)) {
-            if (folder == home / core::kTmpFolder) core::EmptyFolder(folder);
-            continue;
-        }
+        if (fs::is_directory(folder, ec)) continue;
         if (!fs::create_directory(folder, ec) || ec) {
             // Without the Logs folder there is no journal to write into.
             return End(prompt, journal, PromptIcon::kError, "Ошибка",
@@ -148,10 +144,15 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     if (const StartupResult r = MakeFolders(home, prompt, journal); r != StartupResult::kReady)
         return r;
-    // A restore that a killed program left half done is finished before anything opens the data.
-    FinishInterruptedRestore(DataPaths{home});
-    // So is what a backup killed half-way left under its temporary name.
+    // A restore that a killed program left half done is finished, or rolled back from its safety
+    // copies, before anything opens the data and before anything is cleaned away.
+    if (FinishInterruptedRestore(DataPaths{home}) == kRestoreRolledBack)
+        Journal(journal,
+                "Прерванное восстановление данных не удалось завершить. Данные "
+                "возвращены в состояние до восстановления");
+    // What a backup killed half-way left under its temporary name goes, and so does Tmp's content.
     RemovePartialBackups(DataPaths{home});
+    core::EmptyFolder(home / core::kTmpFolder);
     const StartupResult r = CheckMainDatabase(home, prompt, journal);
     // Sensor files an edit or a delete had set aside when the program was killed go back first.
     if (r == StartupResult::kReady) RecoverSetAsideSensorFiles(DataPaths{home});

@@ -48,6 +48,10 @@ void BackupWindowModel::pressCreate() {
     }
     createCaption_ = "Создать";
     nameEnabled_ = false;
+    if (const std::string_view problem = exchange::BackupNameProblem(name_); !problem.empty()) {
+        prompt_.message(PromptIcon::kWarning, "Внимание!", problem);
+        return;
+    }
     if (store::CreateBackup(paths_, name_) != 0) {
         prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
         return;
@@ -71,8 +75,8 @@ void BackupWindowModel::pressRestore(int selected) {
         PromptAnswer::kYes)
         return;
     const std::string& name = backups_[selected];
-    if (exchange::RestoreBackup(paths_, name) != 0) {
-        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kRestoreFailed);
+    if (const int rc = exchange::RestoreBackup(paths_, name); rc != 0) {
+        prompt_.message(PromptIcon::kError, "Ошибка", exchange::RestoreFailedText(name, rc));
         return;
     }
     core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(name));

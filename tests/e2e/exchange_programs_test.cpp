@@ -110,6 +110,15 @@ TEST_F(ExchangePrograms, ADemoFolderRestoredFromItsBackupReportsTheSame) {
     EXPECT_EQ(Cli(home, {"backup", "list"}).out, "b1\n");
     EXPECT_EQ(Cli(home, {"backup", "create", "b1"}).status, 1);
     EXPECT_EQ(Cli(home, {"backup", "create", "a/b"}).status, 1);
+    // A name no line of Restore.pending could hold, and one too long for the hidden folder.
+    const Output newline = Cli(home, {"backup", "create", "nl\nname"});
+    EXPECT_EQ(newline.status, 1);
+    EXPECT_NE(newline.err.find("Имя не может содержать управляющих символов"), std::string::npos)
+        << newline.err;
+    const Output overlong = Cli(home, {"backup", "create", std::string(250, 'a')});
+    EXPECT_EQ(overlong.status, 1);
+    EXPECT_NE(overlong.err.find("Имя слишком длинное"), std::string::npos) << overlong.err;
+    EXPECT_EQ(Cli(home, {"backup", "list"}).out, "b1\n");
     for (const auto& e : fs::directory_iterator(store::DataPaths{home}.sensors()))
         fs::remove(e.path());
     EXPECT_NE(Report(home), before);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "store/backup.h"
+#include "store/header_vfs.h"
+
 #include "store/db_dump.h"
 #include "store/main_db.h"
 #include "store/sensor_db.h"
@@ -127,6 +130,137 @@ TEST_F(Backups, ABackupThatCannotGiveTheDataBackIsRefusedFirst) {
     EXPECT_EQ(LiveData(), live);
 }
 
+// A database that opens and reads but fails SQLite's integrity check: an index whose entry in the
+// schema is gone leaves its pages used by nothing.
+void BreakIntegrity(const fs::path& file, const std::string& tableAndColumn) {
+    Connection db;
+    ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    ASSERT_EQ(db.exec("CREATE INDEX Broken ON " + tableAndColumn + ";"), SQLITE_OK);
+    ASSERT_EQ(db.exec("PRAGMA writable_schema = ON;"), SQLITE_OK);
+    ASSERT_EQ(db.exec("DELETE FROM sqlite_schema WHERE name = 'Broken';"), SQLITE_OK);
+}
+
+// Every way a backup can be unfit is found before the live data are touched: the restore is
+// refused with its reason, nothing live changes, and the good backup beside it still restores.
+TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
+    const auto saved = LiveData();
+    ASSERT_EQ(store::CreateBackup(paths, "good"), 0);
+    const fs::path sensor = fs::path("Sensors") / store::SensorFileName(15, 42);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& backup)> spoil;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Base.db of random bytes",
+         [](const fs::path& b) { test::WriteFileBytes(b / "Base.db", std::string(8192, '\x5a')); },
+         kRestoreBadBackup},
+        {"Base.db with SQLite's own header",
+         [](const fs::path& b) {
+             std::string bytes = test::ReadFileBytes(b / "Base.db");
+             bytes.replace(0, store::kSqliteHeader.size(), store::kSqliteHeader);
+             test::WriteFileBytes(b / "Base.db", bytes);
+         },
+         kRestoreBadBackup},
+        {"Base.db of a newer program",
+         [](const fs::path& b) { Exec(b / "Base.db", "UPDATE BaseInfo SET Version = 99;"); },
+         kRestoreNewerBackup},
+        {"Base.db that fails the integrity check",
+         [](const fs::path& b) { BreakIntegrity(b / "Base.db", "Objects (Name)"); },
+         kRestoreBadBackup},
+        {"a sensor file of random bytes",
+         [&](const fs::path& b) { test::WriteFileBytes(b / sensor, std::string(4096, '\x01')); },
+         kRestoreBadBackup},
+        {"a sensor file that fails the integrity check",
+         [&](const fs::path& b) { BreakIntegrity(b / sensor, "ArcStatus (SNum)"); },
+         kRestoreBadBackup},
+        {"a sensor file that is a link",
+         [&](const fs::path& b) {
+             fs::remove(b / sensor);
+             fs::create_symlink(store::SensorFilePath(paths, 15, 42), b / sensor);
+         },
+         kRestoreBadBackup},
+        {"a folder among the sensor files",
+         [](const fs::path& b) { fs::create_directory(b / "Sensors" / "FS000001.db"); },
+         kRestoreBadBackup},
+    };
+    ChangeLiveData();
+    const auto live = LiveData();
+    // Each case starts from these live data, whatever the one before it did.
+    const fs::path liveCopy = dir / "live";
+    fs::create_directories(liveCopy);
+    fs::copy(paths.mainDatabase(), liveCopy / "Base.db");
+    fs::copy(paths.sensors(), liveCopy / "Sensors", fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy(liveCopy / "Base.db", paths.mainDatabase(), fs::copy_options::overwrite_existing);
+        fs::remove_all(paths.sensors());
+        fs::copy(liveCopy / "Sensors", paths.sensors(), fs::copy_options::recursive);
+        const fs::path backup = paths.backups() / "bad";
+        fs::remove_all(backup);
+        fs::copy(paths.backups() / "good", backup, fs::copy_options::recursive);
+        c.spoil(backup);
+        const int rc = RestoreBackup(paths, "bad");
+        EXPECT_EQ(rc, c.expected);
+        EXPECT_EQ(LiveData(), live);
+        EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
+        EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
+        EXPECT_EQ(store::FinishInterruptedRestore(paths), 0);
+        EXPECT_EQ(LiveData(), live);
+    }
+    EXPECT_EQ(RestoreFailedText("bad", kRestoreBadBackup),
+              "Резервная копия ''bad'' повреждена или не является резервной копией программы.\n"
+              "Данные не изменены");
+    EXPECT_EQ(RestoreFailedText("bad", kRestoreNewerBackup),
+              "Резервная копия ''bad'' создана более новой версией программы.\nОбновите программу. "
+              "Данные не изменены");
+    EXPECT_EQ(RestoreFailedText("bad", kRestoreSensorFailed), kRestoreFailed);
+
+    ASSERT_EQ(RestoreBackup(paths, "good"), 0);
+    EXPECT_EQ(LiveData(), saved);
+}
+
+// A restore killed before any of its copies is finished from the backup at the next start or,
+// when the backup can no longer give the data back, rolled back from the safety copies: the data
+// are wholly the backup's or wholly what they were, and no marker or safety copy stays.
+TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
+    ASSERT_EQ(store::CreateBackup(paths, "b"), 0);
+    const auto backedUp = LiveData();
+    ChangeLiveData();
+    const auto live = LiveData();
+    const fs::path snapshot = dir / "snapshot";
+    fs::copy(paths.data(), snapshot, fs::copy_options::recursive);
+    struct Killed {};
+    enum class Fate { kIntact, kGone, kBroken };
+    // A whole restore copies 4 live files aside and 4 files of the backup in.
+    for (int kill = 1; kill <= 8; ++kill)
+        for (const Fate fate : {Fate::kIntact, Fate::kGone, Fate::kBroken}) {
+            SCOPED_TRACE("killed at copy " + std::to_string(kill) + ", backup " +
+                         std::to_string(static_cast<int>(fate)));
+            fs::remove_all(paths.data());
+            fs::copy(snapshot, paths.data(), fs::copy_options::recursive);
+            int copies = 0;
+            const FileCopier dying = [&](const fs::path& from, const fs::path& to) {
+                if (++copies == kill) throw Killed{};
+                return store::CopyDataFile(from, to);
+            };
+            EXPECT_THROW(RestoreBackup(paths, "b", dying), Killed);
+            const bool begun = fs::exists(store::RestoreMarker(paths));
+            EXPECT_EQ(begun, kill > 4);
+            if (fate == Fate::kGone) fs::remove_all(paths.backups() / "b");
+            if (fate == Fate::kBroken)
+                test::WriteFileBytes(paths.backups() / "b" / "Base.db", "not a database");
+
+            const int rc = store::FinishInterruptedRestore(paths);
+            const bool finished = begun && fate == Fate::kIntact;
+            EXPECT_EQ(rc, begun && !finished ? store::kRestoreRolledBack : 0);
+            EXPECT_EQ(LiveData(), finished ? backedUp : live);
+            EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
+            EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
+            EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths).string() + ".part"));
+        }
+}
+
 TEST_F(Backups, ABackupWithoutSensorFilesLeavesNone) {
     ASSERT_EQ(store::CreateBackup(paths, "empty"), 0);
     for (const auto& e : fs::directory_iterator(paths.backups() / "empty" / "Sensors"))
@@ -175,6 +309,58 @@ TEST(BackupNames, ForbiddenCharactersAreRemoved) {
     EXPECT_EQ(CleanBackupName("Backup_01_02_2026", &removed), "Backup_01_02_2026");
     EXPECT_FALSE(removed);
     EXPECT_EQ(CleanBackupName("Копия 1", &removed), "Копия 1");
+}
+
+// A name a backup cannot have after the cleaning: a control character would cut it in
+// Restore.pending, and a name longer than the temporary folder's name allows could never be made.
+TEST(BackupNames, ControlCharactersAndOverlongNamesAreRefusedWithTheirReason) {
+    const std::string longest(store::kMaxBackupNameBytes, 'a');
+    // A Cyrillic letter is two bytes of UTF-8.
+    const auto cyrillic = [](size_t letters) {
+        std::string name;
+        for (size_t i = 0; i < letters; ++i) name += "Ж";
+        return name;
+    };
+    const struct {
+        std::string name;
+        std::string_view problem;
+    } cases[] = {
+        {"Backup_01", ""},
+        {"Копия 1", ""},
+        {longest, ""},
+        {cyrillic(124) + "a", ""},
+        {"nl\nname", kControlCharacterInName},
+        {"cr\rname", kControlCharacterInName},
+        {std::string("nul\0name", 8), kControlCharacterInName},
+        {"tab\tname", kControlCharacterInName},
+        {"del\x7fname", kControlCharacterInName},
+        {longest + "a", kNameTooLong},
+        {cyrillic(125), kNameTooLong},
+    };
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    fs::create_directories(paths.sensors());
+    fs::create_directories(paths.backups());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        EXPECT_EQ(BackupNameProblem(c.name), c.problem);
+        // The store refuses what the window and the command line refuse, and writes nothing.
+        EXPECT_EQ(store::CreateBackup(paths, c.name) == 0, c.problem.empty());
+        EXPECT_EQ(ListBackups(paths).size(), 0u + c.problem.empty());
+        for (const auto& e : fs::directory_iterator(paths.backups())) fs::remove_all(e.path());
+    }
+}
+
+// A folder whose name no backup may have is neither offered nor restored.
+TEST_F(Backups, AFolderWithAControlCharacterIsNoBackup) {
+    ASSERT_EQ(store::CreateBackup(paths, "nl"), 0);
+    fs::copy(paths.backups() / "nl", paths.backups() / "nl\nname", fs::copy_options::recursive);
+    ChangeLiveData();
+    const auto live = LiveData();
+    EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"nl"});
+    EXPECT_EQ(RestoreBackup(paths, "nl\nname"), kRestoreNoBackup);
+    EXPECT_EQ(LiveData(), live);
 }
 
 }  // namespace

@@ -225,8 +225,13 @@ TEST_F(Backup, Failures) {
     // The name is taken: refused, and the backup under it keeps its own main database.
     EXPECT_EQ(CreateBackup(paths, "b1"), kBackupFolderFailed);
     EXPECT_EQ(test::ReadFileBytes(paths.backups() / "b1" / "Base.db"), first);
-    for (const char* bad : {"", ".", "..", "../escape", "a/b"})
+    // Names no folder or no line of Restore.pending can hold, and one too long for the hidden
+    // folder the backup is made in.
+    for (const std::string& bad : std::vector<std::string>{
+             "", ".", "..", "../escape", "a/b", "nl\nname", "cr\r", std::string("nul\0x", 5),
+             "tab\t", std::string(kMaxBackupNameBytes + 1, 'a')})
         EXPECT_EQ(CreateBackup(paths, bad), kBackupFolderFailed) << bad;
+    EXPECT_EQ(std::distance(fs::directory_iterator(paths.backups()), fs::directory_iterator{}), 1);
     EXPECT_FALSE(fs::exists(paths.data() / "escape"));
     fs::remove(paths.mainDatabase());
     EXPECT_EQ(CreateBackup(paths, "b2"), kBackupMainFailed);

@@ -148,6 +148,83 @@ TEST_F(Startup, ARestoreLeftHalfDoneIsFinishedFromItsBackup) {
     EXPECT_FALSE(fs::exists(RestoreMarker(paths)));
 }
 
+// A restore killed after it had set the live data aside, whose backup can no longer give the data
+// back: the start puts the safety copies back (Tmp, which it empties, holds none of them) and says
+// so in the journal. A marker whose name holds a newline names no backup, not the one its first
+// line names.
+TEST_F(Startup, ARestoreThatCannotBeFinishedIsRolledBackFromItsSafetyCopies) {
+    const std::string rolledBack =
+        "Прерванное восстановление данных не удалось завершить. Данные "
+        "возвращены в состояние до восстановления";
+    const struct {
+        const char* marker;
+        std::function<void(const fs::path& backups)> spoil;
+    } cases[] = {
+        {"gone", [](const fs::path&) {}},
+        {"broken",
+         [](const fs::path& backups) {
+             test::WriteFileBytes(backups / "broken" / "Base.db", "not a database");
+         }},
+        {"nl\nname", [](const fs::path&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        fs::remove_all(home);
+        core::Journal fresh;
+        WriteDatabase(kDatabaseVersion);
+        fs::create_directories(paths.sensors());
+        fs::create_directories(home / "Tmp");
+        // The safety copies: the data before the restore, an object and one sensor file.
+        const fs::path safety = RestoreSafetyFolder(paths);
+        fs::create_directories(safety / "Sensors");
+        ASSERT_EQ(CreateMainDatabase(safety / "Base.db"), 0);
+        Exec(safety / "Base.db", "INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bus', 1);");
+        ASSERT_EQ(CreateSensorDatabase(safety / "Sensors" / "FS100101.db", 15, 100101, {}), 0);
+        // The backups "broken" and "nl" are whole when the restore starts; the live data are half
+        // the backup's when it is killed.
+        for (const char* name : {"broken", "nl"}) {
+            fs::create_directories(paths.backups() / name / "Sensors");
+            ASSERT_EQ(CreateMainDatabase(paths.backups() / name / "Base.db"), 0);
+            Exec(paths.backups() / name / "Base.db",
+                 "INSERT INTO Objects (ID, Name, Chan) VALUES (2, 'Truck', 1);");
+        }
+        ASSERT_EQ(CreateSensorDatabase(paths.sensors() / "FS100102.db", 15, 100102, {}), 0);
+        ASSERT_TRUE(WriteRestoreMarker(paths, c.marker));
+        c.spoil(paths.backups());
+
+        test::ScriptedPrompt prompt;
+        ASSERT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kReady);
+        lock.release();
+        ObjectList list;
+        ASSERT_EQ(LoadObjects(paths, list), 0);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].Name, "Bus");
+        EXPECT_TRUE(fs::exists(paths.sensors() / "FS100101.db"));
+        EXPECT_FALSE(fs::exists(paths.sensors() / "FS100102.db"));
+        EXPECT_FALSE(fs::exists(RestoreMarker(paths)));
+        EXPECT_FALSE(fs::exists(safety));
+        EXPECT_EQ(JournalMessages(fresh), std::vector<std::string>{rolledBack});
+        EXPECT_TRUE(fs::is_empty(home / "Tmp"));
+    }
+}
+
+// The marker is read whole: a name with a control character is refused, never cut at it.
+TEST(RestoreMarkerFile, ANameIsReadWholeOrNotAtAll) {
+    test::TempDir dir;
+    const DataPaths paths{dir.path()};
+    fs::create_directories(paths.data());
+    EXPECT_EQ(ReadRestoreMarker(paths), std::nullopt);
+    for (const std::string name : {"b1", "Копия 1", "with space "}) {
+        ASSERT_TRUE(WriteRestoreMarker(paths, name));
+        EXPECT_EQ(ReadRestoreMarker(paths), name);
+    }
+    for (const std::string& name :
+         std::vector<std::string>{"nl\nname", "cr\rname", "nl\n", std::string("nul\0x", 5), ""}) {
+        ASSERT_TRUE(WriteRestoreMarker(paths, name));
+        EXPECT_EQ(ReadRestoreMarker(paths), std::nullopt) << name;
+    }
+}
+
 TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
     WriteDatabase(3);  // an old database would otherwise bring a question
     fs::create_directories(home / "Tmp");

@@ -177,5 +177,32 @@ TEST_F(BackupWindow, RestoreAsksWaitsForTheReadingAndMarksTheReload) {
                   "Выполнено|Запись удалена"}));
 }
 
+// A name the store could never make is refused with its reason, and no backup appears; a backup
+// that is damaged is refused with its reason, and the program need not load the data again.
+TEST_F(BackupWindow, UnfitNamesAndDamagedBackupsAreRefusedWithTheirReason) {
+    fs::create_directories(folder.paths.backups());
+    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), 0);
+    test::WriteFileBytes(folder.paths.backups() / "b" / "Base.db", "not a database");
+    test::ScriptedPrompt prompt({PromptAnswer::kYes});
+    BackupWindowModel m = Model(prompt);
+    for (const std::string& name : {std::string("nl\nname"), std::string(250, 'a')}) {
+        m.pressCreate();
+        EXPECT_FALSE(m.editName(name));
+        m.pressCreate();
+    }
+    EXPECT_EQ(m.backups(), std::vector<std::string>{"b"});
+    m.pressRestore(0);
+    EXPECT_FALSE(m.restored());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{
+                  "Внимание!|Имя не может содержать управляющих символов (перевод строки, "
+                  "табуляцию и т. п.)",
+                  "Внимание!|Имя слишком длинное: допускается не более 249 байт (латинская буква "
+                  "занимает 1 байт, русская — 2)",
+                  "?Внимание!|Все несохраненные данные будут потеряны.\nПродолжить?",
+                  "Ошибка|Резервная копия ''b'' повреждена или не является резервной копией "
+                  "программы.\nДанные не изменены"}));
+}
+
 }  // namespace
 }  // namespace tv::window
