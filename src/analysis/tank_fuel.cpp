@@ -75,8 +75,7 @@ size_t OwnEnd(const std::vector<Stretch>& stretches, size_t k) {
 struct EdgeLevel {
     DateTime time = 0;
     double level = 0;
-    double error = 0;     // as uncertain as the vehicle's arrivals are, where that is more
-    double fitError = 0;  // of the fit alone
+    double fitError = 0;  // the standard error of the reading
     double scatter = 0;   // of the levels about the line
     // How much the scatter of one level weighs in the reading: 1/√n for a mean, more for a
     // line read at its end.
@@ -112,14 +111,13 @@ std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
     if (n < 4 || vt <= 1e-9) {
         // Too few to fit a line: their mean, as uncertain as their spread.
         const double spread = n > 1 ? std::sqrt(std::max(0.0, vl) / (n - 1)) : 0.0;
-        return EdgeLevel{tEdge, meanL, spread, spread, spread, 1.0};
+        return EdgeLevel{tEdge, meanL, spread, spread, 1.0};
     }
     const double slope = (stl - st * meanL) / vt;
     const double scatter = std::sqrt(std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2));
     // The line at dt = 0, and how far that may be off.
     const double leverage = std::sqrt(1.0 / n + meanT * meanT / vt);
-    return EdgeLevel{
-        tEdge, meanL - slope * meanT, scatter * leverage, scatter * leverage, scatter, leverage};
+    return EdgeLevel{tEdge, meanL - slope * meanT, scatter * leverage, scatter, leverage};
 }
 
 // The median of a stop's levels over its first kSettleMinutes once the sloshing of the trip has
@@ -155,11 +153,11 @@ struct StopSamples {
     std::vector<size_t> index;   // sample index; kArrival for the arrival point
     std::vector<DateTime> time;  // of each point
     std::vector<double> median;  // running median of the level at each point
-    // The arrival level measured on the levels that volumes are taken from, and its standard
-    // error.
+    // The arrival level measured on the levels that volumes are taken from; the standard error of
+    // its fit, and that or the vehicle's arrival noise, whichever is more.
     double arrivalLevel = 0;
-    double arrivalError = 0;
     double arrivalFitError = 0;
+    double arrivalError = 0;
     // The level the next trip set off with, when one follows.
     std::optional<EdgeLevel> departure;
 };
@@ -167,15 +165,15 @@ constexpr size_t kArrival = static_cast<size_t>(-1);
 
 StopSamples CollectStop(std::span<const float> levels, std::span<const DateTime> times,
                         size_t first, size_t end, const std::optional<EdgeLevel>& arrival,
-                        const std::optional<EdgeLevel>& measuredArrival) {
+                        const std::optional<EdgeLevel>& measuredArrival, double arrivalNoise) {
     StopSamples s;
     if (arrival && measuredArrival) {
         s.index.push_back(kArrival);
         s.time.push_back(arrival->time);
         s.median.push_back(arrival->level);
         s.arrivalLevel = measuredArrival->level;
-        s.arrivalError = measuredArrival->error;
         s.arrivalFitError = measuredArrival->fitError;
+        s.arrivalError = std::max(measuredArrival->fitError, arrivalNoise);
     }
     const size_t skip = s.index.size();
     for (size_t i = first; i < end; ++i) {
@@ -460,12 +458,11 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         std::optional<EdgeLevel> arrival, measuredArrival = arrivals[k];
         if (measuredArrival) {
             doubt(*measuredArrival);
-            measuredArrival->error = std::max(measuredArrival->fitError, arrivalNoise);
             arrival = TripEdgeLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1),
                                     true);
         }
         StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
-                                    arrival, measuredArrival);
+                                    arrival, measuredArrival, arrivalNoise);
         if (k + 1 < stretches.size() && stretches[k + 1].moving)
             if ((s.departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
                                              OwnEnd(stretches, k + 1), false)))

@@ -126,16 +126,18 @@ struct ArcRow {
 // forward by a made-up row would make the next reading pass over records.
 bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, ArcRow>& rows,
                    bool foreign = false) {
+    // The largest value each column may hold: archive type, write position, unread count, wrap
+    // count.
+    constexpr int64_t kMax[] = {3, 65535, 65535, 4294967295};
     return db.forEachRow(
-               foreign ? "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE "
-                         "SNum=?1 AND typeof(ArcType)='integer' AND ArcType BETWEEN 1 AND 3 AND "
-                         "typeof(LastRead)='integer' AND LastRead BETWEEN 0 AND 65535 AND "
-                         "typeof(LastReaded)='integer' AND LastReaded BETWEEN 0 AND 65535 AND "
-                         "typeof(OverCnt)='integer' AND OverCnt BETWEEN 0 AND 4294967295 "
-                         "ORDER BY ArcType;"
-                       : "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE "
-                         "SNum=?1 ORDER BY ArcType;",
+               "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 "
+               "ORDER BY ArcType;",
                [&](const Statement& st) {
+                   if (foreign)
+                       for (int c = 0; c < 4; ++c)
+                           if (st.columnType(c) != SQLITE_INTEGER || st.columnInt(c) < (c == 0) ||
+                               st.columnInt(c) > kMax[c])
+                               return;
                    rows.emplace(st.columnInt(0),
                                 ArcRow{st.columnInt(1), st.columnInt(2), st.columnInt(3)});
                },
@@ -532,11 +534,7 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
     // One consistent view of each side while it is read.
     if (to.exec("BEGIN;") != SQLITE_OK || from.exec("BEGIN;") != SQLITE_OK)
         return kImportDatabaseFailed;
-    from.forEachRow("SELECT SNum FROM SensorInfo LIMIT 1;", [&](const Statement& st) {
-        if (st.columnType(0) == SQLITE_INTEGER && st.columnInt(0) >= 0 &&
-            st.columnInt(0) <= UINT32_MAX)
-            plan.fileSerial = st.columnInt(0);
-    });
+    plan.fileSerial = store::SensorFileSerial(from);
 
     // What the file claims before a row of it is read: its rows cannot take more room than the
     // file has, and neither can their texts (counted below), so the plan stays within a small

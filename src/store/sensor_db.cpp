@@ -464,4 +464,14 @@ BoundSql FuelEventsQuery(int64_t objectId) {
     return {"SELECT Rules FROM ObjFuelRules WHERE ObjID=?1;", {objectId}};
 }
 
+int64_t SensorFileSerial(Connection& db) {
+    int64_t serial = -1;
+    db.forEachRow("SELECT SNum FROM SensorInfo LIMIT 1;", [&](const Statement& st) {
+        if (st.columnType(0) == SQLITE_INTEGER && st.columnInt(0) >= 0 &&
+            st.columnInt(0) <= UINT32_MAX)
+            serial = st.columnInt(0);
+    });
+    return serial;
+}
+
 }  // namespace tv::store

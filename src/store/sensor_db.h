@@ -136,4 +136,8 @@ BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t obj
 // stores the earlier rules (CreateFuelRulesTable): probe it first.
 BoundSql FuelEventsQuery(int64_t objectId);
 
+// The serial a sensor file's own SensorInfo row names; -1 when it names none that a sensor can
+// have (no row, no whole number, out of range).
+int64_t SensorFileSerial(Connection& db);
+
 }  // namespace tv::store

@@ -198,8 +198,6 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
     s.falseDrains += static_cast<size_t>(std::count(drainUsed.begin(), drainUsed.end(), false));
     s.falseRefuels += static_cast<size_t>(std::count(refuelUsed.begin(), refuelUsed.end(), false));
     double refuelled = 0, drained = 0, listedRefuels = 0, listedDrains = 0;
-    for (const TruthLine& t : truth)
-        (t.kind == "refuel" ? refuelled : t.kind == "drain" ? drained : burnt) += 0;
     for (const TruthLine& t : truth) {
         if (t.kind == "refuel") refuelled += t.litres;
         if (t.kind == "drain") drained += t.litres;

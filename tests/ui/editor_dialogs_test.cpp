@@ -176,17 +176,26 @@ TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     EXPECT_EQ(second.pos(), QPoint(210, 170));
 }
 
-TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted) {
-    test::TestApplication();
+// An empty program folder with its main database, for the object editor in add mode.
+struct EmptyFolder {
+    EmptyFolder() {
+        std::filesystem::create_directories(paths.sensors());
+        created = store::CreateMainDatabase(paths.mainDatabase()) == 0;
+    }
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
-    std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
     store::ObjectList list;
     test::ScriptedPrompt prompt;
-    window::ObjectEditorModel model(paths, list, prompt);
+    bool created = false;
+};
+
+TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted) {
+    test::TestApplication();
+    EmptyFolder f;
+    ASSERT_TRUE(f.created);
+    window::ObjectEditorModel model(f.paths, f.list, f.prompt);
     ASSERT_TRUE(model.Open());
-    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
     for (int i = 0; i < 2; ++i) {
         e.AddSensorRow();
         ChooseType(e.sensorGrid(), i, "QX-145");
@@ -202,16 +211,16 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
         });
     };
     e.OpenVirtual(true);
-    ASSERT_EQ(model.virtualSensors().size(), 1u) << ::testing::PrintToString(prompt.lines());
+    ASSERT_EQ(model.virtualSensors().size(), 1u) << ::testing::PrintToString(f.prompt.lines());
     EXPECT_EQ(model.virtualSensors()[0].sensor.VirtList, "000001000002");
     EXPECT_EQ(e.virtualGrid()->rowCount(), 1);
     e.button("OK")->click();
-    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(f.list.size(), 1u);
 
     // Read from two simulated tanks: the sum is on the chart beside both tanks.
     sim::Fleet fleet = sim::DemoFleet();
     sim::ObjectConfig lorry;
-    lorry.name = list[0].Name;
+    lorry.name = f.list[0].Name;
     lorry.channel = 1;
     lorry.sensors = {test::SimSensor(15, 1, 5), test::SimSensor(15, 2, 5)};
     fleet.objects = {lorry};
@@ -219,7 +228,7 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     ASSERT_TRUE(sim.ready()) << sim.error();
     const std::string port = sim.path();
     MainWindow win(
-        {dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt, nullptr});
+        {f.dir.path(), [port] { return std::vector<std::string>{port}; }, &f.prompt, nullptr});
     ASSERT_TRUE(win.StartWork());
     win.show();
     ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
@@ -241,15 +250,11 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
 
 TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     test::TestApplication();
-    test::TempDir dir;
-    const store::DataPaths paths{dir.path()};
-    std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
-    store::ObjectList list;
-    test::ScriptedPrompt prompt;
-    window::ObjectEditorModel model(paths, list, prompt);
+    EmptyFolder f;
+    ASSERT_TRUE(f.created);
+    window::ObjectEditorModel model(f.paths, f.list, f.prompt);
     ASSERT_TRUE(model.Open());
-    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
     e.AddSensorRow();
     ChooseType(e.sensorGrid(), 0, "QX-145");
     Type(e.sensorGrid(), 0, 1, "300301");
@@ -269,9 +274,9 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     QApplication::processEvents();
     EXPECT_EQ(model.fuelEventRules(), analysis::FuelEventRules::kClassic);
     e.button("OK")->click();
-    ASSERT_EQ(list.size(), 1u) << ::testing::PrintToString(prompt.lines());
+    ASSERT_EQ(f.list.size(), 1u) << ::testing::PrintToString(f.prompt.lines());
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(paths, list[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(f.paths, f.list[0], stored), 0);
     EXPECT_EQ(stored.thresholds.FuelEvents, "classic");
 }
 
