@@ -563,9 +563,11 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
 
         RowTextSet stored;
         stored.reserve(static_cast<size_t>(std::max<int64_t>(0, CountRows(to, name))));
+        std::string latest;  // Dati texts order as their times do
         if (to.forEachRow(select, [&](const Statement& st) {
                 RowKey(st, columns, key);
                 stored.insert(key);
+                if (st.columnType(0) == SQLITE_TEXT) latest = std::max(latest, st.columnText(0));
             }) != SQLITE_OK)
             return kImportDatabaseFailed;
         bool tooLarge = false;
@@ -584,7 +586,10 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
                                         textBytes += st.columnAscii(c).size();
                                 if (textBytes > fileSize) tooLarge = true;
                                 RowKey(st, columns, key);
-                                if (stored.contains(key)) archive.newRows.dropLast();
+                                if (stored.contains(key))
+                                    archive.newRows.dropLast();
+                                else if (st.columnAscii(0) > latest)
+                                    archive.bringsLater = true;
                             }) != SQLITE_OK ||
             tooLarge)
             return kImportDatabaseFailed;
@@ -625,7 +630,13 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
 
     std::map<int64_t, ArcRow> targetState;
     if (!ReadArcStatus(to, serial, targetState)) return kImportWriteFailed;
+    auto provedByRows = [&](int64_t type) {
+        return std::any_of(plan.archives.begin(), plan.archives.end(), [&](const ImportArchive& a) {
+            return core::ArchiveNumber(a.table) == type && a.bringsLater;
+        });
+    };
     for (const auto& [type, row] : fileState) {
+        if (!provedByRows(type)) continue;
         const auto it = targetState.find(type);
         if (it != targetState.end() && !IsNewer(row, it->second)) continue;
         const int rc =

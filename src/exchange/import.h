@@ -81,6 +81,11 @@ struct ImportArchive {
     // Rows of the file left out: a Dati that is no record time, a NULL, a value of another type
     // or outside its column's range.
     size_t skipped = 0;
+    // A new row is later than every row the target held: only then may the file's archive state,
+    // which says how far its sensor was read, take the place of the target's. A state ahead of the
+    // records that prove it would make the next reading pass over records, or read a whole ring
+    // again.
+    bool bringsLater = false;
 };
 
 struct ImportPlan {

@@ -17,13 +17,16 @@ std::optional<core::DateTime> RecordTime(std::span<const uint8_t> r) {
 
 }  // namespace
 
-BlockStart BlockStartFromProbe(std::span<const uint8_t> answer, uint8_t recordSize) {
-    if (recordSize < 5 || answer.size() < 2u * recordSize) return BlockStart::kNewest;
+BlockStartEvidence BlockStartFromProbe(std::span<const uint8_t> answer, uint8_t recordSize,
+                                       bool wrapped) {
+    if (recordSize < 5 || answer.size() < 2u * recordSize) return {};
     const auto first = RecordTime(answer.first(recordSize));
     const auto second = RecordTime(answer.subspan(recordSize, recordSize));
-    if (!first && second) return BlockStart::kWritePos;
-    if (first && second && *first < *second) return BlockStart::kWritePos;
-    return BlockStart::kNewest;
+    if (!first && second) return {BlockStart::kWritePos, true};
+    if (first && !second) return {BlockStart::kNewest, true};
+    if (!first || !second) return {};
+    if (!wrapped) return {BlockStart::kNewest, true};
+    return {*first < *second ? BlockStart::kWritePos : BlockStart::kNewest, false};
 }
 
 std::optional<int> RecordsWrittenSince(const radio::ArchiveStatus& from,

@@ -25,11 +25,22 @@ enum class BlockStart : uint8_t { kNewest = 0, kWritePos = 1 };
 
 // The request that tells the two apart: two records from start 0.
 inline constexpr uint8_t kProbeCount = 2;
-// The convention seen in the answer to that request (records newest first as the sensor sends
-// them): the slot at the write position is erased flash in a ring that never came round and the
-// oldest record in one that did, so it either does not hold a time or is older than the record
-// after it.
-BlockStart BlockStartFromProbe(std::span<const uint8_t> answer, uint8_t recordSize);
+
+// What the answer to that request tells (records newest first as the sensor sends them). The slot
+// at the write position is erased flash in a ring that never came round and the oldest record in
+// one that did. Erased flash decides for certain: an erased first record and a second one that
+// holds a time is the write-position count; a first record with a time and an erased second one,
+// or two records with a time in a ring that never came round, is the newest-first count. In a ring
+// that came round only the record times are left, and a clock set back disturbs them: the newest
+// record may then be older than the one before it. That guess is used when nothing better is
+// known, and never kept.
+struct BlockStartEvidence {
+    BlockStart start = BlockStart::kNewest;
+    bool certain = false;
+    bool operator==(const BlockStartEvidence&) const = default;
+};
+BlockStartEvidence BlockStartFromProbe(std::span<const uint8_t> answer, uint8_t recordSize,
+                                       bool wrapped);
 
 // Records appended between two archive statuses, from the write position and the wrap count;
 // nullopt when the ring went backwards or changed its shape (erased, reset, another ring).

@@ -13,7 +13,7 @@ struct Session {
     radio::RadioLink& link;
     const radio::SensorAddress& sensor;
     DownloadEvents& events;
-    std::optional<BlockStart> convention;  // found once per sensor
+    std::optional<BlockStart> convention;  // learned before, or found once per sensor
 };
 
 struct StatusRead {
@@ -35,15 +35,21 @@ StatusRead ReadStatus(Session& s, uint8_t archive) {
     return r;
 }
 
-// How the sensor numbers block starts, asked once per sensor. nullopt when the link fails or
-// the user stopped.
-std::optional<BlockStart> FindBlockStart(Session& s, uint8_t archive, uint8_t recordSize) {
+// How the sensor numbers block starts: what an earlier reading learned, else asked once per
+// sensor. nullopt when the link fails or the user stopped.
+std::optional<BlockStart> FindBlockStart(Session& s, uint8_t archive,
+                                         const radio::ArchiveStatus& status,
+                                         std::optional<BlockStart>& learned) {
     if (s.convention) return s.convention;
     std::vector<uint8_t> answer;
     for (int t = 0; t < kStatusTries; ++t) {
-        if (s.radio.ReadArchiveBlock(s.sensor, archive, 0, kProbeCount, recordSize, answer) &&
-            answer.size() == size_t{kProbeCount} * recordSize) {
-            s.convention = BlockStartFromProbe(answer, recordSize);
+        if (s.radio.ReadArchiveBlock(s.sensor, archive, 0, kProbeCount, status.recordSize,
+                                     answer) &&
+            answer.size() == size_t{kProbeCount} * status.recordSize) {
+            const BlockStartEvidence seen =
+                BlockStartFromProbe(answer, status.recordSize, status.wrapped);
+            if (seen.certain) learned = seen.start;
+            s.convention = seen.start;
             return s.convention;
         }
         if (s.link.StopRequested()) return std::nullopt;
@@ -105,9 +111,10 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                 const std::map<uint8_t, ArchiveSlot>& slots,
                                 const std::vector<radio::SearchEntry>& searchList,
                                 DownloadEvents& events, const std::string& objectId,
-                                const std::string& serialText) {
+                                const std::string& serialText,
+                                std::optional<BlockStart> knownStart) {
     DownloadResult result;
-    Session s{radio, link, sensor, events, std::nullopt};
+    Session s{radio, link, sensor, events, knownStart};
     for (const uint8_t archive : ArchivesOf(sensor.dataCode)) {
         const StatusRead read = ReadStatus(s, archive);
         if (read.stopped) {
@@ -144,7 +151,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
 
         std::optional<BlockStart> convention = BlockStart::kNewest;
         if (n > 0) {
-            convention = FindBlockStart(s, archive, snapshot.recordSize);
+            convention = FindBlockStart(s, archive, snapshot, result.learnedStart);
             if (!convention) {
                 if (link.StopRequested()) {
                     result.stopped = true;

@@ -3,6 +3,7 @@
 // archive, oldest block first.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct DownloadResult {
     std::vector<ArchiveDownload> archives;
     bool stoppedEarly = false;  // an archive gave up with records unread, or its status never came
     bool stopped = false;       // the user stopped the reading
+    // How the sensor counts block starts, when this reading found it out for certain and it was
+    // not known before: stored with the records, so that later readings need not tell it from
+    // record times, which a clock set back disturbs.
+    std::optional<BlockStart> learnedStart;
 };
 
 // What the download reports while it runs.
@@ -48,6 +53,8 @@ inline constexpr int kStatusTries = 7;
 // Every archive with something new is read as ArchiveFetch plans it: blocks tied to the status
 // taken before them, checked against the status again afterwards.
 // `slots`: the ArcStatus rows of the sensor by archive number (missing: never read).
+// `knownStart`: how the sensor counts block starts, learned by an earlier reading; without it
+// the first archive with new records tells.
 // `searchList`: the object's sensors for the search after each archive, which keeps the other
 // sensors of the object awake.
 // `objectId`, `serialText`: for the journal.
@@ -56,6 +63,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                 const std::map<uint8_t, ArchiveSlot>& slots,
                                 const std::vector<radio::SearchEntry>& searchList,
                                 DownloadEvents& events, const std::string& objectId,
-                                const std::string& serialText);
+                                const std::string& serialText,
+                                std::optional<BlockStart> knownStart = std::nullopt);
 
 }  // namespace tv::reading

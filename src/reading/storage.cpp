@@ -109,6 +109,16 @@ std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& hom
     return slots;
 }
 
+std::optional<BlockStart> LoadBlockStart(const std::filesystem::path& home, uint8_t dataCode,
+                                         const ReadingSensor& sensor) {
+    store::Connection db;
+    if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
+        return std::nullopt;
+    const auto start = store::ReadBlockStart(db, TableSerial(sensor));
+    if (!start) return std::nullopt;
+    return static_cast<BlockStart>(*start);
+}
+
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
                   const DownloadResult& download, StoreSummary* summary) {
     StoreSummary local;
@@ -172,6 +182,11 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
             rc != SQLITE_OK)
             return rc;
     }
+    if (download.learnedStart)
+        if (int rc = store::WriteBlockStart(db, TableSerial(sensor),
+                                            static_cast<int>(*download.learnedStart));
+            rc != SQLITE_OK)
+            return rc;
     inserts.clear();
     stored.Clear();
     if (int rc = tx.commit(); rc != SQLITE_OK) return rc;

@@ -18,6 +18,11 @@ namespace tv::reading {
 std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& home, uint8_t dataCode,
                                                 const ReadingSensor& sensor);
 
+// How the sensor counts block starts, as an earlier reading learned it; nullopt when nothing is
+// learned yet or the file cannot be read.
+std::optional<BlockStart> LoadBlockStart(const std::filesystem::path& home, uint8_t dataCode,
+                                         const ReadingSensor& sensor);
+
 struct StoreSummary {
     std::map<uint8_t, int> stored;  // rows stored per archive
     int skipped = 0;                // records with an impossible time

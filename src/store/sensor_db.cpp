@@ -310,6 +310,7 @@ std::vector<std::string> TableDefinitions(std::string_view name) {
     if (name == "TarTable") out.emplace_back(kCreateTarTableSql);
     if (name == "ArcStatus") out.emplace_back(kCreateArcStatusSql);
     if (name == "SensorInfo") out.emplace_back(kCreateSensorInfoSql);
+    if (name == "ArcStart") out.emplace_back(kCreateArcStartSql);
     return out;
 }
 
@@ -472,6 +473,35 @@ int64_t SensorFileSerial(Connection& db) {
             serial = st.columnInt(0);
     });
     return serial;
+}
+
+std::optional<int> ReadBlockStart(Connection& db, int64_t serial) {
+    if (db.probe("SELECT * FROM ArcStart;") != Probe::kPresent) return std::nullopt;
+    std::optional<int> start;
+    db.forEachRow(
+        "SELECT BlockStart FROM ArcStart WHERE SNum=?1;",
+        [&](const Statement& st) {
+            if (st.columnType(0) == SQLITE_INTEGER &&
+                (st.columnInt(0) == 0 || st.columnInt(0) == 1))
+                start = static_cast<int>(st.columnInt(0));
+        },
+        serial);
+    return start;
+}
+
+int WriteBlockStart(Connection& db, int64_t serial, int blockStart) {
+    // Made with the very text the schema check of an imported file expects.
+    switch (db.probe("SELECT * FROM ArcStart;")) {
+        case Probe::kPresent:
+            break;
+        case Probe::kMissing:
+            if (int rc = db.exec(kCreateArcStartSql); rc != SQLITE_OK) return rc;
+            break;
+        case Probe::kFailed:
+            return SQLITE_ERROR;
+    }
+    if (int rc = db.exec("DELETE FROM ArcStart WHERE SNum=?1;", serial); rc != SQLITE_OK) return rc;
+    return db.exec("INSERT INTO ArcStart VALUES (?1, ?2);", serial, int64_t{blockStart});
 }
 
 }  // namespace tv::store

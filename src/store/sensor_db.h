@@ -3,6 +3,7 @@
 // calibration table of a fuel sensor, the state of the last archive reading and its identity row.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ inline constexpr std::string_view kCreateSensorInfoSql =
     "CREATE TABLE SensorInfo (SNum INT UNSIGNED, Type TINYINT, Ver TINYINT);";
 inline constexpr std::string_view kInsertSensorInfoSql =
     "INSERT INTO SensorInfo VALUES (?1, ?2, ?3);";
+// How the sensor counts the start of an archive block, once the program has learned it for
+// certain: 0 from its newest record, 1 from its write position. A file without the table (made
+// before it, or by another program) simply has nothing learned yet.
+inline constexpr std::string_view kCreateArcStartSql =
+    "CREATE TABLE ArcStart (SNum INT UNSIGNED, BlockStart TINYINT);";
 // SensorInfo.Ver of every file the program writes.
 inline constexpr int kSensorFileVersion = 7;
 
@@ -135,6 +141,13 @@ BoundSql ObjConfigQuery(bool hasFuelSensor, bool hasPassengerSensor, int64_t obj
 // default. A main database made before the rules were a choice has no such table until an object
 // stores the earlier rules (CreateFuelRulesTable): probe it first.
 BoundSql FuelEventsQuery(int64_t objectId);
+
+// The block start learned for the serial (0 or 1); nullopt when none is stored, the table is
+// missing or its value is not one of the two.
+std::optional<int> ReadBlockStart(Connection& db, int64_t serial);
+// Stores it (the table is made when missing), inside the caller's transaction: SQLITE_OK or the
+// failed statement's code.
+int WriteBlockStart(Connection& db, int64_t serial, int blockStart);
 
 // The serial a sensor file's own SensorInfo row names; -1 when it names none that a sensor can
 // have (no row, no whole number, out of range).

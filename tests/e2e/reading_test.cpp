@@ -206,6 +206,52 @@ TEST_F(Reading, AStoredStateOneWrapAheadStoresNothingTwice) {
     ExpectStored(expected);
 }
 
+// A reading sets a clock that ran ahead back, and the sensor writes a record older than the one
+// before it. How the sensor counts block starts was learned at the first reading, while its ring
+// had not come round, and the record times that the set-back disturbs are not asked again: the
+// next reading stores the new record once and nothing twice, whichever way the sensor counts.
+class ReadingEitherBlockStart : public Reading,
+                                public ::testing::WithParamInterface<sim::BlockStart> {};
+
+TEST_P(ReadingEitherBlockStart, ARecordWrittenAfterTheClockWasSetBackIsStoredOnce) {
+    const uint32_t small = 500001;
+    sim::Fleet fleet = EveryKindFleet({{small, 60}});
+    fleet.device.blockStart = GetParam();
+    Start(fleet, At(1, 2));
+    ASSERT_FALSE(sim_->reader().ringStatus(small, 1)->wrapped);
+    auto expected = Held();
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+
+    // Seven hours on the sensor's clock, which the last reading set to the computer's: the ring
+    // has come round, and the clock runs seven hours ahead of the computer's.
+    core::DateTime t = At(1, 2);
+    while (!sim_->reader().ringStatus(small, 1)->wrapped || t < At(1, 9)) {
+        t += 5.0 / 1440;
+        sim_->reader().advanceTo(t);
+    }
+    sim_->setNow(t);
+    Merge(expected, Held());
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+
+    // One record on the clock set back, older than every record the ring held before.
+    sim_->setNow(t + 5.0 / 1440);
+    sim_->reader().advanceTo(sim_->now());
+    Merge(expected, Held());
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conventions, ReadingEitherBlockStart,
+                         ::testing::Values(sim::BlockStart::kNewest, sim::BlockStart::kWritePos),
+                         [](const auto& info) {
+                             return std::string(sim::BlockStartName(info.param));
+                         });
+
 TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
     Start(EveryKindFleet(), At(2, 6));
     std::mt19937 rng(5);

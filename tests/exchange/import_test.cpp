@@ -181,21 +181,45 @@ TEST_F(SensorFiles, NewRowsAreExactlyThoseOfTheRowByRowTextRule) {
 struct ArcCase {
     const char* what;
     std::vector<std::array<int, 4>> target, file;  // ArcType, LastRead, LastReaded, OverCnt
+    // The minute of the one record each side holds in every archive (-1: none).
+    int targetMinute, fileMinute;
     std::string expected;
 };
 
-TEST_F(SensorFiles, ArchiveStateMovesOnlyForward) {
+// The file's archive state takes the place of the target's only where it is further on, and only
+// where the file brings records later than every one the target holds: a state ahead of the
+// records that show it would make the next reading pass over records or read a whole ring again.
+TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
     const ArcCase cases[] = {
-        {"more wraps", {{1, 900, 0, 1}}, {{1, 10, 0, 2}}, "4711|1|10|0|2\n"},
-        {"further read", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, "4711|1|20|0|2\n"},
-        {"fewer unread", {{1, 20, 5, 2}}, {{1, 20, 3, 2}}, "4711|1|20|3|2\n"},
-        {"target ahead", {{1, 30, 0, 2}}, {{1, 20, 0, 2}}, "4711|1|30|0|2\n"},
-        {"target wrapped more", {{1, 1, 0, 3}}, {{1, 900, 0, 2}}, "4711|1|1|0|3\n"},
+        {"more wraps", {{1, 900, 0, 1}}, {{1, 10, 0, 2}}, 0, 5, "4711|1|10|0|2\n"},
+        {"further read", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 0, 5, "4711|1|20|0|2\n"},
+        {"fewer unread", {{1, 20, 5, 2}}, {{1, 20, 3, 2}}, 0, 5, "4711|1|20|3|2\n"},
+        {"target ahead", {{1, 30, 0, 2}}, {{1, 20, 0, 2}}, 0, 5, "4711|1|30|0|2\n"},
+        {"target wrapped more", {{1, 1, 0, 3}}, {{1, 900, 0, 2}}, 0, 5, "4711|1|1|0|3\n"},
         {"per archive",
          {{1, 5, 0, 0}, {2, 50, 0, 0}},
          {{1, 6, 0, 0}, {2, 40, 0, 0}},
+         0,
+         5,
          "4711|1|6|0|0\n4711|2|50|0|0\n"},
-        {"never read here", {}, {{3, 7, 0, 0}}, "4711|3|7|0|0\n"},
+        {"never read here", {}, {{3, 7, 0, 0}}, -1, 5, "4711|3|7|0|0\n"},
+        // A copy of the target whose state was moved one wrap on.
+        {"one wrap ahead, the same records", {{1, 10, 0, 1}}, {{1, 10, 0, 2}}, 5, 5,
+         "4711|1|10|0|1\n"},
+        {"further read, only earlier records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, 0,
+         "4711|1|10|0|2\n"},
+        {"further read, no records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, -1,
+         "4711|1|10|0|2\n"},
+        {"never read here, no records", {}, {{3, 7, 0, 0}}, -1, -1, ""},
+    };
+    auto addRecords = [](const fs::path& file, int minute) {
+        if (minute < 0) return;
+        for (const core::ArchiveTable table : core::ArchiveTables(kFuelCode)) {
+            std::string values = fmt::format("'2026-03-01 10:{:02}:00'", minute);
+            for (size_t c = 1; c < store::ArchiveColumns(table).size(); ++c) values += ", 1";
+            Exec(file, fmt::format("INSERT INTO {} VALUES ({});", core::ArchiveTableName(table),
+                                   values));
+        }
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,6 +233,8 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForward) {
         for (const auto& r : c.file)
             Exec(file, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
                                    r[1], r[2], r[3]));
+        addRecords(target, c.targetMinute);
+        addRecords(file, c.fileMinute);
         ImportPlan plan;
         ASSERT_EQ(AnalyseImport(target, file, kFuelCode, plan), 0);
         ASSERT_EQ(RunImport(target, file, kSerial, plan), 0);
@@ -334,6 +360,11 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
         ImportCheck::kOk);
     withSchema("no Dati indexes", {"DROP INDEX FuelDati;", "DROP INDEX RideDati;"},
                ImportCheck::kOk);
+    withSchema("the learned block start", {std::string(store::kCreateArcStartSql)},
+               ImportCheck::kOk);
+    withSchema("the learned block start with a key",
+               {"CREATE TABLE ArcStart (SNum INT UNSIGNED PRIMARY KEY, BlockStart TINYINT);"},
+               foreign);
 
     const std::string targetBefore = test::Dump(target);
     for (const Case& c : cases) {
@@ -476,6 +507,8 @@ TEST_F(SensorFiles, AMadeUpArchiveStateIsNotTaken) {
     const fs::path target = Make("target.db");
     const fs::path file = Make("file.db");
     Exec(target, "INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 1);");
+    AddFuel(file, 0, 1);
+    Exec(file, "INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 1);");
     ExecAll(file, {"INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 99999999999);",
                    "INSERT INTO ArcStatus VALUES (4711, 2, 70000, 0, 0);",
                    "INSERT INTO ArcStatus VALUES (4711, 9, 1, 0, 0);",

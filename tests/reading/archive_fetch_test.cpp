@@ -244,28 +244,54 @@ TEST(ArchiveFetch, AnswersThatAreNoBlockOfRecordsAreFailures) {
     EXPECT_EQ(fetch.Fetched(), 0);
 }
 
-TEST(BlockStartFromProbe, TellsTheConventionFromTheTwoRecordsAtStartZero) {
+TEST(BlockStartFromProbe, ErasedFlashDecidesTheConventionAndRecordTimesOnlyGuessIt) {
     const auto erased = std::vector<uint8_t>(kRecordSize, 0xFF);
     auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    constexpr bool kWrapped = true, kNotWrapped = false;
     struct Case {
         const char* name;
         std::vector<uint8_t> answer;
-        BlockStart expected;
+        bool wrapped;
+        BlockStartEvidence expected;
     };
     const Case cases[] = {
-        {"newest, then the one before", join(Record(9), Record(8)), BlockStart::kNewest},
-        {"two in the same minute", join(Record(9), Record(9)), BlockStart::kNewest},
-        {"one record, then erased flash", join(Record(1), erased), BlockStart::kNewest},
-        {"erased slot at the write position", join(erased, Record(1)), BlockStart::kWritePos},
-        {"oldest of a full ring, then the newest", join(Record(3), Record(900)),
-         BlockStart::kWritePos},
-        {"short answer", Record(9), BlockStart::kNewest},
+        {"newest, then the one before",
+         join(Record(9), Record(8)),
+         kNotWrapped,
+         {BlockStart::kNewest, true}},
+        // A clock set back: the newest record is older than the one before it.
+        {"newest older than the one before",
+         join(Record(8), Record(9)),
+         kNotWrapped,
+         {BlockStart::kNewest, true}},
+        {"one record, then erased flash",
+         join(Record(1), erased),
+         kNotWrapped,
+         {BlockStart::kNewest, true}},
+        {"erased slot at the write position",
+         join(erased, Record(1)),
+         kNotWrapped,
+         {BlockStart::kWritePos, true}},
+        {"full ring: newest, then the one before",
+         join(Record(9), Record(8)),
+         kWrapped,
+         {BlockStart::kNewest, false}},
+        {"full ring: two in the same minute",
+         join(Record(9), Record(9)),
+         kWrapped,
+         {BlockStart::kNewest, false}},
+        {"full ring: oldest, then the newest",
+         join(Record(3), Record(900)),
+         kWrapped,
+         {BlockStart::kWritePos, false}},
+        {"both erased", join(erased, erased), kNotWrapped, {BlockStart::kNewest, false}},
+        {"short answer", Record(9), kNotWrapped, {BlockStart::kNewest, false}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BlockStartFromProbe(c.answer, kRecordSize), c.expected) << c.name;
+        EXPECT_EQ(BlockStartFromProbe(c.answer, kRecordSize, c.wrapped), c.expected) << c.name;
 }
 
 TEST(RecordsWrittenSince, FromTheWritePositionAndTheWrapCount) {
