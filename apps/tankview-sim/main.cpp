@@ -71,6 +71,7 @@ struct Options {
     std::string recordEvery, blockStart;
     std::optional<double> shortBlocks;
     bool holdWritePos = false;
+    std::optional<int> statusUnanswered, blockUnanswered;
     std::string truth, road, tank;
     PhysicsOptions physics;
 };
@@ -229,6 +230,16 @@ void AddOptions(CLI::App& app, Options& o) {
         ->check(CLI::IsMember({"newest", "writepos"}));
     device->add_flag("--hold-writepos", o.holdWritePos,
                      "count blocks from the WritePos of the last status request, not the live one");
+    device
+        ->add_option("--status-unanswered", o.statusUnanswered,
+                     "every sensor leaves the first K status requests of each archive unanswered")
+        ->type_name("K")
+        ->check(CLI::NonNegativeNumber);
+    device
+        ->add_option("--block-unanswered", o.blockUnanswered,
+                     "every sensor leaves its block request number N (from 1) unanswered once")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
 
     auto* fw = app.add_option_group("Firmware");
     fw->add_option("--make-firmware", o.firmwareFile,
@@ -294,6 +305,8 @@ std::optional<Fleet> BuildFleet(const Options& o) {
     if (o.shortBlocks) d.shortBlocks = *o.shortBlocks;
     if (!o.blockStart.empty()) d.blockStart = *ParseBlockStart(o.blockStart);
     if (o.holdWritePos) d.holdWritePos = true;
+    if (o.statusUnanswered) d.statusUnanswered = *o.statusUnanswered;
+    if (o.blockUnanswered) d.blockUnanswered = *o.blockUnanswered;
     PhysicsOptions physics = o.physics;
     if (!o.road.empty()) physics.road = ParseRoad(o.road);
     if (!o.tank.empty()) physics.tank = ParseTankShape(o.tank);

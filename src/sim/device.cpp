@@ -555,6 +555,8 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
         }
         case kFnArchiveStatus: {
             if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
+            if (++s->statusAsked[args[0]] <= config_.device.statusUnanswered)
+                return shell(kStatusNoRadioAnswer, kResultNotDone, {});
             const auto* ring = s->generator->ring(args[0]);
             if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
             const RingStatus st = ring->status();
@@ -568,6 +570,8 @@ Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, do
         }
         case kFnArchiveBlock: {
             if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
+            if (++s->blocksAsked == config_.device.blockUnanswered)
+                return shell(kStatusNoRadioAnswer, kResultNotDone, {});
             const auto* ring = s->generator->ring(args[0]);
             if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
             const size_t start = radio::GetU16(args, 1);

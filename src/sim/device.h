@@ -122,6 +122,8 @@ class Reader {
         int relayed = 0;
         bool silent = false;
         std::map<uint8_t, uint16_t> heldWritePos;  // archive → WritePos of its last status answer
+        std::map<uint8_t, int> statusAsked;        // archive → status requests relayed
+        int blocksAsked = 0;                       // block requests relayed
         int everyArchiveSteps = 0;                 // records written for the running clock
         // The record stamps of the world's last minute and the one before, for the truth: an
         // event is seen to begin or end at most one minute late, and a clock set since must not

@@ -204,15 +204,20 @@ std::string ParseFaults(const json& j, FaultPlan& f) {
 }
 
 std::string ParseDevice(const json& j, DeviceModes& d) {
-    if (auto e = CheckKeys(j, "device",
-                           {"record_every_frames", "record_every_count", "short_blocks",
-                            "block_start", "hold_writepos", "resets"});
+    if (auto e =
+            CheckKeys(j, "device",
+                      {"record_every_frames", "record_every_count", "short_blocks", "block_start",
+                       "hold_writepos", "status_unanswered", "block_unanswered", "resets"});
         !e.empty())
         return e;
     Take(j, "record_every_frames", d.recordEveryFrames);
     Take(j, "record_every_count", d.recordEveryCount);
     Take(j, "short_blocks", d.shortBlocks);
     Take(j, "hold_writepos", d.holdWritePos);
+    Take(j, "status_unanswered", d.statusUnanswered);
+    Take(j, "block_unanswered", d.blockUnanswered);
+    if (d.statusUnanswered < 0 || d.blockUnanswered < 0)
+        return "device: status_unanswered and block_unanswered must not be negative";
     if (j.contains("block_start")) {
         const auto start = ParseBlockStart(j.at("block_start").get<std::string>());
         if (!start) return "device: block_start is \"newest\" or \"writepos\"";
@@ -469,6 +474,8 @@ std::string FleetToJson(const Fleet& f) {
                    {"short_blocks", d.shortBlocks},
                    {"block_start", BlockStartName(d.blockStart)},
                    {"hold_writepos", d.holdWritePos},
+                   {"status_unanswered", d.statusUnanswered},
+                   {"block_unanswered", d.blockUnanswered},
                    {"resets", json::array()}};
     for (const auto& r : d.resets)
         j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});

@@ -161,6 +161,12 @@ struct DeviceModes {
     // Blocks are counted from the WritePos the sensor gave at the last status request for that
     // archive (until the next one) instead of from the live WritePos.
     bool holdWritePos = false;
+    // Radio exchanges a sensor leaves unanswered, the same in every run: the first
+    // `statusUnanswered` archive-status requests of each of its archives, and its block request
+    // number `blockUnanswered` (counted from 1 over all its archives; 0 none) once, asked again it
+    // is answered.
+    int statusUnanswered = 0;
+    int blockUnanswered = 0;
     std::vector<ArchiveReset> resets;
     bool operator==(const DeviceModes&) const = default;
 };

@@ -10,7 +10,7 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     Fleet demo = DemoFleet();
     demo.faults.late = 0.25;
     demo.objects[0].sensors[0].capacity = {{1, 50}};
-    demo.device = {5, 40, 0.3, BlockStart::kWritePos, true, {{100101, 0}, {200201, 12}}};
+    demo.device = {5, 40, 0.3, BlockStart::kWritePos, true, 3, 9, {{100101, 0}, {200201, 12}}};
     // Every physics setting away from its default, on one vehicle.
     auto& v = demo.objects[1].vehicle;
     ApplyRoad(v, Road::kRough);

@@ -1,0 +1,177 @@
+// The download's rules on a poor radio link, against the simulated reader's failures that come
+// the same in every run: how often an archive status is asked, when an archive waits for the next
+// reading, when a block is asked again, when the download gives up and when it stops.
+#include "reading/download.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "reading/archive_records.h"
+#include "support/sim_port.h"
+
+namespace tv::reading {
+namespace {
+
+constexpr uint32_t kSerial = 700001, kPassword = 5150;
+constexpr uint8_t kFuelCode = 15;
+
+core::DateTime At(int day, int hour) {
+    return *core::EncodeDateTime({2025, 3, day, hour, 0, 0, 0});
+}
+
+// What the download reported while it ran.
+struct Events : DownloadEvents {
+    std::vector<std::string> started;  // archive labels
+    int signals = 0;                   // archive statuses that came
+    std::function<void()> onStarted;
+    void OnArchiveStarted(const std::string& label, int) override {
+        started.push_back(label);
+        if (onStarted) onStarted();
+    }
+    void OnSignalLevel(uint8_t) override { ++signals; }
+    void OnBlockProgress(const std::string&, int, int, uint8_t) override {}
+};
+
+// One fuel sensor on channel 3 whose three archives hold a day of records; the download
+// reads it as at its first reading.
+class Download : public ::testing::Test {
+  protected:
+    void Start(const sim::DeviceModes& modes, int silentAfter = -1) {
+        sim::Fleet f;
+        f.seed = 7;
+        f.start = At(1, 0);
+        f.device = modes;
+        sim::ObjectConfig o;
+        o.name = "Тягач";
+        o.channel = 3;
+        auto s = test::SimSensor(kFuelCode, kSerial, kPassword);
+        s.silentAfter = silentAfter;
+        o.sensors = {s};
+        f.objects = {o};
+        link_.CloseReaderPort();
+        sim_ = std::make_unique<test::SimPort>(f, At(2, 0));
+        ASSERT_TRUE(sim_->ready()) << sim_->error();
+        ASSERT_TRUE(link_.ReadReaderInfo(sim_->path()));
+        radio_.SetChannel(2);
+    }
+    DownloadResult Run() {
+        const radio::SensorAddress sensor{kSerial, kPassword, kFuelCode};
+        return DownloadArchives(radio_, link_, sensor, {}, {{sensor}}, events_, "1",
+                                std::to_string(kSerial));
+    }
+    // The archive's records as the download delivered them, oldest first.
+    static std::vector<std::vector<uint8_t>> Records(const ArchiveDownload& dl) {
+        std::vector<std::vector<uint8_t>> out;
+        for (int i = 0; i < dl.count; ++i)
+            out.emplace_back(dl.records.begin() + i * dl.recordSize,
+                             dl.records.begin() + (i + 1) * dl.recordSize);
+        return out;
+    }
+    void ExpectWholeRing(const ArchiveDownload& dl) {
+        EXPECT_EQ(Records(dl), sim_->reader().ringRecords(kSerial, dl.archive))
+            << "archive " << int(dl.archive);
+        EXPECT_EQ(dl.unread, 0);
+    }
+    // Every archive that holds records came whole, each once.
+    void ExpectEveryRing(const DownloadResult& r) {
+        std::vector<uint8_t> expected, read;
+        for (const uint8_t a : ArchivesOf(kFuelCode))
+            if (!sim_->reader().ringRecords(kSerial, a).empty()) expected.push_back(a);
+        for (const auto& dl : r.archives) {
+            read.push_back(dl.archive);
+            ExpectWholeRing(dl);
+        }
+        EXPECT_EQ(read, expected);
+    }
+
+    std::unique_ptr<test::SimPort> sim_;
+    radio::RadioLink link_;
+    radio::SensorCommands radio_{link_};
+    Events events_;
+};
+
+TEST_F(Download, AnArchiveStatusIsAskedSevenTimesAndOneThatCameLateWaitsForTheNextReading) {
+    struct Case {
+        int unanswered;  // the first status requests of each archive that go unanswered
+        bool downloaded;
+        int statuses;  // statuses that came
+    };
+    const Case cases[] = {
+        {0, true, 3},
+        // The fifth try still reads the archive.
+        {4, true, 3},
+        // At the sixth try the link is too poor to download over: each archive waits, and the
+        // sensor counts as read incompletely.
+        {5, false, 3},
+        {6, false, 3},
+        // Seven failures end the sensor's download: the archives after the first are not asked.
+        {7, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unanswered);
+        sim::DeviceModes modes;
+        modes.statusUnanswered = c.unanswered;
+        events_ = {};
+        Start(modes);
+        const DownloadResult r = Run();
+        if (c.downloaded) {
+            ExpectEveryRing(r);
+            EXPECT_EQ(events_.started.size(), 3u);
+        } else {
+            EXPECT_TRUE(r.archives.empty());
+            EXPECT_TRUE(events_.started.empty());
+        }
+        EXPECT_EQ(r.stoppedEarly, !c.downloaded);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(events_.signals, c.statuses);
+    }
+}
+
+TEST_F(Download, ABlockThatWentUnansweredIsAskedAgainAndNothingIsTakenTwice) {
+    for (const int block : {1, 2, 5, 17}) {
+        SCOPED_TRACE(block);
+        sim::DeviceModes modes;
+        modes.blockUnanswered = block;
+        Start(modes);
+        const DownloadResult r = Run();
+        ExpectEveryRing(r);
+        EXPECT_FALSE(r.stoppedEarly);
+    }
+}
+
+TEST_F(Download, ASensorThatFallsSilentIsGivenUpAndWhatWasConfirmedIsKept) {
+    // The archive status, the request that tells how blocks are counted, sixteen blocks, the
+    // status that confirms them, three blocks more: then nothing.
+    Start({}, 2 + kMaxCheckpointBlocks + 1 + 3);
+    const auto ring = sim_->reader().ringRecords(kSerial, 1);
+    const DownloadResult r = Run();
+    EXPECT_TRUE(r.stoppedEarly);
+    EXPECT_FALSE(r.stopped);
+    ASSERT_EQ(r.archives.size(), 1u);
+    const ArchiveDownload& dl = r.archives[0];
+    const int perBlock = 120 / dl.recordSize;
+    ASSERT_GT(ring.size(), size_t(kMaxCheckpointBlocks + 3) * perBlock);
+    // The oldest sixteen blocks came, confirmed; the three after them were never confirmed, and
+    // they stay on the sensor with the rest for the next reading.
+    ASSERT_EQ(dl.count, kMaxCheckpointBlocks * perBlock);
+    EXPECT_EQ(Records(dl), std::vector(ring.begin(), ring.begin() + dl.count));
+    EXPECT_EQ(dl.unread, ring.size() - static_cast<size_t>(dl.count));
+}
+
+TEST_F(Download, AStopEndsTheDownloadAndKeepsTheArchivesDone) {
+    Start({});
+    events_.onStarted = [&] {
+        if (events_.started.size() == 2) link_.RequestStop();
+    };
+    const DownloadResult r = Run();
+    EXPECT_TRUE(r.stopped);
+    ASSERT_EQ(r.archives.size(), 1u);
+    EXPECT_EQ(r.archives[0].archive, 1);
+    ExpectWholeRing(r.archives[0]);
+    link_.ClearStop();
+}
+
+}  // namespace
+}  // namespace tv::reading
