@@ -234,12 +234,12 @@ void AddOptions(CLI::App& app, Options& o) {
         ->add_option("--status-unanswered", o.statusUnanswered,
                      "every sensor leaves the first K status requests of each archive unanswered")
         ->type_name("K")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, 1000000));
     device
         ->add_option("--block-unanswered", o.blockUnanswered,
                      "every sensor leaves its block request number N (from 1) unanswered once")
         ->type_name("N")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, 1000000));
 
     auto* fw = app.add_option_group("Firmware");
     fw->add_option("--make-firmware", o.firmwareFile,
