@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds the tree. Usage: scripts/build.sh BUILD_DIR [cmake options...]
+# With BUILD_TARGETS set (names separated by spaces) only those targets are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -11,4 +12,6 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)"
+targets=()
+for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

@@ -2,18 +2,21 @@
 # Builds the Debian package tankview_<version>_<arch>.deb (Release, stripped, its dependencies
 # taken from the libraries the programs link) into the checkout's folder or the folder given, and
 # checks what it holds. Install it with: sudo apt install ./tankview_*.deb
+# Usage: scripts/package.sh [OUT_DIR [BUILD_DIR]]; the Release tree is BUILD_DIR, by default
+# build-package/ in the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-$PWD}")
+tree=$(realpath -m "${2:-build-package}")
 mkdir -p "$out"
 bash scripts/setup.sh dpkg-dev file
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-bash scripts/build.sh build-package -DCMAKE_BUILD_TYPE=Release -DTANKVIEW_BUILD_TESTS=OFF \
+bash scripts/build.sh "$tree" -DCMAKE_BUILD_TYPE=Release -DTANKVIEW_BUILD_TESTS=OFF \
   -DTANKVIEW_BUILD_BENCH=OFF "${launcher[@]}"
-rm -rf build-package/deb
-(cd build-package && cpack -G DEB -B "$PWD/deb" >/dev/null)
-debs=(build-package/deb/tankview_*.deb)
+rm -rf "$tree/deb"
+(cd "$tree" && cpack -G DEB -B "$PWD/deb" >/dev/null)
+debs=("$tree"/deb/tankview_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "cpack made no single package" >&2; exit 1; }
 deb="$out/$(basename "${debs[0]}")"
 cp "${debs[0]}" "$deb"

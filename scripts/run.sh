@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BUILD_TARGETS="tankview tankview-cli tankview-sim" \
+  bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 demo=${TANKVIEW_DEMO:-$PWD/demo}
 cli=./build/apps/tankview-cli/tankview-cli
 sim=./build/apps/tankview-sim/tankview-sim
