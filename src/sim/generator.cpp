@@ -458,112 +458,104 @@ void SensorGenerator::stepEveryArchive(int64_t minute, int64_t stamp, const Vehi
 
 void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld& w,
                                bool everyArchive) {
-    std::array<uint8_t, 16> rec{};
     // When every archive writes, every kind of record is due.
     const bool tick = everyArchive || periodic(minute);
     const bool heartbeat =
         everyArchive || lastHeartbeat_ < 0 || minute - lastHeartbeat_ >= interval_;
     stamp_ = stamp;
-    auto stampRecord = [&](bool flag) { EncodeRecordTime(stamp, flag, rec.data()); };
 
     const auto b = model_.behaviour;
+    const bool countsEvents = b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality;
     // The world's events of this minute were counted when it was generated.
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && !everyArchive) {
-        if (w.tripStarted()) hole_ = boost_ = brake_ = turn_ = 0;  // a new counting interval
-        hole_ = Saturated(hole_ + w.holes());
-        boost_ = Saturated(boost_ + w.boosts());
-        brake_ = Saturated(brake_ + w.brakes());
-        turn_ = Saturated(turn_ + w.turns());
-    }
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) {
-        // The older full models count in whole raw steps and say so with bit 7 of the minute.
-        const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
-        // The sensor averages over a few seconds, too short to smooth a sloshing tank: each
-        // record catches the wave somewhere else.
-        double liters = w.sensedLiters();
-        if (const double slosh = w.sloshLiters(); slosh > 0) liters += sloshRng_.noise(slosh);
-        const double raw =
-            RawForLiters(config_.calibration, liters, w.settings().tankLiters) + rng_.noise(1.5);
-        const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
-        rec.fill(0);
-        stampRecord(whole);
-        radio::PutU16(&rec[5], static_cast<uint16_t>(value));
-        // The probe sits in the fuel; without a model of the fuel's warmth, a little above the air.
-        const bool thermal = w.settings().thermalLagMinutes > 0;
-        const double temperature = thermal ? w.fuelTemperature() : w.ambient() + 3.0;
-        rec[7] = SignedByte(temperature + rng_.noise(0.5));
-        if (b == Behaviour::kFuelFull) {
-            rec[8] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 6) : rng_.between(0, 2));
-            rec[9] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 5) : rng_.between(0, 1));
-        }
-        write(1, {rec.data(), 10});
-    }
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) && tick) {
-        rec.fill(0);
-        stampRecord(w.moving());
-        radio::PutU16(&rec[5], hole_);
-        radio::PutU16(&rec[7], boost_);
-        radio::PutU16(&rec[9], brake_);
-        radio::PutU16(&rec[11], turn_);
-        write(2, {rec.data(), 13});
-    }
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality) &&
-        (w.overturn() || everyArchive)) {
-        rec.fill(0);
-        stampRecord(false);
-        // 1 overturn; the running clock's records report 0, nothing, since the world's overturn
-        // was written with its own minute.
-        rec[5] = everyArchive ? 0 : 1;
-        write(3, {rec.data(), 6});
-    }
-
-    // The kinds below report a state byte on every change; the 6-byte kinds otherwise once per
-    // interval since their last record, the 7-byte kinds (a measured value beside the state) on
-    // every tick of their interval.
-    auto emit = [&](int state, size_t size, uint8_t value5) {
-        const bool due = everyArchive || (size == 6 ? heartbeat : tick);
-        if (state == state_ && !due && lastHeartbeat_ >= 0) return;
-        rec.fill(0);
-        stampRecord(false);
-        if (size == 6) {
-            rec[5] = static_cast<uint8_t>(state);
-        } else if (size == 7) {
-            rec[5] = value5;
-            rec[6] = static_cast<uint8_t>(state);
-        }
-        write(1, {rec.data(), size});
-        state_ = state;
-        lastHeartbeat_ = minute;
-    };
+    if (countsEvents && !everyArchive) countEvents(w);
+    if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) writeLevel(w);
+    if (countsEvents && tick) writeEvents(w);
+    if (countsEvents && (w.overturn() || everyArchive)) writeOverturn(everyArchive);
 
     switch (b) {
+        case Behaviour::kContainer:
+            writeContainer(minute, w, heartbeat);
+            break;
+        case Behaviour::kRotation:
+            writeRotation(minute, w, tick, heartbeat);
+            break;
+        default:
+            if (const auto state = nextState(w)) {
+                // A state byte on every change; the 6-byte kinds otherwise once per interval since
+                // their last record, the 7-byte kinds (a measured value beside the state) on every
+                // tick of their interval.
+                const bool due = everyArchive || (state->size == 6 ? heartbeat : tick);
+                if (state->state != state_ || due || lastHeartbeat_ < 0) writeState(minute, *state);
+            }
+            break;
+    }
+}
+
+SensorGenerator::Record SensorGenerator::stamped(bool flag) const {
+    Record rec{};
+    EncodeRecordTime(stamp_, flag, rec.data());
+    return rec;
+}
+
+void SensorGenerator::countEvents(const VehicleWorld& w) {
+    if (w.tripStarted()) hole_ = boost_ = brake_ = turn_ = 0;  // a new counting interval
+    hole_ = Saturated(hole_ + w.holes());
+    boost_ = Saturated(boost_ + w.boosts());
+    brake_ = Saturated(brake_ + w.brakes());
+    turn_ = Saturated(turn_ + w.turns());
+}
+
+void SensorGenerator::writeLevel(const VehicleWorld& w) {
+    // The older full models count in whole raw steps and say so with bit 7 of the minute.
+    const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
+    // The sensor averages over a few seconds, too short to smooth a sloshing tank: each record
+    // catches the wave somewhere else.
+    double liters = w.sensedLiters();
+    if (const double slosh = w.sloshLiters(); slosh > 0) liters += sloshRng_.noise(slosh);
+    const double raw =
+        RawForLiters(config_.calibration, liters, w.settings().tankLiters) + rng_.noise(1.5);
+    const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
+    Record rec = stamped(whole);
+    radio::PutU16(&rec[5], static_cast<uint16_t>(value));
+    // The probe sits in the fuel; without a model of the fuel's warmth, a little above the air.
+    const bool thermal = w.settings().thermalLagMinutes > 0;
+    const double temperature = thermal ? w.fuelTemperature() : w.ambient() + 3.0;
+    rec[7] = SignedByte(temperature + rng_.noise(0.5));
+    if (model_.behaviour == Behaviour::kFuelFull) {
+        rec[8] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 6) : rng_.between(0, 2));
+        rec[9] = static_cast<uint8_t>(w.moving() ? rng_.between(0, 5) : rng_.between(0, 1));
+    }
+    write(1, {rec.data(), 10});
+}
+
+void SensorGenerator::writeEvents(const VehicleWorld& w) {
+    Record rec = stamped(w.moving());
+    radio::PutU16(&rec[5], hole_);
+    radio::PutU16(&rec[7], boost_);
+    radio::PutU16(&rec[9], brake_);
+    radio::PutU16(&rec[11], turn_);
+    write(2, {rec.data(), 13});
+}
+
+void SensorGenerator::writeOverturn(bool everyArchive) {
+    Record rec = stamped(false);
+    // 1 overturn; the running clock's records report 0, nothing, since the world's overturn was
+    // written with its own minute.
+    rec[5] = everyArchive ? 0 : 1;
+    write(3, {rec.data(), 6});
+}
+
+std::optional<SensorGenerator::StateRecord> SensorGenerator::nextState(const VehicleWorld& w) {
+    switch (model_.behaviour) {
         case Behaviour::kPassenger: {
             int present = state_;
             if (!w.moving() && w.stateMinutes() >= 1 && rng_.chance(0.25)) present = !present;
-            emit(present, 6, 0);
-            break;
+            return StateRecord{present, 6, 0};
         }
         case Behaviour::kJammer:
-            emit(w.jammer() ? 1 : 0, 6, 0);
-            break;
+            return StateRecord{w.jammer() ? 1 : 0, 6, 0};
         case Behaviour::kEngineHours:
-            emit(w.engineOn() ? 1 : 0, 6, 0);
-            break;
-        case Behaviour::kContainer: {
-            const bool unload = !w.moving() && w.stateMinutes() >= 1 && rng_.chance(0.3);
-            if (unload) {
-                rec.fill(0);
-                stampRecord(false);
-                rec[6] = 1;
-                write(1, {rec.data(), 7});
-            } else if (heartbeat) {
-                rec.fill(0);
-                stampRecord(false);
-                write(1, {rec.data(), 7});
-                lastHeartbeat_ = minute;
-            }
-            break;
-        }
+            return StateRecord{w.engineOn() ? 1 : 0, 6, 0};
         case Behaviour::kTemperature: {
             const double t = w.ambient() + 2.0 + rng_.noise(0.4);
             int s = state_;
@@ -571,15 +563,13 @@ void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld
             if (t < 13.0) s &= ~1;
             if (t < 3.0) s |= 2;
             if (t > 5.0) s &= ~2;
-            emit(s, 7, SignedByte(t));
-            break;
+            return StateRecord{s, 7, SignedByte(t)};
         }
         case Behaviour::kDiscrete: {
             const double t = w.ambient() + rng_.noise(0.4);
-            int s = (w.engineOn() ? 1 : 0) | (t < 5.0 ? 2 : 0) |
-                    (!w.moving() && w.stateMinutes() < 3 ? 4 : 0) | (w.moving() ? 8 : 0);
-            emit(s, 7, SignedByte(t));
-            break;
+            const int s = (w.engineOn() ? 1 : 0) | (t < 5.0 ? 2 : 0) |
+                          (!w.moving() && w.stateMinutes() < 3 ? 4 : 0) | (w.moving() ? 8 : 0);
+            return StateRecord{s, 7, SignedByte(t)};
         }
         case Behaviour::kTilt: {
             if (!w.moving() && w.stateMinutes() == 2 && rng_.chance(0.5))
@@ -587,37 +577,60 @@ void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld
             const bool raised = heldMinutes_ > 0;
             if (heldMinutes_ > 0) --heldMinutes_;
             const double a = raised ? rng_.between(40.0, 55.0) : rng_.noise(w.moving() ? 4.0 : 1.5);
-            emit(raised ? 1 : 0, 7, SignedByte(a));
-            break;
+            return StateRecord{raised ? 1 : 0, 7, SignedByte(a)};
         }
         case Behaviour::kExcavator: {
             if (!w.moving() && w.stateMinutes() == 2) heldMinutes_ = rng_.between(5, 40);
             const bool working = heldMinutes_ > 0;
             if (heldMinutes_ > 0) --heldMinutes_;
             const double a = working ? rng_.between(15.0, 70.0) : rng_.between(0.0, 3.0);
-            emit(working ? 1 : 0, 7, SignedByte(a));
-            break;
-        }
-        case Behaviour::kRotation: {
-            int rot = 0;
-            if (w.moving())
-                rot = rng_.between(8, 14);
-            else if (w.stateMinutes() < 5)
-                rot = -rng_.between(10, 16);  // unloading
-            const int s = rot != 0 ? 1 : 0;
-            if (s == state_ && !heartbeat && !tick) break;
-            rec.fill(0);
-            stampRecord(false);
-            radio::PutU16(&rec[5], static_cast<uint16_t>(static_cast<int16_t>(rot)));
-            rec[7] = static_cast<uint8_t>(s);
-            write(1, {rec.data(), 8});
-            state_ = s;
-            lastHeartbeat_ = minute;
-            break;
+            return StateRecord{working ? 1 : 0, 7, SignedByte(a)};
         }
         default:
-            break;
+            return std::nullopt;
     }
+}
+
+void SensorGenerator::writeState(int64_t minute, const StateRecord& state) {
+    Record rec = stamped(false);
+    if (state.size == 6) {
+        rec[5] = static_cast<uint8_t>(state.state);
+    } else {
+        rec[5] = state.value;
+        rec[6] = static_cast<uint8_t>(state.state);
+    }
+    write(1, {rec.data(), state.size});
+    state_ = state.state;
+    lastHeartbeat_ = minute;
+}
+
+void SensorGenerator::writeContainer(int64_t minute, const VehicleWorld& w, bool heartbeat) {
+    const bool unload = !w.moving() && w.stateMinutes() >= 1 && rng_.chance(0.3);
+    if (!unload && !heartbeat) return;
+    Record rec = stamped(false);
+    if (unload) {
+        rec[6] = 1;
+    } else {
+        lastHeartbeat_ = minute;
+    }
+    write(1, {rec.data(), 7});
+}
+
+void SensorGenerator::writeRotation(int64_t minute, const VehicleWorld& w, bool tick,
+                                    bool heartbeat) {
+    int rot = 0;
+    if (w.moving())
+        rot = rng_.between(8, 14);
+    else if (w.stateMinutes() < 5)
+        rot = -rng_.between(10, 16);  // unloading
+    const int s = rot != 0 ? 1 : 0;
+    if (s == state_ && !heartbeat && !tick) return;
+    Record rec = stamped(false);
+    radio::PutU16(&rec[5], static_cast<uint16_t>(static_cast<int16_t>(rot)));
+    rec[7] = static_cast<uint8_t>(s);
+    write(1, {rec.data(), 8});
+    state_ = s;
+    lastHeartbeat_ = minute;
 }
 
 }  // namespace tv::sim

@@ -180,7 +180,27 @@ class SensorGenerator {
     std::vector<uint8_t> archives() const;
 
   private:
+    using Record = std::array<uint8_t, 16>;
+    // A record of a kind that reports a state: the state byte, the record's size (6, or 7 with a
+    // measured value beside the state) and that value.
+    struct StateRecord {
+        int state = 0;
+        size_t size = 6;
+        uint8_t value = 0;
+    };
+
     void generate(int64_t minute, int64_t stamp, const VehicleWorld& world, bool everyArchive);
+    // A zeroed record that carries the time being written, `flag` in bit 7 of its minute.
+    Record stamped(bool flag) const;
+    void countEvents(const VehicleWorld& world);
+    void writeLevel(const VehicleWorld& world);
+    void writeEvents(const VehicleWorld& world);
+    void writeOverturn(bool everyArchive);
+    // The state of this minute for the kinds that report a state, nullopt for the others.
+    std::optional<StateRecord> nextState(const VehicleWorld& world);
+    void writeState(int64_t minute, const StateRecord& state);
+    void writeContainer(int64_t minute, const VehicleWorld& world, bool heartbeat);
+    void writeRotation(int64_t minute, const VehicleWorld& world, bool tick, bool heartbeat);
     void write(uint8_t archive, std::span<const uint8_t> record);
     bool periodic(int64_t minute) const { return minute % interval_ == 0; }
 
