@@ -21,9 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The server to ask; empty, with its message told, when the address given is refused.
 std::string ServerOf(const CliContext& cli) {
-    return update::UpdateServer(core::SettingsFile(cli.home / "Config.ini"),
-                                std::getenv(update::kUpdateServerVariable));
+    const update::ServerChoice choice = update::UpdateServer(
+        core::SettingsFile(cli.home / "Config.ini"), std::getenv(update::kUpdateServerVariable));
+    if (!choice.refusal.empty()) std::cerr << choice.refusal << "\n";
+    return choice.server;
 }
 
 // The Windows texts end their lines with "\r\n".
@@ -56,10 +59,15 @@ UpdateCommands AddUpdateCommands(CLI::App& app, UpdateCommandOptions& options) {
 }
 
 int RunUpdateCheck(const CliContext& cli) {
+    const std::string server = ServerOf(cli);
+    if (server.empty()) return 1;
     const update::CheckResult r =
-        update::CheckForUpdate(ServerOf(cli), cli.home, update::ProgramVersionNumbers());
+        update::CheckForUpdate(server, cli.home, update::ProgramVersionNumbers());
     if (!r.reached) {
-        std::cerr << update::kServerUnreachableText << " (" << r.error << ")\n";
+        if (!r.refusal.empty())
+            std::cerr << r.refusal << "\n";
+        else
+            std::cerr << update::kServerUnreachableText << " (" << r.error << ")\n";
         return 1;
     }
     if (!r.description.found()) {
@@ -75,6 +83,8 @@ int RunUpdateCheck(const CliContext& cli) {
 }
 
 int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options) {
+    const std::string server = ServerOf(cli);
+    if (server.empty()) return 1;
     update::UpdateTarget target;
     target.programFolder = cli.home;
     target.executable =
@@ -98,7 +108,7 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
         if (total > 0 && received == total) std::cout << "\n";
     };
     const update::InstallResult r =
-        update::InstallUpdate(ServerOf(cli), target, update::ProgramVersionNumbers(), observer);
+        update::InstallUpdate(server, target, update::ProgramVersionNumbers(), observer);
     using Step = update::InstallResult::Step;
     switch (r.step) {
         case Step::kInstalled:

@@ -47,15 +47,27 @@ std::optional<long long> ParseInteger(std::string_view text) {
     return v;
 }
 
+std::optional<std::string> RawValue(const CSimpleIniA& ini, std::string_view section,
+                                    std::string_view key) {
+    const char* v = ini.GetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), nullptr);
+    if (!v) return std::nullopt;
+    return FromCp1251(v);
+}
+
+int IntValue(const std::optional<std::string>& raw, int fallback) {
+    if (!raw) return fallback;
+    const auto v = ParseInteger(*raw);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return fallback;
+    return static_cast<int>(*v);
+}
+
 }  // namespace
 
 std::optional<std::string> SettingsFile::readRaw(std::string_view section,
                                                  std::string_view key) const {
     CSimpleIniA ini;
     if (!LoadIni(file_, ini)) return std::nullopt;
-    const char* v = ini.GetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), nullptr);
-    if (!v) return std::nullopt;
-    return FromCp1251(v);
+    return RawValue(ini, section, key);
 }
 
 std::string SettingsFile::readText(std::string_view section, std::string_view key,
@@ -65,11 +77,7 @@ std::string SettingsFile::readText(std::string_view section, std::string_view ke
 }
 
 int SettingsFile::readInt(std::string_view section, std::string_view key, int fallback) const {
-    const auto raw = readRaw(section, key);
-    if (!raw) return fallback;
-    const auto v = ParseInteger(*raw);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX) return fallback;
-    return static_cast<int>(*v);
+    return IntValue(readRaw(section, key), fallback);
 }
 
 bool SettingsFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
@@ -96,6 +104,33 @@ double SettingsFile::readTime(std::string_view section, std::string_view key,
     const auto raw = readRaw(section, key);
     if (!raw) return fallback;
     return ParseTimeOfDay(Trim(*raw)).value_or(fallback);
+}
+
+struct SettingsSnapshot::Parsed {
+    CSimpleIniA ini;
+};
+
+SettingsSnapshot::SettingsSnapshot(const std::filesystem::path& file)
+    : parsed_(std::make_unique<Parsed>()) {
+    loaded_ = LoadIni(file, parsed_->ini);
+}
+
+SettingsSnapshot::~SettingsSnapshot() = default;
+
+std::optional<std::string> SettingsSnapshot::readRaw(std::string_view section,
+                                                     std::string_view key) const {
+    if (!loaded_) return std::nullopt;
+    return RawValue(parsed_->ini, section, key);
+}
+
+std::string SettingsSnapshot::readText(std::string_view section, std::string_view key,
+                                       std::string_view fallback) const {
+    auto v = readRaw(section, key);
+    return v ? *v : std::string(fallback);
+}
+
+int SettingsSnapshot::readInt(std::string_view section, std::string_view key, int fallback) const {
+    return IntValue(readRaw(section, key), fallback);
 }
 
 bool SettingsFile::writeText(std::string_view section, std::string_view key,

@@ -4,6 +4,7 @@
 // does not parse, gives the key's default.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,29 @@ class SettingsFile {
 
   private:
     std::filesystem::path file_;
+};
+
+// A settings file read and parsed once, then read key by key from memory with the value rules of
+// SettingsFile. For a file of many keys read in one go (the update description): SettingsFile
+// reads and parses the whole file again for every key. Nothing is written back.
+class SettingsSnapshot {
+  public:
+    explicit SettingsSnapshot(const std::filesystem::path& file);
+    ~SettingsSnapshot();
+    SettingsSnapshot(const SettingsSnapshot&) = delete;
+    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+
+    // False when the file could not be read: every key then gives its default.
+    bool loaded() const { return loaded_; }
+    std::optional<std::string> readRaw(std::string_view section, std::string_view key) const;
+    std::string readText(std::string_view section, std::string_view key,
+                         std::string_view fallback) const;
+    int readInt(std::string_view section, std::string_view key, int fallback) const;
+
+  private:
+    struct Parsed;
+    std::unique_ptr<Parsed> parsed_;
+    bool loaded_ = false;
 };
 
 // The block of settings that the settings dialog edits.

@@ -492,9 +492,13 @@ window::UpdateWindowModel::Options MainWindow::UpdateOptions() const {
     const auto exe =
         options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
     core::SettingsFile settings(options_.programFolder / "Config.ini");
+    const update::ServerChoice server =
+        update::UpdateServer(settings, std::getenv(update::kUpdateServerVariable));
     return {{options_.programFolder, exe, core::IsInstalledProgram(exe)},
-            update::UpdateServer(settings, std::getenv(update::kUpdateServerVariable)),
-            update::ProgramVersionNumbers()};
+            server.server,
+            update::ProgramVersionNumbers(),
+            {},
+            server.refusal};
 }
 
 void MainWindow::OpenUpdateWindow(window::UpdateWindowModel& model) {

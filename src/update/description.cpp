@@ -49,9 +49,56 @@ std::vector<std::string> ChangeLines(std::string_view changes) {
     return lines;
 }
 
+std::string PrintableText(std::string_view utf8) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    out.reserve(utf8.size());
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[at]);
+        if (b < 0x80) {
+            if (b == '\t')
+                out += ' ';
+            else if (b < 0x20 || b == 0x7F)
+                out += kReplacement;
+            else
+                out += static_cast<char>(b);
+            ++at;
+            continue;
+        }
+        // One UTF-8 sequence: its length from the lead byte, its code point checked for the
+        // shortest form and the Unicode range.
+        const size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        char32_t cp = length == 4 ? b & 0x07 : length == 3 ? b & 0x0F : b & 0x1F;
+        bool valid = length != 0 && b < 0xF5 && at + length <= utf8.size();
+        for (size_t i = 1; valid && i < length; ++i) {
+            const auto c = static_cast<unsigned char>(utf8[at + i]);
+            valid = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (valid)
+            valid = (length != 3 || cp >= 0x800) && (length != 4 || cp >= 0x10000) &&
+                    cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!valid) {
+            out += kReplacement;
+            ++at;
+            continue;
+        }
+        const bool control = (cp >= 0x80 && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+                             (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+        if (control)
+            out += kReplacement;
+        else
+            out.append(utf8.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
 UpdateDescription ReadUpdateDescription(const std::filesystem::path& iniFile,
                                         const Version& running) {
-    const core::SettingsFile ini(iniFile);
+    // Parsed once: reading every key from the file again took seconds on a large description.
+    const core::SettingsSnapshot ini(iniFile);
     UpdateDescription d;
     // A description lists a few versions; a count beyond any real one would only keep the check
     // busy reading entries that are not there.
@@ -67,6 +114,7 @@ UpdateDescription ReadUpdateDescription(const std::filesystem::path& iniFile,
         e.hash = ini.readText(section, "Hash", kMissingText);
         if (changes == kMissingText || !(e.version > running)) continue;
         e.changes = ChangeLines(changes);
+        for (auto& line : e.changes) line = PrintableText(line);
         d.newer.push_back(std::move(e));
     }
     for (const auto& e : d.newer)

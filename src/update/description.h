@@ -45,13 +45,20 @@ struct UpdateDescription {
     bool found() const { return !newer.empty(); }
 };
 
-// Reads the description file (Windows-1251, as the Windows program's server writes it). Entries
-// whose Changes is missing ("error") are ignored, so are entries not newer than `running`.
+// Reads the description file (Windows-1251, as the Windows program's server writes it), parsing
+// it once. Entries whose Changes is missing ("error") are ignored, so are entries not newer than
+// `running`. The lines of Changes are kept as PrintableText.
 UpdateDescription ReadUpdateDescription(const std::filesystem::path& iniFile,
                                         const Version& running);
 
 // A Changes text as its lines: "##" separates them.
 std::vector<std::string> ChangeLines(std::string_view changes);
+
+// Text from the update server made safe to show on a terminal or in the window: every control
+// character (C0 and DEL, the C1 range, the bidirectional overrides) and every byte that is not
+// UTF-8 becomes U+FFFD, a tab a space. An escape sequence thus reaches no terminal, and what it
+// tried shows as text.
+std::string PrintableText(std::string_view utf8);
 
 // The file name of a download: the part of its address after the last "/" (a query or fragment
 // left out).

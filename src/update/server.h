@@ -18,11 +18,18 @@ inline constexpr const char* kDescriptionPath = "/wp-content/products/44/Tankvie
 inline constexpr const char* kDescriptionFileName = "TankviewUpdate.ini";
 
 // "scheme://host[:port]" with the scheme http or https, a trailing "/" dropped; nullopt for
-// anything else (a path, user information, another scheme).
-std::optional<std::string> NormalizeServer(std::string_view address);
+// anything else (a path, user information, another scheme), with the reason in `why`.
+std::optional<std::string> NormalizeServer(std::string_view address, std::string* why = nullptr);
 
-// The variable's server when it is set and valid, else the setting's when valid, else ours.
-std::string UpdateServer(const core::SettingsFile& settings, const char* variable);
+// The server to ask, or why none is asked.
+struct ServerChoice {
+    std::string server;   // empty when refused
+    std::string refusal;  // the message naming the address refused and why
+};
+// The variable's server when it is set, else the setting's when set, else ours. A variable or
+// setting that names no server is refused with its message: quietly asking another server
+// instead would hide the mistake.
+ServerChoice UpdateServer(const core::SettingsFile& settings, const char* variable);
 
 // The update description's address on a server.
 std::string DescriptionUrl(const std::string& server);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "core/digest.h"
@@ -26,17 +28,77 @@ fs::path NewVersionFile(const UpdateTarget& target) {
     return target.executable.parent_path() / kNewVersionFileName;
 }
 
+uint64_t ProgramSizeLimit(const UpdateTarget& target, const UpdateLimits& limits) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(target.executable, ec);
+    // Never 0, which would leave the download unbounded.
+    if (ec || size == 0) return std::max<uint64_t>(limits.programFloor, 1);
+    const uint64_t times = size > UINT64_MAX / std::max<uint64_t>(limits.programFactor, 1)
+                               ? UINT64_MAX
+                               : size * limits.programFactor;
+    return std::max(times, limits.programFloor);
+}
+
+namespace {
+
+std::string SizeText(uint64_t bytes) {
+    constexpr uint64_t kKB = 1024, kMB = 1024 * 1024;
+    auto in = [&](uint64_t unit, const char* name) {
+        if (bytes % unit == 0) return fmt::format("{} {}", bytes / unit, name);
+        return fmt::format("{:.1f} {}", static_cast<double>(bytes) / unit, name);
+    };
+    if (bytes >= kMB) return in(kMB, "МБ");
+    if (bytes >= kKB) return in(kKB, "КБ");
+    return fmt::format("{} байт", bytes);
+}
+
+std::string DurationText(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    if (ms >= 60000 && ms % 60000 == 0) return fmt::format("{} мин", ms / 60000);
+    return fmt::format("{:g} с", static_cast<double>(ms) / 1000.0);
+}
+
+HttpLimits DescriptionLimits(const UpdateLimits& limits) {
+    return {limits.descriptionBytes, limits.descriptionTime, limits.stall};
+}
+
+}  // namespace
+
+std::string DescriptionTooLargeText(uint64_t limit) {
+    return "Описание обновлений отклонено: сервер прислал больше " + SizeText(limit) +
+           ", а описание занимает несколько килобайт.";
+}
+
+std::string DescriptionTooSlowText(std::chrono::milliseconds limit) {
+    return "Описание обновлений отклонено: сервер не передал его за " + DurationText(limit) + ".";
+}
+
+std::string ProgramTooLargeText(uint64_t limit) {
+    return "Файл новой версии отклонён: сервер прислал больше " + SizeText(limit) +
+           ", а новая версия программы не может быть настолько больше текущей.";
+}
+
+std::string ProgramTooSlowText(std::chrono::milliseconds limit) {
+    return "Файл новой версии отклонён: сервер не передал его за " + DurationText(limit) + ".";
+}
+
 CheckResult CheckForUpdate(const std::string& server, const fs::path& programFolder,
-                           const Version& running, const std::atomic<bool>* abort) {
+                           const Version& running, const std::atomic<bool>* abort,
+                           const UpdateLimits& limits) {
     CheckResult r;
     std::error_code ec;
     const fs::path tmp = programFolder / "Tmp";
     fs::create_directories(tmp, ec);
     const fs::path file = tmp / kDescriptionFileName;
-    const HttpResult got = HttpGetToFile(DescriptionUrl(server), file, {}, abort);
+    const HttpResult got =
+        HttpGetToFile(DescriptionUrl(server), file, DescriptionLimits(limits), {}, abort);
     if (!got.ok) {
         fs::remove(file, ec);
         r.error = got.error;
+        if (got.limit == HttpLimit::kSize)
+            r.refusal = DescriptionTooLargeText(limits.descriptionBytes);
+        else if (got.limit == HttpLimit::kTime)
+            r.refusal = DescriptionTooSlowText(limits.descriptionTime);
         return r;
     }
     r.reached = true;
@@ -63,12 +125,12 @@ std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const Upd
             break;
     }
     return Refusal{kCodeNoAddress, "Внимание", kUpdateErrorText, true,
-                   "the new file's name is refused: " + name};
+                   "the new file's name is refused: " + PrintableText(name)};
 }
 
 DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget& target,
-                                  const DownloadObserver& observer,
-                                  const std::atomic<bool>* abort) {
+                                  const DownloadObserver& observer, const std::atomic<bool>* abort,
+                                  const UpdateLimits& limits) {
     auto line = [&](const std::string& text) {
         if (observer.line) observer.line(text);
     };
@@ -82,12 +144,18 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
         r.error = "cannot delete " + file.string();
         return r;
     }
-    const HttpResult got = HttpGetToFile(d.url, file, observer.progress, abort);
+    const uint64_t maxBytes = ProgramSizeLimit(target, limits);
+    const HttpResult got = HttpGetToFile(d.url, file, {maxBytes, limits.programTime, limits.stall},
+                                         observer.progress, abort);
     if (!got.ok) {
         fs::remove(file, ec);
         r.code = kCodeDownloadFailed;
         r.aborted = got.aborted;
         r.error = got.error;
+        if (got.limit == HttpLimit::kSize)
+            r.refusal = ProgramTooLargeText(maxBytes);
+        else if (got.limit == HttpLimit::kTime)
+            r.refusal = ProgramTooSlowText(limits.programTime);
         return r;
     }
     line(kVerifyingText);
@@ -95,7 +163,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
     if (!md5 || !DigestMatches(*md5, d.hash)) {
         fs::remove(file, ec);
         r.code = kCodeDownloadFailed;
-        r.error = "the digest " + UpperHex(md5.value_or("")) + " is not " + d.hash;
+        r.error = "the digest " + UpperHex(md5.value_or("")) + " is not " + PrintableText(d.hash);
         return r;
     }
     line(kVerifiedText);
@@ -131,12 +199,15 @@ ReplaceResult ReplaceExecutable(const UpdateTarget& target) {
 }
 
 InstallResult InstallUpdate(const std::string& server, const UpdateTarget& target,
-                            const Version& running, const DownloadObserver& observer) {
+                            const Version& running, const DownloadObserver& observer,
+                            const UpdateLimits& limits) {
     using Step = InstallResult::Step;
     InstallResult r;
-    const CheckResult check = CheckForUpdate(server, target.programFolder, running);
+    const CheckResult check =
+        CheckForUpdate(server, target.programFolder, running, nullptr, limits);
     if (!check.reached) {
-        r.message = kServerUnreachableText;
+        // A refused description is no description either; its message says why.
+        r.message = check.refusal.empty() ? kServerUnreachableText : check.refusal;
         r.error = check.error;
         return r;
     }
@@ -154,11 +225,13 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
         r.error = refusal->reason;
         return r;
     }
-    const DownloadResult got = DownloadNewVersion(check.description, target, observer);
+    const DownloadResult got =
+        DownloadNewVersion(check.description, target, observer, nullptr, limits);
     if (got.code != 0) {
         r.step = Step::kDownload;
         r.code = got.code;
         r.message = got.code == kCodeLeftover ? kLeftoverErrorText : kDownloadErrorText;
+        if (!got.refusal.empty()) r.message += "\r\n" + got.refusal;
         r.error = got.error;
         return r;
     }
@@ -174,12 +247,13 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
     return r;
 }
 
-void CheckThread::start(std::string server, fs::path programFolder, Version running, Done done) {
+void CheckThread::start(std::string server, fs::path programFolder, Version running, Done done,
+                        UpdateLimits limits) {
     abort();
     abort_ = false;
     thread_ = std::jthread([this, server = std::move(server), folder = std::move(programFolder),
-                            running, done = std::move(done)] {
-        const CheckResult r = CheckForUpdate(server, folder, running, &abort_);
+                            running, done = std::move(done), limits] {
+        const CheckResult r = CheckForUpdate(server, folder, running, &abort_, limits);
         if (!abort_ && done) done(r);
     });
 }
@@ -190,12 +264,12 @@ void CheckThread::abort() {
 }
 
 void DownloadThread::start(UpdateDescription d, UpdateTarget target, DownloadObserver observer,
-                           Done done) {
+                           Done done, UpdateLimits limits) {
     abort();
     abort_ = false;
     thread_ = std::jthread([this, d = std::move(d), target = std::move(target),
-                            observer = std::move(observer), done = std::move(done)] {
-        const DownloadResult r = DownloadNewVersion(d, target, observer, &abort_);
+                            observer = std::move(observer), done = std::move(done), limits] {
+        const DownloadResult r = DownloadNewVersion(d, target, observer, &abort_, limits);
         if (!abort_ && done) done(r);
     });
 }

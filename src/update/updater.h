@@ -5,6 +5,7 @@
 // nothing of the running program is touched, so an interrupted or wrong download leaves it
 // intact.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,18 @@ inline constexpr int kCodeDownloadFailed = 213;
 inline constexpr int kCodeReplaceFailed = 214;
 inline constexpr int kCodeLeftover = 215;
 
+// What the update server may send. A description is a few kilobytes; the new executable is a
+// build of this program, so a few times the size of the one it replaces is plenty. Past a bound
+// the transfer ends, its file is deleted and the refusal is told. The tests make them small.
+struct UpdateLimits {
+    uint64_t descriptionBytes = uint64_t{1} << 20;
+    std::chrono::milliseconds descriptionTime = std::chrono::minutes(1);
+    uint64_t programFactor = 4;                 // times the size of the executable replaced
+    uint64_t programFloor = uint64_t{8} << 20;  // the bound is never smaller than this
+    std::chrono::milliseconds programTime = std::chrono::minutes(15);
+    std::chrono::seconds stall{30};  // less than a byte a second for this long ends either
+};
+
 // "Версия 1.17.0.0"
 std::string VersionHeading(const Version& v);
 // "Загрузка 1.50 MB из 3.00 MB (50%)"
@@ -59,15 +72,27 @@ struct UpdateTarget {
 // system).
 fs::path NewVersionFile(const UpdateTarget& target);
 inline constexpr const char* kNewVersionFileName = "NewVers";
+// The largest new executable accepted for `target`.
+uint64_t ProgramSizeLimit(const UpdateTarget& target, const UpdateLimits& limits);
+
+// The refusals of what the server sent, naming what and why: "Описание обновлений отклонено: ..."
+std::string DescriptionTooLargeText(uint64_t limit);
+std::string DescriptionTooSlowText(std::chrono::milliseconds limit);
+std::string ProgramTooLargeText(uint64_t limit);
+std::string ProgramTooSlowText(std::chrono::milliseconds limit);
 
 struct CheckResult {
     bool reached = false;  // the description was fetched
     UpdateDescription description;
     std::string error;  // why not, for the journal
+    // The server answered past a bound of UpdateLimits: the message shown instead of
+    // kServerUnreachableText. Empty otherwise.
+    std::string refusal;
 };
 // Fetches the description from `server` into Tmp of the program folder, reads it and deletes it.
 CheckResult CheckForUpdate(const std::string& server, const fs::path& programFolder,
-                           const Version& running, const std::atomic<bool>* abort = nullptr);
+                           const Version& running, const std::atomic<bool>* abort = nullptr,
+                           const UpdateLimits& limits = {});
 
 // Why "Обновить" does not download: its message, and whether the window closes after it.
 struct Refusal {
@@ -83,6 +108,8 @@ struct DownloadResult {
     int code = 0;  // 0: downloaded and the digest matched; 213, 215
     bool aborted = false;
     std::string error;  // for the journal
+    // The file went past a bound of UpdateLimits: told after kDownloadErrorText. Empty otherwise.
+    std::string refusal;
 };
 struct DownloadObserver {
     std::function<void(const std::string& line)> line;  // "Проверка", "Ошибка 215"
@@ -92,7 +119,8 @@ struct DownloadObserver {
 // deleted again: only a matching file is left for ReplaceExecutable.
 DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget& target,
                                   const DownloadObserver& observer,
-                                  const std::atomic<bool>* abort = nullptr);
+                                  const std::atomic<bool>* abort = nullptr,
+                                  const UpdateLimits& limits = {});
 
 struct ReplaceResult {
     int code = 0;  // 0 or 214
@@ -114,14 +142,16 @@ struct InstallResult {
     Version version;      // what was installed
 };
 InstallResult InstallUpdate(const std::string& server, const UpdateTarget& target,
-                            const Version& running, const DownloadObserver& observer);
+                            const Version& running, const DownloadObserver& observer,
+                            const UpdateLimits& limits = {});
 
 // The check thread: one check at a time; `done` is called on the thread.
 class CheckThread {
   public:
     using Done = std::function<void(const CheckResult&)>;
     ~CheckThread() { abort(); }
-    void start(std::string server, fs::path programFolder, Version running, Done done);
+    void start(std::string server, fs::path programFolder, Version running, Done done,
+               UpdateLimits limits = {});
     void abort();
     bool running() const { return thread_.joinable(); }
 
@@ -135,7 +165,8 @@ class DownloadThread {
   public:
     using Done = std::function<void(const DownloadResult&)>;
     ~DownloadThread() { abort(); }
-    void start(UpdateDescription d, UpdateTarget target, DownloadObserver observer, Done done);
+    void start(UpdateDescription d, UpdateTarget target, DownloadObserver observer, Done done,
+               UpdateLimits limits = {});
     // Ends a running download (its file is deleted) and waits for the thread.
     void abort();
     bool running() const { return thread_.joinable(); }

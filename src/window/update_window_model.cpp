@@ -39,15 +39,27 @@ void UpdateWindowModel::StartCheck(bool silent) {
         view_.marquee = true;
     }
     Changed();
-    check_.start(options_.server, options_.target.programFolder, options_.running,
-                 [this](const update::CheckResult& r) { Post([this, r] { CheckDone(r); }); });
+    if (!options_.serverRefusal.empty()) {
+        update::CheckResult refused;
+        refused.refusal = options_.serverRefusal;
+        CheckDone(refused);
+        return;
+    }
+    check_.start(
+        options_.server, options_.target.programFolder, options_.running,
+        [this](const update::CheckResult& r) { Post([this, r] { CheckDone(r); }); },
+        options_.limits);
 }
 
 void UpdateWindowModel::CheckDone(const update::CheckResult& r) {
     view_.marquee = false;
     view_.cancelEnabled = true;
     view_.checkDone = true;
-    if (!r.reached) {
+    if (!r.reached && !r.refusal.empty()) {
+        view_.lines.push_back({r.refusal});
+        core::AddJournalEntry(core::kJournalWarning,
+                              r.error.empty() ? r.refusal : r.refusal + " (" + r.error + ")");
+    } else if (!r.reached) {
         view_.lines.push_back({update::kServerUnreachableText});
         core::AddJournalEntry(core::kJournalWarning,
                               std::string(update::kServerUnreachableText) + " (" + r.error + ")");
@@ -105,7 +117,8 @@ void UpdateWindowModel::PressUpdate(std::function<void()> restartNow) {
     };
     download_.start(
         description_, options_.target, std::move(observer),
-        [this](const update::DownloadResult& r) { Post([this, r] { DownloadDone(r); }); });
+        [this](const update::DownloadResult& r) { Post([this, r] { DownloadDone(r); }); },
+        options_.limits);
 }
 
 void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
@@ -127,8 +140,13 @@ void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
         return;
     }
     core::AddJournalEntry(core::kJournalError, "Обновление программы: ошибка " +
-                                                   std::to_string(r.code) + " (" + r.error + ")");
-    prompt_.message(core::PromptIcon::kError, "Ошибка", update::kDownloadErrorText);
+                                                   std::to_string(r.code) + " (" +
+                                                   (r.refusal.empty() ? r.error : r.refusal) + ")");
+    // A refusal of what the server sent is told under the code: the user learns why.
+    prompt_.message(core::PromptIcon::kError, "Ошибка",
+                    r.refusal.empty()
+                        ? std::string(update::kDownloadErrorText)
+                        : update::kDownloadErrorText + std::string("\r\n") + r.refusal);
     restart_.cancel();
     view_.closeRequested = true;
     Changed();

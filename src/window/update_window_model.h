@@ -49,6 +49,10 @@ class UpdateWindowModel {
         update::UpdateTarget target;
         std::string server;
         update::Version running;
+        update::UpdateLimits limits = {};
+        // The server address given was refused (update::ServerChoice): the check shows this
+        // instead of asking any server.
+        std::string serverRefusal = {};
     };
     UpdateWindowModel(Options options, core::SettingsFile& settings, core::Prompt& prompt,
                       WindowThread& thread, update::RestartPlan& restart);

@@ -100,6 +100,35 @@ TEST(Settings, RealsWrittenWithACommaByTheWindowsProgramStillRead) {
     EXPECT_DOUBLE_EQ(LoadSettings(ini).time, (8 * 60 + 5) / 1440.0);
 }
 
+TEST(Settings, ASnapshotReadsAsTheFileDoesFromOneReading) {
+    test::TempDir dir;
+    const auto path = dir / "Update.ini";
+    test::WriteFileBytes(path, ToCp1251("[Inf]\r\nCount= 2 \r\n[1]\r\nMajor=$1F\r\nMinor=x\r\n"
+                                        "Changes=Новое окно##Отчёт\r\n"));
+    const SettingsFile file(path);
+    const SettingsSnapshot snapshot(path);
+    ASSERT_TRUE(snapshot.loaded());
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {{"Inf", "Count"}, {"1", "Major"},   {"1", "Minor"},
+                          {"1", "Changes"}, {"1", "Missing"}, {"9", "Major"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(snapshot.readInt(c.section, c.key, -7), file.readInt(c.section, c.key, -7));
+        EXPECT_EQ(snapshot.readText(c.section, c.key, "error"),
+                  file.readText(c.section, c.key, "error"));
+    }
+    EXPECT_EQ(snapshot.readInt("1", "Major", 0), 31);
+    EXPECT_EQ(snapshot.readText("1", "Changes", ""), "Новое окно##Отчёт");
+    // Read once: what the file says later is not what the snapshot holds.
+    test::WriteFileBytes(path, "[Inf]\r\nCount=5\r\n");
+    EXPECT_EQ(snapshot.readInt("Inf", "Count", 0), 2);
+    EXPECT_FALSE(SettingsSnapshot(dir / "none.ini").loaded());
+    EXPECT_EQ(SettingsSnapshot(dir / "none.ini").readText("Inf", "Count", "d"), "d");
+}
+
 TEST(Settings, AFailedWriteLeavesTheFileAsItWas) {
     test::TempDir dir;
     const auto path = dir / "sub" / "Config.ini";  // its folder does not exist

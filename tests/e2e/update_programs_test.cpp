@@ -120,6 +120,32 @@ TEST_F(UpdatePrograms, CliChecksAndInstallsAndRefusesAWrongDigest) {
     EXPECT_NE(r.err.find("Невозможно подключится к серверу обновлений"), std::string::npos);
 }
 
+TEST_F(UpdatePrograms, CliShowsNoControlCharactersAndRefusesAnAddressWithAPath) {
+    // Escape sequences that would retitle the terminal's window and clear its screen.
+    server_.set("/wp-content/products/44/TankviewUpdate.ini",
+                Body(core::ToCp1251("[Inf]\nCount=1\n[1]\nMajor=1\nMinor=17\n"
+                                    "Changes=\x1B]0;Окно\x07Новое##\x1B[2J\n"
+                                    "url=x\nHash=y\n")));
+    Ran r = cli({"update", "check"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    EXPECT_NE(r.out.find("]0;Окно"), std::string::npos);
+
+    // A path after the server: refused with its message, no server asked instead.
+    const std::string withPath = server_.address() + "/wp-content/products/44/TankviewUpdate.ini";
+    const int asked = server_.requests("/wp-content/products/44/TankviewUpdate.ini");
+    for (const char* command : {"check", "install"}) {
+        r = Start({TANKVIEW_CLI, "--home", home_.string(), "update", command}, io_.path(),
+                  {"TANKVIEW_UPDATE_URL=" + withPath});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("TANKVIEW_UPDATE_URL"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("не может содержать путь"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(server_.requests("/wp-content/products/44/TankviewUpdate.ini"), asked);
+    EXPECT_EQ(ReadFileBytes(home_ / "tankview"), kOld);
+}
+
 TEST_F(UpdatePrograms, CliLoadsFirmwareIntoTheSimulatedReader) {
     const fs::path good = work_ / "good.bin", cut = work_ / "cut.bin", link = work_ / "reader";
     ASSERT_EQ(Start({TANKVIEW_SIM, "--make-firmware", good.string(), "--firmware-version", "3.2",

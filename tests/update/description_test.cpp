@@ -49,6 +49,17 @@ TEST_F(Description, TwoNewerEntriesAreShownAndTheNewestIsDownloaded) {
     EXPECT_EQ(d.hash, "BBBB");
 }
 
+TEST_F(Description, ChangesAreShownWithoutControlCharacters) {
+    // Windows-1251 on the wire: ESC and BEL pass the code page as they are.
+    const auto d = read(
+        "[Inf]\nCount=1\n[1]\nMajor=2\nChanges=\x1B]0;Окно\x07Исправлено##\x1B[2J\n"
+        "url=u\nHash=h\n");
+    ASSERT_EQ(d.newer.size(), 1u);
+    EXPECT_EQ(
+        d.newer[0].changes,
+        (std::vector<std::string>{"\xEF\xBF\xBD]0;Окно\xEF\xBF\xBDИсправлено", "\xEF\xBF\xBD[2J"}));
+}
+
 TEST_F(Description, WhatIsNotShownAndWhatIsDownloaded) {
     struct Case {
         const char* name;
@@ -125,17 +136,80 @@ TEST(UpdateDigest, UpperCaseTextComparedExactly) {
 TEST(UpdateServerAddress, VariableThenSettingThenOurs) {
     test::TempDir dir;
     core::SettingsFile settings(dir / "Config.ini");
-    EXPECT_EQ(UpdateServer(settings, nullptr), kDefaultUpdateServer);
+    EXPECT_EQ(UpdateServer(settings, nullptr).server, kDefaultUpdateServer);
     EXPECT_EQ(DescriptionUrl(kDefaultUpdateServer).rfind("https://", 0), 0u);
     ASSERT_TRUE(settings.write(kUpdateServerKey, "https://mirror.example:8443/"));
-    EXPECT_EQ(UpdateServer(settings, ""), "https://mirror.example:8443");
-    EXPECT_EQ(UpdateServer(settings, "http://127.0.0.1:8080"), "http://127.0.0.1:8080");
+    EXPECT_EQ(UpdateServer(settings, "").server, "https://mirror.example:8443");
+    EXPECT_EQ(UpdateServer(settings, "http://127.0.0.1:8080").server, "http://127.0.0.1:8080");
     EXPECT_EQ(DescriptionUrl("http://127.0.0.1:8080"),
               "http://127.0.0.1:8080/wp-content/products/44/TankviewUpdate.ini");
-    // Not a server address: the next one in line.
-    for (const char* bad :
-         {"ftp://h", "http://", "http://h/path", "http://u@h", "http://h:x", "h:80"})
-        EXPECT_EQ(UpdateServer(settings, bad), "https://mirror.example:8443") << bad;
+}
+
+TEST(UpdateServerAddress, AnAddressThatNamesNoServerIsRefusedNotReplaced) {
+    test::TempDir dir;
+    core::SettingsFile settings(dir / "Config.ini");
+    struct Case {
+        const char* address;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"http://h/path", "не может содержать путь"},
+        {"https://h:8443/wp-content/products/44/TankviewUpdate.ini", "не может содержать путь"},
+        {"http://h?x=1", "не может содержать путь"},
+        {"http://u@h", "имя пользователя"},
+        {"ftp://h", "http:// или https://"},
+        {"h:80", "http:// или https://"},
+        {"http://", "нет имени сервера"},
+        {"http://h:x", "номер порта"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        // From the variable: neither the setting's server nor ours is asked instead.
+        ASSERT_TRUE(settings.write(kUpdateServerKey, "https://mirror.example"));
+        auto choice = UpdateServer(settings, c.address);
+        EXPECT_EQ(choice.server, "");
+        EXPECT_NE(choice.refusal.find(kUpdateServerVariable), std::string::npos) << choice.refusal;
+        EXPECT_NE(choice.refusal.find(c.address), std::string::npos) << choice.refusal;
+        EXPECT_NE(choice.refusal.find(c.why), std::string::npos) << choice.refusal;
+        // From the setting, the same.
+        ASSERT_TRUE(settings.write(kUpdateServerKey, c.address));
+        choice = UpdateServer(settings, nullptr);
+        EXPECT_EQ(choice.server, "");
+        EXPECT_NE(choice.refusal.find("UpdateServer"), std::string::npos) << choice.refusal;
+        EXPECT_NE(choice.refusal.find(c.why), std::string::npos) << choice.refusal;
+    }
+}
+
+TEST(UpdateServerText, ControlCharactersNeverReachTheScreen) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Новое окно", "Новое окно"},
+        // The title of a terminal window, a colour, a cleared screen.
+        {"\x1B]0;pwned\x07"
+         "a",
+         r + "]0;pwned" + r + "a"},
+        {"\x1B[31mred\x1B[2J", r + "[31mred" + r + "[2J"},
+        {"a\rb\nc\bd\x7F", "a" + r + "b" + r + "c" + r + "d" + r},
+        {"a\tb", "a b"},
+        // The 8-bit introducer of a control sequence, and a right-to-left override.
+        {"\xC2\x9B"
+         "31m",
+         r + "31m"},
+        {"x\xE2\x80\xAEy", "x" + r + "y"},
+        // Not UTF-8: a lone continuation byte, a cut sequence, an overlong "/".
+        {"\x80"
+         "a",
+         r + "a"},
+        {"\xD0", r},
+        {"\xC0\xAF", r + r},
+        {"ё€😀", "ё€😀"},
+    };
+    // The inputs are not streamed to the test's own output: they would reach its terminal.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(PrintableText(cases[i].in), cases[i].out) << "case " << i;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.0 server on the loopback address for the update tests: each path answers with
-// what the test put there, a redirect, or a body cut short by a closed connection.
+// what the test put there, a redirect, a body cut short by a closed connection, a body without
+// end, or a body that trickles in a byte at a time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +22,8 @@ struct Route {
     std::string body;
     std::string location;                 // for a 3xx status
     size_t cutAfter = std::string::npos;  // close the connection after this many body bytes
+    bool endless = false;  // no length told; the body sent again and again until the client leaves
+    std::chrono::milliseconds pace{0};  // a pause before each byte of the body
 };
 inline Route Body(std::string body) {
     return {200, std::move(body), {}, std::string::npos};
@@ -29,6 +33,12 @@ inline Route CutShort(std::string body, size_t after) {
 }
 inline Route Redirect(int status, std::string location) {
     return {status, {}, std::move(location), std::string::npos};
+}
+inline Route Endless(std::string chunk) {
+    return {200, std::move(chunk), {}, std::string::npos, true};
+}
+inline Route Trickle(std::string body, std::chrono::milliseconds pace) {
+    return {200, std::move(body), {}, std::string::npos, false, pace};
 }
 
 class LoopbackServer {
@@ -74,12 +84,15 @@ class LoopbackServer {
             if (::poll(&p, 1, 50) <= 0) continue;
             const int c = ::accept(listen_, nullptr, nullptr);
             if (c < 0) continue;
-            answer(c);
+            // A client that neither reads nor hangs up holds the server no longer than this.
+            timeval wait{5, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            answer(c, st);
             ::close(c);
         }
     }
 
-    void answer(int c) {
+    void answer(int c, const std::stop_token& st) {
         std::string request;
         char buf[4096];
         while (request.find("\r\n\r\n") == std::string::npos) {
@@ -99,18 +112,31 @@ class LoopbackServer {
         }
         std::string head = "HTTP/1.0 " + std::to_string(r.status) + " X\r\n";
         if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
-        head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n";
-        send(c, head);
-        send(c, r.body.substr(0, r.cutAfter));
+        if (!r.endless) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+        head += "\r\n";
+        if (!send(c, head)) return;
+        const std::string body = r.body.substr(0, r.cutAfter);
+        if (r.pace.count() > 0) {
+            for (size_t i = 0; i < body.size() && !st.stop_requested(); ++i) {
+                std::this_thread::sleep_for(r.pace);
+                if (!send(c, body.substr(i, 1))) return;
+            }
+            return;
+        }
+        // Until the client hangs up (the send fails) or the test ends.
+        do {
+            if (!send(c, body)) return;
+        } while (r.endless && !body.empty() && !st.stop_requested());
     }
 
-    static void send(int c, const std::string& s) {
+    static bool send(int c, const std::string& s) {
         size_t at = 0;
         while (at < s.size()) {
             const ssize_t n = ::send(c, s.data() + at, s.size() - at, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             at += static_cast<size_t>(n);
         }
+        return true;
     }
 
     int listen_ = -1;

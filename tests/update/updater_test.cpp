@@ -17,8 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 using tv::test::Body;
 using tv::test::CutShort;
+using tv::test::Endless;
 using tv::test::LoopbackServer;
 using tv::test::Redirect;
+using tv::test::Trickle;
+using namespace std::chrono_literals;
 
 // Two builds of the program as scripts that say their version: runnable, and told apart.
 std::string Build(const std::string& version) {
@@ -62,8 +65,8 @@ class Update : public ::testing::Test {
         server_.set(kDescriptionPath,
                     Body(core::ToCp1251("[Inf]\nCount=" + std::to_string(count) + "\n" + entries)));
     }
-    InstallResult install(const std::string& server) {
-        return InstallUpdate(server, target(), {1, 16, 9, 2}, observer_);
+    InstallResult install(const std::string& server, const UpdateLimits& limits = {}) {
+        return InstallUpdate(server, target(), {1, 16, 9, 2}, observer_, limits);
     }
     // The old program is still there, byte for byte, and runs; nothing else was left beside it.
     void expectUntouched() {
@@ -178,6 +181,87 @@ TEST_F(Update, FailuresLeaveTheOldProgramIntact) {
         EXPECT_EQ(r.code, c.code);
         expectUntouched();
     }
+}
+
+TEST_F(Update, WhatTheServerSendsIsBounded) {
+    // Small bounds, so that the test is quick: a description of 4 KB, a program of four times
+    // the old one; and a fraction of a second for a server that trickles (it would take seconds).
+    UpdateLimits small;
+    small.descriptionBytes = 4096;
+    small.programFloor = 0;
+    UpdateLimits slow = small;
+    slow.descriptionTime = 300ms;
+    slow.programTime = 300ms;
+    const uint64_t programLimit = 4 * kOld.size();
+    const std::string file = "/files/tankview-1.17";
+    const std::string description =
+        "[Inf]\nCount=1\n" + Entry(1, "1.17.0.0", server_.address() + file, Md5Upper(kNew));
+    auto describeWith = [&](test::Route route) { server_.set(kDescriptionPath, std::move(route)); };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        UpdateLimits limits;
+        InstallResult::Step step;
+        std::string message;
+    };
+    const std::string downloadError = std::string(kDownloadErrorText) + "\r\n";
+    const Case cases[] = {
+        {"description longer than its bound, its length told",
+         [&] { describeWith(Body(description + std::string(8192, ';'))); }, small,
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(4096)},
+        {"description without end",
+         [&] { describeWith(Endless(description + std::string(1000, ';'))); }, small,
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(4096)},
+        // The bound that the program itself uses: a description is never near a megabyte.
+        {"description without end, the program's own bound",
+         [&] { describeWith(Endless(std::string(65536, ';'))); }, UpdateLimits{},
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(1 << 20)},
+        // A few bytes at a time: never a stall, only the total bound ends it.
+        {"description that trickles", [&] { describeWith(Trickle(description, 50ms)); }, slow,
+         InstallResult::Step::kUnreachable, DescriptionTooSlowText(300ms)},
+        {"program larger than its bound, its length told",
+         [&] {
+             describeWith(Body(description));
+             server_.set(file, Body(std::string(programLimit + 1, 'x')));
+         },
+         small, InstallResult::Step::kDownload, downloadError + ProgramTooLargeText(programLimit)},
+        {"program without end",
+         [&] {
+             describeWith(Body(description));
+             server_.set(file, Endless(kNew));
+         },
+         small, InstallResult::Step::kDownload, downloadError + ProgramTooLargeText(programLimit)},
+        {"program that trickles",
+         [&] {
+             describeWith(Body(description));
+             server_.set(file, Trickle(kNew, 50ms));
+         },
+         slow, InstallResult::Step::kDownload, downloadError + ProgramTooSlowText(300ms)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const auto r = install(server_.address(), c.limits);
+        EXPECT_EQ(r.step, c.step) << r.error;
+        EXPECT_EQ(r.message, c.message) << r.error;
+        expectUntouched();
+    }
+    // Within the bounds the same server's program is installed.
+    describeWith(Body(description));
+    server_.set(file, Body(kNew));
+    EXPECT_EQ(install(server_.address(), small).step, InstallResult::Step::kInstalled);
+}
+
+TEST(UpdateLimits, TheProgramBoundFollowsTheExecutableReplaced) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "tankview", std::string(1000, 'x'));
+    UpdateLimits limits;
+    limits.programFloor = 0;
+    EXPECT_EQ(ProgramSizeLimit({dir.path(), dir / "tankview", false}, limits), 4000u);
+    limits.programFloor = 10000;
+    EXPECT_EQ(ProgramSizeLimit({dir.path(), dir / "tankview", false}, limits), 10000u);
+    // An executable that cannot be measured: the floor.
+    EXPECT_EQ(ProgramSizeLimit({dir.path(), dir / "gone", false}, limits), 10000u);
 }
 
 TEST_F(Update, RedirectsWithinTheSchemeAreFollowed) {

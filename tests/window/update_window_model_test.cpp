@@ -111,6 +111,52 @@ TEST_F(UpdateWindow, NothingFoundOrNoServer) {
     EXPECT_EQ(down.view().lines.back().text, "Ошибка. Невозможно подключится к серверу обновлений");
 }
 
+TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
+    using namespace std::chrono_literals;
+    update::UpdateLimits limits;
+    limits.programFloor = 0;
+    limits.descriptionTime = 300ms;
+    auto model = [&](std::string server, std::string refusal = {}) {
+        return std::make_unique<UpdateWindowModel>(
+            UpdateWindowModel::Options{{dir_.path(), dir_ / "tankview", false},
+                                       std::move(server),
+                                       {0, 1, 0, 0},
+                                       limits,
+                                       std::move(refusal)},
+            settings_, prompt_, thread_, restart_);
+    };
+    // The silent check at start-up against a server that trickles ends at its time bound.
+    server_.set(update::kDescriptionPath, test::Trickle(std::string(200, ';'), 50ms));
+    auto silent = model(server_.address());
+    silent->StartCheck(true);
+    thread_.PumpUntil([&] { return silent->view().checkDone; });
+    EXPECT_EQ(silent->view().lines.back().text, update::DescriptionTooSlowText(300ms));
+    EXPECT_FALSE(silent->updateFound());
+
+    // A program file without end: the download is refused and the user told why.
+    describe(update::UpperHex(core::Md5Hex(kNew)));
+    server_.set("/tankview-1", test::Endless(kNew));
+    auto window = model(server_.address());
+    window->StartCheck(false);
+    thread_.PumpUntil([&] { return window->view().checkDone; });
+    window->PressUpdate([] { ADD_FAILURE() << "no restart after a refused download"; });
+    thread_.PumpUntil([&] { return window->view().closeRequested; });
+    EXPECT_EQ(prompt_.lines(),
+              (std::vector<std::string>{
+                  "Ошибка|Произошла ошибка при загрузке файла\r\nКод ошибки: 213\r\n" +
+                  update::ProgramTooLargeText(4 * kOld.size())}));
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview"), kOld);
+    EXPECT_FALSE(fs::exists(dir_ / "NewVers"));
+
+    // An address refused: its message, and no server asked.
+    const int asked = server_.requests(update::kDescriptionPath);
+    auto refused = model("", "Адрес сервера обновлений отклонён");
+    refused->StartCheck(false);
+    thread_.PumpUntil([&] { return refused->view().checkDone; });
+    EXPECT_EQ(refused->view().lines.back().text, "Адрес сервера обновлений отклонён");
+    EXPECT_EQ(server_.requests(update::kDescriptionPath), asked);
+}
+
 TEST_F(UpdateWindow, CancelAndTheAutoUpdateSetting) {
     describe(update::UpperHex(core::Md5Hex(kNew)));
     check();
