@@ -165,6 +165,19 @@ std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t 
     return paths.sensors() / SensorFileName(code, serial);
 }
 
+std::string ArchiveColumnCaption(std::string_view column) {
+    constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
+        {"Dati", "Время"},           {"Temper", "Температура"},     {"Tan", "Угол тангажа"},
+        {"Kren", "Угол крена"},      {"Fuel", "Уровень топлива"},   {"Move", "Движение"},
+        {"Hole", "Попадание в ямы"}, {"Boost", "Резкое ускорение"}, {"Brake", "Резкое торможение"},
+        {"Turn", "Резкий поворот"},  {"Code", "Опрокидывание"},     {"State", "Состояние"},
+        {"Ang", "Угол наклона"},     {"Rot", "Скорость вращения"},
+    };
+    for (const auto& [name, caption] : kCaptions)
+        if (name == column) return std::string(caption);
+    return std::string(column);
+}
+
 std::vector<std::string> ArchiveColumns(core::ArchiveTable table) {
     // "(Dati DATETIME, Temper TINYINT, ...)": the first word of each comma-separated piece.
     std::vector<std::string> names;

@@ -207,10 +207,10 @@ void ImportWizardDialog::Show() {
         auto* table = static_cast<LazyTable*>(rows->model());
         if (const auto* a = model_.shownArchive()) {
             QStringList headers;
-            for (const auto& c : a->columns) headers << Q(c);
+            for (const auto& c : model_.shownHeaders()) headers << Q(c);
             table->setHeaders(headers);
             table->reset(static_cast<int>(a->newRows.size()),
-                         [a](int r) { return a->newRows.texts(static_cast<size_t>(r)); });
+                         [this](int r) { return model_.shownRow(static_cast<size_t>(r)); });
         }
         countLine->setText(Q(model_.countLine()));
     }

@@ -144,7 +144,9 @@ void MainWindow::Connect() {
     on(a.points, [this] { Refresh(model_.TogglePoints()); });
     on(a.help, [this] {
         if (const auto file = model_.Help())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->string())));
+            if (!QDesktopServices::openUrl(
+                    QUrl::fromLocalFile(QString::fromStdString(file->string()))))
+                model_.HelpNotOpened(*file);
     });
     on(a.about, [this] { ShowAboutBox(this); });
     on(a.update, [this] { UpdatePressed(); });

@@ -1,6 +1,7 @@
 #include "window/import_wizard_model.h"
 
 #include "core/catalogue.h"
+#include "core/datetime.h"
 #include "store/sensor_db.h"
 
 namespace tv::window {
@@ -122,6 +123,24 @@ void ImportWizardModel::restart() {
 
 const exchange::ImportArchive* ImportWizardModel::shownArchive() const {
     return archive_ < plan_.archives.size() ? &plan_.archives[archive_] : nullptr;
+}
+
+std::vector<std::string> ImportWizardModel::shownHeaders() const {
+    std::vector<std::string> headers;
+    if (const auto* a = shownArchive())
+        for (const auto& column : a->columns)
+            headers.push_back(store::ArchiveColumnCaption(column));
+    return headers;
+}
+
+std::vector<std::string> ImportWizardModel::shownRow(size_t row) const {
+    const auto* a = shownArchive();
+    if (!a || row >= a->newRows.size()) return {};
+    std::vector<std::string> texts = a->newRows.texts(row);
+    // Every row of the plan has a Dati of a record time (the import checked it) in its first
+    // column.
+    if (!texts.empty()) texts[0] = core::DatiToDisplay(texts[0]);
+    return texts;
 }
 
 std::string ImportWizardModel::countLine() const {

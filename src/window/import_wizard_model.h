@@ -46,6 +46,10 @@ class ImportWizardModel {
 
     // The counts page: the archive shown, its new rows and the line under them.
     const exchange::ImportArchive* shownArchive() const;
+    // The shown archive's columns as the program names them, and a new row as it is shown: its
+    // time as every time of the program, "dd.mm.yyyy hh:nn:ss".
+    std::vector<std::string> shownHeaders() const;
+    std::vector<std::string> shownRow(size_t row) const;
     std::string countLine() const;
     // The confirmation page: label and value pairs.
     std::vector<std::pair<std::string, std::string>> confirmation() const;

@@ -451,6 +451,14 @@ std::optional<std::filesystem::path> MainWindowModel::Help() {
     return std::nullopt;
 }
 
+void MainWindowModel::HelpNotOpened(const std::filesystem::path& file) {
+    prompt_.message(PromptIcon::kInformation, kAttention,
+                    "Не удалось открыть справку: в системе нет программы для просмотра этого "
+                    "файла.\nОткройте его в браузере: " +
+                        file.string() +
+                        "\nили установите пакет xdg-utils и программу для просмотра.");
+}
+
 // --- report and chart ---
 
 void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeBars) {

@@ -206,6 +206,8 @@ class MainWindowModel : public reading::ReadingObserver,
     std::optional<std::filesystem::path> HelpFile() const;
     // The help file to open; when there is none, says so.
     std::optional<std::filesystem::path> Help();
+    // The desktop has no program that opens the help file: says so, and where the file is.
+    void HelpNotOpened(const std::filesystem::path& file);
 
     // --- report and chart ---
     const report::ObjectReport& report() const { return report_; }

@@ -58,6 +58,13 @@ TEST(ImportWizard, PagesFromTheSensorToTheResult) {
     wizard.next();
     ASSERT_EQ(wizard.page(), Page::kCountPage);
     EXPECT_EQ(wizard.countLine(), "3 записи будут добавлены в архив: Архив уровня топлива");
+    // The new rows under the program's own captions, their times as the program shows times.
+    EXPECT_EQ(wizard.shownHeaders(),
+              (std::vector<std::string>{"Время", "Температура", "Угол тангажа", "Угол крена",
+                                        "Уровень топлива"}));
+    EXPECT_EQ(wizard.shownRow(0),
+              (std::vector<std::string>{"01.03.2026 10:00:00", "20", "1", "2", "100.5"}));
+    EXPECT_TRUE(wizard.shownRow(3).empty());
     wizard.next();
     EXPECT_EQ(wizard.countLine(), "0 записей будут добавлены в архив: Архив качества вождения");
     wizard.next();

@@ -601,6 +601,10 @@ TEST(MainWindowModel, HelpOpensTheFirstFileThatExists) {
     EXPECT_EQ(w.model.Help(), help / "Polarmark_rus.pdf");
     test::WriteFileBytes(help / "Polarmark_rus.exe", "MZ");
     EXPECT_EQ(w.model.HelpFile(), help / "Polarmark_rus.exe");
+    // A desktop without a viewer for it: the user learns where the file is.
+    w.model.HelpNotOpened(help / "Polarmark_rus.html");
+    ASSERT_EQ(w.prompt.lines().size(), 2u);
+    EXPECT_NE(w.prompt.lines()[1].find((help / "Polarmark_rus.html").string()), std::string::npos);
 }
 
 }  // namespace
