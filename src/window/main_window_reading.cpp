@@ -149,7 +149,8 @@ void MainWindowModel::OnSensorBar(std::optional<size_t> sensor, const reading::S
 
 void MainWindowModel::OnAliasRestored(size_t sensor, const std::string& alias) {
     if (sensor >= sensors_.size()) return;
-    sensors_[sensor].aliasShown = alias;
+    // A sensor never identified has no stored alias: its row keeps the name it was shown with.
+    sensors_[sensor].aliasShown = alias.empty() ? sensors_[sensor].alias : alias;
     Mark(Change::kSensors);
 }
 

@@ -376,6 +376,10 @@ TEST(MainWindowModel, ReadingNotificationsDrawTheRows) {
     w.model.OnSensorBar(0, {"OK", 1, 1, reading::kBarGreen});
     w.model.OnSensorBar(1, {"Ошибка 21", 1, 1, reading::kBarRed});
     w.model.OnSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
+    // A sensor without a stored alias keeps the name its row shows.
+    w.model.OnSignalLevel(1, 60);
+    w.model.OnAliasRestored(1, "");
+    EXPECT_EQ(w.model.sensors()[1].aliasShown, "FLS-2");
     w.model.OnObjectState(0, reading::kObjectError);
     w.model.OnLastDataTime(0, At(2024, 5, 15, 13, 0));
 
