@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
 #include "ui/translations.h"
+#include "ui/window_title_fit.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallRussian(app);
+    tv::ui::FitDialogsToTheirTitles(app);
     QApplication::setApplicationVersion(QString::fromStdString(tv::core::ProgramVersion()));
     // The menu entry's name: desktops match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("tankview"));

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ui/translations.h"
+#include "ui/window_title_fit.h"
 
 namespace tv::test {
 
@@ -20,6 +21,7 @@ inline QApplication& TestApplication() {
         auto* app = new QApplication(argc, argv);
         // As the program runs: Qt's own texts in Russian.
         ui::InstallRussian(*app);
+        ui::FitDialogsToTheirTitles(*app);
         return app;
     }();
     return *app;

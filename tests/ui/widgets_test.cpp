@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#include "ui/window_title_fit.h"
 
 namespace tv::ui {
 namespace {
@@ -78,6 +82,27 @@ TEST(MessageBoxPrompt, ShowsTheTextsAndReturnsThePressedButton) {
     EXPECT_EQ(seen.title, QStringLiteral("Ошибка"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+}
+
+TEST(Dialogs, AreAsWideAsTheirTitle) {
+    App();
+    const QString title = QStringLiteral("Информация о радиосчитывателе");
+    QDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.resize(120, 80);
+    dialog.show();
+    QApplication::processEvents();
+    const int titleWidth =
+        QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(title);
+    const int screen = dialog.screen()->availableGeometry().width();
+    EXPECT_GE(dialog.width(), std::min(titleWidth + kTitleDecorationWidth, screen));
+    // A dialog already wider keeps its width.
+    QDialog wide;
+    wide.setWindowTitle(title);
+    wide.resize(std::min(700, screen), 80);
+    wide.show();
+    QApplication::processEvents();
+    EXPECT_EQ(wide.width(), std::min(700, screen));
 }
 
 TEST(MainWindow, CaptionNamesTheProgramAndItsVersion) {
