@@ -12,12 +12,15 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "core/datetime.h"
 #include "exchange/workbook.h"
 #include "support/scripted_prompt.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
 
@@ -98,6 +101,41 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
     // A target that cannot be written: nothing is left behind.
     EXPECT_EQ(WriteReportPdf(dir / "нет" / "a.pdf", heading, tabs, {}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
+}
+
+TEST(PrintedReport, APdfOnAFullDiskKeepsTheOldFileAndTheWindowSaysWhy) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    test::TestApplication();
+    const analysis::ReportTabs tabs = LongReport();
+    const auto pdf = disk / "отчёт.pdf";
+    test::WriteFileBytes(pdf, "good");
+    disk.fill();
+    exchange::FileError error;
+    EXPECT_EQ(WriteReportPdf(pdf, kHeading, tabs, {}, &error), 0);
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(test::ReadFileBytes(pdf), "good");
+
+    // The print dialog's "PDF" printer takes the same way, and says which file and why.
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    test::ScriptedPrompt prompt;
+    window::PrintDialogModel model(file, {"Kitchen"});
+    PrintDialog dialog(
+        model, kHeading, tabs,
+        {[&](QWidget*, const QString&, const QString&, const QString&, bool) { return pdf; }},
+        prompt);
+    dialog.printerBox()->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.PrintReport());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{"Ошибка|Невозможно сохранить файл\nФайл «" + pdf.string() +
+                                        "»: нет места на устройстве"}));
+    EXPECT_EQ(test::ReadFileBytes(pdf), "good");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(disk.path()))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "отчёт.pdf"}));
 }
 
 TEST(PrintedReport, ThePreviewPagesFollowTheChoicesAndPdfIsAPrinter) {
