@@ -42,6 +42,15 @@ class Descriptor {
     int fd_;
 };
 
+// The temporary file a write to `target` goes to first: hidden, beside the target, so that the
+// rename that completes the write stays within one file system.
+fs::path PartialFilePath(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    return target.parent_path() /
+           ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
+            std::to_string(counter++) + ".part");
+}
+
 }  // namespace
 
 std::string FileErrorReason(int error) {
@@ -100,13 +109,6 @@ std::string WithFileError(std::string_view message, const FileError& error) {
     std::string text(message);
     if (error) text += "\n" + FileErrorText(error);
     return text;
-}
-
-fs::path PartialFilePath(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    return target.parent_path() /
-           ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-            std::to_string(counter++) + ".part");
 }
 
 FileReplacement::FileReplacement(const fs::path& target) : named_(target) {
@@ -182,15 +184,6 @@ bool FileReplacement::write(std::string_view bytes) {
     return finish(fd.release(), bytes.size());
 }
 
-bool FileReplacement::commit() {
-    if (!ok()) return false;
-    // The writer made the file; it is ours to remove from here on.
-    created_ = true;
-    Descriptor fd(::open(partial_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return fail(errno == ENOENT ? kNothingWritten : errno);
-    return finish(fd.release(), 0);
-}
-
 bool FileReplacement::finish(int descriptor, size_t expectedSize) {
     Descriptor fd(descriptor);
     if (existed_) {
@@ -206,8 +199,7 @@ bool FileReplacement::finish(int descriptor, size_t expectedSize) {
     if (::fsync(fd.get()) != 0) return fail(errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(errno);
-    if (st.st_size == 0 || (expectedSize > 0 && static_cast<uint64_t>(st.st_size) != expectedSize))
-        return fail(kNothingWritten);
+    if (static_cast<uint64_t>(st.st_size) != expectedSize) return fail(kNothingWritten);
     if (fd.close() != 0) return fail(errno);
     if (::rename(partial_.c_str(), target_.c_str()) != 0) return fail(errno);
     committed_ = true;

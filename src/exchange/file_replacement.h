@@ -20,7 +20,7 @@ namespace tv::exchange {
 // below, decided before anything was written.
 inline constexpr int kReadOnlyTarget = -1;   // the target has no write permission for us
 inline constexpr int kNotARegularFile = -2;  // the target is a folder, a device, a pipe...
-inline constexpr int kNothingWritten = -3;   // the writer gave no bytes, or the file came out empty
+inline constexpr int kNothingWritten = -3;   // no bytes to write, or fewer on the disk than written
 
 struct FileError {
     std::filesystem::path file;
@@ -35,13 +35,9 @@ std::string FileErrorText(const FileError& error);
 // A failure's message followed, on its own line, by the file and why, when that is known.
 std::string WithFileError(std::string_view message, const FileError& error);
 
-// The temporary file a write to `target` goes to first: hidden, beside the target, so that the
-// rename that completes the write stays within one file system.
-std::filesystem::path PartialFilePath(const std::filesystem::path& target);
-
-// One replacement of a file: construct it for the target the user named, then either write()
-// the bytes, or let a writer fill partial() and commit(). Until commit() has succeeded, the
-// destructor removes the temporary file.
+// One replacement of a file: construct it for the target the user named (which refuses a target
+// that may not be replaced), then write() the bytes. Unless the write succeeded, the destructor
+// removes the temporary file.
 class FileReplacement {
   public:
     explicit FileReplacement(const std::filesystem::path& target);
@@ -54,19 +50,16 @@ class FileReplacement {
     const FileError& error() const { return error_; }
     // The file that is replaced: the target with its symbolic links followed.
     const std::filesystem::path& target() const { return target_; }
-    const std::filesystem::path& partial() const { return partial_; }
 
-    // Writes `bytes` to the temporary file and replaces the target with it.
+    // Writes `bytes` to the temporary file and replaces the target with it; no bytes is a
+    // failure.
     bool write(std::string_view bytes);
-    // Replaces the target with the temporary file a writer completed; an absent or empty one is
-    // a failure.
-    bool commit();
 
   private:
     // Keeps the first error, said of the file the user named.
     bool fail(int error);
     // Gives the open temporary file the old file's permissions, flushes it to the disk, checks
-    // its size (`expectedSize`, or any but 0 when 0), closes it and renames it over the target.
+    // its size, closes it and renames it over the target.
     bool finish(int fd, size_t expectedSize);
 
     std::filesystem::path named_;

@@ -195,60 +195,18 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
               "1   4        н/д        Бензовоз 'Ладога'\n");
 }
 
-// The error stream without the names of the files: what is left must be the program's own Russian
-// text, with no letter of a library's English note in it.
+// The error stream without the names of the files and of the one product the program's messages
+// name ("Ошибка при работе сервера Excel"): what is left must be the program's own Russian text,
+// with no letter of a library's English note in it.
 std::string LatinLettersOf(std::string text, const std::vector<fs::path>& files) {
-    for (const fs::path& f : files)
-        for (size_t at; (at = text.find(f.string())) != std::string::npos;)
-            text.erase(at, f.string().size());
+    std::vector<std::string> known = {"Excel"};
+    for (const fs::path& f : files) known.push_back(f.string());
+    for (const std::string& k : known)
+        for (size_t at; (at = text.find(k)) != std::string::npos;) text.erase(at, k.size());
     std::string latin;
     for (char c : text)
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) latin += c;
     return latin;
-}
-
-TEST_F(Programs, CliExportToAFullDiskSaysWhichFileAndWhyAndKeepsTheOldOne) {
-    const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    ASSERT_EQ(Cli(home, {"object", "add", Document("truck.json", kFuelTruck).string()}).status, 0);
-    // As cron starts it: no runtime folder, which Qt would warn of on every PDF.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = runtime ? runtime : "";
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const auto Export = [&](const std::string& format, const fs::path& file) {
-        return Cli(home, {"export", "--object", "1", "--from", "01.03.2026 00:00", "--to",
-                          "08.03.2026 00:00", "--format", format, "--output", file.string()});
-    };
-    const std::vector<std::string> formats = {"pdf", "xlsx", "ods"};
-    for (const std::string& format : formats) {
-        SCOPED_TRACE(format);
-        const Finished r = Export(format, work / ("week." + format));
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-    }
-
-    test::SmallFileSystem disk;
-    if (disk.mounted()) {
-        std::vector<fs::path> files;
-        for (const std::string& format : formats) {
-            files.push_back(disk / ("неделя." + format));
-            WriteFileBytes(files.back(), "good");
-        }
-        disk.fill();
-        for (const fs::path& file : files) {
-            SCOPED_TRACE(file.string());
-            const Finished r = Export(file.extension().string().substr(1), file);
-            EXPECT_EQ(r.status, 21);
-            EXPECT_NE(r.err.find("\nФайл «" + file.string() + "»: нет места на устройстве\n"),
-                      std::string::npos)
-                << r.err;
-            EXPECT_EQ(LatinLettersOf(r.err, {file}), "") << r.err;
-            EXPECT_EQ(ReadFileBytes(file), "good");
-        }
-        EXPECT_EQ(FilesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
-    }
-    if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 }
 
 TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
@@ -545,6 +503,42 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
                    "--output", (work / "нет" / "a.ods").string()});
     EXPECT_EQ(r.status, 21);
     EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
+
+    // As cron starts it: no runtime folder, which Qt warns of, and nothing but the program's
+    // own words on the error stream.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const auto Export = [&](const fs::path& file) {
+        return Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format",
+                          file.extension().string().substr(1), "--output", file.string()});
+    };
+    r = Export(work / "неделя.pdf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // A full disk: every format fails with the file and the reason, the old file kept.
+    test::SmallFileSystem disk;
+    if (disk.mounted()) {
+        std::vector<fs::path> files;
+        for (const char* format : {"pdf", "xlsx", "ods"}) {
+            files.push_back(disk / (std::string("неделя.") + format));
+            WriteFileBytes(files.back(), "good");
+        }
+        disk.fill();
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            r = Export(file);
+            EXPECT_EQ(r.status, 21);
+            EXPECT_NE(r.err.find("\nФайл «" + file.string() + "»: нет места на устройстве\n"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(LatinLettersOf(r.err, {file}), "") << r.err;
+            EXPECT_EQ(ReadFileBytes(file), "good");
+        }
+        EXPECT_EQ(FilesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
+    }
+    if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 }
 
 TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {

@@ -129,12 +129,6 @@ TEST(FileReplacement, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne) {
     }
     EXPECT_EQ(test::ReadFileBytes(target), "good");
     EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"filler", "отчёт.ods"}));
-
-    // A writer that filled the temporary file itself: commit() checks what it left.
-    FileReplacement nothing(target);
-    EXPECT_FALSE(nothing.commit());
-    EXPECT_EQ(nothing.error().error, kNothingWritten);
-    EXPECT_EQ(test::ReadFileBytes(target), "good");
 }
 
 }  // namespace
