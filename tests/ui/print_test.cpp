@@ -103,6 +103,37 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
     EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
 }
 
+TEST(PrintedReport, AtTheLargestSettingsEveryWordFitsItsCellInTheDevicesFont) {
+    test::TestApplication();
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    tabs.table(ReportTab::kTrips)
+        .writeRow(
+            {"01.03.2026 08:10:00", "01.03.2026 09:00:00", "1 ч 50 мин", "1330.7 л", "4.8 л/ч"});
+    exchange::PrintSettings s;
+    s.leftMm = s.topMm = s.rightMm = s.bottomMm = exchange::kMaxMargin;
+    s.tableFont = s.headFont = s.tableHeadFont = exchange::kMaxFont;
+    // An A4 page at the PDF's 300 dots per inch.
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    DeviceTextMeasure measure(&page);
+    bool seen = false;
+    for (const exchange::PrintPage& p :
+         exchange::LayOutReport(kHeading, tabs, s, {page.width(), page.height()}, measure))
+        for (const exchange::PrintText& t : p.texts) {
+            seen = seen || t.text == "1330.7 л";
+            for (size_t i = 0; i < t.text.size();) {
+                const size_t end = std::min(t.text.find(' ', i), t.text.size());
+                EXPECT_LE(measure.textWidth(t.text.substr(i, end - i), t.points),
+                          t.rect.width() - 2)
+                    << t.text;
+                i = end + 1;
+            }
+        }
+    EXPECT_TRUE(seen);
+}
+
 TEST(PrintedReport, APdfOnAFullDiskKeepsTheOldFileAndTheWindowSaysWhy) {
     test::SmallFileSystem disk;
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
