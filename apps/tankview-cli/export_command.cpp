@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -20,11 +21,24 @@ using namespace tv;
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
 
+// Qt's notes are English text for a developer: under cron, for one, every export would warn of
+// the runtime folder a cron job has none of, which the PDF does not need. What the command did is
+// told by its own message and exit code; only a fatal note, before Qt ends the process, is kept.
+void KeepQtNotesOffTheErrorStream(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 // Fonts and the PDF writer need an application object, though no window is shown: the command
 // line runs headless unless told otherwise.
 int WritePdf(const std::string& path, const report::ReportHeading& heading,
-             const analysis::ReportTabs& tabs, const std::filesystem::path& home) {
+             const analysis::ReportTabs& tabs, const std::filesystem::path& home,
+             exchange::FileError& error) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const QtMessageHandler previous = qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
+    struct Restore {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
     static int argc = 1;
     static char name[] = "tankview-cli";
     static char* argv[] = {name, nullptr};
@@ -32,7 +46,7 @@ int WritePdf(const std::string& path, const report::ReportHeading& heading,
     // The print dialog's choices of this program folder: margins, fonts, page numbers.
     const exchange::PrintSettings settings =
         window::LoadPrintSettings(core::SettingsFile(home / "Config.ini"));
-    const int pages = ui::WriteReportPdf(path, heading, tabs, settings);
+    const int pages = ui::WriteReportPdf(path, heading, tabs, settings, &error);
     if (pages > 0) std::cout << "Страниц: " << pages << "\n";
     return pages;
 }
@@ -67,15 +81,18 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
                                      "Нет данных для печати");
             return kNothingToExport;
         }
-        if (WritePdf(options.output, heading, tabs, cli.home) > 0) return 0;
-        session.prompt().message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл");
+        exchange::FileError error;
+        if (WritePdf(options.output, heading, tabs, cli.home, error) > 0) return 0;
+        session.prompt().message(core::PromptIcon::kError, "Ошибка",
+                                 exchange::WithFileError("Невозможно сохранить файл", error));
         return kNotWritten;
     }
     const auto target =
         options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
-    rc = exchange::ExportReport(target, heading, tabs, options.output);
+    exchange::FileError error;
+    rc = exchange::ExportReport(target, heading, tabs, options.output, &error);
     if (rc == exchange::kExportDone) return 0;
     session.prompt().message(core::PromptIcon::kError, "Ошибка",
-                             std::string(exchange::ExportMessage(target, rc)));
+                             exchange::ExportMessage(target, rc, error));
     return rc == exchange::kExportNoData ? kNothingToExport : kNotWritten;
 }

@@ -203,8 +203,8 @@ std::string OdsContent(const Workbook& book, std::string_view password) {
                        kNamespaces, kOdsColumnWidth / 100.0, styles.definitions(), tables);
 }
 
-WriteFailure WriteOds(const Workbook& book, const std::filesystem::path& path,
-                      std::string_view password) {
+WriteFailure WriteOds(const Workbook& book, std::string& bytes, std::string_view password) {
+    bytes.clear();
     // libzip reads these buffers only when the archive is closed: they live until then.
     const std::string mimetype(kMimeType);
     const std::string manifest = Manifest();
@@ -212,9 +212,19 @@ WriteFailure WriteOds(const Workbook& book, const std::filesystem::path& path,
     const std::string meta = Meta();
     const std::string content = OdsContent(book, password);
 
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip) return WriteFailure::kStart;
+    // The archive is made in memory; the caller writes it to the disk, checked.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* archive = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!archive) return WriteFailure::kStart;
+    zip_t* zip = zip_open_from_source(archive, ZIP_TRUNCATE, nullptr);
+    if (!zip) {
+        zip_source_free(archive);
+        return WriteFailure::kStart;
+    }
+    // Kept past zip_close, which would free it, to read the archive back.
+    zip_source_keep(archive);
     const auto add = [zip](const char* name, const std::string& data, bool stored) {
         zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
         if (!source) return false;
@@ -233,10 +243,26 @@ WriteFailure WriteOds(const Workbook& book, const std::filesystem::path& path,
                        add("content.xml", content, false);
     if (!added) {
         zip_discard(zip);
+        zip_source_free(archive);
         return WriteFailure::kSheet;
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);
+        zip_source_free(archive);
+        return WriteFailure::kSave;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool read = zip_source_stat(archive, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                zip_source_open(archive) == 0;
+    if (read) {
+        bytes.resize(st.size);
+        read = zip_source_read(archive, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        zip_source_close(archive);
+    }
+    zip_source_free(archive);
+    if (!read) {
+        bytes.clear();
         return WriteFailure::kSave;
     }
     return WriteFailure::kNone;

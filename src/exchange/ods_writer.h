@@ -1,7 +1,6 @@
 #pragma once
 // The workbook as an OpenDocument spreadsheet (.ods): its XML parts zipped, the `mimetype` entry
 // first and stored uncompressed so that the file's type shows at a fixed offset.
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,9 +18,8 @@ std::string OdsProtectionKey(std::string_view password);
 // The document's content part: styles of the columns and cells, and the sheets.
 std::string OdsContent(const Workbook& book, std::string_view password);
 
-// Writes the workbook to `path`, every sheet protected with the password. What failed is
-// returned; the caller removes what was written.
-WriteFailure WriteOds(const Workbook& book, const std::filesystem::path& path,
-                      std::string_view password);
+// The workbook's file as `bytes`, every sheet protected with the password. What failed is
+// returned, `bytes` then empty.
+WriteFailure WriteOds(const Workbook& book, std::string& bytes, std::string_view password);
 
 }  // namespace tv::exchange

@@ -41,6 +41,32 @@ class Pages {
     std::vector<PrintPage> pages_;
 };
 
+// The widest of the text's words, which a wrapped line cannot break.
+int WidestWord(TextMeasure& measure, std::string_view text, int points) {
+    int widest = 0;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > i) widest = std::max(widest, measure.textWidth(text.substr(i, end - i), points));
+        i = end + 1;
+    }
+    return widest;
+}
+
+// The size of a wrapped cell text: the table's, or smaller where a word of it would not fit the
+// cell's width or its lines the row's height. A word wider than its cell is drawn cut at both
+// ends ("1330.7 л" as "330"), so a number is shrunk instead, down to the smallest size there is.
+int WrappedCellFont(TextMeasure& measure, std::string_view text, int width, int rowHeight,
+                    int points) {
+    for (; points > kMinFont; --points) {
+        if (WidestWord(measure, text, points) <= width - 2 &&
+            measure.wrappedHeight(text, width, points) <= rowHeight)
+            break;
+    }
+    return points;
+}
+
 }  // namespace
 
 int Clamped(int value, int low, int high) {
@@ -120,12 +146,14 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                 if (!text.empty()) {
                     if (measure.textWidth(text, s.tableFont) > box.rect.width() - 2) {
                         const std::string shown(text == kLongHeader ? kLongHeaderBroken : text);
-                        const int h = measure.wrappedHeight(shown, box.rect.width(), s.tableFont);
+                        const int points = WrappedCellFont(measure, shown, box.rect.width(),
+                                                           rowHeight, s.tableFont);
+                        const int h = measure.wrappedHeight(shown, box.rect.width(), points);
                         const int top = box.rect.top + rowHeight / 2 - h / 2;
                         pages.page().texts.push_back({{box.rect.left, top, box.rect.right,
                                                        std::max(top + h, box.rect.bottom)},
                                                       shown,
-                                                      s.tableFont,
+                                                      points,
                                                       TextPlacement::kWrapped});
                     } else {
                         pages.page().texts.push_back(

@@ -1,8 +1,5 @@
 #include "exchange/workbook_export.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <string>
 
 #include "exchange/ods_writer.h"
@@ -33,31 +30,30 @@ std::string_view ExportMessage(ExportTarget target, int result) {
                                           : "Невозможно сохранить файл";
 }
 
-std::filesystem::path PartialFilePath(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    return target.parent_path() /
-           ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-            std::to_string(counter++) + ".part");
+std::string ExportMessage(ExportTarget target, int result, const FileError& error) {
+    if (result == kExportDone) return {};
+    return WithFileError(ExportMessage(target, result), error);
 }
 
 int ExportReport(ExportTarget target, const report::ReportHeading& heading,
-                 const analysis::ReportTabs& tabs, const std::filesystem::path& path) {
+                 const analysis::ReportTabs& tabs, const std::filesystem::path& path,
+                 FileError* error) {
     const Workbook book = BuildWorkbook(heading, tabs);
     if (book.sheets.empty()) return kExportNoData;
-    const std::filesystem::path partial = PartialFilePath(path);
-    const std::string_view password = kSheetPasswords[static_cast<size_t>(target)];
-    WriteFailure failure = target == ExportTarget::kExcel ? WriteXlsx(book, partial, password)
-                                                          : WriteOds(book, partial, password);
-    std::error_code ec;
-    if (failure == WriteFailure::kNone) {
-        std::filesystem::rename(partial, path, ec);
-        if (ec) failure = WriteFailure::kSave;
+    // The target is looked at first: a file that may not be replaced is refused before the
+    // work of writing.
+    FileReplacement file(path);
+    if (file.ok()) {
+        const std::string_view password = kSheetPasswords[static_cast<size_t>(target)];
+        std::string bytes;
+        const WriteFailure failure = target == ExportTarget::kExcel
+                                         ? WriteXlsx(book, bytes, password)
+                                         : WriteOds(book, bytes, password);
+        if (failure != WriteFailure::kNone) return Code(target, failure);
+        if (file.write(bytes)) return kExportDone;
     }
-    if (failure != WriteFailure::kNone) {
-        std::filesystem::remove(partial, ec);
-        return Code(target, failure);
-    }
-    return kExportDone;
+    if (error) *error = file.error();
+    return Code(target, WriteFailure::kSave);
 }
 
 }  // namespace tv::exchange

@@ -1,13 +1,15 @@
 #pragma once
 // The export of the shown report to a spreadsheet file, as the menu and the command line run it:
-// the workbook is built, written to a temporary file beside the target and renamed over it only
-// when complete, so that a failure leaves no partial file and an existing file as it was.
+// the workbook is built in memory and replaces the target only when written whole
+// (exchange/file_replacement.h), so that a failure leaves no partial file and an existing file as
+// it was.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 #include "analysis/report_tabs.h"
+#include "exchange/file_replacement.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
@@ -31,12 +33,16 @@ inline constexpr int kExportDone = 155;
 
 // The error message of a result; empty for kExportDone.
 std::string_view ExportMessage(ExportTarget target, int result);
+// The same, followed on its own line by the file that failed and why, when that is known.
+std::string ExportMessage(ExportTarget target, int result, const FileError& error);
 
 inline constexpr std::string_view kExportDoneQuestion =
     "Экспорт завершён. Открыть папку назначения?";
 
+// `error`, when given, receives the file that could not be written and why.
 int ExportReport(ExportTarget target, const report::ReportHeading& heading,
-                 const analysis::ReportTabs& tabs, const std::filesystem::path& path);
+                 const analysis::ReportTabs& tabs, const std::filesystem::path& path,
+                 FileError* error = nullptr);
 
 inline int ExportToExcel(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                          const std::filesystem::path& path) {
@@ -46,9 +52,5 @@ inline int ExportToCalc(const report::ReportHeading& heading, const analysis::Re
                         const std::filesystem::path& path) {
     return ExportReport(ExportTarget::kCalc, heading, tabs, path);
 }
-
-// The temporary file a write to `target` goes to first: hidden, beside the target, so that the
-// rename that completes the write stays within one file system.
-std::filesystem::path PartialFilePath(const std::filesystem::path& target);
 
 }  // namespace tv::exchange

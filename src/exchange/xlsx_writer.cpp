@@ -1,5 +1,8 @@
 #include "exchange/xlsx_writer.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <map>
@@ -56,10 +59,9 @@ bool WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats,
         if (e != LXW_NO_ERROR) return false;
     }
     // As the sheets were always protected: drawing objects and scenarios locked, the formatting of
-    // cells, columns and rows left to the reader.
+    // cells, columns and rows left to the reader. The library's flags name what the reader may do:
+    // `objects` and `scenarios` set would unlock them.
     lxw_protection protection{};
-    protection.objects = 1;
-    protection.scenarios = 1;
     protection.format_cells = 1;
     protection.format_columns = 1;
     protection.format_rows = 1;
@@ -68,11 +70,47 @@ bool WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats,
     return true;
 }
 
+// The whole file as bytes read back from a memory file.
+bool ReadAll(int fd, std::string& bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+class MemoryFile {
+  public:
+    MemoryFile() : fd_(::memfd_create("workbook.xlsx", MFD_CLOEXEC)) {}
+    ~MemoryFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    int fd() const { return fd_; }
+    // A name by which the library opens the same file.
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
-WriteFailure WriteXlsx(const Workbook& book, const std::filesystem::path& path,
-                       std::string_view password) {
-    lxw_workbook* wb = workbook_new(path.c_str());
+WriteFailure WriteXlsx(const Workbook& book, std::string& bytes, std::string_view password) {
+    bytes.clear();
+    // The library writes to a file of memory: the disk is written by the caller, whose every
+    // failure is checked and told, where the library would print its own text and leave a
+    // truncated file.
+    const MemoryFile file;
+    if (file.fd() < 0) return WriteFailure::kStart;
+    lxw_workbook* wb = workbook_new(file.path().c_str());
     if (!wb) return WriteFailure::kStart;
     Formats formats(wb);
     for (const Sheet& sheet : book.sheets) {
@@ -81,12 +119,16 @@ WriteFailure WriteXlsx(const Workbook& book, const std::filesystem::path& path,
                                 ? workbook_add_worksheet(wb, sheet.name.c_str())
                                 : nullptr;
         if (!ws || !WriteSheet(ws, sheet, formats, password)) {
-            // Closing is the only way to free the workbook; its file goes with the failure.
+            // Closing is the only way to free the workbook.
             workbook_close(wb);
             return WriteFailure::kSheet;
         }
     }
-    return workbook_close(wb) == LXW_NO_ERROR ? WriteFailure::kNone : WriteFailure::kSave;
+    if (workbook_close(wb) != LXW_NO_ERROR || !ReadAll(file.fd(), bytes)) {
+        bytes.clear();
+        return WriteFailure::kSave;
+    }
+    return WriteFailure::kNone;
 }
 
 }  // namespace tv::exchange

@@ -271,10 +271,11 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
     exportFolder_ = Q(path.parent_path().string());
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = exchange::ExportReport(target, heading, model_.report().tabs, path);
+    exchange::FileError error;
+    const int result = exchange::ExportReport(target, heading, model_.report().tabs, path, &error);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (window::TellExportResult(target, result, prompt_))
+    if (window::TellExportResult(target, result, prompt_, error))
         QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
 }
 

@@ -192,8 +192,10 @@ bool PrintDialog::PrintReport() {
                           QStringLiteral(".pdf (*.pdf);;Все файлы (*)"), true);
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
-        if (WriteReportPdf(path, heading_, tabs_, model_.settings()) > 0) return true;
-        prompt_.message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл");
+        exchange::FileError error;
+        if (WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0) return true;
+        prompt_.message(core::PromptIcon::kError, "Ошибка",
+                        exchange::WithFileError("Невозможно сохранить файл", error));
         return false;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));

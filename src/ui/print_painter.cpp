@@ -1,5 +1,6 @@
 #include "ui/print_painter.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
@@ -7,8 +8,8 @@
 
 #include <climits>
 
+#include "exchange/file_replacement.h"
 #include "exchange/workbook.h"
-#include "exchange/workbook_export.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -85,30 +86,38 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
 }
 
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
-                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings) {
-    const std::filesystem::path partial = exchange::PartialFilePath(path);
+                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
+                   exchange::FileError* error) {
+    // The document is made in memory and goes to the disk through the one checked replacement
+    // of a file: the PDF writer itself tells nothing of a write that failed.
+    exchange::FileReplacement file(path);
     int pages = 0;
-    {
-        QPdfWriter writer(QString::fromStdString(partial.string()));
-        writer.setCreator(QStringLiteral("Tankview"));
-        writer.setTitle(Q(exchange::ReportTitle(heading)));
-        writer.setResolution(300);
-        // The margins are the report's own: the whole sheet is the printable area.
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (painter.begin(&writer)) {
-            pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading, tabs,
-                                settings);
-            if (!painter.end()) pages = 0;
+    if (file.ok()) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setCreator(QStringLiteral("Tankview"));
+            writer.setTitle(Q(exchange::ReportTitle(heading)));
+            writer.setResolution(300);
+            // The margins are the report's own: the whole sheet is the printable area.
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                             QMarginsF(0, 0, 0, 0)));
+            QPainter painter;
+            if (painter.begin(&writer)) {
+                pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading,
+                                    tabs, settings);
+                if (!painter.end()) pages = 0;
+            }
         }
+        // A document that could not be made is written as nothing, which is refused.
+        const QByteArray& bytes = buffer.data();
+        if (file.write(pages > 0
+                           ? std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))
+                           : std::string_view()))
+            return pages;
     }
-    std::error_code ec;
-    if (pages > 0 && std::filesystem::exists(partial, ec)) {
-        std::filesystem::rename(partial, path, ec);
-        if (!ec) return pages;
-    }
-    std::filesystem::remove(partial, ec);
+    if (error) *error = file.error();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "exchange/file_replacement.h"
 #include "exchange/print_layout.h"
 
 class QPagedPaintDevice;
@@ -37,9 +38,11 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
                 const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                 const exchange::PrintSettings& settings);
 
-// The report as a PDF of A4 portrait pages, written beside the target and renamed over it when
-// complete. The number of pages, or 0 when the file could not be written.
+// The report as a PDF of A4 portrait pages, replacing the target only when written whole
+// (exchange/file_replacement.h). The number of pages, or 0 when the file could not be written;
+// `error`, when given, then receives the file and why.
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
-                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings);
+                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
+                   exchange::FileError* error = nullptr);
 
 }  // namespace tv::ui

@@ -39,9 +39,11 @@ bool HasExportableTab(const MainWindowModel& model) {
     return false;
 }
 
-bool TellExportResult(ExportTarget target, int result, core::Prompt& prompt) {
+bool TellExportResult(ExportTarget target, int result, core::Prompt& prompt,
+                      const exchange::FileError& error) {
     if (result != exchange::kExportDone) {
-        prompt.message(core::PromptIcon::kError, "Ошибка", exchange::ExportMessage(target, result));
+        prompt.message(core::PromptIcon::kError, "Ошибка",
+                       exchange::ExportMessage(target, result, error));
         return false;
     }
     return prompt.ask(core::PromptIcon::kQuestion, "Готово", exchange::kExportDoneQuestion) ==

@@ -27,6 +27,7 @@
 #include "store/main_db.h"
 #include "store/sqlite.h"
 #include "support/fake_crontab.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -192,6 +193,20 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     EXPECT_EQ(r.out,
               "ID  Channel  Last data  Name\n"
               "1   4        н/д        Бензовоз 'Ладога'\n");
+}
+
+// The error stream without the names of the files and of the one product the program's messages
+// name ("Ошибка при работе сервера Excel"): what is left must be the program's own Russian text,
+// with no letter of a library's English note in it.
+std::string LatinLettersOf(std::string text, const std::vector<fs::path>& files) {
+    std::vector<std::string> known = {"Excel"};
+    for (const fs::path& f : files) known.push_back(f.string());
+    for (const std::string& k : known)
+        for (size_t at; (at = text.find(k)) != std::string::npos;) text.erase(at, k.size());
+    std::string latin;
+    for (char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) latin += c;
+    return latin;
 }
 
 TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
@@ -488,6 +503,42 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
                    "--output", (work / "нет" / "a.ods").string()});
     EXPECT_EQ(r.status, 21);
     EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
+
+    // As cron starts it: no runtime folder, which Qt warns of, and nothing but the program's
+    // own words on the error stream.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const auto Export = [&](const fs::path& file) {
+        return Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format",
+                          file.extension().string().substr(1), "--output", file.string()});
+    };
+    r = Export(work / "неделя.pdf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // A full disk: every format fails with the file and the reason, the old file kept.
+    test::SmallFileSystem disk;
+    if (disk.mounted()) {
+        std::vector<fs::path> files;
+        for (const char* format : {"pdf", "xlsx", "ods"}) {
+            files.push_back(disk / (std::string("неделя.") + format));
+            WriteFileBytes(files.back(), "good");
+        }
+        disk.fill();
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.string());
+            r = Export(file);
+            EXPECT_EQ(r.status, 21);
+            EXPECT_NE(r.err.find("\nФайл «" + file.string() + "»: нет места на устройстве\n"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(LatinLettersOf(r.err, {file}), "") << r.err;
+            EXPECT_EQ(ReadFileBytes(file), "good");
+        }
+        EXPECT_EQ(FilesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
+    }
+    if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 }
 
 TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {

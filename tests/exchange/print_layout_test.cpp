@@ -200,5 +200,45 @@ TEST(PrintLayout, MergedRowsFillsAndWrappedHeaders) {
     EXPECT_EQ(header->placement, TextPlacement::kWrapped);
 }
 
+TEST(PrintLayout, AtTheLargestSettingsNoWordIsWiderThanItsCell) {
+    FixedMeasure measure;
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    tabs.table(ReportTab::kTrips)
+        .writeRow(
+            {"01.03.2026 08:10:00", "01.03.2026 09:00:00", "1 ч 50 мин", "1330.7 л", "4.8 л/ч"});
+    struct Case {
+        int mm, font;
+    } cases[] = {{kMaxMargin, kMaxFont}, {10, kMaxFont}, {kMaxMargin, 10}, {10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mm) + " mm, " + std::to_string(c.font) + " pt");
+        PrintSettings s;
+        s.leftMm = s.topMm = s.rightMm = s.bottomMm = c.mm;
+        s.tableFont = s.headFont = s.tableHeadFont = c.font;
+        const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure);
+        bool seen = false;
+        for (const PrintPage& page : pages)
+            for (const PrintText& t : page.texts) {
+                seen = seen || t.text == "1330.7 л";
+                // Each word within its rectangle less the cell's borders; a wrapped text's lines
+                // within the row's height.
+                size_t i = 0;
+                while (i < t.text.size()) {
+                    const size_t end = std::min(t.text.find(' ', i), t.text.size());
+                    const std::string word = t.text.substr(i, end - i);
+                    EXPECT_LE(measure.textWidth(word, t.points), t.rect.width() - 2)
+                        << word << " of " << t.text;
+                    i = end + 1;
+                }
+                if (t.placement == TextPlacement::kWrapped && t.text != Texts(pages[0])[0]) {
+                    EXPECT_LE(measure.wrappedHeight(t.text, t.rect.width(), t.points),
+                              3 * measure.lineHeight(s.tableFont))
+                        << t.text;
+                }
+            }
+        EXPECT_TRUE(seen);
+    }
+}
+
 }  // namespace
 }  // namespace tv::exchange

@@ -2,7 +2,8 @@
 """Reads a spreadsheet file written by the export with readers that are not the program's own
 (openpyxl for xlsx; zipfile and ElementTree for ods) and prints what it found as JSON:
 
-  {"sheets": [{"name", "protected", "password_ok", "merged": ["A1:E1", ...],
+  {"sheets": [{"name", "protected", "password_ok", "objects_locked", "scenarios_locked" (xlsx only),
+               "merged": ["A1:E1", ...],
                "widths": [...], "rows": [[{"text", "type", "fill", "h", "v", "wrap"}, ...]]}],
    "mimetype_first_stored": bool (ods only)}
 
@@ -64,6 +65,8 @@ def read_xlsx(path, password):
             "name": ws.title,
             "protected": bool(ws.protection.sheet),
             "password_ok": ws.protection.password == hash_password(password),
+            "objects_locked": bool(ws.protection.objects),
+            "scenarios_locked": bool(ws.protection.scenarios),
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
             "widths": widths,
             "rows": rows,

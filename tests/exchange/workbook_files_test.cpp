@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "exchange/report_fixture.h"
 #include "exchange/workbook.h"
 #include "exchange/workbook_export.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::exchange {
@@ -84,6 +86,10 @@ TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
         names.push_back(s["name"]);
         EXPECT_TRUE(s["protected"]) << s["name"];
         EXPECT_TRUE(s["password_ok"]) << s["name"];
+        if (GetParam().target == ExportTarget::kExcel) {
+            EXPECT_TRUE(s["objects_locked"]) << s["name"];
+            EXPECT_TRUE(s["scenarios_locked"]) << s["name"];
+        }
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"Общая информация", "Поездки", "Стоянки", "Поездки (2)"}));
@@ -179,6 +185,41 @@ TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
     for (const auto& e : fs::directory_iterator(dir_.path())) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{folder.filename(), file.filename()}));
+}
+
+TEST_P(WorkbookFiles, ARefusedTargetOrAFullDiskIsToldWithTheFileAndChangesNothing) {
+    const std::string message(ExportMessage(GetParam().target, kExportSaveFailed));
+    // A read-only file, through a link to it as well.
+    const fs::path mine = dir_ / (std::string("mine.") + GetParam().extension);
+    test::WriteFileBytes(mine, "mine");
+    fs::permissions(mine, fs::perms::owner_read | fs::perms::group_read);
+    const fs::path link = dir_ / (std::string("link.") + GetParam().extension);
+    fs::create_symlink(mine.filename(), link);
+    for (const fs::path& target : {mine, link}) {
+        FileError error;
+        const int rc = ExportReport(GetParam().target, Heading(), Tabs(), target, &error);
+        EXPECT_NE(rc, kExportDone);
+        EXPECT_EQ(ExportMessage(GetParam().target, rc, error),
+                  message + "\nФайл «" + target.string() + "»: файл только для чтения");
+    }
+    EXPECT_EQ(test::ReadFileBytes(mine), "mine");
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const fs::path good = disk / (std::string("good.") + GetParam().extension);
+    test::WriteFileBytes(good, "good");
+    disk.fill();
+    FileError error;
+    const int rc = ExportReport(GetParam().target, Heading(), Tabs(), good, &error);
+    EXPECT_NE(rc, kExportDone);
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(ExportMessage(GetParam().target, rc, error),
+              message + "\nФайл «" + good.string() + "»: нет места на устройстве");
+    EXPECT_EQ(test::ReadFileBytes(good), "good");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(disk.path())) ++files;
+    EXPECT_EQ(files, 2u);  // the good file and the filler, nothing partial
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFiles,

@@ -12,12 +12,15 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "core/datetime.h"
 #include "exchange/workbook.h"
 #include "support/scripted_prompt.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
 
@@ -98,6 +101,72 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
     // A target that cannot be written: nothing is left behind.
     EXPECT_EQ(WriteReportPdf(dir / "нет" / "a.pdf", heading, tabs, {}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
+}
+
+TEST(PrintedReport, AtTheLargestSettingsEveryWordFitsItsCellInTheDevicesFont) {
+    test::TestApplication();
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    tabs.table(ReportTab::kTrips)
+        .writeRow(
+            {"01.03.2026 08:10:00", "01.03.2026 09:00:00", "1 ч 50 мин", "1330.7 л", "4.8 л/ч"});
+    exchange::PrintSettings s;
+    s.leftMm = s.topMm = s.rightMm = s.bottomMm = exchange::kMaxMargin;
+    s.tableFont = s.headFont = s.tableHeadFont = exchange::kMaxFont;
+    // An A4 page at the PDF's 300 dots per inch.
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    DeviceTextMeasure measure(&page);
+    bool seen = false;
+    for (const exchange::PrintPage& p :
+         exchange::LayOutReport(kHeading, tabs, s, {page.width(), page.height()}, measure))
+        for (const exchange::PrintText& t : p.texts) {
+            seen = seen || t.text == "1330.7 л";
+            for (size_t i = 0; i < t.text.size();) {
+                const size_t end = std::min(t.text.find(' ', i), t.text.size());
+                EXPECT_LE(measure.textWidth(t.text.substr(i, end - i), t.points),
+                          t.rect.width() - 2)
+                    << t.text;
+                i = end + 1;
+            }
+        }
+    EXPECT_TRUE(seen);
+}
+
+TEST(PrintedReport, APdfOnAFullDiskKeepsTheOldFileAndTheWindowSaysWhy) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    test::TestApplication();
+    const analysis::ReportTabs tabs = LongReport();
+    const auto pdf = disk / "отчёт.pdf";
+    test::WriteFileBytes(pdf, "good");
+    disk.fill();
+    exchange::FileError error;
+    EXPECT_EQ(WriteReportPdf(pdf, kHeading, tabs, {}, &error), 0);
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(test::ReadFileBytes(pdf), "good");
+
+    // The print dialog's "PDF" printer takes the same way, and says which file and why.
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    test::ScriptedPrompt prompt;
+    window::PrintDialogModel model(file, {"Kitchen"});
+    PrintDialog dialog(
+        model, kHeading, tabs,
+        {[&](QWidget*, const QString&, const QString&, const QString&, bool) { return pdf; }},
+        prompt);
+    dialog.printerBox()->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.PrintReport());
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{"Ошибка|Невозможно сохранить файл\nФайл «" + pdf.string() +
+                                        "»: нет места на устройстве"}));
+    EXPECT_EQ(test::ReadFileBytes(pdf), "good");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(disk.path()))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "отчёт.pdf"}));
 }
 
 TEST(PrintedReport, ThePreviewPagesFollowTheChoicesAndPdfIsAPrinter) {

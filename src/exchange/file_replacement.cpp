@@ -1,0 +1,209 @@
+#include "exchange/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+namespace tv::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+// A descriptor closed on every way out but the checked close of the success path.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // The close's own result: where a file system reports a deferred write error last.
+    int close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+  private:
+    int fd_;
+};
+
+// The temporary file a write to `target` goes to first: hidden, beside the target, so that the
+// rename that completes the write stays within one file system.
+fs::path PartialFilePath(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    return target.parent_path() /
+           ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
+            std::to_string(counter++) + ".part");
+}
+
+}  // namespace
+
+std::string FileErrorReason(int error) {
+    switch (error) {
+        case kReadOnlyTarget:
+            return "файл только для чтения";
+        case kNotARegularFile:
+            return "это не обычный файл";
+        case kNothingWritten:
+            return "файл записан не полностью";
+        case ENOSPC:
+            return "нет места на устройстве";
+        case EDQUOT:
+            return "превышена дисковая квота";
+        case EFBIG:
+            return "файл слишком велик";
+        case EACCES:
+            return "отказано в доступе";
+        case EPERM:
+            return "операция не разрешена";
+        case EROFS:
+            return "файловая система только для чтения";
+        case ENOENT:
+            return "нет такой папки или файла";
+        case ENOTDIR:
+            return "часть пути не является папкой";
+        case EISDIR:
+            return "это папка";
+        case ENAMETOOLONG:
+            return "слишком длинное имя";
+        case ELOOP:
+            return "слишком много символических ссылок";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case EBUSY:
+        case ETXTBSY:
+            return "файл занят";
+        case EMFILE:
+        case ENFILE:
+            return "слишком много открытых файлов";
+        case ENOMEM:
+            return "недостаточно памяти";
+        case EXDEV:
+            return "файл на другом устройстве";
+        default:
+            return "системная ошибка " + std::to_string(error);
+    }
+}
+
+std::string FileErrorText(const FileError& error) {
+    if (!error) return {};
+    return "Файл «" + error.file.string() + "»: " + FileErrorReason(error.error);
+}
+
+std::string WithFileError(std::string_view message, const FileError& error) {
+    std::string text(message);
+    if (error) text += "\n" + FileErrorText(error);
+    return text;
+}
+
+FileReplacement::FileReplacement(const fs::path& target) : named_(target) {
+    // Only the last part of the path decides what is replaced: links among the folders above
+    // it lead the rename there as they lead any other access.
+    fs::path file = target;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0) {
+            // A new file; for a dangling link, the file it names, as a write through it creates.
+            if (errno != ENOENT) fail(errno);
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (links == kMaxLinks) {
+                fail(ELOOP);
+                break;
+            }
+            std::error_code ec;
+            const fs::path next = fs::read_symlink(file, ec);
+            if (ec) {
+                fail(ec.value());
+                break;
+            }
+            file = next.is_absolute() ? next : file.parent_path() / next;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            fail(EISDIR);
+        } else if (!S_ISREG(st.st_mode)) {
+            fail(kNotARegularFile);
+        } else if ((st.st_mode & 0222) == 0 ||
+                   ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+            // The permission bits count for the superuser too, who may write anything: a file
+            // the user made read-only is one they do not want overwritten.
+            fail(kReadOnlyTarget);
+        } else {
+            existed_ = true;
+            mode_ = st.st_mode & 0777;
+            uid_ = st.st_uid;
+            gid_ = st.st_gid;
+        }
+        break;
+    }
+    target_ = file;
+    partial_ = PartialFilePath(file);
+}
+
+FileReplacement::~FileReplacement() {
+    if (created_ && !committed_) ::unlink(partial_.c_str());
+}
+
+bool FileReplacement::fail(int error) {
+    if (!error_) error_ = {named_, error};
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (!ok()) return false;
+    if (bytes.empty()) return fail(kNothingWritten);
+    // O_EXCL: never through a link or over a file someone put at the temporary name.
+    Descriptor fd(::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return fail(errno);
+    created_ = true;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        if (n == 0) return fail(EIO);
+        done += static_cast<size_t>(n);
+    }
+    return finish(fd.release(), bytes.size());
+}
+
+bool FileReplacement::finish(int descriptor, size_t expectedSize) {
+    Descriptor fd(descriptor);
+    if (existed_) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) return fail(errno);
+        // Only the superuser may give a file away, and a user only to a group of their own: a
+        // file that cannot keep its owner becomes the writer's, as any new file would.
+        if ((st.st_uid != uid_ || st.st_gid != gid_) && ::fchown(fd.get(), uid_, gid_) != 0 &&
+            errno != EPERM)
+            return fail(errno);
+        if (::fchmod(fd.get(), mode_) != 0) return fail(errno);
+    }
+    if (::fsync(fd.get()) != 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(errno);
+    if (static_cast<uint64_t>(st.st_size) != expectedSize) return fail(kNothingWritten);
+    if (fd.close() != 0) return fail(errno);
+    if (::rename(partial_.c_str(), target_.c_str()) != 0) return fail(errno);
+    committed_ = true;
+    return true;
+}
+
+}  // namespace tv::exchange

@@ -1,0 +1,76 @@
+#pragma once
+// Every file the program exports or prints goes to disk here, whatever wrote its bytes: written
+// whole to a hidden temporary file beside the target, each write, the flush to the disk, the size
+// and the close checked, and only then renamed over the target. So a failure (a full disk, a
+// quota, a folder that cannot be written) leaves an existing file as it was and nothing partial
+// behind, and is told with the file's name and the system's reason.
+//
+// Replacing a file keeps what the user set on it: a target without write permission is refused,
+// as an editor refuses it; the new file gets the old file's permissions (and, where the system
+// lets us, its owner and group); a symbolic link is written through, the file it names replaced
+// and the link kept, as a write in place through the link would do. A target that is not a
+// regular file (a folder, a device, a pipe) is refused: renaming over it would destroy it.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tv::exchange {
+
+// Why a file could not be written: the system's error number (errno), or one of the refusals
+// below, decided before anything was written.
+inline constexpr int kReadOnlyTarget = -1;   // the target has no write permission for us
+inline constexpr int kNotARegularFile = -2;  // the target is a folder, a device, a pipe...
+inline constexpr int kNothingWritten = -3;   // no bytes to write, or fewer on the disk than written
+
+struct FileError {
+    std::filesystem::path file;
+    int error = 0;
+    explicit operator bool() const { return error != 0; }
+};
+
+// The reason of an error number, in Russian ("нет места на устройстве").
+std::string FileErrorReason(int error);
+// "Файл «/path/a.pdf»: нет места на устройстве"; empty without an error.
+std::string FileErrorText(const FileError& error);
+// A failure's message followed, on its own line, by the file and why, when that is known.
+std::string WithFileError(std::string_view message, const FileError& error);
+
+// One replacement of a file: construct it for the target the user named (which refuses a target
+// that may not be replaced), then write() the bytes. Unless the write succeeded, the destructor
+// removes the temporary file.
+class FileReplacement {
+  public:
+    explicit FileReplacement(const std::filesystem::path& target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False once anything failed, the refusal of the target included.
+    bool ok() const { return !error_; }
+    const FileError& error() const { return error_; }
+    // The file that is replaced: the target with its symbolic links followed.
+    const std::filesystem::path& target() const { return target_; }
+
+    // Writes `bytes` to the temporary file and replaces the target with it; no bytes is a
+    // failure.
+    bool write(std::string_view bytes);
+
+  private:
+    // Keeps the first error, said of the file the user named.
+    bool fail(int error);
+    // Gives the open temporary file the old file's permissions, flushes it to the disk, checks
+    // its size, closes it and renames it over the target.
+    bool finish(int fd, size_t expectedSize);
+
+    std::filesystem::path named_;
+    std::filesystem::path target_;
+    std::filesystem::path partial_;
+    FileError error_;
+    bool existed_ = false;
+    unsigned mode_ = 0;  // of the old file
+    unsigned uid_ = 0, gid_ = 0;
+    bool created_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace tv::exchange

@@ -1,0 +1,135 @@
+// Replacing an exported file: what the user set on the old one is kept, a failure changes
+// nothing and says which file and why.
+#include "exchange/file_replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "support/small_filesystem.h"
+#include "support/temp_dir.h"
+
+namespace tv::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+unsigned ModeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The names in a folder, hidden ones too: a temporary file left behind shows here.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileReplacement, AReplacedFileKeepsItsModeAndALinkStaysALink) {
+    test::TempDir dir;
+    // Mode kept.
+    const fs::path shared = dir / "shared.pdf";
+    test::WriteFileBytes(shared, "old");
+    ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+    EXPECT_TRUE(FileReplacement(shared).write("new"));
+    EXPECT_EQ(test::ReadFileBytes(shared), "new");
+    EXPECT_EQ(ModeOf(shared), 0640u);
+
+    // A link is written through: the file it names gets the bytes (and keeps its mode), the
+    // link stays; so does a link to a link, and a relative one into another folder.
+    fs::create_directory(dir / "elsewhere");
+    const fs::path real = dir / "elsewhere" / "real.pdf";
+    test::WriteFileBytes(real, "old");
+    ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
+    fs::create_symlink("elsewhere/real.pdf", dir / "link.pdf");
+    fs::create_symlink("link.pdf", dir / "link2.pdf");
+    for (const char* name : {"link.pdf", "link2.pdf"}) {
+        SCOPED_TRACE(name);
+        FileReplacement file(dir / name);
+        EXPECT_EQ(file.target(), dir / "elsewhere" / "real.pdf");
+        EXPECT_TRUE(file.write(name));
+        EXPECT_TRUE(fs::is_symlink(dir / name));
+        EXPECT_EQ(test::ReadFileBytes(real), name);
+        EXPECT_EQ(ModeOf(real), 0604u);
+    }
+    // A dangling link: the file it names is created, as a write through it would.
+    fs::create_symlink("elsewhere/new.pdf", dir / "dangling.pdf");
+    EXPECT_TRUE(FileReplacement(dir / "dangling.pdf").write("x"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.pdf"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere" / "new.pdf"), "x");
+    // No temporary file anywhere.
+    EXPECT_EQ(Names(dir / "elsewhere"), (std::vector<std::string>{"new.pdf", "real.pdf"}));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dangling.pdf", "elsewhere", "link.pdf",
+                                                           "link2.pdf", "shared.pdf"}));
+}
+
+TEST(FileReplacement, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
+    test::TempDir dir;
+    const fs::path readOnly = dir / "read-only.xlsx";
+    test::WriteFileBytes(readOnly, "mine");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const fs::path folder = dir / "folder.xlsx";
+    fs::create_directory(folder);
+    const fs::path pipe = dir / "pipe.xlsx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path linkToReadOnly = dir / "link.xlsx";
+    fs::create_symlink("read-only.xlsx", linkToReadOnly);
+    fs::create_symlink("loop.xlsx", dir / "loop.xlsx");
+
+    struct Case {
+        fs::path target;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {readOnly, kReadOnlyTarget, "файл только для чтения"},
+        {linkToReadOnly, kReadOnlyTarget, "файл только для чтения"},
+        {folder, EISDIR, "это папка"},
+        {pipe, kNotARegularFile, "это не обычный файл"},
+        {dir / "loop.xlsx", ELOOP, "слишком много символических ссылок"},
+        {dir / "нет" / "a.xlsx", ENOENT, "нет такой папки или файла"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        FileReplacement file(c.target);
+        EXPECT_FALSE(file.write("new"));
+        EXPECT_EQ(file.error().error, c.error);
+        // The file the user named, and why, in the user's words.
+        EXPECT_EQ(FileErrorText(file.error()), "Файл «" + c.target.string() + "»: " + c.reason);
+    }
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "mine");
+    EXPECT_EQ(ModeOf(readOnly), 0444u);
+    EXPECT_TRUE(fs::is_symlink(linkToReadOnly));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder.xlsx", "link.xlsx", "loop.xlsx",
+                                                           "pipe.xlsx", "read-only.xlsx"}));
+
+    // Nothing to write is not a file.
+    FileReplacement empty(dir / "empty.xlsx");
+    EXPECT_FALSE(empty.write(""));
+    EXPECT_EQ(empty.error().error, kNothingWritten);
+    EXPECT_FALSE(fs::exists(dir / "empty.xlsx"));
+}
+
+TEST(FileReplacement, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const fs::path target = disk / "отчёт.ods";
+    test::WriteFileBytes(target, "good");
+    disk.fill();
+    {
+        FileReplacement file(target);
+        EXPECT_FALSE(file.write(std::string(64 * 1024, 'n')));
+        EXPECT_EQ(file.error().error, ENOSPC);
+        EXPECT_EQ(FileErrorText(file.error()),
+                  "Файл «" + target.string() + "»: нет места на устройстве");
+    }
+    EXPECT_EQ(test::ReadFileBytes(target), "good");
+    EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"filler", "отчёт.ods"}));
+}
+
+}  // namespace
+}  // namespace tv::exchange
