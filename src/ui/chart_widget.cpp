@@ -36,17 +36,6 @@ QColor ColourOf(uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-// A step of the time axis that leaves at least `minPixels` between two labels.
-double TimeStep(double daysWidth, double pixels, double minPixels) {
-    static constexpr std::array<double, 18> kMinutes = {
-        1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720, 1440, 2880, 4320, 10080, 20160, 43200, 525600};
-    for (double m : kMinutes) {
-        const double step = m / kMinutesPerDay;
-        if (daysWidth / step * minPixels <= pixels) return step;
-    }
-    return kMinutes.back() / kMinutesPerDay;
-}
-
 // 1, 2 or 5 times a power of ten, about `count` steps over the range.
 double ValueStep(double width, int count) {
     if (!(width > 0)) return 1;
@@ -55,12 +44,6 @@ double ValueStep(double width, int count) {
     for (double f : {1.0, 2.0, 5.0, 10.0})
         if (f * power >= raw) return f * power;
     return 10 * power;
-}
-
-QString DateLabel(double t) {
-    const auto f = core::DecodeDateTime(t);
-    return QString::fromStdString(
-        fmt::format("{:02}.{:02}.{:04}\n{:02}:{:02}", f.day, f.month, f.year, f.hour, f.minute));
 }
 
 }  // namespace
@@ -153,10 +136,11 @@ void ChartWidget::Layout() const {
         legendWidth = std::min<double>(widest + kLegendBox + 30, width() * 0.4);
     }
     const double left = 0.02 * width() + fm.horizontalAdvance(QStringLiteral("-00000")) + 8;
-    double rightEdge = width() - 0.02 * width();
-    if (right) rightEdge -= fm.horizontalAdvance(QStringLiteral("-000")) + 8;
+    // The right axis's labels stand between the plot and the legend, never under it.
+    const double rightLabels = right ? fm.horizontalAdvance(QStringLiteral("-000")) + 8 : 0;
+    double rightEdge = width() - 0.02 * width() - rightLabels;
     if (legendWidth > 0)
-        rightEdge = std::min(rightEdge, width() - legendWidth - 0.02 * width() - 8);
+        rightEdge = std::min(rightEdge, width() - legendWidth - 0.02 * width() - 8 - rightLabels);
     const double top = 0.03 * height();
     const double bottom =
         height() - 0.03 * height() - fm.horizontalAdvance(QStringLiteral("00.00.0000")) - 8;
@@ -192,10 +176,21 @@ QPointF ChartWidget::PixelOf(double t, double v) const {
     return {x, y};
 }
 
+size_t ChartWidget::legendRowsShown() const {
+    const double room = height() - 2 * 0.03 * height() - 12;
+    return static_cast<size_t>(std::max(1.0, std::floor(room / kLegendRow)));
+}
+
+size_t ChartWidget::legendFirst() const {
+    // Rows that were removed, or a taller window: the last row stays in its place at the bottom.
+    return window::ScrollLegendRows(legendFirst_, 0, chart_.series().size(), legendRowsShown());
+}
+
 QRectF ChartWidget::legendBox(size_t k) const {
     const auto legend = legendLeft();
-    if (!legend) return {};
-    return QRectF(*legend + 6, 0.03 * height() + 6 + static_cast<double>(k) * kLegendRow,
+    const size_t first = legendFirst();
+    if (!legend || k < first || k >= first + legendRowsShown()) return {};
+    return QRectF(*legend + 6, 0.03 * height() + 6 + static_cast<double>(k - first) * kLegendRow,
                   kLegendBox, kLegendBox);
 }
 
@@ -260,11 +255,9 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     }
     // Time grid and labels turned a quarter and split over two lines.
     if (Width(t) > 0) {
-        const double step = TimeStep(Width(t), plot.width(), 2.4 * fm.height());
-        const double firstStep = std::ceil(t.min / step - 1e-9);
-        for (double n = firstStep; n * step <= t.max + 1e-12 && n - firstStep < 400; ++n) {
-            const double x = n * step;
-            const double px = PixelOf(x, v.min).x();
+        const double step = window::TimeAxisStep(Width(t), plot.width(), 2.4 * fm.height());
+        for (const window::TimeLabel& label : window::TimeAxisLabels(t.min, t.max, step)) {
+            const double px = PixelOf(label.t, v.min).x();
             p.setPen(QColor(225, 225, 225));
             p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
             p.save();
@@ -273,7 +266,7 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
             p.rotate(-90);
             const double w = height() - plot.bottom() - 4;
             p.drawText(QRectF(-w, -fm.height(), w, 2 * fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, DateLabel(x));
+                       Qt::AlignRight | Qt::AlignVCenter, Q(label.text));
             p.restore();
         }
     }
@@ -411,13 +404,20 @@ void ChartWidget::DrawLegend(QPainter& p) {
     if (!legend) return;
     const auto specs = chart_.series();
     const QFontMetrics fm(font());
+    const size_t first = legendFirst();
+    const size_t shown = std::min(specs.size() - std::min(first, specs.size()), legendRowsShown());
     const QRectF frame(*legend, 0.03 * height(), LegendWidth(),
-                       12 + static_cast<double>(specs.size()) * kLegendRow);
+                       12 + static_cast<double>(shown) * kLegendRow);
     p.setPen(Qt::gray);
     p.setBrush(Qt::white);
     p.drawRect(frame);
     p.setBrush(Qt::NoBrush);
-    for (size_t k = 0; k < specs.size(); ++k) {
+    // Rows above or below the frame: the wheel over the legend brings them in.
+    const QRectF arrows(frame.right() - 14, frame.top() + 2, 12, frame.height() - 4);
+    if (first > 0) p.drawText(arrows, Qt::AlignTop | Qt::AlignHCenter, QStringLiteral("▲"));
+    if (first + shown < specs.size())
+        p.drawText(arrows, Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("▼"));
+    for (size_t k = first; k < first + shown; ++k) {
         const QRectF box = legendBox(k);
         p.setPen(Qt::black);
         p.drawRect(box);
@@ -428,7 +428,7 @@ void ChartWidget::DrawLegend(QPainter& p) {
         p.fillRect(QRectF(box.right() + 4, box.top() + 2, 10, 7), ColourOf(specs[k].colour));
         p.drawText(QPointF(box.right() + 18, box.bottom()),
                    fm.elidedText(Q(chart_.legendTitle(k)), Qt::ElideRight,
-                                 static_cast<int>(frame.right() - box.right() - 20)));
+                                 static_cast<int>(frame.right() - box.right() - 34)));
     }
 }
 
@@ -444,6 +444,14 @@ void ChartWidget::wheelEvent(QWheelEvent* e) {
     if (delta == 0) return;
     const QPointF pos = e->position();
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    const auto legend = legendLeft();
+    if (!ctrl && legend && pos.x() >= *legend) {
+        const size_t first = legendFirst();
+        legendFirst_ = window::ScrollLegendRows(first, delta > 0 ? -1 : 1, chart_.series().size(),
+                                                legendRowsShown());
+        if (legendFirst_ != first) update();
+        return;
+    }
     if (chart_.Wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
                      window::ChartViewModel::OverLegend(pos.x(), legendLeft())))
         update();

@@ -42,8 +42,12 @@ class ChartWidget : public QWidget {
     QPointF PixelOf(double t, double v) const;
     // The legend's left edge while it is shown.
     std::optional<double> legendLeft() const;
-    // The pixel rectangle of the legend's check box of data series k (0-based).
+    // The pixel rectangle of the legend's check box of data series k (0-based); empty while the
+    // row is scrolled out of the legend.
     QRectF legendBox(size_t k) const;
+    // The legend rows that fit, and the first one shown.
+    size_t legendRowsShown() const;
+    size_t legendFirst() const;
 
     // The thinned points drawn for data series k at the last drawing.
     const ThinnedSeries& drawn(size_t k) const;
@@ -120,6 +124,7 @@ class ChartWidget : public QWidget {
 
     std::optional<QPointF> dragFrom_;
     double lastPaintMs_ = 0;
+    size_t legendFirst_ = 0;  // the first legend row shown, as the wheel left it
 };
 
 }  // namespace tv::ui

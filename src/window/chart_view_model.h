@@ -14,6 +14,30 @@
 
 namespace tv::window {
 
+// ---- the time axis ----
+
+// A step of the time axis (in days) that leaves at least `minPixels` between two labels over
+// `pixels` for a range `daysWidth` wide: 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12 hours, 1, 2,
+// 3 days, a week, two, 30 days or a year.
+double TimeAxisStep(double daysWidth, double pixels, double minPixels);
+
+// One label of the time axis: where, and what it says. The date is said once per day: on the
+// first label and on the first of every new day ("13.12.2026\n00:00"); the labels between say only
+// the time ("00:15"); with steps of a day or more each label is a date ("13.12.2026").
+struct TimeLabel {
+    double t = 0;
+    std::string text;
+};
+// At most `maxLabels` labels, at the multiples of `step` within the range.
+std::vector<TimeLabel> TimeAxisLabels(double from, double to, double step, int maxLabels = 400);
+
+// ---- the legend ----
+
+// The first legend row shown when only `visibleRows` of `rows` fit: moved by `step` rows (a wheel
+// step over the legend, positive downwards) and kept so that the last row stays reachable and no
+// empty rows are shown below it.
+size_t ScrollLegendRows(size_t first, int step, size_t rows, size_t visibleRows);
+
 // The axis ranges and the remembered view are the chart builder's own types.
 using Range = analysis::AxisRange;
 using ChartViewSlot = analysis::ChartView;

@@ -288,3 +288,55 @@ TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
 
 }  // namespace
 }  // namespace tv::window
+
+namespace tv::window {
+namespace {
+
+core::DateTime Day(int day, int hour, int minute = 0) {
+    return *core::EncodeDateTime({2026, 12, day, hour, minute, 0, 0});
+}
+
+TEST(ChartTimeAxis, TheDateIsSaidOncePerDayAndTimesBetween) {
+    const double quarter = 15.0 / 1440;
+    const auto labels = TimeAxisLabels(Day(12, 23, 20), Day(13, 0, 35), quarter);
+    std::vector<std::string> texts;
+    for (const auto& l : labels) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"12.12.2026\n23:30", "23:45", "13.12.2026\n00:00",
+                                               "00:15", "00:30"}));
+    EXPECT_NEAR(labels.front().t, Day(12, 23, 30), 1e-9);
+
+    // Steps of days: a date each.
+    const auto days = TimeAxisLabels(Day(1, 12), Day(4, 0), 1.0);
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[0].text, "02.12.2026");
+    EXPECT_EQ(days[2].text, "04.12.2026");
+
+    EXPECT_TRUE(TimeAxisLabels(Day(2, 0), Day(1, 0), quarter).empty());
+    EXPECT_EQ(TimeAxisLabels(Day(1, 0), Day(30, 0), 1.0 / 1440, 10).size(), 10u);
+}
+
+TEST(ChartTimeAxis, TheStepLeavesRoomForTheLabels) {
+    // A day over 960 pixels with labels 40 pixels apart: 24 labels fit, an hour each.
+    EXPECT_DOUBLE_EQ(TimeAxisStep(1.0, 960, 40), 60.0 / 1440);
+    EXPECT_DOUBLE_EQ(TimeAxisStep(1.0, 959, 40), 120.0 / 1440);
+    EXPECT_DOUBLE_EQ(TimeAxisStep(1.0 / 1440, 960, 40), 1.0 / 1440);
+    EXPECT_DOUBLE_EQ(TimeAxisStep(5000.0, 100, 40), 525600.0 / 1440);
+}
+
+TEST(ChartLegendScroll, EveryRowStaysReachable) {
+    struct Case {
+        size_t first;
+        int step;
+        size_t rows, visible, expected;
+    };
+    const Case cases[] = {
+        {0, 1, 24, 10, 1},    {0, -1, 24, 10, 0}, {13, 3, 24, 10, 14},
+        {14, -20, 24, 10, 0}, {0, 5, 8, 10, 0},   {20, 0, 24, 10, 14},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrollLegendRows(c.first, c.step, c.rows, c.visible), c.expected)
+            << c.first << " " << c.step << " " << c.rows << " " << c.visible;
+}
+
+}  // namespace
+}  // namespace tv::window
