@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -174,6 +175,44 @@ TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     QDialog second;
     KeepDialogPlace(second, &file, core::kTarFormPlace);
     EXPECT_EQ(second.pos(), QPoint(210, 170));
+}
+
+// Enter in the grid, on a cell or ending a cell's edit, appends a row and never closes the
+// dialog through its default button.
+TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
+    test::TestApplication();
+    window::CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    test::ScriptedPrompt prompt;
+    window::CalibrationEditorModel model(table, "000042", 15, prompt);
+    CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    auto enter = [](QWidget* to) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    QTableWidget* grid = dialog.grid();
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    enter(grid);
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->currentRow(), 2);
+
+    Type(grid, 2, 0, "3000");
+    grid->setCurrentCell(2, 1);
+    grid->editItem(grid->item(2, 1));
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("150"));
+    enter(editor);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(model.rows()[2], (window::CalibrationRow{"3000", "150"}));
 }
 
 // An empty program folder with its main database, for the object editor in add mode.
