@@ -402,8 +402,9 @@ void JournalViewerDialog::FitColumns() {
     constexpr int kColumns = static_cast<int>(std::size(window::kJournalColumns));
     std::vector<int> minimums;
     const QFontMetrics header(table->horizontalHeader()->font());
+    const QAbstractItemView* view = table;  // the view's own hint is protected in QTableView
     for (int c = 0; c + 1 < kColumns; ++c)
-        minimums.push_back(std::max(table->sizeHintForColumn(c),
+        minimums.push_back(std::max(view->sizeHintForColumn(c),
                                     header.horizontalAdvance(Q(window::kJournalColumns[c])) + 16));
     minimums.push_back(0);
     const std::vector<double> shares(kColumns, 0.0);

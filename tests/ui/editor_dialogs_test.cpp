@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -160,21 +162,44 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
 }
 
+// The window manager (here the offscreen one) puts a frame around the dialog's inside: the dialog
+// opens where its frame was left, time after time, and whole within the screen.
 TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     test::TestApplication();
     test::TempDir dir;
     core::SettingsFile file(dir / "Config.ini");
+    QWidget owner;
+    owner.show();
+    QApplication::processEvents();
     {
-        QDialog first;
+        QDialog first(&owner);
+        first.resize(300, 200);
         KeepDialogPlace(first, &file, core::kTarFormPlace);
         first.show();
         first.move(210, 170);
         first.done(QDialog::Rejected);
     }
     EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
-    QDialog second;
-    KeepDialogPlace(second, &file, core::kTarFormPlace);
-    EXPECT_EQ(second.pos(), QPoint(210, 170));
+    for (int opening = 0; opening < 4; ++opening) {
+        QDialog again(&owner);
+        again.resize(300, 200);
+        KeepDialogPlace(again, &file, core::kTarFormPlace);
+        again.show();
+        QApplication::processEvents();
+        EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(210, 170)) << opening;
+        again.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+
+    // A place kept on a larger screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    core::WriteDialogPlace(file, core::kTarFormPlace, screen.right() - 10, screen.bottom() - 10);
+    QDialog far(&owner);
+    far.resize(300, 200);
+    KeepDialogPlace(far, &file, core::kTarFormPlace);
+    far.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(far.frameGeometry()));
 }
 
 // Enter in the grid, on a cell or ending a cell's edit, appends a row and never closes the
