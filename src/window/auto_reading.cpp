@@ -92,8 +92,9 @@ std::string CloseText(const std::string& messages, int seconds) {
 }
 }  // namespace
 
-bool AutoReading::Unattended(const std::string& caption, const std::string& text, bool error) {
-    if (!autoReading_ && !settings_.autoclose) return false;
+bool AutoReading::Unattended(const std::string& caption, const std::string& text, bool error,
+                             bool readingRuns) {
+    if (!autoReading_ && !(settings_.autoclose && readingRuns)) return false;
     // The reading's texts break their lines with carriage returns: one line in the journal,
     // line feeds on the screen.
     std::string line, shown = text;

@@ -74,10 +74,12 @@ class AutoReading : private reading::SchedulerHost {
     void SetReaderPresent(bool present) { readerPresent_ = present; }
 
     // A reading's message (its clock and battery warnings, its errors) while nobody may be there
-    // to answer it: the reading was started by the schedule, or the program closes itself after
-    // it. Such a message goes to the journal and is shown without holding anything up: with the
-    // close countdown, or as a notice (below). False when the window shows it in its usual box.
-    bool Unattended(const std::string& caption, const std::string& text, bool error);
+    // to answer it: the reading was started by the schedule, or it runs (`readingRuns`) and the
+    // program closes itself after it. Such a message goes to the journal and is shown without
+    // holding anything up: with the close countdown, or as a notice (below). False when the
+    // window shows it in its usual box, as it does for a reading pressed that could not start.
+    bool Unattended(const std::string& caption, const std::string& text, bool error,
+                    bool readingRuns);
     // The messages of an unattended reading that ended without a close countdown to carry them,
     // once: for the tray's balloon, or a window that blocks nothing.
     std::optional<std::string> TakeNotice() { return std::exchange(notice_, std::nullopt); }

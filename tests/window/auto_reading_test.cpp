@@ -153,7 +153,7 @@ TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
     automation.ComputeAtStart();
     automation.StartScheduler();
     thread.PumpUntil([&] { return host.readings == 1; });
-    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false));
+    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
     EXPECT_TRUE(JournalHas("Внимание! У следующих датчиков снижен заряд батареи: 000123 000124."));
     automation.ReadingFinished();
     EXPECT_FALSE(automation.closeCountdownRunning());
@@ -162,8 +162,10 @@ TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
 
     // "Закрывать после считывания": the warnings show above the countdown, which runs out.
     settings.autoclose = true;
-    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false));
-    EXPECT_TRUE(automation.Unattended("Ошибка", "Ошибка 1", true));
+    // A reading pressed that cannot start is answered in a box as usual.
+    EXPECT_FALSE(automation.Unattended("Ошибка", "Не выбран объект для считывания", true, false));
+    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
+    EXPECT_TRUE(automation.Unattended("Ошибка", "Ошибка 1", true, true));
     automation.ReadingFinished();
     ASSERT_TRUE(automation.closeCountdownRunning());
     EXPECT_EQ(automation.closeText(), shown + "\n\nОшибка 1\n\nВыход из программы через: 20 с");
@@ -173,7 +175,7 @@ TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
     EXPECT_TRUE(prompt.shown.empty());
 
     settings.autoclose = false;
-    EXPECT_FALSE(automation.Unattended("Внимание!", battery, false));
+    EXPECT_FALSE(automation.Unattended("Внимание!", battery, false, true));
     automation.ReadingFinished();
     EXPECT_EQ(automation.TakeNotice(), std::nullopt);
 }
