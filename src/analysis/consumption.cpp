@@ -253,13 +253,13 @@ double ConsumptionSums::between(size_t first, size_t last) {
 }
 
 void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
-                             const Consumption& c) {
+                             const Consumption& c, const VolumeUnits& units) {
     using core::FormatQuantity;
     table.writeSection(sensorName, kGreenHeader);
-    table.writeRow({"Общий расход топлива", FormatQuantity(c.consumption + c.drains, " л"),
-                    FormatQuantity(c.consumption, " л")});
-    table.writeRow({"Средний расход топлива", FormatQuantity(c.withDrainsPerHour, " л/ч"),
-                    FormatQuantity(c.withoutDrainsPerHour, " л/ч")});
+    table.writeRow({"Общий расход топлива", FormatQuantity(c.consumption + c.drains, units.volume),
+                    FormatQuantity(c.consumption, units.volume)});
+    table.writeRow({"Средний расход топлива", FormatQuantity(c.withDrainsPerHour, units.rate),
+                    FormatQuantity(c.withoutDrainsPerHour, units.rate)});
 }
 
 }  // namespace tv::analysis

@@ -57,6 +57,6 @@ class ConsumptionSums {
 // The sensor's section of the consumption table: its name on the green colour, then the total and
 // the hourly rows, each with drains and without.
 void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
-                             const Consumption& c);
+                             const Consumption& c, const VolumeUnits& units = kLitres);
 
 }  // namespace tv::analysis

@@ -69,7 +69,7 @@ std::vector<FuelEvent> DetectDrains(std::span<const float> levels, std::span<con
 }
 
 void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
-                           const std::vector<FuelEvent>& events) {
+                           const std::vector<FuelEvent>& events, const VolumeUnits& units) {
     table.writeSection(sensorName, kGreenHeader);
     if (events.empty()) {
         table.writeNothingFound();
@@ -77,7 +77,7 @@ void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
     }
     for (const auto& e : events)
         table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
-                        core::FormatQuantity(e.volume, " л")});
+                        core::FormatQuantity(e.volume, units.volume)});
 }
 
 }  // namespace tv::analysis

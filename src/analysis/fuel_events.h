@@ -29,6 +29,7 @@ std::vector<FuelEvent> DetectDrains(std::span<const float> levels,
 // One section of the refuelling or the drain table: the sensor's name on the green colour, then one
 // row per event (start, end, volume), or "Нет" when there is none.
 void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
-                           const std::vector<FuelEvent>& events);
+                           const std::vector<FuelEvent>& events,
+                           const VolumeUnits& units = kLitres);
 
 }  // namespace tv::analysis

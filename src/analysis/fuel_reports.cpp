@@ -10,17 +10,18 @@ Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& 
     const auto up = static_cast<float>(settings.up);
     const auto down = static_cast<float>(settings.down);
     const auto rdown = static_cast<float>(settings.rdown);
-    WriteFuelEventSection(tables.refuels, title, DetectRefuels(levels, times, up));
-    WriteFuelEventSection(tables.drains, title, DetectDrains(levels, times, down, rdown));
+    WriteFuelEventSection(tables.refuels, title, DetectRefuels(levels, times, up), tables.units);
+    WriteFuelEventSection(tables.drains, title, DetectDrains(levels, times, down, rdown),
+                          tables.units);
     const Consumption c = ComputeConsumption(levels, times, down, rdown, settings.up, tripFuel);
-    WriteConsumptionSection(tables.consumption, title, c);
+    WriteConsumptionSection(tables.consumption, title, c, tables.units);
     return c;
 }
 
 Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
                              const TankFuel& tank, std::span<const core::DateTime> times) {
-    WriteFuelEventSection(tables.refuels, title, tank.refuels);
-    WriteFuelEventSection(tables.drains, title, tank.drains);
+    WriteFuelEventSection(tables.refuels, title, tank.refuels, tables.units);
+    WriteFuelEventSection(tables.drains, title, tank.drains, tables.units);
     Consumption c;
     c.consumption = tank.used();
     c.drains = tank.drained();
@@ -30,7 +31,7 @@ Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& 
         c.withDrainsPerHour = (c.consumption + c.drains) / c.hours;
         c.withoutDrainsPerHour = c.consumption / c.hours;
     }
-    WriteConsumptionSection(tables.consumption, title, c);
+    WriteConsumptionSection(tables.consumption, title, c, tables.units);
     return c;
 }
 

@@ -16,6 +16,7 @@ struct FuelReportTables {
     ReportTable& refuels;
     ReportTable& drains;
     ReportTable& consumption;
+    VolumeUnits units = kLitres;
 };
 
 // Each table gets a section titled `title`. tripFuel is the fuel of the trips and stops (0 when

@@ -29,34 +29,36 @@ TripStop MakeTripStop(std::span<const DateTime> times, FuelOf& fuelOf, size_t fi
     return TripStop{times[first], times[last], minutes, fuelOf(first, last)};
 }
 
-std::string HourlyText(double fuel, uint64_t minutes) {
-    if (!(fuel > 0) || minutes == 0) return "0.0 л/ч";
-    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)), " л/ч");
+std::string HourlyText(double fuel, uint64_t minutes, const VolumeUnits& units) {
+    if (!(fuel > 0) || minutes == 0) return std::string("0.0") + units.rate;
+    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)), units.rate);
 }
 
 std::vector<std::string> RowCells(DateTime start, DateTime end, uint64_t minutes, double fuel,
-                                  bool withFuel) {
+                                  bool withFuel, const VolumeUnits& units) {
     std::vector<std::string> cells{core::FormatDateTime(start), core::FormatDateTime(end),
                                    core::FormatDuration(static_cast<int64_t>(minutes))};
     if (withFuel) {
-        cells.push_back(core::FormatQuantity(fuel, " л"));
-        cells.push_back(HourlyText(fuel, minutes));
+        cells.push_back(core::FormatQuantity(fuel, units.volume));
+        cells.push_back(HourlyText(fuel, minutes, units));
     }
     return cells;
 }
 
 // Rows of one list under its reserved summary row, then the summary itself.
 void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop>& list,
-               uint64_t totalMinutes, double totalFuel, const ReportPeriod& period, bool withFuel) {
+               uint64_t totalMinutes, double totalFuel, const ReportPeriod& period, bool withFuel,
+               const VolumeUnits& units) {
     for (const auto& t : list) {
         const size_t r = table.appendRow();
-        table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel));
+        table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel, units));
     }
     if (list.empty()) {
         table.joinRow(summaryRow, std::string(kNothingFound));
         return;
     }
-    table.setCells(summaryRow, RowCells(period.from, period.to, totalMinutes, totalFuel, withFuel));
+    table.setCells(summaryRow,
+                   RowCells(period.from, period.to, totalMinutes, totalFuel, withFuel, units));
 }
 
 void WriteRoute(ReportTable& route, const TripStopTotals& t) {
@@ -159,8 +161,10 @@ double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_
     if (!ts.hasMovement) return 0.0;
 
     const auto& t = ts.totals;
-    WriteList(tables.trips, tripSummary, ts.trips, t.tripMinutes, t.tripFuel, period, withFuel);
-    WriteList(tables.stops, stopSummary, ts.stops, t.stopMinutes, t.stopFuel, period, withFuel);
+    WriteList(tables.trips, tripSummary, ts.trips, t.tripMinutes, t.tripFuel, period, withFuel,
+              tables.units);
+    WriteList(tables.stops, stopSummary, ts.stops, t.stopMinutes, t.stopFuel, period, withFuel,
+              tables.units);
     WriteRoute(tables.route, t);
     return t.tripFuel + t.stopFuel;
 }

@@ -80,6 +80,7 @@ struct TripTables {
     ReportTable& trips;
     ReportTable& stops;
     ReportTable& route;
+    VolumeUnits units = kLitres;
 };
 
 // The report of one sensor: reserves a summary row in the trips and the stops table, lists the

@@ -132,6 +132,11 @@ std::optional<TankFuel> CleanFuelLevels(SensorSeries& s, const SensorCodes& code
                        unsmoothed);
 }
 
+// A table of fewer than two points leaves the levels as the sensor gave them.
+bool Calibrated(const SensorSeries& s) {
+    return analysis::UsablePoints(s.calibration) >= 2;
+}
+
 std::vector<MemberSeries> MembersOf(const std::vector<SensorSeries>& series) {
     std::vector<MemberSeries> members;
     members.reserve(series.size());
@@ -176,7 +181,8 @@ class ReportWriter {
         }
     }
 
-    void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members) {
+    void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members,
+                          const analysis::VolumeUnits& units) {
         const VirtualSeries& s = p.series;
         switch (core::KindOf(p.memberCode)) {
             case SensorKind::kFuelLevel: {
@@ -184,7 +190,7 @@ class ReportWriter {
                 const std::vector<uint8_t> movement =
                     thresholds_.fuel.rules == FuelEventRules::kTank ? VirtualMovement(p, members)
                                                                     : std::vector<uint8_t>{};
-                fuelReports(p.title, s.levels, s.times, 0.0, movement);
+                fuelReports(p.title, s.levels, s.times, 0.0, units, movement);
                 return;
             }
             case SensorKind::kPassenger:
@@ -209,31 +215,35 @@ class ReportWriter {
         const bool rides = core::TableCount(s.code) > 1;
         const bool route = rides && Has(reports, kRouteReport);
         const bool fuelReport = Has(reports, kFuelReport);
+        const analysis::VolumeUnits units =
+            Calibrated(s) ? analysis::kLitres : analysis::kUncalibrated;
         if (tank) {
             // One finding for both reports, so that the trips and stops share the consumption.
-            if (route) trips(s, s.levels, T::kTrips, T::kStops, &*tank);
+            if (route) trips(s, s.levels, T::kTrips, T::kStops, units, &*tank);
             if (fuelReport)
-                WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption)},
-                                 name, *tank, s.times);
+                WriteFuelReports(
+                    {table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units}, name,
+                    *tank, s.times);
         } else {
             double tripFuel = 0.0;
-            if (route) tripFuel = trips(s, s.levels, T::kTrips, T::kStops);
-            if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel);
+            if (route) tripFuel = trips(s, s.levels, T::kTrips, T::kStops, units);
+            if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel, units);
         }
         if (rides && Has(reports, kDrivingReport)) driving(s);
     }
 
     double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,
-                 ReportTab stopTab, const TankFuel* tank = nullptr) {
+                 ReportTab stopTab, const analysis::VolumeUnits& units = analysis::kLitres,
+                 const TankFuel* tank = nullptr) {
         return DetectTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, period_,
-                                   {table(tripTab), table(stopTab), table(T::kRoute)}, tank);
+                                   {table(tripTab), table(stopTab), table(T::kRoute), units}, tank);
     }
 
     void fuelReports(const std::string& title, std::span<const float> levels,
                      std::span<const core::DateTime> times, double tripFuel,
-                     std::span<const uint8_t> movement = {}) {
-        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
-                                      table(T::kConsumption)};
+                     const analysis::VolumeUnits& units, std::span<const uint8_t> movement = {}) {
+        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains), table(T::kConsumption),
+                                      units};
         if (thresholds_.fuel.rules == FuelEventRules::kClassic)
             WriteFuelReports(tables, title, levels, times, thresholds_.fuel, tripFuel);
         else
@@ -303,8 +313,15 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     for (size_t s = 0; s < series.size(); ++s)
         if (series[s].size() > 0)
             writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s]);
-    for (const VirtualParameter& p : config.virtuals)
-        if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members);
+    for (const VirtualParameter& p : config.virtuals) {
+        if (!p.hasReport || p.series.empty()) continue;
+        // A sum with one tank in raw readings is no sum of litres.
+        const bool calibrated = std::all_of(p.members.begin(), p.members.end(), [&](size_t m) {
+            return m >= series.size() || Calibrated(series[m]);
+        });
+        writer.virtualParameter(p, members,
+                                calibrated ? analysis::kLitres : analysis::kUncalibrated);
+    }
 
     report.axes =
         SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,6 +157,12 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
         }
         QTimer::singleShot(0, this, [this] { ShowRows(); });
     });
+    // Enter that ends a cell's edit is the grid's Enter as well.
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    QTimer::singleShot(0, this, [this] { GridEnter(); });
+            });
     connect(box, &QDialogButtonBox::accepted, this, [this] {
         if (model_.Ok())
             accept();
@@ -172,6 +179,25 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
 
 QPushButton* CalibrationDialog::button(const char* text) const {
     return FindButton(buttons_, text);
+}
+
+void CalibrationDialog::keyPressEvent(QKeyEvent* e) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    if (!enter || !focus || (focus != grid_ && !grid_->isAncestorOf(focus)))
+        return QDialog::keyPressEvent(e);
+    e->accept();
+    // A cell being edited commits on this very key, a moment later: the row is judged after.
+    QTimer::singleShot(0, this, [this] { GridEnter(); });
+}
+
+void CalibrationDialog::GridEnter() {
+    const int current = grid_->currentRow();
+    if (current < 0) return;
+    const auto row = model_.Enter(static_cast<size_t>(current));
+    if (!row) return;
+    ShowRows();
+    grid_->setCurrentCell(static_cast<int>(*row), 0);
 }
 
 void CalibrationDialog::ShowRows() {

@@ -45,8 +45,13 @@ class CalibrationDialog : public QDialog {
     QTableWidget* grid() const { return grid_; }
     QPushButton* button(const char* text) const;
 
+  protected:
+    // Enter in the grid is the grid's: it never reaches the dialog's default button.
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
     void ShowRows();
+    void GridEnter();
     window::CalibrationEditorModel& model_;
     EditorFiles files_;
     QCheckBox* use_;

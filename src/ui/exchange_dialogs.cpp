@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/backup.h"
+#include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -361,9 +363,14 @@ JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
     for (QDateTimeEdit* e : {from, to})
         connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { Filter(); });
 
-    resize(settings_.read(core::keys::kLogViewerWidth),
-           settings_.read(core::keys::kLogViewerHeight));
-    move(settings_.read(core::keys::kLogViewerLeft), settings_.read(core::keys::kLogViewerTop));
+    // The remembered size and place, whole within the screen: a size kept from a larger screen
+    // would put the close button out of reach.
+    const QWidget* owner = parent ? parent->window() : nullptr;
+    margins_ = FrameMarginsOf(owner);
+    setGeometry(ToQRect(window::ClientRectFor(
+        {settings_.read(core::keys::kLogViewerLeft), settings_.read(core::keys::kLogViewerTop),
+         settings_.read(core::keys::kLogViewerWidth), settings_.read(core::keys::kLogViewerHeight)},
+        margins_, AvailableArea(owner))));
     if (settings_.read(core::keys::kLogViewerState) == "wsMaximized")
         setWindowState(windowState() | Qt::WindowMaximized);
     Filter();
@@ -382,13 +389,28 @@ void JournalViewerDialog::Filter() {
         table->selectRow(static_cast<int>(model_.rows().size()) - 1);
         table->scrollToBottom();
     }
+    FitColumns();
 }
 
 void JournalViewerDialog::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    const int width = table->viewport()->width();
-    const int shares[] = {20, 10, 10, 10};
-    for (int c = 0; c < 4; ++c) table->setColumnWidth(c, width * shares[c] / 100);
+    FitColumns();
+}
+
+void JournalViewerDialog::FitColumns() {
+    // Date, type, object and sensor as wide as what they hold; the message takes the rest.
+    constexpr int kColumns = static_cast<int>(std::size(window::kJournalColumns));
+    std::vector<int> minimums;
+    const QFontMetrics header(table->horizontalHeader()->font());
+    const QAbstractItemView* view = table;  // the view's own hint is protected in QTableView
+    for (int c = 0; c + 1 < kColumns; ++c)
+        minimums.push_back(std::max(view->sizeHintForColumn(c),
+                                    header.horizontalAdvance(Q(window::kJournalColumns[c])) + 16));
+    minimums.push_back(0);
+    const std::vector<double> shares(kColumns, 0.0);
+    const std::vector<int> widths =
+        window::ColumnWidths(table->viewport()->width(), shares, minimums);
+    for (int c = 0; c + 1 < kColumns; ++c) table->setColumnWidth(c, widths[static_cast<size_t>(c)]);
 }
 
 void JournalViewerDialog::done(int r) {
@@ -396,10 +418,11 @@ void JournalViewerDialog::done(int r) {
         settings_.write(core::keys::kLogViewerState, "wsMaximized");
     } else {
         settings_.write(core::keys::kLogViewerState, "wsNormal");
-        settings_.write(core::keys::kLogViewerWidth, width());
-        settings_.write(core::keys::kLogViewerHeight, height());
-        settings_.write(core::keys::kLogViewerTop, y());
-        settings_.write(core::keys::kLogViewerLeft, x());
+        const window::ScreenRect kept = window::PlaceOf(ToScreenRect(geometry()), margins_);
+        settings_.write(core::keys::kLogViewerWidth, kept.width);
+        settings_.write(core::keys::kLogViewerHeight, kept.height);
+        settings_.write(core::keys::kLogViewerTop, kept.top);
+        settings_.write(core::keys::kLogViewerLeft, kept.left);
     }
     QDialog::done(r);
 }

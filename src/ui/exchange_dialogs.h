@@ -7,6 +7,7 @@
 #include "window/backup_window_model.h"
 #include "window/import_wizard_model.h"
 #include "window/journal_viewer_model.h"
+#include "window/layout.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -84,10 +85,12 @@ class JournalViewerDialog : public QDialog {
 
   private:
     void Filter();
+    void FitColumns();
     void resizeEvent(QResizeEvent* e) override;
 
     window::JournalViewerModel& model_;
     core::SettingsFile& settings_;
+    window::FrameMargins margins_;
     bool filling_ = false;
 };
 

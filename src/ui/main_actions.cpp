@@ -79,10 +79,9 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
     connect(objectAdd, &QAction::triggered, add, &QAction::trigger);
     connect(objectRemove, &QAction::triggered, remove, &QAction::trigger);
     connect(objectEdit, &QAction::triggered, edit, &QAction::trigger);
-    deleteKey = new QAction(this);
-    deleteKey->setShortcut(QKeySequence::Delete);
-    deleteKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteKey, &QAction::triggered, remove, &QAction::trigger);
+    // The list's "Удалить" answers Delete itself, and its menu item shows the key beside it.
+    objectRemove->setShortcut(QKeySequence::Delete);
+    objectRemove->setShortcutContext(Qt::WidgetShortcut);
 
     BuildMenus(window);
     BuildToolBar(window);

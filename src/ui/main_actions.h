@@ -33,7 +33,7 @@ class MainActions : public QObject {
     QAction *exportExcel, *exportCalc, *print, *journal, *import, *backup;
     QAction *legend, *points, *help, *about, *update, *settingsItem;
     // The object list's pop-up menu and its Delete key.
-    QAction *objectAdd, *objectRemove, *objectEdit, *deleteKey;
+    QAction *objectAdd, *objectRemove, *objectEdit;
     ClickableLabel* readerLabel;
     QLabel* nextReadingLabel;
 

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -82,7 +83,6 @@ void MainWindow::BuildPanels() {
     ol->addWidget(new QLabel(QStringLiteral("Список объектов")));
     objects_ = new ObjectList;
     objects_->addActions({actions_->objectAdd, actions_->objectRemove, actions_->objectEdit});
-    objects_->addAction(actions_->deleteKey);
     ol->addWidget(objects_);
     objectsPanel->setMinimumWidth(240);
 
@@ -307,6 +307,19 @@ void MainWindow::ShowAutomation() {
     if (auto balloon = a.TakeBalloon(); balloon && inTray)
         tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Information,
                            model_.programSettings().baloonTimeOut * 1000);
+    // An unattended reading's warnings: never a box that waits for a click.
+    if (auto notice = a.TakeNotice()) {
+        if (inTray) {
+            tray_->showMessage(QStringLiteral("Tankview"), Q(*notice), QSystemTrayIcon::Warning,
+                               model_.programSettings().baloonTimeOut * 1000);
+        } else {
+            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Внимание!"),
+                                        Q(*notice), QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+        }
+    }
     if (a.countdownWindowShown() && !inTray)
         countdown_->Show(Q(a.countdownText()),
                          settingsOpen_ || (QApplication::activeModalWidget() &&
@@ -414,9 +427,14 @@ bool MainWindow::StartWork() {
             setGeometry(r.left, r.top, r.width, r.height);
         }
     } else if (!s.placement.maximized) {
-        resize(std::max(s.placement.width, window::kMinWindowWidth),
-               std::max(s.placement.height, window::kMinWindowHeight));
-        move(s.placement.left, s.placement.top);
+        // A place remembered on a larger screen comes back on this one.
+        window::ScreenRect r{s.placement.left, s.placement.top,
+                             std::max(s.placement.width, window::kMinWindowWidth),
+                             std::max(s.placement.height, window::kMinWindowHeight)};
+        if (const QScreen* screen = QApplication::primaryScreen())
+            r = window::FitToScreen(r, ToScreenRect(screen->availableGeometry()));
+        resize(r.width, r.height);
+        move(r.left, r.top);
     }
     ratios_ = s.ratios;
     Refresh(changes);

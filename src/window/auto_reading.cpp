@@ -86,10 +86,34 @@ std::string AutoReading::statusText() const {
 }
 
 namespace {
-std::string CloseText(int seconds) {
-    return "Выход из программы через: " + std::to_string(seconds) + " с";
+std::string CloseText(const std::string& messages, int seconds) {
+    std::string text = "Выход из программы через: " + std::to_string(seconds) + " с";
+    return messages.empty() ? text : messages + "\n\n" + text;
 }
 }  // namespace
+
+bool AutoReading::Unattended(const std::string& caption, const std::string& text, bool error,
+                             bool readingRuns) {
+    if (!autoReading_ && !(settings_.autoclose && readingRuns)) return false;
+    // The reading's texts break their lines with carriage returns: one line in the journal,
+    // line feeds on the screen.
+    std::string line, shown = text;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    core::AddJournalEntry(error ? core::kJournalError : core::kJournalWarning,
+                          line.empty() ? caption : line);
+    if (!unattendedText_.empty()) unattendedText_ += "\n\n";
+    unattendedText_ += shown;
+    return true;
+}
 
 void AutoReading::EndCountdown() {
     pending_ = false;
@@ -203,8 +227,12 @@ Changes AutoReading::ReadingFinished() {
         closeRunning_ = true;
         closeWindow_ = true;
         closeValue_ = kCloseCountdownSeconds;
-        closeText_ = CloseText(closeValue_);
+        closeMessages_ = std::exchange(unattendedText_, {});
+        closeText_ = CloseText(closeMessages_, closeValue_);
         balloon_ = closeText_;
+    } else if (!unattendedText_.empty()) {
+        notice_ = std::exchange(unattendedText_, {});
+        c |= Change::kAutomation;
     }
     return c;
 }
@@ -212,7 +240,7 @@ Changes AutoReading::ReadingFinished() {
 Changes AutoReading::CloseTick() {
     if (!closeRunning_) return {};
     if (closeValue_ != 0) {
-        closeText_ = CloseText(closeValue_--);
+        closeText_ = CloseText(closeMessages_, closeValue_--);
         return Change::kAutomation;
     }
     closeRunning_ = false;
@@ -224,6 +252,7 @@ Changes AutoReading::CloseTick() {
 Changes AutoReading::CancelClose() {
     closeRunning_ = false;
     closeWindow_ = false;
+    closeMessages_.clear();
     return Change::kAutomation;
 }
 

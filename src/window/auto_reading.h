@@ -73,6 +73,17 @@ class AutoReading : private reading::SchedulerHost {
 
     void SetReaderPresent(bool present) { readerPresent_ = present; }
 
+    // A reading's message (its clock and battery warnings, its errors) while nobody may be there
+    // to answer it: the reading was started by the schedule, or it runs (`readingRuns`) and the
+    // program closes itself after it. Such a message goes to the journal and is shown without
+    // holding anything up: with the close countdown, or as a notice (below). False when the
+    // window shows it in its usual box, as it does for a reading pressed that could not start.
+    bool Unattended(const std::string& caption, const std::string& text, bool error,
+                    bool readingRuns);
+    // The messages of an unattended reading that ended without a close countdown to carry them,
+    // once: for the tray's balloon, or a window that blocks nothing.
+    std::optional<std::string> TakeNotice() { return std::exchange(notice_, std::nullopt); }
+
     // --- what the window shows ---
     const std::optional<reading::ReadingTime>& readingTime() const { return readingTime_; }
     // The toolbar's label: the countdown while it runs, else the next reading time.
@@ -124,6 +135,11 @@ class AutoReading : private reading::SchedulerHost {
     bool closeWindow_ = false;
     int closeValue_ = 0;
     std::string closeText_;
+    // The messages of a reading that runs unattended, and of the one whose close countdown runs:
+    // they are shown above it.
+    std::string unattendedText_;
+    std::string closeMessages_;
+    std::optional<std::string> notice_;
     bool autoClose_ = false;
     std::optional<std::string> balloon_;
     bool stopped_ = false;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "store/calibration_file.h"
 #include "core/catalogue.h"
+#include "store/calibration_file.h"
 
 namespace tv::window {
 namespace {
@@ -36,7 +36,18 @@ std::string LiterText(double liter) {
 
 CalibrationEditorModel::CalibrationEditorModel(CalibrationTable& table, std::string serialText,
                                                int dataCode, core::Prompt& prompt)
-    : table_(table), serialText_(std::move(serialText)), dataCode_(dataCode), prompt_(prompt) {}
+    : table_(table),
+      serialText_(std::move(serialText)),
+      dataCode_(dataCode),
+      prompt_(prompt),
+      openedPoints_(table.points),
+      openedModified_(table.modified) {}
+
+void CalibrationEditorModel::Cancel() {
+    // An earlier "OK" of this object's editing keeps its change: only what this window did goes.
+    table_.points = openedPoints_;
+    table_.modified = openedModified_;
+}
 
 void CalibrationEditorModel::Warn(const std::string& text) {
     prompt_.message(core::PromptIcon::kWarning, "Внимание", text);
@@ -75,8 +86,12 @@ void CalibrationEditorModel::Add() {
     if (!anyEmpty) rows_.push_back({});
 }
 
-void CalibrationEditorModel::Enter(size_t row) {
-    if (row + 1 == rows_.size()) Add();
+std::optional<size_t> CalibrationEditorModel::Enter(size_t row) {
+    if (row + 1 != rows_.size()) return std::nullopt;
+    const size_t before = rows_.size();
+    Add();
+    if (rows_.size() == before) return std::nullopt;
+    return rows_.size() - 1;
 }
 
 void CalibrationEditorModel::Remove(size_t row) {
@@ -183,6 +198,9 @@ bool CalibrationEditorModel::Ok() {
         return false;
     }
     if (!rows_.empty() && rows_.back().raw.empty() && rows_.back().liter.empty()) rows_.pop_back();
+    // Whatever way the points came (typed, loaded from a file), a table that differs from the
+    // one the editor found is a change the object must store.
+    if (points != openedPoints_) table_.modified = true;
     table_.points = std::move(points);
     return true;
 }
@@ -224,6 +242,7 @@ bool CalibrationEditorModel::Load(const std::filesystem::path& file) {
     used_ = true;
     Fill(*read.points);
     rows_.push_back({});
+    table_.modified = true;
     return true;
 }
 

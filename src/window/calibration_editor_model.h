@@ -2,6 +2,7 @@
 // The calibration table editor without its controls: the points of one fuel sensor as grid rows
 // of texts, the cell checks, "OK" into the sensor's table, and the calibration file.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct CalibrationRow {
 class CalibrationEditorModel {
   public:
     // `table` is the object editor's entry for the sensor; it changes only on "OK" (and its
-    // modified flag as the user edits).
+    // modified flag as the user edits). "Отмена" gives it back as it was when the editor opened.
     CalibrationEditorModel(CalibrationTable& table, std::string serialText, int dataCode,
                            core::Prompt& prompt);
 
@@ -29,8 +30,9 @@ class CalibrationEditorModel {
     const std::vector<CalibrationRow>& rows() const { return rows_; }
     void SetUsed(bool used);
     void Add();
-    // Enter in the grid on `row`.
-    void Enter(size_t row);
+    // Enter in the grid on `row` never closes the window: on the last row, with no cell empty,
+    // it appends a row. The row the cursor goes to, or nullopt when it stays.
+    std::optional<size_t> Enter(size_t row);
     void Remove(size_t row);
     void Clear();
     // Leaving an edited cell: a refused value empties the cell. A raw value below the first row
@@ -40,8 +42,9 @@ class CalibrationEditorModel {
     void SortByRaw();
     // "OK": true when the table took the rows and the window closes.
     bool Ok();
-    void Cancel() { table_.modified = false; }
-    // "Сохранить" / "Загрузить" with the file the user chose.
+    void Cancel();
+    // "Сохранить" / "Загрузить" with the file the user chose. A loaded table is a change of the
+    // table: "OK" stores it.
     std::string DefaultFileName() const;
     bool Save(const std::filesystem::path& file);
     bool Load(const std::filesystem::path& file);
@@ -56,6 +59,9 @@ class CalibrationEditorModel {
     core::Prompt& prompt_;
     bool used_ = false;
     std::vector<CalibrationRow> rows_;
+    // The table as the editor found it, for "Отмена".
+    std::vector<store::CalibrationPoint> openedPoints_;
+    bool openedModified_ = false;
 };
 
 // "%.1f" of a litre value, as the grid shows it.

@@ -131,4 +131,29 @@ ScreenRect FirstPlacement(const ScreenRect& screen) {
     return r;
 }
 
+ScreenRect FitToScreen(const ScreenRect& frame, const ScreenRect& available) {
+    if (available.width <= 0 || available.height <= 0) return frame;
+    ScreenRect r = frame;
+    r.width = std::clamp(r.width, 0, available.width);
+    r.height = std::clamp(r.height, 0, available.height);
+    r.left = std::clamp(r.left, available.left, available.left + available.width - r.width);
+    r.top = std::clamp(r.top, available.top, available.top + available.height - r.height);
+    return r;
+}
+
+ScreenRect ClientRectFor(const ScreenRect& place, const FrameMargins& margins,
+                         const ScreenRect& available) {
+    const ScreenRect outer =
+        FitToScreen({place.left, place.top, place.width + margins.left + margins.right,
+                     place.height + margins.top + margins.bottom},
+                    available);
+    return {outer.left + margins.left, outer.top + margins.top,
+            std::max(0, outer.width - margins.left - margins.right),
+            std::max(0, outer.height - margins.top - margins.bottom)};
+}
+
+ScreenRect PlaceOf(const ScreenRect& client, const FrameMargins& margins) {
+    return {client.left - margins.left, client.top - margins.top, client.width, client.height};
+}
+
 }  // namespace tv::window

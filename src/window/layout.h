@@ -73,4 +73,26 @@ struct ScreenRect {
 };
 ScreenRect FirstPlacement(const ScreenRect& screen);
 
+// A remembered window within the available area of its screen (the desktop less its panels): a
+// frame wider or taller than the area takes the area's size, then it is moved, no further than
+// needed, so that all of it is on the screen. A window the user can reach is left where it was.
+ScreenRect FitToScreen(const ScreenRect& frame, const ScreenRect& available);
+
+// What the window manager puts around a window: title bar and borders.
+struct FrameMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+
+// The settings keep a window's place as its frame's top-left corner, while the window system is
+// told where its inside goes: a window asked to stand at its frame's place, not its inside's,
+// lands a title bar lower or higher at every opening. Both ways use the same margins, so that a
+// window nobody moved is remembered where it was.
+// A place as the settings keep it is the frame's left and top with the inside's width and height.
+// The inside of a window at `place`, the whole frame fitted to `available`.
+ScreenRect ClientRectFor(const ScreenRect& place, const FrameMargins& margins,
+                         const ScreenRect& available);
+// The place to keep for a window whose inside is at `client`.
+ScreenRect PlaceOf(const ScreenRect& client, const FrameMargins& margins);
+
 }  // namespace tv::window

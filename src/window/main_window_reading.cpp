@@ -178,6 +178,9 @@ void MainWindowModel::OnReadingThreadEnded() {
 }
 
 void MainWindowModel::ShowMessage(const std::string& caption, const std::string& text, bool error) {
+    // A box that waits for a click would hold an unattended reading's end, and with it the
+    // close countdown and the next reading of the schedule.
+    if (automation_.Unattended(caption, text, error, reading_)) return;
     // The warnings separate their lines with carriage returns; a message box wants line feeds.
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\r', '\n');

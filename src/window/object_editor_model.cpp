@@ -656,9 +656,33 @@ EditorParts ObjectEditorModel::VirtualAdded(EditorVirtualRow row) {
 EditorParts ObjectEditorModel::VirtualEdited(size_t row, EditorVirtualRow changed) {
     if (row >= virtual_.size()) return EditorPart::kNone;
     changed.sensor.ID = virtual_[row].sensor.ID;
+    EditorParts parts = EditorPart::kVirtual;
+    if (changed.sensor.Alias != virtual_[row].sensor.Alias) {
+        // The sensor's chart lines carry its name in brackets ("Сумма уровней топлива (Баки)"):
+        // they follow a new name, and so do the reports drawn from them. A line the user named
+        // otherwise keeps its name.
+        const std::string before = " (" + virtual_[row].sensor.Alias + ")";
+        const std::string after = " (" + changed.sensor.Alias + ")";
+        auto rename = [&](std::string& text) {
+            if (!text.ends_with(before)) return false;
+            text.replace(text.size() - before.size(), before.size(), after);
+            return true;
+        };
+        for (EditorChannelRow& c : channels_) {
+            if (c.parameter.VSID != changed.sensor.ID) continue;
+            rename(c.title);
+            const std::string oldAlias = c.parameter.Alias;
+            if (!rename(c.parameter.Alias)) continue;
+            for (EditorReportRow& r : reports_)
+                if (r.report.VirtID == c.parameter.ID && r.source == oldAlias)
+                    r.source = c.parameter.Alias;
+            flags_.parameters = true;
+        }
+        parts |= EditorPart::kChannels | EditorPart::kReports;
+    }
     virtual_[row] = std::move(changed);
     flags_.virtualSensors = true;
-    return EditorPart::kVirtual;
+    return parts;
 }
 
 std::optional<int64_t> ObjectEditorModel::NextVirtualId(const char* failureCode) {

@@ -93,9 +93,10 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
     for (int row = 0; row < window->objectGrid()->rowCount(); ++row)
         EXPECT_EQ(window->objectGrid()->item(row, 3)->text().toStdString(), "Данные считаны")
             << row;
-    // The reading's own warnings may show (the demo fleet has a sensor with a wrong clock); the
-    // exit question may not.
-    for (const test::Shown& shown : prompt.shown) EXPECT_FALSE(shown.question) << shown.text;
+    // The demo fleet has a sensor with a wrong clock: its warning went to the journal and the
+    // close countdown, never to a box that waits for a click, and nothing asked a question.
+    EXPECT_TRUE(JournalHas("Время было синхронизировано."));
+    for (const test::Shown& shown : prompt.shown) ADD_FAILURE() << shown.text;
     window.reset();
 }
 

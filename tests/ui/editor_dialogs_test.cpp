@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -159,21 +162,82 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
 }
 
+// The window manager (here the offscreen one) puts a frame around the dialog's inside: the dialog
+// opens where its frame was left, time after time, and whole within the screen.
 TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     test::TestApplication();
     test::TempDir dir;
     core::SettingsFile file(dir / "Config.ini");
+    QWidget owner;
+    owner.show();
+    QApplication::processEvents();
     {
-        QDialog first;
+        QDialog first(&owner);
+        first.resize(300, 200);
         KeepDialogPlace(first, &file, core::kTarFormPlace);
         first.show();
         first.move(210, 170);
         first.done(QDialog::Rejected);
     }
     EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
-    QDialog second;
-    KeepDialogPlace(second, &file, core::kTarFormPlace);
-    EXPECT_EQ(second.pos(), QPoint(210, 170));
+    for (int opening = 0; opening < 4; ++opening) {
+        QDialog again(&owner);
+        again.resize(300, 200);
+        KeepDialogPlace(again, &file, core::kTarFormPlace);
+        again.show();
+        QApplication::processEvents();
+        EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(210, 170)) << opening;
+        again.done(QDialog::Rejected);
+    }
+    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+
+    // A place kept on a larger screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    core::WriteDialogPlace(file, core::kTarFormPlace, screen.right() - 10, screen.bottom() - 10);
+    QDialog far(&owner);
+    far.resize(300, 200);
+    KeepDialogPlace(far, &file, core::kTarFormPlace);
+    far.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(far.frameGeometry()));
+}
+
+// Enter in the grid, on a cell or ending a cell's edit, appends a row and never closes the
+// dialog through its default button.
+TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
+    test::TestApplication();
+    window::CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    test::ScriptedPrompt prompt;
+    window::CalibrationEditorModel model(table, "000042", 15, prompt);
+    CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    auto enter = [](QWidget* to) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    QTableWidget* grid = dialog.grid();
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    enter(grid);
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->currentRow(), 2);
+
+    Type(grid, 2, 0, "3000");
+    grid->setCurrentCell(2, 1);
+    grid->editItem(grid->item(2, 1));
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("150"));
+    enter(editor);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(model.rows()[2], (window::CalibrationRow{"3000", "150"}));
 }
 
 // An empty program folder with its main database, for the object editor in add mode.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -99,7 +102,24 @@ TEST(ExchangeDialogs, TheJournalViewerFiltersThroughItsLists) {
     window::JournalViewerModel model;
     ASSERT_TRUE(
         model.open(dir / "Log.log", {{"1", "Автобус"}, {"2", "Самосвал"}}, {"Самосвал", "2", "0"}));
-    JournalViewerDialog dialog(model, settings, nullptr);
+    // A size and place remembered on a larger screen.
+    settings.write(core::keys::kLogViewerWidth, 1600);
+    settings.write(core::keys::kLogViewerHeight, 1200);
+    settings.write(core::keys::kLogViewerLeft, 900);
+    settings.write(core::keys::kLogViewerTop, 700);
+    QWidget owner;  // the main window
+    owner.show();
+    QApplication::processEvents();
+    JournalViewerDialog dialog(model, settings, &owner);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(dialog.frameGeometry()));
+    // Date, type, object and sensor as wide as they need, the message the rest.
+    const QAbstractItemView* view = dialog.table;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(dialog.table->columnWidth(c), view->sizeHintForColumn(c)) << c;
+    EXPECT_GT(dialog.table->columnWidth(4), dialog.table->columnWidth(0));
     EXPECT_EQ(dialog.objects->currentText(), QStringLiteral("Самосвал"));
     ASSERT_EQ(dialog.table->model()->rowCount(), 1);
     EXPECT_EQ(dialog.table->model()->index(0, 4).data().toString(),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -106,6 +107,12 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(win.periodChoice()->currentIndex(), kPeriodWeek);
     EXPECT_FALSE(win.startPicker()->isEnabled());
     EXPECT_TRUE(win.deleteAction()->isEnabled());
+    // The list's pop-up menu: every item says what it does; "Удалить" shows its Delete key.
+    for (const QAction* a : win.objectGrid()->actions()) {
+        EXPECT_FALSE(a->text().isEmpty()) << a->shortcut().toString().toStdString();
+        if (a->text() == QStringLiteral("Удалить"))
+            EXPECT_EQ(a->shortcut(), QKeySequence(QKeySequence::Delete));
+    }
 
     // The reader is found on the pseudo-terminal: the label turns into a link, reading is on.
     ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));

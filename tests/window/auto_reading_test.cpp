@@ -142,6 +142,44 @@ TEST_F(AutoReadingTest, TheCloseCountdownEndsTheProgramUnlessCancelled) {
     EXPECT_FALSE(other.autoCloseDue());
 }
 
+// A reading nobody watches ends with a battery warning: it goes to the journal and is given once
+// as a notice, or rides with the close countdown, which still runs out. A reading started by
+// hand, with nothing closing after it, keeps its usual box.
+TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
+    const std::string battery =
+        "Внимание!\rУ следующих датчиков снижен заряд батареи:\r000123\r000124.\r";
+    const std::string shown =
+        "Внимание!\nУ следующих датчиков снижен заряд батареи:\n000123\n000124.";
+    automation.ComputeAtStart();
+    automation.StartScheduler();
+    thread.PumpUntil([&] { return host.readings == 1; });
+    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
+    EXPECT_TRUE(JournalHas("Внимание! У следующих датчиков снижен заряд батареи: 000123 000124."));
+    automation.ReadingFinished();
+    EXPECT_FALSE(automation.closeCountdownRunning());
+    EXPECT_EQ(automation.TakeNotice(), shown);
+    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+
+    // "Закрывать после считывания": the warnings show above the countdown, which runs out.
+    settings.autoclose = true;
+    // A reading pressed that cannot start is answered in a box as usual.
+    EXPECT_FALSE(automation.Unattended("Ошибка", "Не выбран объект для считывания", true, false));
+    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
+    EXPECT_TRUE(automation.Unattended("Ошибка", "Ошибка 1", true, true));
+    automation.ReadingFinished();
+    ASSERT_TRUE(automation.closeCountdownRunning());
+    EXPECT_EQ(automation.closeText(), shown + "\n\nОшибка 1\n\nВыход из программы через: 20 с");
+    for (int i = 0; i <= kCloseCountdownSeconds; ++i) automation.CloseTick();
+    EXPECT_TRUE(automation.autoCloseDue());
+    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+    EXPECT_TRUE(prompt.shown.empty());
+
+    settings.autoclose = false;
+    EXPECT_FALSE(automation.Unattended("Внимание!", battery, false, true));
+    automation.ReadingFinished();
+    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+}
+
 TEST_F(AutoReadingTest, SettingsThatFormNoScheduleAreSaid) {
     settings.cycle = 1;
     settings.ofWeek = 0;

@@ -131,5 +131,44 @@ TEST(Layout, AFirstStartTakesMostOfTheScreen) {
     EXPECT_EQ(FirstPlacement({0, 0, 800, 600}), (ScreenRect{0, 0, 800, 600}));
 }
 
+// A remembered window comes back whole on the screen it opens on, moved no further than needed.
+TEST(Layout, ARememberedWindowIsFittedToTheAvailableScreen) {
+    const ScreenRect small{0, 0, 800, 570};  // 800×600 less a 30-pixel panel
+    const struct {
+        const char* what;
+        ScreenRect remembered, available, fitted;
+    } cases[] = {
+        {"within the screen", {100, 80, 400, 300}, small, {100, 80, 400, 300}},
+        {"off the right and the bottom", {700, 500, 400, 300}, small, {400, 270, 400, 300}},
+        {"left of and above the screen", {-50, -20, 400, 300}, small, {0, 0, 400, 300}},
+        {"larger than the screen", {200, 100, 1229, 691}, small, {0, 0, 800, 570}},
+        {"a panel at the top", {10, 0, 400, 300}, {0, 24, 1366, 744}, {10, 24, 400, 300}},
+        {"the second screen", {100, 100, 800, 600}, {1366, 0, 1920, 1080}, {1366, 100, 800, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToScreen(c.remembered, c.available), c.fitted) << c.what;
+}
+
+// The calibration dialog opened and closed without being moved, four times, under a window manager
+// that puts a 20-pixel title bar over the inside it was told: it stays where it was ("Top" 255
+// went to 175 when the frame's place was handed over as the inside's).
+TEST(Layout, ADialogNobodyMovesKeepsItsPlace) {
+    const ScreenRect screen{0, 0, 1366, 900};
+    const FrameMargins margins{1, 20, 1, 1};
+    ScreenRect kept{300, 255, 420, 380};
+    for (int opening = 0; opening < 4; ++opening) {
+        const ScreenRect inside = ClientRectFor(kept, margins, screen);
+        EXPECT_EQ(inside, (ScreenRect{301, 275, 420, 380}));
+        kept = PlaceOf(inside, margins);
+    }
+    EXPECT_EQ(kept, (ScreenRect{300, 255, 420, 380}));
+
+    // Near the bottom of the screen the whole frame, title bar and borders, stays on it.
+    EXPECT_EQ(ClientRectFor({300, 800, 420, 380}, margins, screen),
+              (ScreenRect{301, 519, 420, 380}));
+    // A dialog taller than the screen gives up its inside, not its title bar.
+    EXPECT_EQ(ClientRectFor({0, 0, 420, 1000}, margins, screen), (ScreenRect{1, 20, 420, 879}));
+}
+
 }  // namespace
 }  // namespace tv::window

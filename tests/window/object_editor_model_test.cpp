@@ -275,6 +275,116 @@ TEST(ObjectEditorModel, TakesSerialsUpToSixNines) {
     EXPECT_EQ(e.model->sensors()[1].serialCell, "000001");
 }
 
+// Editing a stored object: the table comes from a file, and "OK" of both windows stores it. A
+// later opening cancelled keeps what the first one did.
+TEST(ObjectEditorModel, ACalibrationTableLoadedFromAFileIsStored) {
+    test::WindowFolder folder({"Тягач"});
+    const std::vector<store::CalibrationPoint> points{{0, 0.0}, {2000, 120.5}, {4095, 300.0}};
+    ASSERT_TRUE(store::WriteCalibrationFile(folder.dir / "t.tankviewtt", points));
+    Editor e(folder, 0);
+    ASSERT_TRUE(e.model->sensors()[0].hasCalibration());
+    {
+        CalibrationEditorModel cal(e.model->calibration(0), "100100", 15, e.prompt);
+        cal.Show();
+        EXPECT_FALSE(cal.used());
+        cal.SetUsed(true);
+        ASSERT_TRUE(cal.Load(folder.dir / "t.tankviewtt"));
+        ASSERT_TRUE(cal.Ok());
+    }
+    EXPECT_TRUE(e.model->calibration(0).modified);
+    e.model->CalibrationChanged(0);
+    {
+        CalibrationEditorModel cal(e.model->calibration(0), "100100", 15, e.prompt);
+        cal.Show();
+        cal.Clear();
+        cal.Cancel();
+    }
+    EXPECT_EQ(e.model->calibration(0).points, points);
+    EXPECT_TRUE(e.model->calibration(0).modified);
+    ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved))
+        << ::testing::PrintToString(e.prompt.lines());
+
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(stored.sensors.size(), 1u);
+    EXPECT_EQ(stored.sensors[0].Calibration, points);
+    Editor again(folder, 0);
+    CalibrationEditorModel cal(again.model->calibration(0), "100100", 15, again.prompt);
+    cal.Show();
+    EXPECT_TRUE(cal.used());
+    EXPECT_EQ(cal.rows().size(), 3u);
+}
+
+// Enter in the grid appends a row only from the last one, and only when no cell is empty.
+TEST(CalibrationEditorModel, EnterAppendsARowFromACompleteLastRow) {
+    CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.Show();
+    EXPECT_EQ(cal.Enter(0), std::nullopt);  // not the last row
+    EXPECT_EQ(cal.rows().size(), 2u);
+    EXPECT_EQ(cal.Enter(1), std::optional<size_t>(2));
+    ASSERT_EQ(cal.rows().size(), 3u);
+    EXPECT_EQ(cal.rows()[2], CalibrationRow{});
+    EXPECT_EQ(cal.Enter(2), std::nullopt);  // its cells are empty
+    cal.CommitRaw(2, "3000");
+    EXPECT_EQ(cal.Enter(2), std::nullopt);
+    cal.CommitLiter(2, "150");
+    EXPECT_EQ(cal.Enter(2), std::optional<size_t>(3));
+    EXPECT_EQ(cal.rows().size(), 4u);
+}
+
+// A stored sum renamed: its chart lines and the report drawn from one of them take the new name,
+// a line the user named otherwise keeps its name.
+TEST(ObjectEditorModel, RenamingAVirtualSensorRenamesItsChartLines) {
+    test::WindowFolder folder;
+    {
+        Editor e(folder);
+        e.Sensor("QX-145", "300301", "Бак");
+        e.Sensor("QX-130", "300302", "Бак 2");
+        VirtualSensorEditorModel v(*e.model, e.prompt);
+        v.SetName("Оба бака");
+        v.Tick(0, true);
+        v.Tick(1, true);
+        ASSERT_TRUE(v.Confirm());
+        e.model->AddReport("По топливу");
+        e.model->ChooseReportSource(0, e.model->ReportSources(0)[2]);  // the sum
+        ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved))
+            << ::testing::PrintToString(e.prompt.lines());
+    }
+    Editor e(folder, 0);
+    const auto line = [&](const std::string& start) {
+        for (const EditorChannelRow& c : e.model->channels())
+            if (c.title.starts_with(start)) return c;
+        ADD_FAILURE() << start;
+        return EditorChannelRow{};
+    };
+    const size_t mean = static_cast<size_t>(
+        std::find_if(e.model->channels().begin(), e.model->channels().end(),
+                     [](const EditorChannelRow& c) { return c.title.starts_with("Среднее"); }) -
+        e.model->channels().begin());
+    e.model->CommitChannelName(mean, "Среднее");
+    VirtualSensorEditorModel v(*e.model, e.prompt, 0);
+    v.SetName("Баки");
+    ASSERT_TRUE(v.Confirm());
+    EXPECT_TRUE(v.changes().has(EditorPart::kChannels));
+    EXPECT_EQ(line("Сумма").parameter.Alias, "Сумма уровней топлива (Баки)");
+    EXPECT_EQ(line("Сумма").title, "Сумма уровней топлива (Баки)");
+    EXPECT_EQ(line("Среднее").parameter.Alias, "Среднее");
+    EXPECT_EQ(e.model->reports()[0].source, "Сумма уровней топлива (Баки)");
+    ASSERT_TRUE(e.model->Ok().has(EditorPart::kSaved))
+        << ::testing::PrintToString(e.prompt.lines());
+
+    store::ObjectDraft stored;
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    std::vector<std::string> virtualLines;
+    for (const store::DraftParameter& p : stored.parameters)
+        if (p.VSID != "0") virtualLines.push_back(p.Alias);
+    EXPECT_EQ(virtualLines, (std::vector<std::string>{"Сумма уровней топлива (Баки)", "Среднее"}));
+    ASSERT_EQ(stored.virtualSensors.size(), 1u);
+    EXPECT_EQ(stored.virtualSensors[0].Alias, "Баки");
+}
+
 TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
     CalibrationTable table;
     test::ScriptedPrompt prompt;
