@@ -206,13 +206,14 @@ std::string ParseFaults(const json& j, FaultPlan& f) {
 std::string ParseDevice(const json& j, DeviceModes& d) {
     if (auto e = CheckKeys(j, "device",
                            {"record_every_frames", "record_every_count", "short_blocks",
-                            "block_start", "hold_writepos", "resets"});
+                            "block_start", "hold_writepos", "resets", "refuse_firmware"});
         !e.empty())
         return e;
     Take(j, "record_every_frames", d.recordEveryFrames);
     Take(j, "record_every_count", d.recordEveryCount);
     Take(j, "short_blocks", d.shortBlocks);
     Take(j, "hold_writepos", d.holdWritePos);
+    Take(j, "refuse_firmware", d.refuseFirmware);
     if (j.contains("block_start")) {
         const auto start = ParseBlockStart(j.at("block_start").get<std::string>());
         if (!start) return "device: block_start is \"newest\" or \"writepos\"";
@@ -469,6 +470,7 @@ std::string FleetToJson(const Fleet& f) {
                    {"short_blocks", d.shortBlocks},
                    {"block_start", BlockStartName(d.blockStart)},
                    {"hold_writepos", d.holdWritePos},
+                   {"refuse_firmware", d.refuseFirmware},
                    {"resets", json::array()}};
     for (const auto& r : d.resets)
         j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});

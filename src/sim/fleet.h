@@ -162,6 +162,9 @@ struct DeviceModes {
     // archive (until the next one) instead of from the live WritePos.
     bool holdWritePos = false;
     std::vector<ArchiveReset> resets;
+    // The reader takes every block, page and the finish request of a firmware update, answers them
+    // all, and keeps the firmware it had: its boot loader finds the image unfit.
+    bool refuseFirmware = false;
     bool operator==(const DeviceModes&) const = default;
 };
 

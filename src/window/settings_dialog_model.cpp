@@ -172,14 +172,12 @@ bool SettingsDialogModel::Ok() {
         if (f.useScheduler) host_.StopScheduler();
         if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
             Fail(prompt_,
-                 fmt::format("Невозможно удалить задание из планировщика Windows. Код ошибки: {}",
-                             rc));
+                 platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
         } else if (!f.useScheduler) {
             s.useWinShedule = false;
-        } else if (const int add = automation_.AddSchedulerTask(s); add != 0) {
-            Fail(prompt_,
-                 fmt::format("Невозможно добавить задание в планировщик Windows. Код ошибки: {}",
-                             add));
+        } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s);
+                   !add.ok()) {
+            Fail(prompt_, platform::SchedulerFailureText(platform::SchedulerStep::kAdd, add));
             // The old task went with the delete: the option is off, as the crontab is.
             s.useWinShedule = false;
         } else {
@@ -188,8 +186,14 @@ bool SettingsDialogModel::Ok() {
         f.useScheduler = s.useWinShedule;
     }
     // 7, 8.
-    if (!core::SaveSettings(file_, s))
+    if (!core::SaveSettings(file_, s)) {
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
+        // The crontab keeps the task that the settings on disk describe.
+        if (const int rc = automation_.RestoreSchedulerTask(); rc != 0)
+            core::AddJournalEntry(
+                core::kJournalError,
+                platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));
+    }
     host_.ScheduleChanged();
     // 9. The password.
     const int rc = store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
