@@ -168,7 +168,9 @@ bool SettingsDialogModel::Ok() {
     // made from the whole schedule, so a changed day or cycle makes it anew as well.
     const bool scheduleChanged = before.time != s.time || before.cycle != s.cycle ||
                                  before.day != s.day || before.ofWeek != s.ofWeek;
-    if (f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged)) {
+    const bool taskChanges =
+        f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged);
+    if (taskChanges) {
         if (f.useScheduler) host_.StopScheduler();
         if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
             Fail(prompt_,
@@ -189,10 +191,14 @@ bool SettingsDialogModel::Ok() {
     if (!core::SaveSettings(file_, s)) {
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
         // The crontab keeps the task that the settings on disk describe.
-        if (const int rc = automation_.RestoreSchedulerTask(); rc != 0)
+        if (const int rc = taskChanges ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
             core::AddJournalEntry(
                 core::kJournalError,
                 platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));
+        } else if (taskChanges) {
+            s.useWinShedule = before.useWinShedule;
+            f.useScheduler = s.useWinShedule;
+        }
     }
     host_.ScheduleChanged();
     // 9. The password.

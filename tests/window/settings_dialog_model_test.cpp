@@ -332,13 +332,19 @@ TEST_F(SettingsDialogTest, SettingsThatCannotBeSavedLeaveTheCrontabAsItWas) {
         return model->Ok();
     };
     ASSERT_TRUE(save("03:00"));
+    ASSERT_TRUE(save("04:00"));
     const std::string table = crontab.text();
-    ASSERT_NE(table.find("59 2 * * *"), std::string::npos);
+    ASSERT_NE(table.find("59 3 * * *"), std::string::npos);
     // Config.ini cannot be written: a folder stands in its place.
     std::filesystem::remove(file.path());
     std::filesystem::create_directory(file.path());
+    // A change that leaves the task alone does not undo the earlier, saved one.
+    save("04:00");
+    EXPECT_EQ(crontab.text(), table);
+    // A new time is taken back out.
     save("05:00");
     EXPECT_EQ(crontab.text(), table);
+    EXPECT_TRUE(settings.useWinShedule);
 }
 
 }  // namespace
