@@ -55,10 +55,10 @@ bool IsTaskLine(std::string_view line, const std::filesystem::path& folder) {
     if (first == std::string_view::npos || line[first] == '#') return false;  // a comment
     if (EndsWith(line, TaskTag(folder))) return true;
     // An earlier version's line: the folder it reads is the one after --home.
-    std::string unused;
-    return EndsWith(line, kBareTag) &&
-           line.find(" --home " + CronText(ShellQuote(folder.string()), &unused) + " ") !=
-               std::string_view::npos;
+    if (!EndsWith(line, kBareTag)) return false;
+    std::string refused;
+    const std::string quoted = CronText(ShellQuote(folder.string()), &refused);
+    return refused.empty() && line.find(" --home " + quoted + " ") != std::string_view::npos;
 }
 
 // Lines with their line feeds, so that joining them gives the text back.
@@ -76,10 +76,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }  // namespace
 
 std::string TaskTag(const std::filesystem::path& programFolder) {
-    // A quoted word holds no odd run of backslashes: CronText cannot refuse it (a line break is
-    // refused with the command, which holds the folder as well).
-    std::string unused;
-    return kBareTag + " " + CronText(ShellQuote(programFolder.string()), &unused);
+    // A quoted word holds no odd run of backslashes, so only a line break is refused here: such a
+    // folder has no line (its command is refused too), and its tag, line break and all, matches
+    // none.
+    const std::string quoted = ShellQuote(programFolder.string());
+    std::string refused;
+    const std::string tag = CronText(quoted, &refused);
+    return kBareTag + " " + (refused.empty() ? tag : quoted);
 }
 
 std::optional<std::string> FindTaskLine(std::string_view crontab,
