@@ -28,13 +28,23 @@ bool ProgramFolderReady(const CliContext& cli) {
     return false;
 }
 
-std::string ReadCommandLine(const CliContext& cli) {
+// The command of the task's line; `refused` says why it cannot be written into a crontab line.
+std::string ReadCommandLine(const CliContext& cli, std::string& refused) {
+    tv::platform::NamedValues values{{"путь к программе", cli.executable.string()},
+                                     {"путь к папке программы", cli.home.string()}};
     std::string command;
     // A reader that only the environment names (the simulator's) is named to cron as well.
-    if (const char* ports = std::getenv("TANKVIEW_PORTS"); ports && *ports)
+    if (const char* ports = std::getenv("TANKVIEW_PORTS"); ports && *ports) {
+        values.emplace_back("переменная TANKVIEW_PORTS", ports);
         command += std::string("TANKVIEW_PORTS=") + ShellQuote(ports) + " ";
+    }
+    refused = tv::platform::CrontabRefusal(values);
     return command + ShellQuote(cli.executable.string()) + " --home " +
            ShellQuote(cli.home.string()) + " read --all --due >/dev/null 2>&1";
+}
+
+void SchedulerFailed(tv::platform::SchedulerStep step, const tv::platform::SchedulerOutcome& o) {
+    std::cerr << "Ошибка: " << tv::platform::SchedulerFailureText(step, o) << "\n";
 }
 
 void PrintNext(const tv::core::Settings& s) {
@@ -73,10 +83,10 @@ int RunScheduleShow(const CliContext& cli) {
     std::string table;
     const tv::platform::Crontab crontab;
     if (const int rc = crontab.read(table); rc != 0) {
-        std::cerr << "crontab: the crontab cannot be read. Код ошибки: " << rc << "\n";
+        SchedulerFailed(tv::platform::SchedulerStep::kRead, {rc, {}});
         return 1;
     }
-    if (const auto line = tv::platform::FindTaskLine(table))
+    if (const auto line = tv::platform::FindTaskLine(table, cli.home))
         std::cout << *line << "\n";
     else
         std::cout << "No scheduled reading in the crontab\n";
@@ -105,15 +115,29 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
                      "OfWeek, Time of Config.ini)\n";
         return 1;
     }
-    const std::string line = tv::platform::TaskLine(s, 0, ReadCommandLine(cli));
-    if (const int rc = tv::platform::Crontab().setTaskLine(line); rc != 0) {
-        std::cerr << "Ошибка: Невозможно добавить задание в планировщик Windows. Код ошибки: " << rc
-                  << "\n";
+    std::string refused;
+    const std::string command = ReadCommandLine(cli, refused);
+    const tv::platform::CronLine cron = refused.empty()
+                                            ? tv::platform::TaskLine(s, 0, command, cli.home)
+                                            : tv::platform::CronLine{{}, refused};
+    if (!cron.refused.empty()) {
+        SchedulerFailed(tv::platform::SchedulerStep::kAdd, {0, cron.refused});
         return 1;
     }
-    // The crontab holds the line: the schedule it follows is the folder's.
+    const std::string& line = cron.line;
+    const tv::platform::Crontab crontab;
+    std::optional<std::string> before;
+    if (const int rc = crontab.setTaskLine(cli.home, line, &before); rc != 0) {
+        SchedulerFailed(tv::platform::SchedulerStep::kAdd, {rc, {}});
+        return 1;
+    }
+    // The crontab holds the line: the schedule it follows is the folder's. Settings that cannot
+    // be saved take the line back out, so that the crontab stays as it was.
     if (!tv::core::SaveSettings(ini, s)) {
-        std::cerr << "tankview-cli: Config.ini cannot be written\n";
+        const int restored = before ? crontab.write(*before) : 0;
+        std::cerr << "Ошибка: Невозможно сохранить настройки в " << ini.path().string()
+                  << (restored == 0 ? ": задание планировщика не изменено" : "") << "\n";
+        if (restored != 0) SchedulerFailed(tv::platform::SchedulerStep::kRestore, {restored, {}});
         return 1;
     }
     std::cout << line << "\n";
@@ -123,9 +147,8 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
 
 int RunScheduleRemove(const CliContext& cli) {
     if (!ProgramFolderReady(cli)) return 1;
-    if (const int rc = tv::platform::Crontab().setTaskLine(std::nullopt); rc != 0) {
-        std::cerr << "Ошибка: Невозможно удалить задание из планировщика Windows. Код ошибки: "
-                  << rc << "\n";
+    if (const int rc = tv::platform::Crontab().setTaskLine(cli.home, std::nullopt); rc != 0) {
+        SchedulerFailed(tv::platform::SchedulerStep::kDelete, {rc, {}});
         return 1;
     }
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // tankview-cli schedule: the scheduler task of a machine without a desktop. The same crontab
-// line as the desktop program's (tagged TankviewAutomation) runs `tankview-cli read --all --due`
-// at the reading time; the journal is its log.
+// line as the desktop program's (tagged TankviewAutomation and the program folder) runs
+// `tankview-cli read --all --due` at the reading time; the journal is its log.
 #include <optional>
 #include <string>
 

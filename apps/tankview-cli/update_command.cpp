@@ -149,18 +149,21 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
     if (port.empty()) return 1;
     radio::SensorCommands commands(link);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    const bool done =
-        radio::TransferFirmware(radio::StepsOf(commands), file.toSend(), [&](int percent) {
+    const std::string before = link.ReaderVersion();
+    const radio::FirmwareResult r =
+        radio::UpdateFirmware(radio::StepsOf(commands, link, port), file, before, [&](int percent) {
             if (terminal) std::cout << "\r" << percent << "%" << std::flush;
         });
     if (terminal) std::cout << "\n";
-    if (!done) {
-        std::cerr << radio::kFirmwareUpdateErrorText << "\n";
+    const std::string message = radio::FirmwareResultMessage(r);
+    if (r.outcome != radio::FirmwareOutcome::kUpdated) {
+        std::cerr << message << "\n";
+        core::AddJournalEntry(core::kJournalError, message);
         return 1;
     }
-    std::cout << radio::kFirmwareUpdatedText << "\n";
-    if (link.ReadReaderInfo(port))
-        std::cout << "Радиосчитыватель № " << link.ReaderSerial() << ", версия прошивки "
-                  << link.ReaderVersion() << "\n";
+    std::cout << message << "\n";
+    core::AddJournalEntry(core::kJournalInfo, message + ": " + file.versionText());
+    std::cout << "Радиосчитыватель № " << link.ReaderSerial() << ", версия прошивки " << r.version
+              << "\n";
     return 0;
 }

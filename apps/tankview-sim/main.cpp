@@ -72,6 +72,7 @@ struct Options {
     std::optional<double> shortBlocks;
     bool holdWritePos = false;
     std::optional<int> statusUnanswered, blockUnanswered;
+    bool refuseFirmware = false;
     std::string truth, road, tank;
     PhysicsOptions physics;
 };
@@ -248,6 +249,9 @@ void AddOptions(CLI::App& app, Options& o) {
     fw->add_option("--firmware-version", o.firmwareVersion,
                    "its version, \"major.minor\" (default: one minor above the reader's)");
     fw->add_option("--firmware-size", o.firmwareSize, "its body size in bytes (20000)");
+    fw->add_flag("--refuse-firmware", o.refuseFirmware,
+                 "the reader answers every step of a firmware update and keeps the firmware it "
+                 "had");
 
     app.add_flag("-v,--verbose", o.verbose, "print every frame received and written");
 }
@@ -307,6 +311,7 @@ std::optional<Fleet> BuildFleet(const Options& o) {
     if (o.holdWritePos) d.holdWritePos = true;
     if (o.statusUnanswered) d.statusUnanswered = *o.statusUnanswered;
     if (o.blockUnanswered) d.blockUnanswered = *o.blockUnanswered;
+    if (o.refuseFirmware) d.refuseFirmware = true;
     PhysicsOptions physics = o.physics;
     if (!o.road.empty()) physics.road = ParseRoad(o.road);
     if (!o.tank.empty()) physics.tank = ParseTankShape(o.tank);

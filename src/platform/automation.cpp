@@ -40,12 +40,29 @@ bool DesktopAutomation::SetAutostart(bool on) {
 }
 
 int DesktopAutomation::DeleteSchedulerTask() {
-    return crontab_.setTaskLine(std::nullopt);
+    before_.reset();
+    return crontab_.setTaskLine(programFolder_, std::nullopt, &before_);
 }
 
-int DesktopAutomation::AddSchedulerTask(const core::Settings& schedule) {
-    return crontab_.setTaskLine(
-        TaskLine(schedule, 1, DesktopTaskCommand(executable_, programFolder_, env_)));
+SchedulerOutcome DesktopAutomation::AddSchedulerTask(const core::Settings& schedule) {
+    NamedValues values{{"путь к программе", executable_.string()},
+                       {"путь к папке программы", programFolder_.string()}};
+    for (const auto& [name, value] : env_) values.emplace_back("переменная " + name, value);
+    if (std::string refused = CrontabRefusal(values); !refused.empty()) return {0, refused};
+    const CronLine line = TaskLine(
+        schedule, 1, DesktopTaskCommand(executable_, programFolder_, env_), programFolder_);
+    if (!line.refused.empty()) return {0, line.refused};
+    std::optional<std::string> replaced;
+    const int rc = crontab_.setTaskLine(programFolder_, line.line, &replaced);
+    if (!before_) before_ = std::move(replaced);
+    return {rc, {}};
+}
+
+int DesktopAutomation::RestoreSchedulerTask() {
+    if (!before_) return 0;
+    const int rc = crontab_.write(*before_);
+    if (rc == 0) before_.reset();
+    return rc;
 }
 
 std::optional<std::string> MissingDisplay() {

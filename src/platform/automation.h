@@ -18,9 +18,13 @@ class SystemAutomation {
     virtual ~SystemAutomation() = default;
     // False when the entry could not be written or removed.
     virtual bool SetAutostart(bool on) = 0;
-    // 0 or the error code of the scheduler's command.
+    // 0 or the error code of the scheduler's command. A delete begins a change of the task that
+    // RestoreSchedulerTask undoes.
     virtual int DeleteSchedulerTask() = 0;
-    virtual int AddSchedulerTask(const core::Settings& schedule) = 0;
+    virtual SchedulerOutcome AddSchedulerTask(const core::Settings& schedule) = 0;
+    // Puts the task back as it was before the change (the settings that describe the new task
+    // could not be saved). 0 or the error code of the scheduler's command.
+    virtual int RestoreSchedulerTask() = 0;
 };
 
 // The variables that let a program started by cron reach the desktop of the session that set
@@ -29,7 +33,8 @@ using SessionEnvironment = std::vector<std::pair<std::string, std::string>>;
 SessionEnvironment CurrentSessionEnvironment();
 
 // The desktop program's command in the task: the session's variables, the executable, its
-// program folder and --scheduled.
+// program folder and --scheduled. A value with a line break cannot be carried by a crontab line:
+// AddSchedulerTask refuses it.
 std::string DesktopTaskCommand(const std::filesystem::path& executable,
                                const std::filesystem::path& programFolder,
                                const SessionEnvironment& env);
@@ -47,13 +52,16 @@ class DesktopAutomation : public SystemAutomation {
                       SessionEnvironment env = CurrentSessionEnvironment());
     bool SetAutostart(bool on) override;
     int DeleteSchedulerTask() override;
-    int AddSchedulerTask(const core::Settings& schedule) override;
+    SchedulerOutcome AddSchedulerTask(const core::Settings& schedule) override;
+    int RestoreSchedulerTask() override;
 
   private:
     std::filesystem::path executable_, programFolder_;
     Crontab crontab_;
     std::filesystem::path autostartFolder_;
     SessionEnvironment env_;
+    // The crontab before the change, when the change wrote it.
+    std::optional<std::string> before_;
 };
 
 // Why a program started by cron would find no desktop to show its window on; nullopt when it

@@ -6,16 +6,59 @@
 namespace tv::platform {
 namespace {
 
-const std::string kTagSuffix = std::string(" # ") + kTaskTag;
+// The tag of the lines that earlier versions wrote, one line for every folder.
+const std::string kBareTag = std::string(" # ") + kTaskTag;
 
-bool IsTaskLine(std::string_view line) {
+std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
                              line.back() == '\n'))
         line.remove_suffix(1);
+    return line;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Shell text as cron must be given it: every % as \%, which cron hands on as % (a bare % would end
+// the command, and cron would feed the rest to its standard input). Empty with `refused` set when
+// cron cannot hand the text on unchanged: a line break, or an odd run of backslashes before a %
+// (cron takes the last of them with the % and cuts there).
+std::string CronText(std::string_view shell, std::string* refused) {
+    std::string out;
+    size_t backslashes = 0;
+    for (char c : shell) {
+        if (c == '\n' || c == '\r') {
+            *refused =
+                "команда задания содержит перевод строки, а строка crontab не может его "
+                "содержать";
+            return {};
+        }
+        if (c == '%') {
+            if (backslashes % 2 == 1) {
+                *refused =
+                    "в команде задания перед знаком % стоит обратная косая черта, а cron "
+                    "разрезает команду на таком знаке";
+                return {};
+            }
+            out += '\\';
+        }
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        out += c;
+    }
+    return out;
+}
+
+bool IsTaskLine(std::string_view line, const std::filesystem::path& folder) {
+    line = WithoutLineEnd(line);
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') return false;  // a comment
-    return line.size() >= kTagSuffix.size() &&
-           line.substr(line.size() - kTagSuffix.size()) == kTagSuffix;
+    if (EndsWith(line, TaskTag(folder))) return true;
+    // An earlier version's line: the folder it reads is the one after --home.
+    if (!EndsWith(line, kBareTag)) return false;
+    std::string refused;
+    const std::string quoted = CronText(ShellQuote(folder.string()), &refused);
+    return refused.empty() && line.find(" --home " + quoted + " ") != std::string_view::npos;
 }
 
 // Lines with their line feeds, so that joining them gives the text back.
@@ -32,19 +75,31 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> FindTaskLine(std::string_view crontab) {
+std::string TaskTag(const std::filesystem::path& programFolder) {
+    // A quoted word holds no odd run of backslashes, so only a line break is refused here: such a
+    // folder has no line (its command is refused too), and its tag, line break and all, matches
+    // none.
+    const std::string quoted = ShellQuote(programFolder.string());
+    std::string refused;
+    const std::string tag = CronText(quoted, &refused);
+    return kBareTag + " " + (refused.empty() ? tag : quoted);
+}
+
+std::optional<std::string> FindTaskLine(std::string_view crontab,
+                                        const std::filesystem::path& programFolder) {
     for (std::string_view line : Lines(crontab)) {
-        if (!IsTaskLine(line)) continue;
+        if (!IsTaskLine(line, programFolder)) continue;
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         return std::string(line);
     }
     return std::nullopt;
 }
 
-std::string WithTaskLine(std::string_view crontab, const std::optional<std::string>& line) {
+std::string WithTaskLine(std::string_view crontab, const std::filesystem::path& programFolder,
+                         const std::optional<std::string>& line) {
     std::string out;
     for (std::string_view l : Lines(crontab))
-        if (!IsTaskLine(l)) out += l;
+        if (!IsTaskLine(l, programFolder)) out += l;
     if (line) {
         if (!out.empty() && out.back() != '\n') out += '\n';
         out += *line;
@@ -58,13 +113,35 @@ std::string ShellQuote(std::string_view word) {
     for (char c : word) {
         if (c == '\'')
             out += "'\\''";
+        else if (c == '\\')
+            out += "'\\\\'";
         else
             out += c;
     }
     return out + "'";
 }
 
-std::string TaskLine(const core::Settings& s, int leadMinutes, std::string_view command) {
+std::string CrontabRefusal(const NamedValues& values) {
+    for (const auto& [what, value] : values) {
+        if (value.find('\n') != std::string::npos)
+            return what + " содержит перевод строки, а строка crontab не может его содержать";
+        if (value.find('\r') != std::string::npos)
+            return what + " содержит возврат каретки, а строка crontab не может его содержать";
+    }
+    return {};
+}
+
+CronLine TaskLine(const core::Settings& s, int leadMinutes, std::string_view command,
+                  const std::filesystem::path& programFolder) {
+    CronLine result;
+    const std::string escaped = CronText(command, &result.refused);
+    if (!result.refused.empty()) return result;
+    const std::string tag = TaskTag(programFolder);
+    if (escaped.size() + tag.size() > kCronCommandMax) {
+        result.refused = "команда задания длиннее " + std::to_string(kCronCommandMax) +
+                         " байт, и cron обрезал бы её";
+        return result;
+    }
     const core::DateTimeFields at = core::DecodeDateTime(s.time);
     int start = at.hour * 60 + at.minute - leadMinutes;
     const bool eveningBefore = start < 0;
@@ -77,14 +154,9 @@ std::string TaskLine(const core::Settings& s, int leadMinutes, std::string_view 
     } else if (s.cycle == 2 && !eveningBefore) {
         dayOfMonth = s.day >= 1 && s.day <= 28 ? std::to_string(s.day) : "28-31";
     }
-    // cron reads % in a command as a line feed.
-    std::string escaped;
-    for (char c : command) {
-        if (c == '%') escaped += '\\';
-        escaped += c;
-    }
-    return std::to_string(start % 60) + " " + std::to_string(start / 60) + " " + dayOfMonth +
-           " * " + dayOfWeek + " " + escaped + kTagSuffix;
+    result.line = std::to_string(start % 60) + " " + std::to_string(start / 60) + " " + dayOfMonth +
+                  " * " + dayOfWeek + " " + escaped + tag;
+    return result;
 }
 
 int Crontab::read(std::string& text) const {
@@ -107,12 +179,40 @@ int Crontab::write(std::string_view text) const {
     return RunCommand({command_, "-"}, text).code;
 }
 
-int Crontab::setTaskLine(const std::optional<std::string>& line) const {
+int Crontab::setTaskLine(const std::filesystem::path& programFolder,
+                         const std::optional<std::string>& line,
+                         std::optional<std::string>* replaced) const {
     std::string current;
     if (const int rc = read(current); rc != 0) return rc;
-    const std::string wanted = WithTaskLine(current, line);
+    const std::string wanted = WithTaskLine(current, programFolder, line);
     if (wanted == current) return 0;
-    return write(wanted);
+    if (const int rc = write(wanted); rc != 0) return rc;
+    if (replaced) *replaced = std::move(current);
+    return 0;
+}
+
+std::string SchedulerFailureText(SchedulerStep step, const SchedulerOutcome& outcome) {
+    std::string text;
+    switch (step) {
+        case SchedulerStep::kRead:
+            text = "Невозможно прочитать задания планировщика";
+            break;
+        case SchedulerStep::kDelete:
+            text = "Невозможно удалить задание из планировщика";
+            break;
+        case SchedulerStep::kAdd:
+            text = "Невозможно добавить задание в планировщик";
+            break;
+        case SchedulerStep::kRestore:
+            text = "Невозможно вернуть прежнее задание планировщика";
+            break;
+    }
+    if (!outcome.refused.empty()) return text + ": " + outcome.refused;
+    // RunCommand's code for a program that is not on PATH.
+    if (outcome.code == 127)
+        return text +
+               ": в системе нет команды crontab (её устанавливает пакет cron). Код ошибки: 127";
+    return text + " (команда crontab). Код ошибки: " + std::to_string(outcome.code);
 }
 
 }  // namespace tv::platform

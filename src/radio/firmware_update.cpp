@@ -76,19 +76,27 @@ FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
     return ExamineFirmware(std::move(bytes));
 }
 
-FirmwareSteps StepsOf(SensorCommands& commands) {
+FirmwareSteps StepsOf(SensorCommands& commands, RadioLink& link, std::string port) {
     return {[&commands](uint16_t offset, std::span<const uint8_t> block) {
                 return commands.FirmwareWriteBlock(offset, block);
             },
             [&commands](uint8_t page) { return commands.FirmwareCommitPage(page); },
-            [&commands] { return commands.FirmwareFinish(); }};
+            [&commands] { return commands.FirmwareFinish(); },
+            [&link, port = std::move(port)]() -> std::string {
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    if (link.ReadReaderInfo(port)) return link.ReaderVersion();
+                return {};
+            }};
 }
 
 bool TransferFirmware(const FirmwareSteps& steps, std::span<const uint8_t> data,
                       const std::function<void(int percent)>& progress) {
     const size_t total = data.size();
     size_t sent = 0, inPage = 0;
-    int failures = 0;
+    // Counted apart: the blocks that go again after a failed commit go through, and must not
+    // make that commit's failures start again from nothing.
+    int blockFailures = 0, commitFailures = 0;
+    int shown = 0;
     std::array<uint8_t, kFirmwareBlockSize> block{};
     while (sent < total) {
         // The last block is filled up with 0xFF, as erased flash reads; the reader knows the
@@ -97,23 +105,61 @@ bool TransferFirmware(const FirmwareSteps& steps, std::span<const uint8_t> data,
         const size_t n = std::min(kFirmwareBlockSize, total - sent);
         std::copy_n(data.begin() + static_cast<ptrdiff_t>(sent), n, block.begin());
         if (!steps.writeBlock(static_cast<uint16_t>(inPage), block)) {
-            if (++failures > kFirmwareMaxFailures) return false;
+            if (++blockFailures > kFirmwareMaxFailures) return false;
             continue;
         }
         sent += kFirmwareBlockSize;
         inPage += kFirmwareBlockSize;
-        failures = 0;
+        blockFailures = 0;
         if (inPage >= kFirmwarePageSize || sent >= total) {
             const auto page = static_cast<uint8_t>((sent - 1) / kFirmwarePageSize);
-            while (!steps.commitPage(page))
-                if (++failures > kFirmwareMaxFailures) return false;
+            if (!steps.commitPage(page)) {
+                if (++commitFailures > kFirmwareMaxFailures) return false;
+                // The reader may have made the commit and lost only its answer: its page buffer
+                // is then empty, and committing again would write an empty page. The page goes
+                // again from its first block.
+                sent -= inPage;
+                inPage = 0;
+                continue;
+            }
             inPage = 0;
-            failures = 0;
+            commitFailures = 0;
         }
-        if (progress) progress(static_cast<int>(std::min(sent, total) * 100 / total));
+        const int percent = static_cast<int>(std::min(sent, total) * 100 / total);
+        if (percent > shown) shown = percent;
+        if (progress) progress(shown);
     }
     steps.finish();
     return true;
+}
+
+FirmwareResult UpdateFirmware(const FirmwareSteps& steps, const FirmwareFile& file,
+                              const std::string& readerVersion,
+                              const std::function<void(int percent)>& progress) {
+    FirmwareResult r;
+    if (!TransferFirmware(steps, file.toSend(), progress)) return r;
+    r.version = steps.readVersion ? steps.readVersion() : std::string();
+    if (r.version.empty())
+        r.outcome = FirmwareOutcome::kSilent;
+    else if (r.version == readerVersion && r.version != file.versionText())
+        r.outcome = FirmwareOutcome::kRefused;
+    else
+        r.outcome = FirmwareOutcome::kUpdated;
+    return r;
+}
+
+std::string FirmwareResultMessage(const FirmwareResult& result) {
+    switch (result.outcome) {
+        case FirmwareOutcome::kUpdated:
+            return kFirmwareUpdatedText;
+        case FirmwareOutcome::kTransferFailed:
+            return kFirmwareUpdateErrorText;
+        case FirmwareOutcome::kRefused:
+            return std::string(kFirmwareRefusedText) + " " + result.version;
+        case FirmwareOutcome::kSilent:
+            return kFirmwareSilentText;
+    }
+    return kFirmwareUpdateErrorText;
 }
 
 }  // namespace tv::radio

@@ -638,6 +638,7 @@ Frame Reader::firmwareFinish(uint8_t seq) {
     if (length + 6 > d.size()) return Answer(seq, kStatusBadRequest);
     const std::span<const uint8_t> body(d.data() + 6, length);
     if (core::Crc16Xmodem(body) != crc) return Answer(seq, kStatusBadRequest);
+    if (config_.device.refuseFirmware) return Answer(seq, radio::kStatusOk);
     // Our images carry their version in the first two bytes of the body: minor, major.
     if (length >= 2) {
         minor_ = body[0];

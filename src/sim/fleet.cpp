@@ -204,10 +204,10 @@ std::string ParseFaults(const json& j, FaultPlan& f) {
 }
 
 std::string ParseDevice(const json& j, DeviceModes& d) {
-    if (auto e =
-            CheckKeys(j, "device",
-                      {"record_every_frames", "record_every_count", "short_blocks", "block_start",
-                       "hold_writepos", "status_unanswered", "block_unanswered", "resets"});
+    if (auto e = CheckKeys(j, "device",
+                           {"record_every_frames", "record_every_count", "short_blocks",
+                            "block_start", "hold_writepos", "status_unanswered", "block_unanswered",
+                            "resets", "refuse_firmware"});
         !e.empty())
         return e;
     Take(j, "record_every_frames", d.recordEveryFrames);
@@ -218,6 +218,7 @@ std::string ParseDevice(const json& j, DeviceModes& d) {
     Take(j, "block_unanswered", d.blockUnanswered);
     if (d.statusUnanswered < 0 || d.blockUnanswered < 0)
         return "device: status_unanswered and block_unanswered must not be negative";
+    Take(j, "refuse_firmware", d.refuseFirmware);
     if (j.contains("block_start")) {
         const auto start = ParseBlockStart(j.at("block_start").get<std::string>());
         if (!start) return "device: block_start is \"newest\" or \"writepos\"";
@@ -476,6 +477,7 @@ std::string FleetToJson(const Fleet& f) {
                    {"hold_writepos", d.holdWritePos},
                    {"status_unanswered", d.statusUnanswered},
                    {"block_unanswered", d.blockUnanswered},
+                   {"refuse_firmware", d.refuseFirmware},
                    {"resets", json::array()}};
     for (const auto& r : d.resets)
         j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});

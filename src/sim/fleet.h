@@ -168,6 +168,9 @@ struct DeviceModes {
     int statusUnanswered = 0;
     int blockUnanswered = 0;
     std::vector<ArchiveReset> resets;
+    // The reader takes every block, page and the finish request of a firmware update, answers them
+    // all, and keeps the firmware it had: its boot loader finds the image unfit.
+    bool refuseFirmware = false;
     bool operator==(const DeviceModes&) const = default;
 };
 

@@ -44,17 +44,20 @@ bool ReaderWindowModel::PressUpdate(const std::function<void(int percent)>& prog
         prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
         return false;
     }
-    const bool done = radio::TransferFirmware(radio::StepsOf(commands_), file->toSend(), progress);
+    const std::string before = link_.ReaderVersion();
+    const radio::FirmwareResult r =
+        radio::UpdateFirmware(radio::StepsOf(commands_, link_, port_), *file, before, progress);
     if (progress) progress(0);
-    if (!done) {
-        core::AddJournalEntry(core::kJournalError, radio::kFirmwareUpdateErrorText);
-        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
+    // The version read back is what the reader has now, whatever came of the update.
+    if (!r.version.empty()) ShowReader();
+    const std::string message = radio::FirmwareResultMessage(r);
+    if (r.outcome != radio::FirmwareOutcome::kUpdated) {
+        core::AddJournalEntry(core::kJournalError, message);
+        prompt_.message(core::PromptIcon::kError, "Ошибка", message);
         return false;
     }
-    core::AddJournalEntry(core::kJournalInfo,
-                          std::string(radio::kFirmwareUpdatedText) + ": " + file->versionText());
-    prompt_.message(core::PromptIcon::kInformation, "Сообщение", radio::kFirmwareUpdatedText);
-    if (link_.ReadReaderInfo(port_)) ShowReader();
+    core::AddJournalEntry(core::kJournalInfo, message + ": " + file->versionText());
+    prompt_.message(core::PromptIcon::kInformation, "Сообщение", message);
     return true;
 }
 

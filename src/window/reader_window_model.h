@@ -40,7 +40,8 @@ class ReaderWindowModel {
     bool ChooseFile(const std::string& path);
     void SetFilePath(const std::string& path) { path_ = path; }
     // "Обновить": the file of the field examined and sent; `progress` gets 0..100 and finally 0.
-    // True when the reader took it.
+    // True when the reader took it: after the transfer it answers with another version (or the
+    // file's own).
     bool PressUpdate(const std::function<void(int percent)>& progress);
 
   private:

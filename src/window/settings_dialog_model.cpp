@@ -168,18 +168,18 @@ bool SettingsDialogModel::Ok() {
     // made from the whole schedule, so a changed day or cycle makes it anew as well.
     const bool scheduleChanged = before.time != s.time || before.cycle != s.cycle ||
                                  before.day != s.day || before.ofWeek != s.ofWeek;
-    if (f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged)) {
+    const bool taskChanges =
+        f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged);
+    if (taskChanges) {
         if (f.useScheduler) host_.StopScheduler();
         if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
             Fail(prompt_,
-                 fmt::format("Невозможно удалить задание из планировщика Windows. Код ошибки: {}",
-                             rc));
+                 platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
         } else if (!f.useScheduler) {
             s.useWinShedule = false;
-        } else if (const int add = automation_.AddSchedulerTask(s); add != 0) {
-            Fail(prompt_,
-                 fmt::format("Невозможно добавить задание в планировщик Windows. Код ошибки: {}",
-                             add));
+        } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s);
+                   !add.ok()) {
+            Fail(prompt_, platform::SchedulerFailureText(platform::SchedulerStep::kAdd, add));
             // The old task went with the delete: the option is off, as the crontab is.
             s.useWinShedule = false;
         } else {
@@ -188,8 +188,18 @@ bool SettingsDialogModel::Ok() {
         f.useScheduler = s.useWinShedule;
     }
     // 7, 8.
-    if (!core::SaveSettings(file_, s))
+    if (!core::SaveSettings(file_, s)) {
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
+        // The crontab keeps the task that the settings on disk describe.
+        if (const int rc = taskChanges ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
+            core::AddJournalEntry(
+                core::kJournalError,
+                platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));
+        } else if (taskChanges) {
+            s.useWinShedule = before.useWinShedule;
+            f.useScheduler = s.useWinShedule;
+        }
+    }
     host_.ScheduleChanged();
     // 9. The password.
     const int rc = store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());

@@ -24,8 +24,10 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "platform/crontab.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
+#include "support/cron_emulator.h"
 #include "support/fake_crontab.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
@@ -556,7 +558,8 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     ASSERT_EQ(table.rfind(mine, 0), 0u) << table;
     const std::string line = table.substr(mine.size());
     EXPECT_EQ(line.rfind("15 6 * * 1 ", 0), 0u) << line;
-    EXPECT_NE(line.find(" read --all --due >/dev/null 2>&1 # TankviewAutomation\n"),
+    EXPECT_NE(line.find(" read --all --due >/dev/null 2>&1 # TankviewAutomation '" + home.string() +
+                        "'\n"),
               std::string::npos);
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     r = Cli(home, {"schedule", "show"});
@@ -582,8 +585,77 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     crontab.Unplug();
     r = Cli(home, {"schedule", "install", "--daily"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Код ошибки: 127"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("в системе нет команды crontab (её устанавливает пакет cron). Код "
+                         "ошибки: 127"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Windows"), std::string::npos) << r.err;
     EXPECT_EQ(crontab.text(), mine);
+}
+
+// Two program folders, one of them with every character a shell or cron treats specially.
+TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
+    FakeCrontab crontab;
+    const fs::path plain = work / "plain";
+    const fs::path odd = work / "парк 100% o'neil \\% $HOME `id` \"";
+    const std::string ports = "/dev/pts/99 '$x' 5%";
+    for (const fs::path& home : {plain, odd}) ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    auto install = [&](const fs::path& home, const std::string& portsValue) {
+        return Run({TANKVIEW_CLI, "--home", home.string(), "schedule", "install", "--daily",
+                    "--time", "03:15"},
+                   "", {"TANKVIEW_PORTS=" + portsValue});
+    };
+    Finished r = install(plain, ports);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = install(odd, ports);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string table = crontab.text();
+    ASSERT_EQ(std::count(table.begin(), table.end(), '\n'), 2) << table;
+    const std::optional<std::string> oddLine = platform::FindTaskLine(table, odd);
+    const std::optional<std::string> plainLine = platform::FindTaskLine(table, plain);
+    ASSERT_TRUE(oddLine && plainLine) << table;
+    // `show` gives the folder's own line only.
+    r = Cli(odd, {"schedule", "show"});
+    EXPECT_EQ(r.out.rfind(*oddLine + "\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find(*plainLine), std::string::npos);
+
+    // The words the shell makes of the command that cron hands it.
+    const CronCommand cron = CronSplit(CronCommandField(*oddLine));
+    EXPECT_EQ(cron.input, "");
+    const fs::path dump = work / "words";
+    const platform::CommandResult words = platform::RunCommand(
+        {"/bin/sh", "-c",
+         "words() { printf '%s\\0' \"$@\" >" + platform::ShellQuote(dump.string()) + "; }; words " +
+             cron.command});
+    ASSERT_EQ(words.code, 0) << words.err;
+    const std::string want = "TANKVIEW_PORTS=" + ports + '\0' + TANKVIEW_CLI + '\0' + "--home" +
+                             '\0' + odd.string() + '\0' + "read" + '\0' + "--all" + '\0' + "--due" +
+                             '\0';
+    EXPECT_EQ(ReadFileBytes(dump), want);
+    // And run as cron runs it: the program starts and finds its folder (no reading is due at
+    // 03:15 unless the test runs then; either way the shell has nothing to complain about).
+    const platform::CommandResult ran = RunAsCron(*oddLine);
+    EXPECT_NE(ran.code, 127);
+    EXPECT_NE(ran.code, 2);
+
+    // Removing one folder's line leaves the other's.
+    ASSERT_EQ(Cli(plain, {"schedule", "remove"}).status, 0);
+    EXPECT_EQ(crontab.text(), *oddLine + "\n");
+
+    // A line break would start a line of its own that cron runs every minute: refused, said.
+    r = install(plain, "/dev/pts/1\n* * * * * touch " + (work / "injected").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("переменная TANKVIEW_PORTS содержит перевод строки"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(crontab.text(), *oddLine + "\n");
+
+    // Settings that cannot be saved leave the crontab as it was.
+    fs::remove(odd / "Config.ini");
+    fs::create_directory(odd / "Config.ini");
+    r = Cli(odd, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("задание планировщика не изменено"), std::string::npos) << r.err;
+    EXPECT_EQ(crontab.text(), *oddLine + "\n");
 }
 
 TEST_F(Programs, AProgramStartedByTheTaskEndsWhenItHasNoDisplayOrNoReadingIsDue) {

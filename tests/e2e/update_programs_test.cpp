@@ -172,6 +172,22 @@ TEST_F(UpdatePrograms, CliLoadsFirmwareIntoTheSimulatedReader) {
     EXPECT_NE(r.out.find("версия прошивки 3.2"), std::string::npos) << r.out;
     kill(sim.status, SIGTERM);
     waitpid(sim.status, nullptr, 0);
+
+    // A reader that keeps its firmware: a failure, not a success.
+    const Ran refusing = Start({TANKVIEW_SIM, "--link", link.string(), "--refuse-firmware"},
+                               simIo.path(), {}, false);
+    ASSERT_GT(refusing.status, 0);
+    for (int i = 0; i < 200 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+    r = cli({"firmware", good.string(), "--port", link.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.find("выполнено успешно"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("радиосчитыватель не принял файл прошивки, его версия осталась"),
+              std::string::npos)
+        << r.err;
+    kill(refusing.status, SIGTERM);
+    waitpid(refusing.status, nullptr, 0);
 }
 
 }  // namespace

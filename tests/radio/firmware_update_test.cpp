@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "radio/firmware_format.h"
 #include "sim/firmware.h"
 #include "support/sim_port.h"
@@ -71,7 +74,8 @@ struct ScriptedSteps {
                 [this] {
                     finished = true;
                     return true;
-                }};
+                },
+                [] { return std::string("9.9"); }};
     }
 };
 
@@ -130,9 +134,11 @@ class ReaderFirmware : public ::testing::Test {
 TEST_F(ReaderFirmware, GoodFileLoadsAndTheReaderAnswersWithItsVersion) {
     const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
     ASSERT_EQ(file.error, FirmwareFileError::kNone);
-    EXPECT_TRUE(TransferFirmware(StepsOf(radio_), file.toSend()));
-    ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
-    EXPECT_EQ(link_.ReaderVersion(), "3.1");
+    const FirmwareResult r = UpdateFirmware(StepsOf(radio_, link_, sim_.path()), file, "2.4");
+    EXPECT_EQ(r.outcome, FirmwareOutcome::kUpdated);
+    EXPECT_EQ(r.version, "3.1");
+    EXPECT_EQ(FirmwareResultMessage(r), kFirmwareUpdatedText);
+    EXPECT_EQ(sim_.reader().version(), "3.1");
 }
 
 TEST_F(ReaderFirmware, ReaderThatStopsAnsweringKeepsItsFirmware) {
@@ -140,17 +146,99 @@ TEST_F(ReaderFirmware, ReaderThatStopsAnsweringKeepsItsFirmware) {
     bool silenced = false;
     sim::FaultPlan silent;
     silent.lost = 1.0;
-    const bool done = TransferFirmware(StepsOf(radio_), file.toSend(), [&](int percent) {
-        if (percent >= 50 && !silenced) {
-            sim_.server().setFaults(silent);
-            silenced = true;
-        }
-    });
-    EXPECT_FALSE(done);
+    const FirmwareResult r =
+        UpdateFirmware(StepsOf(radio_, link_, sim_.path()), file, "2.4", [&](int percent) {
+            if (percent >= 50 && !silenced) {
+                sim_.server().setFaults(silent);
+                silenced = true;
+            }
+        });
+    EXPECT_EQ(r.outcome, FirmwareOutcome::kTransferFailed);
+    EXPECT_EQ(FirmwareResultMessage(r), kFirmwareUpdateErrorText);
     sim_.server().setFaults({});
     ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
     EXPECT_EQ(link_.ReaderVersion(), "2.4");
     EXPECT_EQ(sim_.reader().version(), "2.4");
+}
+
+// The simulated reader as the device is: a commit empties its page buffer, so committing a page a
+// second time writes an empty page, and it refuses the image that comes of it.
+TEST_F(ReaderFirmware, TheReaderEmptiesItsPageOnACommitAndRefusesABrokenImage) {
+    const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 1500, 7));  // one page
+    const auto data = file.toSend();
+    for (const bool twice : {true, false}) {
+        SCOPED_TRACE(twice ? "committed twice" : "committed once");
+        for (size_t at = 0; at < data.size(); at += kFirmwareBlockSize) {
+            std::array<uint8_t, kFirmwareBlockSize> block{};
+            block.fill(0xFF);
+            std::copy_n(data.begin() + static_cast<ptrdiff_t>(at),
+                        std::min(kFirmwareBlockSize, data.size() - at), block.begin());
+            ASSERT_TRUE(radio_.FirmwareWriteBlock(static_cast<uint16_t>(at), block));
+        }
+        ASSERT_TRUE(radio_.FirmwareCommitPage(0));
+        if (twice) {
+            ASSERT_TRUE(radio_.FirmwareCommitPage(0));
+        }
+        EXPECT_EQ(radio_.FirmwareFinish(), !twice);
+        EXPECT_EQ(sim_.reader().version(), twice ? "2.4" : "3.1");
+    }
+}
+
+// Answers lost on the way back, as a flaky radio link loses them: a commit whose answer was lost
+// was made, and only the page's blocks sent again bring the page back.
+TEST(ReaderFirmwareLostAnswers, EveryPageArrivesWholeAndTheNewVersionIsReadBack) {
+    for (const uint64_t seed : {2u, 3u}) {
+        SCOPED_TRACE(seed);
+        sim::Fleet fleet;
+        fleet.seed = seed;
+        fleet.faults.lost = 0.3;
+        test::SimPort sim(fleet, 45000.0);
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        RadioLink link;
+        SensorCommands radio(link);
+        // The reader answers at once: a short wait is enough, and the lost answers cost less.
+        CommandTimeouts quick;
+        quick.firmwareMs = 100;
+        radio.SetTimeouts(quick);
+        ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
+        const std::string before = link.ReaderVersion();
+        const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));  // three pages
+        FirmwareSteps steps = StepsOf(radio, link, sim.path());
+        int commitsUnanswered = 0;
+        steps.commitPage = [&, commit = steps.commitPage](uint8_t page) {
+            const bool answered = commit(page);
+            commitsUnanswered += answered ? 0 : 1;
+            return answered;
+        };
+        const FirmwareResult r = UpdateFirmware(steps, file, before);
+        ASSERT_GT(commitsUnanswered, 0) << "the seed lost no commit's answer";
+        EXPECT_EQ(r.outcome, FirmwareOutcome::kUpdated) << FirmwareResultMessage(r);
+        EXPECT_EQ(sim.reader().version(), "3.1");
+    }
+}
+
+TEST(ReaderFirmwareRefused, AReaderThatKeepsItsVersionIsAFailureNotASuccess) {
+    sim::Fleet fleet;
+    fleet.device.refuseFirmware = true;
+    test::SimPort sim(fleet, 45000.0);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    RadioLink link;
+    SensorCommands radio(link);
+    ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
+    const std::string before = link.ReaderVersion();
+    // Another version is refused; the same version loaded again cannot tell and is taken.
+    const auto other = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
+    const FirmwareResult r = UpdateFirmware(StepsOf(radio, link, sim.path()), other, before);
+    EXPECT_EQ(r.outcome, FirmwareOutcome::kRefused);
+    EXPECT_EQ(FirmwareResultMessage(r),
+              "Ошибка обновления прошивки: радиосчитыватель не принял файл прошивки, его версия "
+              "осталась " +
+                  before);
+    EXPECT_EQ(sim.reader().version(), before);
+    const auto same =
+        ExamineFirmware(BuildFirmwareFile(fleet.reader.major, fleet.reader.minor, 5000, 42));
+    EXPECT_EQ(UpdateFirmware(StepsOf(radio, link, sim.path()), same, before).outcome,
+              FirmwareOutcome::kUpdated);
 }
 
 }  // namespace

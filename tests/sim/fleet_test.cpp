@@ -20,6 +20,7 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     v.theftLitersPerMinute[1] = 9.5;
     v.theftPlaces[0] = 0.0;
     v.theftPlaces[2] = 2.5;
+    demo.device.refuseFirmware = true;
     const auto parsed = ParseFleetJson(FleetToJson(demo));
     ASSERT_TRUE(parsed.fleet) << parsed.error;
     EXPECT_EQ(*parsed.fleet, demo);

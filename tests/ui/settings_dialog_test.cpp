@@ -22,7 +22,8 @@ namespace {
 struct NoSystem : platform::SystemAutomation {
     bool SetAutostart(bool) override { return true; }
     int DeleteSchedulerTask() override { return 0; }
-    int AddSchedulerTask(const core::Settings&) override { return 0; }
+    platform::SchedulerOutcome AddSchedulerTask(const core::Settings&) override { return {}; }
+    int RestoreSchedulerTask() override { return 0; }
 };
 
 struct NoHost : window::SettingsDialogHost {

@@ -42,6 +42,24 @@ TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
               (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
 }
 
+TEST_F(ReaderWindow, AReaderThatKeepsItsVersionRefusedTheFile) {
+    sim::Fleet refusing;
+    refusing.device.refuseFirmware = true;
+    test::SimPort sim(refusing, 45000.0);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    radio::RadioLink link;
+    ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
+    ReaderWindowModel m(link, nullptr, sim.path(), prompt_);
+    const std::string before = m.versionText();
+    ASSERT_TRUE(m.ChooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    EXPECT_FALSE(m.PressUpdate({}));
+    EXPECT_EQ(m.versionText(), before);
+    EXPECT_EQ(prompt_.lines(),
+              (std::vector<std::string>{"Ошибка|Ошибка обновления прошивки: радиосчитыватель не "
+                                        "принял файл прошивки, его версия осталась " +
+                                        before}));
+}
+
 TEST_F(ReaderWindow, FileErrorsStopBeforeAnythingIsSent) {
     ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
     auto cut = sim::BuildFirmwareFile(7, 3, 9000, 11);

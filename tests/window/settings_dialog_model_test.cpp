@@ -27,9 +27,13 @@ struct FakeAutomation : platform::SystemAutomation {
         calls.push_back("delete");
         return deleteCode;
     }
-    int AddSchedulerTask(const core::Settings& s) override {
+    platform::SchedulerOutcome AddSchedulerTask(const core::Settings& s) override {
         calls.push_back("add " + core::FormatTimeOfDay(s.time));
-        return addCode;
+        return {addCode, {}};
+    }
+    int RestoreSchedulerTask() override {
+        calls.push_back("restore");
+        return 0;
     }
     bool autostartOk = true;
     int deleteCode = 0, addCode = 0;
@@ -212,12 +216,14 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     f.durationText = "x";
     model->SetFields(f);
     EXPECT_TRUE(model->Ok());
-    EXPECT_EQ(prompt.lines(),
-              (std::vector<std::string>{
-                  "Ошибка|Ошибка 468. Ошибка при добавлении в автозагрузку",
-                  "Ошибка|Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
-                  "значение по умолчанию",
-                  "Ошибка|Невозможно добавить задание в планировщик Windows. Код ошибки: 127"}));
+    EXPECT_EQ(
+        prompt.lines(),
+        (std::vector<std::string>{
+            "Ошибка|Ошибка 468. Ошибка при добавлении в автозагрузку",
+            "Ошибка|Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
+            "значение по умолчанию",
+            "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды crontab (её "
+            "устанавливает пакет cron). Код ошибки: 127"}));
     const core::Settings saved = core::LoadSettings(file);
     EXPECT_FALSE(saved.autostart);
     EXPECT_FALSE(saved.useWinShedule);
@@ -234,7 +240,8 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     EXPECT_TRUE(model->Ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{
-                  "Ошибка|Невозможно удалить задание из планировщика Windows. Код ошибки: 2"});
+                  "Ошибка|Невозможно удалить задание из планировщика (команда crontab). Код "
+                  "ошибки: 2"});
     EXPECT_TRUE(core::LoadSettings(file).useWinShedule);
 }
 
@@ -286,7 +293,8 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     save(true, "04:30");
     EXPECT_EQ(crontab.text(), mine + "29 4 * * * DISPLAY=':0' '/opt/tankview/tankview' --home '" +
                                   folder.paths.programFolder.string() +
-                                  "' --scheduled # TankviewAutomation\n");
+                                  "' --scheduled # TankviewAutomation '" +
+                                  folder.paths.programFolder.string() + "'\n");
     EXPECT_TRUE(std::filesystem::exists(autostart.path() / "tankview.desktop"));
     save(false, "04:30");
     EXPECT_EQ(crontab.text(), mine);
@@ -303,9 +311,40 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     EXPECT_TRUE(model->Ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{
-                  "Ошибка|Невозможно удалить задание из планировщика Windows. Код ошибки: 127"});
+                  "Ошибка|Невозможно удалить задание из планировщика: в системе нет команды "
+                  "crontab (её устанавливает пакет cron). Код ошибки: 127"});
     EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
     EXPECT_EQ(crontab.text(), mine);
+}
+
+TEST_F(SettingsDialogTest, SettingsThatCannotBeSavedLeaveTheCrontabAsItWas) {
+    test::FakeCrontab crontab;
+    platform::DesktopAutomation desktop("/opt/tankview/tankview", folder.paths.programFolder,
+                                        platform::Crontab(), folder.paths.programFolder / "auto",
+                                        {});
+    auto save = [&](const char* time) {
+        model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
+        model->Open();
+        SettingsFields f = model->fields();
+        f.autoread = f.useScheduler = true;
+        f.timeText = time;
+        model->SetFields(f);
+        return model->Ok();
+    };
+    ASSERT_TRUE(save("03:00"));
+    ASSERT_TRUE(save("04:00"));
+    const std::string table = crontab.text();
+    ASSERT_NE(table.find("59 3 * * *"), std::string::npos);
+    // Config.ini cannot be written: a folder stands in its place.
+    std::filesystem::remove(file.path());
+    std::filesystem::create_directory(file.path());
+    // A change that leaves the task alone does not undo the earlier, saved one.
+    save("04:00");
+    EXPECT_EQ(crontab.text(), table);
+    // A new time is taken back out.
+    save("05:00");
+    EXPECT_EQ(crontab.text(), table);
+    EXPECT_TRUE(settings.useWinShedule);
 }
 
 }  // namespace
