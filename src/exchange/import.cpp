@@ -89,67 +89,28 @@ void RowKey(const Statement& row, int columns, std::string& key) {
     }
 }
 
-std::string SelectSql(std::string_view table, const std::vector<std::string>& columns) {
-    std::string list;
-    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
-    return fmt::format("SELECT {} FROM {};", list, table);
-}
-
-std::string InsertSql(std::string_view table, const std::vector<std::string>& columns) {
-    std::string list, params;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        list += (i ? ", " : "") + columns[i];
-        params += fmt::format("{}?{}", i ? ", " : "", i + 1);
-    }
-    return fmt::format("INSERT INTO {} ({}) VALUES ({});", table, list, params);
-}
-
 bool IsAscii(std::string_view s) {
     for (const char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
-int64_t CountRows(Connection& db, std::string_view table) {
-    int64_t count = 0;
-    db.forEachRow(fmt::format("SELECT COUNT (*) FROM {};", table),
-                  [&](const Statement& st) { count = st.columnInt(0); });
-    return count;
-}
-
-struct ArcRow {
-    int64_t lastRead = 0, lastReaded = 0, overCnt = 0;
-};
-
 // The ArcStatus rows of the serial by archive type; false when the table cannot be read. A file
-// from elsewhere gives only the rows whose values are the numbers a sensor reports: a state moved
-// forward by a made-up row would make the next reading pass over records.
-bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, ArcRow>& rows,
+// from elsewhere gives only the rows whose values are the numbers a sensor reports.
+bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, store::ArchiveState>& rows,
                    bool foreign = false) {
-    // The largest value each column may hold: archive type, write position, unread count, wrap
-    // count.
-    constexpr int64_t kMax[] = {3, 65535, 65535, 4294967295};
-    return db.forEachRow(
-               "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 "
-               "ORDER BY ArcType;",
-               [&](const Statement& st) {
-                   if (foreign)
-                       for (int c = 0; c < 4; ++c)
-                           if (st.columnType(c) != SQLITE_INTEGER || st.columnInt(c) < (c == 0) ||
-                               st.columnInt(c) > kMax[c])
-                               return;
-                   rows.emplace(st.columnInt(0),
-                                ArcRow{st.columnInt(1), st.columnInt(2), st.columnInt(3)});
-               },
-               int64_t{serial}) == SQLITE_OK;
+    std::vector<store::ArchiveState> states;
+    if (store::ReadArchiveStates(db, int64_t{serial}, states, foreign) != SQLITE_OK) return false;
+    for (const store::ArchiveState& state : states) rows.emplace(state.ArcType, state);
+    return true;
 }
 
 // The file's state is newer when it has wrapped more often; at the same wrap count when it read
 // further; at the same position when fewer records were left unread.
-bool IsNewer(const ArcRow& file, const ArcRow& target) {
-    if (file.overCnt != target.overCnt) return file.overCnt > target.overCnt;
-    if (file.lastRead != target.lastRead) return file.lastRead > target.lastRead;
-    return file.lastReaded < target.lastReaded;
+bool IsNewer(const store::ArchiveState& file, const store::ArchiveState& target) {
+    if (file.OverCnt != target.OverCnt) return file.OverCnt > target.OverCnt;
+    if (file.LastRead != target.LastRead) return file.LastRead > target.LastRead;
+    return file.LastReaded < target.LastReaded;
 }
 
 }  // namespace
@@ -215,17 +176,8 @@ int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = 
         rc = SQLITE_CANTOPEN;
     const bool walMode = header[18] == 2 || header[19] == 2;
     if (rc == SQLITE_OK && walMode) {
-        // Only SQLite's own pages are moved here, in the copy; nothing of the file's schema runs,
-        // and the connection is as distrustful as a foreign one besides.
-        Connection fold;
-        rc = fold.open(copy, store::OpenMode::kExisting);
-        if (rc == SQLITE_OK) {
-            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-            sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-            rc = fold.exec("PRAGMA journal_mode = DELETE;");
-        }
+        // Only in the copy.
+        rc = store::FoldWriteAheadLog(copy);
     }
     if (rc == SQLITE_OK && copySize) *copySize = fs::file_size(copy, ec);
     if (rc == SQLITE_OK) rc = db.open(copy, store::OpenMode::kForeign);
@@ -251,8 +203,7 @@ ImportCheck CheckImportFile(const fs::path& file, int code) {
     Connection db;
     if (OpenForeignCopy(file, db) != SQLITE_OK) return ImportCheck::kOpenFailed;
     // A file of the program's early versions has no SensorInfo (preparing runs nothing of it).
-    Statement st = db.prepare("SELECT Type FROM SensorInfo;");
-    if (!st) return ImportCheck::kOutdated;
+    if (!store::HasSensorInfo(db)) return ImportCheck::kOutdated;
     // Against every table the program makes before SensorInfo is read; then, its kind known,
     // against the tables of that kind.
     switch (store::CheckSensorFileSchema(db)) {
@@ -263,12 +214,11 @@ ImportCheck CheckImportFile(const fs::path& file, int code) {
         case store::SchemaCheck::kFailed:
             return ImportCheck::kOpenFailed;
     }
-    const int rc = st.step();
-    if (rc != SQLITE_ROW)
+    std::optional<int64_t> type;
+    const int rc = store::ReadSensorFileType(db, type);
+    if (rc != SQLITE_OK)
         return rc == SQLITE_DONE ? ImportCheck::kTypeMismatch : ImportCheck::kOpenFailed;
-    if (st.columnType(0) != SQLITE_INTEGER || st.columnInt(0) != code)
-        return ImportCheck::kTypeMismatch;
-    st = Statement();
+    if (type != code) return ImportCheck::kTypeMismatch;
     switch (store::CheckSensorFileSchema(db, code)) {
         case store::SchemaCheck::kOurs:
             return ImportCheck::kOk;
@@ -517,6 +467,17 @@ bool Fits(const Statement& row, int column, const ValueRule& rule) {
     return whole >= rule.low && whole <= rule.high;
 }
 
+// Hands every row of the archive table (the columns of ArchiveColumns) to `row`: SQLITE_OK or the
+// library's code.
+template <typename Row>
+int EachRow(Connection& db, core::ArchiveTable table, Row&& row) {
+    int rc = SQLITE_OK;
+    Statement st = store::SelectArchiveRows(db, table, &rc);
+    if (!st) return rc;
+    while ((rc = st.step()) == SQLITE_ROW) row(static_cast<const Statement&>(st));
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // The least a row of n columns takes in a file: its cell pointer, the cell's payload length,
 // rowid and header length, and one type byte per column (a NULL or a 0 or 1 takes no more).
 constexpr uintmax_t kRowBytesBeyondColumns = 5;
@@ -532,7 +493,8 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
         store::CheckSensorFileSchema(from, code) != store::SchemaCheck::kOurs)
         return kImportDatabaseFailed;
     // One consistent view of each side while it is read.
-    if (to.exec("BEGIN;") != SQLITE_OK || from.exec("BEGIN;") != SQLITE_OK)
+    store::Transaction toView(to), fromView(from);
+    if (toView.beginRead() != SQLITE_OK || fromView.beginRead() != SQLITE_OK)
         return kImportDatabaseFailed;
     plan.fileSerial = store::SensorFileSerial(from);
 
@@ -541,7 +503,7 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
     // multiple of the file's size whatever the file says.
     uintmax_t claimed = 0;
     for (const core::ArchiveTable table : core::ArchiveTables(code)) {
-        const int64_t rows = CountRows(from, core::ArchiveTableName(table));
+        const int64_t rows = store::CountArchiveRows(from, table);
         if (rows < 0) return kImportDatabaseFailed;
         claimed += static_cast<uintmax_t>(rows) *
                    (kRowBytesBeyondColumns + store::ArchiveColumns(table).size());
@@ -558,39 +520,37 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
         std::vector<ValueRule> rules;
         for (const store::StoredColumn& c : store::ArchiveColumnTypes(table))
             rules.push_back(RuleOf(table, c));
-        const std::string name(core::ArchiveTableName(table));
-        const std::string select = SelectSql(name, archive.columns);
-
         RowTextSet stored;
-        stored.reserve(static_cast<size_t>(std::max<int64_t>(0, CountRows(to, name))));
+        stored.reserve(
+            static_cast<size_t>(std::max<int64_t>(0, store::CountArchiveRows(to, table))));
         std::string latest;  // Dati texts order as their times do
-        if (to.forEachRow(select, [&](const Statement& st) {
+        if (EachRow(to, table, [&](const Statement& st) {
                 RowKey(st, columns, key);
                 stored.insert(key);
                 if (st.columnType(0) == SQLITE_TEXT) latest = std::max(latest, st.columnText(0));
             }) != SQLITE_OK)
             return kImportDatabaseFailed;
         bool tooLarge = false;
-        if (from.forEachRow(select,
-                            [&](const Statement& st) {
-                                for (int c = 0; c < columns; ++c)
-                                    if (!Fits(st, c, rules[static_cast<size_t>(c)])) {
-                                        ++archive.skipped;
-                                        return;
-                                    }
-                                // Copied before its texts are read, while SQLite still holds each
-                                // value with its stored type; taken back when the target holds it.
-                                archive.newRows.append(st);
-                                for (int c = 0; c < columns; ++c)
-                                    if (st.columnType(c) == SQLITE_TEXT)
-                                        textBytes += st.columnAscii(c).size();
-                                if (textBytes > fileSize) tooLarge = true;
-                                RowKey(st, columns, key);
-                                if (stored.contains(key))
-                                    archive.newRows.dropLast();
-                                else if (st.columnAscii(0) > latest)
-                                    archive.bringsLater = true;
-                            }) != SQLITE_OK ||
+        if (EachRow(from, table,
+                    [&](const Statement& st) {
+                        for (int c = 0; c < columns; ++c)
+                            if (!Fits(st, c, rules[static_cast<size_t>(c)])) {
+                                ++archive.skipped;
+                                return;
+                            }
+                        // Copied before its texts are read, while SQLite still holds each
+                        // value with its stored type; taken back when the target holds it.
+                        archive.newRows.append(st);
+                        for (int c = 0; c < columns; ++c)
+                            if (st.columnType(c) == SQLITE_TEXT)
+                                textBytes += st.columnAscii(c).size();
+                        if (textBytes > fileSize) tooLarge = true;
+                        RowKey(st, columns, key);
+                        if (stored.contains(key))
+                            archive.newRows.dropLast();
+                        else if (st.columnAscii(0) > latest)
+                            archive.bringsLater = true;
+                    }) != SQLITE_OK ||
             tooLarge)
             return kImportDatabaseFailed;
         plan.archives.push_back(std::move(archive));
@@ -604,7 +564,7 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
               const ImportProgress& progress) {
     Connection to, from;
     if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK) return kImportDatabaseFailed;
-    std::map<int64_t, ArcRow> fileState;
+    std::map<int64_t, store::ArchiveState> fileState;
     if (OpenForeignSensorFile(file, from) != SQLITE_OK ||
         !ReadArcStatus(from, serial, fileState, true))
         fileState.clear();  // the records still go in; the state simply stays where it is
@@ -617,8 +577,7 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
     constexpr size_t kProgressStep = 4096;
     for (const ImportArchive& archive : plan.archives) {
         int rc = SQLITE_OK;
-        Statement insert =
-            to.prepare(InsertSql(core::ArchiveTableName(archive.table), archive.columns), &rc);
+        Statement insert = store::PrepareArchiveInsert(to, archive.table, &rc);
         if (!insert) return kImportWriteFailed;
         for (size_t row = 0; row < archive.newRows.size(); ++row) {
             if (archive.newRows.bind(row, insert) != SQLITE_OK || insert.run() != SQLITE_OK)
@@ -628,7 +587,7 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
         }
     }
 
-    std::map<int64_t, ArcRow> targetState;
+    std::map<int64_t, store::ArchiveState> targetState;
     if (!ReadArcStatus(to, serial, targetState)) return kImportWriteFailed;
     auto provedByRows = [&](int64_t type) {
         return std::any_of(plan.archives.begin(), plan.archives.end(), [&](const ImportArchive& a) {
@@ -639,15 +598,8 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
         if (!provedByRows(type)) continue;
         const auto it = targetState.find(type);
         if (it != targetState.end() && !IsNewer(row, it->second)) continue;
-        const int rc =
-            it != targetState.end()
-                ? to.exec(
-                      "UPDATE ArcStatus SET LastRead=?1, LastReaded=?2, OverCnt=?3 WHERE "
-                      "SNum=?4 AND ArcType=?5;",
-                      row.lastRead, row.lastReaded, row.overCnt, int64_t{serial}, type)
-                : to.exec("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);", int64_t{serial},
-                          type, row.lastRead, row.lastReaded, row.overCnt);
-        if (rc != SQLITE_OK) return kImportWriteFailed;
+        if (store::StoreArchiveState(to, int64_t{serial}, row) != SQLITE_OK)
+            return kImportWriteFailed;
     }
     if (tx.commit() != SQLITE_OK) return kImportWriteFailed;
     if (progress) progress(total, total);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/catalogue.h"
+#include "store/objects.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
@@ -23,18 +24,6 @@ int64_t TableSerial(const ReadingSensor& s) {
     }
 }
 
-// Newest record first, for the last data time: the code's first table (a full fuel sensor's level
-// counts only where its movement was recorded too); empty for a code outside the catalogue.
-std::string NewestQuery(int code) {
-    const auto tables = core::ArchiveTables(code);
-    if (tables.empty()) return {};
-    if (tables.front() == core::ArchiveTable::kFuel)
-        return "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND Fuel.Dati<=?1 "
-               "ORDER BY Fuel.Dati DESC";
-    return fmt::format("SELECT Dati FROM {} WHERE Dati<=?1 ORDER BY Dati DESC",
-                       core::ArchiveTableName(tables.front()));
-}
-
 // The rows already stored at a record's time, to keep a record that comes a second time (a ring
 // read again after a reset, a position lost with its file) from being stored twice. Only where
 // the position is unknown: a sensor may well write two identical records in one minute (its clock
@@ -48,9 +37,7 @@ class StoredRows {
         auto& st = selects_[row.kind];
         if (!st) {
             int rc = SQLITE_OK;
-            st = db_.prepare(
-                fmt::format("SELECT * FROM {} WHERE Dati=?1;", core::ArchiveTableName(row.kind)),
-                &rc);
+            st = store::PrepareArchiveRowsAt(db_, row.kind, &rc);
             if (!st) return rc;
         }
         if (const int rc = st.bindAll(dati); rc != SQLITE_OK) return rc;
@@ -94,17 +81,16 @@ std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& hom
     store::Connection db;
     if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
         return slots;
-    auto st = db.prepare(
-        "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 ORDER BY "
-        "ArcType;");
-    if (!st || st.bindAll(TableSerial(sensor)) != SQLITE_OK) return slots;
+    // The rows read before a failure count, as they always have.
+    std::vector<store::ArchiveState> states;
+    store::ReadArchiveStates(db, TableSerial(sensor), states);
     const auto archives = ArchivesOf(dataCode);
-    while (st.step() == SQLITE_ROW) {
-        const int64_t a = st.columnInt(0);
+    for (const store::ArchiveState& state : states) {
+        const int64_t a = state.ArcType;
         if (a <= 0 || std::find(archives.begin(), archives.end(), a) == archives.end()) continue;
-        slots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(st.columnInt(1)),
-                                          static_cast<uint16_t>(st.columnInt(2)),
-                                          static_cast<uint8_t>(st.columnInt(3))};
+        slots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(state.LastRead),
+                                          static_cast<uint16_t>(state.LastReaded),
+                                          static_cast<uint8_t>(state.OverCnt)};
     }
     return slots;
 }
@@ -154,9 +140,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
             }
             auto& st = inserts[row->kind];
             if (!st) {
-                const std::string sql = store::ArchiveInsertSql(row->kind);
                 int rc = SQLITE_OK;
-                st = db.prepare(sql, &rc);
+                st = store::PrepareArchiveInsert(db, row->kind, &rc);
                 if (!st) return rc;
             }
             int rc = st.bind(1, dati);
@@ -171,15 +156,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
     // Where this reading stopped, stored with the records it belongs to.
     for (const auto& arc : download.archives) {
         if (!arc.delivered) continue;
-        const int64_t serial = TableSerial(sensor);
-        if (int rc = db.exec("DELETE FROM ArcStatus WHERE SNum=?1 AND ArcType=?2;", serial,
-                             int64_t{arc.archive});
-            rc != SQLITE_OK)
-            return rc;
-        if (int rc = db.exec("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);", serial,
-                             int64_t{arc.archive}, int64_t{arc.writePos}, int64_t{arc.unread},
-                             int64_t{arc.wrapCount});
-            rc != SQLITE_OK)
+        const store::ArchiveState state{arc.archive, arc.writePos, arc.unread, arc.wrapCount};
+        if (int rc = store::StoreArchiveState(db, TableSerial(sensor), state); rc != SQLITE_OK)
             return rc;
     }
     if (download.learnedStart)
@@ -202,35 +180,23 @@ std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& ho
         return std::nullopt;
     store::Transaction tx(main);
     if (tx.begin() != SQLITE_OK) return std::nullopt;
-    auto sensors = main.prepare("SELECT Serial, Type FROM Sensors WHERE ObjID=?1;");
-    if (!sensors || sensors.bindAll(int64_t{objectId}) != SQLITE_OK) return std::nullopt;
+    std::vector<store::StoredSensor> sensors;
+    if (store::LoadSensorRows(main, objectId, sensors) != SQLITE_OK) return std::nullopt;
     core::DateTime t = core::kEndMark;
     bool found = false;
-    int rc = SQLITE_OK;
-    while ((rc = sensors.step()) == SQLITE_ROW) {
-        const int64_t serial = sensors.columnInt(0);
-        const int code = static_cast<int>(sensors.columnInt(1));
-        const std::string query = NewestQuery(code);
-        if (query.empty() || serial < 0) continue;
+    for (const store::StoredSensor& sensor : sensors) {
+        const int code = static_cast<int>(sensor.Type);
+        if (core::ArchiveTables(code).empty() || sensor.Serial < 0) continue;
         store::Connection db;
-        if (db.open(store::SensorFilePath(paths, code, static_cast<uint32_t>(serial)),
+        if (db.open(store::SensorFilePath(paths, code, static_cast<uint32_t>(sensor.Serial)),
                     store::OpenMode::kExisting) != SQLITE_OK)
             continue;
-        auto st = db.prepare(query);
-        if (!st || st.bindAll(core::DatiText(t)) != SQLITE_OK) continue;
-        while (st.step() == SQLITE_ROW) {
-            const core::DateTime rt = core::ParseDati(st.columnText(0));
-            if (rt != 0.0 && rt <= t) {
-                t = rt;
-                found = true;
-                break;
-            }
+        if (const auto newest = store::NewestRecordTime(db, code, t)) {
+            t = *newest;
+            found = true;
         }
     }
-    if (rc != SQLITE_DONE) return std::nullopt;
-    if (found && main.exec("UPDATE Objects SET ActualDati=?1 WHERE ID=?2;", core::DatiText(t),
-                           int64_t{objectId}) != SQLITE_OK)
-        return std::nullopt;
+    if (found && store::StoreLastDataTime(main, objectId, t) != SQLITE_OK) return std::nullopt;
     if (tx.commit() != SQLITE_OK || !found) return std::nullopt;
     return t;
 }
@@ -249,9 +215,7 @@ int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tabl
     } catch (...) {
         return SQLITE_MISMATCH;
     }
-    if (int rc = main.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=?2;", alias, serial);
-        rc != SQLITE_OK)
-        return rc;
+    if (int rc = store::StoreSensorAlias(main, serial, alias); rc != SQLITE_OK) return rc;
     return tx.commit();
 }
 
@@ -259,32 +223,27 @@ std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesyst
     store::Connection main;
     if (main.open(store::DataPaths{home}.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
         return std::nullopt;
-    auto objects = main.prepare("SELECT ID, Chan FROM Objects;");
-    if (!objects) return std::nullopt;
+    std::vector<store::StoredObjectChannel> objects;
+    if (store::LoadObjectChannels(main, objects) != SQLITE_OK) return std::nullopt;
     std::vector<ReadingObject> out;
-    int rc;
-    while ((rc = objects.step()) == SQLITE_ROW) {
+    for (const store::StoredObjectChannel& object : objects) {
         ReadingObject o;
-        o.id = static_cast<uint32_t>(objects.columnInt(0));
-        o.chanText = objects.columnText(1);
-        auto sensors = main.prepare(
-            "SELECT Serial, Type, Pswrd, Alias FROM Sensors WHERE ObjID=?1 ORDER BY rowid;");
-        if (!sensors || sensors.bindAll(int64_t{o.id}) != SQLITE_OK) return std::nullopt;
-        int src;
-        while ((src = sensors.step()) == SQLITE_ROW) {
+        o.id = static_cast<uint32_t>(object.ID);
+        o.chanText = object.Chan;
+        std::vector<store::StoredSensor> sensors;
+        if (store::LoadSensorRows(main, int64_t{o.id}, sensors) != SQLITE_OK) return std::nullopt;
+        for (const store::StoredSensor& row : sensors) {
             ReadingSensor s;
-            s.tableSerial = sensors.columnText(0);
-            s.serial = static_cast<uint32_t>(sensors.columnInt(0));
+            s.tableSerial = row.SerialAsStored;
+            s.serial = static_cast<uint32_t>(row.Serial);
             s.serialText = fmt::format("{:06}", s.serial);
-            s.dataCodeText = sensors.columnText(1);
-            s.password = static_cast<uint32_t>(sensors.columnInt(2));
-            s.alias = sensors.columnText(3);
+            s.dataCodeText = row.TypeAsStored;
+            s.password = static_cast<uint32_t>(row.Password);
+            s.alias = row.Alias;
             o.sensors.push_back(std::move(s));
         }
-        if (src != SQLITE_DONE) return std::nullopt;
         out.push_back(std::move(o));
     }
-    if (rc != SQLITE_DONE) return std::nullopt;
     return out;
 }
 

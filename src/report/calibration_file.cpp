@@ -1,33 +1,37 @@
 #include "report/calibration_file.h"
 
+#include <algorithm>
+
+#include "store/sensor_db.h"
+
 namespace tv::report {
+namespace {
+
+int ToTable(int result, const std::vector<store::CalibrationPoint>& points,
+            analysis::CalibrationTable& table) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        table.raw[i] = points[i].raw;
+        table.liter[i] = points[i].liter;
+    }
+    table.pointCount = static_cast<uint8_t>(points.size());
+    // A file without the table is one the report cannot take a calibration from either.
+    return result == store::kCalibrationNoTable ? kCalibrationUnreadable : result;
+}
+
+}  // namespace
 
 int LoadCalibration(store::Connection& sensorDb, analysis::CalibrationTable& table) {
     table.pointCount = 0;
-    store::Statement st = sensorDb.prepare("SELECT * FROM TarTable ORDER BY Raw;");
-    if (!st) return kCalibrationUnreadable;
-    int rc = SQLITE_OK;
-    size_t count = 0;
-    bool truncated = false;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        if (count == core::kMaxCalibrationPoints) {
-            truncated = true;
-            continue;  // read on: a failure further down still makes the whole table unreadable
-        }
-        table.raw[count] = static_cast<uint16_t>(st.columnInt(0));
-        table.liter[count] = st.columnDouble(1);
-        ++count;
-    }
-    if (rc != SQLITE_DONE) return kCalibrationUnreadable;
-    table.pointCount = static_cast<uint8_t>(count);
-    return truncated ? kCalibrationTruncated : kCalibrationLoaded;
+    std::vector<store::CalibrationPoint> points;
+    const int result = store::ReadSensorCalibration(sensorDb, points);
+    return ToTable(result, points, table);
 }
 
 int LoadCalibration(const std::filesystem::path& sensorFile, analysis::CalibrationTable& table) {
     table.pointCount = 0;
-    store::Connection db;
-    if (db.open(sensorFile, store::OpenMode::kExisting) != SQLITE_OK) return kCalibrationNoFile;
-    return LoadCalibration(db, table);
+    std::vector<store::CalibrationPoint> points;
+    const int result = store::ReadSensorCalibration(sensorFile, points);
+    return ToTable(result, points, table);
 }
 
 }  // namespace tv::report

@@ -4,19 +4,21 @@
 #include <filesystem>
 
 #include "analysis/calibration.h"
+#include "store/sensor_db.h"
 #include "store/sqlite.h"
 
 namespace tv::report {
 
-// Results of LoadCalibration.
-inline constexpr int kCalibrationLoaded = 0;
+// Results of LoadCalibration: those of store::ReadSensorCalibration, a file without TarTable
+// counted as unreadable.
+inline constexpr int kCalibrationLoaded = store::kCalibrationLoaded;
 // The points could not be read (no TarTable in the file, or a read failed): the table is empty.
-inline constexpr int kCalibrationUnreadable = 1;
+inline constexpr int kCalibrationUnreadable = store::kCalibrationUnreadable;
 // More points than the record holds: the table keeps the 200 with the lowest raw values, so that
 // the conversion stays right up to them and extends the last kept segment above.
-inline constexpr int kCalibrationTruncated = 2;
+inline constexpr int kCalibrationTruncated = store::kCalibrationTruncated;
 // The sensor file could not be opened: the table is empty.
-inline constexpr int kCalibrationNoFile = 3;
+inline constexpr int kCalibrationNoFile = store::kCalibrationNoFile;
 
 // Reads the points of the sensor database's TarTable, sorted by raw value. The table is emptied
 // first, whatever the result.

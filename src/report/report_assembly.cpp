@@ -73,16 +73,14 @@ int ReadConfiguration(const store::DataPaths& paths, const ReportRequest& reques
     store::Connection db;
     if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
         return kReportMainDbFailed;
-    if (db.exec("BEGIN;") != SQLITE_OK) return kReportMainDbFailed;
+    store::Transaction tx(db);
+    if (tx.beginRead() != SQLITE_OK) return kReportMainDbFailed;
     int rc = SQLITE_OK;
     if (request.reloadSensors) rc = LoadSensorList(db, request.objectId, sensors);
     if (rc == SQLITE_OK) rc = LoadReportConfig(db, request.objectId, sensors, config);
-    if (rc == SQLITE_OK) rc = db.exec("COMMIT;");
-    if (rc != SQLITE_OK) {
-        db.exec("ROLLBACK;");
-        return kReportMainDbFailed;
-    }
-    return 0;
+    if (rc == SQLITE_OK) rc = tx.commit();
+    // Whatever was not committed is rolled back at the frame's end.
+    return rc == SQLITE_OK ? 0 : kReportMainDbFailed;
 }
 
 int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const SensorCodes& codes,

@@ -128,9 +128,22 @@ inline Stored Value(const store::Statement& st, int column, Stored absent) {
     }
 }
 
-int ReadTable(store::Connection& db, const store::BoundSql& query, TableRows& rows) {
+// The rows of one archive of a period query.
+struct PeriodRead {
+    int code = 0;
+    int archive = 0;
+    uint16_t mask = 0;
+    std::string from, to;  // Dati texts
+
+    store::Statement select(store::Connection& db, int* rc) const {
+        return store::SelectPeriod(db, code, archive, mask, from, to, store::PeriodSelect::kRows,
+                                   rc);
+    }
+};
+
+int ReadTable(store::Connection& db, const PeriodRead& query, TableRows& rows) {
     int rc = SQLITE_OK;
-    store::Statement st = db.prepare(query, &rc);
+    store::Statement st = query.select(db, &rc);
     if (!st) return rc;
     const int columns = st.columnCount();
     std::vector<int> index;  // result column of each field
@@ -361,10 +374,9 @@ class DirectReader {
 
     // SQLITE_OK or the failed statement's code; `merge` is set when the rows need the full
     // merge after all. `expectedRows` reserves the arrays; the rows may be more or fewer.
-    int table(store::Connection& db, const store::BoundSql& query, size_t expectedRows,
-              bool& merge) {
+    int table(store::Connection& db, const PeriodRead& query, size_t expectedRows, bool& merge) {
         int rc = SQLITE_OK;
-        store::Statement st = db.prepare(query, &rc);
+        store::Statement st = query.select(db, &rc);
         if (!st) return rc;
         const size_t before = s_.times.size();
         std::array<bool, kFieldCount> mine{};
@@ -455,10 +467,10 @@ class DirectReader {
 
 // The rows of the queries through the full merge: each table read on its own, merged into one
 // timeline, then distributed into the arrays.
-int LoadMerged(store::Connection& db, const std::vector<store::BoundSql>& queries,
+int LoadMerged(store::Connection& db, const std::vector<PeriodRead>& queries,
                const ColumnNeeds& needs, int psgIntMinutes, SensorSeries& out) {
     std::vector<TableRows> tables;
-    for (const store::BoundSql& query : queries) {
+    for (const PeriodRead& query : queries) {
         TableRows rows;
         if (const int rc = ReadTable(db, query, rows); rc != SQLITE_OK) return rc;
         tables.push_back(std::move(rows));
@@ -474,14 +486,10 @@ int LoadMerged(store::Connection& db, const std::vector<store::BoundSql>& querie
 // without the index on Dati (written before it had one, and not read into since) counts its rows.
 size_t EstimateRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
                     const ReportPeriod& period, const std::string& from, const std::string& to) {
-    using store::PeriodSelect;
-    store::Statement st = db.prepare(
-        store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kRowidSpan));
-    if (!st)
-        st = db.prepare(
-            store::PeriodQuery(code, archive, needs.mask, from, to, PeriodSelect::kCount));
-    if (!st || st.step() != SQLITE_ROW) return 0;
-    const int64_t span = st.columnInt(0);
+    const std::optional<int64_t> counted =
+        store::PeriodRowSpan(db, code, archive, needs.mask, from, to);
+    if (!counted) return 0;
+    const int64_t span = *counted;
     const double seconds = (period.to - period.from) * 86400.0 + 1.0;
     if (span <= 0 || !(seconds > 0)) return 0;
     return static_cast<size_t>(std::min(static_cast<double>(span), seconds));
@@ -516,22 +524,21 @@ int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
     out.code = code;
     const std::string from = core::DatiText(period.from);
     const std::string to = core::DatiText(period.to);
-    std::vector<store::BoundSql> queries;
+    std::vector<PeriodRead> queries;
     int firstArchive = 0;
     // Archive numbers 1 Fuel, 2 Ride, 3 Emer of the kinds with several tables; the kinds with one
     // table answer to any number, so they are asked once.
     const int archives = core::TableCount(code) > 1 ? 3 : 1;
     for (int archive = 1; archive <= archives; ++archive) {
-        store::BoundSql query = store::PeriodQuery(code, archive, needs.mask, from, to);
-        if (query.empty()) continue;
+        if (store::PeriodQuery(code, archive, needs.mask, from, to).empty()) continue;
         if (queries.empty()) firstArchive = archive;
-        queries.push_back(std::move(query));
+        queries.push_back({code, archive, needs.mask, from, to});
     }
     if (queries.empty()) return SQLITE_OK;
     const size_t expected = EstimateRows(db, code, firstArchive, needs, period, from, to);
     DirectReader reader(out, queries.size());
     bool merge = false;
-    for (const store::BoundSql& query : queries) {
+    for (const PeriodRead& query : queries) {
         if (const int rc = reader.table(db, query, expected, merge); rc != SQLITE_OK) return rc;
         if (merge) break;
     }

@@ -164,7 +164,7 @@ class Migration {
         int rc = SQLITE_OK;
         Statement from = main_.prepare(fmt::format("SELECT * FROM {};", oldTable), &rc);
         if (!from) return rc;
-        Statement to = db.prepare(ArchiveInsertSql(table), &rc);
+        Statement to = PrepareArchiveInsert(db, table, &rc);
         if (!to) return rc;
         const int integers = to.parameterCount() - (table == core::ArchiveTable::kFuel ? 2 : 1);
         while ((rc = from.step()) == SQLITE_ROW) {
@@ -235,19 +235,11 @@ class Migration {
     }
 
     int copyArchiveStates(uint32_t serial, Connection& db) {
-        Statement from = main_.prepare(
-            "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1;");
-        if (!from || from.bindAll(serial) != SQLITE_OK) return kMigrateFailed;
-        Statement to = db.prepare("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);");
-        if (!to) return kMigrateSensorFileFailed;
-        int rc;
-        while ((rc = from.step()) == SQLITE_ROW) {
-            rc = to.bindAll(serial, from.columnValue(0), from.columnValue(1), from.columnValue(2),
-                            from.columnValue(3));
-            if (rc == SQLITE_OK) rc = to.run();
-            if (rc != SQLITE_OK) return kMigrateSensorFileFailed;
-        }
-        return rc == SQLITE_DONE ? 0 : kMigrateFailed;
+        std::vector<ArchiveState> states;
+        if (ReadArchiveStates(main_, serial, states) != SQLITE_OK) return kMigrateFailed;
+        for (const ArchiveState& state : states)
+            if (StoreArchiveState(db, serial, state) != SQLITE_OK) return kMigrateSensorFileFailed;
+        return 0;
     }
 
     const DataPaths& paths_;

@@ -169,8 +169,16 @@ int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, Objec
                core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
     const int rc = LoadObjectForEditor(paths, list[row], draft);
-    if (rc != 0) Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошбки: 92");
-    return rc;
+    if (rc != 0) {
+        Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошбки: 92");
+        return rc;
+    }
+    // A table that could not be read whole is said before it is shown, as the report reads it.
+    for (const DraftSensor& s : draft.sensors)
+        if (const std::string fault = CalibrationReadFault(s.CalibrationRead, s.SerialText);
+            !fault.empty())
+            Warning(prompt, "Внимание!", fault);
+    return 0;
 }
 
 }  // namespace tv::store

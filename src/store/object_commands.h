@@ -29,7 +29,8 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
 // Deletes list[row] after the main window's question.
 int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt);
 
-// The draft of list[row] as the editor loads it.
+// The draft of list[row] as the editor loads it; a calibration table that could not be read whole
+// (CalibrationReadFault) is said for each sensor.
 int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, ObjectDraft& draft,
                core::Prompt& prompt);
 

@@ -123,19 +123,6 @@ int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_
     return CreateSensorDatabase(file, code, serial, points);
 }
 
-// Up to 200 points of a sensor file's TarTable, by raw value; empty when the file or the table
-// cannot be read.
-std::vector<CalibrationPoint> ReadCalibrationPoints(const fs::path& file) {
-    std::vector<CalibrationPoint> points;
-    Connection db;
-    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return points;
-    Statement st = db.prepare("SELECT Raw, Liter FROM TarTable ORDER BY Raw;");
-    if (!st) return points;
-    while (points.size() < core::kMaxCalibrationPoints && st.step() == SQLITE_ROW)
-        points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
-    return points;
-}
-
 // Opens the main database and begins the operation's transaction; false when either fails.
 bool Begin(const DataPaths& paths, Connection& db, Transaction& tx) {
     return db.open(paths.mainDatabase(), OpenMode::kExisting) == SQLITE_OK &&
@@ -662,13 +649,11 @@ int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<Obj
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
         return kObjectsDatabaseFailed;
-    Statement st = db.prepare("SELECT Serial, Type, Alias FROM Sensors WHERE ObjID=?1;");
-    if (!st || st.bindAll(objectId) != SQLITE_OK) return kObjectsDatabaseFailed;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW)
-        out.push_back({static_cast<uint32_t>(st.columnInt(0)), static_cast<int>(st.columnInt(1)),
-                       Text(st, 2)});
-    return rc == SQLITE_DONE ? 0 : kObjectsDatabaseFailed;
+    std::vector<StoredSensor> rows;
+    if (LoadSensorRows(db, objectId, rows) != SQLITE_OK) return kObjectsDatabaseFailed;
+    for (const StoredSensor& s : rows)
+        out.push_back({static_cast<uint32_t>(s.Serial), static_cast<int>(s.Type), s.Alias});
+    return 0;
 }
 
 int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft) {
@@ -687,22 +672,29 @@ int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, Objec
         while ((rc = st.step()) == SQLITE_ROW) add(st);
         return rc == SQLITE_DONE;
     };
+    std::vector<StoredSensor> sensors;
+    const bool sensorsRead = LoadSensorRows(db, object.ID, sensors) == SQLITE_OK;
+    for (const StoredSensor& row : sensors) {
+        DraftSensor s;
+        const auto serial = static_cast<uint32_t>(row.Serial);
+        const int code = static_cast<int>(row.Type);
+        s.DataCode = std::to_string(code);
+        s.LoadedDataCode = s.DataCode;
+        s.Serial = std::to_string(serial);
+        s.SerialText = fmt::format("{:06}", serial);
+        s.Password = row.PasswordAsStored;
+        s.Name = row.Name;
+        if (core::IsFuelCode(code)) {
+            const int read =
+                ReadSensorCalibration(SensorFilePath(paths, code, serial), s.Calibration);
+            // No file or no table: a sensor stored without a calibration.
+            if (read == kCalibrationUnreadable || read == kCalibrationTruncated)
+                s.CalibrationRead = read;
+        }
+        draft.sensors.push_back(std::move(s));
+    }
     const bool ok =
-        rows("SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 DraftSensor s;
-                 const auto serial = static_cast<uint32_t>(st.columnInt(0));
-                 const int code = static_cast<int>(st.columnInt(1));
-                 s.DataCode = std::to_string(code);
-                 s.LoadedDataCode = s.DataCode;
-                 s.Serial = std::to_string(serial);
-                 s.SerialText = fmt::format("{:06}", serial);
-                 s.Password = Text(st, 3, "0");
-                 s.Name = Text(st, 4);
-                 if (core::IsFuelCode(code))
-                     s.Calibration = ReadCalibrationPoints(SensorFilePath(paths, code, serial));
-                 draft.sensors.push_back(std::move(s));
-             }) &&
+        sensorsRead &&
         rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
              [&](const Statement& st) {
                  draft.virtualSensors.push_back(
@@ -786,6 +778,138 @@ int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_v
         tx.commit() != SQLITE_OK)
         return kObjectsDatabaseFailed;
     return 0;
+}
+
+// ---- the rows of one object ----
+
+namespace {
+
+// A missing Visible (files from before legend visibility existed) means shown.
+bool VisibleFlag(const Statement& st, int column) {
+    return st.isNull(column) || st.columnInt(column) != 0;
+}
+
+// "SELECT ID, Serial, DataCode, OperCode, VSID, Graph, Alias, Color, Visible FROM SensData ...".
+StoredParameter ParameterRow(const Statement& st) {
+    StoredParameter p;
+    p.ID = st.columnInt(0);
+    p.Serial = st.columnInt(1);
+    p.DataCode = st.columnInt(2);
+    p.OperCode = st.columnInt(3);
+    p.VSID = st.columnInt(4);
+    p.Graph = st.columnInt(5);
+    p.Alias = st.columnText(6);
+    p.Color = static_cast<uint32_t>(st.columnInt(7));
+    p.Visible = VisibleFlag(st, 8);
+    return p;
+}
+
+}  // namespace
+
+int LoadSensorRows(Connection& db, int64_t objectId, std::vector<StoredSensor>& out) {
+    out.clear();
+    return db.forEachRow(
+        "SELECT Serial, Type, Alias, Pswrd, Name FROM Sensors WHERE ObjID=?1 ORDER BY rowid;",
+        [&](const Statement& st) {
+            StoredSensor s;
+            s.Serial = st.columnInt(0);
+            s.SerialAsStored = st.columnText(0);
+            s.Type = st.columnInt(1);
+            s.TypeAsStored = st.columnText(1);
+            s.Alias = Text(st, 2);
+            s.Password = st.columnInt(3);
+            s.PasswordAsStored = Text(st, 3, "0");
+            s.Name = Text(st, 4);
+            out.push_back(std::move(s));
+        },
+        objectId);
+}
+
+int LoadObjectChannels(Connection& db, std::vector<StoredObjectChannel>& out) {
+    out.clear();
+    return db.forEachRow("SELECT ID, Chan FROM Objects;", [&](const Statement& st) {
+        out.push_back({st.columnInt(0), st.columnText(1)});
+    });
+}
+
+int StoreLastDataTime(Connection& db, int64_t objectId, core::DateTime t) {
+    return db.exec("UPDATE Objects SET ActualDati=?1 WHERE ID=?2;", core::DatiText(t), objectId);
+}
+
+int StoreSensorAlias(Connection& db, int64_t serial, std::string_view alias) {
+    return db.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=?2;", alias, serial);
+}
+
+int LoadVirtualSensorRows(Connection& db, int64_t objectId, std::vector<StoredVirtualSensor>& out) {
+    out.clear();
+    return db.forEachRow(
+        "SELECT ID, VirtList, Type FROM VSensors WHERE ObjID=?1;",
+        [&](const Statement& st) {
+            out.push_back({st.columnInt(0), st.columnText(1), st.columnInt(2)});
+        },
+        objectId);
+}
+
+int LoadVirtualParameterRows(Connection& db, int64_t objectId, std::vector<StoredParameter>& out) {
+    out.clear();
+    return db.forEachRow(
+        "SELECT ID, Serial, DataCode, OperCode, VSID, Graph, Alias, Color, Visible FROM SensData "
+        "WHERE ObjID=?1 AND Serial=0;",
+        [&](const Statement& st) { out.push_back(ParameterRow(st)); }, objectId);
+}
+
+int LoadChartParameterRows(Connection& db, int64_t objectId, int64_t serial,
+                           std::vector<StoredParameter>& out) {
+    out.clear();
+    return db.forEachRow(
+        "SELECT ID, Serial, DataCode, OperCode, VSID, Graph, Alias, Color, Visible FROM SensData "
+        "WHERE ObjID=?1 AND (Serial=?2 OR ID<>0) AND Graph=1;",
+        [&](const Statement& st) { out.push_back(ParameterRow(st)); }, objectId, serial);
+}
+
+int LoadReportRows(Connection& db, int64_t objectId, int64_t serial,
+                   std::vector<StoredReport>& out) {
+    out.clear();
+    return db.forEachRow(
+        "SELECT RepCode, VirtID FROM Reports WHERE ObjID=?1 AND (Serial=?2 OR VirtID<>0);",
+        [&](const Statement& st) {
+            out.push_back({st.columnInt(0), st.columnInt(1)});
+        },
+        objectId, serial);
+}
+
+int LoadObjConfigValues(Connection& db, bool hasFuelSensor, bool hasPassengerSensor,
+                        int64_t objectId, std::vector<int64_t>& values) {
+    values.clear();
+    const BoundSql query = ObjConfigQuery(hasFuelSensor, hasPassengerSensor, objectId);
+    if (query.empty()) return SQLITE_OK;
+    int rc = SQLITE_OK;
+    Statement st = db.prepare(query, &rc);
+    if (!st) return rc;
+    rc = st.step();
+    if (rc == SQLITE_DONE) return SQLITE_OK;  // no row
+    if (rc != SQLITE_ROW) return rc;
+    for (int c = 0; c < st.columnCount(); ++c) values.push_back(st.columnInt(c));
+    return SQLITE_OK;
+}
+
+int LoadFuelEventsRule(Connection& db, int64_t objectId, std::optional<std::string>& rules) {
+    rules.reset();
+    const BoundSql query = FuelEventsQuery(objectId);
+    switch (db.probe(query.sql)) {
+        case Probe::kPresent:
+            break;
+        case Probe::kMissing:
+            return SQLITE_OK;
+        case Probe::kFailed:
+            return SQLITE_ERROR;
+    }
+    int rc = SQLITE_OK;
+    Statement st = db.prepare(query, &rc);
+    if (!st) return rc;
+    rc = st.step();
+    if (rc == SQLITE_ROW && !st.isNull(0)) rules = st.columnText(0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 }  // namespace tv::store

@@ -49,6 +49,9 @@ struct DraftSensor {
     std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
     std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
+    // Loading: kCalibrationUnreadable or kCalibrationTruncated when the sensor file's table
+    // could not be read whole (ReadSensorCalibration), otherwise kCalibrationLoaded.
+    int CalibrationRead = kCalibrationLoaded;
     bool operator==(const DraftSensor&) const = default;
 };
 
@@ -176,17 +179,18 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
 int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
                  std::span<const ObjectSensor> sensors);
 
-// An edit or a delete sets a sensor file aside (as "<file>.replaced") until its transaction commits.
-// A program killed in between leaves it there: this puts each such file back where the main
-// database says it belongs. With no file at its place it goes back; beside a file made for
+// An edit or a delete sets a sensor file aside (as "<file>.replaced") until its transaction
+// commits. A program killed in between leaves it there: this puts each such file back where the
+// main database says it belongs. With no file at its place it goes back; beside a file made for
 // another type at the same place, the one whose type the main database names stays. Run once the
 // main database is ready, before anything reads a sensor file. The number of files put back.
 int RecoverSetAsideSensorFiles(const DataPaths& paths);
 
 // Fills a draft with everything stored for the object: name and channel from its entry, then
-// sensors with their calibrations (at most 200 points), virtual sensors, chart parameters,
-// reports and thresholds (the editor's defaults when the object has none; the default rules
-// unless "classic" is stored). Nothing is marked changed. 0, or 1 when a statement fails.
+// sensors with their calibrations (ReadSensorCalibration, its result kept with each), virtual
+// sensors, chart parameters, reports and thresholds (the editor's defaults when the object has
+// none; the default rules unless "classic" is stored). Nothing is marked changed. 0, or 1 when a
+// statement fails.
 int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft);
 
 // The sensors of an object in the order they are stored: 0, or 1 when the database fails.
@@ -207,5 +211,75 @@ int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_v
 // "FS000123": the name of a sensor file without folder and extension, as the removed-files list
 // holds it.
 std::string SensorFileStem(int code, std::string_view serialText);
+
+// ---- the rows of one object, inside the caller's connection ----
+// Each gives SQLITE_OK or the library's code; the rows come in the order they are stored.
+
+// One Sensors row of an object, field for field. The *AsStored texts are the values as stored,
+// for the callers that keep them as texts.
+struct StoredSensor {
+    int64_t Serial = 0;
+    std::string SerialAsStored;
+    int64_t Type = 0;  // the data code
+    std::string TypeAsStored;
+    std::string Alias;  // empty when not known
+    int64_t Password = 0;
+    std::string PasswordAsStored;  // "0" when none is stored
+    std::string Name;
+    bool operator==(const StoredSensor&) const = default;
+};
+int LoadSensorRows(Connection& db, int64_t objectId, std::vector<StoredSensor>& out);
+
+// Objects.ID and Objects.Chan (as stored) of every object.
+struct StoredObjectChannel {
+    int64_t ID = 0;
+    std::string Chan;
+};
+int LoadObjectChannels(Connection& db, std::vector<StoredObjectChannel>& out);
+
+// Objects.ActualDati, the time up to which every sensor of the object has records.
+int StoreLastDataTime(Connection& db, int64_t objectId, core::DateTime t);
+// Sensors.Alias of the sensor with that serial.
+int StoreSensorAlias(Connection& db, int64_t serial, std::string_view alias);
+
+struct StoredVirtualSensor {
+    int64_t ID = 0;
+    std::string VirtList;
+    int64_t Type = 0;
+};
+int LoadVirtualSensorRows(Connection& db, int64_t objectId, std::vector<StoredVirtualSensor>& out);
+
+// One SensData row; a missing Visible (rows from before the legend existed) reads as shown.
+struct StoredParameter {
+    int64_t ID = 0;
+    int64_t Serial = 0;
+    int64_t DataCode = 0;
+    int64_t OperCode = 0;
+    int64_t VSID = 0;
+    int64_t Graph = 0;
+    std::string Alias;
+    uint32_t Color = 0;
+    bool Visible = true;
+};
+// The parameters of the object's virtual sensors (Serial 0).
+int LoadVirtualParameterRows(Connection& db, int64_t objectId, std::vector<StoredParameter>& out);
+// The chart parameters (Graph 1) of the sensor with that serial and those of every virtual sensor.
+int LoadChartParameterRows(Connection& db, int64_t objectId, int64_t serial,
+                           std::vector<StoredParameter>& out);
+
+struct StoredReport {
+    int64_t RepCode = 0;
+    int64_t VirtID = 0;
+};
+// The reports of the sensor with that serial and those of every virtual sensor.
+int LoadReportRows(Connection& db, int64_t objectId, int64_t serial,
+                   std::vector<StoredReport>& out);
+
+// The analysis thresholds of ObjConfigQuery, in its column order; empty when the object has no
+// row or needs none.
+int LoadObjConfigValues(Connection& db, bool hasFuelSensor, bool hasPassengerSensor,
+                        int64_t objectId, std::vector<int64_t>& values);
+// ObjFuelRules.Rules of the object; nullopt without a row, without a text or without the table.
+int LoadFuelEventsRule(Connection& db, int64_t objectId, std::optional<std::string>& rules);
 
 }  // namespace tv::store

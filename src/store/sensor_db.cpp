@@ -518,3 +518,166 @@ int WriteBlockStart(Connection& db, int64_t serial, int blockStart) {
 }
 
 }  // namespace tv::store
+
+namespace tv::store {
+
+bool HasSensorInfo(Connection& db) {
+    return static_cast<bool>(db.prepare("SELECT Type FROM SensorInfo;"));
+}
+
+int ReadSensorFileType(Connection& db, std::optional<int64_t>& type) {
+    type.reset();
+    int rc = SQLITE_OK;
+    Statement st = db.prepare("SELECT Type FROM SensorInfo;", &rc);
+    if (!st) return rc;
+    rc = st.step();
+    if (rc != SQLITE_ROW) return rc;
+    if (st.columnType(0) == SQLITE_INTEGER) type = st.columnInt(0);
+    return SQLITE_OK;
+}
+
+// ---- archive state ----
+
+int ReadArchiveStates(Connection& db, int64_t serial, std::vector<ArchiveState>& out,
+                      bool foreign) {
+    out.clear();
+    // The largest value each column may hold: archive type, write position, unread count, wrap
+    // count.
+    constexpr int64_t kMax[] = {3, 65535, 65535, 4294967295};
+    return db.forEachRow(
+        "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 ORDER BY "
+        "ArcType;",
+        [&](const Statement& st) {
+            if (foreign)
+                for (int c = 0; c < 4; ++c)
+                    if (st.columnType(c) != SQLITE_INTEGER || st.columnInt(c) < (c == 0) ||
+                        st.columnInt(c) > kMax[c])
+                        return;
+            out.push_back({st.columnInt(0), st.columnInt(1), st.columnInt(2), st.columnInt(3)});
+        },
+        serial);
+}
+
+int StoreArchiveState(Connection& db, int64_t serial, const ArchiveState& state) {
+    if (int rc =
+            db.exec("DELETE FROM ArcStatus WHERE SNum=?1 AND ArcType=?2;", serial, state.ArcType);
+        rc != SQLITE_OK)
+        return rc;
+    return db.exec("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);", serial, state.ArcType,
+                   state.LastRead, state.LastReaded, state.OverCnt);
+}
+
+// ---- archive rows ----
+
+Statement PrepareArchiveInsert(Connection& db, core::ArchiveTable table, int* rc) {
+    return db.prepare(ArchiveInsertSql(table), rc);
+}
+
+Statement PrepareArchiveRowsAt(Connection& db, core::ArchiveTable table, int* rc) {
+    return db.prepare(fmt::format("SELECT * FROM {} WHERE Dati=?1;", core::ArchiveTableName(table)),
+                      rc);
+}
+
+Statement SelectArchiveRows(Connection& db, core::ArchiveTable table, int* rc) {
+    std::string list;
+    for (const std::string& c : ArchiveColumns(table)) list += (list.empty() ? "" : ", ") + c;
+    return db.prepare(fmt::format("SELECT {} FROM {};", list, core::ArchiveTableName(table)), rc);
+}
+
+int64_t CountArchiveRows(Connection& db, core::ArchiveTable table) {
+    int64_t count = 0;
+    if (db.forEachRow(fmt::format("SELECT COUNT (*) FROM {};", core::ArchiveTableName(table)),
+                      [&](const Statement& st) { count = st.columnInt(0); }) != SQLITE_OK)
+        return -1;
+    return count;
+}
+
+std::optional<core::DateTime> NewestRecordTime(Connection& db, int code, core::DateTime notAfter) {
+    const auto tables = core::ArchiveTables(code);
+    if (tables.empty()) return std::nullopt;
+    // Newest record first.
+    const std::string sql =
+        tables.front() == core::ArchiveTable::kFuel
+            ? std::string(
+                  "SELECT Fuel.Dati FROM Fuel, Ride WHERE Fuel.Dati=Ride.Dati AND "
+                  "Fuel.Dati<=?1 ORDER BY Fuel.Dati DESC")
+            : fmt::format("SELECT Dati FROM {} WHERE Dati<=?1 ORDER BY Dati DESC",
+                          core::ArchiveTableName(tables.front()));
+    Statement st = db.prepare(sql);
+    if (!st || st.bindAll(core::DatiText(notAfter)) != SQLITE_OK) return std::nullopt;
+    while (st.step() == SQLITE_ROW) {
+        const core::DateTime t = core::ParseDati(st.columnText(0));
+        if (t != 0.0 && t <= notAfter) return t;
+    }
+    return std::nullopt;
+}
+
+Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
+                       std::string_view fromDati, std::string_view toDati, PeriodSelect select,
+                       int* rc) {
+    const BoundSql query = PeriodQuery(code, archive, mask, fromDati, toDati, select);
+    if (query.empty()) {
+        if (rc) *rc = SQLITE_OK;
+        return {};
+    }
+    return db.prepare(query, rc);
+}
+
+std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint16_t mask,
+                                     std::string_view fromDati, std::string_view toDati) {
+    Statement st =
+        db.prepare(PeriodQuery(code, archive, mask, fromDati, toDati, PeriodSelect::kRowidSpan));
+    if (!st)
+        st = db.prepare(PeriodQuery(code, archive, mask, fromDati, toDati, PeriodSelect::kCount));
+    if (!st || st.step() != SQLITE_ROW) return std::nullopt;
+    return st.columnInt(0);
+}
+
+// ---- calibration ----
+
+int ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points) {
+    points.clear();
+    int rc = SQLITE_OK;
+    Statement st = db.prepare("SELECT * FROM TarTable ORDER BY Raw;", &rc);
+    // SQLITE_ERROR: no such table (or column); anything else is a file that cannot be read.
+    if (!st) return rc == SQLITE_ERROR ? kCalibrationNoTable : kCalibrationUnreadable;
+    bool truncated = false;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (points.size() == core::kMaxCalibrationPoints) {
+            truncated = true;
+            continue;  // read on: a failure further down still makes the whole table unreadable
+        }
+        points.push_back({static_cast<uint16_t>(st.columnInt(0)), st.columnDouble(1)});
+    }
+    if (rc != SQLITE_DONE) {
+        points.clear();
+        return kCalibrationUnreadable;
+    }
+    return truncated ? kCalibrationTruncated : kCalibrationLoaded;
+}
+
+int ReadSensorCalibration(const std::filesystem::path& file,
+                          std::vector<CalibrationPoint>& points) {
+    points.clear();
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kCalibrationNoFile;
+    return ReadSensorCalibration(db, points);
+}
+
+std::string CalibrationReadFault(int result, std::string_view serialText) {
+    switch (result) {
+        case kCalibrationUnreadable:
+            return fmt::format(
+                "Тарировочная таблица датчика № {} повреждена и не может быть прочитана",
+                serialText);
+        case kCalibrationTruncated:
+            return fmt::format(
+                "Тарировочная таблица датчика № {} повреждена: в ней более {} точек. Загружены {} "
+                "точек с наименьшими значениями",
+                serialText, core::kMaxCalibrationPoints, core::kMaxCalibrationPoints);
+        default:
+            return {};
+    }
+}
+
+}  // namespace tv::store

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/datetime.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
 
@@ -155,5 +156,85 @@ int WriteBlockStart(Connection& db, int64_t serial, int blockStart);
 // The serial a sensor file's own SensorInfo row names; -1 when it names none that a sensor can
 // have (no row, no whole number, out of range).
 int64_t SensorFileSerial(Connection& db);
+
+// Whether the file has a SensorInfo table with a Type column (the files of the program's early
+// versions have none). Only prepares: nothing of the file runs.
+bool HasSensorInfo(Connection& db);
+// The Type of the file's SensorInfo row: SQLITE_OK with `type` set (nullopt when it is not a whole
+// number), SQLITE_DONE when there is no row, or the library's code.
+int ReadSensorFileType(Connection& db, std::optional<int64_t>& type);
+
+// ---- archive state ----
+
+// One ArcStatus row of a serial: where the reading of archive ArcType stopped.
+struct ArchiveState {
+    int64_t ArcType = 0;
+    int64_t LastRead = 0;    // the write position
+    int64_t LastReaded = 0;  // the records left unread
+    int64_t OverCnt = 0;     // the wrap count
+    bool operator==(const ArchiveState&) const = default;
+};
+
+// The serial's ArcStatus rows by archive type: SQLITE_OK or the library's code. With `foreign`
+// (a file from elsewhere) only the rows whose every value is a whole number a sensor reports: a
+// state moved forward by a made-up row would make the next reading pass over records.
+int ReadArchiveStates(Connection& db, int64_t serial, std::vector<ArchiveState>& out,
+                      bool foreign = false);
+// Replaces the serial's row of the state's archive, inside the caller's transaction: SQLITE_OK or
+// the failed statement's code.
+int StoreArchiveState(Connection& db, int64_t serial, const ArchiveState& state);
+
+// ---- archive rows ----
+
+// The archive table's insert (ArchiveInsertSql), ready to bind ?1.. and run once per row. Empty,
+// with *rc set, on failure.
+Statement PrepareArchiveInsert(Connection& db, core::ArchiveTable table, int* rc = nullptr);
+// The rows of the archive table stored at one time, every column (Dati first): bind the Dati text
+// to ?1, step, reset.
+Statement PrepareArchiveRowsAt(Connection& db, core::ArchiveTable table, int* rc = nullptr);
+// Every row of the archive table, the columns of ArchiveColumns in their order.
+Statement SelectArchiveRows(Connection& db, core::ArchiveTable table, int* rc = nullptr);
+// The number of rows of the archive table; -1 when it cannot be counted.
+int64_t CountArchiveRows(Connection& db, core::ArchiveTable table);
+
+// The newest record time at or before `notAfter` of the code's first table (a full fuel sensor's
+// level counts only where its movement was recorded too); nullopt when there is none, the code is
+// outside the catalogue or the file cannot be read.
+std::optional<core::DateTime> NewestRecordTime(Connection& db, int code, core::DateTime notAfter);
+
+// The period query (PeriodQuery) prepared with its bounds. Empty with *rc SQLITE_OK when there is
+// nothing to read, empty with the library's code in *rc when it fails.
+Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
+                       std::string_view fromDati, std::string_view toDati,
+                       PeriodSelect select = PeriodSelect::kRows, int* rc = nullptr);
+// The period's rows of the archive as counted without reading them: the rowid span
+// (PeriodSelect::kRowidSpan), or where the file lacks the index on Dati their count; nullopt when
+// neither can be read.
+std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint16_t mask,
+                                     std::string_view fromDati, std::string_view toDati);
+
+// ---- calibration ----
+
+// Results of ReadSensorCalibration.
+inline constexpr int kCalibrationLoaded = 0;
+// The points could not be read (a read failed, or the table is not one of the program's): the
+// points are empty.
+inline constexpr int kCalibrationUnreadable = 1;
+// More points than a table may hold: the points are the 200 with the lowest raw values.
+inline constexpr int kCalibrationTruncated = 2;
+// The sensor file could not be opened: the points are empty.
+inline constexpr int kCalibrationNoFile = 3;
+// The file has no TarTable (a fuel sensor stored without a calibration): the points are empty.
+inline constexpr int kCalibrationNoTable = 4;
+
+// The points of the sensor file's TarTable, sorted by raw value; `points` is emptied first,
+// whatever the result. The whole table is read, so that a failure past the 200th point still
+// makes it unreadable.
+int ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points);
+// The same from a sensor file, which is opened for the read and closed again.
+int ReadSensorCalibration(const std::filesystem::path& file, std::vector<CalibrationPoint>& points);
+// What the object editor says of a table that could not be read whole (kCalibrationUnreadable,
+// kCalibrationTruncated); empty for every other result.
+std::string CalibrationReadFault(int result, std::string_view serialText);
 
 }  // namespace tv::store

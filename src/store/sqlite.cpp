@@ -241,6 +241,12 @@ int Transaction::begin() {
     return rc;
 }
 
+int Transaction::beginRead() {
+    const int rc = connection_.exec("BEGIN;");
+    begun_ = rc == SQLITE_OK;
+    return rc;
+}
+
 int Transaction::commit() {
     if (!begun_) return SQLITE_MISUSE;
     const int rc = connection_.exec("COMMIT;");
@@ -253,6 +259,17 @@ int Transaction::rollback() {
     begun_ = false;
     // Some failures (a full disk, an I/O error) end the transaction inside SQLite already.
     return connection_.inTransaction() ? connection_.exec("ROLLBACK;") : SQLITE_OK;
+}
+
+int FoldWriteAheadLog(const std::filesystem::path& file) {
+    Connection fold;
+    int rc = fold.open(file, OpenMode::kExisting);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(fold.handle(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    return fold.exec("PRAGMA journal_mode = DELETE;");
 }
 
 }  // namespace tv::store

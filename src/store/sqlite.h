@@ -207,6 +207,9 @@ class Transaction {
     Transaction& operator=(const Transaction&) = delete;
 
     int begin();
+    // "BEGIN;" for a reader: one consistent view of the file while it is read, without the write
+    // lock, so that a reading storing its records meanwhile is not held up.
+    int beginRead();
     // On failure the transaction is still open and is rolled back by rollback() or the frame's end.
     int commit();
     int rollback();
@@ -215,5 +218,11 @@ class Transaction {
     Connection& connection_;
     bool begun_ = false;
 };
+
+// Moves the pages of the file's -wal into the file itself and leaves it in the rollback journal
+// mode, so that a copy reads as one file. Only SQLite's own pages are moved: nothing of the file's
+// schema runs, and the connection is as distrustful as a foreign one besides. SQLITE_OK or the
+// library's code.
+int FoldWriteAheadLog(const std::filesystem::path& file);
 
 }  // namespace tv::store

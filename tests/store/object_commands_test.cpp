@@ -174,5 +174,63 @@ TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     EXPECT_TRUE(SensorFiles().empty());
 }
 
+// The editor reads a sensor's calibration as the report does: a table it cannot take whole is
+// said, once per sensor, and never shown as if it were the whole table.
+TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> damage;  // run on the fuel sensor's file
+        int read;
+        size_t points;
+        const char* message;  // empty: nothing is said
+    };
+    const Case cases[] = {
+        {"201 points",
+         {"WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+          "INSERT INTO TarTable SELECT 5000 + i, i FROM n;"},
+         kCalibrationTruncated,
+         200,
+         "Тарировочная таблица датчика № 100101 повреждена: в ней более 200 точек. Загружены 200 "
+         "точек с наименьшими значениями"},
+        // Rows that fail part way through: nothing of them is taken.
+        {"unreadable",
+         {"DROP TABLE TarTable;",
+          "CREATE VIEW TarTable AS SELECT 1 AS Raw, 2.0 AS Liter UNION ALL "
+          "SELECT 2, abs(-9223372036854775807 - 1);"},
+         kCalibrationUnreadable,
+         0,
+         "Тарировочная таблица датчика № 100101 повреждена и не может быть прочитана"},
+        // A fuel sensor stored without a calibration has no table: nothing to say.
+        {"no table", {"DROP TABLE TarTable;"}, kCalibrationLoaded, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MainDatabaseFolder folder;
+        ObjectList objects;
+        test::ScriptedPrompt prompt;
+        ASSERT_EQ(AddObjectFromDraft(folder.paths, objects, test::FuelTruck(), prompt), 0);
+        {
+            Connection db;
+            ASSERT_EQ(db.open(SensorFilePath(folder.paths, 15, 100101), OpenMode::kExisting),
+                      SQLITE_OK);
+            for (const char* sql : c.damage) ASSERT_EQ(db.exec(sql), SQLITE_OK) << sql;
+        }
+        test::ScriptedPrompt shown;
+        ObjectDraft d;
+        ASSERT_EQ(ShowObject(folder.paths, objects, 0, d, shown), 0);
+        ASSERT_EQ(d.sensors.size(), 4u);
+        const DraftSensor& fuel = d.sensors[0];
+        EXPECT_EQ(fuel.CalibrationRead, c.read);
+        ASSERT_EQ(fuel.Calibration.size(), c.points);
+        if (c.points > 0) {  // the lowest raw values, in order
+            EXPECT_EQ(fuel.Calibration.front(), (CalibrationPoint{0, 0.0}));
+            EXPECT_EQ(fuel.Calibration.back(), (CalibrationPoint{5199, 199.0}));
+        }
+        std::vector<std::string> expected;
+        if (*c.message) expected.push_back(std::string("Внимание!|") + c.message);
+        EXPECT_EQ(shown.lines(), expected);
+    }
+}
+
 }  // namespace
 }  // namespace tv::store

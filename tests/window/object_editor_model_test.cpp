@@ -115,6 +115,26 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_EQ(stored.parameters.size(), 10u + 10u + 2u);
 }
 
+// A table the report would read as damaged is said when the editor opens the object, and the
+// editor holds what the report would take of it.
+TEST(ObjectEditorModel, OpeningAnObjectSaysItsDamagedCalibrationTable) {
+    test::WindowFolder folder;
+    store::ObjectList list;
+    store::ObjectDraft d = test::SmallObject("Бензовоз", 1, 100100);
+    for (uint16_t raw = 0; raw <= 200; ++raw) d.sensors[0].Calibration.push_back({raw, raw * 2.0});
+    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);  // the store takes what it is given
+
+    Editor e(folder, 0);
+    EXPECT_EQ(e.prompt.lines(),
+              (std::vector<std::string>{
+                  "Внимание!|Тарировочная таблица датчика № 100100 повреждена: в ней более 200 "
+                  "точек. Загружены 200 точек с наименьшими значениями"}));
+    const CalibrationTable& held = e.model->calibration(0);
+    ASSERT_EQ(held.points.size(), 200u);
+    EXPECT_EQ(held.points.back(), (store::CalibrationPoint{199, 398.0}));
+    EXPECT_FALSE(held.modified);
+}
+
 TEST(ObjectEditorModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
     test::WindowFolder folder;
     store::ObjectList list;
