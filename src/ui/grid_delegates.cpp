@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tv::ui {
 
@@ -83,6 +84,41 @@ void SensorGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setPen(Qt::black);
     p->drawText(textRect, Qt::AlignCenter, shown);
     p->restore();
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    // Room for a few letters and the "…".
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Радио…")),
+            QLabel::minimumSizeHint().height()};
+}
+
+bool ElidedLabel::whole() const {
+    return fontMetrics().horizontalAdvance(text()) <= contentsRect().width();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = contentsRect();
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(r, static_cast<int>(alignment()) | Qt::TextSingleLine,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+}
+
+bool ElidedLabel::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (whole())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void ClickableLabel::SetActive(bool active) {

@@ -61,10 +61,27 @@ class SensorGridDelegate : public CentredDelegate {
                const QModelIndex& index) const override;
 };
 
-class ClickableLabel : public QLabel {
+// A one-line label that gives up width before anything else does: too narrow, it shows its text cut
+// with "…" and the whole text as its hint. In a toolbar it thus stays in sight instead of going
+// behind the toolbar's "»".
+class ElidedLabel : public QLabel {
     Q_OBJECT
   public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget* parent = nullptr) : ElidedLabel(QString(), parent) {}
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+    // Whether the whole text fits.
+    bool whole() const;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+};
+
+class ClickableLabel : public ElidedLabel {
+    Q_OBJECT
+  public:
+    using ElidedLabel::ElidedLabel;
     // Drawn as a link (highlight colour, hand cursor, underlined under the mouse) while active.
     void SetActive(bool active);
     bool active() const { return active_; }

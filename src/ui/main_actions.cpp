@@ -126,7 +126,7 @@ void MainActions::BuildToolBar(QMainWindow* window) {
     bar->addAction(exit);
     readerLabel = new ClickableLabel(bar);
     bar->addWidget(readerLabel);
-    nextReadingLabel = new QLabel(bar);
+    nextReadingLabel = new ElidedLabel(bar);
     bar->addWidget(nextReadingLabel);
 }
 

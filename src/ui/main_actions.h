@@ -16,6 +16,7 @@ class MainWindowModel;
 namespace tv::ui {
 
 class ClickableLabel;
+class ElidedLabel;
 
 // "О программе": the program, its version and whom to ask.
 void ShowAboutBox(QWidget* parent);
@@ -35,7 +36,7 @@ class MainActions : public QObject {
     // The object list's pop-up menu and its Delete key.
     QAction *objectAdd, *objectRemove, *objectEdit;
     ClickableLabel* readerLabel;
-    QLabel* nextReadingLabel;
+    ElidedLabel* nextReadingLabel;
 
   private:
     void BuildMenus(QMainWindow* window);

@@ -40,6 +40,18 @@ using window::Changes;
 
 }  // namespace
 
+void MainWindow::FitMinimumSize() {
+    const window::FrameMargins margins = isVisible() ? FrameMarginsOf(this) : window::kTypicalFrame;
+    const window::WindowSize least = window::MinimumWindowSize(AvailableArea(this), margins);
+    setMinimumSize(least.width, least.height);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Now the window manager's frame is known.
+    QTimer::singleShot(0, this, [this] { FitMinimumSize(); });
+}
+
 QString MainWindowCaption() {
     return QStringLiteral("Tankview v.") + QString::fromStdString(core::ProgramVersion());
 }
@@ -53,8 +65,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
       model_(store::DataPaths{options_.programFolder}, prompt_, *this, calls_, options_.ports) {
     setWindowTitle(MainWindowCaption());
     setWindowIcon(ProgramIcon());
-    setMinimumSize(window::kMinWindowWidth, window::kMinWindowHeight);
-    resize(window::kMinWindowWidth, window::kMinWindowHeight);
+    FitMinimumSize();
+    resize(minimumSize());
     actions_ = new MainActions(this);
     BuildPanels();
     tray_ = new ProgramTray(this);
@@ -429,8 +441,8 @@ bool MainWindow::StartWork() {
     } else if (!s.placement.maximized) {
         // A place remembered on a larger screen comes back on this one.
         window::ScreenRect r{s.placement.left, s.placement.top,
-                             std::max(s.placement.width, window::kMinWindowWidth),
-                             std::max(s.placement.height, window::kMinWindowHeight)};
+                             std::max(s.placement.width, minimumWidth()),
+                             std::max(s.placement.height, minimumHeight())};
         if (const QScreen* screen = QApplication::primaryScreen())
             r = window::FitToScreen(r, ToScreenRect(screen->availableGeometry()));
         resize(r.width, r.height);

@@ -129,12 +129,15 @@ class MainWindow : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
   private:
+    // The least size that lets the whole window, its frame with it, fit the available screen.
+    void FitMinimumSize();
     // MainWindowHost
     void ShowJournal(const window::JournalRequest& request) override;
     void Refresh(window::Changes changes) override;

@@ -156,4 +156,14 @@ ScreenRect PlaceOf(const ScreenRect& client, const FrameMargins& margins) {
     return {client.left - margins.left, client.top - margins.top, client.width, client.height};
 }
 
+WindowSize MinimumWindowSize(const ScreenRect& available, const FrameMargins& margins) {
+    if (available.width <= 0 || available.height <= 0) return {kMinWindowWidth, kMinWindowHeight};
+    // Never so small that the panels cannot be laid out at all.
+    constexpr int kFloorWidth = 400, kFloorHeight = 300;
+    const int width = available.width - margins.left - margins.right;
+    const int height = available.height - margins.top - margins.bottom;
+    return {std::clamp(width, kFloorWidth, kMinWindowWidth),
+            std::clamp(height, kFloorHeight, kMinWindowHeight)};
+}
+
 }  // namespace tv::window

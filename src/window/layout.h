@@ -95,4 +95,16 @@ ScreenRect ClientRectFor(const ScreenRect& place, const FrameMargins& margins,
 // The place to keep for a window whose inside is at `client`.
 ScreenRect PlaceOf(const ScreenRect& client, const FrameMargins& margins);
 
+// The main window's least inside size: 800 × 600 where that fits with the frame in the available
+// area, else what the area leaves (an 800 × 600 screen with a panel and a title bar), so that the
+// whole window, its title bar with it, always fits the screen. Before the window is shown its
+// frame is not known: `margins` is then a guess.
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize MinimumWindowSize(const ScreenRect& available, const FrameMargins& margins);
+// A title bar as most window managers draw it, for the guess before the first showing.
+inline constexpr FrameMargins kTypicalFrame{1, 30, 1, 1};
+
 }  // namespace tv::window

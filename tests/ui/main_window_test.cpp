@@ -31,6 +31,7 @@
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
 #include "ui/grid_delegates.h"
+#include "ui/main_actions.h"
 #include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
 #include "window/report_export.h"
@@ -110,8 +111,9 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     // The list's pop-up menu: every item says what it does; "Удалить" shows its Delete key.
     for (const QAction* a : win.objectGrid()->actions()) {
         EXPECT_FALSE(a->text().isEmpty()) << a->shortcut().toString().toStdString();
-        if (a->text() == QStringLiteral("Удалить"))
+        if (a->text() == QStringLiteral("Удалить")) {
             EXPECT_EQ(a->shortcut(), QKeySequence(QKeySequence::Delete));
+        }
     }
 
     // The reader is found on the pseudo-terminal: the label turns into a link, reading is on.
@@ -119,6 +121,16 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_NE(win.readerLabel()->text().toStdString().find("Радиосчитыватель № "),
               std::string::npos);
     EXPECT_TRUE(win.readOneAction()->isEnabled());
+    // At the least width both labels stay on the toolbar, cut if need be, never behind its "»".
+    const QSize before = win.size();
+    win.actions().nextReadingLabel->setText(
+        QStringLiteral("Следующее считывание 14.12.2026 02:30:00 (через 7 ч 59 мин)"));
+    win.resize(win.minimumWidth(), win.height());
+    QApplication::processEvents();
+    EXPECT_TRUE(win.readerLabel()->isVisible());
+    EXPECT_TRUE(win.actions().nextReadingLabel->isVisible());
+    EXPECT_GT(win.actions().nextReadingLabel->width(), 0);
+    win.resize(before);
 
     // Another object, another period.
     win.objectGrid()->setCurrentCell(1, 0);

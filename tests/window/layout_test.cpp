@@ -172,3 +172,28 @@ TEST(Layout, ADialogNobodyMovesKeepsItsPlace) {
 
 }  // namespace
 }  // namespace tv::window
+
+namespace tv::window {
+namespace {
+
+TEST(Layout, TheWholeMainWindowFitsEvenASmallScreen) {
+    const FrameMargins frame{2, 24, 2, 2};
+    struct Case {
+        const char* screen;
+        ScreenRect available;
+        WindowSize expected;
+    };
+    const Case cases[] = {
+        {"1366 × 768 with a panel", {0, 0, 1366, 740}, {800, 600}},
+        // The inside, the title bar and the borders together take the whole free height.
+        {"800 × 600 with a panel", {0, 28, 800, 572}, {796, 546}},
+        {"exactly the minimum with its frame", {0, 0, 804, 626}, {800, 600}},
+        {"absurdly small", {0, 0, 200, 100}, {400, 300}},
+        {"no screen known", {}, {800, 600}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MinimumWindowSize(c.available, frame), c.expected) << c.screen;
+}
+
+}  // namespace
+}  // namespace tv::window
