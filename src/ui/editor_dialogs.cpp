@@ -1,4 +1,5 @@
 #include "ui/editor_dialogs.h"
+#include "ui/grid_columns.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -604,7 +605,23 @@ void ObjectEditorDialog::ShowSensors() {
             sensors_->setItem(r, 4, Cell("", false));
         }
     }
-    sensors_->resizeColumnsToContents();
+    FitEditorGrids();
+}
+
+void ObjectEditorDialog::FitEditorGrids() {
+    // Every column as wide as what it shows, the rest shared, so that the last column ("Цвет",
+    // the calibration's "Настройка") is reached without scrolling where the dialog is wide enough.
+    static constexpr int kSensorColumns[] = {0, 1, 2, 3, 4};
+    static constexpr double kSensorShares[] = {0.22, 0.18, 0.2, 0.22, 0.18};
+    static constexpr int kChannelColumns[] = {0, 1, 2, 3};
+    static constexpr double kChannelShares[] = {0.38, 0.38, 0.12, 0.12};
+    FitColumns(sensors_, kSensorColumns, kSensorShares);
+    FitColumns(channels_, kChannelColumns, kChannelShares);
+}
+
+void ObjectEditorDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    FitEditorGrids();
 }
 
 void ObjectEditorDialog::ShowVirtual() {
@@ -633,6 +650,7 @@ void ObjectEditorDialog::ShowChannels() {
         colour->setBackground(StoredColour(rows[i].parameter.Color));
         channels_->setItem(r, 3, colour);
     }
+    FitEditorGrids();
 }
 
 void ObjectEditorDialog::ShowReports() {

@@ -107,9 +107,12 @@ class ObjectEditorDialog : public QDialog {
   protected:
     void done(int result) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     void Apply(window::EditorParts parts);
+    // The sensors' and the channels' columns sized to what they show, the rest shared.
+    void FitEditorGrids();
     void ShowSensors();
     void ShowVirtual();
     void ShowChannels();

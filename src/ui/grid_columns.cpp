@@ -89,6 +89,9 @@ int ContentWidth(const QTableWidget* grid, int c, Squeeze squeeze) {
                 width, std::min(header.horizontalAdvance(word), longestWord) + kHeaderPadding);
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->columnSpan(r, c) > 1) continue;  // a section title across the whole row
+        // A control in the cell (a list to choose from, a button) needs its whole width.
+        if (const QWidget* control = grid->cellWidget(r, c))
+            width = std::max(width, control->sizeHint().width());
         const QTableWidgetItem* item = grid->item(r, c);
         if (!item) continue;
         for (const QString& part :

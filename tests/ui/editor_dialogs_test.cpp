@@ -123,6 +123,14 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
                 });
             };
             e.OpenCalibration(0);
+            // Every column of the sensors is in sight, the calibration's button with them.
+            QApplication::processEvents();
+            int columns = 0;
+            for (int c = 0; c < e.sensorGrid()->columnCount(); ++c)
+                columns += e.sensorGrid()->columnWidth(c);
+            EXPECT_LE(columns, e.sensorGrid()->viewport()->width());
+            EXPECT_GE(e.sensorGrid()->columnWidth(4),
+                      e.sensorGrid()->cellWidget(0, 4)->sizeHint().width());
             e.pages()->setCurrentIndex(3);
             e.AddReport(QStringLiteral("По топливу"));
             QApplication::processEvents();
