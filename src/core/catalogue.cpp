@@ -397,6 +397,36 @@ std::string MemberKindName(int type) {
     }
 }
 
+std::span<const int> VirtualMemberKinds() {
+    static constexpr int kKindsOffered[] = {11, 51, 19};
+    return kKindsOffered;
+}
+
+bool IsVirtualMember(int code, int kind) {
+    switch (kind) {
+        case 11:
+            return IsFuelCode(code);
+        case 19:
+            return code == 19;
+        case 51:
+            return IsTemperatureCode(code);
+        default:
+            return false;
+    }
+}
+
+std::vector<ReportMenuItem> ReportMenu(int code) {
+    std::vector<ReportMenuItem> menu;
+    const SensorKind kind = KindOf(code);
+    for (const int repCode : ReportCodes(code)) {
+        std::string name = ReportName(repCode, code);
+        if (kind == SensorKind::kContainer) name = "По выгрузке контейнеров";
+        if (kind == SensorKind::kJammerDetector) name = "По работе GPS/ГЛОНАСС подавителя";
+        menu.push_back({std::move(name), repCode});
+    }
+    return menu;
+}
+
 bool IsFuelCode(int code) {
     return KindOf(code) == SensorKind::kFuelLevel;
 }

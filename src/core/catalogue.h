@@ -142,6 +142,22 @@ std::string VirtualOperationName(std::string_view operation);
 // Name of the member kind of a virtual sensor (VSensors.Type): 11, 19, 51; kUnknownType otherwise.
 std::string MemberKindName(int type);
 
+// The kinds a virtual sensor combines (VSensors.Type) in the order the virtual sensor editor
+// offers them: 11 fuel level, 51 temperature, 19 passengers.
+std::span<const int> VirtualMemberKinds();
+// Whether a sensor of data code `code` can be a member of a virtual sensor of member kind `kind`.
+bool IsVirtualMember(int code, int kind);
+
+// The report kinds of the object editor's "Добавить отчет" menu for a sensor of the code, in menu
+// order, and the RepCode each is stored with (the kinds with one report store 1). The menu names
+// two kinds otherwise than ReportName does ("По выгрузке контейнеров", "По работе GPS/ГЛОНАСС
+// подавителя"), as the editor always has; both names are in stored data.
+struct ReportMenuItem {
+    std::string name;
+    int repCode = 1;
+};
+std::vector<ReportMenuItem> ReportMenu(int code);
+
 bool IsFuelCode(int code);
 bool IsFuelCode(std::string_view code);
 bool IsTemperatureCode(int code);

@@ -47,86 +47,27 @@ std::string SixDigits(uint32_t serial) {
     return fmt::format("{:06}", serial);
 }
 
-// The report kinds a sensor of the code offers, in menu order.
+// The names of the report kinds a sensor of the code offers, in menu order.
 std::vector<std::string> ReportKindsOf(int code) {
-    switch (code) {
-        case 11:
-        case 13:
-        case 15:
-            return {"По маршруту", "По топливу", "По качеству вождения"};
-        case 14:
-        case 16:
-        case 17:
-            return {"По топливу"};
-        case 19:
-            return {"По пассажирам"};
-        case 26:
-        case 55:
-        case 65:
-        case 85:
-            return {"По датчику угла наклона"};
-        case 27:
-        case 57:
-        case 67:
-        case 87:
-            return {"По выгрузке контейнеров"};
-        case 28:
-        case 51:
-        case 61:
-        case 81:
-            return {"По датчику температуры"};
-        case 29:
-            return {"По датчику дискретного ввода"};
-        case 31:
-        case 56:
-        case 66:
-        case 86:
-            return {"По работе экскаватора"};
-        case 42:
-            return {"По работе GPS/ГЛОНАСС подавителя"};
-        case 52:
-        case 62:
-        case 82:
-            return {"По датчику вращения"};
-        case 53:
-        case 63:
-        case 83:
-            return {"По датчику контроля моточасов"};
-        case 68:
-        case 88:
-            return {"По маршруту", "По качеству вождения"};
-        default:
-            return {};
-    }
+    std::vector<std::string> names;
+    for (const auto& item : core::ReportMenu(code)) names.push_back(item.name);
+    return names;
 }
 
-// The report code the store keeps for a kind: the fuel kinds tell three reports apart, every
-// other kind has one.
+// The report code the store keeps for a kind's menu name: the same for every kind that offers it.
 int RepCodeOf(const std::string& name) {
-    if (name == "По топливу") return 2;
-    if (name == "По качеству вождения") return 3;
+    for (const int code : core::AllCodes())
+        for (const auto& item : core::ReportMenu(code))
+            if (item.name == name) return item.repCode;
     return 1;
 }
 
 // The menu name of a stored report row.
 std::string ReportRowName(int repCode, int code) {
-    const auto kinds = ReportKindsOf(code);
-    for (const std::string& k : kinds)
-        if (RepCodeOf(k) == repCode || kinds.size() == 1) return k;
+    const auto menu = core::ReportMenu(code);
+    for (const auto& item : menu)
+        if (item.repCode == repCode || menu.size() == 1) return item.name;
     return core::ReportName(repCode, code);
-}
-
-bool Combinable(int code, int kind) {
-    switch (kind) {
-        case 11:
-            return core::IsFuelCode(code);
-        case 19:
-            return code == 19;
-        case 51:
-            return core::IsTemperatureCode(code);
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -603,9 +544,9 @@ bool ObjectEditorModel::HasSensorOf(const std::function<bool(int)>& kind) const 
 // --- virtual sensors ---
 
 bool ObjectEditorModel::virtualButtonsEnabled() const {
-    for (int kind : {11, 19, 51}) {
+    for (const int kind : core::VirtualMemberKinds()) {
         const auto n = std::count_if(sensors_.begin(), sensors_.end(), [&](const auto& s) {
-            return !s.serial.empty() && Combinable(CodeFromText(s.dataCode), kind);
+            return !s.serial.empty() && core::IsVirtualMember(CodeFromText(s.dataCode), kind);
         });
         if (n > 1) return true;
     }

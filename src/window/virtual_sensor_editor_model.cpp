@@ -10,21 +10,6 @@ namespace {
 
 constexpr size_t kMaxNameChars = 45;
 
-const VirtualCategory kCategories[] = {{"ДУТ", 11}, {"Датчик температуры", 51}, {"QP-210", 19}};
-
-bool InCategory(const std::string& dataCode, int category) {
-    switch (category) {
-        case 11:
-            return core::IsFuelCode(dataCode);
-        case 51:
-            return core::IsTemperatureCode(dataCode);
-        case 19:
-            return dataCode == "19";
-        default:
-            return false;
-    }
-}
-
 size_t Utf8Chars(std::string_view s) {
     return static_cast<size_t>(
         std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -38,11 +23,14 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, co
     // A category is offered when the object has more than one sensor of it, in the order in
     // which its second sensor comes.
     std::vector<std::pair<size_t, VirtualCategory>> found;
-    for (const VirtualCategory& c : kCategories) {
+    for (const int kind : core::VirtualMemberKinds()) {
+        const VirtualCategory c{core::MemberKindName(kind), kind};
         size_t seen = 0;
         const auto& sensors = editor_.sensors();
         for (size_t i = 0; i < sensors.size(); ++i) {
-            if (sensors[i].serial.empty() || !InCategory(sensors[i].dataCode, c.code)) continue;
+            if (sensors[i].serial.empty() ||
+                !core::IsVirtualMember(core::CodeFromText(sensors[i].dataCode), c.code))
+                continue;
             if (++seen == 2) {
                 found.emplace_back(i, c);
                 break;
@@ -96,7 +84,8 @@ void VirtualSensorEditorModel::ChooseCategory(size_t index) {
     if (index >= categories_.size()) return;
     category_ = index;
     for (const EditorSensorRow& s : editor_.sensors())
-        if (!s.serial.empty() && InCategory(s.dataCode, categories_[index].code))
+        if (!s.serial.empty() &&
+            core::IsVirtualMember(core::CodeFromText(s.dataCode), categories_[index].code))
             members_.push_back({s.serialCell, false});
 }
 

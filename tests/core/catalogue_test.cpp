@@ -244,6 +244,34 @@ TEST(Catalogue, ReportNames) {
     for (const Case& c : cases) EXPECT_EQ(ReportName(c.repCode, c.code), c.name) << c.code;
 }
 
+// The object editor's "Добавить отчет" menu, every code of every kind: its names and the report
+// codes they are stored with.
+TEST(Catalogue, ReportMenuOfTheObjectEditor) {
+    using Menu = std::vector<std::pair<std::string, int>>;
+    const Menu fuel{{"По маршруту", 1}, {"По топливу", 2}, {"По качеству вождения", 3}};
+    const std::vector<std::pair<std::vector<int>, Menu>> table = {
+        {{11, 13, 15}, fuel},
+        {{14, 16, 17}, {{"По топливу", 2}}},
+        {{19}, {{"По пассажирам", 1}}},
+        {{26, 55, 65, 85}, {{"По датчику угла наклона", 1}}},
+        {{27, 57, 67, 87}, {{"По выгрузке контейнеров", 1}}},
+        {{28, 51, 61, 81}, {{"По датчику температуры", 1}}},
+        {{29}, {{"По датчику дискретного ввода", 1}}},
+        {{31, 56, 66, 86}, {{"По работе экскаватора", 1}}},
+        {{42}, {{"По работе GPS/ГЛОНАСС подавителя", 1}}},
+        {{52, 62, 82}, {{"По датчику вращения", 1}}},
+        {{53, 63, 83}, {{"По датчику контроля моточасов", 1}}},
+        {{68, 88}, {{"По маршруту", 1}, {"По качеству вождения", 3}}},
+        {{12, 0}, {}},
+    };
+    for (const auto& [codes, expected] : table)
+        for (const int code : codes) {
+            Menu menu;
+            for (const auto& item : ReportMenu(code)) menu.emplace_back(item.name, item.repCode);
+            EXPECT_EQ(menu, expected) << code;
+        }
+}
+
 TEST(Catalogue, VirtualSensorNames) {
     EXPECT_EQ(VirtualOperationName(1), "Сумма");
     EXPECT_EQ(VirtualOperationName("2"), "Среднее значение");
@@ -253,6 +281,15 @@ TEST(Catalogue, VirtualSensorNames) {
     EXPECT_EQ(MemberKindName(19), "QP-210");
     EXPECT_EQ(MemberKindName(51), "Датчик температуры");
     EXPECT_EQ(MemberKindName(13), "Неизвестный тип");
+    // The kinds a virtual sensor combines, in the editor's order, and their members.
+    EXPECT_EQ(std::vector<int>(VirtualMemberKinds().begin(), VirtualMemberKinds().end()),
+              (std::vector<int>{11, 51, 19}));
+    EXPECT_TRUE(IsVirtualMember(16, 11));
+    EXPECT_TRUE(IsVirtualMember(81, 51));
+    EXPECT_TRUE(IsVirtualMember(19, 19));
+    EXPECT_FALSE(IsVirtualMember(68, 11));
+    EXPECT_FALSE(IsVirtualMember(19, 51));
+    EXPECT_FALSE(IsVirtualMember(11, 26));
 }
 
 TEST(Catalogue, KindMembershipAndReportSubstitutes) {
