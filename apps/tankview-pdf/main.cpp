@@ -38,10 +38,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 1) {
-        std::cerr << "usage: tankview-pdf [--version] < JOB > ANSWER\n"
-                     "Draws the report of a job of tankview-cli as a PDF; run by "
-                     "'tankview-cli export --format pdf'.\n";
-        return kNotAJob;
+        const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+        (help ? std::cout : std::cerr)
+            << "usage: tankview-pdf [--help] [--version] < JOB > ANSWER\n"
+               "Draws the printed pages of a report job of tankview-cli as a PDF: the number of\n"
+               "pages on a line, then the document. Run by 'tankview-cli export --format pdf'.\n"
+               "Exit codes: 0 drawn, 1 the PDF could not be made, 2 bad arguments or input.\n";
+        return help ? 0 : kNotAJob;
     }
     const std::string input{std::istreambuf_iterator<char>(std::cin),
                             std::istreambuf_iterator<char>()};
