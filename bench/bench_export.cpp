@@ -24,7 +24,7 @@
 #include "store/paths.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
-#include "ui/print_painter.h"
+#include "print/report_painter.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void BM_PrintYearPdf(benchmark::State& state) {
     Setup& s = Shared();
     int pages = 0;
     for (auto _ : state)
-        pages = ui::WriteReportPdf(s.dir / "year.pdf", s.heading, s.report.tabs, {});
+        pages = print::WriteReportPdf(s.dir / "year.pdf", s.heading, s.report.tabs, {});
     Check(pages > 0, "pdf");
     state.counters["pages"] = pages;
     state.counters["rows"] = static_cast<double>(s.rows);

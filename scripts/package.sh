@@ -25,7 +25,7 @@ cp "${debs[0]}" "$deb"
 # programs that run from the unpacked tree.
 fail() { echo "package check: $*" >&2; exit 1; }
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/tankview ./usr/bin/tankview-cli ./usr/bin/tankview-sim \
+for f in ./usr/bin/tankview ./usr/bin/tankview-cli ./usr/bin/tankview-pdf ./usr/bin/tankview-sim \
   ./usr/share/applications/tankview.desktop ./usr/share/icons/hicolor/scalable/apps/tankview.svg \
   ./usr/share/icons/hicolor/48x48/apps/tankview.png ./usr/share/tankview/Help/Polarmark_rus.html \
   ./usr/share/tankview/installed; do
@@ -40,5 +40,6 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 version=$(QT_QPA_PLATFORM=xcb DISPLAY=:97 "$unpacked/usr/bin/tankview" --version)
 [ "$version" = "$("$unpacked/usr/bin/tankview-cli" --version)" ] || fail "versions differ"
+[ "$version" = "$("$unpacked/usr/bin/tankview-pdf" --version)" ] || fail "versions differ"
 echo "$deb: $version"
 echo "Depends: $depends"

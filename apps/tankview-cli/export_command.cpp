@@ -1,17 +1,15 @@
 #include "export_command.h"
 
-#include <QGuiApplication>
-
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "exchange/file_replacement.h"
+#include "exchange/print_job.h"
 #include "exchange/workbook_export.h"
+#include "platform/command.h"
 #include "report_command.h"
 #include "session.h"
-#include "ui/print_painter.h"
 #include "window/print_dialog_model.h"
 
 namespace {
@@ -21,34 +19,38 @@ using namespace tv;
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
 
-// Qt's notes are English text for a developer: under cron, for one, every export would warn of
-// the runtime folder a cron job has none of, which the PDF does not need. What the command did is
-// told by its own message and exit code; only a fatal note, before Qt ends the process, is kept.
-void KeepQtNotesOffTheErrorStream(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
-// Fonts and the PDF writer need an application object, though no window is shown: the command
-// line runs headless unless told otherwise.
-int WritePdf(const std::string& path, const report::ReportHeading& heading,
-             const analysis::ReportTabs& tabs, const std::filesystem::path& home,
-             exchange::FileError& error) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const QtMessageHandler previous = qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
-    struct Restore {
-        QtMessageHandler handler;
-        ~Restore() { qInstallMessageHandler(handler); }
-    } restore{previous};
-    static int argc = 1;
-    static char name[] = "tankview-cli";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    // The print dialog's choices of this program folder: margins, fonts, page numbers.
+// The printed pages are drawn by tankview-pdf from this program's folder: drawing needs Qt Gui,
+// which the command line does not link, so that a reading or a report runs on a machine without
+// display libraries. The pages are the print dialog's, laid out with its choices of this program
+// folder (margins, fonts, page numbers); the file is written here, as every export writes it.
+// The number of pages, or 0 after the message.
+int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& path,
+             const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
+    // A target that may not be replaced is refused before anything is drawn.
+    exchange::FileReplacement file(path);
+    const auto fileError = [&] {
+        prompt.message(core::PromptIcon::kError, "Ошибка",
+                       exchange::WithFileError("Невозможно сохранить файл", file.error()));
+        return 0;
+    };
+    if (!file.ok()) return fileError();
     const exchange::PrintSettings settings =
-        window::LoadPrintSettings(core::SettingsFile(home / "Config.ini"));
-    const int pages = ui::WriteReportPdf(path, heading, tabs, settings, &error);
-    if (pages > 0) std::cout << "Страниц: " << pages << "\n";
-    return pages;
+        window::LoadPrintSettings(core::SettingsFile(cli.home / "Config.ini"));
+    const std::filesystem::path program = cli.executable.parent_path() / "tankview-pdf";
+    const platform::CommandResult drawn =
+        platform::RunCommand({program.string()}, exchange::EncodePrintJob(heading, tabs, settings));
+    std::cerr << drawn.err;  // nothing, unless Qt ended it
+    const auto answer = exchange::DecodePdfAnswer(drawn.out);
+    if (drawn.code != 0 || !answer) {
+        const std::string why = drawn.code == 127
+                                    ? "Не удалось запустить программу «" + program.string() + "»"
+                                    : "Программа «" + program.string() + "» не создала PDF";
+        prompt.message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл\n" + why);
+        return 0;
+    }
+    if (!file.write(answer->pdf)) return fileError();
+    std::cout << "Страниц: " << answer->pages << "\n";
+    return answer->pages;
 }
 
 }  // namespace
@@ -81,10 +83,7 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
                                      "Нет данных для печати");
             return kNothingToExport;
         }
-        exchange::FileError error;
-        if (WritePdf(options.output, heading, tabs, cli.home, error) > 0) return 0;
-        session.prompt().message(core::PromptIcon::kError, "Ошибка",
-                                 exchange::WithFileError("Невозможно сохранить файл", error));
+        if (WritePdf(cli, session.prompt(), options.output, heading, tabs) > 0) return 0;
         return kNotWritten;
     }
     const auto target =

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "exchange/workbook.h"
-#include "ui/print_painter.h"
+#include "print/report_painter.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -168,13 +168,13 @@ void PrintDialog::DrawPreview() {
     page.setDotsPerMeterX(dpm);
     page.setDotsPerMeterY(dpm);
     page.fill(Qt::white);
-    DeviceTextMeasure measure(&page);
+    print::DeviceTextMeasure measure(&page);
     const auto pages = exchange::LayOutReport(heading_, tabs_, model_.settings(),
                                               {page.width(), page.height()}, measure);
     model_.SetPageCount(static_cast<int>(pages.size()));
     {
         QPainter painter(&page);
-        PaintPrintPage(painter, pages[static_cast<size_t>(model_.selectedPage() - 1)]);
+        print::PaintPrintPage(painter, pages[static_cast<size_t>(model_.selectedPage() - 1)]);
     }
     preview_->setPixmap(QPixmap::fromImage(page.scaled(
         kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
@@ -193,7 +193,8 @@ bool PrintDialog::PrintReport() {
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
         exchange::FileError error;
-        if (WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0) return true;
+        if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0)
+            return true;
         prompt_.message(core::PromptIcon::kError, "Ошибка",
                         exchange::WithFileError("Невозможно сохранить файл", error));
         return false;
@@ -209,8 +210,9 @@ bool PrintDialog::PrintReport() {
         prompt_.message(core::PromptIcon::kError, "Ошибка", "Ошибка печати");
         return false;
     }
-    PaintReport(painter, printer, {printer.width(), printer.height(), paint.left(), paint.top()},
-                heading_, tabs_, model_.settings());
+    print::PaintReport(painter, printer,
+                       {printer.width(), printer.height(), paint.left(), paint.top()}, heading_,
+                       tabs_, model_.settings());
     painter.end();
     return true;
 }

@@ -197,6 +197,37 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
               "1   4        н/д        Бензовоз 'Ладога'\n");
 }
 
+// Variables of this process's environment, and so of the programs it starts, unset for a while.
+class UnsetEnvironment {
+  public:
+    explicit UnsetEnvironment(std::vector<std::string> names) {
+        for (std::string& name : names) {
+            const char* value = std::getenv(name.c_str());
+            saved_.emplace_back(std::move(name),
+                                value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(saved_.back().first.c_str());
+        }
+    }
+    ~UnsetEnvironment() {
+        for (const auto& [name, value] : saved_)
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The number of pages poppler's pdfinfo reads in a PDF; 0 for a file it cannot read.
+int PdfPages(const fs::path& pdf) {
+    TempDir io;
+    const pid_t pid = Spawn({"/usr/bin/pdfinfo", pdf.string()}, io.path(), "");
+    int wstatus = 0;
+    if (pid <= 0 || waitpid(pid, &wstatus, 0) != pid || ExitCode(wstatus) != 0) return 0;
+    const std::string info = ReadFileBytes(io / "stdout");
+    const size_t at = info.find("\nPages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 7);
+}
+
 // The error stream without the names of the files and of the one product the program's messages
 // name ("Ошибка при работе сервера Excel"): what is left must be the program's own Russian text,
 // with no letter of a library's English note in it.
@@ -506,18 +537,47 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     EXPECT_EQ(r.status, 21);
     EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
 
-    // As cron starts it: no runtime folder, which Qt warns of, and nothing but the program's
-    // own words on the error stream.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = runtime ? runtime : "";
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const auto Export = [&](const fs::path& file) {
-        return Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format",
-                          file.extension().string().substr(1), "--output", file.string()});
+    // As cron starts it: no display, no runtime folder, which Qt warns of, no platform named,
+    // and nothing but the program's own words on the error stream.
+    const UnsetEnvironment cron(
+        {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    const auto Export = [&](const fs::path& file, const std::string& cli = TANKVIEW_CLI) {
+        return Run({cli, "--home", home.string(), "export", "--object", "1", "--from", from, "--to",
+                    to, "--format", file.extension().string().substr(1), "--output",
+                    file.string()});
     };
     r = Export(work / "неделя.pdf");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // The pages it counted are the document's, each an A4 sheet with ink on it.
+    const int pages = PdfPages(work / "неделя.pdf");
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(r.out, "Страниц: " + std::to_string(pages) + "\n");
+    // tankview-pdf draws them from the folder of the command line, wherever that is; without it
+    // the export says which program it could not start and leaves the old file.
+    for (const bool beside : {true, false}) {
+        const fs::path bin = work / (beside ? "bin" : "alone");
+        fs::create_directories(bin);
+        fs::copy_file(TANKVIEW_CLI, bin / "tankview-cli");
+        if (beside)
+            fs::copy_file(fs::path(TANKVIEW_CLI).parent_path() / "tankview-pdf",
+                          bin / "tankview-pdf");
+        const fs::path file = work / (beside ? "копия.pdf" : "старый.pdf");
+        if (!beside) WriteFileBytes(file, "old");
+        r = Export(file, (bin / "tankview-cli").string());
+        SCOPED_TRACE(bin.string());
+        if (beside) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(PdfPages(file), pages);
+            continue;
+        }
+        EXPECT_EQ(r.status, 21);
+        EXPECT_NE(r.err.find("Невозможно сохранить файл\nНе удалось запустить программу «" +
+                             (bin / "tankview-pdf").string() + "»"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFileBytes(file), "old");
+    }
     // A full disk: every format fails with the file and the reason, the old file kept.
     test::SmallFileSystem disk;
     if (disk.mounted()) {
@@ -539,7 +599,6 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
         }
         EXPECT_EQ(FilesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
     }
-    if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 }
 
@@ -766,6 +825,7 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
     const std::set<std::string> expected = {
         "usr/bin/tankview",
         "usr/bin/tankview-cli",
+        "usr/bin/tankview-pdf",
         "usr/bin/tankview-sim",
         "usr/share/applications/tankview.desktop",
         "usr/share/icons/hicolor/16x16/apps/tankview.png",
@@ -810,6 +870,9 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
     // Its version, even where no display is to be had.
     r = Run({gui.string(), "--version"}, "",
             {"QT_QPA_PLATFORM=xcb", "DISPLAY=:97", "WAYLAND_DISPLAY=none"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Tankview v." + core::ProgramVersion() + "\n");
+    r = Run({(usr / "bin/tankview-pdf").string(), "--version"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Tankview v." + core::ProgramVersion() + "\n");
 

@@ -1,6 +1,6 @@
 // The printed report as a PDF, rendered back by poppler's pdftoppm and counted by pdfinfo.
 #include "ui/print_dialog.h"
-#include "ui/print_painter.h"
+#include "print/report_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,8 @@ namespace tv::ui {
 namespace {
 
 using analysis::ReportTab;
+using print::DeviceTextMeasure;
+using print::WriteReportPdf;
 
 std::string Output(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -1,9 +1,11 @@
 #pragma once
 // The one painter of the printed report: the pages of the layout drawn on any Qt paint device,
-// the preview's image, a printer or a PDF file.
+// the preview's image, a printer or a PDF file. Qt Gui only, no widgets: the window's print and
+// tankview-pdf (the PDF of tankview-cli export) draw the same pages with it.
 #include <QFont>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "exchange/file_replacement.h"
@@ -13,7 +15,7 @@ class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
 
-namespace tv::ui {
+namespace tv::print {
 
 // Text sizes of the default font on a device, in its pixels.
 class DeviceTextMeasure : public exchange::TextMeasure {
@@ -38,6 +40,15 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
                 const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                 const exchange::PrintSettings& settings);
 
+// The report as the bytes of a PDF of A4 portrait pages, and their number; no pages (and no
+// bytes) when the document could not be made. Needs an application object of Qt Gui.
+struct ReportPdf {
+    std::string bytes;
+    int pages = 0;
+};
+ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                        const exchange::PrintSettings& settings);
+
 // The report as a PDF of A4 portrait pages, replacing the target only when written whole
 // (exchange/file_replacement.h). The number of pages, or 0 when the file could not be written;
 // `error`, when given, then receives the file and why.
@@ -45,4 +56,4 @@ int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeadin
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
                    exchange::FileError* error = nullptr);
 
-}  // namespace tv::ui
+}  // namespace tv::print

@@ -1,4 +1,4 @@
-#include "ui/print_painter.h"
+#include "print/report_painter.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -10,10 +10,13 @@
 
 #include "exchange/file_replacement.h"
 #include "exchange/workbook.h"
-#include "ui/qt_convert.h"
 
-namespace tv::ui {
+namespace tv::print {
 namespace {
+
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 int Flags(exchange::TextPlacement placement) {
     switch (placement) {
@@ -61,7 +64,8 @@ void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page) {
     border.setWidth(1);
     for (const exchange::PrintBox& box : page.boxes) {
         const QRect r = ToQRect(box.rect);
-        painter.fillRect(r, box.fill ? ToQColor(*box.fill) : QColor(Qt::white));
+        painter.fillRect(
+            r, box.fill ? QColor(box.fill->r, box.fill->g, box.fill->b) : QColor(Qt::white));
         painter.setPen(border);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
@@ -85,40 +89,46 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
     return static_cast<int>(pages.size());
 }
 
+ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                        const exchange::PrintSettings& settings) {
+    ReportPdf pdf;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Tankview"));
+        writer.setTitle(Q(exchange::ReportTitle(heading)));
+        writer.setResolution(300);
+        // The margins are the report's own: the whole sheet is the printable area.
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            pdf.pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading,
+                                    tabs, settings);
+            if (!painter.end()) pdf.pages = 0;
+        }
+    }
+    if (pdf.pages > 0) {
+        const QByteArray& bytes = buffer.data();
+        pdf.bytes.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    return pdf;
+}
+
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
                    exchange::FileError* error) {
     // The document is made in memory and goes to the disk through the one checked replacement
     // of a file: the PDF writer itself tells nothing of a write that failed.
     exchange::FileReplacement file(path);
-    int pages = 0;
     if (file.ok()) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            QPdfWriter writer(&buffer);
-            writer.setCreator(QStringLiteral("Tankview"));
-            writer.setTitle(Q(exchange::ReportTitle(heading)));
-            writer.setResolution(300);
-            // The margins are the report's own: the whole sheet is the printable area.
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                             QMarginsF(0, 0, 0, 0)));
-            QPainter painter;
-            if (painter.begin(&writer)) {
-                pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading,
-                                    tabs, settings);
-                if (!painter.end()) pages = 0;
-            }
-        }
         // A document that could not be made is written as nothing, which is refused.
-        const QByteArray& bytes = buffer.data();
-        if (file.write(pages > 0
-                           ? std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))
-                           : std::string_view()))
-            return pages;
+        const ReportPdf pdf = MakeReportPdf(heading, tabs, settings);
+        if (file.write(pdf.bytes)) return pdf.pages;
     }
     if (error) *error = file.error();
     return 0;
 }
 
-}  // namespace tv::ui
+}  // namespace tv::print

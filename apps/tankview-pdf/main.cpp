@@ -1,0 +1,67 @@
+// tankview-pdf: the printed pages of a report as a PDF, for `tankview-cli export --format pdf`,
+// which runs it from its own folder. The job comes on the standard input, the answer goes to the
+// standard output (exchange/print_job.h). Drawing the pages needs Qt Gui; keeping it in a program
+// of its own keeps the command line, and every reading and report it makes, free of the display
+// libraries.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "core/version.h"
+#include "exchange/print_job.h"
+#include "print/report_painter.h"
+
+namespace {
+
+using namespace tv;
+
+constexpr int kNoPdf = 1;    // the document could not be made
+constexpr int kNotAJob = 2;  // bad arguments, or the input is not a job
+
+// Qt's notes are English text for a developer: under cron, for one, every export would warn of
+// the runtime folder a cron job has none of, which the PDF does not need. What the export did is
+// told by tankview-cli; only a fatal note, before Qt ends the process, is kept.
+void KeepQtNotesOffTheErrorStream(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "Tankview v." << core::ProgramVersion() << "\n";
+        return 0;
+    }
+    if (argc != 1) {
+        const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+        (help ? std::cout : std::cerr)
+            << "usage: tankview-pdf [--help] [--version] < JOB > ANSWER\n"
+               "Draws the printed pages of a report job of tankview-cli as a PDF: the number of\n"
+               "pages on a line, then the document. Run by 'tankview-cli export --format pdf'.\n"
+               "Exit codes: 0 drawn, 1 the PDF could not be made, 2 bad arguments or input.\n";
+        return help ? 0 : kNotAJob;
+    }
+    const std::string input{std::istreambuf_iterator<char>(std::cin),
+                            std::istreambuf_iterator<char>()};
+    const auto job = exchange::DecodePrintJob(input);
+    if (!job) {
+        std::cerr << "tankview-pdf: the input is not a print job\n";
+        return kNotAJob;
+    }
+    // Fonts and the PDF writer need an application object; no window is ever shown, so the
+    // pages are the same whatever display the caller has or lacks.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
+    QGuiApplication app(argc, argv);
+    const print::ReportPdf pdf = print::MakeReportPdf(job->heading, job->tabs, job->settings);
+    if (pdf.pages <= 0) return kNoPdf;
+    const std::string answer = exchange::EncodePdfAnswer(pdf.pages, pdf.bytes);
+    std::cout.write(answer.data(), static_cast<std::streamsize>(answer.size()));
+    std::cout.flush();
+    return std::cout ? 0 : kNoPdf;
+}

@@ -1,0 +1,180 @@
+#include "exchange/print_job.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tv::exchange {
+namespace {
+
+using nlohmann::json;
+
+// The settings a job carries, each with its limits.
+struct SettingField {
+    const char* name;
+    int PrintSettings::*value;
+    int low, high;
+};
+constexpr SettingField kSettingFields[] = {
+    {"left", &PrintSettings::leftMm, kMinMargin, kMaxMargin},
+    {"top", &PrintSettings::topMm, kMinMargin, kMaxMargin},
+    {"right", &PrintSettings::rightMm, kMinMargin, kMaxMargin},
+    {"bottom", &PrintSettings::bottomMm, kMinMargin, kMaxMargin},
+    {"tableFont", &PrintSettings::tableFont, kMinFont, kMaxFont},
+    {"headFont", &PrintSettings::headFont, kMinFont, kMaxFont},
+    {"tableHeadFont", &PrintSettings::tableHeadFont, kMinFont, kMaxFont},
+};
+
+json RowJson(const analysis::ReportRow& row) {
+    json out = {{"cells", row.cells}, {"joined", row.joined}};
+    if (row.colour) out["colour"] = {row.colour->r, row.colour->g, row.colour->b};
+    return out;
+}
+
+std::optional<int64_t> Integer(const json& j, const char* name, int64_t low, int64_t high) {
+    const auto it = j.find(name);
+    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+    const int64_t v = it->get<int64_t>();
+    if (v < low || v > high) return std::nullopt;
+    return v;
+}
+
+std::optional<double> Finite(const json& j, const char* name) {
+    const auto it = j.find(name);
+    if (it == j.end() || !it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::vector<std::string>> Texts(const json& j, size_t count) {
+    if (!j.is_array() || j.size() != count) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const json& t : j) {
+        if (!t.is_string()) return std::nullopt;
+        texts.push_back(t.get<std::string>());
+    }
+    return texts;
+}
+
+std::optional<analysis::Rgb> Colour(const json& j) {
+    if (!j.is_array() || j.size() != 3) return std::nullopt;
+    uint8_t c[3];
+    for (size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number_integer()) return std::nullopt;
+        const int64_t v = j[i].get<int64_t>();
+        if (v < 0 || v > 255) return std::nullopt;
+        c[i] = static_cast<uint8_t>(v);
+    }
+    return analysis::Rgb{c[0], c[1], c[2]};
+}
+
+// One data row appended to the table as the report wrote it; false when it is not one.
+bool AddRow(analysis::ReportTable& table, const json& j) {
+    if (!j.is_object()) return false;
+    const auto cells = Texts(j.value("cells", json()), table.columnCount());
+    const auto joined = j.find("joined");
+    if (!cells || joined == j.end() || !joined->is_boolean()) return false;
+    std::optional<analysis::Rgb> colour;
+    if (const auto c = j.find("colour"); c != j.end() && !(colour = Colour(*c))) return false;
+    const size_t r = table.appendRow();
+    // A joined row shows its first cell alone.
+    if (joined->get<bool>()) return table.joinRow(r, (*cells)[0], colour);
+    return table.setCells(r, *cells) && table.setColour(r, colour);
+}
+
+bool AddTab(analysis::ReportTabs& tabs, const json& j) {
+    if (!j.is_object()) return false;
+    const auto number = Integer(j, "tab", 0, analysis::kReportTabCount - 1);
+    const auto rows = j.find("rows");
+    if (!number || rows == j.end() || !rows->is_array() || rows->empty()) return false;
+    const auto tab = static_cast<analysis::ReportTab>(*number);
+    if (tabs.visible(tab)) return false;
+    // The table has at least the columns its tab's layout draws, every row as many as the header.
+    const json& header = (*rows)[0];
+    const json cells = header.is_object() ? header.value("cells", json()) : json();
+    const size_t columns = cells.is_array() ? cells.size() : 0;
+    const auto headers = Texts(cells, columns);
+    if (!headers || columns < analysis::ColumnShares(tab).size()) return false;
+    analysis::ReportTable table(*headers);
+    for (size_t r = 1; r < rows->size(); ++r)
+        if (!AddRow(table, (*rows)[r])) return false;
+    tabs.table(tab) = std::move(table);
+    tabs.show(tab);
+    return true;
+}
+
+std::optional<PrintJob> Decode(const json& doc) {
+    if (!doc.is_object()) return std::nullopt;
+    PrintJob job;
+    const json object = doc.value("object", json());
+    const json settings = doc.value("settings", json());
+    const json tabs = doc.value("tabs", json());
+    if (!object.is_object() || !settings.is_object() || !tabs.is_array()) return std::nullopt;
+    const auto id = Integer(object, "id", INT64_MIN, INT64_MAX);
+    const auto name = object.find("name");
+    const auto from = Finite(doc, "from"), to = Finite(doc, "to");
+    if (!id || name == object.end() || !name->is_string() || !from || !to) return std::nullopt;
+    job.heading = {*id, name->get<std::string>(), {*from, *to}};
+    for (const SettingField& f : kSettingFields) {
+        const auto v = Integer(settings, f.name, f.low, f.high);
+        if (!v) return std::nullopt;
+        job.settings.*f.value = static_cast<int>(*v);
+    }
+    const auto numbers = settings.find("pageNumbers");
+    if (numbers == settings.end() || !numbers->is_boolean()) return std::nullopt;
+    job.settings.pageNumbers = numbers->get<bool>();
+    for (const json& tab : tabs)
+        if (!AddTab(job.tabs, tab)) return std::nullopt;
+    return job;
+}
+
+}  // namespace
+
+std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                           const PrintSettings& settings) {
+    json s = {{"pageNumbers", settings.pageNumbers}};
+    for (const SettingField& f : kSettingFields) s[f.name] = settings.*f.value;
+    json shown = json::array();
+    for (analysis::ReportTab tab : tabs.visibleTabs()) {
+        json rows = json::array();
+        for (const analysis::ReportRow& row : tabs.table(tab).rows()) rows.push_back(RowJson(row));
+        shown.push_back({{"tab", static_cast<int>(tab)}, {"rows", std::move(rows)}});
+    }
+    const json doc = {{"object", {{"id", heading.objectId}, {"name", heading.objectName}}},
+                      {"from", heading.period.from},
+                      {"to", heading.period.to},
+                      {"settings", std::move(s)},
+                      {"tabs", std::move(shown)}};
+    // A text that is not UTF-8 is drawn with replacement characters anyway: it travels so.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<PrintJob> DecodePrintJob(std::string_view text) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return std::nullopt;
+    return Decode(doc);
+}
+
+std::string EncodePdfAnswer(int pages, std::string_view pdf) {
+    std::string out = std::to_string(pages) + "\n";
+    out += pdf;
+    return out;
+}
+
+std::optional<PdfAnswer> DecodePdfAnswer(std::string_view text) {
+    const size_t eol = text.find('\n');
+    if (eol == std::string_view::npos || eol == 0) return std::nullopt;
+    PdfAnswer answer;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + eol, answer.pages);
+    answer.pdf = text.substr(eol + 1);
+    if (ec != std::errc() || end != text.data() + eol || answer.pages <= 0 ||
+        answer.pdf.substr(0, 5) != "%PDF-")
+        return std::nullopt;
+    return answer;
+}
+
+}  // namespace tv::exchange

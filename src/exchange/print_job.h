@@ -1,0 +1,41 @@
+#pragma once
+// What tankview-cli hands to tankview-pdf, the program that draws the printed pages as a PDF with
+// Qt Gui, so that the command line itself links no display library: the report's heading, the
+// shown tabs' tables and the print settings as one JSON text on the program's standard input,
+// and its answer on its standard output: the number of pages on a line, then the PDF's bytes.
+// The pages laid out from a decoded job are the pages of the report it was encoded from.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/report_tabs.h"
+#include "exchange/print_layout.h"
+#include "report/report_output.h"
+
+namespace tv::exchange {
+
+struct PrintJob {
+    report::ReportHeading heading;
+    analysis::ReportTabs tabs;  // only the shown tabs hold rows
+    PrintSettings settings;     // the printer, the copies: not part of a job
+};
+
+std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                           const PrintSettings& settings);
+
+// Nullopt for anything that is not a job as EncodePrintJob writes it: not JSON, a field missing
+// or of another type, an unknown or repeated tab, a row whose number of cells is not its tab's
+// number of columns, a colour or a setting outside its range.
+std::optional<PrintJob> DecodePrintJob(std::string_view text);
+
+// tankview-pdf's answer.
+std::string EncodePdfAnswer(int pages, std::string_view pdf);
+
+struct PdfAnswer {
+    int pages = 0;
+    std::string_view pdf;  // into the decoded text
+};
+// Nullopt unless a positive number of pages on its own line is followed by a PDF document.
+std::optional<PdfAnswer> DecodePdfAnswer(std::string_view text);
+
+}  // namespace tv::exchange

@@ -1,0 +1,27 @@
+# Fails, naming them, when the shared libraries PROGRAM loads (as ldd lists them, those of its
+# libraries included) match FORBIDDEN, a regular expression.
+# cmake -DPROGRAM=path -DFORBIDDEN=regex -P linked_libraries.cmake
+execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${PROGRAM} failed (${_rc}): ${_err}")
+endif()
+string(REPLACE "\n" ";" _lines "${_out}")
+set(_found "")
+set(_count 0)
+foreach(_line IN LISTS _lines)
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+        continue()
+    endif()
+    math(EXPR _count "${_count} + 1")
+    string(REGEX REPLACE " .*" "" _name "${_line}")
+    if(_name MATCHES "${FORBIDDEN}")
+        list(APPEND _found ${_name})
+    endif()
+endforeach()
+if(_found)
+    list(JOIN _found ", " _names)
+    message(FATAL_ERROR "${PROGRAM} loads ${_names}")
+endif()
+message(STATUS "${PROGRAM}: ${_count} shared libraries, none of ${FORBIDDEN}")

@@ -1,0 +1,134 @@
+// The job that tankview-cli hands to tankview-pdf: the pages drawn from it are the report's own,
+// and anything else on the program's input is refused.
+#include "exchange/print_job.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <functional>
+
+#include "exchange/fixed_measure.h"
+#include "exchange/report_fixture.h"
+
+namespace tv::exchange {
+namespace {
+
+using analysis::ReportTab;
+using nlohmann::json;
+
+// The bus report with a state tab whose rows carry their own colours, a row the window joins
+// on a colour, a long name and texts that are not plain: quotes, a line break, a lone byte.
+analysis::ReportTabs MixedTabs() {
+    analysis::ReportTabs tabs = test::RouteTabs();
+    tabs.show(ReportTab::kTiltOutput1);
+    auto& tilt = tabs.table(ReportTab::kTiltOutput1);
+    const size_t r = tilt.writeRow({"01.03.2026 08:00:00", "01.03.2026 09:00:00", "1 ч"});
+    tilt.setColour(r, analysis::Rgb{255, 0, 7});
+    tilt.writeSection("Кузов \"поднят\"\nдолго", analysis::kSandHeader);
+    for (int i = 0; i < 600; ++i) tabs.table(ReportTab::kTrips).writeRow({"a\xff", "", "", "", ""});
+    // Hidden: neither drawn nor carried.
+    tabs.table(ReportTab::kDrains).writeRow({"x", "y", "z", "w"});
+    return tabs;
+}
+
+PrintSettings OddSettings() {
+    PrintSettings s;
+    s.leftMm = 1, s.topMm = 50, s.rightMm = 7, s.bottomMm = 33;
+    s.tableFont = 1, s.headFont = 20, s.tableHeadFont = 9;
+    s.pageNumbers = false;
+    return s;
+}
+
+void ExpectSamePages(const std::vector<PrintPage>& a, const std::vector<PrintPage>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t p = 0; p < a.size(); ++p) {
+        ASSERT_EQ(a[p].boxes.size(), b[p].boxes.size()) << p;
+        for (size_t i = 0; i < a[p].boxes.size(); ++i) {
+            EXPECT_EQ(a[p].boxes[i].rect, b[p].boxes[i].rect) << p << "/" << i;
+            EXPECT_EQ(a[p].boxes[i].fill, b[p].boxes[i].fill) << p << "/" << i;
+        }
+        ASSERT_EQ(a[p].texts.size(), b[p].texts.size()) << p;
+        for (size_t i = 0; i < a[p].texts.size(); ++i) {
+            const PrintText &x = a[p].texts[i], &y = b[p].texts[i];
+            EXPECT_EQ(x.rect, y.rect) << x.text;
+            EXPECT_EQ(x.points, y.points) << x.text;
+            EXPECT_EQ(x.placement, y.placement) << x.text;
+            // A byte that is not UTF-8 travels as the replacement character it is drawn as.
+            std::string expected = x.text;
+            for (size_t at; (at = expected.find('\xff')) != std::string::npos;)
+                expected.replace(at, 1, "\xef\xbf\xbd");
+            EXPECT_EQ(y.text, expected);
+        }
+    }
+}
+
+TEST(PrintJob, ThePagesOfTheDecodedJobAreTheReportsPages) {
+    test::FixedMeasure measure;
+    const PageGeometry a4{2100, 2970};
+    report::ReportHeading heading = test::BusHeading();
+    heading.period.from += 1.0 / 3;  // no fraction of a second lost
+    for (const PrintSettings& settings : {PrintSettings{}, OddSettings()}) {
+        const analysis::ReportTabs tabs = MixedTabs();
+        const auto job = DecodePrintJob(EncodePrintJob(heading, tabs, settings));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->heading.objectId, heading.objectId);
+        EXPECT_EQ(job->heading.objectName, heading.objectName);
+        EXPECT_EQ(job->heading.period.from, heading.period.from);
+        EXPECT_EQ(job->heading.period.to, heading.period.to);
+        EXPECT_EQ(job->tabs.visibleTabs(), tabs.visibleTabs());
+        EXPECT_TRUE(job->tabs.table(ReportTab::kDrains).hasOnlyHeader());
+        const auto original = LayOutReport(heading, tabs, settings, a4, measure);
+        ASSERT_GT(original.size(), 1u);
+        ExpectSamePages(original,
+                        LayOutReport(job->heading, job->tabs, job->settings, a4, measure));
+    }
+}
+
+TEST(PrintJob, AnythingButAJobIsRefused) {
+    const json good = json::parse(EncodePrintJob(test::BusHeading(), MixedTabs(), {}));
+    ASSERT_TRUE(DecodePrintJob(good.dump()));
+    const auto tab = [](json& j, size_t k) -> json& { return j["tabs"][k]; };
+    const std::pair<const char*, std::function<void(json&)>> cases[] = {
+        {"no object", [](json& j) { j.erase("object"); }},
+        {"a name of another type", [](json& j) { j["object"]["name"] = 5; }},
+        {"a period of text", [](json& j) { j["from"] = "01.03.2026"; }},
+        {"a margin of 0", [](json& j) { j["settings"]["left"] = 0; }},
+        {"a font of 21", [](json& j) { j["settings"]["tableFont"] = 21; }},
+        {"a fraction of a point", [](json& j) { j["settings"]["headFont"] = 10.5; }},
+        {"page numbers of text", [](json& j) { j["settings"]["pageNumbers"] = "yes"; }},
+        {"tabs not a list", [](json& j) { j["tabs"] = json::object(); }},
+        {"no such tab", [&](json& j) { tab(j, 0)["tab"] = 24; }},
+        {"a tab below 0", [&](json& j) { tab(j, 0)["tab"] = -1; }},
+        {"a tab twice", [&](json& j) { j["tabs"].push_back(tab(j, 1)); }},
+        {"a tab without rows", [&](json& j) { tab(j, 0)["rows"] = json::array(); }},
+        {"fewer columns than drawn", [&](json& j) { tab(j, 1)["rows"][0]["cells"].erase(4); }},
+        {"a row short of a cell", [&](json& j) { tab(j, 1)["rows"][1]["cells"].erase(4); }},
+        {"a cell of another type", [&](json& j) { tab(j, 1)["rows"][1]["cells"][0] = 1; }},
+        {"a row without joined", [&](json& j) { tab(j, 1)["rows"][1].erase("joined"); }},
+        {"a colour beyond 255", [&](json& j) { tab(j, 1)["rows"][2]["colour"][0] = 256; }},
+        {"a colour of two parts", [&](json& j) { tab(j, 1)["rows"][2]["colour"].erase(2); }},
+    };
+    for (const auto& [what, change] : cases) {
+        json bad = good;
+        change(bad);
+        EXPECT_FALSE(DecodePrintJob(bad.dump())) << what;
+    }
+    for (const char* text : {"", "{", "[]", "null", "{\"object\":1}"})
+        EXPECT_FALSE(DecodePrintJob(text)) << text;
+}
+
+TEST(PrintJob, TheAnswerIsAPageCountAndAPdf) {
+    const std::string pdf = std::string("%PDF-1.4\n\0\xff end", 15);
+    const std::string encoded = EncodePdfAnswer(3, pdf);
+    const auto answer = DecodePdfAnswer(encoded);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->pages, 3);
+    EXPECT_EQ(answer->pdf, pdf);
+    for (const char* bad : {"", "3", "3\n", "0\n%PDF-1.4", "-2\n%PDF-1.4", "3 \n%PDF-1.4",
+                            "x\n%PDF-1.4", "\n%PDF-1.4", "3\nnot a pdf", "3%PDF-1.4"})
+        EXPECT_FALSE(DecodePdfAnswer(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace tv::exchange
