@@ -41,15 +41,17 @@ using window::Changes;
 }  // namespace
 
 void MainWindow::FitMinimumSize() {
-    const window::FrameMargins margins = isVisible() ? FrameMarginsOf(this) : window::kTypicalFrame;
+    // Until the window manager has framed the window, its frame reads as none: the guess stands.
+    window::FrameMargins margins = isVisible() ? FrameMarginsOf(this) : window::FrameMargins{};
+    if (margins == window::FrameMargins{}) margins = window::kTypicalFrame;
     const window::WindowSize least = window::MinimumWindowSize(AvailableArea(this), margins);
     setMinimumSize(least.width, least.height);
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    // Now the window manager's frame is known.
-    QTimer::singleShot(0, this, [this] { FitMinimumSize(); });
+    // The window manager's frame is known once it has framed the window.
+    QTimer::singleShot(500, this, [this] { FitMinimumSize(); });
 }
 
 QString MainWindowCaption() {
@@ -435,7 +437,8 @@ bool MainWindow::StartWork() {
         // A first start: the window takes most of the screen it opens on.
         if (const QScreen* screen = QApplication::primaryScreen()) {
             const QRect a = screen->availableGeometry();
-            const auto r = window::FirstPlacement({a.left(), a.top(), a.width(), a.height()});
+            const auto r = window::FirstPlacement({a.left(), a.top(), a.width(), a.height()},
+                                                  window::kTypicalFrame);
             setGeometry(r.left, r.top, r.width, r.height);
         }
     } else if (!s.placement.maximized) {

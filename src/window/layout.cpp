@@ -122,13 +122,16 @@ std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
     return out;
 }
 
-ScreenRect FirstPlacement(const ScreenRect& screen) {
-    ScreenRect r;
-    r.width = std::max(kMinWindowWidth, static_cast<int>(std::lround(0.9 * screen.width)));
-    r.height = std::max(kMinWindowHeight, static_cast<int>(std::lround(0.9 * screen.height)));
-    r.left = screen.left + std::max(0, (screen.width - r.width) / 2);
-    r.top = screen.top + std::max(0, (screen.height - r.height) / 2);
-    return r;
+ScreenRect FirstPlacement(const ScreenRect& screen, const FrameMargins& margins) {
+    const WindowSize least = MinimumWindowSize(screen, margins);
+    const int across = margins.left + margins.right, down = margins.top + margins.bottom;
+    const int width =
+        std::max(least.width + across, static_cast<int>(std::lround(0.9 * screen.width)));
+    const int height =
+        std::max(least.height + down, static_cast<int>(std::lround(0.9 * screen.height)));
+    return {screen.left + std::max(0, (screen.width - width) / 2) + margins.left,
+            screen.top + std::max(0, (screen.height - height) / 2) + margins.top, width - across,
+            height - down};
 }
 
 ScreenRect FitToScreen(const ScreenRect& frame, const ScreenRect& available) {

@@ -65,24 +65,24 @@ std::vector<int> ColumnWidths(int available, std::span<const double> shares,
 std::vector<int> SqueezeMinimums(int available, std::span<const int> minimums,
                                  std::span<const int> floors);
 
-// Where a window without remembered geometry starts on a screen of this size: nine tenths of it
-// and centred, never smaller than the window's minimum.
 struct ScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const ScreenRect&) const = default;
 };
-ScreenRect FirstPlacement(const ScreenRect& screen);
-
-// A remembered window within the available area of its screen (the desktop less its panels): a
-// frame wider or taller than the area takes the area's size, then it is moved, no further than
-// needed, so that all of it is on the screen. A window the user can reach is left where it was.
-ScreenRect FitToScreen(const ScreenRect& frame, const ScreenRect& available);
-
 // What the window manager puts around a window: title bar and borders.
 struct FrameMargins {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const FrameMargins&) const = default;
 };
+// Where the inside of a window without remembered geometry goes on a screen of this size: its
+// frame (`margins` around it) nine tenths of the screen and centred, the inside never smaller than
+// the window's minimum on that screen (MinimumWindowSize), the title bar never above the screen.
+ScreenRect FirstPlacement(const ScreenRect& screen, const FrameMargins& margins = {});
+
+// A remembered window within the available area of its screen (the desktop less its panels): a
+// frame wider or taller than the area takes the area's size, then it is moved, no further than
+// needed, so that all of it is on the screen. A window the user can reach is left where it was.
+ScreenRect FitToScreen(const ScreenRect& frame, const ScreenRect& available);
 
 // The settings keep a window's place as its frame's top-left corner, while the window system is
 // told where its inside goes: a window asked to stand at its frame's place, not its inside's,

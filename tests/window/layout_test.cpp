@@ -129,6 +129,9 @@ TEST(Layout, AFirstStartTakesMostOfTheScreen) {
     EXPECT_EQ(FirstPlacement({1920, 0, 1920, 1080}), (ScreenRect{2016, 54, 1728, 972}));
     // Never below the window's minimum.
     EXPECT_EQ(FirstPlacement({0, 0, 800, 600}), (ScreenRect{0, 0, 800, 600}));
+    // On a small screen the whole frame fits, its title bar on the screen.
+    EXPECT_EQ(FirstPlacement({0, 0, 800, 600}, {1, 20, 1, 5}), (ScreenRect{1, 20, 798, 575}));
+    EXPECT_EQ(FirstPlacement({0, 0, 1366, 768}, {1, 20, 1, 5}), (ScreenRect{69, 58, 1227, 666}));
 }
 
 // A remembered window comes back whole on the screen it opens on, moved no further than needed.
