@@ -413,10 +413,12 @@ void ChartWidget::DrawLegend(QPainter& p) {
     p.drawRect(frame);
     p.setBrush(Qt::NoBrush);
     // Rows above or below the frame: the wheel over the legend brings them in.
+    const bool scrolls = first > 0 || first + shown < specs.size();
     const QRectF arrows(frame.right() - 14, frame.top() + 2, 12, frame.height() - 4);
     if (first > 0) p.drawText(arrows, Qt::AlignTop | Qt::AlignHCenter, QStringLiteral("▲"));
     if (first + shown < specs.size())
         p.drawText(arrows, Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("▼"));
+    const double titleRoom = scrolls ? 34 : 20;  // beside the arrows when they are there
     for (size_t k = first; k < first + shown; ++k) {
         const QRectF box = legendBox(k);
         p.setPen(Qt::black);
@@ -428,7 +430,7 @@ void ChartWidget::DrawLegend(QPainter& p) {
         p.fillRect(QRectF(box.right() + 4, box.top() + 2, 10, 7), ColourOf(specs[k].colour));
         p.drawText(QPointF(box.right() + 18, box.bottom()),
                    fm.elidedText(Q(chart_.legendTitle(k)), Qt::ElideRight,
-                                 static_cast<int>(frame.right() - box.right() - 34)));
+                                 static_cast<int>(frame.right() - box.right() - titleRoom)));
     }
 }
 
