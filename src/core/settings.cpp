@@ -18,7 +18,15 @@
 namespace tv::core {
 namespace {
 
+// A settings file is a few kilobytes; anything far larger is not one of ours.
+constexpr std::uintmax_t kMaxSettingsBytes = 16u << 20;
+
 bool LoadIni(const std::filesystem::path& file, CSimpleIniA& ini) {
+    // Only a regular file is read: the INI reader takes a folder's size for its buffer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxSettingsBytes) return false;
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
     return ini.LoadFile(file.c_str()) >= 0;

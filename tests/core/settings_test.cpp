@@ -137,5 +137,25 @@ TEST(Settings, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A Config.ini that is a folder, or far too large to be one of ours, is not read (the INI reader
+// would ask for a buffer of the folder's size): every key gives its default and nothing is written.
+TEST(Settings, WhatIsNoSettingsFileIsNotRead) {
+    test::TempDir dir;
+    const auto folder = dir / "Config.ini";
+    std::filesystem::create_directory(folder);
+    SettingsFile ini(folder);
+    EXPECT_EQ(ini.read(keys::kMainWidth), 800);
+    EXPECT_FALSE(ini.write(keys::kMainWidth, 1024));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    SettingsSnapshot snapshot(folder);
+    EXPECT_FALSE(snapshot.loaded());
+
+    const auto huge = dir / "Huge.ini";
+    test::WriteFileBytes(huge, "[MainForm]\r\nWidth=1024\r\n");
+    ASSERT_EQ(SettingsFile(huge).read(keys::kMainWidth), 1024);
+    std::filesystem::resize_file(huge, (16u << 20) + 1);
+    EXPECT_EQ(SettingsFile(huge).read(keys::kMainWidth), 800);
+}
+
 }  // namespace
 }  // namespace tv::core
