@@ -1,5 +1,7 @@
 // Archive records as the sensors send them, turned into rows, and the count of records a reading
 // asks for from any archive status and stored reading state.
+#include <algorithm>
+
 #include "fuzz_support.h"
 #include "reading/archive_fetch.h"
 #include "reading/archive_records.h"
@@ -29,7 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t code = in.u8();
     const uint8_t archive = in.u8();
     const auto rest = in.rest();
-    reading::BlockStartFromProbe(rest, status.recordSize);
+    // Only erased flash decides for certain; in a ring that came round, two alike records (both
+    // erased, or both holding the same time) decide nothing.
+    const auto evidence = reading::BlockStartFromProbe(rest, status.recordSize, status.wrapped);
+    if (status.wrapped && status.recordSize > 0 && rest.size() >= 2u * status.recordSize &&
+        std::equal(rest.begin(), rest.begin() + status.recordSize,
+                   rest.begin() + status.recordSize))
+        fuzz::Require(!evidence.certain);
     reading::DuplicateCounter dup;
     for (uint8_t a : reading::ArchivesOf(code))
         if (const auto row = reading::DecodeRecord(code, a, rest); row && row->validTime)

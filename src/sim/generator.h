@@ -214,7 +214,6 @@ class SensorGenerator {
     uint16_t hole_ = 0, boost_ = 0, brake_ = 0, turn_ = 0;
     int state_ = 0;  // the last state byte written (kinds that report changes)
     int heldMinutes_ = 0;
-    int angle_ = 0;
     int64_t lastHeartbeat_ = 0;
     int64_t stamp_ = 0;  // of the records being written
     std::optional<int64_t> newestStamp_;

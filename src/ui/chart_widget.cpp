@@ -25,7 +25,6 @@ namespace tv::ui {
 using namespace tv::window;
 namespace {
 
-constexpr double kMinutesPerDay = 1440.0;
 constexpr int kLegendRow = 18;
 constexpr int kLegendBox = 11;
 // The height of a band's own strip along the bottom of the plot.
