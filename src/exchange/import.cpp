@@ -527,7 +527,8 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
         if (EachRow(to, table, [&](const Statement& st) {
                 RowKey(st, columns, key);
                 stored.insert(key);
-                if (st.columnType(0) == SQLITE_TEXT) latest = std::max(latest, st.columnText(0));
+                if (st.columnType(0) == SQLITE_TEXT && st.columnAscii(0) > latest)
+                    latest = st.columnAscii(0);
             }) != SQLITE_OK)
             return kImportDatabaseFailed;
         bool tooLarge = false;

@@ -256,10 +256,10 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     for (size_t k = 0; k < obj.sensors.size(); ++k)
         list.push_back({{obj.sensors[k].serial, obj.sensors[k].password, 0}, readMarks_[k]});
     SensorDownloadEvents events(observer_, step.sensor);
-    const auto slots = LoadArchiveSlots(options_.home, step.addr.dataCode, step.s);
-    const DownloadResult download = DownloadArchives(
-        radio_, link_, step.addr, slots, list, events, step.objectId, step.s.serialText,
-        LoadBlockStart(options_.home, step.addr.dataCode, step.s));
+    const SensorReadingState state = LoadReadingState(options_.home, step.addr.dataCode, step.s);
+    const DownloadResult download =
+        DownloadArchives(radio_, link_, step.addr, state.slots, list, events, step.objectId,
+                         step.s.serialText, state.blockStart);
     if (download.stoppedEarly) anyStoppedEarly = true;
 
     ShowSensorStatus(step, "Сохранение данных");

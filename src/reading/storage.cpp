@@ -75,34 +75,26 @@ class StoredRows {
 
 }  // namespace
 
-std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& home, uint8_t dataCode,
-                                                const ReadingSensor& sensor) {
-    std::map<uint8_t, ArchiveSlot> slots;
+SensorReadingState LoadReadingState(const std::filesystem::path& home, uint8_t dataCode,
+                                    const ReadingSensor& sensor) {
+    SensorReadingState state;
     store::Connection db;
     if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
-        return slots;
+        return state;
     // The rows read before a failure count, as they always have.
     std::vector<store::ArchiveState> states;
     store::ReadArchiveStates(db, TableSerial(sensor), states);
     const auto archives = ArchivesOf(dataCode);
-    for (const store::ArchiveState& state : states) {
-        const int64_t a = state.ArcType;
+    for (const store::ArchiveState& row : states) {
+        const int64_t a = row.ArcType;
         if (a <= 0 || std::find(archives.begin(), archives.end(), a) == archives.end()) continue;
-        slots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(state.LastRead),
-                                          static_cast<uint16_t>(state.LastReaded),
-                                          static_cast<uint8_t>(state.OverCnt)};
+        state.slots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(row.LastRead),
+                                                static_cast<uint16_t>(row.LastReaded),
+                                                static_cast<uint8_t>(row.OverCnt)};
     }
-    return slots;
-}
-
-std::optional<BlockStart> LoadBlockStart(const std::filesystem::path& home, uint8_t dataCode,
-                                         const ReadingSensor& sensor) {
-    store::Connection db;
-    if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
-        return std::nullopt;
-    const auto start = store::ReadBlockStart(db, TableSerial(sensor));
-    if (!start) return std::nullopt;
-    return static_cast<BlockStart>(*start);
+    if (const auto start = store::ReadBlockStart(db, TableSerial(sensor)))
+        state.blockStart = static_cast<BlockStart>(*start);
+    return state;
 }
 
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,

@@ -14,14 +14,16 @@
 
 namespace tv::reading {
 
-// The ArcStatus rows of the sensor by archive number; empty when the file cannot be read.
-std::map<uint8_t, ArchiveSlot> LoadArchiveSlots(const std::filesystem::path& home, uint8_t dataCode,
-                                                const ReadingSensor& sensor);
-
-// How the sensor counts block starts, as an earlier reading learned it; nullopt when nothing is
-// learned yet or the file cannot be read.
-std::optional<BlockStart> LoadBlockStart(const std::filesystem::path& home, uint8_t dataCode,
-                                         const ReadingSensor& sensor);
+// Where the last reading of the sensor left off, read from its file in one opening.
+struct SensorReadingState {
+    // The ArcStatus rows by archive number; empty when the file cannot be read.
+    std::map<uint8_t, ArchiveSlot> slots;
+    // How the sensor counts block starts, as an earlier reading learned it; nullopt when nothing
+    // is learned yet or the file cannot be read.
+    std::optional<BlockStart> blockStart;
+};
+SensorReadingState LoadReadingState(const std::filesystem::path& home, uint8_t dataCode,
+                                    const ReadingSensor& sensor);
 
 struct StoreSummary {
     std::map<uint8_t, int> stored;  // rows stored per archive

@@ -489,7 +489,7 @@ int64_t SensorFileSerial(Connection& db) {
 }
 
 std::optional<int> ReadBlockStart(Connection& db, int64_t serial) {
-    if (db.probe("SELECT * FROM ArcStart;") != Probe::kPresent) return std::nullopt;
+    // A file without the table fails the query and has nothing learned.
     std::optional<int> start;
     db.forEachRow(
         "SELECT BlockStart FROM ArcStart WHERE SNum=?1;",
