@@ -258,7 +258,7 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     SensorDownloadEvents events(observer_, step.sensor);
     const SensorReadingState state = LoadReadingState(options_.home, step.addr.dataCode, step.s);
     const DownloadResult download =
-        DownloadArchives(radio_, link_, step.addr, state.slots, list, events, step.objectId,
+        DownloadArchives(radio_, link_, step.addr, state.archiveSlots, list, events, step.objectId,
                          step.s.serialText, state.blockStart);
     if (download.stoppedEarly) anyStoppedEarly = true;
 

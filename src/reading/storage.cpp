@@ -88,9 +88,9 @@ SensorReadingState LoadReadingState(const std::filesystem::path& home, uint8_t d
     for (const store::ArchiveState& row : states) {
         const int64_t a = row.ArcType;
         if (a <= 0 || std::find(archives.begin(), archives.end(), a) == archives.end()) continue;
-        state.slots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(row.LastRead),
-                                                static_cast<uint16_t>(row.LastReaded),
-                                                static_cast<uint8_t>(row.OverCnt)};
+        state.archiveSlots[static_cast<uint8_t>(a)] = {static_cast<uint16_t>(row.LastRead),
+                                                       static_cast<uint16_t>(row.LastReaded),
+                                                       static_cast<uint8_t>(row.OverCnt)};
     }
     if (const auto start = store::ReadBlockStart(db, TableSerial(sensor)))
         state.blockStart = static_cast<BlockStart>(*start);

@@ -17,7 +17,7 @@ namespace tv::reading {
 // Where the last reading of the sensor left off, read from its file in one opening.
 struct SensorReadingState {
     // The ArcStatus rows by archive number; empty when the file cannot be read.
-    std::map<uint8_t, ArchiveSlot> slots;
+    std::map<uint8_t, ArchiveSlot> archiveSlots;
     // How the sensor counts block starts, as an earlier reading learned it; nullopt when nothing
     // is learned yet or the file cannot be read.
     std::optional<BlockStart> blockStart;
