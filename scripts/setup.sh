@@ -16,6 +16,8 @@ PACKAGES=(
   desktop-file-utils
   # Exported files are read back by readers that are not ours: openpyxl for xlsx, pdftoppm for PDF.
   python3-openpyxl poppler-utils
+  # The tests compile a Russian locale from its sources, as the desktop program meets it.
+  locales
   "$@"
 )
 

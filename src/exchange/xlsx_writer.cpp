@@ -1,5 +1,6 @@
 #include "exchange/xlsx_writer.h"
 
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,33 @@ class MemoryFile {
     int fd_;
 };
 
+// libxlsxwriter prints the numbers of the file (column widths, row heights, margins) with the C
+// library's printf, which follows LC_NUMERIC. The desktop program runs under the user's locale,
+// where a decimal comma ("13,29") makes the file one that spreadsheets refuse or repair. The
+// writing thread uses the C rules for numbers while the library writes; the rest of the process
+// keeps its locale.
+class ClassicNumbers {
+  public:
+    ClassicNumbers() {
+        if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            own_ = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!own_) freelocale(base);
+        }
+        if (own_) previous_ = uselocale(own_);
+    }
+    ~ClassicNumbers() {
+        if (!own_) return;
+        uselocale(previous_);
+        freelocale(own_);
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+  private:
+    locale_t own_ = nullptr;
+    locale_t previous_ = nullptr;
+};
+
 }  // namespace
 
 WriteFailure WriteXlsx(const Workbook& book, std::string& bytes, std::string_view password) {
@@ -108,6 +136,7 @@ WriteFailure WriteXlsx(const Workbook& book, std::string& bytes, std::string_vie
     // The library writes to a file of memory: the disk is written by the caller, whose every
     // failure is checked and told, where the library would print its own text and leave a
     // truncated file.
+    const ClassicNumbers numbers;
     const MemoryFile file;
     if (file.fd() < 0) return WriteFailure::kStart;
     lxw_workbook* wb = workbook_new(file.path().c_str());

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <optional>
 
 #include "core/catalogue.h"
@@ -20,11 +20,16 @@ std::optional<long> Integer(const std::string& s) {
     return v;
 }
 
+// A litre value typed with a point or a comma. Read by the C rules whatever the process's locale:
+// the desktop runs under the user's, whose decimal comma would make strtod stop at a point.
 std::optional<double> Real(std::string s) {
     std::replace(s.begin(), s.end(), ',', '.');
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size()) return std::nullopt;
+    size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    if (s[first] == '+') ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data() + first, s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

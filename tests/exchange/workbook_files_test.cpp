@@ -11,6 +11,7 @@
 #include "exchange/report_fixture.h"
 #include "exchange/workbook.h"
 #include "exchange/workbook_export.h"
+#include "support/comma_locale.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
@@ -220,6 +221,20 @@ TEST_P(WorkbookFiles, ARefusedTargetOrAFullDiskIsToldWithTheFileAndChangesNothin
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(disk.path())) ++files;
     EXPECT_EQ(files, 2u);  // the good file and the filler, nothing partial
+}
+
+// The desktop program runs under the user's locale; a Russian one prints numbers with a decimal
+// comma, which must not reach the file's own numbers (widths, heights).
+TEST_P(WorkbookFiles, ReadsBackUnderALocaleWithADecimalComma) {
+    test::CommaLocale comma;
+    if (!comma.available()) GTEST_SKIP() << comma.reason();
+    ASSERT_TRUE(comma.apply());
+    const json book = ReadBack(Write("Отчет под русской локалью"), password());
+    ASSERT_TRUE(book.is_object()) << "the reader could not open the file";
+    ASSERT_EQ(book["sheets"].size(), 4u);
+    for (const json& w : book["sheets"][1]["widths"])
+        EXPECT_NEAR(w.get<double>(), GetParam().columnWidth, 1);
+    EXPECT_EQ(book["sheets"][1]["rows"][7][4]["text"], "4.8 л/ч");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFiles,
