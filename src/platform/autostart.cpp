@@ -29,6 +29,14 @@ std::string EntryValue(const std::string& text) {
     return out;
 }
 
+// A line break would end the Exec line and let the rest of a folder's name stand as keys of its
+// own; no control character belongs in a path the entry names.
+bool HasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 }  // namespace
 
 std::filesystem::path AutostartFolder(const char* xdgConfigHome, const char* home) {
@@ -66,6 +74,8 @@ bool SetAutostart(const std::filesystem::path& folder, bool on,
         if (!std::filesystem::exists(file, ec)) return !ec;
         return std::filesystem::remove(file, ec) && !ec;
     }
+    if (HasControlCharacter(executable.string()) || HasControlCharacter(programFolder.string()))
+        return false;
     std::filesystem::create_directories(folder, ec);
     if (ec) return false;
     // Written beside and renamed over: a failed write leaves no half entry.

@@ -18,7 +18,8 @@ std::string AutostartEntry(const std::filesystem::path& executable,
                            const std::filesystem::path& programFolder);
 
 // On: writes the entry (creating the folder); off: removes it when it is there. False when the
-// folder or the file cannot be written or the entry cannot be removed; nothing else changes.
+// folder or the file cannot be written, a path holds a control character (a line break would
+// split the entry), or the entry cannot be removed; nothing else changes.
 bool SetAutostart(const std::filesystem::path& folder, bool on,
                   const std::filesystem::path& executable,
                   const std::filesystem::path& programFolder);

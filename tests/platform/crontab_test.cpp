@@ -360,6 +360,12 @@ TEST(Autostart, AFolderThatCannotBeWrittenIsAFailure) {
     EXPECT_FALSE(SetAutostart(dir.path() / "autostart", true, "/opt/tankview", "/srv"));
     EXPECT_EQ(test::ReadFileBytes(dir.path() / "autostart"), "not a folder");
     EXPECT_FALSE(SetAutostart({}, true, "/opt/tankview", "/srv"));
+    // A line break in a folder's name would give the entry keys of the name's choosing.
+    const auto folder = dir.path() / "cfg";
+    for (const char* home : {"/srv/x\nHidden=true", "/srv/x\rHidden=true", "/srv/\tx"})
+        EXPECT_FALSE(SetAutostart(folder, true, "/opt/tankview", home)) << home;
+    EXPECT_FALSE(SetAutostart(folder, true, "/opt/tank\nview", "/srv"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "tankview.desktop"));
 }
 
 TEST(Autostart, SpecialCharactersOfTheExecKeyAreEscaped) {
