@@ -36,7 +36,12 @@ void ChooseLanguage(int argc, char** argv, const fs::path& executable) {
     }
     const tv::core::Language language = chosen.value_or(
         tv::core::LanguageFromEnvironment([](const char* name) { return std::getenv(name); }));
-    tv::core::UseLanguage(language, tv::core::CatalogueFolders(executable));
+    const auto folders = tv::core::CatalogueFolders(executable);
+    if (!tv::core::UseLanguage(language, folders))
+        std::cerr << "tankview-cli: "
+                  << TranslateFormat("нет исправного каталога сообщений {}; тексты на русском",
+                                     tv::core::CataloguePath(folders.front(), language).string())
+                  << "\n";
 }
 
 // The parser's own words (headings of --help, the help flag) in the chosen language. Set before

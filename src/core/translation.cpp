@@ -211,6 +211,9 @@ bool UseLanguage(Language language, const std::vector<fs::path>& folders) {
                 found = true;
                 break;
             }
+    // Without its catalogue the program speaks Russian through and through, numbers and units
+    // included, rather than a mix.
+    if (!found) next->language = Language::kRussian;
     Current() = std::move(next);
     return found;
 }

@@ -79,7 +79,7 @@ std::vector<std::filesystem::path> CatalogueFolders(const std::filesystem::path&
 // Makes `language` the language of the process, with the catalogue from the first of `folders`
 // that has a readable one. Called once by a program's main before any thread starts (tests may
 // call it again). Returns false when a language other than Russian has no usable catalogue: the
-// texts then stay Russian.
+// language is then Russian.
 bool UseLanguage(Language language, const std::vector<std::filesystem::path>& folders);
 Language CurrentLanguage();
 

@@ -212,6 +212,7 @@ TEST_F(CurrentLanguage, BrokenCatalogueLeavesTheSourceTexts) {
     // Damaged: the program speaks Russian and says so to its caller.
     WriteCatalogue(MoFile(kEntries).substr(0, 60));
     EXPECT_FALSE(UseLanguage(Language::kEnglish, {dir.path()}));
+    EXPECT_EQ(core::CurrentLanguage(), Language::kRussian);
     EXPECT_EQ(Translate("Ошибка"), "Ошибка");
     EXPECT_EQ(TranslatePlural(3, "{} запись", "{} записи", "{} записей", 3), "3 записи");
     // No catalogue at all.

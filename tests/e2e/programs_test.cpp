@@ -389,6 +389,28 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
     }
 }
 
+TEST_F(Programs, CliWithoutAUsableCatalogueSaysSoAndSpeaksRussian) {
+    // The program alone in a folder: no catalogue beside it, then a damaged one.
+    const fs::path lone = work / "lone" / "tankview-cli";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(TANKVIEW_CLI, lone);
+    const fs::path catalogue = lone.parent_path() / "locale/en/LC_MESSAGES/tankview.mo";
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        if (damaged) {
+            fs::create_directories(catalogue.parent_path());
+            WriteFileBytes(catalogue, std::string("\xde\x12\x04\x95\0\0\0\0\xff\xff\xff\x0f", 12));
+        }
+        const Finished r = Run({lone.string(), "--home", (work / "home").string(), "info"}, "",
+                               {"LANG=en_US.UTF-8"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "tankview-cli: нет исправного каталога сообщений " + catalogue.string() +
+                             "; тексты на русском\n");
+        EXPECT_NE(r.out.find("\nПапка программы: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nЯзык: ru\n"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     const fs::path home = work / "home";
     fs::create_directories(home / "Data");
