@@ -28,7 +28,7 @@ contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/tankview ./usr/bin/tankview-cli ./usr/bin/tankview-pdf ./usr/bin/tankview-sim \
   ./usr/share/applications/tankview.desktop ./usr/share/icons/hicolor/scalable/apps/tankview.svg \
   ./usr/share/icons/hicolor/48x48/apps/tankview.png ./usr/share/tankview/Help/Polarmark_rus.html \
-  ./usr/share/tankview/installed; do
+  ./usr/share/tankview/installed ./usr/share/locale/en/LC_MESSAGES/tankview.mo; do
   grep -q " $f\$" <<<"$contents" || fail "$f is missing"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
@@ -41,5 +41,7 @@ dpkg-deb -x "$deb" "$unpacked"
 version=$(QT_QPA_PLATFORM=xcb DISPLAY=:97 "$unpacked/usr/bin/tankview" --version)
 [ "$version" = "$("$unpacked/usr/bin/tankview-cli" --version)" ] || fail "versions differ"
 [ "$version" = "$("$unpacked/usr/bin/tankview-pdf" --version)" ] || fail "versions differ"
+# The unpacked program finds its English catalogue below its own prefix.
+[[ "$("$unpacked/usr/bin/tankview-cli" --lang en --help)" == *$'\nUsage: '* ]] || fail "no English texts"
 echo "$deb: $version"
 echo "Depends: $depends"

@@ -13,6 +13,8 @@ PACKAGES=(
   libxlsxwriter-dev libzip-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The message catalogues: msgfmt at build time, xgettext and msgcmp in the check of the texts.
+  gettext
   desktop-file-utils
   # Exported files are read back by readers that are not ours: openpyxl for xlsx, pdftoppm for PDF.
   python3-openpyxl poppler-utils

@@ -6,6 +6,7 @@
 
 #include "core/datetime.h"
 #include "core/program_folder.h"
+#include "core/translation.h"
 #include "exchange/backup.h"
 #include "exchange/import.h"
 #include "session.h"
@@ -18,35 +19,49 @@ namespace {
 using namespace tv;
 using core::PromptAnswer;
 using core::PromptIcon;
+using core::Translate;
+using core::TranslateFormat;
 
 }  // namespace
 
 ExchangeCommands AddExchangeCommands(CLI::App& app, ExchangeCommandOptions& o) {
     ExchangeCommands c{};
     c.import = app.add_subcommand(
-        "import", "add the records of a sensor file from elsewhere to a sensor's own file");
-    c.import->add_option("--sensor", o.sensor, "the serial of the sensor configured here")
+        "import", Translate("добавить записи файла датчика из другого места в собственный файл "
+                            "датчика"));
+    c.import
+        ->add_option("--sensor", o.sensor, Translate("серийный номер датчика, настроенного здесь"))
         ->required();
-    c.import->add_option("FILE", o.file, "the sensor database file to take the records from")
+    c.import
+        ->add_option("FILE", o.file,
+                     Translate("файл базы данных датчика, из которого брать записи"))
         ->required();
-    auto* backup = app.add_subcommand("backup", "backups of all data under Data/Backup");
+    auto* backup =
+        app.add_subcommand("backup", Translate("резервные копии всех данных в Data/Backup"));
     backup->require_subcommand(1);
-    c.backupCreate = backup->add_subcommand("create", "copy all data into a new backup");
-    c.backupCreate->add_option("NAME", o.backupName, "the backup's name")->required();
-    c.backupList = backup->add_subcommand("list", "list the backups");
-    c.backupRestore =
-        backup->add_subcommand("restore", "replace all data by a backup (asks first)");
-    c.backupRestore->add_option("NAME", o.backupName, "the backup's name")->required();
-    c.backupDelete = backup->add_subcommand("delete", "delete a backup (asks first)");
-    c.backupDelete->add_option("NAME", o.backupName, "the backup's name")->required();
-    c.journal = app.add_subcommand("journal", "print the journal, filtered as the viewer does");
-    c.journal->add_option("--from", o.from, "from \"dd.mm.yyyy hh:nn:ss\" (default: first entry)");
-    c.journal->add_option("--to", o.to, "to \"dd.mm.yyyy hh:nn:ss\" (default: last entry)");
+    const std::string name = Translate("имя резервной копии");
+    c.backupCreate = backup->add_subcommand(
+        "create", Translate("скопировать все данные в новую резервную копию"));
+    c.backupCreate->add_option("NAME", o.backupName, name)->required();
+    c.backupList = backup->add_subcommand("list", Translate("список резервных копий"));
+    c.backupRestore = backup->add_subcommand(
+        "restore", Translate("заменить все данные резервной копией (спросив сначала)"));
+    c.backupRestore->add_option("NAME", o.backupName, name)->required();
+    c.backupDelete =
+        backup->add_subcommand("delete", Translate("удалить резервную копию (спросив сначала)"));
+    c.backupDelete->add_option("NAME", o.backupName, name)->required();
+    c.journal = app.add_subcommand(
+        "journal", Translate("вывести журнал, отобранный так же, как в окне просмотра"));
+    c.journal->add_option("--from", o.from,
+                          Translate("с \"dd.mm.yyyy hh:nn:ss\" (по умолчанию: с первой записи)"));
+    c.journal->add_option(
+        "--to", o.to, Translate("по \"dd.mm.yyyy hh:nn:ss\" (по умолчанию: по последнюю запись)"));
     c.journal->add_option("--type", o.type,
-                          "type: 1..5 or its name (Внимание, Ошибка, Критическая ошибка, OK, "
-                          "Информация)");
-    c.journal->add_option("--object", o.object, "the object's ID or name");
-    c.journal->add_option("--sensor", o.sensorText, "the sensor's serial (six digits)");
+                          Translate("тип: 1..5 или его название в журнале (Внимание, Ошибка, "
+                                    "Критическая ошибка, OK, Информация)"));
+    c.journal->add_option("--object", o.object, Translate("ID или название объекта"));
+    c.journal->add_option("--sensor", o.sensorText,
+                          Translate("серийный номер датчика (шесть цифр)"));
     return c;
 }
 
@@ -55,45 +70,52 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     if (!s.start(false)) return 1;
     std::vector<exchange::ImportSensor> sensors;
     if (exchange::ListImportSensors(s.paths(), sensors) != 0) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
+                           Translate("Невозможно загрузить базу данных"));
         return 1;
     }
     if (sensors.empty()) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", "Нет датчиков для импорта");
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
+                           Translate("Нет датчиков для импорта"));
         return 1;
     }
     const auto it = std::find_if(sensors.begin(), sensors.end(),
                                  [&](const auto& x) { return x.serial == o.sensor; });
     if (it == sensors.end()) {
-        std::cerr << "tankview-cli: no object has a sensor with the serial " << o.sensor << "\n";
+        std::cerr << "tankview-cli: "
+                  << TranslateFormat("ни у одного объекта нет датчика с серийным номером {}",
+                                     o.sensor)
+                  << "\n";
         return 1;
     }
     const std::filesystem::path file = o.file;
     if (const auto check = exchange::CheckImportFile(file, it->code);
         check != exchange::ImportCheck::kOk) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::ImportCheckMessage(check, file));
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
+                           exchange::ImportCheckMessage(check, file));
         return 1;
     }
     const auto target = store::SensorFilePath(s.paths(), it->code, it->serial);
     exchange::ImportPlan plan;
     if (exchange::AnalyseImport(target, file, it->code, plan) != 0) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", "Ошибка базы данных.\r\nКод ошибки: 47");
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
+                           Translate("Ошибка базы данных.\nКод ошибки: 47"));
         return 1;
     }
     if (plan.fileSerial != int64_t{it->serial} &&
-        s.prompt().ask(PromptIcon::kQuestion, "Внимание!",
+        s.prompt().ask(PromptIcon::kQuestion, Translate("Внимание!"),
                        exchange::SerialMismatchQuestion(plan.fileSerial, it->serialText)) !=
             PromptAnswer::kYes)
         return 1;
     for (const auto& archive : plan.archives)
-        std::cout << exchange::NewRowsLine(archive.newRows.size(), archive.name) << "\n";
+        std::cout << Translate(exchange::NewRowsLine(archive.newRows.size(), archive.name)) << "\n";
     int result = 0;
     if (plan.total() > 0) {
         const std::string question =
-            "Номер датчика: " + it->serialText + "\nТип датчика: " + it->typeName +
-            "\nОбъект: " + it->objectName + "\nФайл: " + file.string() + "\nПродолжить?";
-        if (s.prompt().ask(PromptIcon::kQuestion, "Проверьте выбранные параметры", question) !=
-            PromptAnswer::kYes)
+            TranslateFormat("Номер датчика: {}\nТип датчика: {}\nОбъект: {}\nФайл: {}\nПродолжить?",
+                            it->serialText, Translate(it->typeName), it->objectName, file.string());
+        if (s.prompt().ask(PromptIcon::kQuestion, Translate("Проверьте выбранные параметры"),
+                           question) != PromptAnswer::kYes)
             return 1;
         result = exchange::RunImport(target, file, it->serial, plan, [](size_t done, size_t all) {
             std::cerr << "\r" << done << " / " << all << std::flush;
@@ -101,7 +123,8 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         });
         std::cerr << "\n";
     }
-    std::cout << exchange::ImportResultText(result, plan.total(), it->serialText, plan.skipped())
+    std::cout << Translate(exchange::ImportResultText(result, plan.total(), it->serialText,
+                                                      plan.skipped()))
               << "\n";
     return result == 0 ? 0 : 1;
 }
@@ -112,18 +135,20 @@ int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
     bool removed = false;
     const std::string name = exchange::CleanBackupName(o.backupName, &removed);
     if (removed) {
-        std::cerr << exchange::kForbiddenNameHint << " " << exchange::kForbiddenNameList << "\n";
+        std::cerr << Translate(exchange::kForbiddenNameHint) << " " << exchange::kForbiddenNameList
+                  << "\n";
         return 1;
     }
     if (const std::string_view problem = exchange::BackupNameProblem(name); !problem.empty()) {
-        std::cerr << problem << "\n";
+        std::cerr << Translate(problem) << "\n";
         return 1;
     }
     if (store::CreateBackup(s.paths(), name) != 0) {
-        s.prompt().message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
+        s.prompt().message(PromptIcon::kWarning, Translate("Внимание!"),
+                           exchange::kBackupCreateFailed);
         return 1;
     }
-    std::cout << exchange::kBackupCreated << ": " << name << "\n";
+    std::cout << Translate(exchange::kBackupCreated) << ": " << name << "\n";
     return 0;
 }
 
@@ -137,15 +162,15 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
     // The session holds the program folder: no reading runs meanwhile, here or in the program.
     cli::Session s(cli);
     if (!s.start(false)) return 1;
-    if (s.prompt().ask(PromptIcon::kWarning, "Внимание!", exchange::kRestoreQuestion) !=
+    if (s.prompt().ask(PromptIcon::kWarning, Translate("Внимание!"), exchange::kRestoreQuestion) !=
         PromptAnswer::kYes)
         return 1;
     if (const int rc = exchange::RestoreBackup(s.paths(), o.backupName); rc != 0) {
-        s.prompt().message(PromptIcon::kError, "Ошибка",
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
                            exchange::RestoreFailedText(o.backupName, rc));
         return 1;
     }
-    std::cout << exchange::RestoredText(o.backupName) << "\n";
+    std::cout << Translate(exchange::RestoredText(o.backupName)) << "\n";
     core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(o.backupName));
     return 0;
 }
@@ -153,14 +178,14 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
 int RunBackupDelete(const CliContext& cli, const ExchangeCommandOptions& o) {
     cli::Session s(cli);
     if (!s.start(false)) return 1;
-    if (s.prompt().ask(PromptIcon::kWarning, "Внимание!", exchange::kDeleteQuestion) !=
+    if (s.prompt().ask(PromptIcon::kWarning, Translate("Внимание!"), exchange::kDeleteQuestion) !=
         PromptAnswer::kYes)
         return 1;
     if (!exchange::DeleteBackup(s.paths(), o.backupName)) {
-        s.prompt().message(PromptIcon::kError, "Ошибка", exchange::kDeleteFailed);
+        s.prompt().message(PromptIcon::kError, Translate("Ошибка"), exchange::kDeleteFailed);
         return 1;
     }
-    std::cout << exchange::kBackupDeleted << "\n";
+    std::cout << Translate(exchange::kBackupDeleted) << "\n";
     return 0;
 }
 
@@ -172,7 +197,7 @@ int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         for (const auto& object : objects) names[object.IdText] = object.Name;
     window::JournalViewerModel model;
     if (!model.open(core::JournalFilePath(cli.home), names)) {
-        std::cerr << "Ошибка: " << window::kJournalOpenFailed << "\n";
+        std::cerr << Translate("Ошибка") << ": " << Translate(window::kJournalOpenFailed) << "\n";
         return 1;
     }
     auto parse = [](const std::string& text, core::DateTime fallback) -> std::optional<double> {
@@ -181,26 +206,29 @@ int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     };
     const auto from = parse(o.from, model.from()), to = parse(o.to, model.to());
     if (!from || !to) {
-        std::cerr << "journal: a time is \"dd.mm.yyyy hh:nn:ss\"\n";
+        std::cerr << "journal: " << Translate("время указывается как \"dd.mm.yyyy hh:nn:ss\"")
+                  << "\n";
         return 1;
     }
     model.setSpan(*from, *to);
     if (!o.type.empty()) {
         const std::string_view byCode = core::JournalTypeName(o.type);
         if (!model.selectType(byCode.empty() ? std::string_view(o.type) : byCode)) {
-            std::cerr << "journal: no entry has the type " << o.type << "\n";
+            std::cerr << "journal: " << TranslateFormat("нет записей с типом {}", o.type) << "\n";
             return 1;
         }
     }
     if (!o.object.empty()) {
         const auto it = names.find(o.object);
         if (!model.selectObject(it != names.end() ? it->second : o.object)) {
-            std::cerr << "journal: no entry names the object " << o.object << "\n";
+            std::cerr << "journal: " << TranslateFormat("нет записей об объекте {}", o.object)
+                      << "\n";
             return 1;
         }
     }
     if (!o.sensorText.empty() && !model.selectSensor(o.sensorText)) {
-        std::cerr << "journal: no entry names the sensor " << o.sensorText << "\n";
+        std::cerr << "journal: " << TranslateFormat("нет записей о датчике {}", o.sensorText)
+                  << "\n";
         return 1;
     }
     for (size_t r = 0; r < model.rows().size(); ++r) {

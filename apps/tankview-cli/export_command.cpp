@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/translation.h"
 #include "exchange/file_replacement.h"
 #include "exchange/print_job.h"
 #include "exchange/workbook_export.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using namespace tv;
+using core::Translate;
+using core::TranslateFormat;
 
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
@@ -29,8 +32,9 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
     // A target that may not be replaced is refused before anything is drawn.
     exchange::FileReplacement file(path);
     const auto fileError = [&] {
-        prompt.message(core::PromptIcon::kError, "Ошибка",
-                       exchange::WithFileError("Невозможно сохранить файл", file.error()));
+        prompt.message(
+            core::PromptIcon::kError, Translate("Ошибка"),
+            exchange::WithFileError(Translate("Невозможно сохранить файл"), file.error()));
         return 0;
     };
     if (!file.ok()) return fileError();
@@ -42,14 +46,16 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
     std::cerr << drawn.err;  // nothing, unless Qt ended it
     const auto answer = exchange::DecodePdfAnswer(drawn.out);
     if (drawn.code != 0 || !answer) {
-        const std::string why = drawn.code == 127
-                                    ? "Не удалось запустить программу «" + program.string() + "»"
-                                    : "Программа «" + program.string() + "» не создала PDF";
-        prompt.message(core::PromptIcon::kError, "Ошибка", "Невозможно сохранить файл\n" + why);
+        const std::string why =
+            drawn.code == 127
+                ? TranslateFormat("Не удалось запустить программу «{}»", program.string())
+                : TranslateFormat("Программа «{}» не создала PDF", program.string());
+        prompt.message(core::PromptIcon::kError, Translate("Ошибка"),
+                       Translate("Невозможно сохранить файл") + "\n" + why);
         return 0;
     }
     if (!file.write(answer->pdf)) return fileError();
-    std::cout << "Страниц: " << answer->pages << "\n";
+    std::cout << TranslateFormat("Страниц: {}", answer->pages) << "\n";
     return answer->pages;
 }
 
@@ -57,15 +63,17 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
 
 CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
     CLI::App* cmd = app.add_subcommand(
-        "export", "write the report of an object to a spreadsheet (xlsx, ods) or a PDF file");
-    cmd->add_option("--object", options.objectId, "ID of the object")->required();
-    cmd->add_option("--from", options.from, "start of the period, \"dd.mm.yyyy hh:nn[:ss]\"")
+        "export", Translate("записать отчёт объекта в электронную таблицу (xlsx, ods) или в "
+                            "файл PDF"));
+    cmd->add_option("--object", options.objectId, Translate("ID объекта"))->required();
+    cmd->add_option("--from", options.from, Translate("начало периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
-    cmd->add_option("--to", options.to, "end of the period, \"dd.mm.yyyy hh:nn[:ss]\"")->required();
-    cmd->add_option("--format", options.format, "xlsx, ods or pdf")
+    cmd->add_option("--to", options.to, Translate("конец периода, \"dd.mm.yyyy hh:nn[:ss]\""))
+        ->required();
+    cmd->add_option("--format", options.format, Translate("xlsx, ods или pdf"))
         ->required()
         ->check(CLI::IsMember({"xlsx", "ods", "pdf"}));
-    cmd->add_option("--output", options.output, "the file to write")->required();
+    cmd->add_option("--output", options.output, Translate("файл, в который записать"))->required();
     return cmd;
 }
 
@@ -79,8 +87,8 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
     const analysis::ReportTabs& tabs = built->report.tabs;
     if (options.format == "pdf") {
         if (tabs.visibleTabs().empty()) {
-            session.prompt().message(core::PromptIcon::kWarning, "Внимание",
-                                     "Нет данных для печати");
+            session.prompt().message(core::PromptIcon::kWarning, Translate("Внимание"),
+                                     Translate("Нет данных для печати"));
             return kNothingToExport;
         }
         if (WritePdf(cli, session.prompt(), options.output, heading, tabs) > 0) return 0;
@@ -91,7 +99,7 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
     exchange::FileError error;
     rc = exchange::ExportReport(target, heading, tabs, options.output, &error);
     if (rc == exchange::kExportDone) return 0;
-    session.prompt().message(core::PromptIcon::kError, "Ошибка",
+    session.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
                              exchange::ExportMessage(target, rc, error));
     return rc == exchange::kExportNoData ? kNothingToExport : kNotWritten;
 }

@@ -20,6 +20,7 @@
 #include "core/program_folder.h"
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "core/version.h"
 #include "session.h"
 #include "store/calibration_file.h"
@@ -35,19 +36,28 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tv;
+using core::Translate;
+using core::TranslateFormat;
+using core::TranslatePlural;
 using tv::cli::Session;
+
+// "12 точек" of a calibration table.
+std::string Points(size_t n) {
+    return TranslatePlural(n, "{} точка", "{} точки", "{} точек", n);
+}
 
 std::optional<store::ObjectDraft> ReadDocument(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::cerr << "tankview-cli: cannot read " << file.string() << "\n";
+        std::cerr << "tankview-cli: " << TranslateFormat("невозможно прочитать {}", file.string())
+                  << "\n";
         return std::nullopt;
     }
     std::ostringstream text;
     text << in.rdbuf();
     store::DocumentParse parsed = store::ParseObjectDocument(text.str());
     if (!parsed.draft)
-        std::cerr << "tankview-cli: " << file.string() << ": " << parsed.error << "\n";
+        std::cerr << "tankview-cli: " << file.string() << ": " << Translate(parsed.error) << "\n";
     return std::move(parsed.draft);
 }
 
@@ -80,17 +90,20 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
 int RunInfo(const CliContext& cli) {
     const auto s = core::LoadSettings(core::SettingsFile(cli.home / "Config.ini"));
     std::cout << "Tankview v." << core::ProgramVersion() << "\n"
-              << "Program folder: " << cli.home.string() << "\n"
-              << "Time now: " << core::FormatDateTime(core::Now()) << "\n"
-              << "Automatic reading: " << (s.autoread ? "on" : "off") << "\n"
-              << "Search attempts: " << int(s.searchTryNum) << "\n";
+              << TranslateFormat("Папка программы: {}", cli.home.string()) << "\n"
+              << TranslateFormat("Время: {}", core::FormatDateTime(core::Now())) << "\n"
+              << TranslateFormat("Автоматическое считывание: {}",
+                                 s.autoread ? Translate("вкл") : Translate("выкл"))
+              << "\n"
+              << TranslateFormat("Попыток поиска: {}", int(s.searchTryNum)) << "\n"
+              << TranslateFormat("Язык: {}", core::LanguageCode(core::CurrentLanguage())) << "\n";
     return 0;
 }
 
 int RunInit(const CliContext& cli) {
     Session s(cli);
     if (!s.start(true)) return 1;
-    std::cout << "Program folder " << cli.home.string() << " is ready\n";
+    std::cout << TranslateFormat("Папка программы {} готова", cli.home.string()) << "\n";
     return 0;
 }
 
@@ -111,7 +124,8 @@ int RunObjects(const CliContext& cli, bool json) {
         std::cout << out.dump(2) << "\n";
         return 0;
     }
-    std::vector<std::vector<std::string>> rows = {{"ID", "Channel", "Last data", "Name"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"ID", Translate("Канал"), Translate("Последние данные"), Translate("Название")}};
     for (const store::ObjectEntry& o : *list)
         rows.push_back({o.IdText, std::to_string(o.Channel), o.LastDataText, o.Name});
     PrintTable(rows);
@@ -125,7 +139,8 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     auto list = s.objects();
     if (!draft || !list) return 1;
     if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
-    std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
+    std::cout << TranslateFormat("Добавлен объект {}: {}", list->back().ID, list->back().Name)
+              << "\n";
     return 0;
 }
 
@@ -138,7 +153,7 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
     const auto row = s.find(*list, id);
     if (!row) return 1;
     if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
-    std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
+    std::cout << TranslateFormat("Изменён объект {}: {}", id, (*list)[*row].Name) << "\n";
     return 0;
 }
 
@@ -151,7 +166,7 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
     if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
-    std::cout << "Deleted object " << id << ": " << name << "\n";
+    std::cout << TranslateFormat("Удалён объект {}: {}", id, name) << "\n";
     return 0;
 }
 
@@ -168,21 +183,30 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
     }
-    std::cout << "Object " << id << ": " << d.Name << ", channel " << d.Channel << "\n\n";
-    std::vector<std::vector<std::string>> sensors = {{"Serial", "Type", "Name", "Calibration"}};
+    std::cout << TranslateFormat("Объект {}: {}, канал {}", id, d.Name, d.Channel) << "\n\n";
+    std::vector<std::vector<std::string>> sensors = {{Translate("Серийный номер"), Translate("Тип"),
+                                                      Translate("Название"),
+                                                      Translate("Тарировка")}};
     for (const store::DraftSensor& sensor : d.sensors)
         sensors.push_back(
-            {sensor.SerialText, core::ModelName(core::CodeFromText(sensor.DataCode)), sensor.Name,
-             core::IsFuelCode(sensor.DataCode) ? fmt::format("{} points", sensor.Calibration.size())
-                                               : ""});
+            {sensor.SerialText, Translate(core::ModelName(core::CodeFromText(sensor.DataCode))),
+             sensor.Name,
+             core::IsFuelCode(sensor.DataCode) ? Points(sensor.Calibration.size()) : ""});
     PrintTable(sensors);
+    const size_t virtualSensors = d.virtualSensors.size(), parameters = d.parameters.size(),
+                 reports = d.reports.size();
     std::cout << "\n"
-              << d.virtualSensors.size() << " virtual sensors, " << d.parameters.size()
-              << " chart parameters, " << d.reports.size() << " reports\n"
-              << "Refuellings and drains: "
-              << (d.thresholds.FuelEvents == store::kClassicFuelEvents
-                      ? "classic rules, as in earlier reports"
-                      : "tank rules (the default)")
+              << TranslatePlural(virtualSensors, "{} виртуальный датчик", "{} виртуальных датчика",
+                                 "{} виртуальных датчиков", virtualSensors)
+              << ", "
+              << TranslatePlural(parameters, "{} параметр графика", "{} параметра графика",
+                                 "{} параметров графика", parameters)
+              << ", " << TranslatePlural(reports, "{} отчёт", "{} отчёта", "{} отчётов", reports)
+              << "\n"
+              << TranslateFormat("Заправки и сливы: {}",
+                                 d.thresholds.FuelEvents == store::kClassicFuelEvents
+                                     ? Translate("классические правила, как в прежних отчётах")
+                                     : Translate("правила бака (по умолчанию)"))
               << "\n";
     return 0;
 }
@@ -237,34 +261,38 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
         o.draft.sensors.begin(), o.draft.sensors.end(),
         [&](const store::DraftSensor& d) { return d.Serial == std::to_string(serial); });
     if (sensor == o.draft.sensors.end() || !core::IsFuelCode(sensor->DataCode)) {
-        std::cerr << "tankview-cli: object " << id << " has no fuel level sensor " << serial
+        std::cerr << "tankview-cli: "
+                  << TranslateFormat("у объекта {} нет датчика уровня топлива {}", id, serial)
                   << "\n";
         return 1;
     }
     if (!exportFile.empty()) {
         if (!store::WriteCalibrationFile(exportFile, sensor->Calibration)) {
-            s.prompt().message(core::PromptIcon::kError, "Ошибка", "Невозможно создать файл");
+            s.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
+                               Translate("Невозможно создать файл"));
             return 1;
         }
-        std::cout << "Wrote " << sensor->Calibration.size() << " points to " << exportFile.string()
+        std::cout << TranslateFormat("{} записано в {}", Points(sensor->Calibration.size()),
+                                     exportFile.string())
                   << "\n";
         return 0;
     }
     const store::CalibrationFileRead read = store::ReadCalibrationFile(importFile);
     if (!read.points) {
-        s.prompt().message(core::PromptIcon::kError, "Ошибка", read.error);
+        s.prompt().message(core::PromptIcon::kError, Translate("Ошибка"), read.error);
         return 1;
     }
     if (const std::string fault = store::CalibrationFault(*read.points); !fault.empty()) {
-        s.prompt().message(core::PromptIcon::kWarning, "Внимание", fault);
+        s.prompt().message(core::PromptIcon::kWarning, Translate("Внимание"), fault);
         return 1;
     }
     sensor->Calibration = store::SortedByRaw(*read.points);
     sensor->CalibrationModified = true;
     if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
         return 1;
-    std::cout << "Stored " << sensor->Calibration.size() << " points for sensor "
-              << sensor->SerialText << "\n";
+    std::cout << TranslateFormat("{} сохранено для датчика {}", Points(sensor->Calibration.size()),
+                                 sensor->SerialText)
+              << "\n";
     return 0;
 }
 
@@ -276,21 +304,24 @@ int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFi
     if (!LoadObject(s, id, o)) return 1;
     if (!saveFile.empty()) {
         if (!store::SaveThresholdTemplate(saveFile, o.draft.thresholds)) {
-            s.prompt().message(core::PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
+            s.prompt().message(core::PromptIcon::kNone, Translate("Внимание!"),
+                               store::kTemplateSaveFailed);
             return 1;
         }
-        std::cout << "Wrote the thresholds of object " << id << " to " << saveFile.string() << "\n";
+        std::cout << TranslateFormat("Пороги объекта {} записаны в {}", id, saveFile.string())
+                  << "\n";
         return 0;
     }
     const auto t = store::LoadThresholdTemplate(loadFile);
     if (!t) {
-        s.prompt().message(core::PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
+        s.prompt().message(core::PromptIcon::kNone, Translate("Внимание!"),
+                           store::kTemplateLoadFailed);
         return 1;
     }
     o.draft.thresholds = store::WithTemplate(o.draft.thresholds, *t);
     if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
         return 1;
-    std::cout << "Object " << id << " takes the thresholds of " << loadFile.string() << "\n";
+    std::cout << TranslateFormat("Объект {} взял пороги из {}", id, loadFile.string()) << "\n";
     return 0;
 }
 
@@ -300,33 +331,35 @@ int RunPasswordSet(const CliContext& cli, bool fromStdin) {
     const fs::path db = s.paths().mainDatabase();
     const int factory = store::FactoryPasswordInPlace(db);
     if (factory < 0) {
-        s.prompt().message(core::PromptIcon::kError, "Ошибка",
-                           "Ошибка при проверке пароля.\nКод ошибки: 24");
+        s.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
+                           Translate("Ошибка при проверке пароля.\nКод ошибки: 24"));
         return 1;
     }
     if (factory == 0) {
-        const auto current = ReadSecret("Введите пароль", fromStdin);
+        const auto current = ReadSecret(Translate("Введите пароль"), fromStdin);
         if (!current || store::CheckAdminPassword(db, core::PasswordDigest(*current)) != 1) {
-            s.prompt().message(core::PromptIcon::kInformation, "Ошибка", "Неверный пароль");
+            s.prompt().message(core::PromptIcon::kInformation, Translate("Ошибка"),
+                               Translate("Неверный пароль"));
             return 1;
         }
     }
-    const auto first = ReadSecret("Новый пароль", fromStdin);
+    const auto first = ReadSecret(Translate("Новый пароль"), fromStdin);
     // A script gives the password once; a person types it twice.
-    const auto again = fromStdin ? first : ReadSecret("Подтверждение пароля", fromStdin);
+    const auto again = fromStdin ? first : ReadSecret(Translate("Подтверждение пароля"), fromStdin);
     const std::string fault = store::NewPasswordFault(first.value_or(""), again.value_or(""));
     if (!fault.empty()) {
-        s.prompt().message(core::PromptIcon::kWarning, "Внимание", fault);
+        s.prompt().message(core::PromptIcon::kWarning, Translate("Внимание"), fault);
         return 1;
     }
     const int rc = store::ChangeAdminPassword(db, *first, true);
     if (rc != 0) {
-        s.prompt().message(core::PromptIcon::kError, "Ошибка",
-                           rc == store::kPasswordDatabaseFailed
-                               ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
-                               : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+        s.prompt().message(
+            core::PromptIcon::kError, Translate("Ошибка"),
+            rc == store::kPasswordDatabaseFailed
+                ? Translate("Ошибка SQL. Пароль не изменен. Код ошибки: 101")
+                : Translate("Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21"));
         return 1;
     }
-    std::cout << "The administrator password is set\n";
+    std::cout << Translate("Пароль администратора задан") << "\n";
     return 0;
 }

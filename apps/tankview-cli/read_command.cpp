@@ -20,6 +20,7 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "radio/link.h"
 #include "radio/serial_port.h"
 #include "reading/controller.h"
@@ -58,48 +59,52 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         for (char& c : t)
             if (c == '\r') c = '\n';
         std::lock_guard lock(out_);
-        std::cout << caption << ": " << t << "\n";
+        std::cout << core::Translate(caption) << ": " << core::Translate(t) << "\n";
     }
     // The reading moves on to the next object.
     void SelectObject(size_t object) override { object_ = object; }
 
     void OnObjectStatusText(size_t, const std::string& text) override {
-        print(fmt::format("Объект {}: {}", objectName(), text));
+        print(core::TranslateFormat("Объект {}: {}", objectName(), core::Translate(text)));
     }
     void OnAllSensorBars(const reading::SensorBar& bar) override {
-        if (bar.text != lastAll_) print(fmt::format("  все датчики: {}", bar.text));
+        if (bar.text != lastAll_)
+            print("  " + core::TranslateFormat("все датчики: {}", core::Translate(bar.text)));
         lastAll_ = bar.text;
     }
     void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
         for (const auto& r : results)
-            print(fmt::format("  датчик {}: {}", serial(r.sensor), r.text));
+            print("  " + core::TranslateFormat("датчик {}: {}", serial(r.sensor),
+                                               core::Translate(r.text)));
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
-        const std::string who = sensor ? serial(*sensor) : std::string("объект");
+        const std::string who = sensor ? serial(*sensor) : core::Translate("объект");
         auto& last = bars_[sensor ? static_cast<long>(*sensor) : -1];
         const int tenth = bar.range > 0 ? bar.position * 10 / bar.range : 10;
         if (bar.text == last.first && tenth == last.second) return;
         last = {bar.text, tenth};
         if (bar.range > 1)
-            print(fmt::format("  датчик {}: {} [{:<10}] {}/{}", who, bar.text,
-                              std::string(tenth, '#'), bar.position, bar.range));
+            print("  " + core::TranslateFormat("датчик {}: {}", who, core::Translate(bar.text)) +
+                  fmt::format(" [{:<10}] {}/{}", std::string(tenth, '#'), bar.position, bar.range));
         else
-            print(fmt::format("  датчик {}: {}", who, bar.text));
+            print("  " + core::TranslateFormat("датчик {}: {}", who, core::Translate(bar.text)));
     }
     void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
         stored_[{objectName(), serial(sensor)}][archive] += records;
     }
     void OnLastDataTime(size_t, core::DateTime t) override {
-        print("  последние данные: " + core::FormatDateTime(t));
+        print("  " + core::TranslateFormat("последние данные: {}", core::FormatDateTime(t)));
     }
 
     // "Сохранено записей:" and a line per sensor and archive.
     void printStored() const {
-        std::cout << "\nСохранено записей:\n";
+        std::cout << "\n" << core::Translate("Сохранено записей:") << "\n";
         for (const auto& [who, archives] : stored_)
             for (const auto& [archive, n] : archives)
-                std::cout << fmt::format("  объект {} датчик {} архив {}: {}\n", who.first,
-                                         who.second, archive, n);
+                std::cout << "  "
+                          << core::TranslateFormat("объект {} датчик {} архив {}: {}", who.first,
+                                                   who.second, archive, n)
+                          << "\n";
     }
 
   private:
@@ -138,7 +143,8 @@ std::optional<ReadSelection> SelectObjects(const std::filesystem::path& home,
                                            std::optional<unsigned> objectId) {
     auto objects = reading::LoadReadingObjects(home);
     if (!objects) {
-        std::cerr << "Не удалось открыть базу данных " << (home / "Data" / "Base.db").string()
+        std::cerr << core::TranslateFormat("Не удалось открыть базу данных {}",
+                                           (home / "Data" / "Base.db").string())
                   << "\n";
         return std::nullopt;
     }
@@ -148,7 +154,7 @@ std::optional<ReadSelection> SelectObjects(const std::filesystem::path& home,
         const auto it = std::find_if(list.begin(), list.end(),
                                      [&](const auto& ob) { return ob.id == *objectId; });
         if (it == list.end()) {
-            std::cerr << "Объект " << *objectId << " не найден\n";
+            std::cerr << core::TranslateFormat("Объект {} не найден", *objectId) << "\n";
             return std::nullopt;
         }
         selection.first = static_cast<size_t>(it - list.begin());
@@ -179,14 +185,15 @@ std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
         if (!port.empty() && radio::ProbeSerialPort(port) == radio::PortAccess::kDenied)
             denied = {port};
         for (const std::string& d : denied) {
-            std::cerr << radio::NoAccessText(d) << "\n";
+            std::cerr << core::Translate(radio::NoAccessText(d)) << "\n";
             core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
         }
-        if (denied.empty()) std::cerr << radio::kNoReaderText << "\n";
+        if (denied.empty()) std::cerr << core::Translate(radio::kNoReaderText) << "\n";
         return {};
     }
-    std::cout << "Радиосчитыватель № " << link.ReaderSerial() << " на " << found << " (версия "
-              << link.ReaderVersion() << ")\n";
+    std::cout << core::TranslateFormat("Радиосчитыватель № {} на {} (версия {})",
+                                       link.ReaderSerial(), found, link.ReaderVersion())
+              << "\n";
     return found;
 }
 
@@ -248,7 +255,7 @@ int AwaitReadings(reading::ReadingController& controller, TerminalView& view) {
     for (;;) {
         if (gInterrupted && !stopAsked) {
             stopAsked = true;
-            std::cout << "Остановить: чтение прерывается...\n";
+            std::cout << core::Translate("Остановить: чтение прерывается...") << "\n";
             controller.StopReading();
         }
         if (!view.waitEnded(std::chrono::milliseconds(100))) continue;
@@ -271,20 +278,25 @@ class JournalRun {
 }  // namespace
 
 CLI::App* AddReadCommand(CLI::App& app, ReadCommandOptions& options) {
-    CLI::App* read = app.add_subcommand("read", "read the sensors of one object or of all objects");
+    CLI::App* read = app.add_subcommand(
+        "read", core::Translate("считать датчики одного объекта или всех объектов"));
     auto* object = read->add_option_function<unsigned>(
         "--object", [&options](const unsigned& id) { options.objectId = id; },
-        "ID of the object to read");
-    read->add_flag("--all", options.all, "read every object in list order")->excludes(object);
-    read->add_option("--port", options.port, "the reader's serial port (default: find it)");
+        core::Translate("ID объекта для считывания"));
+    read->add_flag("--all", options.all, core::Translate("считать все объекты по порядку списка"))
+        ->excludes(object);
+    read->add_option(
+        "--port", options.port,
+        core::Translate("последовательный порт радиосчитывателя (по умолчанию: найти)"));
     read->add_option("--tries", options.searchTries,
-                     "search attempts per object (default: SearchTryNum of Config.ini)");
+                     core::Translate("попыток поиска на объект (по умолчанию: SearchTryNum из "
+                                     "Config.ini)"));
     return read;
 }
 
 int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     if (!o.objectId && !o.all) {
-        std::cerr << "read: give --object ID or --all\n";
+        std::cerr << "read: " << core::Translate("укажите --object ID или --all") << "\n";
         return 1;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -315,6 +327,6 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     view.printStored();
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << fmt::format("Время: {:.1f} с\n", secs);
+    std::cout << core::TranslateFormat("Время: {:.1f} с", secs) << "\n";
     return exitCode;
 }

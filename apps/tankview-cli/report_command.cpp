@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "report/report_assembly.h"
 #include "report/report_output.h"
 #include "session.h"
@@ -12,33 +13,36 @@
 namespace {
 
 using namespace tv;
+using core::Translate;
+using core::TranslateFormat;
 
 constexpr int kBadArguments = 1;
 constexpr int kAssemblyFailed = 10;
 
-const char* FailureText(int code) {
+std::string FailureText(int code) {
     switch (code) {
         case report::kReportMainDbFailed:
-            return "the main database could not be read";
+            return Translate("невозможно прочитать основную базу данных");
         case report::kReportSensorDbFailed:
-            return "the records of a sensor file could not be read";
+            return Translate("невозможно прочитать записи файла датчика");
         case report::kReportSensorOpenFailed:
-            return "a sensor file could not be opened";
+            return Translate("невозможно открыть файл датчика");
         default:
-            return "the report failed";
+            return Translate("отчёт не построен");
     }
 }
 
 }  // namespace
 
 CLI::App* AddReportCommand(CLI::App& app, ReportCommandOptions& options) {
-    CLI::App* report = app.add_subcommand("report", "print the reports and the chart of an object");
-    report->add_option("--object", options.objectId, "ID of the object")->required();
-    report->add_option("--from", options.from, "start of the period, \"dd.mm.yyyy hh:nn[:ss]\"")
+    CLI::App* report = app.add_subcommand("report", Translate("вывести отчёты и график объекта"));
+    report->add_option("--object", options.objectId, Translate("ID объекта"))->required();
+    report
+        ->add_option("--from", options.from, Translate("начало периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
-    report->add_option("--to", options.to, "end of the period, \"dd.mm.yyyy hh:nn[:ss]\"")
+    report->add_option("--to", options.to, Translate("конец периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
-    report->add_option("--format", options.format, "text (default), csv or json")
+    report->add_option("--format", options.format, Translate("text (по умолчанию), csv или json"))
         ->check(CLI::IsMember(std::vector<std::string>(report::kReportFormatNames.begin(),
                                                        report::kReportFormatNames.end())));
     return report;
@@ -51,11 +55,13 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
     const auto from = core::ParseDateTime(fromText);
     const auto to = core::ParseDateTime(toText);
     if (!from || !to) {
-        std::cerr << command << ": give the period as \"dd.mm.yyyy hh:nn[:ss]\"\n";
+        std::cerr << command << ": "
+                  << Translate("период указывается как \"dd.mm.yyyy hh:nn[:ss]\"") << "\n";
         return std::nullopt;
     }
     if (*from >= *to) {
-        std::cerr << command << ": the start of the period must be before its end\n";
+        std::cerr << command << ": " << Translate("начало периода должно быть раньше его конца")
+                  << "\n";
         return std::nullopt;
     }
     // One running copy per program folder, and a main database of the current version.
@@ -72,7 +78,7 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
     request.period = out.heading.period;
     if (const int rc = report::AssembleObjectReport(session.paths(), request, out.report);
         rc != 0) {
-        std::cerr << command << ": " << FailureText(rc) << " (code " << rc << ")\n";
+        std::cerr << command << ": " << TranslateFormat("{} (код {})", FailureText(rc), rc) << "\n";
         exitCode = kAssemblyFailed + rc;
         return std::nullopt;
     }
@@ -83,7 +89,7 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
 int RunReportCommand(const CliContext& cli, const ReportCommandOptions& options) {
     const auto format = report::ParseReportFormat(options.format);
     if (!format) {
-        std::cerr << "report: the format is text, csv or json\n";
+        std::cerr << "report: " << Translate("формат: text, csv или json") << "\n";
         return kBadArguments;
     }
     cli::Session session(cli);

@@ -7,12 +7,16 @@
 
 #include "core/datetime.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "platform/crontab.h"
 #include "reading/schedule.h"
+#include "session.h"
 #include "store/paths.h"
 
 namespace {
 
+using tv::core::Translate;
+using tv::core::TranslateFormat;
 using tv::platform::ShellQuote;
 
 tv::core::SettingsFile Ini(const CliContext& cli) {
@@ -22,20 +26,18 @@ tv::core::SettingsFile Ini(const CliContext& cli) {
 bool ProgramFolderReady(const CliContext& cli) {
     std::error_code ec;
     if (std::filesystem::exists(tv::store::DataPaths{cli.home}.mainDatabase(), ec)) return true;
-    std::cerr << "tankview-cli: " << cli.home.string()
-              << " is not a program folder yet; run 'tankview-cli --home " << cli.home.string()
-              << " init' first\n";
+    std::cerr << "tankview-cli: " << tv::cli::NotAProgramFolderText(cli.home) << "\n";
     return false;
 }
 
 // The command of the task's line; `refused` says why it cannot be written into a crontab line.
 std::string ReadCommandLine(const CliContext& cli, std::string& refused) {
-    tv::platform::NamedValues values{{"путь к программе", cli.executable.string()},
-                                     {"путь к папке программы", cli.home.string()}};
+    tv::platform::NamedValues values{{Translate("путь к программе"), cli.executable.string()},
+                                     {Translate("путь к папке программы"), cli.home.string()}};
     std::string command;
     // A reader that only the environment names (the simulator's) is named to cron as well.
     if (const char* ports = std::getenv("TANKVIEW_PORTS"); ports && *ports) {
-        values.emplace_back("переменная TANKVIEW_PORTS", ports);
+        values.emplace_back(Translate("переменная TANKVIEW_PORTS"), ports);
         command += std::string("TANKVIEW_PORTS=") + ShellQuote(ports) + " ";
     }
     refused = tv::platform::CrontabRefusal(values);
@@ -44,37 +46,44 @@ std::string ReadCommandLine(const CliContext& cli, std::string& refused) {
 }
 
 void SchedulerFailed(tv::platform::SchedulerStep step, const tv::platform::SchedulerOutcome& o) {
-    std::cerr << "Ошибка: " << tv::platform::SchedulerFailureText(step, o) << "\n";
+    std::cerr << Translate("Ошибка") << ": "
+              << Translate(tv::platform::SchedulerFailureText(step, o)) << "\n";
 }
 
 void PrintNext(const tv::core::Settings& s) {
     if (const auto t = tv::reading::NextReadingTime(s, tv::reading::NowInstant()))
-        std::cout << "Next reading: " << tv::core::FormatDateTime(t->wall) << "\n";
+        std::cout << TranslateFormat("Следующее считывание: {}", tv::core::FormatDateTime(t->wall))
+                  << "\n";
 }
 
 }  // namespace
 
 ScheduleCommands AddScheduleCommand(CLI::App& app, ScheduleCommandOptions& o) {
     auto* schedule = app.add_subcommand(
-        "schedule", "the crontab line that reads every object on the schedule of Config.ini");
+        "schedule", Translate("строка crontab, которая считывает все объекты по расписанию "
+                              "Config.ini"));
     schedule->require_subcommand(1);
     ScheduleCommands c{};
-    c.show = schedule->add_subcommand("show", "show the crontab line and the next reading");
+    c.show = schedule->add_subcommand(
+        "show", Translate("показать строку crontab и время следующего считывания"));
     c.install = schedule->add_subcommand(
-        "install", "put the line in the user's crontab (replacing an earlier one)");
-    auto* daily = c.install->add_flag("--daily", o.daily, "every day");
+        "install", Translate("записать строку в crontab пользователя (вместо прежней)"));
+    auto* daily = c.install->add_flag("--daily", o.daily, Translate("каждый день"));
     auto* weekly =
-        c.install->add_option("--weekly", o.weekly, "every week on this day (1 Monday .. 7 Sunday)")
+        c.install
+            ->add_option("--weekly", o.weekly,
+                         Translate("каждую неделю в этот день (1 понедельник .. 7 воскресенье)"))
             ->check(CLI::Range(1, 7));
     auto* monthly = c.install
                         ->add_option("--monthly", o.monthly,
-                                     "every month on this day (1..31; the last day of shorter "
-                                     "months)")
+                                     Translate("каждый месяц в этот день (1..31; в более коротких "
+                                               "месяцах - последний день)"))
                         ->check(CLI::Range(1, 31));
     daily->excludes(weekly, monthly);
     weekly->excludes(monthly);
-    c.install->add_option("--time", o.time, "time of day of the reading, hh:mm");
-    c.remove = schedule->add_subcommand("remove", "take the line out of the user's crontab");
+    c.install->add_option("--time", o.time, Translate("время считывания, hh:mm"));
+    c.remove =
+        schedule->add_subcommand("remove", Translate("убрать строку из crontab пользователя"));
     return c;
 }
 
@@ -89,7 +98,7 @@ int RunScheduleShow(const CliContext& cli) {
     if (const auto line = tv::platform::FindTaskLine(table, cli.home))
         std::cout << *line << "\n";
     else
-        std::cout << "No scheduled reading in the crontab\n";
+        std::cout << Translate("В crontab нет считывания по расписанию") << "\n";
     PrintNext(tv::core::LoadSettings(Ini(cli)));
     return 0;
 }
@@ -102,7 +111,8 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
         const bool shaped = o.time.size() == 5 && o.time[2] == ':';
         const auto t = shaped ? tv::core::ParseTimeOfDay(o.time + ":00") : std::nullopt;
         if (!t) {
-            std::cerr << "Внимание: Неверный формат времени\n";
+            std::cerr << Translate("Внимание") << ": " << Translate("Неверный формат времени")
+                      << "\n";
             return 1;
         }
         s.time = *t;
@@ -111,8 +121,11 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
     if (o.weekly) s.cycle = tv::reading::kCycleWeekly, s.ofWeek = static_cast<uint8_t>(*o.weekly);
     if (o.monthly) s.cycle = tv::reading::kCycleMonthly, s.day = static_cast<uint8_t>(*o.monthly);
     if (!tv::reading::NextReadingTime(s, tv::reading::NowInstant())) {
-        std::cerr << "Ошибка: Ошибка 464. Автоматическое считывание невозможно (Cycle, Day, "
-                     "OfWeek, Time of Config.ini)\n";
+        std::cerr << Translate("Ошибка") << ": "
+                  << Translate(
+                         "Ошибка 464. Автоматическое считывание невозможно (Cycle, Day, "
+                         "OfWeek, Time в Config.ini)")
+                  << "\n";
         return 1;
     }
     std::string refused;
@@ -135,8 +148,10 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
     // be saved take the line back out, so that the crontab stays as it was.
     if (!tv::core::SaveSettings(ini, s)) {
         const int restored = before ? crontab.write(*before) : 0;
-        std::cerr << "Ошибка: Невозможно сохранить настройки в " << ini.path().string()
-                  << (restored == 0 ? ": задание планировщика не изменено" : "") << "\n";
+        std::cerr << Translate("Ошибка") << ": "
+                  << TranslateFormat("Невозможно сохранить настройки в {}", ini.path().string())
+                  << (restored == 0 ? ": " + Translate("задание планировщика не изменено") : "")
+                  << "\n";
         if (restored != 0) SchedulerFailed(tv::platform::SchedulerStep::kRestore, {restored, {}});
         return 1;
     }

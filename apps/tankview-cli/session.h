@@ -6,6 +6,7 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "object_cli.h"
 #include "store/object_commands.h"
 #include "store/objects.h"
@@ -15,6 +16,13 @@
 namespace tv::cli {
 
 namespace fs = std::filesystem;
+
+// "<folder> is not a program folder yet", with the command that makes one.
+inline std::string NotAProgramFolderText(const fs::path& home) {
+    return core::TranslateFormat(
+        "{} ещё не папка программы; сначала выполните 'tankview-cli --home {} init'", home.string(),
+        home.string());
+}
 
 // The program folder for one command: started as the program starts (one running copy, folders,
 // main database), and its journal entries written when the command ends.
@@ -31,15 +39,16 @@ class Session {
     bool start(bool create) {
         std::error_code ec;
         if (!create && !fs::exists(store::DataPaths{cli_.home}.mainDatabase(), ec)) {
-            std::cerr << "tankview-cli: " << cli_.home.string()
-                      << " is not a program folder yet; run 'tankview-cli --home "
-                      << cli_.home.string() << " init' first\n";
+            std::cerr << "tankview-cli: " << NotAProgramFolderText(cli_.home) << "\n";
             return false;
         }
         const store::StartupResult r =
             store::StartUp({cli_.home, cli_.executable}, prompt_, core::ProcessJournal(), lock_);
         if (r == store::StartupResult::kSecondCopy)
-            std::cerr << "tankview-cli: Tankview is running on " << cli_.home.string() << "\n";
+            std::cerr << "tankview-cli: "
+                      << core::TranslateFormat("Tankview уже работает с папкой {}",
+                                               cli_.home.string())
+                      << "\n";
         return r == store::StartupResult::kReady;
     }
 
@@ -50,7 +59,8 @@ class Session {
     std::optional<store::ObjectList> objects() {
         store::ObjectList list;
         if (store::LoadObjects(paths(), list) != 0) {
-            prompt_.message(core::PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+            prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                            core::Translate("Невозможно загрузить базу данных"));
             return std::nullopt;
         }
         return list;
@@ -58,7 +68,9 @@ class Session {
 
     std::optional<size_t> find(const store::ObjectList& list, uint32_t id) {
         const auto row = store::FindObject(list, id);
-        if (!row) std::cerr << "tankview-cli: there is no object with ID " << id << "\n";
+        if (!row)
+            std::cerr << "tankview-cli: " << core::TranslateFormat("нет объекта с ID {}", id)
+                      << "\n";
         return row;
     }
 

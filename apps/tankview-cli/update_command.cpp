@@ -9,6 +9,7 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "radio/commands.h"
 #include "radio/firmware_update.h"
 #include "radio/link.h"
@@ -25,7 +26,7 @@ namespace {
 std::string ServerOf(const CliContext& cli) {
     const update::ServerChoice choice = update::UpdateServer(
         core::SettingsFile(cli.home / "Config.ini"), std::getenv(update::kUpdateServerVariable));
-    if (!choice.refusal.empty()) std::cerr << choice.refusal << "\n";
+    if (!choice.refusal.empty()) std::cerr << core::Translate(choice.refusal) << "\n";
     return choice.server;
 }
 
@@ -42,19 +43,27 @@ void WriteJournal(const CliContext& cli) {
 }  // namespace
 
 UpdateCommands AddUpdateCommands(CLI::App& app, UpdateCommandOptions& options) {
-    auto* update = app.add_subcommand("update", "look for a newer Tankview and install it");
+    auto* update = app.add_subcommand(
+        "update", core::Translate("найти более новую версию Tankview и установить её"));
     update->require_subcommand(1);
     auto* check = update->add_subcommand(
-        "check", "show the newer versions and their changes (exit 0: found, 2: none, 1: failed)");
+        "check", core::Translate("показать более новые версии и их изменения (код 0: найдены, "
+                                 "2: нет, 1: ошибка)"));
     auto* install = update->add_subcommand(
         "install",
-        "download the newest version, check its digest and put it in place of the program "
-        "folder's tankview (the old one kept as tankview.bak); no restart");
+        core::Translate("скачать новейшую версию, проверить её контрольную сумму и поставить "
+                        "на место tankview папки программы (старая остаётся как tankview.bak); "
+                        "без перезапуска"));
     install->add_option("--executable", options.executable,
-                        "the executable to replace (default: tankview in the program folder)");
-    auto* firmware = app.add_subcommand("firmware", "load a firmware file into the radio reader");
-    firmware->add_option("FILE", options.firmwareFile, "the firmware file (*.bin)")->required();
-    firmware->add_option("--port", options.port, "the reader's serial port (default: find it)");
+                        core::Translate("заменяемый исполняемый файл (по умолчанию: tankview в "
+                                        "папке программы)"));
+    auto* firmware = app.add_subcommand(
+        "firmware", core::Translate("загрузить файл прошивки в радиосчитыватель"));
+    firmware->add_option("FILE", options.firmwareFile, core::Translate("файл прошивки (*.bin)"))
+        ->required();
+    firmware->add_option("--port", options.port,
+                         core::Translate("последовательный порт радиосчитывателя (по умолчанию: "
+                                         "найти)"));
     return {check, install, firmware};
 }
 
@@ -65,18 +74,19 @@ int RunUpdateCheck(const CliContext& cli) {
         update::CheckForUpdate(server, cli.home, update::ProgramVersionNumbers());
     if (!r.reached) {
         if (!r.refusal.empty())
-            std::cerr << r.refusal << "\n";
+            std::cerr << core::Translate(r.refusal) << "\n";
         else
-            std::cerr << update::kServerUnreachableText << " (" << r.error << ")\n";
+            std::cerr << core::Translate(update::kServerUnreachableText) << " (" << r.error
+                      << ")\n";
         return 1;
     }
     if (!r.description.found()) {
-        std::cout << update::kNoUpdatesText << "\n";
+        std::cout << core::Translate(update::kNoUpdatesText) << "\n";
         return 2;
     }
-    std::cout << update::kUpdatesFoundText << "\n";
+    std::cout << core::Translate(update::kUpdatesFoundText) << "\n";
     for (const auto& e : r.description.newer) {
-        std::cout << "\n" << update::VersionHeading(e.version) << "\n";
+        std::cout << "\n" << core::Translate(update::VersionHeading(e.version)) << "\n";
         for (const auto& line : e.changes) std::cout << line << "\n";
     }
     return 0;
@@ -91,20 +101,22 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
         options.executable.empty() ? cli.home / "tankview" : fs::absolute(options.executable);
     std::error_code ec;
     if (!fs::is_regular_file(target.executable, ec)) {
-        std::cerr << "tankview-cli: " << target.executable.string()
-                  << " is not there; name the executable with --executable\n";
+        std::cerr << "tankview-cli: "
+                  << core::TranslateFormat("файла {} нет; укажите исполняемый файл в --executable",
+                                           target.executable.string())
+                  << "\n";
         return 1;
     }
     target.installed = core::IsInstalledProgram(target.executable);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     update::DownloadObserver observer;
-    observer.line = [](const std::string& line) { std::cout << line << "\n"; };
+    observer.line = [](const std::string& line) { std::cout << core::Translate(line) << "\n"; };
     int shown = -1;
     observer.progress = [&](uint64_t received, uint64_t total) {
         const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
         if (percent == shown || !terminal) return;
         shown = percent;
-        std::cout << "\r" << update::ProgressText(received, total) << std::flush;
+        std::cout << "\r" << core::Translate(update::ProgressText(received, total)) << std::flush;
         if (total > 0 && received == total) std::cout << "\n";
     };
     const update::InstallResult r =
@@ -112,17 +124,17 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
     using Step = update::InstallResult::Step;
     switch (r.step) {
         case Step::kInstalled:
-            std::cout << target.executable.string() << ": " << update::VersionHeading(r.version)
-                      << "\n";
+            std::cout << target.executable.string() << ": "
+                      << core::Translate(update::VersionHeading(r.version)) << "\n";
             core::AddJournalEntry(core::kJournalInfo, "Программа обновлена до версии " +
                                                           update::VersionText(r.version));
             WriteJournal(cli);
             return 0;
         case Step::kNoUpdate:
-            std::cout << r.message << "\n";
+            std::cout << core::Translate(r.message) << "\n";
             return 2;
         default:
-            std::cerr << Lines(r.message) << "\n";
+            std::cerr << core::Translate(Lines(r.message)) << "\n";
             if (!r.error.empty()) std::cerr << "(" << r.error << ")\n";
             if (r.code != 0) {
                 core::AddJournalEntry(core::kJournalError,
@@ -140,10 +152,10 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
     } journal{cli};
     const radio::FirmwareFile file = radio::ReadFirmwareFile(options.firmwareFile);
     if (file.error != radio::FirmwareFileError::kNone) {
-        std::cerr << radio::FirmwareFileMessage(file.error) << "\n";
+        std::cerr << core::Translate(radio::FirmwareFileMessage(file.error)) << "\n";
         return 1;
     }
-    std::cout << "Версия файла прошивки: " << file.versionText() << "\n";
+    std::cout << core::TranslateFormat("Версия файла прошивки: {}", file.versionText()) << "\n";
     radio::RadioLink link;
     const std::string port = ConnectReader(link, options.port);
     if (port.empty()) return 1;
@@ -157,13 +169,14 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
     if (terminal) std::cout << "\n";
     const std::string message = radio::FirmwareResultMessage(r);
     if (r.outcome != radio::FirmwareOutcome::kUpdated) {
-        std::cerr << message << "\n";
+        std::cerr << core::Translate(message) << "\n";
         core::AddJournalEntry(core::kJournalError, message);
         return 1;
     }
-    std::cout << message << "\n";
+    std::cout << core::Translate(message) << "\n";
     core::AddJournalEntry(core::kJournalInfo, message + ": " + file.versionText());
-    std::cout << "Радиосчитыватель № " << link.ReaderSerial() << ", версия прошивки " << r.version
+    std::cout << core::TranslateFormat("Радиосчитыватель № {}, версия прошивки {}",
+                                       link.ReaderSerial(), r.version)
               << "\n";
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <istream>
 #include <ostream>
 
+#include "core/translation.h"
+
 namespace tv::core {
 namespace {
 
@@ -19,13 +21,14 @@ std::string Trimmed(std::string s) {
 
 }  // namespace
 
+// The texts come from every layer; those in the catalogue are shown in the user's language.
 void StreamPrompt::message(PromptIcon, std::string_view caption, std::string_view text) {
-    out_ << caption << ": " << text << std::endl;
+    out_ << Translate(caption) << ": " << Translate(text) << std::endl;
 }
 
 PromptAnswer StreamPrompt::ask(PromptIcon, std::string_view caption, std::string_view text,
                                bool withCancel) {
-    out_ << caption << ": " << text << (withCancel ? " [y/n/c] " : " [y/n] ");
+    out_ << Translate(caption) << ": " << Translate(text) << (withCancel ? " [y/n/c] " : " [y/n] ");
     if (fixed_) {
         const char* shown[] = {"y", "n", "c"};
         out_ << shown[static_cast<int>(*fixed_)] << std::endl;

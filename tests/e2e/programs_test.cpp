@@ -173,7 +173,7 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = Cli(a, {"object", "add", Document("truck.json", kFuelTruck).string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Added object 1: Бензовоз 'Ладога'\n");
+    EXPECT_EQ(r.out, "Добавлен объект 1: Бензовоз 'Ладога'\n");
     EXPECT_EQ(FilesIn(a / "Data" / "Sensors"), 3u);
 
     const Finished shown = Cli(a, {"object", "show", "1", "--json"});
@@ -183,8 +183,19 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Cli(b, {"object", "show", "1", "--json"}).out, shown.out);
     EXPECT_EQ(nlohmann::json::parse(shown.out)["thresholds"]["fuel_events"], "classic");
-    EXPECT_NE(Cli(b, {"object", "show", "1"}).out.find("Refuellings and drains: classic rules"),
-              std::string::npos);
+    r = Cli(b, {"object", "show", "1"});
+    EXPECT_NE(r.out.find("\n1 виртуальный датчик, 3 параметра графика, 3 отчёта\n"
+                         "Заправки и сливы: классические правила"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("3 точки"), std::string::npos) << r.out;  // of the calibration table
+    r = Cli(b, {"object", "show", "1", "--lang", "en"});
+    EXPECT_NE(r.out.find("\n1 virtual sensor, 3 chart parameters, 3 reports\n"
+                         "Refuellings and drains: classic rules"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("3 points"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Бензовоз 'Ладога'"), std::string::npos) << r.out;
     // A settings template carries the numbers; the copy keeps the rules it was given.
     ASSERT_EQ(Cli(b, {"object", "template", "1", "--save", (work / "t.aft").string()}).status, 0);
     ASSERT_EQ(Cli(b, {"object", "template", "1", "--load", (work / "t.aft").string()}).status, 0);
@@ -192,6 +203,10 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
               nlohmann::json::parse(shown.out)["thresholds"]);
 
     r = Cli(b, {"objects"});
+    EXPECT_EQ(r.out,
+              "ID  Канал  Последние данные  Название\n"
+              "1   4      н/д               Бензовоз 'Ладога'\n");
+    r = Cli(b, {"objects", "--lang", "en"});
     EXPECT_EQ(r.out,
               "ID  Channel  Last data  Name\n"
               "1   4        н/д        Бензовоз 'Ладога'\n");
@@ -271,8 +286,7 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     r = Cli(home, {"object", "delete", "1"}, "да\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 0u);
-    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err,
-              "tankview-cli: there is no object with ID 1\n");
+    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err, "tankview-cli: нет объекта с ID 1\n");
 
     // A folder that was never set up is not made by a mistyped --home.
     r = Cli(work / "typo", {"objects"});
@@ -283,24 +297,25 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
 TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
     struct Case {
         std::vector<std::string> args;
-        const char* usage;  // what follows "Usage: tankview-cli [--home DIR] [--yes]"
+        const char* usage;  // what follows "Использование: tankview-cli [--home DIR] [--yes]"
     };
     const std::vector<Case> cases = {
-        {{}, " SUBCOMMAND"},
-        {{"object"}, " object SUBCOMMAND"},
-        {{"object", "add"}, " object add [OPTIONS]"},
-        {{"report", "--object", "1"}, " report [OPTIONS]"},
-        {{"report", "--object", "x", "--from", "a", "--to", "b"}, " report [OPTIONS]"},
-        {{"read", "--port"}, " read [OPTIONS]"},
-        {{"read", "--frobnicate"}, " read [OPTIONS]"},
+        {{}, " КОМАНДА"},
+        {{"object"}, " object КОМАНДА"},
+        {{"object", "add"}, " object add [ПАРАМЕТРЫ]"},
+        {{"report", "--object", "1"}, " report [ПАРАМЕТРЫ]"},
+        {{"report", "--object", "x", "--from", "a", "--to", "b"}, " report [ПАРАМЕТРЫ]"},
+        {{"read", "--port"}, " read [ПАРАМЕТРЫ]"},
+        {{"read", "--frobnicate"}, " read [ПАРАМЕТРЫ]"},
+        {{"info", "--lang", "de"}, " info [ПАРАМЕТРЫ]"},
     };
     for (const Case& c : cases) {
         const Finished r = Cli(work / "home", c.args);
         SCOPED_TRACE(::testing::PrintToString(c.args));
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(
-            r.err.find(std::string("Usage: tankview-cli [--home DIR] [--yes]") + c.usage + "\n"),
-            std::string::npos)
+        EXPECT_NE(r.err.find(std::string("Использование: tankview-cli [--home DIR] [--yes]") +
+                             c.usage + "\n"),
+                  std::string::npos)
             << r.err;
     }
     EXPECT_EQ(Run({TANKVIEW_CLI, "--version"}).status, 0);
@@ -316,6 +331,83 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
         const Finished r = Cli(home, args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("Невозможно открыть базу данных"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    struct Case {
+        std::vector<std::string> options, env;
+        bool english;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, false},
+        {{"--lang", "en"}, {}, true},
+        {{"--lang=en"}, {}, true},
+        {{}, {"LANG=en_US.UTF-8"}, true},
+        // LANGUAGE counts even where no English locale is generated (glibc ignores it there).
+        {{}, {"LANGUAGE=en", "LANG=C.UTF-8"}, true},
+        {{}, {"LC_ALL=C", "LANG=en_US.UTF-8"}, false},
+        {{"--lang", "ru"}, {"LANG=en_US.UTF-8"}, false},
+    };
+    const std::vector<std::string> badPeriod = {
+        "report", "--object", "1", "--from", "02.01.2026 00:00", "--to", "01.01.2026 00:00"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options) + ::testing::PrintToString(c.env));
+        const auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            return Run(args, "", c.env);
+        };
+        Finished r = run({"--help"});
+        EXPECT_EQ(r.status, 0);
+        for (const char* text :
+             c.english ? std::vector<const char*>{"Usage:", "\nOptions:\n",
+                                                  "print this help message", "Exit codes: 0 done"}
+                       : std::vector<const char*>{"Использование:", "\nПараметры:\n",
+                                                  "показать эту справку", "Коды завершения: 0"})
+            EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        r = run(badPeriod);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.english ? "report: the start of the period must be before its end\n"
+                                   : "report: начало периода должно быть раньше его конца\n");
+        r = run({"report", "--frobnicate"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(
+            r.err.find(c.english ? "\nUsage: tankview-cli [--home DIR] [--yes] report [OPTIONS]\n"
+                                 : "\nИспользование: tankview-cli [--home DIR] [--yes] "
+                                   "report [ПАРАМЕТРЫ]\n"),
+            std::string::npos)
+            << r.err;
+        r = run({"info"});
+        EXPECT_NE(r.out.find(c.english ? "\nProgram folder: " : "\nПапка программы: "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(c.english ? "\nLanguage: en\n" : "\nЯзык: ru\n"), std::string::npos)
+            << r.out;
+    }
+}
+
+TEST_F(Programs, CliWithoutAUsableCatalogueSaysSoAndSpeaksRussian) {
+    // The program alone in a folder: no catalogue beside it, then a damaged one.
+    const fs::path lone = work / "lone" / "tankview-cli";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(TANKVIEW_CLI, lone);
+    const fs::path catalogue = lone.parent_path() / "locale/en/LC_MESSAGES/tankview.mo";
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        if (damaged) {
+            fs::create_directories(catalogue.parent_path());
+            WriteFileBytes(catalogue, std::string("\xde\x12\x04\x95\0\0\0\0\xff\xff\xff\x0f", 12));
+        }
+        const Finished r = Run({lone.string(), "--home", (work / "home").string(), "info"}, "",
+                               {"LANG=en_US.UTF-8"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "tankview-cli: нет исправного каталога сообщений " + catalogue.string() +
+                             "; тексты на русском\n");
+        EXPECT_NE(r.out.find("\nПапка программы: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nЯзык: ru\n"), std::string::npos) << r.out;
     }
 }
 
@@ -358,8 +450,8 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
             << files[i];
     }
     r = Cli(home, {"objects"});
-    EXPECT_NE(r.out.find("1   1        н/д        Автобус"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("3   3        н/д        Мусоровоз"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1   1      н/д               Автобус"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3   3      н/д               Мусоровоз"), std::string::npos) << r.out;
 }
 
 TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
@@ -623,7 +715,9 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     r = Cli(home, {"schedule", "show"});
     EXPECT_EQ(r.out.substr(0, line.size()), line) << r.out;
-    EXPECT_NE(r.out.find("Next reading: "), std::string::npos);
+    EXPECT_NE(r.out.find("Следующее считывание: "), std::string::npos);
+    r = Cli(home, {"schedule", "show", "--lang", "en"});
+    EXPECT_NE(r.out.find("Next reading: "), std::string::npos) << r.out;
 
     // Bad input changes nothing.
     for (std::vector<std::string> bad :
@@ -641,6 +735,12 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     ::unsetenv("FAKE_CRONTAB_WRITE_FAIL");
     ASSERT_EQ(Cli(home, {"schedule", "remove"}).status, 0);
     EXPECT_EQ(crontab.text(), mine);
+    EXPECT_EQ(
+        Cli(home, {"schedule", "show"}).out.rfind("В crontab нет считывания по расписанию\n", 0),
+        0u);
+    EXPECT_EQ(Cli(home, {"schedule", "show", "--lang", "en"})
+                  .out.rfind("No scheduled reading in the crontab\n", 0),
+              0u);
     crontab.Unplug();
     r = Cli(home, {"schedule", "install", "--daily"});
     EXPECT_EQ(r.status, 1);
@@ -837,6 +937,7 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
         "usr/share/icons/hicolor/128x128/apps/tankview.png",
         "usr/share/icons/hicolor/256x256/apps/tankview.png",
         "usr/share/icons/hicolor/scalable/apps/tankview.svg",
+        "usr/share/locale/en/LC_MESSAGES/tankview.mo",
         "usr/share/tankview/Help/Polarmark_rus.html",
         "usr/share/tankview/installed",
     };
@@ -885,6 +986,11 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
     // TANKVIEW_HOME still names another folder.
     r = Run({cli.string(), "info"}, "",
             {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME=" + elsewhere.string()});
+    EXPECT_NE(r.out.find("Папка программы: " + elsewhere.string() + "\n"), std::string::npos)
+        << r.out;
+    // The installed English catalogue is found from the installed program.
+    r = Run({cli.string(), "info"}, "",
+            {"TANKVIEW_HOME=" + elsewhere.string(), "LANG=en_US.UTF-8"});
     EXPECT_NE(r.out.find("Program folder: " + elsewhere.string() + "\n"), std::string::npos)
         << r.out;
 }
