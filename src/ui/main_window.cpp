@@ -125,7 +125,7 @@ void MainWindow::BuildPanels() {
     setCentralWidget(mainSplitter_);
 }
 
-// Every control's signal goes to one model operation, and what it changed to Refresh: first the
+// Every control's signal goes to one model operation, and what it changed to refresh: first the
 // toolbar's and the menus' actions.
 void MainWindow::Connect() {
     MainActions& a = *actions_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
+#include "support/scripted_prompt.h"
 #include "window/main_window_fixture.h"
 #include "window/period.h"
 
@@ -70,6 +71,37 @@ TEST(PeriodModel, APickerPastTheOtherIsPutBack) {
     EXPECT_TRUE(w.model.changeEndPicker(At(2024, 5, 10)).has(Change::kReport));
     EXPECT_EQ(w.period().choice(), kPeriodFree);
     EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodFree);
+}
+
+TEST(PeriodModel, WithoutAnObjectThePickersKeepADayApart) {
+    test::ScriptedPrompt prompt;
+    PeriodModel period(prompt);
+    // The free choice starts as the last seven days; a preset ends now.
+    period.setInitialChoice(kPeriodFree, kNow);
+    EXPECT_DOUBLE_EQ(period.start(), kNow - 7);
+    EXPECT_DOUBLE_EQ(period.end(), kNow);
+    period.setChoice(kPeriodTwoWeeks, kNow);
+    EXPECT_DOUBLE_EQ(period.start(), At(2024, 5, 6));
+    period.setChoice(99, kNow);  // not a choice: the day
+    EXPECT_EQ(period.choice(), kPeriodDay);
+    EXPECT_DOUBLE_EQ(period.start(), At(2024, 5, 15));
+
+    struct Case {
+        bool startPicker;
+        core::DateTime value;
+        core::DateTime start, end;  // after the refusal
+    } cases[] = {
+        {true, kNow + 1, kNow - 1, kNow},
+        {false, At(2024, 5, 14), At(2024, 5, 15), At(2024, 5, 16)},
+    };
+    for (const Case& c : cases) {
+        period.setChoice(kPeriodDay, kNow);
+        EXPECT_FALSE(period.setPicker(c.startPicker, c.value, nullptr));
+        EXPECT_EQ(period.choice(), kPeriodFree);
+        EXPECT_DOUBLE_EQ(period.start(), c.start);
+        EXPECT_DOUBLE_EQ(period.end(), c.end);
+    }
+    EXPECT_EQ(prompt.lines().size(), 2u);
 }
 
 }  // namespace
