@@ -167,7 +167,7 @@ Changes MainWindowModel::clickStatusCell(int row) {
 }
 
 Changes MainWindowModel::deleteSelectedObject() {
-    if (selected() < 0 || static_cast<size_t>(selected()) >= objects_.objects().size()) {
+    if (!objects_.shown()) {
         prompt_.message(PromptIcon::kError, "Ошибка", "Выберите объект для удаления");
         return take();
     }

@@ -7,14 +7,16 @@
 
 namespace tv::window {
 
+bool ObjectListModel::shownInList() const {
+    return selected_ >= 0 && static_cast<size_t>(selected_) < objects_.size();
+}
+
 store::ObjectEntry* ObjectListModel::shown() {
-    return selected_ >= 0 && static_cast<size_t>(selected_) < objects_.size()
-               ? &objects_[static_cast<size_t>(selected_)]
-               : nullptr;
+    return shownInList() ? &objects_[static_cast<size_t>(selected_)] : nullptr;
 }
 
 const store::ObjectEntry* ObjectListModel::shown() const {
-    return const_cast<ObjectListModel*>(this)->shown();
+    return shownInList() ? &objects_[static_cast<size_t>(selected_)] : nullptr;
 }
 
 std::map<std::string, std::string> ObjectListModel::names() const {

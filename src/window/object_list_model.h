@@ -77,6 +77,8 @@ class ObjectListModel {
         const std::filesystem::path& programFolder) const;
 
   private:
+    bool shownInList() const;
+
     store::ObjectList objects_;
     std::vector<ObjectRowState> rows_;
     int selected_ = -1;
