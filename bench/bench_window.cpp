@@ -124,8 +124,8 @@ struct Setup {
         window->resize(1600, 1000);
         window->show();
         QApplication::processEvents();
-        window->model().ChangeEndPicker(start + 366);
-        window->model().ChangeStartPicker(start);
+        window->model().changeEndPicker(start + 366);
+        window->model().changeStartPicker(start);
     }
     test::TempDir dir;
     QuietPrompt prompt;
@@ -143,18 +143,19 @@ void BM_SelectObjectWithAYear(benchmark::State& state) {
     Setup& s = Shared();
     ui::MainWindow& w = *s.window;
     for (auto _ : state) {
-        w.model().SetForceReload();
+        w.model().objectList().setForceReload();
         emit w.objectGrid()->cellClicked(0, 0);
         w.chart()->repaint();
     }
-    state.counters["points"] = static_cast<double>(w.model().report().chart.series.at(0).size());
+    state.counters["points"] =
+        static_cast<double>(w.model().shownReport().report().chart.series.at(0).size());
     state.counters["paint_ms"] = w.chart()->lastPaintMs();
 }
 
 void BM_WheelStepOnAYear(benchmark::State& state) {
     Setup& s = Shared();
     ui::ChartWidget* chart = s.window->chart();
-    s.window->model().chart().ShowWholeRange();
+    s.window->model().shownReport().chart().showWholeRange();
     const QPointF at = chart->plotRect().center();
     int step = 0;
     for (auto _ : state) {
@@ -171,10 +172,10 @@ void BM_WheelStepOnAYear(benchmark::State& state) {
 void BM_DragStepOnAYear(benchmark::State& state) {
     Setup& s = Shared();
     ui::ChartWidget* chart = s.window->chart();
-    auto& model = s.window->model().chart();
-    model.ShowWholeRange();
+    auto& model = s.window->model().shownReport().chart();
+    model.showWholeRange();
     // Half a year on show, dragged to and fro inside the period.
-    for (int i = 0; i < 35; ++i) model.Wheel(1, s.start + 183, 0, false);
+    for (int i = 0; i < 35; ++i) model.wheel(1, s.start + 183, 0, false);
     QPointF at = chart->plotRect().center();
     QMouseEvent press(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

@@ -79,7 +79,7 @@ ChartWidget::ChartWidget(window::ChartViewModel& chart, QWidget* parent)
     connect(startAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(true); });
     connect(endAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(false); });
     connect(wholeAction_, &QAction::triggered, this, [this] {
-        chart_.ShowWholeRange();
+        chart_.showWholeRange();
         thinnedValid_ = false;
         update();
     });
@@ -453,8 +453,8 @@ void ChartWidget::wheelEvent(QWheelEvent* e) {
         if (legendFirst_ != first) update();
         return;
     }
-    if (chart_.Wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
-                     window::ChartViewModel::OverLegend(pos.x(), legendLeft())))
+    if (chart_.wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
+                     window::ChartViewModel::overLegend(pos.x(), legendLeft())))
         update();
 }
 
@@ -463,7 +463,7 @@ void ChartWidget::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     for (size_t k = 0; k < chart_.series().size(); ++k) {
         if (legendBox(k).adjusted(-2, -2, 2, 2).contains(e->position())) {
-            chart_.ToggleSeries(k);
+            chart_.toggleSeries(k);
             emit legendToggled();
             update();
             return;
@@ -486,7 +486,7 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* e) {
     const double dv = d.y() / r.height() * Width(v);
     t.min += dt, t.max += dt;
     v.min += dv, v.max += dv;
-    chart_.Scrolled(t, v);
+    chart_.scrolled(t, v);
     update();
 }
 
@@ -497,8 +497,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent*) {
 
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPointF pos = e->position();
-    if (window::ChartViewModel::OverLegend(pos.x(), legendLeft())) return;
-    ShowHint(Q(chart_.DoubleClick(TimeAt(pos.x()))), pos.toPoint());
+    if (window::ChartViewModel::overLegend(pos.x(), legendLeft())) return;
+    ShowHint(Q(chart_.doubleClick(TimeAt(pos.x()))), pos.toPoint());
     update();
 }
 

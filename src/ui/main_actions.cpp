@@ -131,8 +131,8 @@ void MainActions::BuildToolBar(QMainWindow* window) {
 }
 
 void MainActions::Show(const window::MainWindowModel& model) {
-    const bool idle = !model.reading() && !model.autoReadingPending();
-    const bool any = model.hasObjects();
+    const bool idle = !model.progress().reading() && !model.autoReadingPending();
+    const bool any = model.objectList().hasObjects();
     for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
     for (QAction* a : {remove, edit, objectRemove, objectEdit}) a->setEnabled(idle && any);
     for (QMenu* m : {fileMenu_, chartMenu_, toolsMenu_, helpMenu_}) m->setEnabled(idle);
@@ -144,10 +144,10 @@ void MainActions::Show(const window::MainWindowModel& model) {
     QStyle* s = readerLabel->style();
     readOne->setIcon(ToolIcon(s, b.oneIsStop ? QStyle::SP_BrowserStop : QStyle::SP_ArrowDown));
     readAll->setIcon(ToolIcon(s, b.allIsStop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
-    readerLabel->setText(Q(model.readerLabel()));
-    readerLabel->SetActive(model.readerPresent());
-    legend->setChecked(model.legendVisible());
-    points->setChecked(model.pointsShown());
+    readerLabel->setText(Q(model.progress().readerLabel()));
+    readerLabel->SetActive(model.progress().readerPresent());
+    legend->setChecked(model.shownReport().chart().legendVisible());
+    points->setChecked(model.shownReport().chart().pointsShown());
 }
 
 void ShowAboutBox(QWidget* parent) {

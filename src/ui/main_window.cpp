@@ -85,7 +85,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 MainWindow::~MainWindow() {
     // However the window ends, no worker may outlive it or wait for it.
     calls_.Close();
-    model_.StopWorkers();
+    model_.stopWorkers();
 }
 
 // --- building ---
@@ -117,7 +117,7 @@ void MainWindow::BuildPanels() {
     upperSplitter_->addWidget(periodPanel_);
     upperSplitter_->setChildrenCollapsible(false);
 
-    chart_ = new ChartWidget(model_.chart());
+    chart_ = new ChartWidget(model_.shownReport().chart());
     mainSplitter_ = new QSplitter(Qt::Vertical);
     mainSplitter_->addWidget(upperSplitter_);
     mainSplitter_->addWidget(chart_);
@@ -125,7 +125,7 @@ void MainWindow::BuildPanels() {
     setCentralWidget(mainSplitter_);
 }
 
-// Every control's signal goes to one model operation, and what it changed to Refresh: first the
+// Every control's signal goes to one model operation, and what it changed to refresh: first the
 // toolbar's and the menus' actions.
 void MainWindow::Connect() {
     MainActions& a = *actions_;
@@ -133,15 +133,15 @@ void MainWindow::Connect() {
         connect(action, &QAction::triggered, this, handler);
     };
     on(a.add, [this] {
-        Refresh(model_.RestoreSensorNames());
+        refresh(model_.progress().restoreSensorNames());
         OpenObjectEditor(false);
     });
     on(a.edit, [this] {
-        Refresh(model_.RestoreSensorNames());
+        refresh(model_.progress().restoreSensorNames());
         OpenObjectEditor(true);
     });
     on(a.settings, [this] {
-        Refresh(model_.RestoreSensorNames());
+        refresh(model_.progress().restoreSensorNames());
         SettingsPressed();
     });
     on(a.remove, [this] { DeletePressed(); });
@@ -154,13 +154,13 @@ void MainWindow::Connect() {
     on(a.journal, [this] { OpenJournal({}); });
     on(a.import, [this] { OpenImport(); });
     on(a.backup, [this] { OpenBackup(); });
-    on(a.legend, [this] { Refresh(model_.ToggleLegend()); });
-    on(a.points, [this] { Refresh(model_.TogglePoints()); });
+    on(a.legend, [this] { refresh(model_.toggleLegend()); });
+    on(a.points, [this] { refresh(model_.togglePoints()); });
     on(a.help, [this] {
-        if (const auto file = model_.Help())
+        if (const auto file = model_.help().fileToOpen())
             if (!QDesktopServices::openUrl(
                     QUrl::fromLocalFile(QString::fromStdString(file->string()))))
-                model_.HelpNotOpened(*file);
+                model_.help().notOpened(*file);
     });
     on(a.about, [this] { ShowAboutBox(this); });
     on(a.update, [this] { UpdatePressed(); });
@@ -172,46 +172,47 @@ void MainWindow::ConnectPanels() {
     window::MainWindowModel& m = model_;
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
-            Refresh(model_.ClickStatusCell(row + 1));
+            refresh(model_.clickStatusCell(row + 1));
             return;
         }
-        Refresh(model_.SelectObject(row + 1, isVisible()));
-        if (!model_.legendVisible()) QTimer::singleShot(10, chart_, [this] { chart_->update(); });
+        refresh(model_.selectObject(row + 1, isVisible()));
+        if (!model_.shownReport().chart().legendVisible())
+            QTimer::singleShot(10, chart_, [this] { chart_->update(); });
     });
     connect(sensors_, &SensorPanel::captionClicked, this,
-            [this] { Refresh(model_.RestoreSensorNames()); });
+            [this] { refresh(model_.progress().restoreSensorNames()); });
     connect(period_, &PeriodBar::choiceActivated, this,
-            [this, &m](int choice) { Refresh(m.ChangePeriodChoice(choice, m.Now())); });
+            [this, &m](int choice) { refresh(m.changePeriodChoice(choice, m.now())); });
     connect(period_, &PeriodBar::pickerEdited, this, [this](bool start, core::DateTime value) {
-        Refresh(start ? model_.ChangeStartPicker(value) : model_.ChangeEndPicker(value));
+        refresh(start ? model_.changeStartPicker(value) : model_.changeEndPicker(value));
     });
     connect(period_, &PeriodBar::calendarClosed, this,
-            [this](bool start) { Refresh(model_.PickerCalendarClosed(start)); });
+            [this](bool start) { refresh(model_.pickerCalendarClosed(start)); });
     connect(reports_, &ReportTabsView::tabChosen, this,
-            [this](analysis::ReportTab tab) { Refresh(model_.ActivateReportTab(tab)); });
+            [this](analysis::ReportTab tab) { refresh(model_.activateReportTab(tab)); });
     connect(reports_, &ReportTabsView::momentDoubleClicked, this,
-            [this](const QString& text) { Refresh(model_.ShowMomentOnChart(text.toStdString())); });
+            [this](const QString& text) { refresh(model_.showMomentOnChart(text.toStdString())); });
     connect(chart_, &ChartWidget::legendToggled, this,
-            [this] { Refresh(model_.LegendChecksChanged()); });
+            [this] { refresh(model_.legendChecksChanged()); });
     connect(chart_, &ChartWidget::toggleLegendRequested, this,
-            [this] { Refresh(model_.ToggleLegend()); });
+            [this] { refresh(model_.toggleLegend()); });
     connect(chart_, &ChartWidget::togglePointsRequested, this,
-            [this] { Refresh(model_.TogglePoints()); });
+            [this] { refresh(model_.togglePoints()); });
     connect(chart_, &ChartWidget::takeMomentRequested, this,
-            [this](bool asStart) { Refresh(model_.TakeClickedMoment(asStart)); });
+            [this](bool asStart) { refresh(model_.takeClickedMoment(asStart)); });
     connect(searchTimer_, &QTimer::timeout, this,
-            [this] { Refresh(model_.AdvanceSearchAnimation()); });
+            [this] { refresh(model_.progress().advanceSearchAnimation()); });
     window::AutoReading& automation = model_.automation();
     connect(countdown_, &CountdownWindow::cancelRequested, this,
-            [this, &automation] { Refresh(automation.CancelCountdown()); });
+            [this, &automation] { refresh(automation.cancelCountdown()); });
     connect(countdown_, &CountdownWindow::continueRequested, this,
-            [this, &automation] { Refresh(automation.HideCountdown()); });
+            [this, &automation] { refresh(automation.hideCountdown()); });
     connect(closeWindow_, &CloseWindow::cancelRequested, this,
-            [this, &automation] { Refresh(automation.CancelClose()); });
+            [this, &automation] { refresh(automation.cancelClose()); });
     connect(closeWindow_, &CloseWindow::continueRequested, this,
-            [this, &automation] { Refresh(automation.HideClose()); });
+            [this, &automation] { refresh(automation.hideClose()); });
     connect(closeTimer_, &QTimer::timeout, this,
-            [this, &automation] { Refresh(automation.CloseTick()); });
+            [this, &automation] { refresh(automation.closeTick()); });
     connect(tray_, &ProgramTray::restoreRequested, this, &MainWindow::RestoreFromTray);
     connect(tray_, &ProgramTray::closeRequested, this, &MainWindow::CloseFromTray);
     connect(upperSplitter_, &QSplitter::splitterMoved, this, &MainWindow::SplitterMoved);
@@ -220,15 +221,16 @@ void MainWindow::ConnectPanels() {
 
 // --- the one refresh ---
 
-void MainWindow::Refresh(Changes c) {
-    if (c.has(Change::kObjects)) objects_->Show(model_);
-    if (c.has(Change::kSensors)) sensors_->Show(model_);
+void MainWindow::refresh(Changes c) {
+    if (c.has(Change::kObjects)) objects_->Show(model_.objectList());
+    if (c.has(Change::kSensors)) sensors_->Show(model_.progress());
     if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->Show(model_);
     if (c.has(Change::kReport))
-        reports_->Show(model_.report(), model_.selected() >= 0, Q(model_.reportNote()));
+        reports_->Show(model_.shownReport().report(), model_.objectList().selected() >= 0,
+                       Q(model_.reportNote()));
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
         actions_->Show(model_);
-        objects_->setEnabled(!model_.reading());
+        objects_->setEnabled(!model_.progress().reading());
         // A pending automatic reading holds back whatever could start something else.
         const bool pending = model_.autoReadingPending();
         readerLabel()->setEnabled(!pending);
@@ -237,7 +239,7 @@ void MainWindow::Refresh(Changes c) {
     if (c.has(Change::kAutomation)) ShowAutomation();
     if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->SeriesChanged();
     if (c.has(Change::kSearchAnimation)) {
-        if (model_.searchAnimation())
+        if (model_.progress().searchAnimation())
             searchTimer_->start();
         else
             searchTimer_->stop();
@@ -247,20 +249,20 @@ void MainWindow::Refresh(Changes c) {
 // --- user actions ---
 
 void MainWindow::ReadPressed(bool allObjects) {
-    Refresh(model_.ReadPressed(allObjects));
+    refresh(model_.readPressed(allObjects));
 }
 
 void MainWindow::DeletePressed() {
-    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
-    Refresh(model_.DeleteSelectedObject());
+    if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
+    refresh(model_.deleteSelectedObject());
 }
 
 void MainWindow::PrintPressed() {
-    if (!model_.MayPrint(!reports_->shownTabs().empty())) return;
+    if (!model_.mayPrint(!reports_->shownTabs().empty())) return;
     window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
-    PrintDialog dialog(dialogModel, window::ShownReportHeading(model_), model_.report().tabs,
-                       options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_,
-                       this);
+    PrintDialog dialog(
+        dialogModel, window::ShownReportHeading(model_), model_.shownReport().report().tabs,
+        options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_, this);
     dialog.move(model_.settings().readInt("PrintForm", "Left", 0),
                 model_.settings().readInt("PrintForm", "Top", 0));
     dialog.exec();
@@ -286,7 +288,8 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     exchange::FileError error;
-    const int result = exchange::ExportReport(target, heading, model_.report().tabs, path, &error);
+    const int result =
+        exchange::ExportReport(target, heading, model_.shownReport().report().tabs, path, &error);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (window::TellExportResult(target, result, prompt_, error))
@@ -294,7 +297,7 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
 }
 
 void MainWindow::SettingsPressed() {
-    if (!model_.RequestAdminUnlock(window::AdminAction::kSettings, *this)) return;
+    if (!model_.admin().requestUnlock(window::AdminAction::kSettings, *this)) return;
     if (!options_.automation && !ownAutomation_) {
         const auto exe =
             options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
@@ -309,7 +312,7 @@ void MainWindow::SettingsPressed() {
     settingsOpen_ = true;
     dialog.exec();
     settingsOpen_ = false;
-    Refresh(model_.TakeChanges() | Change::kCommands | Change::kAutomation);
+    refresh(model_.takeChanges() | Change::kCommands | Change::kAutomation);
 }
 
 void MainWindow::ShowAutomation() {
@@ -318,11 +321,11 @@ void MainWindow::ShowAutomation() {
     const bool inTray = !isVisible();
     // The model offers the countdown's balloon only when balloons are on; the close
     // countdown's always.
-    if (auto balloon = a.TakeBalloon(); balloon && inTray)
+    if (auto balloon = a.takeBalloon(); balloon && inTray)
         tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Information,
                            model_.programSettings().baloonTimeOut * 1000);
     // An unattended reading's warnings: never a box that waits for a click.
-    if (auto notice = a.TakeNotice()) {
+    if (auto notice = a.takeNotice()) {
         if (inTray) {
             tray_->showMessage(QStringLiteral("Tankview"), Q(*notice), QSystemTrayIcon::Warning,
                                model_.programSettings().baloonTimeOut * 1000);
@@ -359,13 +362,13 @@ void MainWindow::ShowAutomation() {
 }
 
 void MainWindow::OpenObjectEditor(bool edit) {
-    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     std::optional<size_t> row;
     if (edit) {
-        if (model_.selected() < 0) return;
-        row = static_cast<size_t>(model_.selected());
+        if (model_.objectList().selected() < 0) return;
+        row = static_cast<size_t>(model_.objectList().selected());
     }
-    window::ObjectEditorModel editor(model_.paths(), model_.objects(), prompt_, row);
+    window::ObjectEditorModel editor(model_.paths(), model_.objectList().objects(), prompt_, row);
     if (!editor.Open()) return;
     ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
                               options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
@@ -375,18 +378,18 @@ void MainWindow::OpenObjectEditor(bool edit) {
     if (options_.beforeEditor) options_.beforeEditor(dialog);
     dialog.exec();
     if (editor.saved() && editor.storedRow())
-        Refresh(model_.ObjectStored(*editor.storedRow(), !edit));
+        refresh(model_.objectStored(*editor.storedRow(), !edit));
 }
 
-void MainWindow::ShowJournal(const window::JournalRequest& request) {
+void MainWindow::showJournal(const window::JournalRequest& request) {
     OpenJournal({request.objectName, std::to_string(request.objectId),
                  request.typePreset.empty() ? "0" : request.typePreset});
 }
 
 void MainWindow::OpenJournal(const window::JournalPresets& presets) {
     window::JournalViewerModel viewer;
-    if (!viewer.open(core::JournalFilePath(model_.paths().programFolder), model_.objectNames(),
-                     presets)) {
+    if (!viewer.open(core::JournalFilePath(model_.paths().programFolder),
+                     model_.objectList().names(), presets)) {
         prompt_.message(core::PromptIcon::kError, "Ошибка", window::kJournalOpenFailed);
         return;
     }
@@ -395,7 +398,7 @@ void MainWindow::OpenJournal(const window::JournalPresets& presets) {
 }
 
 void MainWindow::OpenImport() {
-    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     window::ImportWizardModel wizard(model_.paths(), prompt_);
     if (!wizard.open()) return;
     ImportWizardDialog dialog(wizard, model_.settings(), this);
@@ -403,21 +406,21 @@ void MainWindow::OpenImport() {
 }
 
 void MainWindow::OpenBackup() {
-    if (!model_.RequestAdminUnlock(window::AdminAction::kObjects, *this)) return;
+    if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     window::BackupWindowModel backups(
         model_.paths(), prompt_, [this] { return model_.readingRunning(); }, core::Now);
     BackupDialog dialog(backups, model_.settings(), this);
     dialog.exec();
     // The objects on the screen are those of the data that were replaced.
     if (backups.restored()) {
-        model_.ReloadObjects();
-        Refresh(window::kEverything);
+        model_.reloadObjects();
+        refresh(window::kEverything);
     }
 }
 
-std::optional<std::string> MainWindow::AskPassword(const std::string& caption,
+std::optional<std::string> MainWindow::askPassword(const std::string& caption,
                                                    const std::string& prompt) {
-    if (options_.password) return options_.password->AskPassword(caption, prompt);
+    if (options_.password) return options_.password->askPassword(caption, prompt);
     bool ok = false;
     const QString text =
         QInputDialog::getText(this, Q(caption), Q(prompt), QLineEdit::Password, QString(), &ok);
@@ -430,7 +433,7 @@ std::optional<std::string> MainWindow::AskPassword(const std::string& caption,
 bool MainWindow::StartWork() {
     if (started_) return isVisible();
     started_ = true;
-    const Changes changes = model_.Start();
+    const Changes changes = model_.start();
     const window::MainWindowSettings& s = model_.windowSettings();
     wasMaximized_ = s.placement.maximized;
     if (!s.placement.remembered) {
@@ -452,7 +455,7 @@ bool MainWindow::StartWork() {
         move(r.left, r.top);
     }
     ratios_ = s.ratios;
-    Refresh(changes);
+    refresh(changes);
 
     const core::Settings& program = model_.programSettings();
     if (model_.settings().read(core::keys::kAutoUpdate)) StartSilentUpdateCheck();
@@ -463,7 +466,7 @@ bool MainWindow::StartWork() {
     QTimer::singleShot(300, this, [this] {
         resizeBlocked_ = false;
         ApplyLayout();
-        Refresh(model_.StartAutomation());
+        refresh(model_.startAutomation());
         if (tray_->isVisible())
             tray_->showMessage(QStringLiteral("Tankview"), QStringLiteral("Приложение запущено"));
     });
@@ -512,7 +515,7 @@ void MainWindow::ShutDown() {
     closeTimer_->stop();
     // A check still running ends here; an open update window keeps its model until it closes.
     if (!updateDialogOpen_) startupCheck_.reset();
-    model_.ShutDown(placement, ratios_);
+    model_.shutDown(placement, ratios_);
     // The very last step: the new executable starts once this process is gone.
     if (restart_.pending()) {
         std::string error;
@@ -575,7 +578,7 @@ void MainWindow::StartSilentUpdateCheck() {
 }
 
 void MainWindow::ReaderLabelClicked() {
-    if (!model_.readerPresent() || model_.readingRunning()) return;
+    if (!model_.progress().readerPresent() || model_.readingRunning()) return;
     radio::ReaderScan* scan = model_.readerScan();
     window::ReaderWindowModel reader(model_.readerLink(), scan, scan ? scan->PortName() : "",
                                      prompt_);
@@ -653,7 +656,7 @@ void MainWindow::RestoreFromTray() {
     raise();
     activateWindow();
     tray_->hide();
-    Refresh(model_.automation().ShowWindowsAgain());
+    refresh(model_.automation().showWindowsAgain());
 }
 
 }  // namespace tv::ui

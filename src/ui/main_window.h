@@ -2,7 +2,7 @@
 // The main window: toolbar, menus, object list, sensor list, period row, the report tabs and the
 // chart, with the tray icon. It is a view of the MainWindowModel, which holds the rules and runs
 // the reader scan and the readings: the user's actions go to the model, and what each one changed
-// comes back to Refresh, the one place that redraws.
+// comes back to refresh, the one place that redraws.
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 
@@ -139,10 +139,10 @@ class MainWindow : public QMainWindow,
     // The least size that lets the whole window, its frame with it, fit the available screen.
     void FitMinimumSize();
     // MainWindowHost
-    void ShowJournal(const window::JournalRequest& request) override;
-    void Refresh(window::Changes changes) override;
+    void showJournal(const window::JournalRequest& request) override;
+    void refresh(window::Changes changes) override;
     // PasswordInput
-    std::optional<std::string> AskPassword(const std::string& caption,
+    std::optional<std::string> askPassword(const std::string& caption,
                                            const std::string& prompt) override;
 
     void Connect();

@@ -7,7 +7,7 @@
 #include "ui/grid_columns.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
-#include "window/main_window_model.h"
+#include "window/object_list_model.h"
 
 namespace tv::ui {
 namespace {
@@ -51,9 +51,9 @@ ObjectList::ObjectList(QWidget* parent) : QTableWidget(0, kColumns, parent) {
     });
 }
 
-void ObjectList::Show(const window::MainWindowModel& model) {
+void ObjectList::Show(const window::ObjectListModel& model) {
     const auto& objects = model.objects();
-    const auto& rows = model.objectRows();
+    const auto& rows = model.rows();
     QSignalBlocker block(this);
     setRowCount(static_cast<int>(objects.size()));
     for (size_t i = 0; i < objects.size(); ++i) {

@@ -4,7 +4,7 @@
 #include <QTableWidget>
 
 namespace tv::window {
-class MainWindowModel;
+class ObjectListModel;
 }
 
 namespace tv::ui {
@@ -15,7 +15,7 @@ class ObjectList : public QTableWidget {
     static constexpr int kStatusColumn = 3;
 
     explicit ObjectList(QWidget* parent = nullptr);
-    void Show(const window::MainWindowModel& model);
+    void Show(const window::ObjectListModel& model);
     // The name, date and status columns: a third, a third and the rest, each as wide as it needs.
     void FitColumns();
 

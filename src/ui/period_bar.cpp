@@ -49,12 +49,12 @@ PeriodBar::PeriodBar(QWidget* parent) : QWidget(parent) {
 
 void PeriodBar::Show(const window::MainWindowModel& model) {
     QSignalBlocker a(choice_), b(start_), c(end_);
-    choice_->setCurrentIndex(model.periodChoice());
-    start_->setDateTime(ToQt(model.periodStart()));
-    end_->setDateTime(ToQt(model.periodEnd()));
-    const bool idle = !model.reading();
-    start_->setEnabled(model.pickersEnabled() && idle);
-    end_->setEnabled(model.pickersEnabled() && idle);
+    choice_->setCurrentIndex(model.period().choice());
+    start_->setDateTime(ToQt(model.period().start()));
+    end_->setDateTime(ToQt(model.period().end()));
+    const bool idle = !model.progress().reading();
+    start_->setEnabled(model.period().pickersEnabled() && idle);
+    end_->setEnabled(model.period().pickersEnabled() && idle);
     choice_->setEnabled(idle);
 }
 

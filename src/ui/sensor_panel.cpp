@@ -9,7 +9,7 @@
 #include "ui/grid_columns.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
-#include "window/main_window_model.h"
+#include "window/reading_progress.h"
 
 namespace tv::ui {
 namespace {
@@ -48,7 +48,7 @@ SensorPanel::SensorPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid_);
 }
 
-void SensorPanel::Show(const window::MainWindowModel& model) {
+void SensorPanel::Show(const window::ReadingProgress& model) {
     const auto& sensors = model.sensors();
     grid_->setRowCount(static_cast<int>(sensors.size()));
     for (size_t i = 0; i < sensors.size(); ++i) {
@@ -74,7 +74,7 @@ void SensorPanel::Show(const window::MainWindowModel& model) {
         // The hint shows the last status when it does not fit the cell.
         const bool wider = QFontMetrics(grid_->font()).horizontalAdvance(Q(s.lastStatus)) >
                            grid_->columnWidth(1) - 8;
-        cell->setToolTip(Q(model.SensorHint(i, wider)));
+        cell->setToolTip(Q(model.sensorHint(i, wider)));
     }
     const auto header = model.headerBar();
     caption_->setText(header ? kCaption + QStringLiteral(" — ") + Q(header->text) : kCaption);

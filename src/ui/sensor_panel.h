@@ -7,7 +7,7 @@
 class QTableWidget;
 
 namespace tv::window {
-class MainWindowModel;
+class ReadingProgress;
 }
 
 namespace tv::ui {
@@ -18,7 +18,7 @@ class SensorPanel : public QWidget {
     Q_OBJECT
   public:
     explicit SensorPanel(QWidget* parent = nullptr);
-    void Show(const window::MainWindowModel& model);
+    void Show(const window::ReadingProgress& model);
     void FitColumns();
     QTableWidget* grid() const { return grid_; }
 

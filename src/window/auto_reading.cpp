@@ -16,24 +16,24 @@ AutoReading::AutoReading(const core::Settings& settings, core::Prompt& prompt, W
     : settings_(settings), prompt_(prompt), thread_(thread), host_(host) {}
 
 AutoReading::~AutoReading() {
-    Stop();
+    stop();
 }
 
-void AutoReading::SetClock(std::function<reading::Instant()> clock,
+void AutoReading::setClock(std::function<reading::Instant()> clock,
                            reading::SchedulerThread::Wait wait) {
     clock_ = std::move(clock);
     wait_ = std::move(wait);
     scheduler_.reset();
 }
 
-bool AutoReading::ComputeNext(int skip, reading::Instant after) {
+bool AutoReading::computeNext(int skip, reading::Instant after) {
     readingTime_ = reading::NextReadingTime(settings_, std::max(clock_(), after), skip);
     return readingTime_.has_value();
 }
 
-Changes AutoReading::ComputeAtStart() {
+Changes AutoReading::computeAtStart() {
     if (!settings_.autoread) return Change::kAutomation;
-    if (!ComputeNext(0)) {
+    if (!computeNext(0)) {
         const char* text = "Ошибка 465. Автоматическое считывание невозможно";
         core::AddJournalEntry(core::kJournalInfo, text);
         prompt_.message(core::PromptIcon::kError, kError, text);
@@ -41,7 +41,7 @@ Changes AutoReading::ComputeAtStart() {
     return Change::kAutomation;
 }
 
-Changes AutoReading::StartScheduler() {
+Changes AutoReading::startScheduler() {
     if (stopped_ || !settings_.autoread || !readingTime_) return {};
     if (!scheduler_)
         scheduler_ = std::make_unique<reading::SchedulerThread>(
@@ -51,28 +51,28 @@ Changes AutoReading::StartScheduler() {
     return Change::kAutomation;
 }
 
-void AutoReading::StopScheduler() {
+void AutoReading::stopScheduler() {
     ++generation_;
     if (scheduler_) scheduler_->Stop();
 }
 
-void AutoReading::Stop() {
+void AutoReading::stop() {
     stopped_ = true;
-    StopScheduler();
+    stopScheduler();
 }
 
-Changes AutoReading::SettingsSaved() {
-    StopScheduler();
-    EndCountdown();
+Changes AutoReading::settingsSaved() {
+    stopScheduler();
+    endCountdown();
     readingTime_.reset();
     if (!settings_.autoread) return Change::kAutomation | Change::kCommands;
-    if (!ComputeNext(0)) {
+    if (!computeNext(0)) {
         const char* text = "Ошибка 464. Автоматическое считывание невозможно";
         core::AddJournalEntry(core::kJournalError, text);
         prompt_.message(core::PromptIcon::kError, kError, text);
         return Change::kAutomation | Change::kCommands;
     }
-    return StartScheduler() | Change::kAutomation | Change::kCommands;
+    return startScheduler() | Change::kAutomation | Change::kCommands;
 }
 
 bool AutoReading::schedulerRunning() const {
@@ -92,7 +92,7 @@ std::string CloseText(const std::string& messages, int seconds) {
 }
 }  // namespace
 
-bool AutoReading::Unattended(const std::string& caption, const std::string& text, bool error,
+bool AutoReading::unattended(const std::string& caption, const std::string& text, bool error,
                              bool readingRuns) {
     if (!autoReading_ && !(settings_.autoclose && readingRuns)) return false;
     // The reading's texts break their lines with carriage returns: one line in the journal,
@@ -115,7 +115,7 @@ bool AutoReading::Unattended(const std::string& caption, const std::string& text
     return true;
 }
 
-void AutoReading::EndCountdown() {
+void AutoReading::endCountdown() {
     pending_ = false;
     countdownText_.clear();
     countdownWindow_ = false;
@@ -123,17 +123,17 @@ void AutoReading::EndCountdown() {
 
 // --- from the scheduler thread ---
 
-void AutoReading::Post(std::function<Changes()> change) {
+void AutoReading::post(std::function<Changes()> change) {
     const unsigned generation = generation_.load();
     thread_.Post([this, generation, change = std::move(change)] {
         // A countdown cancelled (or a window closing) meanwhile: its news is old.
         if (generation != generation_.load() || stopped_) return;
-        host_.AutomationChanged(change());
+        host_.automationChanged(change());
     });
 }
 
 void AutoReading::OnCountdownStart(const std::string& text) {
-    Post([this, text]() -> Changes {
+    post([this, text]() -> Changes {
         pending_ = true;
         countdownText_ = text;
         countdownWindow_ = true;
@@ -143,7 +143,7 @@ void AutoReading::OnCountdownStart(const std::string& text) {
 }
 
 void AutoReading::OnCountdownUpdate(const std::string& text) {
-    Post([this, text]() -> Changes {
+    post([this, text]() -> Changes {
         if (text == countdownText_) return {};
         countdownText_ = text;
         return Change::kAutomation;
@@ -151,7 +151,7 @@ void AutoReading::OnCountdownUpdate(const std::string& text) {
 }
 
 void AutoReading::OnReadingDue() {
-    Post([this]() -> Changes {
+    post([this]() -> Changes {
         countdownText_.clear();
         countdownWindow_ = false;
         core::AddJournalEntry(core::kJournalInfo, reading::kAutoReadingStartEntry);
@@ -161,10 +161,10 @@ void AutoReading::OnReadingDue() {
         thread_.Post([this, generation] {
             if (generation != generation_.load() || stopped_) return;
             autoReading_ = true;
-            if (!host_.StartAllObjectsReading()) {
+            if (!host_.startAllObjectsReading()) {
                 // Nothing to read (no objects): the schedule goes on.
                 autoReading_ = false;
-                host_.AutomationChanged(ReadingFinished());
+                host_.automationChanged(readingFinished());
             }
         });
         return Change::kAutomation | Change::kCommands;
@@ -172,55 +172,55 @@ void AutoReading::OnReadingDue() {
 }
 
 void AutoReading::OnReaderAbsent() {
-    Post([this]() -> Changes {
+    post([this]() -> Changes {
         core::AddJournalEntry(core::kJournalError, reading::kNoReaderCancelled);
-        EndCountdown();
-        if (ComputeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
+        endCountdown();
+        if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
         return Change::kAutomation | Change::kCommands;
     });
 }
 
 void AutoReading::OnReadingMissed() {
-    Post([this]() -> Changes {
-        EndCountdown();
-        if (ComputeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
+    post([this]() -> Changes {
+        endCountdown();
+        if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
         return Change::kAutomation | Change::kCommands;
     });
 }
 
 // --- the user ---
 
-Changes AutoReading::CancelCountdown() {
-    StopScheduler();
-    EndCountdown();
+Changes AutoReading::cancelCountdown() {
+    stopScheduler();
+    endCountdown();
     // The reading skipped is the one counted down, even when its time went by while the user
     // reached for the button: the next one comes after it, not a whole cycle after now.
     const bool computed =
-        readingTime_ ? ComputeNext(0, readingTime_->instant + 1.0) : ComputeNext(1);
+        readingTime_ ? computeNext(0, readingTime_->instant + 1.0) : computeNext(1);
     if (!computed) {
         prompt_.message(core::PromptIcon::kError, kError,
                         "Ошибка 466. Автоматическое считывание невозможно");
         return Change::kAutomation | Change::kCommands;
     }
     // The next reading of the schedule still comes: only this one was cancelled.
-    return StartScheduler() | Change::kAutomation | Change::kCommands;
+    return startScheduler() | Change::kAutomation | Change::kCommands;
 }
 
-Changes AutoReading::HideCountdown() {
+Changes AutoReading::hideCountdown() {
     countdownWindow_ = false;
     return Change::kAutomation;
 }
 
-Changes AutoReading::ReadingFinished() {
+Changes AutoReading::readingFinished() {
     const bool wasAuto = std::exchange(autoReading_, false);
     Changes c = Change::kAutomation | Change::kCommands;
-    if (wasAuto || pending_) EndCountdown();
+    if (wasAuto || pending_) endCountdown();
     if (settings_.autoread && !stopped_) {
-        if (ComputeNext(0)) {
+        if (computeNext(0)) {
             if (scheduler_ && scheduler_->running())
                 scheduler_->Resume(readingTime_->instant);
             else
-                c |= StartScheduler();
+                c |= startScheduler();
         }
     }
     if (settings_.autoclose && !stopped_) {
@@ -237,7 +237,7 @@ Changes AutoReading::ReadingFinished() {
     return c;
 }
 
-Changes AutoReading::CloseTick() {
+Changes AutoReading::closeTick() {
     if (!closeRunning_) return {};
     if (closeValue_ != 0) {
         closeText_ = CloseText(closeMessages_, closeValue_--);
@@ -249,20 +249,20 @@ Changes AutoReading::CloseTick() {
     return Change::kAutomation;
 }
 
-Changes AutoReading::CancelClose() {
+Changes AutoReading::cancelClose() {
     closeRunning_ = false;
     closeWindow_ = false;
     closeMessages_.clear();
     return Change::kAutomation;
 }
 
-Changes AutoReading::ShowWindowsAgain() {
+Changes AutoReading::showWindowsAgain() {
     countdownWindow_ = pending_ && !countdownText_.empty();
     closeWindow_ = closeRunning_;
     return Change::kAutomation;
 }
 
-Changes AutoReading::HideClose() {
+Changes AutoReading::hideClose() {
     closeWindow_ = false;
     return Change::kAutomation;
 }

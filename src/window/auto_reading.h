@@ -30,9 +30,9 @@ class AutoReadingHost {
   public:
     virtual ~AutoReadingHost() = default;
     // A reading of all objects, as the button starts it. False when none started.
-    virtual bool StartAllObjectsReading() = 0;
+    virtual bool startAllObjectsReading() = 0;
     // What changed on a call from the scheduler, on the window's thread.
-    virtual void AutomationChanged(Changes changes) = 0;
+    virtual void automationChanged(Changes changes) = 0;
 };
 
 class AutoReading : private reading::SchedulerHost {
@@ -42,47 +42,47 @@ class AutoReading : private reading::SchedulerHost {
     ~AutoReading() override;
 
     // The scheduler's clock and sleep (tests run both without waiting).
-    void SetClock(std::function<reading::Instant()> clock,
+    void setClock(std::function<reading::Instant()> clock,
                   reading::SchedulerThread::Wait wait = {});
 
     // At start: the next reading time; "Ошибка 465" when the settings form no schedule.
-    Changes ComputeAtStart();
+    Changes computeAtStart();
     // Once the window is shown: the countdown thread, when a time was computed.
-    Changes StartScheduler();
+    Changes startScheduler();
     // The settings dialog saved: the schedule afresh ("Ошибка 464"), or none.
-    Changes SettingsSaved();
+    Changes settingsSaved();
     // The settings dialog stops the thread before it changes the scheduler task.
-    void StopScheduler();
+    void stopScheduler();
     // The window closes: no reading starts any more.
-    void Stop();
+    void stop();
 
     // The countdown window's buttons.
-    Changes CancelCountdown();  // "Отменить считывание"
-    Changes HideCountdown();    // "Продолжить"
+    Changes cancelCountdown();  // "Отменить считывание"
+    Changes hideCountdown();    // "Продолжить"
 
     // After any reading: the next time and the countdown thread again (automatic reading on),
     // the close countdown (automatic close on).
-    Changes ReadingFinished();
+    Changes readingFinished();
 
     // The close countdown's one-second tick, and its buttons.
-    Changes CloseTick();
-    Changes CancelClose();  // "Отмена"
-    Changes HideClose();    // "Продолжить"
+    Changes closeTick();
+    Changes cancelClose();  // "Отмена"
+    Changes hideClose();    // "Продолжить"
     // The window is back from the tray: the countdowns that run are shown again.
-    Changes ShowWindowsAgain();
+    Changes showWindowsAgain();
 
-    void SetReaderPresent(bool present) { readerPresent_ = present; }
+    void setReaderPresent(bool present) { readerPresent_ = present; }
 
     // A reading's message (its clock and battery warnings, its errors) while nobody may be there
     // to answer it: the reading was started by the schedule, or it runs (`readingRuns`) and the
     // program closes itself after it. Such a message goes to the journal and is shown without
     // holding anything up: with the close countdown, or as a notice (below). False when the
     // window shows it in its usual box, as it does for a reading pressed that could not start.
-    bool Unattended(const std::string& caption, const std::string& text, bool error,
+    bool unattended(const std::string& caption, const std::string& text, bool error,
                     bool readingRuns);
     // The messages of an unattended reading that ended without a close countdown to carry them,
     // once: for the tray's balloon, or a window that blocks nothing.
-    std::optional<std::string> TakeNotice() { return std::exchange(notice_, std::nullopt); }
+    std::optional<std::string> takeNotice() { return std::exchange(notice_, std::nullopt); }
 
     // --- what the window shows ---
     const std::optional<reading::ReadingTime>& readingTime() const { return readingTime_; }
@@ -100,7 +100,7 @@ class AutoReading : private reading::SchedulerHost {
     bool autoCloseDue() const { return autoClose_; }
     // A balloon to show once, when the window is in the tray: the countdown's first text, the
     // close countdown's start.
-    std::optional<std::string> TakeBalloon() { return std::exchange(balloon_, std::nullopt); }
+    std::optional<std::string> takeBalloon() { return std::exchange(balloon_, std::nullopt); }
 
   private:
     // SchedulerHost: on the scheduler thread; everything is posted to the window's thread.
@@ -111,11 +111,11 @@ class AutoReading : private reading::SchedulerHost {
     void OnReaderAbsent() override;
     void OnReadingMissed() override;
     // Runs `change` on the window's thread unless the countdown it belongs to was cancelled.
-    void Post(std::function<Changes()> change);
+    void post(std::function<Changes()> change);
 
     // The next reading time from now (or from just after `after`, when that is later).
-    bool ComputeNext(int skip, reading::Instant after = 0);
-    void EndCountdown();
+    bool computeNext(int skip, reading::Instant after = 0);
+    void endCountdown();
 
     const core::Settings& settings_;
     core::Prompt& prompt_;

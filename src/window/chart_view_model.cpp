@@ -145,7 +145,7 @@ Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {
     return {floor, assembled.max};
 }
 
-void ChartViewModel::Show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes,
+void ChartViewModel::show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes,
                           Range period) {
     set_ = set;
     rightVisible_ = axes.rightVisible;
@@ -156,7 +156,7 @@ void ChartViewModel::Show(analysis::ChartSeriesSet* set, const analysis::ChartAx
         // The whole range was asked for (no remembered view): the fitted one.
         if (value == axes.defaultValue) value = defaultValue;
     }
-    SetAxes(axes.bottom, value, defaultValue, period);
+    setAxes(axes.bottom, value, defaultValue, period);
     right_ = axes.right;
 }
 
@@ -183,13 +183,13 @@ bool ChartViewModel::anyPoints() const {
     return false;
 }
 
-bool ChartViewModel::ToggleSeries(size_t k) {
+bool ChartViewModel::toggleSeries(size_t k) {
     if (!set_ || k >= set_->series.size()) return false;
     set_->series[k].active = !set_->series[k].active;
     return true;
 }
 
-std::string ChartViewModel::DoubleClick(double t) {
+std::string ChartViewModel::doubleClick(double t) {
     std::vector<ReadoutSeries> shown;
     if (set_)
         for (size_t k = 0; k < set_->series.size() && k < set_->infos.size(); ++k) {
@@ -198,34 +198,34 @@ std::string ChartViewModel::DoubleClick(double t) {
             shown.push_back({LegendTitle(info), info.sensorCode, info.parameter, info.scale,
                              info.visible, s.x, s.y});
         }
-    return DoubleClick(t, shown);
+    return doubleClick(t, shown);
 }
 
-void ChartViewModel::Clear() {
+void ChartViewModel::clear() {
     marker_.reset();
     clicked_ = 0;
     verticalSteps_ = 0;
 }
 
-void ChartViewModel::SetAxes(Range time, Range value, Range defaultValue, Range period) {
+void ChartViewModel::setAxes(Range time, Range value, Range defaultValue, Range period) {
     time_ = time;
     value_ = value;
     defaultValue_ = defaultValue;
     period_ = period;
     right_ = {-50, 100};
-    Remember();
+    remember();
 }
 
-void ChartViewModel::Remember() {
+void ChartViewModel::remember() {
     rememberedTime_ = time_;
     rememberedValue_ = value_;
 }
 
-bool ChartViewModel::OverLegend(double x, std::optional<double> legendLeft) {
+bool ChartViewModel::overLegend(double x, std::optional<double> legendLeft) {
     return legendLeft && x > *legendLeft - 0.038 * *legendLeft;
 }
 
-bool ChartViewModel::Wheel(int step, double t, double v, bool ctrl, bool overLegend) {
+bool ChartViewModel::wheel(int step, double t, double v, bool ctrl, bool overLegend) {
     if (step == 0 || !interactive_) return false;
     const bool vertical = ctrl || verticalSteps_ > 0;
     if (!vertical && overLegend) return false;
@@ -237,11 +237,11 @@ bool ChartViewModel::Wheel(int step, double t, double v, bool ctrl, bool overLeg
         ZoomIn(axis, vertical ? v : t);
     else
         ZoomOut(axis, vertical ? v : t, vertical ? defaultValue_ : period_);
-    Remember();
+    remember();
     return axis != before;
 }
 
-void ChartViewModel::Scrolled(Range time, Range value) {
+void ChartViewModel::scrolled(Range time, Range value) {
     time_ = time;
     value_ = value;
     HoldAtLimits(time_, period_, rememberedTime_);
@@ -251,31 +251,31 @@ void ChartViewModel::Scrolled(Range time, Range value) {
     rememberedValue_ = value_;
 }
 
-void ChartViewModel::PlaceMarker(double t) {
+void ChartViewModel::placeMarker(double t) {
     const double bottom = value_.min - 0.2 * std::abs(std::round(value_.min));
     marker_ = Marker{t, 1.2 * value_.max, bottom};
 }
 
-std::string ChartViewModel::DoubleClick(double t, std::span<const ReadoutSeries> series) {
+std::string ChartViewModel::doubleClick(double t, std::span<const ReadoutSeries> series) {
     const std::string text = ReadoutText(series, t);
-    PlaceMarker(t);
+    placeMarker(t);
     clicked_ = t;
     return text;
 }
 
-bool ChartViewModel::ShowMoment(std::string_view text, bool anyActiveSeries) {
+bool ChartViewModel::showMoment(std::string_view text, bool anyActiveSeries) {
     if (!anyActiveSeries) return false;
     const auto moment = ParsePeriodText(text);
     if (!moment) return false;
     const double t = *moment + kMomentShift;
     const double w = Width(time_);
     time_ = {t - w / 2, t + w / 2};
-    PlaceMarker(t);
-    Remember();
+    placeMarker(t);
+    remember();
     return true;
 }
 
-void ChartViewModel::FitActiveSeries(std::span<const LegendSeries> series) {
+void ChartViewModel::fitActiveSeries(std::span<const LegendSeries> series) {
     long long top = 10, bottom = 0;
     for (const LegendSeries& s : series) {
         if (!s.active) continue;
@@ -284,13 +284,13 @@ void ChartViewModel::FitActiveSeries(std::span<const LegendSeries> series) {
     }
     value_ = {bottom - 0.1 * std::llabs(bottom), top + 0.1 * top};
     marker_.reset();
-    Remember();
+    remember();
 }
 
-void ChartViewModel::ShowWholeRange() {
+void ChartViewModel::showWholeRange() {
     time_ = period_;
     value_ = defaultValue_;
-    Remember();
+    remember();
 }
 
 double TimeAxisStep(double daysWidth, double pixels, double minPixels) {

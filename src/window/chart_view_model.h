@@ -104,9 +104,9 @@ class ChartViewModel {
     // --- what is drawn ---
     // After the report assembly: the series (owned by the report; null for none), the ranges it
     // set, and the period the pickers show. The default value range fits the drawn values.
-    void Show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes, Range period);
+    void show(analysis::ChartSeriesSet* set, const analysis::ChartAxes& axes, Range period);
     // ClearChart: no marker, no clicked moment (the series are emptied by their owner).
-    void Clear();
+    void clear();
 
     std::span<const analysis::ChartSeriesSpec> series() const;
     std::string legendTitle(size_t k) const;
@@ -122,13 +122,13 @@ class ChartViewModel {
     bool pointsShown() const { return pointsShown_; }
     bool noData() const { return noData_; }
     bool interactive() const { return interactive_; }
-    void SetOptions(bool legend, bool points) { legendVisible_ = legend, pointsShown_ = points; }
-    void SetNoData(bool none) { noData_ = none; }
-    void SetInteractive(bool on) { interactive_ = on; }
+    void setOptions(bool legend, bool points) { legendVisible_ = legend, pointsShown_ = points; }
+    void setNoData(bool none) { noData_ = none; }
+    void setInteractive(bool on) { interactive_ = on; }
 
     // The ranges alone (the assembly's, or a test's).
-    void SetAxes(Range time, Range value, Range defaultValue, Range period);
-    void SetPeriod(Range period) { period_ = period; }
+    void setAxes(Range time, Range value, Range defaultValue, Range period);
+    void setPeriod(Range period) { period_ = period; }
 
     const Range& time() const { return time_; }
     const Range& value() const { return value_; }
@@ -142,41 +142,41 @@ class ChartViewModel {
     // The view every drawing leaves behind; the main window keeps it per object.
     Range rememberedTime() const { return rememberedTime_; }
     Range rememberedValue() const { return rememberedValue_; }
-    void Remember();
+    void remember();
 
     // --- commands ---
     // One wheel step at the chart position (t, v); step > 0 turned away from the user (zoom in).
     // ctrl: the left Ctrl key is down; overLegend: the pointer is over the legend, where steps
     // of the time axis are ignored. False when the step changed nothing.
-    bool Wheel(int step, double t, double v, bool ctrl, bool overLegend = false);
+    bool wheel(int step, double t, double v, bool ctrl, bool overLegend = false);
 
     // A drag step moved the axes to these ranges; the limits of the period and the default value
     // range are applied and the view is remembered.
-    void Scrolled(Range time, Range value);
+    void scrolled(Range time, Range value);
 
     // A double click at moment t: marker, clicked moment; returns the hint text. Without series,
     // the shown ones are read.
-    std::string DoubleClick(double t, std::span<const ReadoutSeries> series);
-    std::string DoubleClick(double t);
+    std::string doubleClick(double t, std::span<const ReadoutSeries> series);
+    std::string doubleClick(double t);
 
     // A moment from a report cell: centres the time axis on it and marks it. False when nothing
     // is shown or the text is not a moment.
-    bool ShowMoment(std::string_view text, bool anyActiveSeries);
+    bool showMoment(std::string_view text, bool anyActiveSeries);
 
     // A legend check box: series k is shown or hidden. False when there is no such series.
-    bool ToggleSeries(size_t k);
+    bool toggleSeries(size_t k);
 
     // The legend's check boxes changed: the value axis fits the active series again.
-    void FitActiveSeries(std::span<const LegendSeries> series);
+    void fitActiveSeries(std::span<const LegendSeries> series);
 
     // "Весь диапазон данных".
-    void ShowWholeRange();
+    void showWholeRange();
 
     // Whether a point at chart x lies over the legend (wheel and double click ignore it there).
-    static bool OverLegend(double x, std::optional<double> legendLeft);
+    static bool overLegend(double x, std::optional<double> legendLeft);
 
   private:
-    void PlaceMarker(double t);
+    void placeMarker(double t);
 
     analysis::ChartSeriesSet* set_ = nullptr;
     bool rightVisible_ = false;

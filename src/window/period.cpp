@@ -89,4 +89,86 @@ std::optional<core::DateTime> ParsePeriodText(std::string_view text) {
     return moment;
 }
 
+void PeriodModel::applyChoice(core::DateTime now) {
+    if (const auto start = PresetStart(choice_, now)) {
+        start_ = *start;
+        end_ = now;
+    }
+}
+
+void PeriodModel::setInitialChoice(int choice, core::DateTime now) {
+    choice_ = ValidPeriodChoice(choice);
+    if (start_ == 0 && end_ == 0) {
+        // The free period starts as the last seven days until an object brings its own.
+        end_ = now;
+        start_ = now - 7;
+    }
+    applyChoice(now);
+}
+
+void PeriodModel::setChoice(int choice, core::DateTime now) {
+    choice_ = ValidPeriodChoice(choice);
+    applyChoice(now);
+}
+
+void PeriodModel::takeFromObject(store::ObjectEntry& object, core::DateTime now) {
+    if (choice_ != kPeriodFree) {
+        applyChoice(now);
+        return;
+    }
+    if (const auto t = ParsePeriodText(object.PeriodStartText))
+        start_ = *t;
+    else
+        object.PeriodStartText = core::FormatDateTime(start_);
+    if (const auto t = ParsePeriodText(object.PeriodEndText))
+        end_ = *t;
+    else
+        object.PeriodEndText = core::FormatDateTime(end_);
+}
+
+void PeriodModel::writeToObject(store::ObjectEntry& object) const {
+    object.PeriodStart = start_;
+    object.PeriodEnd = end_;
+    object.PeriodStartText = core::FormatDateTime(start_);
+    object.PeriodEndText = core::FormatDateTime(end_);
+}
+
+bool PeriodModel::setPicker(bool startPicker, core::DateTime value, store::ObjectEntry* object) {
+    choice_ = kPeriodFree;
+    (startPicker ? start_ : end_) = value;
+    const bool accepted = start_ < end_;
+    if (!accepted) {
+        prompt_.message(core::PromptIcon::kWarning, "Внимание",
+                        startPicker ? "Начальная дата должна быть меньше конечной"
+                                    : "Конечная дата должна быть больше начальной");
+        std::optional<core::DateTime> remembered;
+        if (object)
+            remembered =
+                ParsePeriodText(startPicker ? object->PeriodStartText : object->PeriodEndText);
+        if (startPicker) {
+            start_ = remembered.value_or(end_ - 1);
+            startCorrection_ = start_;
+        } else {
+            end_ = remembered.value_or(start_ + 1);
+            endCorrection_ = end_;
+        }
+    }
+    if (object && startPicker) {
+        object->PeriodStart = start_;
+        object->PeriodStartText = core::FormatDateTime(start_);
+    } else if (object) {
+        object->PeriodEnd = end_;
+        object->PeriodEndText = core::FormatDateTime(end_);
+    }
+    return accepted;
+}
+
+void PeriodModel::calendarClosed(bool startPicker) {
+    auto& correction = startPicker ? startCorrection_ : endCorrection_;
+    if (correction) {
+        (startPicker ? start_ : end_) = *correction;
+        correction.reset();
+    }
+}
+
 }  // namespace tv::window

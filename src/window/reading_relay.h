@@ -20,43 +20,43 @@ class ReadingRelay : public reading::ReadingObserver {
                  std::function<void()> shown)
         : target_(target), thread_(thread), shown_(std::move(shown)) {}
 
-    void OnReadingStart() override { Relay(&ReadingObserver::OnReadingStart); }
-    void OnAllObjectsWaiting() override { Relay(&ReadingObserver::OnAllObjectsWaiting); }
+    void OnReadingStart() override { relay(&ReadingObserver::OnReadingStart); }
+    void OnAllObjectsWaiting() override { relay(&ReadingObserver::OnAllObjectsWaiting); }
     void OnAllSensorBars(const reading::SensorBar& bar) override {
-        Relay(&ReadingObserver::OnAllSensorBars, bar);
+        relay(&ReadingObserver::OnAllSensorBars, bar);
     }
     void OnSearchAnimation(bool running) override {
-        Relay(&ReadingObserver::OnSearchAnimation, running);
+        relay(&ReadingObserver::OnSearchAnimation, running);
     }
     void OnObjectStatusText(size_t object, const std::string& text) override {
-        Relay(&ReadingObserver::OnObjectStatusText, object, text);
+        relay(&ReadingObserver::OnObjectStatusText, object, text);
     }
     void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
-        Relay(&ReadingObserver::OnSearchResults, results);
+        relay(&ReadingObserver::OnSearchResults, results);
     }
     void OnSignalLevel(size_t sensor, uint8_t level) override {
-        Relay(&ReadingObserver::OnSignalLevel, sensor, level);
+        relay(&ReadingObserver::OnSignalLevel, sensor, level);
     }
     void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
-        Relay(&ReadingObserver::OnSensorBar, sensor, bar);
+        relay(&ReadingObserver::OnSensorBar, sensor, bar);
     }
     void OnAliasRestored(size_t sensor, const std::string& alias) override {
-        Relay(&ReadingObserver::OnAliasRestored, sensor, alias);
+        relay(&ReadingObserver::OnAliasRestored, sensor, alias);
     }
     void OnObjectState(size_t object, uint8_t state) override {
-        Relay(&ReadingObserver::OnObjectState, object, state);
+        relay(&ReadingObserver::OnObjectState, object, state);
     }
     void OnLastDataTime(size_t object, core::DateTime t) override {
-        Relay(&ReadingObserver::OnLastDataTime, object, t);
+        relay(&ReadingObserver::OnLastDataTime, object, t);
     }
     void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
-        Relay(&ReadingObserver::OnSensorStored, sensor, archive, records);
+        relay(&ReadingObserver::OnSensorStored, sensor, archive, records);
     }
 
   private:
     // The arguments are copied: a call the closing window drops may outlive the caller's.
     template <class... P, class... A>
-    void Relay(void (reading::ReadingObserver::*notify)(P...), A&&... args) {
+    void relay(void (reading::ReadingObserver::*notify)(P...), A&&... args) {
         thread_.RunAndWait([this, notify, copied = std::make_tuple(std::decay_t<A>(args)...)] {
             std::apply([&](const auto&... a) { (target_.*notify)(a...); }, copied);
             shown_();

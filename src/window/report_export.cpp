@@ -23,18 +23,17 @@ std::filesystem::path WithExportExtension(const std::filesystem::path& chosen,
 
 report::ReportHeading ShownReportHeading(const MainWindowModel& model) {
     report::ReportHeading heading;
-    if (model.selected() >= 0) {
-        const auto& entry = model.objects().at(static_cast<size_t>(model.selected()));
-        heading.objectId = entry.ID;
-        heading.objectName = entry.Name;
+    if (const store::ObjectEntry* entry = model.objectList().shown()) {
+        heading.objectId = entry->ID;
+        heading.objectName = entry->Name;
     }
-    heading.period = {model.periodStart(), model.periodEnd()};
+    heading.period = {model.period().start(), model.period().end()};
     return heading;
 }
 
 bool HasExportableTab(const MainWindowModel& model) {
-    if (model.selected() < 0) return false;
-    for (analysis::ReportTab tab : model.report().tabs.visibleTabs())
+    if (model.objectList().selected() < 0) return false;
+    for (analysis::ReportTab tab : model.shownReport().report().tabs.visibleTabs())
         if (exchange::Exported(tab)) return true;
     return false;
 }

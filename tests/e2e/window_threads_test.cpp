@@ -14,8 +14,8 @@ namespace tv::test {
 namespace {
 
 struct CountingHost : window::MainWindowHost {
-    void ShowJournal(const window::JournalRequest&) override {}
-    void Refresh(window::Changes) override { ++refreshes; }
+    void showJournal(const window::JournalRequest&) override {}
+    void refresh(window::Changes) override { ++refreshes; }
     int refreshes = 0;
 };
 
@@ -50,20 +50,21 @@ TEST(WindowThreads, TheScanFindsTheReaderAndAReadingOfAllObjectsReportsThroughTh
     {
         window::MainWindowModel model(store::DataPaths{home.path()}, prompt, host, thread,
                                       [port] { return std::vector<std::string>{port}; });
-        model.Start();
+        model.start();
         thread.PumpUntil([&] { return model.readingButtons().allEnabled; });
-        EXPECT_NE(model.readerLabel().find("на reader"), std::string::npos) << model.readerLabel();
+        EXPECT_NE(model.progress().readerLabel().find("на reader"), std::string::npos)
+            << model.progress().readerLabel();
 
-        model.ReadPressed(true);
+        model.readPressed(true);
         ASSERT_TRUE(model.readingRunning());
         thread.PumpUntil(
             [&] { return !model.readingRunning() && model.readingButtons().allEnabled; });
         thread.RunAll();
-        ASSERT_EQ(model.objectRows().size(), 2u);
-        for (const auto& row : model.objectRows())
+        ASSERT_EQ(model.objectList().rows().size(), 2u);
+        for (const auto& row : model.objectList().rows())
             EXPECT_EQ(row.status, reading::kObjectRead) << row.statusText;
         EXPECT_GT(host.refreshes, 0);
-        model.ShutDown({}, {});
+        model.shutDown({}, {});
     }
     for (const auto& o : fleet.objects)
         for (const auto& s : o.sensors)

@@ -63,14 +63,14 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
                               &prompt};
     options.closeTickMs = 20;
     auto window = std::make_unique<MainWindow>(options);
-    window->model().automation().SetClock(clock, [](std::unique_lock<std::mutex>& lock, int ms) {
+    window->model().automation().setClock(clock, [](std::unique_lock<std::mutex>& lock, int ms) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / kSpeed));
         lock.lock();
     });
     ASSERT_TRUE(window->StartWork());
     window->show();
-    ASSERT_TRUE(WaitFor([&] { return window->model().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->model().progress().readerPresent(); }));
     EXPECT_NE(
         window->actions().nextReadingLabel->text().toStdString().find("Следующее считывание "),
         std::string::npos);

@@ -45,7 +45,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 120000) {
 }
 
 struct Passwords : window::PasswordInput {
-    std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
+    std::optional<std::string> askPassword(const std::string&, const std::string&) override {
         if (answers.empty()) return std::nullopt;
         auto a = answers.front();
         answers.pop_front();
@@ -146,16 +146,17 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     MainWindow win(options);
     ASSERT_TRUE(win.StartWork());
     win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
     win.actions().add->trigger();
     ASSERT_TRUE(editorRan);
     EXPECT_TRUE(prompt.shown.empty()) << ::testing::PrintToString(prompt.lines());
     EXPECT_EQ(store::FactoryPasswordInPlace(store::DataPaths{home}.mainDatabase()), 0);
-    ASSERT_EQ(win.model().objects().size(), 1u);
-    EXPECT_EQ(win.model().selected(), 0);
+    ASSERT_EQ(win.model().objectList().objects().size(), 1u);
+    EXPECT_EQ(win.model().objectList().selected(), 0);
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(store::DataPaths{home}, win.model().objects()[0], stored),
+    ASSERT_EQ(store::LoadObjectForEditor(store::DataPaths{home},
+                                         win.model().objectList().objects()[0], stored),
               0);
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
     ASSERT_EQ(stored.reports.size(), 1u);
@@ -166,7 +167,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
 
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
-    EXPECT_FALSE(win.model().report().chart.series.empty());
+    EXPECT_FALSE(win.model().shownReport().report().chart.series.empty());
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
 }
 
@@ -303,12 +304,12 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
         {f.dir.path(), [port] { return std::vector<std::string>{port}; }, &f.prompt, nullptr});
     ASSERT_TRUE(win.StartWork());
     win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     // Both tanks' levels and their sum are drawn, days of them.
     std::vector<std::string> levels;
-    for (const auto& line : win.model().report().chart.series) {
+    for (const auto& line : win.model().shownReport().report().chart.series) {
         if (!line.title.starts_with("Уровень топлива") && !line.title.starts_with("Сумма"))
             continue;
         levels.push_back(line.title);

@@ -77,7 +77,7 @@ struct DemoWindow {
         if (!window->StartWork()) return false;
         window->resize(size);
         window->show();
-        return WaitFor([&] { return window->model().readerPresent(); });
+        return WaitFor([&] { return window->model().progress().readerPresent(); });
     }
     // Reads and waits for the reading to end.
     bool Read(bool all) {
@@ -103,7 +103,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     win.show();
     // Started: three objects, the first one shown with its sensors, the week chosen.
     ASSERT_EQ(win.objectGrid()->rowCount(), 3);
-    EXPECT_EQ(win.model().selected(), 0);
+    EXPECT_EQ(win.model().objectList().selected(), 0);
     EXPECT_EQ(win.sensorGrid()->rowCount(), 3);
     EXPECT_EQ(win.periodChoice()->currentIndex(), kPeriodWeek);
     EXPECT_FALSE(win.startPicker()->isEnabled());
@@ -117,7 +117,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     }
 
     // The reader is found on the pseudo-terminal: the label turns into a link, reading is on.
-    ASSERT_TRUE(WaitFor([&] { return win.model().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
     EXPECT_NE(win.readerLabel()->text().toStdString().find("Радиосчитыватель № "),
               std::string::npos);
     EXPECT_TRUE(win.readOneAction()->isEnabled());
@@ -134,10 +134,10 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
 
     // Another object, another period.
     win.objectGrid()->setCurrentCell(1, 0);
-    EXPECT_EQ(win.model().selected(), 1);
+    EXPECT_EQ(win.model().objectList().selected(), 1);
     EXPECT_EQ(win.sensorGrid()->item(0, 0)->text(), QStringLiteral("200201"));
     emit win.periodChoice()->activated(kPeriodTwoWeeks);
-    EXPECT_EQ(win.model().periodChoice(), kPeriodTwoWeeks);
+    EXPECT_EQ(win.model().period().choice(), kPeriodTwoWeeks);
 
     // Reading the selected object fills its report and chart.
     ASSERT_TRUE(w.Read(false));
@@ -147,14 +147,14 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     for (int t = 0; t < win.reportTabs()->count(); ++t)
         visibleTabs += win.reportTabs()->isTabVisible(t);
     EXPECT_GT(visibleTabs, 0);
-    ASSERT_FALSE(win.model().report().chart.series.empty());
+    ASSERT_FALSE(win.model().shownReport().report().chart.series.empty());
     EXPECT_TRUE(win.readOneAction()->isEnabled());
 
     // The chart zooms in under the wheel and goes back to the whole period.
     win.resize(1200, 900);
     QApplication::processEvents();
     ChartWidget* chart = win.chart();
-    const Range whole = win.model().chart().time();
+    const Range whole = win.model().shownReport().chart().time();
     const QPointF centre = chart->plotRect().center();
     auto centreTime = [&] { return chart->TimeAt(centre.x()); };
     for (int i = 0; i < 5; ++i) {
@@ -162,26 +162,28 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(chart, &wheel);
     }
-    EXPECT_LT(Width(win.model().chart().time()), Width(whole));
-    EXPECT_EQ(win.model().chartView(1).time, win.model().chart().time());
+    EXPECT_LT(Width(win.model().shownReport().chart().time()), Width(whole));
+    EXPECT_EQ(win.model().chartView(1).time, win.model().shownReport().chart().time());
     chart->repaint();
     EXPECT_FALSE(chart->drawn(0).x.empty());
     // Dragged to the right the view goes back in time, and stops at the period's start.
-    const Range zoomed = win.model().chart().time();
+    const Range zoomed = win.model().shownReport().chart().time();
     SendMouse(chart, QEvent::MouseButtonPress, centre);
     SendMouse(chart, QEvent::MouseMove, centre + QPointF(40, 0));
-    EXPECT_LT(win.model().chart().time().min, zoomed.min);
-    EXPECT_NEAR(Width(win.model().chart().time()), Width(zoomed), 1e-9);
+    EXPECT_LT(win.model().shownReport().chart().time().min, zoomed.min);
+    EXPECT_NEAR(Width(win.model().shownReport().chart().time()), Width(zoomed), 1e-9);
     for (int i = 1; i < 200; ++i)
         SendMouse(chart, QEvent::MouseMove, centre + QPointF(40 + 20 * i, 0));
     SendMouse(chart, QEvent::MouseButtonRelease, centre);
-    EXPECT_DOUBLE_EQ(win.model().chart().time().min, win.model().chart().period().min);
+    EXPECT_DOUBLE_EQ(win.model().shownReport().chart().time().min,
+                     win.model().shownReport().chart().period().min);
     // Zoomed in on the values without end, the chart still draws.
-    for (int i = 0; i < 3000; ++i) win.model().chart().Wheel(1, centreTime(), 50, true);
+    for (int i = 0; i < 3000; ++i)
+        win.model().shownReport().chart().wheel(1, centreTime(), 50, true);
     chart->repaint();
-    win.model().chart().ShowWholeRange();
-    EXPECT_EQ(win.model().chart().time(), win.model().chart().period());
-    EXPECT_DOUBLE_EQ(win.model().chart().period().max, win.model().periodEnd());
+    win.model().shownReport().chart().showWholeRange();
+    EXPECT_EQ(win.model().shownReport().chart().time(), win.model().shownReport().chart().period());
+    EXPECT_DOUBLE_EQ(win.model().shownReport().chart().period().max, win.model().period().end());
 
     // A reading of all objects stopped at once: every object is "Отменено".
     win.ReadPressed(true);
@@ -218,7 +220,7 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     ASSERT_TRUE(w.Read(false));
     ChartWidget* chart = win.chart();
     chart->repaint();
-    const auto& series = win.model().report().chart.series;
+    const auto& series = win.model().shownReport().report().chart.series;
     ASSERT_GE(series.size(), 2u);
     ASSERT_TRUE(chart->legendLeft());
 
@@ -227,11 +229,11 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     const QPointF box = chart->legendBox(0).center();
     SendMouse(chart, QEvent::MouseButtonPress, box);
     EXPECT_FALSE(series[0].active);
-    EXPECT_FALSE(win.model().report().chart.infos[0].visible);
-    win.model().SetForceReload();
-    win.model().SelectObject(1);
-    ASSERT_EQ(win.model().report().chart.series[0].title, title);
-    EXPECT_FALSE(win.model().report().chart.series[0].active);
+    EXPECT_FALSE(win.model().shownReport().report().chart.infos[0].visible);
+    win.model().objectList().setForceReload();
+    win.model().selectObject(1);
+    ASSERT_EQ(win.model().shownReport().report().chart.series[0].title, title);
+    EXPECT_FALSE(win.model().shownReport().report().chart.series[0].active);
 
     // A double click in the plot reads the visible lines at that moment and offers the moment as
     // a period end; the legend's area ignores it.
@@ -243,10 +245,10 @@ TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     const std::string hint = chart->hintText().toStdString();
     EXPECT_EQ(hint.rfind("Дата: ", 0), 0u) << hint;
     EXPECT_EQ(hint.find(title), std::string::npos) << hint;  // hidden: no line
-    EXPECT_TRUE(win.model().chart().momentActionsEnabled());
-    const double moment = win.model().chart().clickedMoment();
+    EXPECT_TRUE(win.model().shownReport().chart().momentActionsEnabled());
+    const double moment = win.model().shownReport().chart().clickedMoment();
     emit chart->takeMomentRequested(true);
-    EXPECT_DOUBLE_EQ(win.model().periodStart(), moment);
+    EXPECT_DOUBLE_EQ(win.model().period().start(), moment);
     EXPECT_EQ(win.startPicker()->dateTime().toString("dd.MM.yyyy HH:mm:ss").toStdString(),
               core::FormatDateTime(moment));
 
@@ -312,7 +314,7 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     MainWindow& win = *w.window;
     ASSERT_TRUE(w.Start({1000, 700}));
     ASSERT_TRUE(w.Read(false));
-    ASSERT_FALSE(win.model().report().chart.series.empty());
+    ASSERT_FALSE(win.model().shownReport().report().chart.series.empty());
     // The bus's passenger sensor falls silent before the next reading.
     ASSERT_TRUE(w.sim.reader().setSilent(100102, true));
     ASSERT_TRUE(w.Read(false));
@@ -325,7 +327,7 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     EXPECT_EQ(sensors->item(1, 1)->data(kBarRole).toString(), QStringLiteral("Датчик не найден"));
     EXPECT_EQ(sensors->item(1, 1)->data(kBarColourRole).value<QColor>(), QColor(255, 128, 128));
     // The report that the reading emptied is shown again.
-    EXPECT_FALSE(win.model().report().chart.series.empty());
+    EXPECT_FALSE(win.model().shownReport().report().chart.series.empty());
     int shownRows = 0;
     for (int t = 0; t < win.reportTabs()->count(); ++t)
         if (win.reportTabs()->isTabVisible(t))
@@ -383,7 +385,7 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
         EXPECT_EQ(win.StartWork(), c.shown);
         // Started either way: the objects are there and the first one is shown.
         EXPECT_EQ(win.objectGrid()->rowCount(), 3);
-        EXPECT_EQ(win.model().selected(), 0);
+        EXPECT_EQ(win.model().objectList().selected(), 0);
         win.CloseFromTray();  // no question
         EXPECT_TRUE(prompt.shown.empty());
     }
@@ -400,7 +402,7 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         ASSERT_TRUE(w.Start(size, true));
         ASSERT_TRUE(w.Read(true));
         win.objectGrid()->setCurrentCell(1, 0);
-        ASSERT_TRUE(WaitFor([&] { return win.model().selected() == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return win.model().objectList().selected() == 1; }));
         // Wait for the start-up timer that lets the layout follow its ratios.
         WaitFor([] { return false; }, 500);
         EXPECT_EQ(win.size(), size);
@@ -408,7 +410,7 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         // Only the tabs with something to show are in the bar, and each can be chosen from the
         // keyboard and is then in sight.
         QTabWidget* tabs = win.reportTabs();
-        const auto shown = win.model().report().tabs.visibleTabs();
+        const auto shown = win.model().shownReport().report().tabs.visibleTabs();
         ASSERT_EQ(tabs->count(), static_cast<int>(shown.size()));
         ASSERT_GT(tabs->count(), 5);
         tabs->setCurrentIndex(0);

@@ -153,7 +153,7 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     MainWindow window(std::move(o));
     ASSERT_TRUE(window.StartWork());
     window.show();
-    ASSERT_TRUE(WaitFor([&] { return window.model().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.model().progress().readerPresent(); }));
     window.ReaderLabelClicked();
     EXPECT_EQ(before, "2.4");
     EXPECT_EQ(fileVersion, "Версия файла прошивки: 6.2");
@@ -161,7 +161,7 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
     // The scan goes on after the window closed, and finds the reader with its new firmware.
-    EXPECT_TRUE(window.model().readerPresent());
+    EXPECT_TRUE(window.model().progress().readerPresent());
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ namespace tv::window {
 namespace {
 
 struct Host : AutoReadingHost {
-    bool StartAllObjectsReading() override {
+    bool startAllObjectsReading() override {
         ++readings;
         return startOk;
     }
-    void AutomationChanged(Changes c) override { changes |= c; }
+    void automationChanged(Changes c) override { changes |= c; }
     int readings = 0;
     bool startOk = true;
     Changes changes;
@@ -36,13 +36,13 @@ class AutoReadingTest : public ::testing::Test {
         settings.time = core::ParseTimeOfDay("10:00").value();
         // 06.03.2024 09:58:00 UTC; the reading is due two minutes on.
         clock = reading::InstantOf(core::ParseDateTime("06.03.2024 09:58:00").value());
-        automation.SetClock(
+        automation.setClock(
             [this] { return clock.load(); },
             [this](std::unique_lock<std::mutex>&, int ms) { clock = clock + ms / 1000.0; });
-        automation.SetReaderPresent(true);
+        automation.setReaderPresent(true);
     }
     ~AutoReadingTest() override {
-        automation.Stop();
+        automation.stop();
         ::unsetenv("TZ");
         ::tzset();
     }
@@ -62,9 +62,9 @@ class AutoReadingTest : public ::testing::Test {
 };
 
 TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) {
-    automation.ComputeAtStart();
+    automation.computeAtStart();
     EXPECT_EQ(automation.statusText(), "   Следующее считывание 06.03.2024 10:00:00");
-    automation.StartScheduler();
+    automation.startScheduler();
     thread.PumpUntil([&] { return automation.pending(); });
     EXPECT_TRUE(automation.countdownWindowShown());
     EXPECT_EQ(automation.statusText().rfind("   Считывание начнется через ", 0), 0u);
@@ -74,7 +74,7 @@ TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) 
     EXPECT_FALSE(automation.countdownWindowShown());
     EXPECT_TRUE(automation.pending());  // until the reading ends
 
-    automation.ReadingFinished();
+    automation.readingFinished();
     EXPECT_FALSE(automation.pending());
     EXPECT_EQ(Next(), "07.03.2024 10:00:00");
     EXPECT_FALSE(automation.closeCountdownRunning());
@@ -82,10 +82,10 @@ TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) 
 }
 
 TEST_F(AutoReadingTest, CancellingSkipsThisReadingAndKeepsTheNext) {
-    automation.ComputeAtStart();
-    automation.StartScheduler();
+    automation.computeAtStart();
+    automation.startScheduler();
     thread.PumpUntil([&] { return automation.pending(); });
-    automation.CancelCountdown();
+    automation.cancelCountdown();
     EXPECT_FALSE(automation.pending());
     EXPECT_FALSE(automation.countdownWindowShown());
     EXPECT_EQ(Next(), "07.03.2024 10:00:00");
@@ -97,9 +97,9 @@ TEST_F(AutoReadingTest, CancellingSkipsThisReadingAndKeepsTheNext) {
 }
 
 TEST_F(AutoReadingTest, NoReaderAtTheTimeCancelsThisReadingAndWaitsForTheNext) {
-    automation.SetReaderPresent(false);
-    automation.ComputeAtStart();
-    automation.StartScheduler();
+    automation.setReaderPresent(false);
+    automation.computeAtStart();
+    automation.startScheduler();
     thread.PumpUntil([&] { return automation.pending(); });
     EXPECT_EQ(automation.countdownText().rfind("Ожидание готовности радиосчитывателя (", 0), 0u);
     thread.PumpUntil([&] { return !automation.pending(); });
@@ -109,10 +109,10 @@ TEST_F(AutoReadingTest, NoReaderAtTheTimeCancelsThisReadingAndWaitsForTheNext) {
 }
 
 TEST_F(AutoReadingTest, AWindowClosedDuringTheCountdownStartsNoReading) {
-    automation.ComputeAtStart();
-    automation.StartScheduler();
+    automation.computeAtStart();
+    automation.startScheduler();
     thread.PumpUntil([&] { return automation.pending(); });
-    automation.Stop();
+    automation.stop();
     // Whatever the thread posted before it ended runs and does nothing.
     thread.RunAll();
     EXPECT_EQ(host.readings, 0);
@@ -121,24 +121,24 @@ TEST_F(AutoReadingTest, AWindowClosedDuringTheCountdownStartsNoReading) {
 
 TEST_F(AutoReadingTest, TheCloseCountdownEndsTheProgramUnlessCancelled) {
     settings.autoclose = true;
-    automation.ReadingFinished();  // a reading started by hand closes as well
+    automation.readingFinished();  // a reading started by hand closes as well
     ASSERT_TRUE(automation.closeCountdownRunning());
-    EXPECT_EQ(automation.TakeBalloon(), "Выход из программы через: 20 с");
-    automation.CloseTick();
+    EXPECT_EQ(automation.takeBalloon(), "Выход из программы через: 20 с");
+    automation.closeTick();
     EXPECT_EQ(automation.closeText(), "Выход из программы через: 20 с");
-    for (int i = 0; i < 19; ++i) automation.CloseTick();
+    for (int i = 0; i < 19; ++i) automation.closeTick();
     EXPECT_EQ(automation.closeText(), "Выход из программы через: 1 с");
     EXPECT_FALSE(automation.autoCloseDue());
-    automation.HideClose();  // "Продолжить": it goes on unseen
-    automation.CloseTick();
+    automation.hideClose();  // "Продолжить": it goes on unseen
+    automation.closeTick();
     EXPECT_TRUE(automation.autoCloseDue());
     EXPECT_FALSE(automation.closeCountdownRunning());
 
     AutoReading other(settings, prompt, thread, host);
-    other.ReadingFinished();
-    other.CloseTick();
-    other.CancelClose();
-    for (int i = 0; i < 30; ++i) other.CloseTick();
+    other.readingFinished();
+    other.closeTick();
+    other.cancelClose();
+    for (int i = 0; i < 30; ++i) other.closeTick();
     EXPECT_FALSE(other.autoCloseDue());
 }
 
@@ -150,42 +150,42 @@ TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
         "Внимание!\rУ следующих датчиков снижен заряд батареи:\r000123\r000124.\r";
     const std::string shown =
         "Внимание!\nУ следующих датчиков снижен заряд батареи:\n000123\n000124.";
-    automation.ComputeAtStart();
-    automation.StartScheduler();
+    automation.computeAtStart();
+    automation.startScheduler();
     thread.PumpUntil([&] { return host.readings == 1; });
-    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
+    EXPECT_TRUE(automation.unattended("Внимание!", battery, false, true));
     EXPECT_TRUE(JournalHas("Внимание! У следующих датчиков снижен заряд батареи: 000123 000124."));
-    automation.ReadingFinished();
+    automation.readingFinished();
     EXPECT_FALSE(automation.closeCountdownRunning());
-    EXPECT_EQ(automation.TakeNotice(), shown);
-    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+    EXPECT_EQ(automation.takeNotice(), shown);
+    EXPECT_EQ(automation.takeNotice(), std::nullopt);
 
     // "Закрывать после считывания": the warnings show above the countdown, which runs out.
     settings.autoclose = true;
     // A reading pressed that cannot start is answered in a box as usual.
-    EXPECT_FALSE(automation.Unattended("Ошибка", "Не выбран объект для считывания", true, false));
-    EXPECT_TRUE(automation.Unattended("Внимание!", battery, false, true));
-    EXPECT_TRUE(automation.Unattended("Ошибка", "Ошибка 1", true, true));
-    automation.ReadingFinished();
+    EXPECT_FALSE(automation.unattended("Ошибка", "Не выбран объект для считывания", true, false));
+    EXPECT_TRUE(automation.unattended("Внимание!", battery, false, true));
+    EXPECT_TRUE(automation.unattended("Ошибка", "Ошибка 1", true, true));
+    automation.readingFinished();
     ASSERT_TRUE(automation.closeCountdownRunning());
     EXPECT_EQ(automation.closeText(), shown + "\n\nОшибка 1\n\nВыход из программы через: 20 с");
-    for (int i = 0; i <= kCloseCountdownSeconds; ++i) automation.CloseTick();
+    for (int i = 0; i <= kCloseCountdownSeconds; ++i) automation.closeTick();
     EXPECT_TRUE(automation.autoCloseDue());
-    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+    EXPECT_EQ(automation.takeNotice(), std::nullopt);
     EXPECT_TRUE(prompt.shown.empty());
 
     settings.autoclose = false;
-    EXPECT_FALSE(automation.Unattended("Внимание!", battery, false, true));
-    automation.ReadingFinished();
-    EXPECT_EQ(automation.TakeNotice(), std::nullopt);
+    EXPECT_FALSE(automation.unattended("Внимание!", battery, false, true));
+    automation.readingFinished();
+    EXPECT_EQ(automation.takeNotice(), std::nullopt);
 }
 
 TEST_F(AutoReadingTest, SettingsThatFormNoScheduleAreSaid) {
     settings.cycle = 1;
     settings.ofWeek = 0;
-    automation.ComputeAtStart();
-    automation.CancelCountdown();
-    automation.SettingsSaved();
+    automation.computeAtStart();
+    automation.cancelCountdown();
+    automation.settingsSaved();
     EXPECT_EQ(prompt.lines(), (std::vector<std::string>{
                                   "Ошибка|Ошибка 465. Автоматическое считывание невозможно",
                                   "Ошибка|Ошибка 466. Автоматическое считывание невозможно",

@@ -11,17 +11,17 @@ namespace {
 
 // A chart over 10 days of period with values 0 … 100 and the default value range −10 … 110.
 struct ChartFixture : ::testing::Test {
-    ChartFixture() { chart.SetAxes({100, 110}, {-10, 110}, {-10, 110}, {100, 110}); }
+    ChartFixture() { chart.setAxes({100, 110}, {-10, 110}, {-10, 110}, {100, 110}); }
     ChartViewModel chart;
 };
 
 TEST_F(ChartFixture, WheelAwayZoomsAroundThePointerWithoutLimit) {
-    EXPECT_TRUE(chart.Wheel(+1, 105, 0, false));
+    EXPECT_TRUE(chart.wheel(+1, 105, 0, false));
     // 2 % of the width, shared by the distances to the pointer.
     EXPECT_DOUBLE_EQ(chart.time().min, 100.1);
     EXPECT_DOUBLE_EQ(chart.time().max, 109.9);
     EXPECT_EQ(chart.value(), (Range{-10, 110}));
-    for (int i = 0; i < 500; ++i) chart.Wheel(+1, 105, 0, false);
+    for (int i = 0; i < 500; ++i) chart.wheel(+1, 105, 0, false);
     EXPECT_GT(Width(chart.time()), 0);
     EXPECT_LT(Width(chart.time()), 0.001);
     EXPECT_EQ(chart.rememberedTime(), chart.time());
@@ -29,9 +29,9 @@ TEST_F(ChartFixture, WheelAwayZoomsAroundThePointerWithoutLimit) {
 
 TEST_F(ChartFixture, WheelTowardsStopsAtThePeriodAndTheDefaultRange) {
     // The whole period and the default range on show: nothing moves.
-    EXPECT_FALSE(chart.Wheel(-1, 105, 50, false));
+    EXPECT_FALSE(chart.wheel(-1, 105, 50, false));
     EXPECT_EQ(chart.time(), (Range{100, 110}));
-    EXPECT_FALSE(chart.Wheel(-1, 105, 50, true));
+    EXPECT_FALSE(chart.wheel(-1, 105, 50, true));
     EXPECT_EQ(chart.value(), (Range{-10, 110}));
 
     struct Case {
@@ -47,8 +47,8 @@ TEST_F(ChartFixture, WheelTowardsStopsAtThePeriodAndTheDefaultRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ChartViewModel fresh;
-        fresh.SetAxes(c.before, {-10, 110}, {-10, 110}, {100, 110});
-        fresh.Wheel(-1, 104, 0, false);
+        fresh.setAxes(c.before, {-10, 110}, {-10, 110}, {100, 110});
+        fresh.wheel(-1, 104, 0, false);
         EXPECT_NEAR(fresh.time().min, c.after.min, 1e-9);
         EXPECT_NEAR(fresh.time().max, c.after.max, 1e-9);
     }
@@ -56,57 +56,57 @@ TEST_F(ChartFixture, WheelTowardsStopsAtThePeriodAndTheDefaultRange) {
 
 TEST_F(ChartFixture, CtrlWheelTurnsTheNextTwoStepsVertical) {
     const Range time = chart.time();
-    chart.Wheel(+1, 105, 50, true);
+    chart.wheel(+1, 105, 50, true);
     EXPECT_EQ(chart.verticalSteps(), 2);
-    chart.Wheel(+1, 105, 50, false);
-    chart.Wheel(+1, 105, 50, false);
+    chart.wheel(+1, 105, 50, false);
+    chart.wheel(+1, 105, 50, false);
     EXPECT_EQ(chart.verticalSteps(), 0);
     EXPECT_EQ(chart.time(), time);
     EXPECT_NEAR(Width(chart.value()), 120 * 0.98 * 0.98 * 0.98, 1e-9);
-    chart.Wheel(+1, 105, 50, false);
+    chart.wheel(+1, 105, 50, false);
     EXPECT_NE(chart.time(), time);
 }
 
 TEST_F(ChartFixture, StepsOverTheLegendLeaveTheTimeAxisAlone) {
-    EXPECT_TRUE(ChartViewModel::OverLegend(970, 1000.0));
-    EXPECT_FALSE(ChartViewModel::OverLegend(960, 1000.0));
-    EXPECT_FALSE(ChartViewModel::OverLegend(990, std::nullopt));
-    EXPECT_FALSE(chart.Wheel(+1, 105, 50, false, true));
+    EXPECT_TRUE(ChartViewModel::overLegend(970, 1000.0));
+    EXPECT_FALSE(ChartViewModel::overLegend(960, 1000.0));
+    EXPECT_FALSE(ChartViewModel::overLegend(990, std::nullopt));
+    EXPECT_FALSE(chart.wheel(+1, 105, 50, false, true));
     EXPECT_EQ(chart.time(), (Range{100, 110}));
 }
 
 TEST_F(ChartFixture, DraggingStopsAtThePeriodAndTheDefaultRange) {
-    chart.Scrolled({102, 104}, {0, 50});
+    chart.scrolled({102, 104}, {0, 50});
     EXPECT_EQ(chart.time(), (Range{102, 104}));
     // Dragged past the start: the view stops at the start and keeps the end it had.
-    chart.Scrolled({99.5, 101.5}, {0, 50});
+    chart.scrolled({99.5, 101.5}, {0, 50});
     EXPECT_EQ(chart.time(), (Range{100, 104}));
     // Past the end.
-    chart.Scrolled({105, 107}, {0, 50});
-    chart.Scrolled({109, 111}, {0, 50});
+    chart.scrolled({105, 107}, {0, 50});
+    chart.scrolled({109, 111}, {0, 50});
     EXPECT_EQ(chart.time(), (Range{105, 110}));
     // The value axis the same way against the default range.
-    chart.Scrolled({105, 107}, {-20, 30});
+    chart.scrolled({105, 107}, {-20, 30});
     EXPECT_EQ(chart.value(), (Range{-10, 50}));
     EXPECT_EQ(chart.rememberedValue(), chart.value());
 }
 
 TEST_F(ChartFixture, LegendFitsTheValueAxisToTheActiveSeries) {
     const std::vector<LegendSeries> series{{500, 0, 1, true}, {7, 0, 71, true}, {20, -30, 5, true}};
-    chart.FitActiveSeries(series);
+    chart.fitActiveSeries(series);
     EXPECT_EQ(chart.value(), (Range{-165, 550}));
     std::vector<LegendSeries> hidden = series;
     for (auto& s : hidden) s.active = false;
-    chart.FitActiveSeries(hidden);
+    chart.fitActiveSeries(hidden);
     EXPECT_EQ(chart.value(), (Range{0, 11}));
 }
 
 TEST_F(ChartFixture, MomentsCentreTheTimeAxisAndBecomeThePeriodEnds) {
-    chart.Scrolled({102, 104}, {-10, 110});
-    EXPECT_FALSE(chart.ShowMoment("05.03.2021 07:08", false));
-    EXPECT_FALSE(chart.ShowMoment("5 марта", true));
+    chart.scrolled({102, 104}, {-10, 110});
+    EXPECT_FALSE(chart.showMoment("05.03.2021 07:08", false));
+    EXPECT_FALSE(chart.showMoment("5 марта", true));
     const double t = ParsePeriodText("05.03.2021 07:08:00").value();
-    ASSERT_TRUE(chart.ShowMoment("05.03.2021 07:08:00", true));
+    ASSERT_TRUE(chart.showMoment("05.03.2021 07:08:00", true));
     EXPECT_NEAR(chart.time().min, t + kMomentShift - 1, 1e-9);
     EXPECT_NEAR(chart.time().max, t + kMomentShift + 1, 1e-9);
     ASSERT_TRUE(chart.marker());
@@ -114,14 +114,14 @@ TEST_F(ChartFixture, MomentsCentreTheTimeAxisAndBecomeThePeriodEnds) {
     EXPECT_DOUBLE_EQ(chart.marker()->bottom, -12);
 
     EXPECT_FALSE(chart.momentActionsEnabled());  // no double click yet
-    chart.DoubleClick(103, {});
+    chart.doubleClick(103, {});
     EXPECT_TRUE(chart.momentActionsEnabled());
     EXPECT_EQ(chart.clickedMoment(), 103);
-    chart.Clear();
+    chart.clear();
     EXPECT_FALSE(chart.momentActionsEnabled());
     EXPECT_FALSE(chart.marker());
 
-    chart.ShowWholeRange();
+    chart.showWholeRange();
     EXPECT_EQ(chart.time(), (Range{100, 110}));
     EXPECT_EQ(chart.value(), (Range{-10, 110}));
 }
@@ -249,7 +249,7 @@ TEST(ChartAxes, TheValueMinimumComesFromTheScaledValuesDrawn) {
         analysis::SetChartAxes(set.range, {100, 110}, analysis::ChartView{}, false);
     ASSERT_GT(axes.defaultValue.min, -193);  // the assembly's minimum is above the line
     ChartViewModel chart;
-    chart.Show(&set, axes, {100, 110});
+    chart.show(&set, axes, {100, 110});
     EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
     EXPECT_DOUBLE_EQ(chart.defaultValue().max, axes.defaultValue.max);
     EXPECT_EQ(chart.value(), chart.defaultValue());
@@ -257,7 +257,7 @@ TEST(ChartAxes, TheValueMinimumComesFromTheScaledValuesDrawn) {
     EXPECT_LT(set.series[1].y[1], chart.defaultValue().min);
     EXPECT_EQ(set.series[1].y[0], set.range.bandOn);
     // Shown again, the fit is the same.
-    chart.Show(&set, axes, {100, 110});
+    chart.show(&set, axes, {100, 110});
     EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
 
     // Lines that stay above the assembly's minimum leave it as it was; a remembered view stays.
@@ -267,7 +267,7 @@ TEST(ChartAxes, TheValueMinimumComesFromTheScaledValuesDrawn) {
     analysis::ChartSeriesSet zoomed = ScaledSet();
     const analysis::ChartAxes kept = analysis::SetChartAxes(
         zoomed.range, {100, 110}, analysis::ChartView{{102, 104}, {10, 50}}, true);
-    chart.Show(&zoomed, kept, {100, 110});
+    chart.show(&zoomed, kept, {100, 110});
     EXPECT_EQ(chart.value(), (Range{10, 50}));
     EXPECT_DOUBLE_EQ(chart.defaultValue().min, -193 - 19.3);
 }
@@ -276,13 +276,13 @@ TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
     analysis::ChartSeriesSet set = ScaledSet();
     set.infos[0] = {"Бак Бак (x1)", "Бак", 1, 15, 1, true, 193, -1};
     ChartViewModel chart;
-    chart.Show(&set, analysis::SetChartAxes(set.range, {1, 3}, {}, false), {1, 3});
+    chart.show(&set, analysis::SetChartAxes(set.range, {1, 3}, {}, false), {1, 3});
     EXPECT_EQ(chart.legendTitle(0), "Бак (x1)");
     EXPECT_TRUE(chart.anyActive());
-    EXPECT_TRUE(chart.ToggleSeries(0));
+    EXPECT_TRUE(chart.toggleSeries(0));
     EXPECT_FALSE(set.series[0].active);
-    EXPECT_FALSE(chart.ToggleSeries(7));
-    EXPECT_NE(chart.DoubleClick(3).find("\nБак (x1): 193.0"), std::string::npos);
+    EXPECT_FALSE(chart.toggleSeries(7));
+    EXPECT_NE(chart.doubleClick(3).find("\nБак (x1): 193.0"), std::string::npos);
     EXPECT_EQ(chart.clickedMoment(), 3);
 }
 

@@ -1,0 +1,104 @@
+// The reading as the lists show it: the sensor rows with their bars, the object statuses, the
+// reading buttons.
+#include "window/reading_progress.h"
+
+#include <gtest/gtest.h>
+
+#include "window/main_window_fixture.h"
+
+namespace tv::window {
+namespace {
+
+using namespace test_window;
+
+TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
+    test::WindowFolder folder({"А", "Б"});
+    ObjectListModel objects;
+    ASSERT_EQ(objects.load(folder.paths), 0);
+    ReadingProgress progress(objects);
+    progress.setSensors({Row("100100", "FLS-1", "Бак"), Row("100101", "FLS-2", "Бак 2")});
+    progress.OnReadingStart();
+    progress.OnAllObjectsWaiting();
+    EXPECT_EQ(objects.rows()[1].statusText, "Ожидание");
+    progress.OnObjectStatusText(0, "Считывание");
+    progress.OnAllSensorBars({"Поиск", 16, 0, reading::kBarGreen});
+    progress.OnSearchAnimation(true);
+    progress.advanceSearchAnimation();
+    progress.advanceSearchAnimation();
+    EXPECT_TRUE(progress.searchAnimation());
+    EXPECT_EQ(progress.sensors()[1].bar->position, 2);
+    progress.OnAllSensorBars({"Ожидание", 1, 1, reading::kBarYellow});
+    progress.OnSignalLevel(0, 87);
+    EXPECT_EQ(progress.sensors()[0].aliasShown, "Уровень сигнала: 87");
+    progress.OnSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
+    progress.OnAliasRestored(0, "FLS-1");
+    progress.OnSensorBar(0, {"OK", 1, 1, reading::kBarGreen});
+    progress.OnSensorBar(1, {"Ошибка 21", 1, 1, reading::kBarRed});
+    progress.OnSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
+    // A sensor without a stored alias keeps the name its row shows.
+    progress.OnSignalLevel(1, 60);
+    progress.OnAliasRestored(1, "");
+    EXPECT_EQ(progress.sensors()[1].aliasShown, "FLS-2");
+    progress.OnObjectState(0, reading::kObjectError);
+    progress.OnLastDataTime(0, At(2024, 5, 15, 13, 0));
+
+    const auto& s = progress.sensors();
+    EXPECT_EQ(s[0].aliasShown, "FLS-1");
+    EXPECT_EQ(s[0].bar->text, "OK");
+    EXPECT_EQ(s[1].bar->colour, reading::kBarRed);
+    EXPECT_EQ(progress.sensorHint(1, true), "Ошибка 21");
+    EXPECT_EQ(progress.sensorHint(1, false), "");
+    EXPECT_EQ(progress.headerBar()->text, "Ошибка связи");
+    EXPECT_EQ(objects.rows()[0].statusText, "Считывание");
+    EXPECT_EQ(objects.rows()[0].status, reading::kObjectError);
+    EXPECT_EQ(objects.objects()[0].ReadingState, reading::kObjectError);
+    EXPECT_EQ(objects.objects()[0].LastDataText, "15.05.2024 13:00:00");
+
+    // Out-of-range numbers from a reading of another list change nothing.
+    progress.takeChanges();
+    progress.OnSensorBar(7, {"x", 1, 1, reading::kBarRed});
+    progress.OnObjectStatusText(9, "x");
+    progress.OnObjectState(9, reading::kObjectError);
+    progress.OnLastDataTime(9, At(2024, 5, 15, 13, 0));
+    EXPECT_FALSE(progress.takeChanges().any());
+
+    progress.OnSearchResults({{0, "Датчик найден", true}, {1, "Датчик не найден", false}});
+    EXPECT_EQ(s[0].bar->colour, reading::kBarGreen);
+    EXPECT_EQ(s[1].searchResult, "Датчик не найден");
+    progress.restoreSensorNames();
+    EXPECT_FALSE(s[0].bar);
+    EXPECT_FALSE(progress.headerBar());
+    EXPECT_EQ(s[0].aliasShown, "FLS-1");
+}
+
+TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
+    Window w({"А"});
+    w.Start();
+    EXPECT_FALSE(w.model.readingButtons().oneEnabled);  // no reader
+    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
+    EXPECT_EQ(w.model.progress().readerLabel(), "   Радиосчитыватель № 7 на /dev/pts/3  ");
+    EXPECT_TRUE(w.model.readingButtons().oneEnabled);
+    EXPECT_TRUE(w.model.readingButtons().allEnabled);
+    w.model.setAutoReadingPending(true);
+    EXPECT_FALSE(w.model.readingButtons().allEnabled);
+    w.model.setAutoReadingPending(false);
+
+    w.model.SetReadingMode(true, true);
+    ReadingButtons b = w.model.readingButtons();
+    EXPECT_TRUE(b.allIsStop);
+    EXPECT_TRUE(b.allEnabled);
+    EXPECT_EQ(b.allHint, "Остановить");
+    EXPECT_FALSE(b.oneEnabled);
+    w.model.readPressed(true);
+    EXPECT_FALSE(w.model.readingButtons().allEnabled);
+    w.model.SetReadingMode(false, true);
+    b = w.model.readingButtons();
+    EXPECT_TRUE(b.oneEnabled);
+    EXPECT_FALSE(b.allIsStop);
+    EXPECT_EQ(b.allHint, "Считать со всех объектов");
+    w.model.setReaderState(false, "Радиосчитыватель не подключен");
+    EXPECT_FALSE(w.model.readingButtons().oneEnabled);
+}
+
+}  // namespace
+}  // namespace tv::window
