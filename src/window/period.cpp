@@ -137,6 +137,9 @@ bool PeriodModel::setPicker(bool startPicker, core::DateTime value, store::Objec
     choice_ = kPeriodFree;
     (startPicker ? start_ : end_) = value;
     const bool accepted = start_ < end_;
+    // An accepted value ends a correction still waiting for the calendar: put back later, the
+    // old value would stand in the picker while the report shows the new one.
+    if (accepted) (startPicker ? startCorrection_ : endCorrection_).reset();
     if (!accepted) {
         prompt_.message(core::PromptIcon::kWarning, "Внимание",
                         startPicker ? "Начальная дата должна быть меньше конечной"

@@ -66,6 +66,11 @@ TEST(PeriodModel, APickerPastTheOtherIsPutBack) {
     // The calendar closing sets its own value again; the correction is made once more, once.
     w.model.pickerCalendarClosed(false);
     EXPECT_DOUBLE_EQ(w.period().end(), At(2024, 5, 2));
+    // A value accepted before the calendar closes ends the correction: the picker keeps it.
+    EXPECT_FALSE(w.model.changeEndPicker(At(2024, 4, 1)).has(Change::kReport));
+    EXPECT_TRUE(w.model.changeEndPicker(At(2024, 5, 12)).has(Change::kReport));
+    w.model.pickerCalendarClosed(false);
+    EXPECT_DOUBLE_EQ(w.period().end(), At(2024, 5, 12));
     // A preset choice becomes the free one as soon as a picker is touched.
     w.model.changePeriodChoice(kPeriodMonth, kNow);
     EXPECT_TRUE(w.model.changeEndPicker(At(2024, 5, 10)).has(Change::kReport));
