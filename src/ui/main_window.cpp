@@ -334,15 +334,15 @@ void MainWindow::ShowAutomation() {
         }
     }
     if (a.countdownWindowShown() && !inTray)
-        countdown_->Show(Q(a.countdownText()),
-                         settingsOpen_ || (QApplication::activeModalWidget() &&
-                                           QApplication::activeModalWidget() != countdown_));
+        countdown_->showText(Q(a.countdownText()),
+                             settingsOpen_ || (QApplication::activeModalWidget() &&
+                                               QApplication::activeModalWidget() != countdown_));
     else if (countdown_->isVisible())
         countdown_->hide();
     if (a.closeCountdownRunning() && !closeTimer_->isActive()) closeTimer_->start();
     if (!a.closeCountdownRunning()) closeTimer_->stop();
     if (a.closeWindowShown() && !inTray)
-        closeWindow_->Show(Q(a.closeText()));
+        closeWindow_->showText(Q(a.closeText()));
     else if (closeWindow_->isVisible())
         closeWindow_->hide();
     if (a.autoCloseDue() && !shutDown_) {
