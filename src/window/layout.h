@@ -2,6 +2,8 @@
 // How the main window shares its size between its panels: three ratios kept in the settings
 // (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
 // panel height), applied on every resize and taken back from the sizes the panels really got.
+// And where every window goes on the screen: the columns of its grids, its first placement, and
+// the place it remembers from one opening to the next, brought within the screen it opens on.
 #include <optional>
 #include <span>
 #include <vector>
@@ -144,23 +146,30 @@ struct PlaceKeys {
 
 namespace places {
 namespace k = core::keys;
-inline constexpr PlaceKeys kMainWindow{k::kMainLeft,   k::kMainTop,   k::kMainWidth,
-                                       k::kMainHeight, k::kMainState, PlaceUnset::kNotWritten};
-inline constexpr PlaceKeys kJournalViewer{k::kLogViewerLeft, k::kLogViewerTop, k::kLogViewerWidth,
-                                          k::kLogViewerHeight, k::kLogViewerState};
-inline constexpr PlaceKeys kSettingsDialog{k::kConfigFormLeft,     k::kConfigFormTop, {}, {}, {},
-                                           PlaceUnset::kEitherZero};
-inline constexpr PlaceKeys kObjectEditor{k::kAddFormLeft,        k::kAddFormTop, {}, {}, {},
-                                         PlaceUnset::kEitherZero};
-inline constexpr PlaceKeys kCalibrationEditor{k::kTarFormLeft,        k::kTarFormTop, {}, {}, {},
-                                              PlaceUnset::kEitherZero};
-inline constexpr PlaceKeys kBackupWindow{k::kBackFormLeft,         k::kBackFormTop, {}, {}, {},
-                                         PlaceUnset::kBothNegative};
-inline constexpr PlaceKeys kImportWizard{k::kImportFormLeft,       k::kImportFormTop, {}, {}, {},
-                                         PlaceUnset::kBothNegative};
-inline constexpr PlaceKeys kPrintDialog{k::kPrintFormLeft, k::kPrintFormTop};
-inline constexpr PlaceKeys kUpdateWindow{k::kUpdateFormLeft,     k::kUpdateFormTop, {}, {}, {},
-                                         PlaceUnset::kNotWritten};
+inline constexpr PlaceKeys kMainWindow{.left = k::kMainLeft,
+                                       .top = k::kMainTop,
+                                       .width = k::kMainWidth,
+                                       .height = k::kMainHeight,
+                                       .state = k::kMainState,
+                                       .unset = PlaceUnset::kNotWritten};
+inline constexpr PlaceKeys kJournalViewer{.left = k::kLogViewerLeft,
+                                          .top = k::kLogViewerTop,
+                                          .width = k::kLogViewerWidth,
+                                          .height = k::kLogViewerHeight,
+                                          .state = k::kLogViewerState};
+inline constexpr PlaceKeys kSettingsDialog{
+    .left = k::kConfigFormLeft, .top = k::kConfigFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kObjectEditor{
+    .left = k::kAddFormLeft, .top = k::kAddFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kCalibrationEditor{
+    .left = k::kTarFormLeft, .top = k::kTarFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kBackupWindow{
+    .left = k::kBackFormLeft, .top = k::kBackFormTop, .unset = PlaceUnset::kBothNegative};
+inline constexpr PlaceKeys kImportWizard{
+    .left = k::kImportFormLeft, .top = k::kImportFormTop, .unset = PlaceUnset::kBothNegative};
+inline constexpr PlaceKeys kPrintDialog{.left = k::kPrintFormLeft, .top = k::kPrintFormTop};
+inline constexpr PlaceKeys kUpdateWindow{
+    .left = k::kUpdateFormLeft, .top = k::kUpdateFormTop, .unset = PlaceUnset::kNotWritten};
 }  // namespace places
 
 WindowPlacement ReadPlacement(const core::SettingsFile& file, const PlaceKeys& keys);
