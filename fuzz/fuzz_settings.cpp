@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(s.cycle <= 2);
     file.read(core::keys::kMainWidth);
     file.read(core::keys::kPrinterName);
-    core::ReadDialogPlace(file, core::kAddFormPlace);
+    file.read(core::keys::kAddFormLeft);
     return 0;
 }

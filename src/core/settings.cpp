@@ -222,16 +222,4 @@ bool SaveSettings(SettingsFile& f, const Settings& s) {
     return ok;
 }
 
-std::optional<std::pair<int, int>> ReadDialogPlace(const SettingsFile& file,
-                                                   const DialogPlaceKeys& keys) {
-    const int left = file.read(keys.left);
-    const int top = file.read(keys.top);
-    if (left == 0 || top == 0) return std::nullopt;
-    return std::pair{left, top};
-}
-
-bool WriteDialogPlace(SettingsFile& file, const DialogPlaceKeys& keys, int left, int top) {
-    return file.write(keys.left, left) && file.write(keys.top, top);
-}
-
 }  // namespace tv::core

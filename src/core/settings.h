@@ -144,22 +144,11 @@ inline constexpr IntKey kImportFormLeft{"ImportForm", "Left", -1};
 inline constexpr IntKey kImportFormTop{"ImportForm", "Top", -1};
 inline constexpr IntKey kTarFormLeft{"TarForm", "Left", 0};
 inline constexpr IntKey kTarFormTop{"TarForm", "Top", 0};
-// The update window's defaults depend on the window sizes; its owner passes them in.
-inline constexpr const char* kUpdateFormSection = "UpdateForm";
+// Without a stored place the update window is centred on the main window.
+inline constexpr IntKey kUpdateFormTop{"UpdateForm", "Top", 0};
+inline constexpr IntKey kUpdateFormLeft{"UpdateForm", "Left", 0};
 }  // namespace keys
 
-// Where a dialog was when it last closed.
-struct DialogPlaceKeys {
-    IntKey left, top;
-};
-inline constexpr DialogPlaceKeys kConfigFormPlace{keys::kConfigFormLeft, keys::kConfigFormTop};
-inline constexpr DialogPlaceKeys kAddFormPlace{keys::kAddFormLeft, keys::kAddFormTop};
-inline constexpr DialogPlaceKeys kTarFormPlace{keys::kTarFormLeft, keys::kTarFormTop};
-
-// The stored place, or nullopt when the dialog is to be centred on the main window: a place
-// with either value 0 was never stored.
-std::optional<std::pair<int, int>> ReadDialogPlace(const SettingsFile& file,
-                                                   const DialogPlaceKeys& keys);
-bool WriteDialogPlace(SettingsFile& file, const DialogPlaceKeys& keys, int left, int top);
+// How these keys make a window's place: window/layout.h.
 
 }  // namespace tv::core

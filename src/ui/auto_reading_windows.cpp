@@ -1,21 +1,50 @@
 #include "ui/auto_reading_windows.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
 #include "window/auto_reading.h"
 
 namespace tv::ui {
+namespace {
+
+// `text` in no more than `lines` lines of `width` pixels: the last paragraph whole, the first
+// lines of those above it and "…" in place of the rest.
+QString FitLines(const QString& text, const QFontMetrics& metrics, int width, int lines) {
+    const auto linesOf = [&](const QString& t) {
+        const QRect r =
+            metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, t);
+        return (r.height() + metrics.lineSpacing() - 1) / std::max(1, metrics.lineSpacing());
+    };
+    if (linesOf(text) <= lines) return text;
+    const qsizetype split = text.lastIndexOf(QStringLiteral("\n\n"));
+    const QString last = split < 0 ? QString() : text.mid(split);
+    QStringList above = (split < 0 ? text : text.left(split)).split(QLatin1Char('\n'));
+    while (above.size() > 1 && linesOf(above.join(QLatin1Char('\n')) + "\n…" + last) > lines)
+        above.removeLast();
+    const QString kept = above.join(QLatin1Char('\n'));
+    return linesOf(kept + "\n…" + last) <= lines || split < 0 ? kept + "\n…" + last
+                                                              : QStringLiteral("…") + last;
+}
+
+}  // namespace
 
 CountdownDialog::CountdownDialog(QWidget* parent, const QString& caption, const QString& cancelText)
     : QDialog(parent) {
     setWindowTitle(caption);
     text_ = new QLabel;
+    text_->setTextFormat(Qt::PlainText);
+    // A reading's warnings can be long: they wrap rather than widen the window off the screen.
+    text_->setWordWrap(true);
     cancelButton = new QPushButton(cancelText);
     continueButton = new QPushButton(QStringLiteral("Продолжить"));
     auto* buttons = new QHBoxLayout;
@@ -28,8 +57,34 @@ CountdownDialog::CountdownDialog(QWidget* parent, const QString& caption, const 
     connect(continueButton, &QPushButton::clicked, this, &CountdownDialog::continueRequested);
 }
 
-void CountdownDialog::SetText(const QString& text) {
-    if (text_->text() != text) text_->setText(text);
+void CountdownDialog::setText(const QString& text) {
+    // The window's own frame once it has one, before that its owner's (the same window manager's),
+    // else a guess: the whole window, frame and all, stays within the screen.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    window::FrameMargins frame = FrameMarginsOf(isVisible() ? this : owner);
+    if (frame == window::FrameMargins{}) frame = window::kTypicalFrame;
+    const window::ScreenRect area = AvailableArea(owner ? owner : this);
+    if (area.width > 0 && area.height > 0)
+        setMaximumSize(area.width - frame.left - frame.right,
+                       area.height - frame.top - frame.bottom);
+    const QFontMetrics metrics(text_->font());
+    const QMargins around = layout_->contentsMargins();
+    int natural = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 1);
+    const int width = std::min(natural, maximumWidth() - around.left() - around.right());
+    // Everything but the text: margins, buttons and the hint.
+    const int others = std::max(0, sizeHint().height() - text_->sizeHint().height());
+    const int lines = std::max(1, (maximumHeight() - others) / std::max(1, metrics.lineSpacing()));
+    const QString shown = FitLines(text, metrics, width, lines);
+    if (text_->text() == shown) return;
+    text_->setMinimumWidth(width);
+    text_->setText(shown);
+    // Not adjustSize(): it would hold the window to two thirds of the screen.
+    const int w = std::min(sizeHint().width(), maximumWidth());
+    const int h =
+        layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(w) : sizeHint().height();
+    resize(w, std::min(h, maximumHeight()));
 }
 
 CountdownWindow::CountdownWindow(QWidget* parent)
@@ -42,8 +97,8 @@ CountdownWindow::CountdownWindow(QWidget* parent)
     layout_->insertWidget(1, hint_);
 }
 
-void CountdownWindow::Show(const QString& text, bool otherWindowsOpen) {
-    SetText(text);
+void CountdownWindow::showText(const QString& text, bool otherWindowsOpen) {
+    setText(text);
     hint_->setVisible(otherWindowsOpen);
     if (!isVisible()) {
         show();
@@ -67,8 +122,8 @@ CloseWindow::CloseWindow(QWidget* parent)
     setModal(true);
 }
 
-void CloseWindow::Show(const QString& text) {
-    SetText(text);
+void CloseWindow::showText(const QString& text) {
+    setText(text);
     if (!isVisible()) show();
     raise();
 }

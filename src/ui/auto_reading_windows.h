@@ -22,7 +22,9 @@ class CountdownDialog : public QDialog {
     void continueRequested();
 
   protected:
-    void SetText(const QString& text);
+    // The text wrapped within the screen; where its lines are more than the screen holds, the
+    // last paragraph (the countdown itself) stays and the lines above it are cut short.
+    void setText(const QString& text);
     QVBoxLayout* layout_;
 
   private:
@@ -34,7 +36,7 @@ class CountdownWindow : public CountdownDialog {
     Q_OBJECT
   public:
     explicit CountdownWindow(QWidget* parent);
-    void Show(const QString& text, bool otherWindowsOpen);
+    void showText(const QString& text, bool otherWindowsOpen);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -49,7 +51,7 @@ class CloseWindow : public CountdownDialog {
     Q_OBJECT
   public:
     explicit CloseWindow(QWidget* parent);
-    void Show(const QString& text);
+    void showText(const QString& text);
 
   protected:
     void closeEvent(QCloseEvent* e) override;

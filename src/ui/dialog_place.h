@@ -1,7 +1,8 @@
 #pragma once
-// A dialog that opens where the user last left it: the place is kept in the settings file when
-// the dialog closes, and a dialog without a stored place is centred on its parent. A remembered
-// place comes back whole within the screen.
+// A window that opens where the user last left it. The rules (which keys, when a stored place
+// counts, how it is brought within the screen) are window/layout.h's; here they meet the widgets:
+// a dialog takes its place when it is made and gives it back when it finishes, and a dialog
+// without a stored place is centred on its owner.
 #include <QRect>
 
 #include "core/settings.h"
@@ -13,7 +14,11 @@ class QWidget;
 namespace tv::ui {
 
 // Without a settings file (tests) the dialog is only centred.
-void KeepDialogPlace(QDialog& dialog, core::SettingsFile* file, core::DialogPlaceKeys keys);
+void KeepDialogPlace(QDialog& dialog, core::SettingsFile* file, const window::PlaceKeys& keys);
+
+// The main window before it is first shown: its remembered place, or its first one, within the
+// screen it opens on. A maximised window is maximised by its owner afterwards.
+void PlaceMainWindow(QWidget& window, const window::WindowPlacement& placement);
 
 window::ScreenRect ToScreenRect(const QRect& r);
 QRect ToQRect(const window::ScreenRect& r);

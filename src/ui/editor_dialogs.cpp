@@ -544,7 +544,7 @@ void ObjectEditorDialog::OpenCalibration(int row) {
                                           sensor.serialCell, core::CodeFromText(sensor.dataCode),
                                           prompt_);
     CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
-    KeepDialogPlace(dialog, places, core::kTarFormPlace);
+    KeepDialogPlace(dialog, places, window::places::kCalibrationEditor);
     if (beforeSubDialog) beforeSubDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && model_.calibration(static_cast<size_t>(row)).modified)
         Apply(model_.CalibrationChanged(static_cast<size_t>(row)));

@@ -67,19 +67,13 @@ class LazyTable : public QAbstractTableModel {
     Cells cells_;
 };
 
-void PlaceAt(QWidget* w, core::SettingsFile& settings, const core::IntKey& left,
-             const core::IntKey& top) {
-    const int x = settings.read(left), y = settings.read(top);
-    if (x >= 0 || y >= 0) w->move(x, y);
-}
-
 }  // namespace
 
 // ---- import wizard ----
 
 ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
                                        core::SettingsFile& settings, QWidget* parent)
-    : QDialog(parent), model_(model), settings_(settings) {
+    : QDialog(parent), model_(model) {
     setWindowTitle(Q(window::kImportWizardCaption));
     resize(640, 440);
     auto* layout = new QVBoxLayout(this);
@@ -91,56 +85,19 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
     pages = new QStackedWidget(this);
     layout->addWidget(pages, 1);
 
-    sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 3, this);
-    sensors->setHorizontalHeaderLabels({"Серийный номер", "Тип датчика", "Объект"});
-    sensors->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sensors->setSelectionMode(QAbstractItemView::SingleSelection);
-    sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sensors->horizontalHeader()->setStretchLastSection(true);
-    for (int r = 0; r < sensors->rowCount(); ++r) {
-        const auto& s = model_.sensors()[r];
-        sensors->setItem(r, 0, new QTableWidgetItem(Q(s.serialText)));
-        sensors->setItem(r, 1, new QTableWidgetItem(Q(s.typeName)));
-        sensors->setItem(r, 2, new QTableWidgetItem(Q(s.objectName)));
-    }
-    if (sensors->rowCount() > 0) sensors->selectRow(0);
-    pages->addWidget(sensors);
-
-    auto* filePage = new QWidget(this);
-    auto* fileRow = new QHBoxLayout(filePage);
-    file = new QLineEdit(filePage);
-    auto* browse = new QPushButton("Обзор", filePage);
-    fileRow->addWidget(file, 1);
-    fileRow->addWidget(browse);
-    fileRow->setAlignment(Qt::AlignTop);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, "Выберите файл базы данных",
-                                                          file->text(), "Базы данных (*.db)");
-        if (!path.isEmpty()) file->setText(path);
-    });
-    pages->addWidget(filePage);
-
-    auto* countPage = new QWidget(this);
-    auto* countLayout = new QVBoxLayout(countPage);
-    rows = new QTableView(countPage);
-    rows->setModel(new LazyTable({}, rows));
-    countLine = new QLabel(countPage);
-    countLayout->addWidget(rows, 1);
-    countLayout->addWidget(countLine);
-    pages->addWidget(countPage);
-
+    pages->addWidget(sensorPage());
+    pages->addWidget(filePage());
+    pages->addWidget(countPage());
     confirmation = new QLabel(this);
     confirmation->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     confirmation->setWordWrap(true);
     pages->addWidget(confirmation);
-
     auto* progressPage = new QWidget(this);
     auto* progressLayout = new QVBoxLayout(progressPage);
     progress = new QProgressBar(progressPage);
     progressLayout->addWidget(progress);
     progressLayout->addStretch();
     pages->addWidget(progressPage);
-
     result = new QLabel(this);
     result->setWordWrap(true);
     result->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -155,19 +112,63 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
     buttons->addWidget(next);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(next, &QPushButton::clicked, this, [this] { NextPressed(); });
-    connect(back, &QPushButton::clicked, this, [this] { BackPressed(); });
+    connect(next, &QPushButton::clicked, this, [this] { nextPressed(); });
+    connect(back, &QPushButton::clicked, this, [this] { backPressed(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     timer_ = new QTimer(this);
     timer_->setInterval(100);
-    connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
-    PlaceAt(this, settings_, core::keys::kImportFormLeft, core::keys::kImportFormTop);
-    Show();
+    connect(timer_, &QTimer::timeout, this, [this] { poll(); });
+    KeepDialogPlace(*this, &settings, window::places::kImportWizard);
+    refresh();
+}
+
+QWidget* ImportWizardDialog::sensorPage() {
+    sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 3, this);
+    sensors->setHorizontalHeaderLabels({"Серийный номер", "Тип датчика", "Объект"});
+    sensors->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sensors->setSelectionMode(QAbstractItemView::SingleSelection);
+    sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sensors->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < sensors->rowCount(); ++r) {
+        const auto& s = model_.sensors()[r];
+        sensors->setItem(r, 0, new QTableWidgetItem(Q(s.serialText)));
+        sensors->setItem(r, 1, new QTableWidgetItem(Q(s.typeName)));
+        sensors->setItem(r, 2, new QTableWidgetItem(Q(s.objectName)));
+    }
+    if (sensors->rowCount() > 0) sensors->selectRow(0);
+    return sensors;
+}
+
+QWidget* ImportWizardDialog::filePage() {
+    auto* page = new QWidget(this);
+    auto* fileRow = new QHBoxLayout(page);
+    file = new QLineEdit(page);
+    auto* browse = new QPushButton("Обзор", page);
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(browse);
+    fileRow->setAlignment(Qt::AlignTop);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, "Выберите файл базы данных",
+                                                          file->text(), "Базы данных (*.db)");
+        if (!path.isEmpty()) file->setText(path);
+    });
+    return page;
+}
+
+QWidget* ImportWizardDialog::countPage() {
+    auto* page = new QWidget(this);
+    auto* countLayout = new QVBoxLayout(page);
+    rows = new QTableView(page);
+    rows->setModel(new LazyTable({}, rows));
+    countLine = new QLabel(page);
+    countLayout->addWidget(rows, 1);
+    countLayout->addWidget(countLine);
+    return page;
 }
 
 ImportWizardDialog::~ImportWizardDialog() = default;
 
-void ImportWizardDialog::NextPressed() {
+void ImportWizardDialog::nextPressed() {
     using Page = window::ImportWizardModel::Page;
     if (model_.page() == Page::kResultPage) {
         accept();
@@ -177,10 +178,10 @@ void ImportWizardDialog::NextPressed() {
     if (model_.page() == Page::kFilePage) model_.setFile(file->text().toStdString());
     model_.next();
     if (model_.page() == Page::kImportPage) timer_->start();
-    Show();
+    refresh();
 }
 
-void ImportWizardDialog::BackPressed() {
+void ImportWizardDialog::backPressed() {
     if (model_.page() == window::ImportWizardModel::kResultPage) {
         model_.restart();
         if (sensors->rowCount() > 0) sensors->selectRow(0);
@@ -188,19 +189,19 @@ void ImportWizardDialog::BackPressed() {
     } else {
         model_.back();
     }
-    Show();
+    refresh();
 }
 
-void ImportWizardDialog::Poll() {
+void ImportWizardDialog::poll() {
     progress->setRange(0, static_cast<int>(std::min<size_t>(model_.progressTotal(), INT_MAX)));
     progress->setValue(static_cast<int>(model_.progressDone()));
     if (model_.pollImport()) {
         timer_->stop();
-        Show();
+        refresh();
     }
 }
 
-void ImportWizardDialog::Show() {
+void ImportWizardDialog::refresh() {
     using Page = window::ImportWizardModel::Page;
     const int page = model_.page();
     heading->setText(Q(model_.heading()));
@@ -234,8 +235,6 @@ void ImportWizardDialog::Show() {
 void ImportWizardDialog::done(int r) {
     // The import runs to its end: a half-written transaction is never left behind.
     if (model_.page() == window::ImportWizardModel::kImportPage) return;
-    settings_.write(core::keys::kImportFormLeft, x());
-    settings_.write(core::keys::kImportFormTop, y());
     QDialog::done(r);
 }
 
@@ -243,7 +242,7 @@ void ImportWizardDialog::done(int r) {
 
 BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile& settings,
                            QWidget* parent)
-    : QDialog(parent), model_(model), settings_(settings) {
+    : QDialog(parent), model_(model) {
     setWindowTitle(Q(exchange::kBackupWindowCaption));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -275,24 +274,24 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
     });
     connect(create, &QPushButton::clicked, this, [this] {
         model_.pressCreate();
-        Show();
+        refresh();
     });
     connect(restore, &QPushButton::clicked, this, [this] {
         model_.pressRestore(list->currentRow());
-        Show();
+        refresh();
     });
     connect(remove, &QPushButton::clicked, this, [this] {
         model_.pressDelete(list->currentRow());
-        Show();
+        refresh();
     });
     connect(exit, &QPushButton::clicked, this, [this] { accept(); });
     resize(520, 360);
-    PlaceAt(this, settings_, core::keys::kBackFormLeft, core::keys::kBackFormTop);
+    KeepDialogPlace(*this, &settings, window::places::kBackupWindow);
     model_.open();
-    Show();
+    refresh();
 }
 
-void BackupDialog::Show() {
+void BackupDialog::refresh() {
     const int row = list->currentRow();
     QStringList names;
     for (const std::string& n : model_.backups()) names << Q(n);
@@ -309,17 +308,11 @@ void BackupDialog::Show() {
     if (model_.nameEnabled()) name->setFocus();
 }
 
-void BackupDialog::done(int r) {
-    settings_.write(core::keys::kBackFormLeft, x());
-    settings_.write(core::keys::kBackFormTop, y());
-    QDialog::done(r);
-}
-
 // ---- journal viewer ----
 
 JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
                                          core::SettingsFile& settings, QWidget* parent)
-    : QDialog(parent), model_(model), settings_(settings) {
+    : QDialog(parent), model_(model) {
     setWindowTitle(Q(window::kJournalViewerCaption));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -359,24 +352,17 @@ JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
     to->setDateTime(ToQt(model_.to()));
     filling_ = false;
     for (QComboBox* box : {types, objects, sensors})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { Filter(); });
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { filter(); });
     for (QDateTimeEdit* e : {from, to})
-        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { Filter(); });
+        connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { filter(); });
 
     // The remembered size and place, whole within the screen: a size kept from a larger screen
     // would put the close button out of reach.
-    const QWidget* owner = parent ? parent->window() : nullptr;
-    margins_ = FrameMarginsOf(owner);
-    setGeometry(ToQRect(window::ClientRectFor(
-        {settings_.read(core::keys::kLogViewerLeft), settings_.read(core::keys::kLogViewerTop),
-         settings_.read(core::keys::kLogViewerWidth), settings_.read(core::keys::kLogViewerHeight)},
-        margins_, AvailableArea(owner))));
-    if (settings_.read(core::keys::kLogViewerState) == "wsMaximized")
-        setWindowState(windowState() | Qt::WindowMaximized);
-    Filter();
+    KeepDialogPlace(*this, &settings, window::places::kJournalViewer);
+    filter();
 }
 
-void JournalViewerDialog::Filter() {
+void JournalViewerDialog::filter() {
     if (filling_) return;
     model_.selectType(static_cast<size_t>(std::max(0, types->currentIndex())));
     model_.selectObject(static_cast<size_t>(std::max(0, objects->currentIndex())));
@@ -389,15 +375,15 @@ void JournalViewerDialog::Filter() {
         table->selectRow(static_cast<int>(model_.rows().size()) - 1);
         table->scrollToBottom();
     }
-    FitColumns();
+    fitColumns();
 }
 
 void JournalViewerDialog::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    FitColumns();
+    fitColumns();
 }
 
-void JournalViewerDialog::FitColumns() {
+void JournalViewerDialog::fitColumns() {
     // Date, type, object and sensor as wide as what they hold; the message takes the rest.
     constexpr int kColumns = static_cast<int>(std::size(window::kJournalColumns));
     std::vector<int> minimums;
@@ -411,20 +397,6 @@ void JournalViewerDialog::FitColumns() {
     const std::vector<int> widths =
         window::ColumnWidths(table->viewport()->width(), shares, minimums);
     for (int c = 0; c + 1 < kColumns; ++c) table->setColumnWidth(c, widths[static_cast<size_t>(c)]);
-}
-
-void JournalViewerDialog::done(int r) {
-    if (isMaximized()) {
-        settings_.write(core::keys::kLogViewerState, "wsMaximized");
-    } else {
-        settings_.write(core::keys::kLogViewerState, "wsNormal");
-        const window::ScreenRect kept = window::PlaceOf(ToScreenRect(geometry()), margins_);
-        settings_.write(core::keys::kLogViewerWidth, kept.width);
-        settings_.write(core::keys::kLogViewerHeight, kept.height);
-        settings_.write(core::keys::kLogViewerTop, kept.top);
-        settings_.write(core::keys::kLogViewerLeft, kept.left);
-    }
-    QDialog::done(r);
 }
 
 }  // namespace tv::ui

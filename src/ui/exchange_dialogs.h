@@ -7,7 +7,6 @@
 #include "window/backup_window_model.h"
 #include "window/import_wizard_model.h"
 #include "window/journal_viewer_model.h"
-#include "window/layout.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -43,13 +42,15 @@ class ImportWizardDialog : public QDialog {
     void done(int r) override;
 
   private:
-    void NextPressed();
-    void BackPressed();
-    void Show();
-    void Poll();
+    QWidget* sensorPage();
+    QWidget* filePage();
+    QWidget* countPage();
+    void nextPressed();
+    void backPressed();
+    void refresh();
+    void poll();
 
     window::ImportWizardModel& model_;
-    core::SettingsFile& settings_;
     QTimer* timer_;
 };
 
@@ -62,13 +63,10 @@ class BackupDialog : public QDialog {
     QListWidget* list;
     QPushButton *create, *restore, *remove, *exit;
 
-    void done(int r) override;
-
   private:
-    void Show();
+    void refresh();
 
     window::BackupWindowModel& model_;
-    core::SettingsFile& settings_;
 };
 
 class JournalViewerDialog : public QDialog {
@@ -81,16 +79,12 @@ class JournalViewerDialog : public QDialog {
     QComboBox *types, *objects, *sensors;
     QTableView* table;
 
-    void done(int r) override;
-
   private:
-    void Filter();
-    void FitColumns();
+    void filter();
+    void fitColumns();
     void resizeEvent(QResizeEvent* e) override;
 
     window::JournalViewerModel& model_;
-    core::SettingsFile& settings_;
-    window::FrameMargins margins_;
     bool filling_ = false;
 };
 

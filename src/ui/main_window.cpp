@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -263,8 +262,7 @@ void MainWindow::PrintPressed() {
     PrintDialog dialog(
         dialogModel, window::ShownReportHeading(model_), model_.shownReport().report().tabs,
         options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_, this);
-    dialog.move(model_.settings().readInt("PrintForm", "Left", 0),
-                model_.settings().readInt("PrintForm", "Top", 0));
+    KeepDialogPlace(dialog, &model_.settings(), window::places::kPrintDialog);
     dialog.exec();
     printPage_ = dialogModel.selectedPage();
 }
@@ -309,6 +307,7 @@ void MainWindow::SettingsPressed() {
                                             model_.paths().mainDatabase(), prompt_, automation,
                                             model_.settingsDialogHost());
     SettingsDialog dialog(dialogModel, this);
+    KeepDialogPlace(dialog, &model_.settings(), window::places::kSettingsDialog);
     settingsOpen_ = true;
     dialog.exec();
     settingsOpen_ = false;
@@ -338,15 +337,15 @@ void MainWindow::ShowAutomation() {
         }
     }
     if (a.countdownWindowShown() && !inTray)
-        countdown_->Show(Q(a.countdownText()),
-                         settingsOpen_ || (QApplication::activeModalWidget() &&
-                                           QApplication::activeModalWidget() != countdown_));
+        countdown_->showText(Q(a.countdownText()),
+                             settingsOpen_ || (QApplication::activeModalWidget() &&
+                                               QApplication::activeModalWidget() != countdown_));
     else if (countdown_->isVisible())
         countdown_->hide();
     if (a.closeCountdownRunning() && !closeTimer_->isActive()) closeTimer_->start();
     if (!a.closeCountdownRunning()) closeTimer_->stop();
     if (a.closeWindowShown() && !inTray)
-        closeWindow_->Show(Q(a.closeText()));
+        closeWindow_->showText(Q(a.closeText()));
     else if (closeWindow_->isVisible())
         closeWindow_->hide();
     if (a.autoCloseDue() && !shutDown_) {
@@ -373,7 +372,7 @@ void MainWindow::OpenObjectEditor(bool edit) {
     ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
                               options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
                               this);
-    KeepDialogPlace(dialog, &model_.settings(), core::kAddFormPlace);
+    KeepDialogPlace(dialog, &model_.settings(), window::places::kObjectEditor);
     dialog.places = &model_.settings();
     if (options_.beforeEditor) options_.beforeEditor(dialog);
     dialog.exec();
@@ -436,24 +435,9 @@ bool MainWindow::StartWork() {
     const Changes changes = model_.start();
     const window::MainWindowSettings& s = model_.windowSettings();
     wasMaximized_ = s.placement.maximized;
-    if (!s.placement.remembered) {
-        // A first start: the window takes most of the screen it opens on.
-        if (const QScreen* screen = QApplication::primaryScreen()) {
-            const QRect a = screen->availableGeometry();
-            const auto r = window::FirstPlacement({a.left(), a.top(), a.width(), a.height()},
-                                                  window::kTypicalFrame);
-            setGeometry(r.left, r.top, r.width, r.height);
-        }
-    } else if (!s.placement.maximized) {
-        // A place remembered on a larger screen comes back on this one.
-        window::ScreenRect r{s.placement.left, s.placement.top,
-                             std::max(s.placement.width, minimumWidth()),
-                             std::max(s.placement.height, minimumHeight())};
-        if (const QScreen* screen = QApplication::primaryScreen())
-            r = window::FitToScreen(r, ToScreenRect(screen->availableGeometry()));
-        resize(r.width, r.height);
-        move(r.left, r.top);
-    }
+    // A first start takes most of the screen; a place remembered on a larger screen comes back
+    // whole on this one.
+    if (!s.placement.maximized) PlaceMainWindow(*this, s.placement);
     ratios_ = s.ratios;
     refresh(changes);
 
@@ -556,14 +540,14 @@ void MainWindow::OpenUpdateWindow(window::UpdateWindowModel& model) {
 
 void MainWindow::UpdatePressed() {
     window::UpdateWindowModel model(UpdateOptions(), model_.settings(), prompt_, calls_, restart_);
-    model.StartCheck(false);
+    model.startCheck(false);
     OpenUpdateWindow(model);
 }
 
 void MainWindow::StartSilentUpdateCheck() {
     startupCheck_ = std::make_unique<window::UpdateWindowModel>(UpdateOptions(), model_.settings(),
                                                                 prompt_, calls_, restart_);
-    startupCheck_->SetChanged([this] {
+    startupCheck_->setChanged([this] {
         // Once: the window's own changes come through here too until it takes them over.
         if (!startupCheck_->view().checkDone || silentCheckDone_) return;
         silentCheckDone_ = true;
@@ -574,7 +558,7 @@ void MainWindow::StartSilentUpdateCheck() {
             startupCheck_.reset();
         });
     });
-    startupCheck_->StartCheck(true);
+    startupCheck_->startCheck(true);
 }
 
 void MainWindow::ReaderLabelClicked() {

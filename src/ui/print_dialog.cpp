@@ -48,8 +48,20 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
       files_(std::move(files)),
       prompt_(prompt) {
     setWindowTitle(QStringLiteral("Параметры печати"));
+    auto* side = new QVBoxLayout;
+    for (QWidget* g : {printerGroup(), marginGroup(), fontGroup(), moreGroup()}) side->addWidget(g);
+    side->addStretch();
+    side->addLayout(buttonRow());
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(previewGroup());
+    layout->addLayout(side);
+    connectControls();
+    drawPreview();
+    ready_ = true;
+}
 
-    auto* previewGroup = new QGroupBox(QStringLiteral("Предварительный просмотр"));
+QGroupBox* PrintDialog::previewGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Предварительный просмотр"));
     preview_ = new QLabel;
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview_->setFrameShape(QFrame::Box);
@@ -59,31 +71,38 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
     slider_->setMaximum(1);
     pageLabel_ = new QLabel(QStringLiteral("Страница 0/0"));
     pageLabel_->setAlignment(Qt::AlignCenter);
-    auto* pv = new QVBoxLayout(previewGroup);
+    auto* pv = new QVBoxLayout(group);
     pv->addWidget(preview_, 0, Qt::AlignHCenter);
     pv->addWidget(slider_);
     pv->addWidget(pageLabel_);
+    return group;
+}
 
-    auto spin = [this](PrintField f) {
-        auto* s = new QSpinBox;
-        // Wider than the field's limits: a typed value out of them is corrected, not refused.
-        s->setRange(-999, 999);
-        s->setValue(model_.value(f));
-        fields_[static_cast<size_t>(f)] = s;
-        return s;
-    };
-    auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"));
+QSpinBox* PrintDialog::spinBox(PrintField f) {
+    auto* s = new QSpinBox;
+    // Wider than the field's limits: a typed value out of them is corrected, not refused.
+    s->setRange(-999, 999);
+    s->setValue(model_.value(f));
+    fields_[static_cast<size_t>(f)] = s;
+    return s;
+}
+
+QGroupBox* PrintDialog::printerGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Принтер"));
     printers_ = new QComboBox;
     for (const auto& p : model_.printers()) printers_->addItem(Q(p));
     printers_->setCurrentIndex(static_cast<int>(model_.printerIndex()));
-    auto* pg = new QGridLayout(printerGroup);
+    auto* pg = new QGridLayout(group);
     pg->addWidget(new QLabel(QStringLiteral("Принтер")), 0, 0);
     pg->addWidget(printers_, 0, 1);
     pg->addWidget(new QLabel(QStringLiteral("Количество копий")), 1, 0);
-    pg->addWidget(spin(PrintField::kCopies), 1, 1);
+    pg->addWidget(spinBox(PrintField::kCopies), 1, 1);
+    return group;
+}
 
-    auto* marginGroup = new QGroupBox(QStringLiteral("Поля печати"));
-    auto* mg = new QGridLayout(marginGroup);
+QGroupBox* PrintDialog::marginGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Поля печати"));
+    auto* mg = new QGridLayout(group);
     const std::pair<PrintField, const char*> margins[] = {{PrintField::kLeft, "Левое"},
                                                           {PrintField::kTop, "Верхнее"},
                                                           {PrintField::kRight, "Правое"},
@@ -91,78 +110,81 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
     int row = 0;
     for (const auto& [f, label] : margins) {
         mg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
-        mg->addWidget(spin(f), row, 1);
+        mg->addWidget(spinBox(f), row, 1);
         mg->addWidget(new QLabel(QStringLiteral("мм")), row++, 2);
     }
-    auto* fontGroup = new QGroupBox(QStringLiteral("Размеры шрифтов"));
-    auto* fg = new QGridLayout(fontGroup);
+    return group;
+}
+
+QGroupBox* PrintDialog::fontGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Размеры шрифтов"));
+    auto* fg = new QGridLayout(group);
     const std::pair<PrintField, const char*> fonts[] = {
         {PrintField::kTableFont, "Таблица"},
         {PrintField::kHeadFont, "Заголовок"},
         {PrintField::kTableHeadFont, "Название таблицы"}};
-    row = 0;
+    int row = 0;
     for (const auto& [f, label] : fonts) {
         fg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
-        fg->addWidget(spin(f), row++, 1);
+        fg->addWidget(spinBox(f), row++, 1);
     }
-    auto* moreGroup = new QGroupBox(QStringLiteral("Дополнительно"));
+    return group;
+}
+
+QGroupBox* PrintDialog::moreGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Дополнительно"));
     numbering_ = new QCheckBox(QStringLiteral("Нумерация страниц"));
     numbering_->setChecked(model_.settings().pageNumbers);
-    (new QVBoxLayout(moreGroup))->addWidget(numbering_);
+    (new QVBoxLayout(group))->addWidget(numbering_);
+    return group;
+}
 
+QHBoxLayout* PrintDialog::buttonRow() {
     print_ = new QPushButton(QStringLiteral("Печать"));
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel_ = new QPushButton(QStringLiteral("Отмена"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print_);
-    buttons->addWidget(cancel);
+    buttons->addWidget(cancel_);
+    return buttons;
+}
 
-    auto* side = new QVBoxLayout;
-    for (QWidget* g : {printerGroup, marginGroup, fontGroup, moreGroup}) side->addWidget(g);
-    side->addStretch();
-    side->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(previewGroup);
-    layout->addLayout(side);
-
+void PrintDialog::connectControls() {
     connect(printers_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!ready_ || index < 0) return;
-        model_.ChoosePrinter(static_cast<size_t>(index));
-        DrawPreview();
+        model_.choosePrinter(static_cast<size_t>(index));
+        drawPreview();
     });
     connect(slider_, &QSlider::valueChanged, this, [this](int page) {
         if (!ready_) return;
-        model_.SelectPage(page);
-        DrawPreview();
+        model_.selectPage(page);
+        drawPreview();
     });
     for (size_t i = 0; i < fields_.size(); ++i) {
         QSpinBox* s = fields_[i];
         const auto f = static_cast<PrintField>(i);
         connect(s, &QSpinBox::valueChanged, this, [this, s, f](int value) {
             if (!ready_) return;
-            const bool redraw = model_.Type(f, std::to_string(value));
+            const bool redraw = model_.typeText(f, std::to_string(value));
             if (model_.value(f) != value) {
                 QSignalBlocker block(s);
                 s->setValue(model_.value(f));
             }
-            if (redraw) DrawPreview();
+            if (redraw) drawPreview();
         });
     }
     connect(numbering_, &QCheckBox::toggled, this, [this](bool on) {
         if (!ready_) return;
-        model_.SetPageNumbers(on);
-        DrawPreview();
+        model_.setPageNumbers(on);
+        drawPreview();
     });
     connect(print_, &QPushButton::clicked, this, [this] {
-        if (PrintReport()) accept();
+        if (printReport()) accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    DrawPreview();
-    ready_ = true;
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PrintDialog::DrawPreview() {
+void PrintDialog::drawPreview() {
     const int dpm = static_cast<int>(kPreviewDpi / 0.0254 + 0.5);
     QImage page(kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254, QImage::Format_RGB32);
     page.setDotsPerMeterX(dpm);
@@ -171,7 +193,7 @@ void PrintDialog::DrawPreview() {
     print::DeviceTextMeasure measure(&page);
     const auto pages = exchange::LayOutReport(heading_, tabs_, model_.settings(),
                                               {page.width(), page.height()}, measure);
-    model_.SetPageCount(static_cast<int>(pages.size()));
+    model_.setPageCount(static_cast<int>(pages.size()));
     {
         QPainter painter(&page);
         print::PaintPrintPage(painter, pages[static_cast<size_t>(model_.selectedPage() - 1)]);
@@ -184,7 +206,7 @@ void PrintDialog::DrawPreview() {
     pageLabel_->setText(Q(model_.pageLabel()));
 }
 
-bool PrintDialog::PrintReport() {
+bool PrintDialog::printReport() {
     if (model_.pdfChosen()) {
         const std::string name = exchange::SuggestedExportName(heading_) + ".pdf";
         std::filesystem::path path =
@@ -224,7 +246,7 @@ bool PrintDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void PrintDialog::done(int result) {
-    model_.Close(y(), x());
+    model_.close();
     QDialog::done(result);
 }
 

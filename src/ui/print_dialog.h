@@ -15,6 +15,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -41,16 +43,26 @@ class PrintDialog : public QDialog {
     QPushButton* printButton() const { return print_; }
 
     // Lays out the report for the chosen output and shows the selected page.
-    void DrawPreview();
+    void drawPreview();
     // Prints on the chosen printer, or writes the PDF file the user names. False when nothing was
     // printed (cancelled or failed, after saying so).
-    bool PrintReport();
+    bool printReport();
 
   protected:
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    QGroupBox* previewGroup();
+    QGroupBox* printerGroup();
+    QGroupBox* marginGroup();
+    QGroupBox* fontGroup();
+    QGroupBox* moreGroup();
+    QHBoxLayout* buttonRow();
+    // A field's box, kept in fields_.
+    QSpinBox* spinBox(window::PrintField f);
+    void connectControls();
+
     window::PrintDialogModel& model_;
     report::ReportHeading heading_;
     const analysis::ReportTabs& tabs_;
@@ -65,6 +77,7 @@ class PrintDialog : public QDialog {
     std::array<QSpinBox*, 8> fields_{};
     QCheckBox* numbering_;
     QPushButton* print_;
+    QPushButton* cancel_;
 };
 
 }  // namespace tv::ui

@@ -35,16 +35,30 @@ SettingsDialog::SettingsDialog(window::SettingsDialogModel& model, QWidget* pare
     : QDialog(parent), model_(model) {
     setWindowTitle(Q(window::kSettingsCaption));
     setModal(true);
-    Build();
-    model_.Open();
-    Show();
+    build();
+    model_.open();
+    refresh();
     pages->setCurrentIndex(0);
-    if (const auto pos = model_.StoredPosition()) move(pos->first, pos->second);
 }
 
-void SettingsDialog::Build() {
+void SettingsDialog::build() {
     pages = new QTabWidget;
+    pages->addTab(generalPage(), QStringLiteral("Общие настройки"));
+    pages->addTab(automationPage(), QStringLiteral("Автоматизация"));
+    pages->addTab(interfacePage(), QStringLiteral("Интерфейс"));
+    pages->addTab(readingPage(), QStringLiteral("Считывание"));
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(pages);
+    main->addWidget(buttons);
+    connectControls();
+}
 
+QWidget* SettingsDialog::generalPage() {
     auto* general = new QWidget;
     auto* gl = new QVBoxLayout(general);
     auto* pw = new QFormLayout;
@@ -60,8 +74,10 @@ void SettingsDialog::Build() {
     upd->addWidget(autoUpdate);
     gl->addWidget(Group("Автоматическое обновление", upd));
     gl->addStretch();
-    pages->addTab(general, QStringLiteral("Общие настройки"));
+    return general;
+}
 
+QWidget* SettingsDialog::automationPage() {
     auto* automat = new QWidget;
     auto* al = new QVBoxLayout(automat);
     auto* run = new QVBoxLayout;
@@ -92,8 +108,10 @@ void SettingsDialog::Build() {
     rd->addRow(scheduler);
     al->addWidget(Group("Автоматическое считывание данных", rd));
     al->addStretch();
-    pages->addTab(automat, QStringLiteral("Автоматизация"));
+    return automat;
+}
 
+QWidget* SettingsDialog::interfacePage() {
     auto* face = new QWidget;
     auto* fl = new QVBoxLayout(face);
     auto* tray = new QVBoxLayout;
@@ -114,60 +132,55 @@ void SettingsDialog::Build() {
     tray->addLayout(dl);
     fl->addWidget(Group("Трей", tray));
     fl->addStretch();
-    pages->addTab(face, QStringLiteral("Интерфейс"));
+    return face;
+}
 
-    auto* readingPage = new QWidget;
-    auto* rl = new QVBoxLayout(readingPage);
+QWidget* SettingsDialog::readingPage() {
+    auto* page = new QWidget;
+    auto* rl = new QVBoxLayout(page);
     auto* search = new QFormLayout;
     searchTries = new QComboBox;
     for (int n = 1; n <= 5; ++n) searchTries->addItem(QString::number(n));
     search->addRow(QStringLiteral("Количество попыток для объекта"), searchTries);
     rl->addWidget(Group("Поиск", search));
     rl->addStretch();
-    pages->addTab(readingPage, QStringLiteral("Считывание"));
+    return page;
+}
 
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(pages);
-    main->addWidget(buttons);
-
+void SettingsDialog::connectControls() {
     connect(newPassword, &QLineEdit::textEdited, this,
-            [this](const QString& t) { model_.SetNewPassword(t.toStdString()); });
+            [this](const QString& t) { model_.setNewPassword(t.toStdString()); });
     connect(confirmPassword, &QLineEdit::textEdited, this,
-            [this](const QString& t) { model_.SetConfirmPassword(t.toStdString()); });
+            [this](const QString& t) { model_.setConfirmPassword(t.toStdString()); });
     connect(showPassword, &QCheckBox::clicked, this, [this](bool on) {
-        model_.SetShowPassword(on);
-        Show();
+        model_.setShowPassword(on);
+        refresh();
     });
-    connect(autoUpdate, &QCheckBox::clicked, this, [this](bool on) { model_.SetAutoUpdate(on); });
+    connect(autoUpdate, &QCheckBox::clicked, this, [this](bool on) { model_.setAutoUpdate(on); });
     connect(autoread, &QCheckBox::clicked, this, [this](bool on) {
-        Take();
-        model_.SetAutoread(on);
-        Show();
+        take();
+        model_.setAutoread(on);
+        refresh();
     });
     connect(duration, &QLineEdit::textEdited, this, [this](const QString& t) {
-        model_.EditDuration(t.toStdString());
-        Show();
+        model_.editDuration(t.toStdString());
+        refresh();
         duration->selectAll();
     });
     for (QCheckBox* c : {autostart, autoclose, scheduler, useTray, minOnStart, showBaloon})
         connect(c, &QCheckBox::clicked, this, [this] {
-            Take();
-            Show();
+            take();
+            refresh();
         });
     for (QComboBox* c : {cycle, day, week, searchTries})
         connect(c, &QComboBox::activated, this, [this] {
-            Take();
-            Show();
+            take();
+            refresh();
         });
-    connect(time, &QLineEdit::textEdited, this, [this] { Take(); });
+    connect(time, &QLineEdit::textEdited, this, [this] { take(); });
 }
 
-void SettingsDialog::Take() {
+void SettingsDialog::take() {
     if (showing_) return;
     window::SettingsFields f = model_.fields();
     f.autostart = autostart->isChecked();
@@ -183,10 +196,10 @@ void SettingsDialog::Take() {
     f.showBaloon = showBaloon->isChecked();
     f.durationText = duration->text().toStdString();
     f.searchTryIndex = searchTries->currentIndex();
-    model_.SetFields(f);
+    model_.setFields(f);
 }
 
-void SettingsDialog::Show() {
+void SettingsDialog::refresh() {
     showing_ = true;
     const window::SettingsFields& f = model_.fields();
     const QLineEdit::EchoMode echo = f.showPassword ? QLineEdit::Normal : QLineEdit::Password;
@@ -223,22 +236,15 @@ void SettingsDialog::Show() {
 }
 
 void SettingsDialog::accept() {
-    Take();
-    const bool done = model_.Ok();
-    Show();
+    take();
+    const bool done = model_.ok();
+    refresh();
     if (!done) return;
-    model_.SavePosition(x(), y());
     QDialog::accept();
 }
 
-bool SettingsDialog::MayClose() {
-    if (!model_.MayClose()) return false;
-    model_.SavePosition(x(), y());
-    return true;
-}
-
 void SettingsDialog::reject() {
-    if (MayClose()) QDialog::reject();
+    if (model_.mayClose()) QDialog::reject();
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* e) {

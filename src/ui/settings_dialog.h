@@ -27,13 +27,17 @@ class SettingsDialog : public QDialog {
     void reject() override;
 
   private:
-    void Build();
+    void build();
+    QWidget* generalPage();
+    QWidget* automationPage();
+    QWidget* interfacePage();
+    QWidget* readingPage();
+    void connectControls();
     // Controls → model (every field but the passwords and the immediate effects).
-    void Take();
+    void take();
     // Model → controls.
-    void Show();
+    void refresh();
     void closeEvent(QCloseEvent* e) override;
-    bool MayClose();
 
     window::SettingsDialogModel& model_;
     bool showing_ = false;

@@ -13,15 +13,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
-
-namespace {
-
-constexpr const char* kUpdateSection = core::keys::kUpdateFormSection;
-
-}  // namespace
 
 UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile& settings,
                            std::function<void()> restartNow, QWidget* parent)
@@ -48,25 +43,19 @@ UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile&
     layout->addWidget(bar);
     layout->addLayout(buttons);
     resize(480, 320);
-    if (parent) {
-        const int top = settings_.readInt(kUpdateSection, "Top",
-                                          parent->y() + (parent->height() - height()) / 2);
-        const int left = settings_.readInt(kUpdateSection, "Left",
-                                           parent->x() + (parent->width() - width()) / 2);
-        move(left, top);
-    }
-    connect(autoUpdate, &QCheckBox::toggled, this, [this](bool on) { model_.SetAutoUpdate(on); });
-    connect(updateButton, &QPushButton::clicked, this, [this] { model_.PressUpdate(restartNow_); });
+    KeepDialogPlace(*this, &settings_, window::places::kUpdateWindow);
+    connect(autoUpdate, &QCheckBox::toggled, this, [this](bool on) { model_.setAutoUpdate(on); });
+    connect(updateButton, &QPushButton::clicked, this, [this] { model_.pressUpdate(restartNow_); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
-    model_.SetChanged([this] { Show(); });
-    Show();
+    model_.setChanged([this] { refresh(); });
+    refresh();
 }
 
 UpdateDialog::~UpdateDialog() {
-    model_.SetChanged({});
+    model_.setChanged({});
 }
 
-void UpdateDialog::Show() {
+void UpdateDialog::refresh() {
     const window::UpdateView& v = model_.view();
     heading->setText(Q(v.heading));
     QString html;
@@ -88,8 +77,6 @@ void UpdateDialog::Show() {
     cancelButton->setText(Q(v.cancelCaption));
     if (v.closeRequested && !closing_) {
         closing_ = true;
-        settings_.writeInt(kUpdateSection, "Top", y());
-        settings_.writeInt(kUpdateSection, "Left", x());
         settings_.write(core::keys::kAutoUpdate, autoUpdate->isChecked());
         QDialog::reject();
     }
@@ -97,7 +84,7 @@ void UpdateDialog::Show() {
 
 void UpdateDialog::reject() {
     // The close box and "Отмена"/"Выход": whatever runs ends, nothing is kept.
-    if (!closing_) model_.PressCancel();
+    if (!closing_) model_.pressCancel();
 }
 
 ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QString()> chooseFile,
@@ -138,24 +125,24 @@ ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QStri
         const QString chosen = chooseFile_();
         if (chosen.isEmpty()) return;
         path->setText(chosen);
-        model_.ChooseFile(chosen.toStdString());
-        Show();
+        model_.chooseFile(chosen.toStdString());
+        refresh();
     });
     connect(updateButton, &QPushButton::clicked, this, [this] {
-        model_.SetFilePath(path->text().toStdString());
+        model_.setFilePath(path->text().toStdString());
         // The transfer runs here, on the window's thread; the bar is painted as it moves.
         setEnabled(false);
-        model_.PressUpdate([this](int percent) {
+        model_.pressUpdate([this](int percent) {
             bar->setValue(percent);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
         setEnabled(true);
-        Show();
+        refresh();
     });
-    Show();
+    refresh();
 }
 
-void ReaderDialog::Show() {
+void ReaderDialog::refresh() {
     serial->setText(Q(model_.serialText()));
     version->setText(Q(model_.versionText()));
     fileVersion->setText(Q(model_.fileVersionText()));

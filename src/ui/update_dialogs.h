@@ -35,7 +35,7 @@ class UpdateDialog : public QDialog {
     void reject() override;
 
   private:
-    void Show();
+    void refresh();
 
     window::UpdateWindowModel& model_;
     core::SettingsFile& settings_;
@@ -56,7 +56,7 @@ class ReaderDialog : public QDialog {
     QProgressBar* bar;
 
   private:
-    void Show();
+    void refresh();
 
     window::ReaderWindowModel& model_;
     std::function<QString()> chooseFile_;

@@ -21,7 +21,7 @@ bool SelectIn(const std::vector<std::string>& list, std::string_view name, size_
 
 }  // namespace
 
-std::string JournalPresets::TypeForReadingState(int state) {
+std::string JournalPresets::typeForReadingState(int state) {
     return state == 3 ? "2" : state == 4 ? "3" : "0";
 }
 

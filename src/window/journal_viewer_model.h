@@ -26,7 +26,7 @@ struct JournalPresets {
     std::string type;  // "2", "3", or "0" for none
 
     // The type preset from the object's reading state: errors after state 3, critical after 4.
-    static std::string TypeForReadingState(int state);
+    static std::string typeForReadingState(int state);
 };
 
 class JournalViewerModel {

@@ -169,4 +169,62 @@ WindowSize MinimumWindowSize(const ScreenRect& available, const FrameMargins& ma
             std::clamp(height, kFloorHeight, kMinWindowHeight)};
 }
 
+WindowPlacement ReadPlacement(const core::SettingsFile& file, const PlaceKeys& keys) {
+    WindowPlacement p;
+    p.left = file.read(keys.left);
+    p.top = file.read(keys.top);
+    p.width = keys.width ? file.read(*keys.width) : 0;
+    p.height = keys.height ? file.read(*keys.height) : 0;
+    p.maximized = keys.state && file.read(*keys.state) == "wsMaximized";
+    switch (keys.unset) {
+        case PlaceUnset::kNever:
+            p.remembered = true;
+            break;
+        case PlaceUnset::kEitherZero:
+            p.remembered = p.left != 0 && p.top != 0;
+            break;
+        case PlaceUnset::kBothNegative:
+            p.remembered = p.left >= 0 || p.top >= 0;
+            break;
+        case PlaceUnset::kNotWritten: {
+            const auto& [section, key] = keys.state
+                                             ? std::pair{keys.state->section, keys.state->key}
+                                             : std::pair{keys.left.section, keys.left.key};
+            p.remembered = file.readRaw(section, key).has_value();
+            break;
+        }
+    }
+    return p;
+}
+
+bool WritePlacement(core::SettingsFile& file, const PlaceKeys& keys, const WindowPlacement& p) {
+    if (keys.state && p.maximized) return file.write(*keys.state, "wsMaximized");
+    bool ok = true;
+    if (keys.state) ok &= file.write(*keys.state, "wsNormal");
+    if (keys.width) ok &= file.write(*keys.width, p.width);
+    if (keys.height) ok &= file.write(*keys.height, p.height);
+    ok &= file.write(keys.top, p.top);
+    ok &= file.write(keys.left, p.left);
+    return ok;
+}
+
+std::optional<ScreenRect> DialogClientRect(const WindowPlacement& placement, const WindowSize& own,
+                                           const FrameMargins& margins,
+                                           const ScreenRect& available) {
+    if (!placement.remembered) return std::nullopt;
+    return ClientRectFor(
+        {placement.left, placement.top, placement.width > 0 ? placement.width : own.width,
+         placement.height > 0 ? placement.height : own.height},
+        margins, available);
+}
+
+ScreenRect MainWindowClientRect(const WindowPlacement& placement, const FrameMargins& margins,
+                                const ScreenRect& available) {
+    if (!placement.remembered) return FirstPlacement(available, margins);
+    const WindowSize least = MinimumWindowSize(available, margins);
+    return ClientRectFor({placement.left, placement.top, std::max(placement.width, least.width),
+                          std::max(placement.height, least.height)},
+                         margins, available);
+}
+
 }  // namespace tv::window

@@ -2,8 +2,13 @@
 // How the main window shares its size between its panels: three ratios kept in the settings
 // (window width ÷ object panel width, window width ÷ period panel width, window height ÷ upper
 // panel height), applied on every resize and taken back from the sizes the panels really got.
+// And where every window goes on the screen: the columns of its grids, its first placement, and
+// the place it remembers from one opening to the next, brought within the screen it opens on.
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "core/settings.h"
 
 namespace tv::window {
 
@@ -106,5 +111,83 @@ struct WindowSize {
 WindowSize MinimumWindowSize(const ScreenRect& available, const FrameMargins& margins);
 // A title bar as most window managers draw it, for the guess before the first showing.
 inline constexpr FrameMargins kTypicalFrame{1, 30, 1, 1};
+
+// ---- Where a window was when it last closed ----
+//
+// Every window that remembers its place keeps it in its own section of the settings file, under
+// the names it has always had: its frame's Left and Top, for some the inside's Width and Height,
+// for some its State ("wsMaximized" or "wsNormal").
+
+// A window's place as the settings keep it.
+struct WindowPlacement {
+    bool maximized = false;
+    int width = 800;  // 0 where the window keeps no size: it opens at its own
+    int height = 600;
+    int top = 0;
+    int left = 0;
+    bool remembered = false;  // the settings held a place: without one the window is centred
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// When the values read count as no place at all.
+enum class PlaceUnset : uint8_t {
+    kNever,         // the defaults are a place like any other
+    kEitherZero,    // Left or Top 0: never stored
+    kBothNegative,  // Left and Top below 0 (their default is -1)
+    kNotWritten,    // the section holds neither the State nor, without one, the Left
+};
+
+struct PlaceKeys {
+    core::IntKey left, top;
+    std::optional<core::IntKey> width{}, height{};
+    std::optional<core::TextKey> state{};
+    PlaceUnset unset = PlaceUnset::kNever;
+};
+
+namespace places {
+namespace k = core::keys;
+inline constexpr PlaceKeys kMainWindow{.left = k::kMainLeft,
+                                       .top = k::kMainTop,
+                                       .width = k::kMainWidth,
+                                       .height = k::kMainHeight,
+                                       .state = k::kMainState,
+                                       .unset = PlaceUnset::kNotWritten};
+inline constexpr PlaceKeys kJournalViewer{.left = k::kLogViewerLeft,
+                                          .top = k::kLogViewerTop,
+                                          .width = k::kLogViewerWidth,
+                                          .height = k::kLogViewerHeight,
+                                          .state = k::kLogViewerState};
+inline constexpr PlaceKeys kSettingsDialog{
+    .left = k::kConfigFormLeft, .top = k::kConfigFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kObjectEditor{
+    .left = k::kAddFormLeft, .top = k::kAddFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kCalibrationEditor{
+    .left = k::kTarFormLeft, .top = k::kTarFormTop, .unset = PlaceUnset::kEitherZero};
+inline constexpr PlaceKeys kBackupWindow{
+    .left = k::kBackFormLeft, .top = k::kBackFormTop, .unset = PlaceUnset::kBothNegative};
+inline constexpr PlaceKeys kImportWizard{
+    .left = k::kImportFormLeft, .top = k::kImportFormTop, .unset = PlaceUnset::kBothNegative};
+inline constexpr PlaceKeys kPrintDialog{.left = k::kPrintFormLeft, .top = k::kPrintFormTop};
+inline constexpr PlaceKeys kUpdateWindow{
+    .left = k::kUpdateFormLeft, .top = k::kUpdateFormTop, .unset = PlaceUnset::kNotWritten};
+}  // namespace places
+
+WindowPlacement ReadPlacement(const core::SettingsFile& file, const PlaceKeys& keys);
+// A maximised window keeps only its state, so that the size it had before survives from an
+// earlier close. False when the settings file could not be written.
+bool WritePlacement(core::SettingsFile& file, const PlaceKeys& keys, const WindowPlacement& p);
+
+// Where the inside of a dialog goes when it opens at `placement`, its frame whole within
+// `available` (ClientRectFor): nullopt without a remembered place, so that it opens centred on its
+// owner. A dialog that keeps no size opens at its `own`.
+std::optional<ScreenRect> DialogClientRect(const WindowPlacement& placement, const WindowSize& own,
+                                           const FrameMargins& margins,
+                                           const ScreenRect& available);
+
+// Where the inside of the main window goes: a remembered place no smaller than the window's
+// minimum on that screen and whole within it, its title bar too, or the first placement without
+// one.
+ScreenRect MainWindowClientRect(const WindowPlacement& placement, const FrameMargins& margins,
+                                const ScreenRect& available);
 
 }  // namespace tv::window

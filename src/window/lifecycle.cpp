@@ -6,13 +6,7 @@ namespace keys = core::keys;
 
 MainWindowSettings LoadMainWindowSettings(const core::SettingsFile& file) {
     MainWindowSettings s;
-    s.placement.maximized = file.read(keys::kMainState) == "wsMaximized";
-    s.placement.remembered =
-        file.readRaw(keys::kMainState.section, keys::kMainState.key).has_value();
-    s.placement.width = file.read(keys::kMainWidth);
-    s.placement.height = file.read(keys::kMainHeight);
-    s.placement.top = file.read(keys::kMainTop);
-    s.placement.left = file.read(keys::kMainLeft);
+    s.placement = ReadPlacement(file, places::kMainWindow);
     s.ratios.objects = static_cast<float>(file.read(keys::kMainPa1p));
     s.ratios.period = static_cast<float>(file.read(keys::kMainPa4p));
     s.ratios.upper = static_cast<float>(file.read(keys::kMainPa2p));
@@ -28,16 +22,7 @@ MainWindowSettings LoadMainWindowSettings(const core::SettingsFile& file) {
 }
 
 bool SaveMainWindowSettings(core::SettingsFile& file, const MainWindowSettings& s) {
-    bool ok = true;
-    if (s.placement.maximized) {
-        ok &= file.write(keys::kMainState, "wsMaximized");
-    } else {
-        ok &= file.write(keys::kMainState, "wsNormal");
-        ok &= file.write(keys::kMainWidth, s.placement.width);
-        ok &= file.write(keys::kMainHeight, s.placement.height);
-        ok &= file.write(keys::kMainTop, s.placement.top);
-        ok &= file.write(keys::kMainLeft, s.placement.left);
-    }
+    bool ok = WritePlacement(file, places::kMainWindow, s.placement);
     ok &= file.write(keys::kMainPa1p, s.ratios.objects);
     ok &= file.write(keys::kMainPa2p, s.ratios.upper);
     ok &= file.write(keys::kMainPa4p, s.ratios.period);

@@ -7,16 +7,6 @@
 
 namespace tv::window {
 
-struct WindowPlacement {
-    bool maximized = false;
-    int width = 800;
-    int height = 600;
-    int top = 0;
-    int left = 0;
-    bool remembered = false;  // the settings held a placement: a first start has none
-    bool operator==(const WindowPlacement&) const = default;
-};
-
 struct MainWindowSettings {
     WindowPlacement placement;
     LayoutRatios ratios;

@@ -90,7 +90,7 @@ PrintDialogModel::PrintDialogModel(core::SettingsFile& file, std::vector<std::st
     settings_.printerName = printers_[printer_];
 }
 
-void PrintDialogModel::ChoosePrinter(size_t index) {
+void PrintDialogModel::choosePrinter(size_t index) {
     if (index >= printers_.size()) return;
     printer_ = index;
     settings_.printerName = printers_[index];
@@ -101,7 +101,7 @@ int PrintDialogModel::value(PrintField field) const {
     return Field(s, field);
 }
 
-bool PrintDialogModel::Type(PrintField field, std::string_view text) {
+bool PrintDialogModel::typeText(PrintField field, std::string_view text) {
     int v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
@@ -110,12 +110,12 @@ bool PrintDialogModel::Type(PrintField field, std::string_view text) {
     return field != PrintField::kCopies;
 }
 
-void PrintDialogModel::SetPageCount(int count) {
+void PrintDialogModel::setPageCount(int count) {
     pageCount_ = count;
     page_ = std::clamp(page_, 1, std::max(1, count));
 }
 
-void PrintDialogModel::SelectPage(int page) {
+void PrintDialogModel::selectPage(int page) {
     page_ = std::clamp(page, 1, std::max(1, pageCount_));
 }
 
@@ -123,9 +123,7 @@ std::string PrintDialogModel::pageLabel() const {
     return "Страница " + std::to_string(page_) + "/" + std::to_string(pageCount_);
 }
 
-void PrintDialogModel::Close(int top, int left) {
-    file_.writeInt("PrintForm", "Top", top);
-    file_.writeInt("PrintForm", "Left", left);
+void PrintDialogModel::close() {
     StorePrintSettings(file_, settings_);
 }
 

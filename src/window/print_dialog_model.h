@@ -41,24 +41,24 @@ class PrintDialogModel {
     // The chosen printer: the stored name when it is in the list, the first one otherwise.
     size_t printerIndex() const { return printer_; }
     bool pdfChosen() const { return printers_[printer_] == kPdfPrinter; }
-    void ChoosePrinter(size_t index);
+    void choosePrinter(size_t index);
 
     int value(PrintField field) const;
     // A typed text: a number is brought within the field's limits and taken (true: the preview is
     // drawn again, except for the copies); anything else changes nothing.
-    bool Type(PrintField field, std::string_view text);
-    void SetPageNumbers(bool on) { settings_.pageNumbers = on; }
+    bool typeText(PrintField field, std::string_view text);
+    void setPageNumbers(bool on) { settings_.pageNumbers = on; }
 
     int selectedPage() const { return page_; }
     int pageCount() const { return pageCount_; }
     // The preview's layout found this many pages: a selected page past them comes back to the last.
-    void SetPageCount(int count);
-    void SelectPage(int page);
+    void setPageCount(int count);
+    void selectPage(int page);
     // "Страница n/m".
     std::string pageLabel() const;
 
     // The dialog closes, by either button or its close box: the choices but the copies are kept.
-    void Close(int top, int left);
+    void close();
 
   private:
     core::SettingsFile& file_;

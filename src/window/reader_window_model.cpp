@@ -8,20 +8,20 @@ ReaderWindowModel::ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* 
                                      std::string port, core::Prompt& prompt)
     : link_(link), scan_(scan), port_(std::move(port)), prompt_(prompt), commands_(link) {
     if (scan_) scan_->Pause();
-    ShowReader();
+    showReader();
 }
 
 ReaderWindowModel::~ReaderWindowModel() {
     if (scan_) scan_->Resume();
 }
 
-void ReaderWindowModel::ShowReader() {
+void ReaderWindowModel::showReader() {
     if (link_.ReaderVersion().empty()) return;  // no identity answer yet
     serial_ = std::to_string(link_.ReaderSerial());
     version_ = link_.ReaderVersion();
 }
 
-std::optional<radio::FirmwareFile> ReaderWindowModel::Examine() {
+std::optional<radio::FirmwareFile> ReaderWindowModel::examine() {
     radio::FirmwareFile f = radio::ReadFirmwareFile(path_);
     if (f.error != radio::FirmwareFileError::kNone) {
         prompt_.message(core::PromptIcon::kError, "Ошибка", radio::FirmwareFileMessage(f.error));
@@ -31,14 +31,14 @@ std::optional<radio::FirmwareFile> ReaderWindowModel::Examine() {
     return f;
 }
 
-bool ReaderWindowModel::ChooseFile(const std::string& path) {
+bool ReaderWindowModel::chooseFile(const std::string& path) {
     path_ = path;
     fileVersion_ = kFileVersionLabel;
-    return Examine().has_value();
+    return examine().has_value();
 }
 
-bool ReaderWindowModel::PressUpdate(const std::function<void(int percent)>& progress) {
-    const auto file = Examine();
+bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& progress) {
+    const auto file = examine();
     if (!file) return false;
     if (!link_.IsOpen() && !link_.OpenReaderPort(port_)) {
         prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
@@ -49,7 +49,7 @@ bool ReaderWindowModel::PressUpdate(const std::function<void(int percent)>& prog
         radio::UpdateFirmware(radio::StepsOf(commands_, link_, port_), *file, before, progress);
     if (progress) progress(0);
     // The version read back is what the reader has now, whatever came of the update.
-    if (!r.version.empty()) ShowReader();
+    if (!r.version.empty()) showReader();
     const std::string message = radio::FirmwareResultMessage(r);
     if (r.outcome != radio::FirmwareOutcome::kUpdated) {
         core::AddJournalEntry(core::kJournalError, message);

@@ -37,17 +37,17 @@ class ReaderWindowModel {
     const std::string& fileVersionText() const { return fileVersion_; }
 
     // "Обзор файлов": the file goes into the field and is examined; false after its message.
-    bool ChooseFile(const std::string& path);
-    void SetFilePath(const std::string& path) { path_ = path; }
+    bool chooseFile(const std::string& path);
+    void setFilePath(const std::string& path) { path_ = path; }
     // "Обновить": the file of the field examined and sent; `progress` gets 0..100 and finally 0.
     // True when the reader took it: after the transfer it answers with another version (or the
     // file's own).
-    bool PressUpdate(const std::function<void(int percent)>& progress);
+    bool pressUpdate(const std::function<void(int percent)>& progress);
 
   private:
     // The file of the field, or nullopt after its message.
-    std::optional<radio::FirmwareFile> Examine();
-    void ShowReader();
+    std::optional<radio::FirmwareFile> examine();
+    void showReader();
 
     radio::RadioLink& link_;
     radio::ReaderScan* scan_;

@@ -45,7 +45,7 @@ SettingsDialogModel::SettingsDialogModel(core::SettingsFile& file, core::Setting
       automation_(automation),
       host_(host) {}
 
-void SettingsDialogModel::Open() {
+void SettingsDialogModel::open() {
     const core::Settings& s = settings_;
     SettingsFields f;
     f.showPassword = file_.read(keys::kPasswordShow);
@@ -79,37 +79,37 @@ SettingsEnabling SettingsDialogModel::enabling() const {
     return e;
 }
 
-void SettingsDialogModel::SetNewPassword(std::string text) {
+void SettingsDialogModel::setNewPassword(std::string text) {
     fields_.newPassword = std::move(text);
     passwordEdited_ = true;
 }
 
-void SettingsDialogModel::SetConfirmPassword(std::string text) {
+void SettingsDialogModel::setConfirmPassword(std::string text) {
     fields_.confirmPassword = std::move(text);
     passwordEdited_ = true;
 }
 
-void SettingsDialogModel::SetShowPassword(bool on) {
+void SettingsDialogModel::setShowPassword(bool on) {
     fields_.showPassword = on;
     file_.write(keys::kPasswordShow, on);
 }
 
-void SettingsDialogModel::SetAutoUpdate(bool on) {
+void SettingsDialogModel::setAutoUpdate(bool on) {
     fields_.autoUpdate = on;
     file_.write(keys::kAutoUpdate, on);
     host_.AutoUpdateChanged(on);
 }
 
-void SettingsDialogModel::SetAutoread(bool on) {
+void SettingsDialogModel::setAutoread(bool on) {
     fields_.autoread = on;
     if (!on) fields_.useScheduler = false;
 }
 
-void SettingsDialogModel::EditDuration(const std::string& text) {
+void SettingsDialogModel::editDuration(const std::string& text) {
     fields_.durationText = std::to_string(CorrectedDuration(text));
 }
 
-void SettingsDialogModel::SetFields(const SettingsFields& f) {
+void SettingsDialogModel::setFields(const SettingsFields& f) {
     // The password fields and the immediate effects have operations of their own.
     SettingsFields next = f;
     next.newPassword = fields_.newPassword;
@@ -120,7 +120,7 @@ void SettingsDialogModel::SetFields(const SettingsFields& f) {
     if (!fields_.autoread) fields_.useScheduler = false;
 }
 
-bool SettingsDialogModel::Ok() {
+bool SettingsDialogModel::ok() {
     SettingsFields& f = fields_;
     // 1, 2: nothing is taken while the dialog has these wrong.
     if (f.newPassword != f.confirmPassword) {
@@ -215,19 +215,11 @@ bool SettingsDialogModel::Ok() {
     return true;
 }
 
-bool SettingsDialogModel::MayClose() {
+bool SettingsDialogModel::mayClose() {
     if (!passwordEdited_) return true;
     return prompt_.ask(PromptIcon::kWarning, kAttention,
                        "Некоторые параметры были изменены. Выйти без сохранения?") ==
            core::PromptAnswer::kYes;
-}
-
-std::optional<std::pair<int, int>> SettingsDialogModel::StoredPosition() const {
-    return core::ReadDialogPlace(file_, core::kConfigFormPlace);
-}
-
-void SettingsDialogModel::SavePosition(int left, int top) {
-    core::WriteDialogPlace(file_, core::kConfigFormPlace, left, top);
 }
 
 }  // namespace tv::window

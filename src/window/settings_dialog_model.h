@@ -64,30 +64,26 @@ class SettingsDialogModel {
                         platform::SystemAutomation& automation, SettingsDialogHost& host);
 
     // Every control from its setting, both password fields empty.
-    void Open();
+    void open();
     const SettingsFields& fields() const { return fields_; }
     SettingsEnabling enabling() const;
     bool passwordEdited() const { return passwordEdited_; }
 
     // The controls' edits. Those with an immediate effect write their setting at once.
-    void SetNewPassword(std::string text);
-    void SetConfirmPassword(std::string text);
-    void SetShowPassword(bool on);
-    void SetAutoUpdate(bool on);
-    void SetAutoread(bool on);
+    void setNewPassword(std::string text);
+    void setConfirmPassword(std::string text);
+    void setShowPassword(bool on);
+    void setAutoUpdate(bool on);
+    void setAutoread(bool on);
     // The duration as typed; the field shows the corrected value.
-    void EditDuration(const std::string& text);
+    void editDuration(const std::string& text);
     // Every other control: the fields as the controls hold them now.
-    void SetFields(const SettingsFields& f);
+    void setFields(const SettingsFields& f);
 
     // "OK": true when the dialog closes.
-    bool Ok();
+    bool ok();
     // Closing without "OK": true when it may close (a question when a password was typed).
-    bool MayClose();
-
-    // The stored position, nullopt when the dialog is to be centred on the main window.
-    std::optional<std::pair<int, int>> StoredPosition() const;
-    void SavePosition(int left, int top);
+    bool mayClose();
 
   private:
     core::SettingsFile& file_;

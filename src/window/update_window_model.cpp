@@ -20,38 +20,38 @@ UpdateWindowModel::~UpdateWindowModel() {
     download_.abort();
 }
 
-void UpdateWindowModel::Post(std::function<void()> call) {
+void UpdateWindowModel::post(std::function<void()> call) {
     std::weak_ptr<bool> alive = alive_;
     thread_.Post([alive, call = std::move(call)] {
         if (const auto a = alive.lock(); a && *a) call();
     });
 }
 
-void UpdateWindowModel::Changed() {
+void UpdateWindowModel::notifyChanged() {
     if (changed_) changed_();
 }
 
-void UpdateWindowModel::StartCheck(bool silent) {
+void UpdateWindowModel::startCheck(bool silent) {
     view_ = UpdateView{};
     description_ = {};
     if (!silent) {
         view_.lines.push_back({update::kCheckingText});
         view_.marquee = true;
     }
-    Changed();
+    notifyChanged();
     if (!options_.serverRefusal.empty()) {
         update::CheckResult refused;
         refused.refusal = options_.serverRefusal;
-        CheckDone(refused);
+        checkDone(refused);
         return;
     }
     check_.start(
         options_.server, options_.target.programFolder, options_.running,
-        [this](const update::CheckResult& r) { Post([this, r] { CheckDone(r); }); },
+        [this](const update::CheckResult& r) { post([this, r] { checkDone(r); }); },
         options_.limits);
 }
 
-void UpdateWindowModel::CheckDone(const update::CheckResult& r) {
+void UpdateWindowModel::checkDone(const update::CheckResult& r) {
     view_.marquee = false;
     view_.cancelEnabled = true;
     view_.checkDone = true;
@@ -78,10 +78,10 @@ void UpdateWindowModel::CheckDone(const update::CheckResult& r) {
         view_.updateEnabled = true;
         view_.cancelCaption = kCancelText;
     }
-    Changed();
+    notifyChanged();
 }
 
-void UpdateWindowModel::PressUpdate(std::function<void()> restartNow) {
+void UpdateWindowModel::pressUpdate(std::function<void()> restartNow) {
     if (const auto refusal = update::CheckBeforeDownload(description_, options_.target)) {
         if (!refusal->reason.empty())
             core::AddJournalEntry(core::kJournalWarning,
@@ -89,7 +89,7 @@ void UpdateWindowModel::PressUpdate(std::function<void()> restartNow) {
         prompt_.message(core::PromptIcon::kWarning, refusal->caption, refusal->text);
         if (refusal->closeWindow) {
             view_.closeRequested = true;
-            Changed();
+            notifyChanged();
         }
         return;
     }
@@ -97,31 +97,31 @@ void UpdateWindowModel::PressUpdate(std::function<void()> restartNow) {
     view_.updateEnabled = false;
     view_.lines.push_back({update::kDownloadingText});
     view_.progress = 0;
-    Changed();
+    notifyChanged();
     update::DownloadObserver observer;
     observer.line = [this](const std::string& line) {
-        Post([this, line] {
+        post([this, line] {
             view_.lines.push_back({line});
-            Changed();
+            notifyChanged();
         });
     };
     observer.progress = [this](uint64_t received, uint64_t total) {
-        Post([this, received, total] {
+        post([this, received, total] {
             const std::string text = update::ProgressText(received, total);
             const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
             if (text == view_.progressLine && percent == view_.progress) return;
             view_.progressLine = text;
             view_.progress = percent;
-            Changed();
+            notifyChanged();
         });
     };
     download_.start(
         description_, options_.target, std::move(observer),
-        [this](const update::DownloadResult& r) { Post([this, r] { DownloadDone(r); }); },
+        [this](const update::DownloadResult& r) { post([this, r] { downloadDone(r); }); },
         options_.limits);
 }
 
-void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
+void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
     download_.abort();  // the thread has ended; this only joins it
     if (r.code == 0) {
         const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
@@ -129,13 +129,13 @@ void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
             core::AddJournalEntry(core::kJournalError, "Обновление программы: " + replaced.error);
             prompt_.message(core::PromptIcon::kError, "Ошибка", update::kReplaceErrorText);
             view_.closeRequested = true;
-            Changed();
+            notifyChanged();
             return;
         }
         core::AddJournalEntry(core::kJournalInfo, "Программа обновлена");
         restart_.schedule(options_.target.executable);
         view_.closeRequested = true;
-        Changed();
+        notifyChanged();
         if (restartNow_) restartNow_();
         return;
     }
@@ -149,24 +149,24 @@ void UpdateWindowModel::DownloadDone(const update::DownloadResult& r) {
                         : update::kDownloadErrorText + std::string("\r\n") + r.refusal);
     restart_.cancel();
     view_.closeRequested = true;
-    Changed();
+    notifyChanged();
 }
 
-void UpdateWindowModel::PressCancel() {
+void UpdateWindowModel::pressCancel() {
     check_.abort();
     download_.abort();
     std::error_code ec;
     std::filesystem::remove(update::NewVersionFile(options_.target), ec);
     restart_.cancel();
     view_.closeRequested = true;
-    Changed();
+    notifyChanged();
 }
 
 bool UpdateWindowModel::autoUpdate() const {
     return settings_.read(core::keys::kAutoUpdate);
 }
 
-void UpdateWindowModel::SetAutoUpdate(bool on) {
+void UpdateWindowModel::setAutoUpdate(bool on) {
     settings_.write(core::keys::kAutoUpdate, on);
 }
 

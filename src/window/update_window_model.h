@@ -59,28 +59,28 @@ class UpdateWindowModel {
     ~UpdateWindowModel();
 
     // Called on the window's thread after every change.
-    void SetChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
     const UpdateView& view() const { return view_; }
 
     // The check: `silent` at start-up (no "Проверка обновлений", no marquee).
-    void StartCheck(bool silent);
+    void startCheck(bool silent);
     bool updateFound() const { return description_.found(); }
 
     // "Обновить": the refusals, else the download. `restartNow` is called once the new executable
     // is in place and the restart scheduled: the main window closes without its question.
-    void PressUpdate(std::function<void()> restartNow);
+    void pressUpdate(std::function<void()> restartNow);
     // "Отмена"/"Выход", or the window's close box: everything running ends, nothing is kept.
-    void PressCancel();
+    void pressCancel();
 
     bool autoUpdate() const;
-    void SetAutoUpdate(bool on);
+    void setAutoUpdate(bool on);
 
   private:
-    void CheckDone(const update::CheckResult& r);
-    void DownloadDone(const update::DownloadResult& r);
-    void Changed();
+    void checkDone(const update::CheckResult& r);
+    void downloadDone(const update::DownloadResult& r);
+    void notifyChanged();
     // Runs `call` on the window's thread if this model still exists then.
-    void Post(std::function<void()> call);
+    void post(std::function<void()> call);
 
     Options options_;
     core::SettingsFile& settings_;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <chrono>
@@ -98,6 +99,35 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
     EXPECT_TRUE(JournalHas("Время было синхронизировано."));
     for (const test::Shown& shown : prompt.shown) ADD_FAILURE() << shown.text;
     window.reset();
+}
+
+// A night's warnings in the close countdown on the offscreen 800 × 600 screen: the window stays
+// on the screen, its text wrapped, and the countdown line is never the part cut away.
+TEST(AutomaticReading, TheCloseCountdownFitsASmallScreenWithEveryWarning) {
+    test::TestApplication();
+    QWidget owner;
+    owner.show();
+    CloseWindow window(&owner);
+    const QString warning = QStringLiteral(
+        "Объект \"Самосвал\", датчик 000123: низкий заряд батареи, замените батарею при "
+        "ближайшем обслуживании; часы датчика отставали на 00:05:00 и поставлены по компьютеру");
+    const QString countdown = QStringLiteral("Выход из программы через: 60 с");
+    for (const int warnings : {1, 40}) {
+        SCOPED_TRACE(warnings);
+        QStringList lines;
+        for (int i = 0; i < warnings; ++i) lines << warning;
+        window.showText(lines.join('\n') + "\n\n" + countdown);
+        QApplication::processEvents();
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_LE(window.frameGeometry().width(), screen.width());
+        EXPECT_LE(window.frameGeometry().height(), screen.height());
+        const QLabel* text = window.text();
+        EXPECT_TRUE(text->text().endsWith(countdown)) << text->text().toStdString();
+        EXPECT_LE(text->heightForWidth(text->width()), text->height());
+        if (warnings == 1) {
+            EXPECT_TRUE(text->text().startsWith(warning));
+        }
+    }
 }
 
 }  // namespace

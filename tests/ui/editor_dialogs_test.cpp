@@ -162,8 +162,10 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     ASSERT_EQ(stored.reports.size(), 1u);
 
     // Both editors keep the place where they were closed.
-    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kAddFormPlace));
-    EXPECT_TRUE(core::ReadDialogPlace(win.model().settings(), core::kTarFormPlace));
+    for (const window::PlaceKeys& keys :
+         {window::places::kObjectEditor, window::places::kCalibrationEditor})
+        EXPECT_TRUE(window::ReadPlacement(win.model().settings(), keys).remembered)
+            << keys.left.section;
 
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
@@ -180,32 +182,38 @@ TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     QWidget owner;
     owner.show();
     QApplication::processEvents();
+    const window::PlaceKeys& keys = window::places::kCalibrationEditor;
+    const auto kept = [&] {
+        const window::WindowPlacement p = window::ReadPlacement(file, keys);
+        return std::pair{p.left, p.top};
+    };
     {
         QDialog first(&owner);
         first.resize(300, 200);
-        KeepDialogPlace(first, &file, core::kTarFormPlace);
+        KeepDialogPlace(first, &file, keys);
         first.show();
         first.move(210, 170);
         first.done(QDialog::Rejected);
     }
-    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+    EXPECT_EQ(kept(), (std::pair{210, 170}));
     for (int opening = 0; opening < 4; ++opening) {
         QDialog again(&owner);
         again.resize(300, 200);
-        KeepDialogPlace(again, &file, core::kTarFormPlace);
+        KeepDialogPlace(again, &file, keys);
         again.show();
         QApplication::processEvents();
         EXPECT_EQ(again.frameGeometry().topLeft(), QPoint(210, 170)) << opening;
         again.done(QDialog::Rejected);
     }
-    EXPECT_EQ(core::ReadDialogPlace(file, core::kTarFormPlace), (std::pair{210, 170}));
+    EXPECT_EQ(kept(), (std::pair{210, 170}));
 
     // A place kept on a larger screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    core::WriteDialogPlace(file, core::kTarFormPlace, screen.right() - 10, screen.bottom() - 10);
+    window::WritePlacement(file, keys,
+                           {false, 0, 0, screen.bottom() - 10, screen.right() - 10, true});
     QDialog far(&owner);
     far.resize(300, 200);
-    KeepDialogPlace(far, &file, core::kTarFormPlace);
+    KeepDialogPlace(far, &file, keys);
     far.show();
     QApplication::processEvents();
     EXPECT_TRUE(screen.contains(far.frameGeometry()));

@@ -159,7 +159,7 @@ TEST(PrintedReport, APdfOnAFullDiskKeepsTheOldFileAndTheWindowSaysWhy) {
         {[&](QWidget*, const QString&, const QString&, const QString&, bool) { return pdf; }},
         prompt);
     dialog.printerBox()->setCurrentIndex(1);
-    EXPECT_FALSE(dialog.PrintReport());
+    EXPECT_FALSE(dialog.printReport());
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"Ошибка|Невозможно сохранить файл\nФайл «" + pdf.string() +
                                         "»: нет места на устройстве"}));

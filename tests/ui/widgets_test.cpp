@@ -152,6 +152,33 @@ TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
     window.CloseFromTray();
 }
 
+// A place remembered on a larger screen: the main window comes back with its title bar and its
+// bottom edge on this one (the offscreen screen), never a size taller than the screen.
+TEST(MainWindow, ARememberedPlaceComesBackWithinTheScreen) {
+    App();
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    core::SettingsFile settings(dir / "Config.ini");
+    settings.writeText("MainForm", "State", "wsNormal");
+    settings.writeInt("MainForm", "Width", 1600);
+    settings.writeInt("MainForm", "Height", 1200);
+    settings.writeInt("MainForm", "Left", 300);
+    settings.writeInt("MainForm", "Top", -40);
+    test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
+    MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+    ASSERT_TRUE(window.StartWork());
+    window.show();
+    QApplication::processEvents();
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_GE(frame.top(), screen.top());
+    EXPECT_LE(frame.bottom(), screen.bottom());
+    EXPECT_GE(frame.left(), screen.left());
+    window.CloseFromTray();
+}
+
 }  // namespace
 }  // namespace tv::ui
 

@@ -67,15 +67,15 @@ TEST(JournalViewer, OpenedForOneObject) {
     };
     const Case cases[] = {
         {"the second object, errors preset",
-         {"Самосвал", "2", JournalPresets::TypeForReadingState(3)},
+         {"Самосвал", "2", JournalPresets::typeForReadingState(3)},
          "Самосвал",
          {"Датчик не найден"}},
         {"critical preset",
-         {"Самосвал", "2", JournalPresets::TypeForReadingState(4)},
+         {"Самосвал", "2", JournalPresets::typeForReadingState(4)},
          "Самосвал",
          {"Ошибка SQL"}},
         {"no type preset",
-         {"Автобус", "1", JournalPresets::TypeForReadingState(1)},
+         {"Автобус", "1", JournalPresets::typeForReadingState(1)},
          "Автобус",
          {"Датчик найден"}},
         {"an object without entries", {"Трактор", "3", "0"}, "Трактор", {}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace tv::window {
 namespace {
 
@@ -196,6 +198,138 @@ TEST(Layout, TheWholeMainWindowFitsEvenASmallScreen) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MinimumWindowSize(c.available, frame), c.expected) << c.screen;
+}
+
+}  // namespace
+}  // namespace tv::window
+
+namespace tv::window {
+namespace {
+
+// Each window reads its place as it always has: the settings dialog and the editors take a Left or
+// Top of 0 for none, the backup and import windows two negatives, the update and main windows a
+// section never written; the journal viewer and the print dialog always have one.
+TEST(WindowPlaces, AStoredPlaceCountsAsEachWindowHasAlwaysReadIt) {
+    struct Value {
+        const char* key;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        PlaceKeys keys;
+        std::vector<Value> stored;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"settings, nothing stored", places::kSettingsDialog, {}, {false, 0, 0, 0, 0, false}},
+        {"settings, Top 0",
+         places::kSettingsDialog,
+         {{"Left", "300"}, {"Top", "0"}},
+         {false, 0, 0, 0, 300, false}},
+        {"settings, both set",
+         places::kSettingsDialog,
+         {{"Left", "300"}, {"Top", "200"}},
+         {false, 0, 0, 200, 300, true}},
+        {"calibration, Left 0",
+         places::kCalibrationEditor,
+         {{"Left", "0"}, {"Top", "255"}},
+         {false, 0, 0, 255, 0, false}},
+        {"backup, nothing stored", places::kBackupWindow, {}, {false, 0, 0, -1, -1, false}},
+        {"backup, at the screen's corner",
+         places::kBackupWindow,
+         {{"Left", "0"}, {"Top", "0"}},
+         {false, 0, 0, 0, 0, true}},
+        {"import, one negative",
+         places::kImportWizard,
+         {{"Left", "-8"}, {"Top", "40"}},
+         {false, 0, 0, 40, -8, true}},
+        {"update, nothing stored", places::kUpdateWindow, {}, {false, 0, 0, 0, 0, false}},
+        {"update, stored at 0, 0",
+         places::kUpdateWindow,
+         {{"Top", "0"}, {"Left", "0"}},
+         {false, 0, 0, 0, 0, true}},
+        {"print, nothing stored", places::kPrintDialog, {}, {false, 0, 0, 0, 0, true}},
+        {"journal, nothing stored", places::kJournalViewer, {}, {false, 800, 400, 0, 0, true}},
+        {"journal, maximised",
+         places::kJournalViewer,
+         {{"State", "wsMaximized"}},
+         {true, 800, 400, 0, 0, true}},
+        {"main window, first start", places::kMainWindow, {}, {false, 800, 600, 0, 0, false}},
+        {"main window, state only",
+         places::kMainWindow,
+         {{"State", "wsNormal"}},
+         {false, 800, 600, 0, 0, true}},
+        {"main window, a size without a state",
+         places::kMainWindow,
+         {{"Width", "1024"}},
+         {false, 1024, 600, 0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        core::SettingsFile file(dir / "Config.ini");
+        for (const Value& v : c.stored) file.writeText(c.keys.left.section, v.key, v.text);
+        EXPECT_EQ(ReadPlacement(file, c.keys), c.expected) << c.what;
+    }
+}
+
+// A place goes back under the names it came from; a maximised window writes its state alone, so
+// that the size it had before survives, and a dialog of its own size writes none.
+TEST(WindowPlaces, APlaceIsWrittenUnderItsOwnNamesOnly) {
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    ASSERT_TRUE(WritePlacement(file, places::kJournalViewer, {false, 700, 450, 30, 40, true}));
+    ASSERT_TRUE(WritePlacement(file, places::kJournalViewer, {true, 1366, 900, 0, 0, true}));
+    EXPECT_EQ(ReadPlacement(file, places::kJournalViewer),
+              (WindowPlacement{true, 700, 450, 30, 40, true}));
+    ASSERT_TRUE(WritePlacement(file, places::kImportWizard, {false, 640, 440, 12, 34, true}));
+    EXPECT_EQ(file.readRaw("ImportForm", "Left"), "34");
+    EXPECT_EQ(file.readRaw("ImportForm", "Top"), "12");
+    EXPECT_FALSE(file.readRaw("ImportForm", "Width"));
+    EXPECT_FALSE(file.readRaw("ImportForm", "State"));
+}
+
+// The main window's remembered place within the screen it opens on: its frame, title bar and
+// borders, whole on the available area, never below the window's minimum there, and where it fits
+// exactly where it was left.
+TEST(WindowPlaces, TheMainWindowComesBackWholeOnTheScreenItOpensOn) {
+    const FrameMargins frame{1, 30, 1, 1};
+    const ScreenRect wide{0, 0, 1366, 740};
+    const ScreenRect small{0, 0, 800, 572};  // 800 × 600 less a panel
+    struct Case {
+        const char* what;
+        WindowPlacement placement;
+        ScreenRect available, inside;
+    };
+    const Case cases[] = {
+        {"where it was left", {false, 900, 650, 50, 100, true}, wide, {101, 80, 900, 650}},
+        {"kept on a larger screen", {false, 1229, 691, 38, 68, true}, small, {1, 30, 798, 541}},
+        {"off the bottom right", {false, 900, 650, 600, 1000, true}, wide, {465, 89, 900, 650}},
+        {"title bar above the screen",
+         {false, 900, 650, -25, 200, true},
+         wide,
+         {201, 30, 900, 650}},
+        {"smaller than the minimum", {false, 300, 200, 10, 10, true}, wide, {11, 40, 800, 600}},
+        {"first start", {false, 800, 600, 0, 0, false}, wide, FirstPlacement(wide, frame)},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect inside = MainWindowClientRect(c.placement, frame, c.available);
+        EXPECT_EQ(inside, c.inside) << c.what;
+        const ScreenRect outer{inside.left - frame.left, inside.top - frame.top,
+                               inside.width + frame.left + frame.right,
+                               inside.height + frame.top + frame.bottom};
+        EXPECT_EQ(FitToScreen(outer, c.available), outer) << c.what;
+    }
+}
+
+TEST(WindowPlaces, ADialogOpensAtItsPlaceOrCentredWithoutOne) {
+    const FrameMargins frame{1, 20, 1, 1};
+    const ScreenRect screen{0, 0, 1366, 900};
+    EXPECT_FALSE(DialogClientRect({false, 0, 0, 0, 300, false}, {420, 380}, frame, screen));
+    // A dialog of its own size keeps it; a remembered size comes back, within the screen.
+    EXPECT_EQ(DialogClientRect({false, 0, 0, 255, 300, true}, {420, 380}, frame, screen),
+              (ScreenRect{301, 275, 420, 380}));
+    EXPECT_EQ(DialogClientRect({false, 1600, 1200, 700, 900, true}, {420, 380}, frame, screen),
+              (ScreenRect{1, 20, 1364, 879}));
 }
 
 }  // namespace

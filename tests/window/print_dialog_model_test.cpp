@@ -35,16 +35,15 @@ TEST(PrintDialogModel, DefaultsLimitsAndWhatIsKept) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);
-            EXPECT_EQ(m.Type(c.field, c.text), c.redraw);
+            EXPECT_EQ(m.typeText(c.field, c.text), c.redraw);
             EXPECT_EQ(m.value(c.field), c.value);
         }
-        m.ChoosePrinter(2);
+        m.choosePrinter(2);
         EXPECT_TRUE(m.pdfChosen());
-        m.SetPageNumbers(false);
-        m.Close(40, 50);
+        m.setPageNumbers(false);
+        m.close();
     }
     EXPECT_EQ(file.readText("Print", "PrinterName", ""), "PDF");
-    EXPECT_EQ(file.readInt("PrintForm", "Top", 0), 40);
     PrintDialogModel again(file, {"Kitchen"});
     EXPECT_TRUE(again.pdfChosen());
     EXPECT_EQ(again.value(PrintField::kLeft), 1);
@@ -63,11 +62,11 @@ TEST(PrintDialogModel, TheSelectedPageStaysWithinThePages) {
     core::SettingsFile file(dir / "Config.ini");
     PrintDialogModel m(file, {}, 1);
     EXPECT_EQ(m.pageLabel(), "Страница 1/0");
-    m.SetPageCount(3);
+    m.setPageCount(3);
     EXPECT_EQ(m.pageLabel(), "Страница 1/3");
-    m.SelectPage(3);
+    m.selectPage(3);
     EXPECT_EQ(m.pageLabel(), "Страница 3/3");
-    m.SetPageCount(2);  // fewer pages: back to the last one
+    m.setPageCount(2);  // fewer pages: back to the last one
     EXPECT_EQ(m.selectedPage(), 2);
     EXPECT_EQ(PrintDialogModel(file, {}, 5).selectedPage(), 5);  // kept between openings
 }

@@ -32,10 +32,10 @@ TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
     ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
     EXPECT_EQ(m.serialText(), std::to_string(sim_.reader().serial()));
     EXPECT_EQ(m.versionText(), sim_.reader().version());
-    ASSERT_TRUE(m.ChooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
     EXPECT_EQ(m.fileVersionText(), "Версия файла прошивки: 7.3");
     std::vector<int> progress;
-    EXPECT_TRUE(m.PressUpdate([&](int p) { progress.push_back(p); }));
+    EXPECT_TRUE(m.pressUpdate([&](int p) { progress.push_back(p); }));
     EXPECT_EQ(m.versionText(), "7.3");
     EXPECT_EQ(progress.back(), 0);  // the bar is reset at the end
     EXPECT_EQ(prompt_.lines(),
@@ -51,8 +51,8 @@ TEST_F(ReaderWindow, AReaderThatKeepsItsVersionRefusedTheFile) {
     ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
     ReaderWindowModel m(link, nullptr, sim.path(), prompt_);
     const std::string before = m.versionText();
-    ASSERT_TRUE(m.ChooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
-    EXPECT_FALSE(m.PressUpdate({}));
+    ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    EXPECT_FALSE(m.pressUpdate({}));
     EXPECT_EQ(m.versionText(), before);
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{"Ошибка|Ошибка обновления прошивки: радиосчитыватель не "
@@ -64,11 +64,11 @@ TEST_F(ReaderWindow, FileErrorsStopBeforeAnythingIsSent) {
     ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
     auto cut = sim::BuildFirmwareFile(7, 3, 9000, 11);
     cut.resize(4000);
-    EXPECT_FALSE(m.ChooseFile(write("other.bin", sim::BuildFirmwareFile(7, 3, 900, 11, 4))));
-    EXPECT_FALSE(m.ChooseFile(write("cut.bin", cut)));
-    EXPECT_FALSE(m.PressUpdate({}));
-    m.SetFilePath((dir_ / "missing.bin").string());
-    EXPECT_FALSE(m.PressUpdate({}));
+    EXPECT_FALSE(m.chooseFile(write("other.bin", sim::BuildFirmwareFile(7, 3, 900, 11, 4))));
+    EXPECT_FALSE(m.chooseFile(write("cut.bin", cut)));
+    EXPECT_FALSE(m.pressUpdate({}));
+    m.setFilePath((dir_ / "missing.bin").string());
+    EXPECT_FALSE(m.pressUpdate({}));
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{
                   "Ошибка|Файл прошивки не для этого устройства", "Ошибка|Файл прошивки поврежден",

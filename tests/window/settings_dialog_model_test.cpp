@@ -51,7 +51,7 @@ class SettingsDialogTest : public ::testing::Test {
   protected:
     SettingsDialogModel& Open() {
         model.emplace(file, settings, folder.paths.mainDatabase(), prompt, automation, host);
-        model->Open();
+        model->open();
         return *model;
     }
 
@@ -103,27 +103,27 @@ TEST_F(SettingsDialogTest, EnablingFollowsAutomaticReadingCycleTrayAndBalloons) 
     for (const Case& c : cases) {
         SettingsFields f = model->fields();
         f.autoread = c.autoread, f.cycle = c.cycle, f.useTray = c.tray, f.showBaloon = c.balloon;
-        model->SetFields(f);
+        model->setFields(f);
         EXPECT_EQ(model->enabling(), c.expected) << c.autoread << c.cycle << c.tray << c.balloon;
     }
     // Turning automatic reading off also clears the scheduler check box.
     SettingsFields f = model->fields();
     f.autoread = true, f.useScheduler = true;
-    model->SetFields(f);
-    model->SetAutoread(false);
+    model->setFields(f);
+    model->setAutoread(false);
     EXPECT_FALSE(model->fields().useScheduler);
 }
 
 TEST_F(SettingsDialogTest, ImmediateEffectsAreSavedEvenWhenTheDialogIsCancelled) {
     Open();
-    model->SetShowPassword(true);
-    model->SetAutoUpdate(true);
-    EXPECT_TRUE(model->MayClose());
+    model->setShowPassword(true);
+    model->setAutoUpdate(true);
+    EXPECT_TRUE(model->mayClose());
     EXPECT_TRUE(file.read(core::keys::kPasswordShow));
     EXPECT_TRUE(file.read(core::keys::kAutoUpdate));
     EXPECT_EQ(host.calls, std::vector<std::string>{"update on"});
     for (auto [typed, shown] : {std::pair{"25", "20"}, {"ab", "5"}, {"0", "1"}, {"7", "7"}}) {
-        model->EditDuration(typed);
+        model->editDuration(typed);
         EXPECT_EQ(model->fields().durationText, shown) << typed;
     }
     // Nothing else was written.
@@ -147,13 +147,13 @@ TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
     for (const Case& c : cases) {
         prompt.shown.clear();
         Open();
-        model->SetNewPassword(c.password);
-        model->SetConfirmPassword(c.confirm);
+        model->setNewPassword(c.password);
+        model->setConfirmPassword(c.confirm);
         SettingsFields f = model->fields();
         f.timeText = c.time;
         f.autostart = true;
-        model->SetFields(f);
-        EXPECT_FALSE(model->Ok());
+        model->setFields(f);
+        EXPECT_FALSE(model->ok());
         EXPECT_EQ(prompt.lines(), std::vector<std::string>{c.message});
     }
     EXPECT_TRUE(automation.calls.empty());
@@ -163,8 +163,8 @@ TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
 
 TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPassword) {
     Open();
-    model->SetNewPassword("секрет");
-    model->SetConfirmPassword("секрет");
+    model->setNewPassword("секрет");
+    model->setConfirmPassword("секрет");
     SettingsFields f = model->fields();
     f.autostart = f.autoclose = f.autoread = true;
     f.cycle = 1;
@@ -174,8 +174,8 @@ TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPasswor
     f.useTray = f.showBaloon = true;
     f.durationText = "9";
     f.searchTryIndex = 4;
-    model->SetFields(f);
-    ASSERT_TRUE(model->Ok());
+    model->setFields(f);
+    ASSERT_TRUE(model->ok());
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(automation.calls,
               (std::vector<std::string>{"autostart on", "delete", "add 23:15:00"}));
@@ -194,14 +194,14 @@ TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPasswor
     // Saved again unchanged: the task stays as it is; empty password fields keep the password.
     automation.calls.clear();
     Open();
-    ASSERT_TRUE(model->Ok());
+    ASSERT_TRUE(model->ok());
     EXPECT_TRUE(automation.calls.empty());
     EXPECT_EQ(
         store::CheckAdminPassword(folder.paths.mainDatabase(), core::PasswordDigest("секрет")), 1);
     // Turned off: the task goes.
     Open();
-    model->SetAutoread(false);
-    ASSERT_TRUE(model->Ok());
+    model->setAutoread(false);
+    ASSERT_TRUE(model->ok());
     EXPECT_EQ(automation.calls, std::vector<std::string>{"delete"});
     EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
 }
@@ -214,8 +214,8 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     f.autostart = f.autoread = f.useScheduler = true;
     f.timeText = "10:00";
     f.durationText = "x";
-    model->SetFields(f);
-    EXPECT_TRUE(model->Ok());
+    model->setFields(f);
+    EXPECT_TRUE(model->ok());
     EXPECT_EQ(
         prompt.lines(),
         (std::vector<std::string>{
@@ -236,8 +236,8 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     automation.deleteCode = 2;
     prompt.shown.clear();
     Open();
-    model->SetAutoread(false);
-    EXPECT_TRUE(model->Ok());
+    model->setAutoread(false);
+    EXPECT_TRUE(model->ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{
                   "Ошибка|Невозможно удалить задание из планировщика (команда crontab). Код "
@@ -248,9 +248,9 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
 TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
     std::filesystem::remove(folder.paths.mainDatabase());
     Open();
-    model->SetNewPassword("x");
-    model->SetConfirmPassword("x");
-    EXPECT_FALSE(model->Ok());
+    model->setNewPassword("x");
+    model->setConfirmPassword("x");
+    EXPECT_FALSE(model->ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{"Ошибка|Ошибка SQL. Пароль не изменен. Код ошибки: 101"});
     EXPECT_TRUE(std::filesystem::exists(file.path()));  // the settings were saved before
@@ -260,17 +260,12 @@ TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
 TEST_F(SettingsDialogTest, ClosingWithATypedPasswordAsksFirst) {
     prompt = test::ScriptedPrompt({PromptAnswer::kNo, PromptAnswer::kYes});
     Open();
-    EXPECT_TRUE(model->MayClose());  // nothing typed: no question
-    model->SetNewPassword("a");
-    EXPECT_FALSE(model->MayClose());
-    EXPECT_TRUE(model->MayClose());
+    EXPECT_TRUE(model->mayClose());  // nothing typed: no question
+    model->setNewPassword("a");
+    EXPECT_FALSE(model->mayClose());
+    EXPECT_TRUE(model->mayClose());
     EXPECT_EQ(prompt.lines().back(),
               "?Внимание|Некоторые параметры были изменены. Выйти без сохранения?");
-    // The position: used only when both are non-zero.
-    model->SavePosition(300, 0);
-    EXPECT_FALSE(model->StoredPosition());
-    model->SavePosition(300, 200);
-    EXPECT_EQ(model->StoredPosition(), (std::pair{300, 200}));
 }
 
 TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLinesBack) {
@@ -282,12 +277,12 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
                                         platform::Crontab(), autostart.path(), {{"DISPLAY", ":0"}});
     auto save = [&](bool on, const char* time) {
         model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
-        model->Open();
+        model->open();
         SettingsFields f = model->fields();
         f.autoread = f.useScheduler = f.autostart = on;
         f.timeText = time;
-        model->SetFields(f);
-        ASSERT_TRUE(model->Ok());
+        model->setFields(f);
+        ASSERT_TRUE(model->ok());
     };
     save(true, "03:00");
     save(true, "04:30");
@@ -304,11 +299,11 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     // No crontab command: the message with the shell's code, the option off.
     crontab.Unplug();
     model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
-    model->Open();
+    model->open();
     SettingsFields f = model->fields();
     f.autoread = f.useScheduler = true;
-    model->SetFields(f);
-    EXPECT_TRUE(model->Ok());
+    model->setFields(f);
+    EXPECT_TRUE(model->ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{
                   "Ошибка|Невозможно удалить задание из планировщика: в системе нет команды "
@@ -324,12 +319,12 @@ TEST_F(SettingsDialogTest, SettingsThatCannotBeSavedLeaveTheCrontabAsItWas) {
                                         {});
     auto save = [&](const char* time) {
         model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
-        model->Open();
+        model->open();
         SettingsFields f = model->fields();
         f.autoread = f.useScheduler = true;
         f.timeText = time;
-        model->SetFields(f);
-        return model->Ok();
+        model->setFields(f);
+        return model->ok();
     };
     ASSERT_TRUE(save("03:00"));
     ASSERT_TRUE(save("04:00"));

@@ -24,7 +24,7 @@ class UpdateWindow : public ::testing::Test {
     void SetUp() override {
         test::WriteFileBytes(dir_ / "tankview", kOld);
         ::chmod((dir_ / "tankview").c_str(), 0755);
-        model_.SetChanged([this] { ++changes_; });
+        model_.setChanged([this] { ++changes_; });
     }
     void describe(const std::string& hash) {
         server_.set(update::kDescriptionPath,
@@ -35,7 +35,7 @@ class UpdateWindow : public ::testing::Test {
         server_.set("/tankview-1", test::Body(kNew));
     }
     void check() {
-        model_.StartCheck(false);
+        model_.startCheck(false);
         thread_.PumpUntil([&] { return model_.view().checkDone; });
     }
 
@@ -69,7 +69,7 @@ TEST_F(UpdateWindow, FoundVersionsAreListedAndTheUpdateRestartsTheProgram) {
     EXPECT_FALSE(v.marquee);
 
     bool restarted = false;
-    model_.PressUpdate([&] { restarted = true; });
+    model_.pressUpdate([&] { restarted = true; });
     thread_.PumpUntil([&] { return restarted || v.closeRequested; });
     EXPECT_TRUE(restarted) << ::testing::PrintToString(prompt_.lines());
     EXPECT_TRUE(restart_.pending());
@@ -85,7 +85,7 @@ TEST_F(UpdateWindow, WrongDigestKeepsTheProgramAndCancelsTheRestart) {
     describe(update::UpperHex(core::Md5Hex(kOld)));
     check();
     restart_.schedule("left from before");
-    model_.PressUpdate([] { ADD_FAILURE() << "no restart after a wrong digest"; });
+    model_.pressUpdate([] { ADD_FAILURE() << "no restart after a wrong digest"; });
     thread_.PumpUntil([&] { return model_.view().closeRequested; });
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{
@@ -105,7 +105,7 @@ TEST_F(UpdateWindow, NothingFoundOrNoServer) {
 
     UpdateWindowModel down({{dir_.path(), dir_ / "tankview", false}, "http://127.0.0.1:1", {}},
                            settings_, prompt_, thread_, restart_);
-    down.StartCheck(true);
+    down.startCheck(true);
     EXPECT_TRUE(down.view().lines.empty());  // a silent check shows nothing while it runs
     thread_.PumpUntil([&] { return down.view().checkDone; });
     EXPECT_EQ(down.view().lines.back().text, "Ошибка. Невозможно подключится к серверу обновлений");
@@ -128,7 +128,7 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     // The silent check at start-up against a server that trickles ends at its time bound.
     server_.set(update::kDescriptionPath, test::Trickle(std::string(200, ';'), 50ms));
     auto silent = model(server_.address());
-    silent->StartCheck(true);
+    silent->startCheck(true);
     thread_.PumpUntil([&] { return silent->view().checkDone; });
     EXPECT_EQ(silent->view().lines.back().text, update::DescriptionTooSlowText(300ms));
     EXPECT_FALSE(silent->updateFound());
@@ -137,9 +137,9 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     describe(update::UpperHex(core::Md5Hex(kNew)));
     server_.set("/tankview-1", test::Endless(kNew));
     auto window = model(server_.address());
-    window->StartCheck(false);
+    window->startCheck(false);
     thread_.PumpUntil([&] { return window->view().checkDone; });
-    window->PressUpdate([] { ADD_FAILURE() << "no restart after a refused download"; });
+    window->pressUpdate([] { ADD_FAILURE() << "no restart after a refused download"; });
     thread_.PumpUntil([&] { return window->view().closeRequested; });
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{
@@ -151,7 +151,7 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     // An address refused: its message, and no server asked.
     const int asked = server_.requests(update::kDescriptionPath);
     auto refused = model("", "Адрес сервера обновлений отклонён");
-    refused->StartCheck(false);
+    refused->startCheck(false);
     thread_.PumpUntil([&] { return refused->view().checkDone; });
     EXPECT_EQ(refused->view().lines.back().text, "Адрес сервера обновлений отклонён");
     EXPECT_EQ(server_.requests(update::kDescriptionPath), asked);
@@ -160,12 +160,12 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
 TEST_F(UpdateWindow, CancelAndTheAutoUpdateSetting) {
     describe(update::UpperHex(core::Md5Hex(kNew)));
     check();
-    model_.PressCancel();
+    model_.pressCancel();
     EXPECT_TRUE(model_.view().closeRequested);
     EXPECT_FALSE(restart_.pending());
     EXPECT_EQ(test::ReadFileBytes(dir_ / "tankview"), kOld);
     EXPECT_FALSE(model_.autoUpdate());
-    model_.SetAutoUpdate(true);
+    model_.setAutoUpdate(true);
     EXPECT_TRUE(settings_.read(core::keys::kAutoUpdate));
 }
 
