@@ -1,6 +1,10 @@
 #include "ui/main_actions.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +16,7 @@
 #include "core/version.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
+#include "window/layout.h"
 #include "window/main_window_model.h"
 
 namespace tv::ui {
@@ -125,9 +130,40 @@ void MainActions::BuildToolBar(QMainWindow* window) {
     bar->addSeparator();
     bar->addAction(exit);
     readerLabel = new ClickableLabel(bar);
-    bar->addWidget(readerLabel);
+    readerItem_ = bar->addWidget(readerLabel);
     nextReadingLabel = new ElidedLabel(bar);
-    bar->addWidget(nextReadingLabel);
+    nextReadingItem_ = bar->addWidget(nextReadingLabel);
+    bar_ = bar;
+    bar->installEventFilter(this);
+}
+
+void MainActions::fitLabels() const {
+    if (!bar_) return;
+    const QLayout* layout = bar_->layout();
+    const int spacing = layout ? layout->spacing() : 0;
+    const QMargins margins = layout ? layout->contentsMargins() : QMargins();
+    int used = margins.left() + margins.right();
+    for (QAction* a : bar_->actions()) {
+        if (a == readerItem_ || a == nextReadingItem_ || !a->isVisible()) continue;
+        if (const QWidget* w = bar_->widgetForAction(a)) used += w->sizeHint().width() + spacing;
+    }
+    // A spacing before each label and a little slack for the toolbar's handle.
+    const int room = bar_->contentsRect().width() - used - 2 * spacing - 4;
+    auto whole = [](const QLabel* l) {
+        return l->text().isEmpty()
+                   ? 0
+                   : l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2;
+    };
+    const window::ToolbarLabels w = window::ToolbarLabelWidths(
+        room, whole(readerLabel), readerLabel->minimumSizeHint().width(), whole(nextReadingLabel));
+    // Bounds rather than fixed widths: a text set before the next fit still gets its own width.
+    readerLabel->setMaximumWidth(std::max(w.reader, 1));
+    nextReadingLabel->setMinimumWidth(w.nextReading);
+}
+
+bool MainActions::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == bar_ && e->type() == QEvent::Resize) fitLabels();
+    return QObject::eventFilter(watched, e);
 }
 
 void MainActions::Show(const window::MainWindowModel& model) {
@@ -146,6 +182,7 @@ void MainActions::Show(const window::MainWindowModel& model) {
     readAll->setIcon(ToolIcon(s, b.allIsStop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
     readerLabel->setText(Q(model.progress().readerLabel()));
     readerLabel->SetActive(model.progress().readerPresent());
+    fitLabels();
     legend->setChecked(model.shownReport().chart().legendVisible());
     points->setChecked(model.shownReport().chart().pointsShown());
 }

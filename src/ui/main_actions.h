@@ -7,6 +7,7 @@ class QAction;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QToolBar;
 class QWidget;
 
 namespace tv::window {
@@ -27,6 +28,9 @@ class MainActions : public QObject {
     // Builds the actions, the menu bar and the toolbar of `window`.
     explicit MainActions(QMainWindow* window);
     void Show(const window::MainWindowModel& model);
+    // Shares the room the toolbar's buttons leave between its two labels (after a text changes;
+    // the toolbar's resizes call it by themselves).
+    void fitLabels() const;
 
     // Toolbar.
     QAction *add, *remove, *edit, *settings, *readOne, *readAll, *exit;
@@ -38,9 +42,15 @@ class MainActions : public QObject {
     ClickableLabel* readerLabel;
     ElidedLabel* nextReadingLabel;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
     void BuildMenus(QMainWindow* window);
     void BuildToolBar(QMainWindow* window);
+
+    QToolBar* bar_{};
+    QAction *readerItem_{}, *nextReadingItem_{};
 
     QMenu *fileMenu_{}, *toolsMenu_{}, *chartMenu_{}, *helpMenu_{};
 };

@@ -317,6 +317,7 @@ void MainWindow::SettingsPressed() {
 void MainWindow::ShowAutomation() {
     window::AutoReading& a = model_.automation();
     actions_->nextReadingLabel->setText(Q(a.statusText()));
+    actions_->fitLabels();
     const bool inTray = !isVisible();
     // The model offers the countdown's balloon only when balloons are on; the close
     // countdown's always.

@@ -34,6 +34,15 @@ LayoutRatios RatiosOf(int width, int height, const PanelSizes& s, const LayoutRa
     return r;
 }
 
+ToolbarLabels ToolbarLabelWidths(int room, int readerWhole, int readerLeast, int nextWhole) {
+    room = std::max(room, 0);
+    readerLeast = std::min(readerLeast, readerWhole);
+    ToolbarLabels w;
+    w.nextReading = std::clamp(room - readerLeast, 0, nextWhole);
+    w.reader = std::clamp(room - w.nextReading, std::min(readerLeast, room), readerWhole);
+    return w;
+}
+
 PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth,
                        int pickerMinWidth, int choiceMinWidth) {
     constexpr int kGap = 5;

@@ -57,6 +57,16 @@ struct PeriodRow {
 PeriodRow PeriodRowFor(int panelWidth, int captionWidth, int toLabelWidth, int fromLabelWidth,
                        int pickerMinWidth = 0, int choiceMinWidth = 0);
 
+// The two labels at the end of the toolbar in the `room` its buttons leave: the next reading's
+// time is what the user looks for, so it keeps its whole text while the reader's label can still
+// give up width down to its least; only then are both cut.
+struct ToolbarLabels {
+    int reader = 0;
+    int nextReading = 0;
+    bool operator==(const ToolbarLabels&) const = default;
+};
+ToolbarLabels ToolbarLabelWidths(int room, int readerWhole, int readerLeast, int nextWhole);
+
 // The widths of a grid's columns in `available` pixels: each column its share, never less than
 // its minimum (what its content needs), the last column the rest. Where the shares leave a column
 // short, the others give up what they have beyond their own minimum, in proportion; only when the

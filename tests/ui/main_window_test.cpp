@@ -130,6 +130,14 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_TRUE(win.readerLabel()->isVisible());
     EXPECT_TRUE(win.actions().nextReadingLabel->isVisible());
     EXPECT_GT(win.actions().nextReadingLabel->width(), 0);
+    // The time of the next reading is what the user looks for: its label stays whole, the
+    // reader's label gives up its width first.
+    win.actions().nextReadingLabel->setText(
+        QStringLiteral("Следующее считывание 14.12.2026 02:30:00"));
+    win.actions().fitLabels();
+    QApplication::processEvents();
+    EXPECT_TRUE(win.actions().nextReadingLabel->whole());
+    EXPECT_FALSE(win.readerLabel()->isHidden());
     win.resize(before);
 
     // Another object, another period.

@@ -65,6 +65,26 @@ TEST(Layout, PeriodRowPlacesPickersFromTheRightOnAsManyRowsAsTheirTextsNeed) {
     }
 }
 
+TEST(Layout, TheNextReadingKeepsItsWholeTextBeforeTheReaderLabel) {
+    struct Case {
+        int room, readerWhole, readerLeast, nextWhole;
+        ToolbarLabels expected;
+    } cases[] = {
+        {600, 250, 60, 300, {250, 300}},  // room for both
+        {450, 250, 60, 300, {150, 300}},  // the reader's label gives up width
+        {360, 250, 60, 300, {60, 300}},   // down to its least
+        {300, 250, 60, 300, {60, 240}},   // then the next reading is cut too
+        {40, 250, 60, 300, {40, 0}},      // no room at all
+        {450, 250, 60, 0, {250, 0}},      // nothing scheduled
+        {450, 30, 60, 300, {30, 300}},    // a short reader label is its own least
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(ToolbarLabelWidths(c.room, c.readerWhole, c.readerLeast, c.nextWhole),
+                  c.expected);
+    }
+}
+
 TEST(Layout, ColumnsTakeTheirSharesButNeverLessThanTheirContent) {
     struct Case {
         const char* what;
