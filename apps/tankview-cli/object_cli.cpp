@@ -173,7 +173,7 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     for (const store::DraftSensor& sensor : d.sensors)
         sensors.push_back(
             {sensor.SerialText, core::ModelName(core::CodeFromText(sensor.DataCode)), sensor.Name,
-             core::IsFuelCode(sensor.DataCode) ? fmt::format("{} points", sensor.Calibration.size())
+             core::IsFuelCode(core::CodeFromText(sensor.DataCode)) ? fmt::format("{} points", sensor.Calibration.size())
                                                : ""});
     PrintTable(sensors);
     std::cout << "\n"
@@ -236,7 +236,7 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
     const auto sensor = std::find_if(
         o.draft.sensors.begin(), o.draft.sensors.end(),
         [&](const store::DraftSensor& d) { return d.Serial == std::to_string(serial); });
-    if (sensor == o.draft.sensors.end() || !core::IsFuelCode(sensor->DataCode)) {
+    if (sensor == o.draft.sensors.end() || !core::IsFuelCode(core::CodeFromText(sensor->DataCode))) {
         std::cerr << "tankview-cli: object " << id << " has no fuel level sensor " << serial
                   << "\n";
         return 1;
