@@ -106,7 +106,13 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
     layout->addWidget(use_);
     layout->addLayout(middle);
     layout->addWidget(box);
+    connectButtons(box);
+    connectGrid();
+    model_.show();
+    showRows();
+}
 
+void CalibrationDialog::connectButtons(QDialogButtonBox* box) {
     connect(use_, &QCheckBox::toggled, this, [this](bool on) {
         if (filling_) return;
         model_.setUsed(on);
@@ -142,6 +148,19 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
         model_.load(file);
         showRows();
     });
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        if (model_.ok())
+            accept();
+        else
+            showRows();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, [this] {
+        model_.cancel();
+        reject();
+    });
+}
+
+void CalibrationDialog::connectGrid() {
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
         const auto row = static_cast<size_t>(item->row());
@@ -164,18 +183,6 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
                     QTimer::singleShot(0, this, [this] { gridEnter(); });
             });
-    connect(box, &QDialogButtonBox::accepted, this, [this] {
-        if (model_.ok())
-            accept();
-        else
-            showRows();
-    });
-    connect(box, &QDialogButtonBox::rejected, this, [this] {
-        model_.cancel();
-        reject();
-    });
-    model_.show();
-    showRows();
 }
 
 QPushButton* CalibrationDialog::button(const char* text) const {
@@ -545,8 +552,7 @@ void ObjectEditorDialog::openCalibration(int row) {
     if (!caption) return;
     const auto& sensor = model_.sensorGrid().rows()[static_cast<size_t>(row)];
     window::CalibrationEditorModel editor(model_.sensorGrid().calibration(static_cast<size_t>(row)),
-                                          sensor.serialCell, sensor.code,
-                                          prompt_);
+                                          sensor.serialCell, sensor.code, prompt_);
     CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
     KeepDialogPlace(dialog, places, core::kTarFormPlace);
     if (beforeSubDialog) beforeSubDialog(dialog);

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,8 @@ class CalibrationDialog : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    void connectButtons(QDialogButtonBox* box);
+    void connectGrid();
     void showRows();
     void gridEnter();
     window::CalibrationEditorModel& model_;
