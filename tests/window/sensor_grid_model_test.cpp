@@ -39,6 +39,8 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
 
     Editor e(folder, 0, {PromptAnswer::kYes, PromptAnswer::kYes});
     ASSERT_EQ(e.model->channelGrid().rows().size(), 2u);
+    // A stored line is titled with its parameter and its sensor's six digits.
+    EXPECT_EQ(e.model->channelGrid().rows()[1].title, "Температура (100101)");
     // 15 → 11: its channel and report go at once.
     const EditorParts typed = e.sensors().chooseType(0, "QX-110");
     EXPECT_TRUE(typed.has(EditorPart::kChannels));
