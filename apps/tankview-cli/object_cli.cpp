@@ -191,7 +191,8 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
         sensors.push_back(
             {sensor.SerialText, Translate(core::ModelName(core::CodeFromText(sensor.DataCode))),
              sensor.Name,
-             core::IsFuelCode(sensor.DataCode) ? Points(sensor.Calibration.size()) : ""});
+             core::IsFuelCode(core::CodeFromText(sensor.DataCode)) ? Points(sensor.Calibration.size())
+                                                                   : ""});
     PrintTable(sensors);
     const size_t virtualSensors = d.virtualSensors.size(), parameters = d.parameters.size(),
                  reports = d.reports.size();
@@ -260,7 +261,8 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
     const auto sensor = std::find_if(
         o.draft.sensors.begin(), o.draft.sensors.end(),
         [&](const store::DraftSensor& d) { return d.Serial == std::to_string(serial); });
-    if (sensor == o.draft.sensors.end() || !core::IsFuelCode(sensor->DataCode)) {
+    if (sensor == o.draft.sensors.end() ||
+        !core::IsFuelCode(core::CodeFromText(sensor->DataCode))) {
         std::cerr << "tankview-cli: "
                   << TranslateFormat("у объекта {} нет датчика уровня топлива {}", id, serial)
                   << "\n";

@@ -289,10 +289,6 @@ std::string FileCode(int code) {
     return k ? k->fileCode : "";
 }
 
-std::string FileCode(std::string_view code) {
-    return FileCode(CodeFromText(code));
-}
-
 std::span<const ArchiveTable> ArchiveTables(int code) {
     const Code* c = FindCode(code);
     return c ? c->layout->tables : std::span<const ArchiveTable>{};
@@ -301,10 +297,6 @@ std::span<const ArchiveTable> ArchiveTables(int code) {
 int TableCount(int code) {
     const auto tables = ArchiveTables(code);
     return tables.empty() ? 1 : static_cast<int>(tables.size());
-}
-
-int TableCount(std::string_view code) {
-    return TableCount(CodeFromText(code));
 }
 
 std::vector<std::string> ParameterNames(int code) {
@@ -321,10 +313,6 @@ std::string ParameterName(int code, int number, bool counted) {
     if (!k || number < 1 || number > static_cast<int>(k->parameters.size())) return {};
     const Parameter& p = k->parameters[number - 1];
     return counted && p.counted ? p.counted : p.displayName;
-}
-
-std::string ParameterName(std::string_view code, int number, bool counted) {
-    return ParameterName(CodeFromText(code), number, counted);
 }
 
 std::string ParameterNumberFromName(int code, std::string_view listName) {
@@ -380,10 +368,6 @@ std::string VirtualOperationName(int operation) {
     }
 }
 
-std::string VirtualOperationName(std::string_view operation) {
-    return VirtualOperationName(CodeFromText(operation));
-}
-
 std::string MemberKindName(int type) {
     switch (type) {
         case 11:
@@ -430,14 +414,8 @@ std::vector<ReportMenuItem> ReportMenu(int code) {
 bool IsFuelCode(int code) {
     return KindOf(code) == SensorKind::kFuelLevel;
 }
-bool IsFuelCode(std::string_view code) {
-    return IsFuelCode(CodeFromText(code));
-}
 bool IsTemperatureCode(int code) {
     return KindOf(code) == SensorKind::kTemperature;
-}
-bool IsTemperatureCode(std::string_view code) {
-    return IsTemperatureCode(CodeFromText(code));
 }
 
 bool ArchivePasswordIsSettingsPassword(int code) {
@@ -445,20 +423,20 @@ bool ArchivePasswordIsSettingsPassword(int code) {
     return c && c->archivePasswordIsSettingsPassword;
 }
 
-bool InKind(std::string_view code, int baseCode) {
+bool InKind(int code, int baseCode) {
     const Kind* base = KindOfCode(baseCode);
-    return base && base->baseCode == baseCode && KindOf(CodeFromText(code)) == base->id;
+    return base && base->baseCode == baseCode && KindOf(code) == base->id;
 }
 
-bool ReportCanUse(std::string_view base, std::string_view candidate, std::string_view repCode) {
-    const SensorKind b = KindOf(CodeFromText(base));
-    const SensorKind c = KindOf(CodeFromText(candidate));
+bool ReportCanUse(int base, int candidate, int repCode) {
+    const SensorKind b = KindOf(base);
+    const SensorKind c = KindOf(candidate);
     if (b == SensorKind::kUnknown || c == SensorKind::kUnknown) return false;
     if (b == c) return true;
     const auto routeOrDriving = [](SensorKind k) {
         return k == SensorKind::kFuelLevel || k == SensorKind::kDrivingQuality;
     };
-    return (repCode == "1" || repCode == "3") && routeOrDriving(b) && routeOrDriving(c);
+    return (repCode == 1 || repCode == 3) && routeOrDriving(b) && routeOrDriving(c);
 }
 
 std::string PasswordRuleHint(std::span<const int> codes) {

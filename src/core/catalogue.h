@@ -8,8 +8,8 @@
 // it. None fails: a code outside the table gets the empty or "Неизвестный тип" answer documented
 // below.
 //
-// Where a caller holds the code as a grid text, the text overloads take it as decimal digits; any
-// other text counts as a code outside the table.
+// Every look-up takes the code as a number: a text read from a file or a database is parsed once
+// where it is read (CodeFromText for the three-digit texts of the grids).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -102,12 +102,10 @@ std::string ModelName(int code);
 int CodeFromModelName(std::string_view name);
 // Two letters of the sensor file name ("FS"); empty for a code outside the table.
 std::string FileCode(int code);
-std::string FileCode(std::string_view code);
 // The archive tables in index order (also the archives a reading downloads); empty when unknown.
 std::span<const ArchiveTable> ArchiveTables(int code);
 // 3 for 11, 13, 15; 2 for 68, 88; 1 for every other code, known or not.
 int TableCount(int code);
-int TableCount(std::string_view code);
 
 // List names (the object editor's parameter list) in parameter-number order; empty when unknown.
 std::vector<std::string> ParameterNames(int code);
@@ -115,7 +113,6 @@ std::vector<std::string> ParameterNames(int code);
 // titles); empty for a number outside the kind. The fuel kinds share one list of ten names, so the
 // level-only codes answer for numbers they do not offer.
 std::string ParameterName(int code, int number, bool counted = false);
-std::string ParameterName(std::string_view code, int number, bool counted = false);
 // "1".."10" for a list name of the code; empty when it is not one.
 std::string ParameterNumberFromName(int code, std::string_view listName);
 
@@ -138,7 +135,6 @@ std::span<const int> ReportCodes(int code);
 
 // 1 "Сумма", 2 "Среднее значение"; empty otherwise.
 std::string VirtualOperationName(int operation);
-std::string VirtualOperationName(std::string_view operation);
 // Name of the member kind of a virtual sensor (VSensors.Type): 11, 19, 51; kUnknownType otherwise.
 std::string MemberKindName(int type);
 
@@ -159,19 +155,17 @@ struct ReportMenuItem {
 std::vector<ReportMenuItem> ReportMenu(int code);
 
 bool IsFuelCode(int code);
-bool IsFuelCode(std::string_view code);
 bool IsTemperatureCode(int code);
-bool IsTemperatureCode(std::string_view code);
 // Whether the sensor's archive password must equal its settings password.
 bool ArchivePasswordIsSettingsPassword(int code);
 
 // Whether `code` belongs to the kind whose base code is `baseCode` (26 tilt, 27 container,
 // 31 excavator, 51 temperature, 52 rotation, 53 engine hours, 68 driving quality; also 11 fuel,
 // 19 passenger, 29 discrete input, 42 jammer detector). Any other base code: false.
-bool InKind(std::string_view code, int baseCode);
+bool InKind(int code, int baseCode);
 // Whether a sensor with `candidate` may serve a report row of a sensor with `base`: same kind; for
-// RepCodes "1" and "3" the fuel and driving-quality kinds also serve each other.
-bool ReportCanUse(std::string_view base, std::string_view candidate, std::string_view repCode);
+// RepCodes 1 and 3 the fuel and driving-quality kinds also serve each other.
+bool ReportCanUse(int base, int candidate, int repCode);
 
 // The object editor's hint about archive passwords for the given sensor codes; empty when none of
 // them has the rule.

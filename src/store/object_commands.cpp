@@ -168,9 +168,12 @@ int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Pro
 int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, ObjectDraft& draft,
                core::Prompt& prompt) {
     if (row >= list.size()) return kCommandRefused;
-    const int rc = LoadObjectForEditor(paths, list[row], draft);
+    std::string damaged;
+    const int rc = LoadObjectForEditor(paths, list[row], draft, &damaged);
     if (rc != 0) {
-        Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошбки: 92");
+        Warning(prompt, "Ошибка!",
+                damaged.empty() ? std::string("Ошибка SQL. Код ошбки: 92")
+                                : "Настройки объекта повреждены: " + damaged);
         return rc;
     }
     // A table that could not be read whole is said before it is shown, as the report reads it.

@@ -226,7 +226,7 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
             const auto code = codes.find(static_cast<uint32_t>(serial));
             if (serial < 1 || serial > kMaxSerial || code == codes.end())
                 return r.fail(w, fmt::format("member {} is not a sensor of the object", serial));
-            if (!core::InKind(std::to_string(code->second), static_cast<int>(*type)))
+            if (!core::InKind(code->second, static_cast<int>(*type)))
                 return r.fail(w, fmt::format("member {} is not of type {}", serial, *type));
             v.VirtList += fmt::format("{:06}", serial);
         }
@@ -463,7 +463,7 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
                    {"serial", Number(s.Serial)},
                    {"password", Number(s.Password)},
                    {"name", s.Name}};
-        if (core::IsFuelCode(s.DataCode)) {
+        if (core::IsFuelCode(core::CodeFromText(s.DataCode))) {
             ojson points = ojson::array();
             for (const CalibrationPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});

@@ -129,6 +129,11 @@ bool Begin(const DataPaths& paths, Connection& db, Transaction& tx) {
            tx.begin() == SQLITE_OK;
 }
 
+// A missing Visible (files from before legend visibility existed) means shown.
+bool VisibleFlag(const Statement& st, int column) {
+    return st.isNull(column) || st.columnInt(column) != 0;
+}
+
 std::string Text(const Statement& st, int column, std::string_view ifNull = {}) {
     return st.isNull(column) ? std::string(ifNull) : st.columnText(column);
 }
@@ -656,86 +661,158 @@ int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<Obj
     return 0;
 }
 
-int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft) {
+namespace {
+
+// The values of an object's rows as the editor takes them: every number parsed here, once, and a
+// value that is no number of its column said by name instead of being handed on as a text.
+class EditorRowReader {
+  public:
+    EditorRowReader(Connection& db, int64_t objectId) : db_(db), objectId_(objectId) {}
+
+    // Runs the SELECT for the object and hands every row to `add`; false when a statement fails
+    // or a value is damaged.
+    template <typename Add>
+    bool rows(const char* sql, const Add& add) {
+        Statement st = db_.prepare(sql);
+        if (!st || st.bindAll(objectId_) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) add(st);
+        return rc == SQLITE_DONE && damaged_.empty();
+    }
+
+    // The decimal text of a whole number column; `ifNull` for NULL. A text that is no whole
+    // number, a fraction or a blob is damage: the first one is kept for the message.
+    std::string number(const Statement& st, int column, const char* name,
+                       std::string_view ifNull = "0") {
+        switch (st.columnType(column)) {
+            case SQLITE_NULL:
+                return std::string(ifNull);
+            case SQLITE_INTEGER:
+                return std::to_string(st.columnInt(column));
+            case SQLITE_FLOAT: {
+                const double v = st.columnDouble(column);
+                if (v == static_cast<double>(static_cast<int64_t>(v)))
+                    return std::to_string(static_cast<int64_t>(v));
+                break;
+            }
+            case SQLITE_TEXT:
+                if (const auto v = ParseNumber(st.columnText(column))) return std::to_string(*v);
+                break;
+            default:
+                break;
+        }
+        return damage(name, st.columnText(column));
+    }
+    // A number kept as a text by the caller (Sensors.Pswrd, ...).
+    std::string number(std::string_view text, const char* name) {
+        if (const auto v = ParseNumber(text)) return std::to_string(*v);
+        return damage(name, text);
+    }
+
+    const std::string& damaged() const { return damaged_; }
+
+  private:
+    std::string damage(const char* name, std::string_view value) {
+        if (damaged_.empty()) damaged_ = fmt::format("{} = ''{}''", name, value);
+        return "0";
+    }
+
+    Connection& db_;
+    int64_t objectId_;
+    std::string damaged_;
+};
+
+bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& read,
+                       int64_t objectId, ObjectDraft& draft) {
+    std::vector<StoredSensor> sensors;
+    if (LoadSensorRows(db, objectId, sensors) != SQLITE_OK) return false;
+    for (const StoredSensor& row : sensors) {
+        DraftSensor s;
+        s.DataCode = row.TypeAsStored.empty() ? "0" : read.number(row.TypeAsStored, "Sensors.Type");
+        s.Serial = read.number(row.SerialAsStored, "Sensors.Serial");
+        s.Password = read.number(row.PasswordAsStored, "Sensors.Pswrd");
+        if (!read.damaged().empty()) return false;
+        const auto serial = static_cast<uint32_t>(row.Serial);
+        const int code = static_cast<int>(row.Type);
+        s.LoadedDataCode = s.DataCode;
+        s.SerialText = fmt::format("{:06}", serial);
+        s.Name = row.Name;
+        if (core::IsFuelCode(code)) {
+            const int result =
+                ReadSensorCalibration(SensorFilePath(paths, code, serial), s.Calibration);
+            // No file or no table: a sensor stored without a calibration.
+            if (result == kCalibrationUnreadable || result == kCalibrationTruncated)
+                s.CalibrationRead = result;
+        }
+        draft.sensors.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool LoadEditorRows(EditorRowReader& read, ObjectDraft& draft) {
+    return read.rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
+                     [&](const Statement& st) {
+                         draft.virtualSensors.push_back({read.number(st, 0, "VSensors.ID"),
+                                                         Text(st, 1), Text(st, 2),
+                                                         read.number(st, 3, "VSensors.Type")});
+                     }) &&
+           read.rows(
+               "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
+               "FROM SensData WHERE ObjID=?1;",
+               [&](const Statement& st) {
+                   DraftParameter p;
+                   p.Serial = read.number(st, 0, "SensData.Serial");
+                   p.DataCode = read.number(st, 1, "SensData.DataCode");
+                   p.OperCode = read.number(st, 2, "SensData.OperCode", "255");
+                   p.Alias = Text(st, 3);
+                   p.Graph = st.columnInt(4) != 0;
+                   p.VSID = read.number(st, 5, "SensData.VSID");
+                   p.ID = read.number(st, 6, "SensData.ID");
+                   // An empty text is a line without a colour yet: it gets one when stored.
+                   p.Color = Text(st, 7).empty() && !st.isNull(7)
+                                 ? std::string()
+                                 : read.number(st, 7, "SensData.Color");
+                   // Rows from before the legend existed are shown.
+                   p.Visible = VisibleFlag(st, 8);
+                   draft.parameters.push_back(std::move(p));
+               }) &&
+           read.rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
+                     [&](const Statement& st) {
+                         draft.reports.push_back({read.number(st, 0, "Reports.RepCode"),
+                                                  read.number(st, 1, "Reports.Serial"),
+                                                  read.number(st, 2, "Reports.VirtID")});
+                     }) &&
+           read.rows("SELECT Up, Down, RDown, FWindow, PsgInt FROM ObjConfig WHERE ObjID=?1;",
+                     [&](const Statement& st) {
+                         DraftThresholds& t = draft.thresholds;
+                         t.Up = read.number(st, 0, "ObjConfig.Up", t.Up);
+                         t.Down = read.number(st, 1, "ObjConfig.Down", t.Down);
+                         t.RDown = read.number(st, 2, "ObjConfig.RDown", t.RDown);
+                         t.FWindow = read.number(st, 3, "ObjConfig.FWindow", t.FWindow);
+                         t.PsgInt = read.number(st, 4, "ObjConfig.PsgInt", t.PsgInt);
+                     });
+}
+
+}  // namespace
+
+int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft,
+                        std::string* damaged) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
     draft.Channel = std::to_string(object.Channel);
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
-
-    // Runs the SELECT for the object and hands every row to `add`.
-    const auto rows = [&](const char* sql, const auto& add) {
-        Statement st = db.prepare(sql);
-        if (!st || st.bindAll(object.ID) != SQLITE_OK) return false;
-        int rc;
-        while ((rc = st.step()) == SQLITE_ROW) add(st);
-        return rc == SQLITE_DONE;
-    };
-    std::vector<StoredSensor> sensors;
-    const bool sensorsRead = LoadSensorRows(db, object.ID, sensors) == SQLITE_OK;
-    for (const StoredSensor& row : sensors) {
-        DraftSensor s;
-        const auto serial = static_cast<uint32_t>(row.Serial);
-        const int code = static_cast<int>(row.Type);
-        s.DataCode = std::to_string(code);
-        s.LoadedDataCode = s.DataCode;
-        s.Serial = std::to_string(serial);
-        s.SerialText = fmt::format("{:06}", serial);
-        s.Password = row.PasswordAsStored;
-        s.Name = row.Name;
-        if (core::IsFuelCode(code)) {
-            const int read =
-                ReadSensorCalibration(SensorFilePath(paths, code, serial), s.Calibration);
-            // No file or no table: a sensor stored without a calibration.
-            if (read == kCalibrationUnreadable || read == kCalibrationTruncated)
-                s.CalibrationRead = read;
-        }
-        draft.sensors.push_back(std::move(s));
-    }
+    EditorRowReader read(db, object.ID);
     const bool ok =
-        sensorsRead &&
-        rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 draft.virtualSensors.push_back(
-                     {Text(st, 0, "0"), Text(st, 1), Text(st, 2), Text(st, 3, "0")});
-             }) &&
-        rows(
-            "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
-            "FROM SensData WHERE ObjID=?1;",
-            [&](const Statement& st) {
-                DraftParameter p;
-                p.Serial = Text(st, 0, "0");
-                p.DataCode = Text(st, 1, "0");
-                p.OperCode = Text(st, 2, "255");
-                p.Alias = Text(st, 3);
-                p.Graph = st.columnInt(4) != 0;
-                p.VSID = Text(st, 5, "0");
-                p.ID = Text(st, 6, "0");
-                p.Color = Text(st, 7, "0");
-                // Rows from before the legend existed are shown.
-                p.Visible = st.isNull(8) || st.columnInt(8) != 0;
-                draft.parameters.push_back(std::move(p));
-            }) &&
-        rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 draft.reports.push_back({Text(st, 0, "0"), Text(st, 1, "0"), Text(st, 2, "0")});
-             }) &&
-        rows("SELECT Up, Down, RDown, FWindow, PsgInt FROM ObjConfig WHERE ObjID=?1;",
-             [&](const Statement& st) {
-                 DraftThresholds& t = draft.thresholds;
-                 t.Up = Text(st, 0, t.Up);
-                 t.Down = Text(st, 1, t.Down);
-                 t.RDown = Text(st, 2, t.RDown);
-                 t.FWindow = Text(st, 3, t.FWindow);
-                 t.PsgInt = Text(st, 4, t.PsgInt);
-             });
+        LoadEditorSensors(paths, db, read, object.ID, draft) && LoadEditorRows(read, draft);
+    if (damaged) *damaged = read.damaged();
     // Only the earlier rules are kept by name; anything else stored is the default.
     const Probe table = ok ? FuelRulesTable(db) : Probe::kFailed;
     const bool rules =
         table == Probe::kMissing ||
         (table == Probe::kPresent &&
-         rows("SELECT Rules FROM ObjFuelRules WHERE ObjID=?1;", [&](const Statement& st) {
+         read.rows("SELECT Rules FROM ObjFuelRules WHERE ObjID=?1;", [&](const Statement& st) {
              if (Text(st, 0) == kClassicFuelEvents)
                  draft.thresholds.FuelEvents = kClassicFuelEvents;
          }));
@@ -783,11 +860,6 @@ int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_v
 // ---- the rows of one object ----
 
 namespace {
-
-// A missing Visible (files from before legend visibility existed) means shown.
-bool VisibleFlag(const Statement& st, int column) {
-    return st.isNull(column) || st.columnInt(column) != 0;
-}
 
 // "SELECT ID, Serial, DataCode, OperCode, VSID, Graph, Alias, Color, Visible FROM SensData ...".
 StoredParameter ParameterRow(const Statement& st) {

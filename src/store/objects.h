@@ -189,9 +189,12 @@ int RecoverSetAsideSensorFiles(const DataPaths& paths);
 // Fills a draft with everything stored for the object: name and channel from its entry, then
 // sensors with their calibrations (ReadSensorCalibration, its result kept with each), virtual
 // sensors, chart parameters, reports and thresholds (the editor's defaults when the object has
-// none; the default rules unless "classic" is stored). Nothing is marked changed. 0, or 1 when a
-// statement fails.
-int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft);
+// none; the default rules unless "classic" is stored). Nothing is marked changed. Every number
+// is parsed here and handed on as its plain decimal text. 0, or 1 when a statement fails or a
+// stored value is no number of its column; `damaged` then names the first such value
+// ("SensData.DataCode = ''abc''"), and is empty otherwise.
+int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft,
+                        std::string* damaged = nullptr);
 
 // The sensors of an object in the order they are stored: 0, or 1 when the database fails.
 int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out);

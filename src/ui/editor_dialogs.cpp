@@ -106,76 +106,83 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
     layout->addWidget(use_);
     layout->addLayout(middle);
     layout->addWidget(box);
+    connectButtons(box);
+    connectGrid();
+    model_.show();
+    showRows();
+}
 
+void CalibrationDialog::connectButtons(QDialogButtonBox* box) {
     connect(use_, &QCheckBox::toggled, this, [this](bool on) {
         if (filling_) return;
-        model_.SetUsed(on);
-        ShowRows();
+        model_.setUsed(on);
+        showRows();
     });
     connect(button("Добавить"), &QPushButton::clicked, this, [this] {
-        model_.Add();
-        ShowRows();
+        model_.add();
+        showRows();
     });
     connect(button("Удалить"), &QPushButton::clicked, this, [this] {
-        model_.Remove(static_cast<size_t>(std::max(0, grid_->currentRow())));
-        ShowRows();
+        model_.remove(static_cast<size_t>(std::max(0, grid_->currentRow())));
+        showRows();
     });
     connect(button("Очистить"), &QPushButton::clicked, this, [this] {
-        model_.Clear();
-        ShowRows();
+        model_.clear();
+        showRows();
     });
     connect(button("Сохранить"), &QPushButton::clicked, this, [this] {
         const auto file = files_.choose(
-            this, QStringLiteral("Сохранение тарировочной таблицы"), Q(model_.DefaultFileName()),
+            this, QStringLiteral("Сохранение тарировочной таблицы"), Q(model_.defaultFileName()),
             QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), true);
         if (file.empty()) return;
         auto withExtension = file;
         if (withExtension.extension().empty()) withExtension += store::kCalibrationFileExtension;
-        model_.Save(withExtension);
-        ShowRows();
+        model_.save(withExtension);
+        showRows();
     });
     connect(button("Загрузить"), &QPushButton::clicked, this, [this] {
         const auto file =
             files_.choose(this, QStringLiteral("Открытие файла тарировочной таблицы"), QString(),
                           QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), false);
         if (file.empty()) return;
-        model_.Load(file);
-        ShowRows();
+        model_.load(file);
+        showRows();
     });
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        if (model_.ok())
+            accept();
+        else
+            showRows();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, [this] {
+        model_.cancel();
+        reject();
+    });
+}
+
+void CalibrationDialog::connectGrid() {
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
         const auto row = static_cast<size_t>(item->row());
         if (item->column() == 0) {
-            model_.CommitRaw(row, S(item->text()));
+            model_.commitRaw(row, S(item->text()));
             // The rows are put in order a moment later, once the edit has ended.
             if (row > 0)
                 QTimer::singleShot(50, this, [this] {
-                    model_.SortByRaw();
-                    ShowRows();
+                    model_.sortByRaw();
+                    showRows();
                 });
         } else {
-            model_.CommitLiter(row, S(item->text()));
+            model_.commitLiter(row, S(item->text()));
         }
-        QTimer::singleShot(0, this, [this] { ShowRows(); });
+        QTimer::singleShot(0, this, [this] { showRows(); });
     });
     // Enter that ends a cell's edit is the grid's Enter as well.
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
                 if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    QTimer::singleShot(0, this, [this] { GridEnter(); });
+                    QTimer::singleShot(0, this, [this] { gridEnter(); });
             });
-    connect(box, &QDialogButtonBox::accepted, this, [this] {
-        if (model_.Ok())
-            accept();
-        else
-            ShowRows();
-    });
-    connect(box, &QDialogButtonBox::rejected, this, [this] {
-        model_.Cancel();
-        reject();
-    });
-    model_.Show();
-    ShowRows();
 }
 
 QPushButton* CalibrationDialog::button(const char* text) const {
@@ -189,19 +196,19 @@ void CalibrationDialog::keyPressEvent(QKeyEvent* e) {
         return QDialog::keyPressEvent(e);
     e->accept();
     // A cell being edited commits on this very key, a moment later: the row is judged after.
-    QTimer::singleShot(0, this, [this] { GridEnter(); });
+    QTimer::singleShot(0, this, [this] { gridEnter(); });
 }
 
-void CalibrationDialog::GridEnter() {
+void CalibrationDialog::gridEnter() {
     const int current = grid_->currentRow();
     if (current < 0) return;
-    const auto row = model_.Enter(static_cast<size_t>(current));
+    const auto row = model_.enter(static_cast<size_t>(current));
     if (!row) return;
-    ShowRows();
+    showRows();
     grid_->setCurrentCell(static_cast<int>(*row), 0);
 }
 
-void CalibrationDialog::ShowRows() {
+void CalibrationDialog::showRows() {
     filling_ = true;
     use_->setChecked(model_.used());
     for (int i = 0; i < 5; ++i) buttons_[static_cast<size_t>(i)]->setEnabled(model_.used());
@@ -238,22 +245,22 @@ VirtualSensorDialog::VirtualSensorDialog(window::VirtualSensorEditorModel& model
     layout->addLayout(form);
     layout->addLayout(buttons);
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { model_.SetName(S(t)); });
+            [this](const QString& t) { model_.setName(S(t)); });
     connect(category_, &QComboBox::activated, this, [this](int i) {
-        model_.ChooseCategory(static_cast<size_t>(i));
-        ShowMembers();
+        model_.chooseCategory(static_cast<size_t>(i));
+        showMembers();
     });
     connect(members_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        model_.Tick(static_cast<size_t>(members_->row(item)), item->checkState() == Qt::Checked);
+        model_.tick(static_cast<size_t>(members_->row(item)), item->checkState() == Qt::Checked);
     });
     connect(confirm_, &QPushButton::clicked, this, [this] {
-        if (model_.Confirm()) accept();
+        if (model_.confirm()) accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    ShowMembers();
+    showMembers();
 }
 
-void VirtualSensorDialog::ShowMembers() {
+void VirtualSensorDialog::showMembers() {
     const QSignalBlocker block(members_);
     members_->clear();
     for (const auto& m : model_.members()) {
@@ -278,11 +285,11 @@ ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::P
     name_ = new QLineEdit;
     name_->setMaxLength(50);
     pages_ = new QTabWidget;
-    pages_->addTab(BuildSensorsPage(), QStringLiteral("Подключённые датчики"));
-    pages_->addTab(BuildVirtualPage(), QStringLiteral("Объединённые датчики"));
-    pages_->addTab(BuildChannelsPage(), QStringLiteral("Доступные данные"));
-    pages_->addTab(BuildReportsPage(), QStringLiteral("         Отчеты         "));
-    pages_->addTab(BuildSettingsPage(), QStringLiteral("   Настройки   "));
+    pages_->addTab(buildSensorsPage(), QStringLiteral("Подключённые датчики"));
+    pages_->addTab(buildVirtualPage(), QStringLiteral("Объединённые датчики"));
+    pages_->addTab(buildChannelsPage(), QStringLiteral("Доступные данные"));
+    pages_->addTab(buildReportsPage(), QStringLiteral("         Отчеты         "));
+    pages_->addTab(buildSettingsPage(), QStringLiteral("   Настройки   "));
     note_ = new QLabel;
     note_->setWordWrap(true);
     auto* box = new QDialogButtonBox;
@@ -298,14 +305,14 @@ ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::P
     layout->addWidget(box);
 
     connect(name_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { model_.SetName(S(t)); });
+            [this](const QString& t) { model_.setName(S(t)); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (filling_) return;
-        Apply(model_.ShowPage(static_cast<window::EditorPage>(index)));
+        apply(model_.showPage(static_cast<window::EditorPage>(index)));
     });
-    connect(box, &QDialogButtonBox::accepted, this, [this] { Apply(model_.Ok()); });
-    connect(box, &QDialogButtonBox::rejected, this, [this] { Apply(model_.Close()); });
-    Apply(EditorPart::kName | EditorPart::kSensors | EditorPart::kVirtual | EditorPart::kChannels |
+    connect(box, &QDialogButtonBox::accepted, this, [this] { apply(model_.ok()); });
+    connect(box, &QDialogButtonBox::rejected, this, [this] { apply(model_.close()); });
+    apply(EditorPart::kName | EditorPart::kSensors | EditorPart::kVirtual | EditorPart::kChannels |
           EditorPart::kReports | EditorPart::kSettings | EditorPart::kNote | EditorPart::kPage);
 }
 
@@ -313,12 +320,12 @@ QPushButton* ObjectEditorDialog::button(const char* text) const {
     return FindButton(buttons_, text);
 }
 
-int ObjectEditorDialog::CurrentRow(QTableWidget* grid) const {
+int ObjectEditorDialog::currentRow(QTableWidget* grid) const {
     const auto selected = grid->selectionModel()->selectedRows();
     return selected.isEmpty() ? grid->currentRow() : selected.first().row();
 }
 
-QWidget* ObjectEditorDialog::BuildSensorsPage() {
+QWidget* ObjectEditorDialog::buildSensorsPage() {
     auto* page = new QWidget;
     channel_ = new QComboBox;
     for (int i = 1; i <= 16; ++i) channel_->addItem(QString::number(i));
@@ -339,44 +346,45 @@ QWidget* ObjectEditorDialog::BuildSensorsPage() {
     layout->addWidget(sensors_);
     layout->addLayout(buttons);
     connect(channel_, &QComboBox::activated, this,
-            [this](int i) { Apply(model_.SetChannel(i + 1)); });
-    connect(button("Добавить"), &QPushButton::clicked, this, [this] { AddSensorRow(); });
+            [this](int i) { apply(model_.setChannel(i + 1)); });
+    connect(button("Добавить"), &QPushButton::clicked, this, [this] { addSensorRow(); });
     connect(button("Удалить"), &QPushButton::clicked, this, [this] {
-        const int row = CurrentRow(sensors_);
-        Apply(model_.RemoveSensor(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+        const int row = currentRow(sensors_);
+        apply(
+            model_.sensorGrid().removeSensor(row < 0 ? std::nullopt : std::optional<size_t>(row)));
     });
     connect(sensors_, &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { SensorCellChanged(item); });
+            [this](QTableWidgetItem* item) { sensorCellChanged(item); });
     return page;
 }
 
-void ObjectEditorDialog::AddSensorRow() {
-    Apply(model_.AddSensor());
+void ObjectEditorDialog::addSensorRow() {
+    apply(model_.sensorGrid().addSensor());
 }
 
-void ObjectEditorDialog::SensorCellChanged(QTableWidgetItem* item) {
+void ObjectEditorDialog::sensorCellChanged(QTableWidgetItem* item) {
     if (filling_) return;
     const auto row = static_cast<size_t>(item->row());
     const std::string text = S(item->text());
     EditorParts parts;
     switch (item->column()) {
         case 1:
-            parts = model_.CommitSerial(row, text);
+            parts = model_.sensorGrid().commitSerial(row, text);
             break;
         case 2:
-            parts = model_.CommitPassword(row, text);
+            parts = model_.sensorGrid().commitPassword(row, text);
             break;
         case 3:
-            parts = model_.CommitName(row, text);
+            parts = model_.sensorGrid().commitName(row, text);
             break;
         default:
             return;
     }
     // The cell is redrawn after the edit has ended.
-    QTimer::singleShot(0, this, [this, parts] { Apply(parts | EditorPart::kSensors); });
+    QTimer::singleShot(0, this, [this, parts] { apply(parts | EditorPart::kSensors); });
 }
 
-QWidget* ObjectEditorDialog::BuildVirtualPage() {
+QWidget* ObjectEditorDialog::buildVirtualPage() {
     auto* page = new QWidget;
     virtual_ = MakeGrid({QStringLiteral("Отображаемое имя"), QStringLiteral("Тип")});
     virtual_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -388,31 +396,32 @@ QWidget* ObjectEditorDialog::BuildVirtualPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
     layout->addWidget(virtual_);
-    connect(button("Создать"), &QPushButton::clicked, this, [this] { OpenVirtual(true); });
-    connect(button("Редактировать"), &QPushButton::clicked, this, [this] { OpenVirtual(false); });
+    connect(button("Создать"), &QPushButton::clicked, this, [this] { openVirtual(true); });
+    connect(button("Редактировать"), &QPushButton::clicked, this, [this] { openVirtual(false); });
     connect(buttons_.back(), &QPushButton::clicked, this, [this] {
-        const int row = CurrentRow(virtual_);
-        Apply(model_.RemoveVirtual(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+        const int row = currentRow(virtual_);
+        apply(model_.virtualSensors().remove(row < 0 ? std::nullopt : std::optional<size_t>(row)));
     });
     return page;
 }
 
-void ObjectEditorDialog::OpenVirtual(bool create) {
-    const int row = CurrentRow(virtual_);
+void ObjectEditorDialog::openVirtual(bool create) {
+    const int row = currentRow(virtual_);
     std::optional<size_t> selected;
     if (!create) {
-        if (!model_.MayEditVirtual(row < 0 ? std::nullopt : std::optional<size_t>(row))) return;
+        if (!model_.virtualSensors().mayEdit(row < 0 ? std::nullopt : std::optional<size_t>(row)))
+            return;
         selected = static_cast<size_t>(row);
-    } else if (!model_.MayCreateVirtual()) {
+    } else if (!model_.virtualSensors().mayCreate()) {
         return;
     }
-    window::VirtualSensorEditorModel editor(model_, prompt_, selected);
+    window::VirtualSensorEditorModel editor(model_.virtualSensors(), prompt_, selected);
     VirtualSensorDialog dialog(editor, this);
     if (beforeSubDialog) beforeSubDialog(dialog);
-    if (dialog.exec() == QDialog::Accepted) Apply(editor.changes());
+    if (dialog.exec() == QDialog::Accepted) apply(editor.changes());
 }
 
-QWidget* ObjectEditorDialog::BuildChannelsPage() {
+QWidget* ObjectEditorDialog::buildChannelsPage() {
     auto* page = new QWidget;
     channels_ =
         MakeGrid({QStringLiteral("Обрабатываемые данные"), QStringLiteral("Отображаемое имя"),
@@ -423,23 +432,24 @@ QWidget* ObjectEditorDialog::BuildChannelsPage() {
         if (filling_) return;
         const auto row = static_cast<size_t>(item->row());
         EditorParts parts;
-        if (item->column() == 1) parts = model_.CommitChannelName(row, S(item->text()));
+        if (item->column() == 1) parts = model_.channelGrid().commitName(row, S(item->text()));
         if (item->column() == 2)
-            parts = model_.SetChannelGraph(row, item->checkState() == Qt::Checked);
-        QTimer::singleShot(0, this, [this, parts] { Apply(parts | EditorPart::kChannels); });
+            parts = model_.channelGrid().setGraph(row, item->checkState() == Qt::Checked);
+        QTimer::singleShot(0, this, [this, parts] { apply(parts | EditorPart::kChannels); });
     });
     connect(channels_, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column != 3) return;
         const QColor c = QColorDialog::getColor(
-            StoredColour(model_.channels()[static_cast<size_t>(row)].parameter.Color), this);
+            StoredColour(model_.channelGrid().rows()[static_cast<size_t>(row)].parameter.Color),
+            this);
         if (c.isValid())
-            Apply(model_.SetChannelColour(static_cast<size_t>(row),
-                                          static_cast<uint32_t>(c.rgb() & 0xFFFFFF)));
+            apply(model_.channelGrid().setColour(static_cast<size_t>(row),
+                                                 static_cast<uint32_t>(c.rgb() & 0xFFFFFF)));
     });
     return page;
 }
 
-QWidget* ObjectEditorDialog::BuildReportsPage() {
+QWidget* ObjectEditorDialog::buildReportsPage() {
     auto* page = new QWidget;
     reports_ = MakeGrid({QStringLiteral("Отчет"), QStringLiteral("Источник")});
     reports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -453,22 +463,22 @@ QWidget* ObjectEditorDialog::BuildReportsPage() {
     layout->addWidget(reports_);
     connect(add, &QPushButton::clicked, this, [this, add] {
         QMenu menu(this);
-        for (const std::string& k : model_.ReportMenu()) menu.addAction(Q(k));
+        for (const std::string& k : model_.reportList().menu()) menu.addAction(Q(k));
         if (QAction* a = menu.exec(add->mapToGlobal(QPoint(0, add->height()))))
-            AddReport(a->text());
+            addReport(a->text());
     });
     connect(button("Удалить отчет"), &QPushButton::clicked, this, [this] {
-        const int row = CurrentRow(reports_);
-        Apply(model_.RemoveReport(row < 0 ? std::nullopt : std::optional<size_t>(row)));
+        const int row = currentRow(reports_);
+        apply(model_.reportList().remove(row < 0 ? std::nullopt : std::optional<size_t>(row)));
     });
     return page;
 }
 
-void ObjectEditorDialog::AddReport(const QString& name) {
-    Apply(model_.AddReport(S(name)));
+void ObjectEditorDialog::addReport(const QString& name) {
+    apply(model_.reportList().add(S(name)));
 }
 
-QWidget* ObjectEditorDialog::BuildSettingsPage() {
+QWidget* ObjectEditorDialog::buildSettingsPage() {
     auto* page = new QWidget;
     auto digits = [](int n) {
         auto* e = new QLineEdit;
@@ -507,15 +517,16 @@ QWidget* ObjectEditorDialog::BuildSettingsPage() {
     using T = store::DraftThresholds;
     for (auto [edit, field] : {std::pair{up_, &T::Up}, std::pair{down_, &T::Down},
                                std::pair{rdown_, &T::RDown}, std::pair{minutes_, &T::PsgInt}})
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field = field](const QString& t) { model_.SetThreshold(field, S(t)); });
+        connect(edit, &QLineEdit::textEdited, this, [this, field = field](const QString& t) {
+            model_.thresholds().setThreshold(field, S(t));
+        });
     connect(filter_, &QComboBox::activated, this,
-            [this](int i) { model_.SetThreshold(&T::FWindow, std::to_string(i)); });
+            [this](int i) { model_.thresholds().setThreshold(&T::FWindow, std::to_string(i)); });
     connect(fuelEvents_, &QComboBox::activated, this, [this](int i) {
-        Apply(model_.SetFuelEventRules(static_cast<analysis::FuelEventRules>(i)));
+        apply(model_.thresholds().setFuelEventRules(static_cast<analysis::FuelEventRules>(i)));
     });
     connect(button("По умолчанию"), &QPushButton::clicked, this,
-            [this] { Apply(model_.DefaultThresholds()); });
+            [this] { apply(model_.thresholds().setDefaults()); });
     connect(button("Сохранить настройки"), &QPushButton::clicked, this, [this] {
         const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
         std::error_code ec;
@@ -524,46 +535,46 @@ QWidget* ObjectEditorDialog::BuildSettingsPage() {
             files_.choose(this, QStringLiteral("Сохранить настройки"),
                           Q((folder / store::TemplateFileName(model_.name())).string()),
                           QStringLiteral("Шаблоны настроек (*.aft)"), true);
-        if (!file.empty()) model_.SaveTemplate(file);
+        if (!file.empty()) model_.thresholds().saveTemplate(file);
     });
     connect(button("Загрузить настройки"), &QPushButton::clicked, this, [this] {
         const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
         const auto file =
             files_.choose(this, QStringLiteral("Загрузить настройки"), Q(folder.string()),
                           QStringLiteral("Шаблоны настроек (*.aft)"), false);
-        if (!file.empty()) Apply(model_.LoadTemplate(file));
+        if (!file.empty()) apply(model_.thresholds().loadTemplate(file));
     });
     return page;
 }
 
-void ObjectEditorDialog::OpenCalibration(int row) {
-    const auto caption = model_.CalibrationCaption(static_cast<size_t>(row));
+void ObjectEditorDialog::openCalibration(int row) {
+    const auto caption = model_.sensorGrid().calibrationCaption(static_cast<size_t>(row));
     if (!caption) return;
-    const auto& sensor = model_.sensors()[static_cast<size_t>(row)];
-    window::CalibrationEditorModel editor(model_.calibration(static_cast<size_t>(row)),
-                                          sensor.serialCell, core::CodeFromText(sensor.dataCode),
-                                          prompt_);
+    const auto& sensor = model_.sensorGrid().rows()[static_cast<size_t>(row)];
+    window::CalibrationEditorModel editor(model_.sensorGrid().calibration(static_cast<size_t>(row)),
+                                          sensor.serialCell, sensor.code, prompt_);
     CalibrationDialog dialog(editor, prompt_, Q(*caption), files_, this);
     KeepDialogPlace(dialog, places, window::places::kCalibrationEditor);
     if (beforeSubDialog) beforeSubDialog(dialog);
-    if (dialog.exec() == QDialog::Accepted && model_.calibration(static_cast<size_t>(row)).modified)
-        Apply(model_.CalibrationChanged(static_cast<size_t>(row)));
+    if (dialog.exec() == QDialog::Accepted &&
+        model_.sensorGrid().calibration(static_cast<size_t>(row)).modified)
+        apply(model_.sensorGrid().calibrationChanged(static_cast<size_t>(row)));
 }
 
-void ObjectEditorDialog::Apply(EditorParts parts) {
+void ObjectEditorDialog::apply(EditorParts parts) {
     filling_ = true;
     if (parts.has(EditorPart::kName)) {
         if (name_->text() != Q(model_.name())) name_->setText(Q(model_.name()));
         channel_->setCurrentIndex(model_.channel() - 1);
     }
-    if (parts.has(EditorPart::kSensors)) ShowSensors();
-    if (parts.has(EditorPart::kVirtual) || parts.has(EditorPart::kSensors)) ShowVirtual();
-    if (parts.has(EditorPart::kChannels)) ShowChannels();
-    if (parts.has(EditorPart::kReports)) ShowReports();
-    if (parts.has(EditorPart::kSettings) || parts.has(EditorPart::kSensors)) ShowSettings();
+    if (parts.has(EditorPart::kSensors)) showSensors();
+    if (parts.has(EditorPart::kVirtual) || parts.has(EditorPart::kSensors)) showVirtual();
+    if (parts.has(EditorPart::kChannels)) showChannels();
+    if (parts.has(EditorPart::kReports)) showReports();
+    if (parts.has(EditorPart::kSettings) || parts.has(EditorPart::kSensors)) showSettings();
     if (parts.has(EditorPart::kNote) || parts.has(EditorPart::kSensors)) {
-        note_->setText(Q(model_.passwordNote()));
-        note_->setVisible(!model_.passwordNote().empty());
+        note_->setText(Q(model_.sensorGrid().passwordNote()));
+        note_->setVisible(!model_.sensorGrid().passwordNote().empty());
     }
     if (parts.has(EditorPart::kPage)) pages_->setCurrentIndex(static_cast<int>(model_.page()));
     filling_ = false;
@@ -576,8 +587,8 @@ void ObjectEditorDialog::Apply(EditorParts parts) {
     }
 }
 
-void ObjectEditorDialog::ShowSensors() {
-    const auto& rows = model_.sensors();
+void ObjectEditorDialog::showSensors() {
+    const auto& rows = model_.sensorGrid().rows();
     sensors_->setRowCount(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
@@ -589,8 +600,8 @@ void ObjectEditorDialog::ShowSensors() {
         type->setCurrentText(Q(s.typeName));
         connect(type, &QComboBox::activated, this, [this, r, type](int) {
             const EditorParts parts =
-                model_.ChooseType(static_cast<size_t>(r), S(type->currentText()));
-            QTimer::singleShot(0, this, [this, parts] { Apply(parts); });
+                model_.sensorGrid().chooseType(static_cast<size_t>(r), S(type->currentText()));
+            QTimer::singleShot(0, this, [this, parts] { apply(parts); });
         });
         sensors_->setCellWidget(r, 0, type);
         sensors_->setItem(r, 1, Cell(s.serialCell, true));
@@ -598,17 +609,17 @@ void ObjectEditorDialog::ShowSensors() {
         sensors_->setItem(r, 3, Cell(s.name, true));
         if (s.hasCalibration()) {
             auto* b = new QPushButton(QStringLiteral("Настройка"));
-            connect(b, &QPushButton::clicked, this, [this, r] { OpenCalibration(r); });
+            connect(b, &QPushButton::clicked, this, [this, r] { openCalibration(r); });
             sensors_->setCellWidget(r, 4, b);
         } else {
             sensors_->removeCellWidget(r, 4);
             sensors_->setItem(r, 4, Cell("", false));
         }
     }
-    FitEditorGrids();
+    fitEditorGrids();
 }
 
-void ObjectEditorDialog::FitEditorGrids() {
+void ObjectEditorDialog::fitEditorGrids() {
     // Every column as wide as what it shows, the rest shared, so that the last column ("Цвет",
     // the calibration's "Настройка") is reached without scrolling where the dialog is wide enough.
     static constexpr int kSensorColumns[] = {0, 1, 2, 3, 4};
@@ -621,22 +632,22 @@ void ObjectEditorDialog::FitEditorGrids() {
 
 void ObjectEditorDialog::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    FitEditorGrids();
+    fitEditorGrids();
 }
 
-void ObjectEditorDialog::ShowVirtual() {
-    const auto& rows = model_.virtualSensors();
+void ObjectEditorDialog::showVirtual() {
+    const auto& rows = model_.virtualSensors().rows();
     virtual_->setRowCount(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         virtual_->setItem(static_cast<int>(i), 0, Cell(rows[i].sensor.Alias, false));
         virtual_->setItem(static_cast<int>(i), 1, Cell(rows[i].category, false));
     }
-    const bool on = model_.virtualButtonsEnabled();
+    const bool on = model_.virtualSensors().buttonsEnabled();
     for (const char* t : {"Создать", "Редактировать"}) button(t)->setEnabled(on);
 }
 
-void ObjectEditorDialog::ShowChannels() {
-    const auto& rows = model_.channels();
+void ObjectEditorDialog::showChannels() {
+    const auto& rows = model_.channelGrid().rows();
     channels_->setRowCount(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
@@ -650,17 +661,17 @@ void ObjectEditorDialog::ShowChannels() {
         colour->setBackground(StoredColour(rows[i].parameter.Color));
         channels_->setItem(r, 3, colour);
     }
-    FitEditorGrids();
+    fitEditorGrids();
 }
 
-void ObjectEditorDialog::ShowReports() {
-    const auto& rows = model_.reports();
+void ObjectEditorDialog::showReports() {
+    const auto& rows = model_.reportList().rows();
     reports_->setRowCount(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = static_cast<int>(i);
         reports_->setItem(r, 0, Cell(rows[i].name, false));
         auto* source = new QComboBox;
-        const auto sources = model_.ReportSources(i);
+        const auto sources = model_.reportList().sources(i);
         if (rows[i].source.empty())
             source->addItem(QString());
         else
@@ -670,29 +681,29 @@ void ObjectEditorDialog::ShowReports() {
             const int offset = source->count() - static_cast<int>(sources.size());
             if (index < offset) return;
             const auto parts =
-                model_.ChooseReportSource(i, sources[static_cast<size_t>(index - offset)]);
-            QTimer::singleShot(0, this, [this, parts] { Apply(parts); });
+                model_.reportList().chooseSource(i, sources[static_cast<size_t>(index - offset)]);
+            QTimer::singleShot(0, this, [this, parts] { apply(parts); });
         });
         reports_->setCellWidget(r, 1, source);
     }
 }
 
-void ObjectEditorDialog::ShowSettings() {
-    const auto& t = model_.thresholds();
+void ObjectEditorDialog::showSettings() {
+    const auto& t = model_.thresholds().values();
     up_->setText(Q(t.Up));
     down_->setText(Q(t.Down));
     rdown_->setText(Q(t.RDown));
     minutes_->setText(Q(t.PsgInt));
     filter_->setCurrentIndex(std::clamp(core::CodeFromText(t.FWindow), 0, 15));
-    fuelEvents_->setCurrentIndex(static_cast<int>(model_.fuelEventRules()));
-    fuelGroup_->setEnabled(model_.fuelSettingsEnabled());
-    passengerGroup_->setEnabled(model_.passengerSettingsEnabled());
+    fuelEvents_->setCurrentIndex(static_cast<int>(model_.thresholds().fuelEventRules()));
+    fuelGroup_->setEnabled(model_.thresholds().fuelSettingsEnabled());
+    passengerGroup_->setEnabled(model_.thresholds().passengerSettingsEnabled());
 }
 
 void ObjectEditorDialog::done(int result) {
     // The dialog closes only as the model says: "OK" stores, closing asks first.
     if (!closing_) {
-        Apply(result == QDialog::Accepted ? model_.Ok() : model_.Close());
+        apply(result == QDialog::Accepted ? model_.ok() : model_.close());
         return;
     }
     QDialog::done(result);
@@ -701,7 +712,7 @@ void ObjectEditorDialog::done(int result) {
 void ObjectEditorDialog::closeEvent(QCloseEvent* e) {
     if (closing_) return QDialog::closeEvent(e);
     e->ignore();
-    Apply(model_.Close());
+    apply(model_.close());
 }
 
 }  // namespace tv::ui

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,8 +51,10 @@ class CalibrationDialog : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
-    void ShowRows();
-    void GridEnter();
+    void connectButtons(QDialogButtonBox* box);
+    void connectGrid();
+    void showRows();
+    void gridEnter();
     window::CalibrationEditorModel& model_;
     EditorFiles files_;
     QCheckBox* use_;
@@ -69,7 +72,7 @@ class VirtualSensorDialog : public QDialog {
     QPushButton* confirmButton() const { return confirm_; }
 
   private:
-    void ShowMembers();
+    void showMembers();
     window::VirtualSensorEditorModel& model_;
     QLineEdit* name_;
     QComboBox* category_;
@@ -99,10 +102,10 @@ class ObjectEditorDialog : public QDialog {
     core::SettingsFile* places = nullptr;
 
     // What the buttons of the pages do.
-    void AddSensorRow();
-    void OpenCalibration(int row);
-    void OpenVirtual(bool create);
-    void AddReport(const QString& name);
+    void addSensorRow();
+    void openCalibration(int row);
+    void openVirtual(bool create);
+    void addReport(const QString& name);
 
   protected:
     void done(int result) override;
@@ -110,21 +113,21 @@ class ObjectEditorDialog : public QDialog {
     void resizeEvent(QResizeEvent* e) override;
 
   private:
-    void Apply(window::EditorParts parts);
+    void apply(window::EditorParts parts);
     // The sensors' and the channels' columns sized to what they show, the rest shared.
-    void FitEditorGrids();
-    void ShowSensors();
-    void ShowVirtual();
-    void ShowChannels();
-    void ShowReports();
-    void ShowSettings();
-    void SensorCellChanged(QTableWidgetItem* item);
-    QWidget* BuildSensorsPage();
-    QWidget* BuildVirtualPage();
-    QWidget* BuildChannelsPage();
-    QWidget* BuildReportsPage();
-    QWidget* BuildSettingsPage();
-    int CurrentRow(QTableWidget* grid) const;
+    void fitEditorGrids();
+    void showSensors();
+    void showVirtual();
+    void showChannels();
+    void showReports();
+    void showSettings();
+    void sensorCellChanged(QTableWidgetItem* item);
+    QWidget* buildSensorsPage();
+    QWidget* buildVirtualPage();
+    QWidget* buildChannelsPage();
+    QWidget* buildReportsPage();
+    QWidget* buildSettingsPage();
+    int currentRow(QTableWidget* grid) const;
 
     window::ObjectEditorModel& model_;
     core::Prompt& prompt_;

@@ -369,7 +369,7 @@ void MainWindow::OpenObjectEditor(bool edit) {
         row = static_cast<size_t>(model_.objectList().selected());
     }
     window::ObjectEditorModel editor(model_.paths(), model_.objectList().objects(), prompt_, row);
-    if (!editor.Open()) return;
+    if (!editor.open()) return;
     ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
                               options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
                               this);

@@ -48,42 +48,42 @@ CalibrationEditorModel::CalibrationEditorModel(CalibrationTable& table, std::str
       openedPoints_(table.points),
       openedModified_(table.modified) {}
 
-void CalibrationEditorModel::Cancel() {
+void CalibrationEditorModel::cancel() {
     // An earlier "OK" of this object's editing keeps its change: only what this window did goes.
     table_.points = openedPoints_;
     table_.modified = openedModified_;
 }
 
-void CalibrationEditorModel::Warn(const std::string& text) {
+void CalibrationEditorModel::warn(const std::string& text) {
     prompt_.message(core::PromptIcon::kWarning, "Внимание", text);
 }
 
-void CalibrationEditorModel::Fill(const std::vector<store::CalibrationPoint>& points) {
+void CalibrationEditorModel::fill(const std::vector<store::CalibrationPoint>& points) {
     rows_.clear();
     for (const store::CalibrationPoint& p : points)
         rows_.push_back({std::to_string(p.raw), LiterText(p.liter)});
 }
 
-void CalibrationEditorModel::Show() {
+void CalibrationEditorModel::show() {
     rows_.clear();
     used_ = false;
     if (!table_.points.empty()) {
         used_ = true;
-        Fill(table_.points);
+        fill(table_.points);
     }
 }
 
-void CalibrationEditorModel::SetUsed(bool used) {
+void CalibrationEditorModel::setUsed(bool used) {
     used_ = used;
     if (used) {
-        Fill(table_.points);
+        fill(table_.points);
     } else {
         rows_.clear();
         table_.modified = true;
     }
 }
 
-void CalibrationEditorModel::Add() {
+void CalibrationEditorModel::add() {
     if (!used_) return;
     const bool anyEmpty = std::any_of(rows_.begin(), rows_.end(), [](const CalibrationRow& r) {
         return r.raw.empty() || r.liter.empty();
@@ -91,46 +91,46 @@ void CalibrationEditorModel::Add() {
     if (!anyEmpty) rows_.push_back({});
 }
 
-std::optional<size_t> CalibrationEditorModel::Enter(size_t row) {
+std::optional<size_t> CalibrationEditorModel::enter(size_t row) {
     if (row + 1 != rows_.size()) return std::nullopt;
     const size_t before = rows_.size();
-    Add();
+    add();
     if (rows_.size() == before) return std::nullopt;
     return rows_.size() - 1;
 }
 
-void CalibrationEditorModel::Remove(size_t row) {
+void CalibrationEditorModel::remove(size_t row) {
     if (row >= rows_.size()) return;
     rows_.erase(rows_.begin() + static_cast<long>(row));
     table_.modified = true;
 }
 
-void CalibrationEditorModel::Clear() {
+void CalibrationEditorModel::clear() {
     rows_.clear();
     table_.modified = true;
 }
 
-bool CalibrationEditorModel::CommitRaw(size_t row, const std::string& text) {
+bool CalibrationEditorModel::commitRaw(size_t row, const std::string& text) {
     if (row >= rows_.size()) return false;
     table_.modified = true;
     rows_[row].raw.clear();
     const auto v = Integer(text);
     if (!v || *v < 0) return false;
     if (*v > 65535) {
-        Warn("Значение не может превышать 65535");
+        warn("Значение не может превышать 65535");
         return false;
     }
     const std::string value = std::to_string(*v);
     for (size_t i = 0; i < rows_.size(); ++i)
         if (i != row && Integer(rows_[i].raw) == v) {
-            Warn("Значение ''" + value + "'' уже есть в таблице");
+            warn("Значение ''" + value + "'' уже есть в таблице");
             return false;
         }
     rows_[row].raw = value;
     return true;
 }
 
-bool CalibrationEditorModel::CommitLiter(size_t row, const std::string& text) {
+bool CalibrationEditorModel::commitLiter(size_t row, const std::string& text) {
     if (row >= rows_.size()) return false;
     table_.modified = true;
     rows_[row].liter.clear();
@@ -138,20 +138,20 @@ bool CalibrationEditorModel::CommitLiter(size_t row, const std::string& text) {
     if (!v) return false;
     for (size_t i = 0; i < rows_.size(); ++i)
         if (i != row && Real(rows_[i].liter) == v) {
-            Warn("Значение ''" + text + "'' уже есть в таблице");
+            warn("Значение ''" + text + "'' уже есть в таблице");
             return false;
         }
     if (row > 0) {
         const auto above = Real(rows_[row - 1].liter);
         if (!above) return false;
         if (*v < *above) {
-            Warn("Каждое следующее значение должно быть больше предыдущего");
+            warn("Каждое следующее значение должно быть больше предыдущего");
             return false;
         }
         if (row + 2 < rows_.size()) {
             const auto below = Real(rows_[row + 1].liter);
             if (below && *v > *below) {
-                Warn("Каждое предыдущее значение должно быть меньше следующего");
+                warn("Каждое предыдущее значение должно быть меньше следующего");
                 return false;
             }
         }
@@ -160,7 +160,7 @@ bool CalibrationEditorModel::CommitLiter(size_t row, const std::string& text) {
     return true;
 }
 
-void CalibrationEditorModel::SortByRaw() {
+void CalibrationEditorModel::sortByRaw() {
     // Rows without a raw value keep their place at the end.
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const CalibrationRow& a, const CalibrationRow& b) {
@@ -170,7 +170,7 @@ void CalibrationEditorModel::SortByRaw() {
                      });
 }
 
-bool CalibrationEditorModel::Ok() {
+bool CalibrationEditorModel::ok() {
     std::vector<store::CalibrationPoint> points;
     for (size_t n = 0; n < rows_.size(); ++n) {
         const CalibrationRow& r = rows_[n];
@@ -178,7 +178,7 @@ bool CalibrationEditorModel::Ok() {
         if (last && r.raw.empty() && r.liter.empty()) break;
         if (r.raw.empty() || r.liter.empty()) {
             table_.points = points;
-            Warn(
+            warn(
                 fmt::format("Ошибка в строке {}. Ячейки не должны быть пустыми.\rВведите "
                             "значение или удалите строку",
                             n + 1));
@@ -189,7 +189,7 @@ bool CalibrationEditorModel::Ok() {
         if (!raw || !liter || *raw < 0 || *raw > 65535) continue;
         if (!points.empty() && *liter < points.back().liter) {
             table_.points = points;
-            Warn(
+            warn(
                 fmt::format("Ошибка в строке {}.\rКаждое следующее значение должно быть больше "
                             "предыдущего.\rИзмените значение или удалите строку",
                             n));
@@ -199,7 +199,7 @@ bool CalibrationEditorModel::Ok() {
     }
     // What the sensor file cannot hold is refused here, not when the object is stored.
     if (const std::string fault = store::CalibrationFault(points); !fault.empty()) {
-        Warn(fault);
+        warn(fault);
         return false;
     }
     if (!rows_.empty() && rows_.back().raw.empty() && rows_.back().liter.empty()) rows_.pop_back();
@@ -210,12 +210,12 @@ bool CalibrationEditorModel::Ok() {
     return true;
 }
 
-std::string CalibrationEditorModel::DefaultFileName() const {
+std::string CalibrationEditorModel::defaultFileName() const {
     return "Тарировочная таблица " + core::ModelName(dataCode_) + " " + serialText_ +
            store::kCalibrationFileExtension;
 }
 
-bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
+bool CalibrationEditorModel::save(const std::filesystem::path& file) {
     std::erase_if(rows_, [](const CalibrationRow& r) { return r.raw.empty() || r.liter.empty(); });
     std::vector<store::CalibrationPoint> points;
     for (const CalibrationRow& r : rows_) {
@@ -238,14 +238,14 @@ bool CalibrationEditorModel::Save(const std::filesystem::path& file) {
     return true;
 }
 
-bool CalibrationEditorModel::Load(const std::filesystem::path& file) {
+bool CalibrationEditorModel::load(const std::filesystem::path& file) {
     const store::CalibrationFileRead read = store::ReadCalibrationFile(file);
     if (!read.points) {
         prompt_.message(core::PromptIcon::kError, "Ошибка", read.error);
         return false;
     }
     used_ = true;
-    Fill(*read.points);
+    fill(*read.points);
     rows_.push_back({});
     table_.modified = true;
     return true;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/prompt.h"
-#include "window/object_editor_model.h"
+#include "window/object_editor_draft.h"
 
 namespace tv::window {
 
@@ -25,33 +25,33 @@ class CalibrationEditorModel {
                            core::Prompt& prompt);
 
     // Window shown: the check box is set when the table has points, which fills the grid.
-    void Show();
+    void show();
     bool used() const { return used_; }
     const std::vector<CalibrationRow>& rows() const { return rows_; }
-    void SetUsed(bool used);
-    void Add();
+    void setUsed(bool used);
+    void add();
     // Enter in the grid on `row` never closes the window: on the last row, with no cell empty,
     // it appends a row. The row the cursor goes to, or nullopt when it stays.
-    std::optional<size_t> Enter(size_t row);
-    void Remove(size_t row);
-    void Clear();
+    std::optional<size_t> enter(size_t row);
+    void remove(size_t row);
+    void clear();
     // Leaving an edited cell: a refused value empties the cell. A raw value below the first row
     // asks for the rows to be sorted (the window does that a moment later).
-    bool CommitRaw(size_t row, const std::string& text);
-    bool CommitLiter(size_t row, const std::string& text);
-    void SortByRaw();
+    bool commitRaw(size_t row, const std::string& text);
+    bool commitLiter(size_t row, const std::string& text);
+    void sortByRaw();
     // "OK": true when the table took the rows and the window closes.
-    bool Ok();
-    void Cancel();
+    bool ok();
+    void cancel();
     // "Сохранить" / "Загрузить" with the file the user chose. A loaded table is a change of the
     // table: "OK" stores it.
-    std::string DefaultFileName() const;
-    bool Save(const std::filesystem::path& file);
-    bool Load(const std::filesystem::path& file);
+    std::string defaultFileName() const;
+    bool save(const std::filesystem::path& file);
+    bool load(const std::filesystem::path& file);
 
   private:
-    void Fill(const std::vector<store::CalibrationPoint>& points);
-    void Warn(const std::string& text);
+    void fill(const std::vector<store::CalibrationPoint>& points);
+    void warn(const std::string& text);
 
     CalibrationTable& table_;
     std::string serialText_;

@@ -17,20 +17,18 @@ size_t Utf8Chars(std::string_view s) {
 
 }  // namespace
 
-VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, core::Prompt& prompt,
-                                                   std::optional<size_t> row)
-    : editor_(editor), prompt_(prompt), row_(row) {
+VirtualSensorEditorModel::VirtualSensorEditorModel(VirtualSensorListModel& list,
+                                                   core::Prompt& prompt, std::optional<size_t> row)
+    : list_(list), prompt_(prompt), row_(row) {
     // A category is offered when the object has more than one sensor of it, in the order in
     // which its second sensor comes.
     std::vector<std::pair<size_t, VirtualCategory>> found;
     for (const int kind : core::VirtualMemberKinds()) {
         const VirtualCategory c{core::MemberKindName(kind), kind};
         size_t seen = 0;
-        const auto& sensors = editor_.sensors();
+        const auto& sensors = list_.sensors();
         for (size_t i = 0; i < sensors.size(); ++i) {
-            if (sensors[i].serial.empty() ||
-                !core::IsVirtualMember(core::CodeFromText(sensors[i].dataCode), c.code))
-                continue;
+            if (!sensors[i].serial || !core::IsVirtualMember(sensors[i].code, c.code)) continue;
             if (++seen == 2) {
                 found.emplace_back(i, c);
                 break;
@@ -41,13 +39,13 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, co
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& f : found) categories_.push_back(f.second);
 
-    const auto& rows = editor_.virtualSensors();
+    const auto& rows = list_.rows();
     if (row_ && *row_ < rows.size()) {
         name_ = rows[*row_].sensor.Alias;
         const int code = core::CodeFromText(rows[*row_].sensor.Type);
         const auto it = std::find_if(categories_.begin(), categories_.end(),
                                      [&](const VirtualCategory& c) { return c.code == code; });
-        ChooseCategory(it == categories_.end() ? 0 : static_cast<size_t>(it - categories_.begin()));
+        chooseCategory(it == categories_.end() ? 0 : static_cast<size_t>(it - categories_.begin()));
         const std::string& list = rows[*row_].sensor.VirtList;
         for (MemberChoice& m : members_)
             for (size_t i = 0; i + 6 <= list.size(); i += 6)
@@ -60,7 +58,7 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(ObjectEditorModel& editor, co
     };
     name_ = "Объединённые датчики";
     for (int n = 1; taken(name_); ++n) name_ = "Объединённые датчики " + std::to_string(n);
-    ChooseCategory(0);
+    chooseCategory(0);
 }
 
 std::string VirtualSensorEditorModel::caption() const {
@@ -71,7 +69,7 @@ std::string VirtualSensorEditorModel::confirmText() const {
     return row_ ? "Сохранить" : "Добавить";
 }
 
-void VirtualSensorEditorModel::SetName(const std::string& name) {
+void VirtualSensorEditorModel::setName(const std::string& name) {
     name_ = name;
     while (Utf8Chars(name_) > kMaxNameChars) {
         while (!name_.empty() && (name_.back() & 0xC0) == 0x80) name_.pop_back();
@@ -79,21 +77,20 @@ void VirtualSensorEditorModel::SetName(const std::string& name) {
     }
 }
 
-void VirtualSensorEditorModel::ChooseCategory(size_t index) {
+void VirtualSensorEditorModel::chooseCategory(size_t index) {
     members_.clear();
     if (index >= categories_.size()) return;
     category_ = index;
-    for (const EditorSensorRow& s : editor_.sensors())
-        if (!s.serial.empty() &&
-            core::IsVirtualMember(core::CodeFromText(s.dataCode), categories_[index].code))
+    for (const EditorSensorRow& s : list_.sensors())
+        if (s.serial && core::IsVirtualMember(s.code, categories_[index].code))
             members_.push_back({s.serialCell, false});
 }
 
-void VirtualSensorEditorModel::Tick(size_t index, bool ticked) {
+void VirtualSensorEditorModel::tick(size_t index, bool ticked) {
     if (index < members_.size()) members_[index].ticked = ticked;
 }
 
-bool VirtualSensorEditorModel::Confirm() {
+bool VirtualSensorEditorModel::confirm() {
     std::string list;
     size_t count = 0;
     for (const MemberChoice& m : members_)
@@ -114,7 +111,7 @@ bool VirtualSensorEditorModel::Confirm() {
                         std::string(store::kControlCharactersInName));
         return false;
     }
-    const auto& rows = editor_.virtualSensors();
+    const auto& rows = list_.rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if ((!row_ || i != *row_) && rows[i].sensor.Alias == name_) {
             prompt_.message(core::PromptIcon::kWarning, "Внимание",
@@ -128,7 +125,7 @@ bool VirtualSensorEditorModel::Confirm() {
     row.sensor.Type = std::to_string(c.code);
     row.category = c.text;
     if (row_) {
-        changes_ = editor_.VirtualEdited(*row_, std::move(row));
+        changes_ = list_.edited(*row_, std::move(row));
         return true;
     }
     if (std::any_of(rows.begin(), rows.end(),
@@ -136,21 +133,30 @@ bool VirtualSensorEditorModel::Confirm() {
         prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Датчик уже существует");
         return false;
     }
-    const auto id = editor_.NextVirtualId("487");
+    const auto id = list_.nextVirtualId("487");
     if (!id) return false;
-    const auto channelId = editor_.NextChannelId("488");
-    if (!channelId) return false;
     row.sensor.ID = std::to_string(*id);
-    // The two chart channels of the new sensor.
-    const std::string plural = c.code == 11 ? "уровней топлива" : "температур";
+    auto channels = newChannels(row.sensor.ID);
+    if (!channels) return false;
+    changes_ = list_.added(std::move(row), std::move(*channels));
+    return true;
+}
+
+std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChannels(
+    const std::string& sensorId) {
+    const auto channelId = list_.nextChannelId("488");
+    if (!channelId) return std::nullopt;
+    const int kind = categories_[category_].code;
+    const std::string plural = kind == 11 ? "уровней топлива" : "температур";
     struct Made {
         std::string title, dataCode, operCode;
     };
     const std::vector<Made> made =
-        c.code == 19 ? std::vector<Made>{{"Сумма присутствующих пассажиров", "1", "1"},
-                                         {"Общее количество пассажиров", "2", "1"}}
-                     : std::vector<Made>{{"Сумма " + plural, "1", "1"},
-                                         {"Среднее значение " + plural, "1", "2"}};
+        kind == 19 ? std::vector<Made>{{"Сумма присутствующих пассажиров", "1", "1"},
+                                       {"Общее количество пассажиров", "2", "1"}}
+                   : std::vector<Made>{{"Сумма " + plural, "1", "1"},
+                                       {"Среднее значение " + plural, "1", "2"}};
+    std::vector<EditorChannelRow> channels;
     for (size_t i = 0; i < made.size(); ++i) {
         EditorChannelRow ch;
         ch.title = made[i].title + " (" + name_ + ")";
@@ -161,12 +167,11 @@ bool VirtualSensorEditorModel::Confirm() {
         ch.parameter.Alias = ch.title;
         ch.parameter.Graph = true;
         ch.parameter.Visible = true;
-        ch.parameter.Color = std::to_string(editor_.RandomColour());
-        ch.parameter.VSID = row.sensor.ID;
-        editor_.channels().push_back(std::move(ch));
+        ch.parameter.Color = std::to_string(list_.randomColour());
+        ch.parameter.VSID = sensorId;
+        channels.push_back(std::move(ch));
     }
-    changes_ = editor_.VirtualAdded(std::move(row));
-    return true;
+    return channels;
 }
 
 }  // namespace tv::window

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/prompt.h"
-#include "window/object_editor_model.h"
+#include "window/virtual_sensor_list_model.h"
 
 namespace tv::window {
 
@@ -24,25 +24,28 @@ struct MemberChoice {
 class VirtualSensorEditorModel {
   public:
     // A new virtual sensor when `row` is empty; else the object editor's virtual sensor at `row`.
-    VirtualSensorEditorModel(ObjectEditorModel& editor, core::Prompt& prompt,
+    VirtualSensorEditorModel(VirtualSensorListModel& list, core::Prompt& prompt,
                              std::optional<size_t> row = {});
 
     std::string caption() const;
     std::string confirmText() const;  // "Добавить" or "Сохранить"
     const std::string& name() const { return name_; }
-    void SetName(const std::string& name);
+    void setName(const std::string& name);
     const std::vector<VirtualCategory>& categories() const { return categories_; }
     size_t category() const { return category_; }
-    void ChooseCategory(size_t index);
+    void chooseCategory(size_t index);
     const std::vector<MemberChoice>& members() const { return members_; }
-    void Tick(size_t index, bool ticked);
+    void tick(size_t index, bool ticked);
     // "Добавить": true when the object editor's lists took the sensor and the window closes.
-    bool Confirm();
+    bool confirm();
     // What the object editor redraws after a confirmed change.
     EditorParts changes() const { return changes_; }
 
   private:
-    ObjectEditorModel& editor_;
+    // The two chart channels of a new sensor.
+    std::optional<std::vector<EditorChannelRow>> newChannels(const std::string& sensorId);
+
+    VirtualSensorListModel& list_;
     core::Prompt& prompt_;
     std::optional<size_t> row_;
     std::string name_;

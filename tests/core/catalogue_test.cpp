@@ -66,14 +66,14 @@ TEST(Catalogue, EveryCodeWithItsModelKindFileTablesParametersPasswordRuleAndCloc
         EXPECT_EQ(CodeFromModelName(c.model), c.code);
         EXPECT_EQ(KindOf(c.code), c.kind);
         EXPECT_EQ(FileCode(c.code), c.fileCode);
-        EXPECT_EQ(FileCode(std::to_string(c.code)), c.fileCode);
-        EXPECT_EQ(TableCount(std::to_string(c.code)), c.tables);
+        EXPECT_EQ(FileCode(CodeFromText(std::to_string(c.code))), c.fileCode);
+        EXPECT_EQ(TableCount(c.code), c.tables);
         EXPECT_EQ(ArchiveTables(c.code).size(), static_cast<size_t>(c.tables));
         EXPECT_EQ(ParameterNames(c.code).size(), static_cast<size_t>(c.parameters));
         EXPECT_EQ(ArchivePasswordIsSettingsPassword(c.code), c.passwordRule);
         EXPECT_EQ(ClockOf(c.code), c.clock);
         EXPECT_EQ(IsFuelCode(c.code), c.kind == K::kFuelLevel);
-        EXPECT_EQ(IsTemperatureCode(std::to_string(c.code)), c.kind == K::kTemperature);
+        EXPECT_EQ(IsTemperatureCode(c.code), c.kind == K::kTemperature);
         // Every offered parameter is recognised back from its list name.
         const auto names = ParameterNames(c.code);
         for (size_t i = 0; i < names.size(); ++i)
@@ -96,9 +96,9 @@ TEST(Catalogue, CodesOutsideTheTable) {
     }
     for (const char* text : {"12", "", "1 1", "11 ", "+11", "-11", "abc", "0011"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(FileCode(std::string_view(text)), "");
-        EXPECT_EQ(TableCount(std::string_view(text)), 1);
-        EXPECT_FALSE(IsFuelCode(std::string_view(text)));
+        EXPECT_EQ(FileCode(CodeFromText(text)), "");
+        EXPECT_EQ(TableCount(CodeFromText(text)), 1);
+        EXPECT_FALSE(IsFuelCode(CodeFromText(text)));
     }
     // The blank before the parenthesis matters.
     EXPECT_EQ(CodeFromModelName("QU-325 (Датчик температуры)"), 0);
@@ -145,7 +145,7 @@ TEST(Catalogue, ParameterNamesDisplayNamesAndCountedForms) {
     for (const Case& c : cases)
         EXPECT_EQ(ParameterName(c.code, c.number, c.counted), c.name)
             << c.code << "/" << c.number << (c.counted ? " counted" : "");
-    EXPECT_EQ(ParameterName("52", 1), "Вращение");
+    EXPECT_EQ(ParameterName(52, 1), "Вращение");
     EXPECT_EQ(ParameterNames(52).front(), "Скорость вращения");
     EXPECT_EQ(ParameterNumberFromName(52, "Скорость вращения"), "1");
     EXPECT_EQ(ParameterNumberFromName(52, "Вращение"), "");
@@ -274,9 +274,9 @@ TEST(Catalogue, ReportMenuOfTheObjectEditor) {
 
 TEST(Catalogue, VirtualSensorNames) {
     EXPECT_EQ(VirtualOperationName(1), "Сумма");
-    EXPECT_EQ(VirtualOperationName("2"), "Среднее значение");
+    EXPECT_EQ(VirtualOperationName(2), "Среднее значение");
     EXPECT_EQ(VirtualOperationName(3), "");
-    EXPECT_EQ(VirtualOperationName("x"), "");
+    EXPECT_EQ(VirtualOperationName(CodeFromText("x")), "");
     EXPECT_EQ(MemberKindName(11), "ДУТ");
     EXPECT_EQ(MemberKindName(19), "QP-210");
     EXPECT_EQ(MemberKindName(51), "Датчик температуры");
@@ -293,21 +293,21 @@ TEST(Catalogue, VirtualSensorNames) {
 }
 
 TEST(Catalogue, KindMembershipAndReportSubstitutes) {
-    EXPECT_TRUE(InKind("85", 26));
-    EXPECT_TRUE(InKind("28", 51));
-    EXPECT_TRUE(InKind("81", 51));
-    EXPECT_FALSE(InKind("52", 51));
-    EXPECT_TRUE(InKind("88", 68));
-    EXPECT_FALSE(InKind("85", 55));  // not the base code of its kind
-    EXPECT_FALSE(InKind("12", 26));
+    EXPECT_TRUE(InKind(85, 26));
+    EXPECT_TRUE(InKind(28, 51));
+    EXPECT_TRUE(InKind(81, 51));
+    EXPECT_FALSE(InKind(52, 51));
+    EXPECT_TRUE(InKind(88, 68));
+    EXPECT_FALSE(InKind(85, 55));  // not the base code of its kind
+    EXPECT_FALSE(InKind(12, 26));
 
-    EXPECT_TRUE(ReportCanUse("31", "56", "1"));
-    EXPECT_FALSE(ReportCanUse("68", "13", "2"));
-    EXPECT_TRUE(ReportCanUse("68", "13", "3"));
-    EXPECT_TRUE(ReportCanUse("14", "88", "1"));
-    EXPECT_TRUE(ReportCanUse("11", "16", "2"));
-    EXPECT_FALSE(ReportCanUse("51", "52", "1"));
-    EXPECT_FALSE(ReportCanUse("12", "12", "1"));
+    EXPECT_TRUE(ReportCanUse(31, 56, 1));
+    EXPECT_FALSE(ReportCanUse(68, 13, 2));
+    EXPECT_TRUE(ReportCanUse(68, 13, 3));
+    EXPECT_TRUE(ReportCanUse(14, 88, 1));
+    EXPECT_TRUE(ReportCanUse(11, 16, 2));
+    EXPECT_FALSE(ReportCanUse(51, 52, 1));
+    EXPECT_FALSE(ReportCanUse(12, 12, 1));
 }
 
 TEST(Catalogue, PasswordRuleHint) {

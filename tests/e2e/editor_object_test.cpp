@@ -59,6 +59,123 @@ uint32_t Rgb(const std::string& stored) {
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+// The sensors page: every sensor with its table loaded from a calibration file. Empty, or what
+// went wrong.
+std::string EnterSensors(window::ObjectEditorModel& e, const store::ObjectDraft& doc,
+                         const fs::path& scratch, ScriptedPrompt& prompt) {
+    window::SensorGridModel& grid = e.sensorGrid();
+    for (size_t i = 0; i < doc.sensors.size(); ++i) {
+        const store::DraftSensor& s = doc.sensors[i];
+        grid.addSensor();
+        grid.chooseType(i, core::ModelName(std::stoi(s.DataCode)));
+        grid.commitSerial(i, s.Serial);
+        grid.commitPassword(i, s.Password);
+        grid.commitName(i, s.Name);
+        if (s.Calibration.empty()) continue;
+        const fs::path file = scratch / (s.Serial + ".tankviewtt");
+        if (!store::WriteCalibrationFile(file, s.Calibration)) return "no calibration file";
+        if (!grid.calibrationCaption(i)) return "no calibration editor";
+        window::CalibrationEditorModel cal(grid.calibration(i), grid.rows()[i].serialCell,
+                                           std::stoi(s.DataCode), prompt);
+        cal.show();
+        cal.setUsed(true);
+        if (!cal.load(file) || !cal.ok()) return "calibration refused: " + prompt.lines().back();
+        grid.calibrationChanged(i);
+    }
+    if (!grid.mayLeave()) return "sensor page: " + prompt.lines().back();
+    return {};
+}
+
+// The virtual sensors page: each sensor of the document by its name and members.
+std::string EnterVirtualSensors(window::ObjectEditorModel& e, const store::ObjectDraft& doc,
+                                ScriptedPrompt& prompt) {
+    for (const store::DraftVirtualSensor& v : doc.virtualSensors) {
+        if (!e.virtualSensors().mayCreate()) return "no virtual sensor editor";
+        window::VirtualSensorEditorModel editor(e.virtualSensors(), prompt);
+        editor.setName(v.Alias);
+        for (size_t m = 0; m < editor.members().size(); ++m) {
+            const std::string serial = std::to_string(std::stoul(editor.members()[m].serialText));
+            editor.tick(m, v.VirtList.find(std::string(6 - serial.size(), '0') + serial) !=
+                               std::string::npos);
+        }
+        if (!editor.confirm()) return "virtual sensor refused: " + prompt.lines().back();
+    }
+    return {};
+}
+
+// The document's chart line of an editor's line: the sensor's parameter, or the virtual
+// sensor's (by name, since ids are each folder's own) with its operation.
+const store::DraftParameter* DocumentLine(const window::ObjectEditorModel& e,
+                                          const store::ObjectDraft& doc,
+                                          const store::DraftParameter& p) {
+    const auto isVirtual = [](const store::DraftParameter& q) {
+        return core::CodeFromText(q.VSID) != 0;
+    };
+    for (const store::DraftParameter& d : doc.parameters) {
+        if (d.DataCode != p.DataCode || isVirtual(d) != isVirtual(p)) continue;
+        if (!isVirtual(d) && d.Serial == p.Serial) return &d;
+        if (!isVirtual(d) || d.OperCode != p.OperCode) continue;
+        const auto named =
+            std::find_if(doc.virtualSensors.begin(), doc.virtualSensors.end(),
+                         [&](const store::DraftVirtualSensor& v) { return v.ID == d.VSID; });
+        for (const auto& v : e.virtualSensors().rows())
+            if (v.sensor.ID == p.VSID && named != doc.virtualSensors.end() &&
+                v.sensor.Alias == named->Alias)
+                return &d;
+    }
+    return nullptr;
+}
+
+// The channels page: the document's lines ticked with their names and colours, the others not.
+void EnterChannels(window::ObjectEditorModel& e, const store::ObjectDraft& doc) {
+    window::ChannelGridModel& grid = e.channelGrid();
+    for (size_t c = 0; c < grid.rows().size(); ++c) {
+        const store::DraftParameter* d = DocumentLine(e, doc, grid.rows()[c].parameter);
+        grid.setGraph(c, d != nullptr);
+        if (!d) continue;
+        grid.commitName(c, d->Alias);
+        grid.setColour(c, Rgb(d->Color));
+    }
+}
+
+// The reports page: each report of the document with its source.
+std::string EnterReports(window::ObjectEditorModel& e, const store::ObjectDraft& doc) {
+    window::ReportListModel& reports = e.reportList();
+    for (const store::DraftReport& r : doc.reports) {
+        const int code = r.VirtID == "0" ? std::stoi(doc.sensors[0].DataCode) : 11;
+        int dataCode = code;
+        for (const auto& s : doc.sensors)
+            if (s.Serial == r.Serial) dataCode = std::stoi(s.DataCode);
+        reports.add(core::ReportName(std::stoi(r.RepCode), dataCode));
+        const size_t row = reports.rows().size() - 1;
+        // The virtual source is the channel whose document line the report names.
+        std::string wanted;
+        if (r.VirtID != "0")
+            for (const auto& c : e.channelGrid().rows())
+                if (const auto* d = DocumentLine(e, doc, c.parameter); d && d->ID == r.VirtID)
+                    wanted = c.parameter.Alias;
+        const auto sources = reports.sources(row);
+        const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& src) {
+            return r.VirtID == "0" ? src.serial == r.Serial : src.text == wanted;
+        });
+        if (source == sources.end()) return "no source for report " + r.RepCode;
+        reports.chooseSource(row, *source);
+    }
+    return {};
+}
+
+// The settings page: the document's numbers and rules.
+void EnterThresholds(window::ObjectEditorModel& e, const store::DraftThresholds& t) {
+    window::ThresholdsModel& page = e.thresholds();
+    page.setThreshold(&store::DraftThresholds::Up, t.Up);
+    page.setThreshold(&store::DraftThresholds::Down, t.Down);
+    page.setThreshold(&store::DraftThresholds::RDown, t.RDown);
+    page.setThreshold(&store::DraftThresholds::FWindow, t.FWindow);
+    page.setThreshold(&store::DraftThresholds::PsgInt, t.PsgInt);
+    page.setFuelEventRules(t.FuelEvents.empty() ? analysis::FuelEventRules::kTank
+                                                : analysis::FuelEventRules::kClassic);
+}
+
 // Does in the editor's model what a user does in the dialogs to enter `doc`: the name and
 // channel, every sensor with its table loaded from a calibration file, the virtual sensors, the
 // chart lines left ticked with their names and colours, the reports with their sources and the
@@ -69,106 +186,19 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     if (store::LoadObjects(paths, objects) != 0) return "objects not loaded";
     ScriptedPrompt prompt;
     window::ObjectEditorModel e(paths, objects, prompt);
-    if (!e.Open()) return "editor not opened";
-    e.SetName(doc.Name);
-    e.SetChannel(std::stoi(doc.Channel));
-    for (size_t i = 0; i < doc.sensors.size(); ++i) {
-        const store::DraftSensor& s = doc.sensors[i];
-        e.AddSensor();
-        e.ChooseType(i, core::ModelName(std::stoi(s.DataCode)));
-        e.CommitSerial(i, s.Serial);
-        e.CommitPassword(i, s.Password);
-        e.CommitName(i, s.Name);
-        if (s.Calibration.empty()) continue;
-        const fs::path file = scratch / (s.Serial + ".tankviewtt");
-        if (!store::WriteCalibrationFile(file, s.Calibration)) return "no calibration file";
-        if (!e.CalibrationCaption(i)) return "no calibration editor";
-        window::CalibrationEditorModel cal(e.calibration(i), e.sensors()[i].serialCell,
-                                           std::stoi(s.DataCode), prompt);
-        cal.Show();
-        cal.SetUsed(true);
-        if (!cal.Load(file) || !cal.Ok()) return "calibration refused: " + prompt.lines().back();
-        e.CalibrationChanged(i);
-    }
-    if (!e.MayLeaveSensors()) return "sensor page: " + prompt.lines().back();
-    e.ShowPage(window::EditorPage::kVirtual);
-
-    std::map<std::string, std::string> virtualName;  // document id → name
-    for (const store::DraftVirtualSensor& v : doc.virtualSensors) {
-        virtualName[v.ID] = v.Alias;
-        if (!e.MayCreateVirtual()) return "no virtual sensor editor";
-        window::VirtualSensorEditorModel editor(e, prompt);
-        editor.SetName(v.Alias);
-        for (size_t m = 0; m < editor.members().size(); ++m) {
-            const std::string serial = std::to_string(std::stoul(editor.members()[m].serialText));
-            editor.Tick(m, v.VirtList.find(std::string(6 - serial.size(), '0') + serial) !=
-                               std::string::npos);
-        }
-        if (!editor.Confirm()) return "virtual sensor refused: " + prompt.lines().back();
-    }
-
-    // A chart line of the document: the sensor's parameter, or the virtual sensor's (by name,
-    // since ids are each folder's own) with its operation.
-    const auto isVirtual = [](const store::DraftParameter& p) {
-        return core::CodeFromText(p.VSID) != 0;
-    };
-    const auto documentLine = [&](const store::DraftParameter& p) -> const store::DraftParameter* {
-        for (const store::DraftParameter& d : doc.parameters) {
-            if (d.DataCode != p.DataCode || isVirtual(d) != isVirtual(p)) continue;
-            if (!isVirtual(d) && d.Serial == p.Serial) return &d;
-            if (isVirtual(d) && d.OperCode == p.OperCode) {
-                for (const auto& v : e.virtualSensors())
-                    if (v.sensor.ID == p.VSID && v.sensor.Alias == virtualName[d.VSID]) return &d;
-            }
-        }
-        return nullptr;
-    };
-    e.ShowPage(window::EditorPage::kChannels);
-    for (size_t c = 0; c < e.channels().size(); ++c) {
-        const store::DraftParameter* d = documentLine(e.channels()[c].parameter);
-        e.SetChannelGraph(c, d != nullptr);
-        if (!d) continue;
-        e.CommitChannelName(c, d->Alias);
-        e.SetChannelColour(c, Rgb(d->Color));
-    }
-
-    e.ShowPage(window::EditorPage::kReports);
-    for (const store::DraftReport& r : doc.reports) {
-        const int code = r.VirtID == "0" ? std::stoi(doc.sensors[0].DataCode) : 11;
-        int dataCode = code;
-        for (const auto& s : doc.sensors)
-            if (s.Serial == r.Serial) dataCode = std::stoi(s.DataCode);
-        e.AddReport(core::ReportName(std::stoi(r.RepCode), dataCode));
-        const size_t row = e.reports().size() - 1;
-        // The virtual source is the channel whose document line the report names.
-        std::string wanted;
-        if (r.VirtID != "0")
-            for (const auto& c : e.channels())
-                if (const auto* d = documentLine(c.parameter); d && d->ID == r.VirtID)
-                    wanted = c.parameter.Alias;
-        bool chosen = false;
-        for (const window::ReportSource& src : e.ReportSources(row)) {
-            if ((r.VirtID == "0" && src.serial == r.Serial) ||
-                (r.VirtID != "0" && src.text == wanted)) {
-                e.ChooseReportSource(row, src);
-                chosen = true;
-                break;
-            }
-        }
-        if (!chosen) return "no source for report " + r.RepCode;
-    }
-
-    e.ShowPage(window::EditorPage::kSettings);
-    const store::DraftThresholds& t = doc.thresholds;
-    e.SetThreshold(&store::DraftThresholds::Up, t.Up);
-    e.SetThreshold(&store::DraftThresholds::Down, t.Down);
-    e.SetThreshold(&store::DraftThresholds::RDown, t.RDown);
-    e.SetThreshold(&store::DraftThresholds::FWindow, t.FWindow);
-    e.SetThreshold(&store::DraftThresholds::PsgInt, t.PsgInt);
-    e.SetFuelEventRules(t.FuelEvents.empty() ? analysis::FuelEventRules::kTank
-                                             : analysis::FuelEventRules::kClassic);
-
-    if (!e.Ok().has(EditorPart::kSaved)) return ::testing::PrintToString(prompt.lines());
+    if (!e.open()) return "editor not opened";
+    e.setName(doc.Name);
+    e.setChannel(std::stoi(doc.Channel));
+    if (std::string failed = EnterSensors(e, doc, scratch, prompt); !failed.empty()) return failed;
+    e.showPage(window::EditorPage::kVirtual);
+    if (std::string failed = EnterVirtualSensors(e, doc, prompt); !failed.empty()) return failed;
+    e.showPage(window::EditorPage::kChannels);
+    EnterChannels(e, doc);
+    e.showPage(window::EditorPage::kReports);
+    if (std::string failed = EnterReports(e, doc); !failed.empty()) return failed;
+    e.showPage(window::EditorPage::kSettings);
+    EnterThresholds(e, doc.thresholds);
+    if (!e.ok().has(EditorPart::kSaved)) return ::testing::PrintToString(prompt.lines());
     return {};
 }
 

@@ -82,6 +82,42 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(loaded.changed, DraftChanges{});
 }
 
+// The editor gets numbers parsed where they leave the store: a value stored as a text or a whole
+// real reads as its number, and a value that is no number of its column is named, not handed on.
+TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    Exec(paths.mainDatabase(), "UPDATE SensData SET Color='0255' WHERE Serial=100102;");
+    Exec(paths.mainDatabase(), "UPDATE Reports SET VirtID=9.0 WHERE VirtID=9;");
+    ObjectDraft loaded;
+    std::string damaged;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded, &damaged), 0);
+    EXPECT_EQ(damaged, "");
+    EXPECT_EQ(loaded.parameters[1].Color, "255");
+    EXPECT_EQ(loaded.reports[2].VirtID, "9");
+
+    const struct {
+        const char* sql;
+        const char* damaged;
+    } cases[] = {
+        {"UPDATE SensData SET DataCode='abc' WHERE Serial=100101;",
+         "SensData.DataCode = ''abc''"},
+        {"UPDATE VSensors SET Type='11 pcs';", "VSensors.Type = ''11 pcs''"},
+        {"UPDATE Reports SET RepCode=2.5 WHERE VirtID=9;", "Reports.RepCode = ''2.5''"},
+        {"UPDATE ObjConfig SET Up='many';", "ObjConfig.Up = ''many''"},
+        {"UPDATE Sensors SET Pswrd='x' WHERE Serial=100102;", "Sensors.Pswrd = ''x''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        test::MainDatabaseFolder folder;
+        ObjectList objects;
+        ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck()), 0);
+        Exec(folder.paths.mainDatabase(), c.sql);
+        EXPECT_EQ(LoadObjectForEditor(folder.paths, objects[0], loaded, &damaged),
+                  kObjectsDatabaseFailed);
+        EXPECT_EQ(damaged, c.damaged);
+    }
+}
+
 TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
     const auto add = [&](const std::string& name) {
         ObjectDraft d;

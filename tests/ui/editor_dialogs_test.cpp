@@ -106,7 +106,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
             const char* types[] = {"QX-145", "QP-210", "QU-320 (Датчик температуры)"};
             for (int i = 0; i < 3; ++i) {
                 const auto& s = bus.sensors[static_cast<size_t>(i)];
-                e.AddSensorRow();
+                e.addSensorRow();
                 QApplication::processEvents();
                 ChooseType(e.sensorGrid(), i, types[i]);
                 Type(e.sensorGrid(), i, 1, std::to_string(s.serial).c_str());
@@ -122,7 +122,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
                     cal.button("OK")->click();
                 });
             };
-            e.OpenCalibration(0);
+            e.openCalibration(0);
             // Every column of the sensors is in sight, the calibration's button with them.
             QApplication::processEvents();
             int columns = 0;
@@ -132,7 +132,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
             EXPECT_GE(e.sensorGrid()->columnWidth(4),
                       e.sensorGrid()->cellWidget(0, 4)->sizeHint().width());
             e.pages()->setCurrentIndex(3);
-            e.AddReport(QStringLiteral("По топливу"));
+            e.addReport(QStringLiteral("По топливу"));
             QApplication::processEvents();
             auto* source = qobject_cast<QComboBox*>(e.reportGrid()->cellWidget(0, 1));
             ASSERT_NE(source, nullptr);
@@ -275,10 +275,10 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     EmptyFolder f;
     ASSERT_TRUE(f.created);
     window::ObjectEditorModel model(f.paths, f.list, f.prompt);
-    ASSERT_TRUE(model.Open());
+    ASSERT_TRUE(model.open());
     ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
     for (int i = 0; i < 2; ++i) {
-        e.AddSensorRow();
+        e.addSensorRow();
         ChooseType(e.sensorGrid(), i, "QX-145");
         Type(e.sensorGrid(), i, 1, i == 0 ? "1" : "2");
         Type(e.sensorGrid(), i, 2, "5");
@@ -291,9 +291,10 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
             v.confirmButton()->click();
         });
     };
-    e.OpenVirtual(true);
-    ASSERT_EQ(model.virtualSensors().size(), 1u) << ::testing::PrintToString(f.prompt.lines());
-    EXPECT_EQ(model.virtualSensors()[0].sensor.VirtList, "000001000002");
+    e.openVirtual(true);
+    ASSERT_EQ(model.virtualSensors().rows().size(), 1u)
+        << ::testing::PrintToString(f.prompt.lines());
+    EXPECT_EQ(model.virtualSensors().rows()[0].sensor.VirtList, "000001000002");
     EXPECT_EQ(e.virtualGrid()->rowCount(), 1);
     e.button("OK")->click();
     ASSERT_EQ(f.list.size(), 1u);
@@ -334,9 +335,9 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     EmptyFolder f;
     ASSERT_TRUE(f.created);
     window::ObjectEditorModel model(f.paths, f.list, f.prompt);
-    ASSERT_TRUE(model.Open());
+    ASSERT_TRUE(model.open());
     ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
-    e.AddSensorRow();
+    e.addSensorRow();
     ChooseType(e.sensorGrid(), 0, "QX-145");
     Type(e.sensorGrid(), 0, 1, "300301");
     Type(e.sensorGrid(), 0, 2, "5");
@@ -353,7 +354,7 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     rules->setCurrentIndex(1);
     emit rules->activated(1);
     QApplication::processEvents();
-    EXPECT_EQ(model.fuelEventRules(), analysis::FuelEventRules::kClassic);
+    EXPECT_EQ(model.thresholds().fuelEventRules(), analysis::FuelEventRules::kClassic);
     e.button("OK")->click();
     ASSERT_EQ(f.list.size(), 1u) << ::testing::PrintToString(f.prompt.lines());
     store::ObjectDraft stored;

@@ -1,0 +1,144 @@
+#include "window/object_editor_draft.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/catalogue.h"
+#include "store/object_document.h"
+
+namespace tv::window {
+namespace {
+
+using core::PromptIcon;
+
+constexpr size_t kMaxNameChars = 50;
+
+size_t Utf8Chars(std::string_view s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The text without its last character (a whole UTF-8 sequence).
+std::string DropLast(std::string s) {
+    while (!s.empty()) {
+        const char c = s.back();
+        s.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+    return s;
+}
+
+bool AllDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+const std::vector<std::string>& SensorTypeNames() {
+    static const std::vector<std::string> names = {
+        "QX-110",
+        "QX-130",
+        "QX-140",
+        "QX-145",
+        "QX-150",
+        "QX-170",
+        "QP-210",
+        "QR-220",
+        "QN-230",
+        "QE-240",
+        "QC-250",
+        "QU-310 (Датчик температуры)",
+        "QU-310 (Датчик вращения)",
+        "QU-310 (Датчик контроля моточасов)",
+        "QT-260",
+        "QU-310 (Датчик угла наклона)",
+        "QU-310 (Датчик работы экскаватора)",
+        "QU-310 (Датчик выгрузки контейнеров)",
+        "QU-320 (Датчик температуры)",
+        "QU-320 (Датчик вращения)",
+        "QU-320 (Датчик контроля моточасов)",
+        "QU-320 (Датчик угла наклона)",
+        "QU-320 (Датчик работы экскаватора)",
+        "QU-320 (Датчик выгрузки контейнеров)",
+        "QU-320 (Датчик качества вождения)",
+        "QU-325(Датчик температуры)",
+        "QU-325(Датчик вращения)",
+        "QU-325(Датчик контроля моточасов)",
+        "QU-325(Датчик угла наклона)",
+        "QU-325(Датчик работы экскаватора)",
+        "QU-325(Датчик выгрузки контейнеров)",
+        "QU-325(Датчик качества вождения)",
+        "QD-270",
+    };
+    return names;
+}
+
+bool EditorSensorRow::hasCalibration() const {
+    return core::IsFuelCode(code);
+}
+
+bool EditorDraft::hasSensorOf(const std::function<bool(int)>& kind) const {
+    return std::any_of(sensors.begin(), sensors.end(),
+                       [&](const EditorSensorRow& s) { return kind(s.code); });
+}
+
+uint32_t EditorContext::randomColour() const {
+    const uint32_t r = random() % 255, g = random() % 255, b = random() % 255;
+    return r | (g << 8) | (b << 16);
+}
+
+std::string SixDigits(uint32_t serial) {
+    return fmt::format("{:06}", serial);
+}
+
+std::string TypedDigits(core::Prompt& prompt, const std::string& text, size_t maxDigits,
+                        const char* field) {
+    if (text.size() > maxDigits) {
+        prompt.message(PromptIcon::kWarning, "Внимание!",
+                       fmt::format("Максимальная длина поля ''{}'' - {} знаков", field, maxDigits));
+        return TypedDigits(prompt, DropLast(text), maxDigits, field);
+    }
+    if (AllDigits(text)) return text;
+    prompt.message(PromptIcon::kWarning, "Внимание!",
+                   fmt::format("Поле ''{}'' может содержать только цифры!", field));
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
+std::string TypedName(core::Prompt& prompt, const std::string& typed) {
+    std::string text = typed;
+    if (store::HasControlCharacters(text)) {
+        // Refused as a non-digit is refused in a number: said, and left out of the cell.
+        prompt.message(PromptIcon::kWarning, "Внимание!",
+                       std::string(store::kControlCharactersInName));
+        std::erase_if(text,
+                      [](char c) { return store::HasControlCharacters(std::string_view(&c, 1)); });
+    }
+    if (Utf8Chars(text) <= kMaxNameChars) return text;
+    prompt.message(PromptIcon::kWarning, "Внимание!",
+                   "Максимальная длина поля ''Отображаемое имя'' - 50 знаков");
+    while (Utf8Chars(text) > kMaxNameChars) text = DropLast(text);
+    return text;
+}
+
+EditorParts RemoveSensorLinks(EditorDraft& draft, uint32_t sensor) {
+    const std::string serial = std::to_string(sensor);
+    std::erase_if(draft.channels,
+                  [&](const EditorChannelRow& c) { return c.parameter.Serial == serial; });
+    std::erase_if(draft.reports,
+                  [&](const EditorReportRow& r) { return r.report.Serial == serial; });
+    const std::string six = SixDigits(sensor);
+    for (EditorVirtualRow& v : draft.virtualSensors) {
+        std::string kept;
+        for (size_t i = 0; i + 6 <= v.sensor.VirtList.size(); i += 6)
+            if (v.sensor.VirtList.compare(i, 6, six) != 0) kept += v.sensor.VirtList.substr(i, 6);
+        v.sensor.VirtList = kept;
+    }
+    draft.changed.parameters = draft.changed.reports = draft.changed.virtualSensors = true;
+    return EditorPart::kChannels | EditorPart::kReports | EditorPart::kVirtual;
+}
+
+}  // namespace tv::window

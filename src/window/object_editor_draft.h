@@ -1,0 +1,149 @@
+#pragma once
+// What the pages of the object editor share: the rows of every page held in memory until "OK",
+// which of them changed, and the prompt, the program folder and the colour source they work with.
+// Each page has its own model (sensor_grid_model.h, virtual_sensor_list_model.h,
+// channel_grid_model.h, report_list_model.h, thresholds_model.h) over this one draft; the
+// object editor (object_editor_model.h) opens it, moves between the pages and stores it.
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/prompt.h"
+#include "store/objects.h"
+#include "store/paths.h"
+#include "window/changes.h"
+
+namespace tv::window {
+
+enum class EditorPart : uint16_t {
+    kNone = 0,
+    kName = 1 << 0,
+    kSensors = 1 << 1,
+    kVirtual = 1 << 2,
+    kChannels = 1 << 3,
+    kReports = 1 << 4,
+    kSettings = 1 << 5,
+    kNote = 1 << 6,   // the password note under the pages
+    kPage = 1 << 7,   // the page shown
+    kClose = 1 << 8,  // the dialog closes
+    kSaved = 1 << 9,  // the object was stored
+};
+
+using EditorParts = FlagSet<EditorPart>;
+
+constexpr EditorParts operator|(EditorPart a, EditorPart b) {
+    return EditorParts(a) | EditorParts(b);
+}
+
+// The sensor types offered, in the order of the drop-down list.
+const std::vector<std::string>& SensorTypeNames();
+
+inline constexpr const char* kPasswordMask = "********";
+inline constexpr const char* kNewObjectName = "Новый объект";
+
+// The entries of "Поиск сливов и заправок" on the settings page, in the order of the rules.
+inline constexpr std::array<const char*, 2> kFuelEventRuleTitles = {
+    "По баку (рекомендуется)", "Прежний (как в ранних отчётах)"};
+
+// The pages, in their order.
+enum class EditorPage { kSensors, kVirtual, kChannels, kReports, kSettings };
+
+// A calibration table as the editors hold it: the points and whether the user changed them.
+struct CalibrationTable {
+    std::vector<store::CalibrationPoint> points;
+    bool modified = false;
+};
+
+struct EditorSensorRow {
+    std::string typeName;              // the drop-down's text
+    std::string serialCell;            // as shown: six digits
+    std::string passwordCell;          // "********" once entered
+    int code = 0;                      // the data code of the type; 0 before one is chosen
+    std::optional<uint32_t> password;  // as entered
+    uint32_t serial = 0;               // as accepted; 0 before one is (serials start at 1)
+    std::string name;
+    std::optional<int> loadedCode;  // editing: the data code the row had when loaded
+    uint32_t loadedSerial = 0;      // editing: the serial it had; 0 for a row added
+    CalibrationTable calibration;
+
+    bool hasCalibration() const;  // fuel sensors have the "Настройка" button
+    // The serial as the other pages' rows keep it: plain decimal, empty before one is accepted.
+    std::string serialText() const { return serial ? std::to_string(serial) : std::string(); }
+    bool empty() const {
+        return typeName.empty() && serialCell.empty() && passwordCell.empty() && name.empty();
+    }
+};
+
+struct EditorVirtualRow {
+    store::DraftVirtualSensor sensor;
+    std::string category;  // "ДУТ", "Датчик температуры", "QP-210"
+};
+
+struct EditorChannelRow {
+    std::string title;  // parameter name + " (" + serial or name + ")"
+    store::DraftParameter parameter;
+};
+
+struct EditorReportRow {
+    std::string name;
+    store::DraftReport report;
+    std::string source;  // the chosen sensor's six digits or the virtual channel's name
+};
+
+// The rows of every page, as the user left them.
+struct EditorDraft {
+    std::string name;
+    int channel = 1;
+    std::vector<EditorSensorRow> sensors;
+    std::vector<EditorVirtualRow> virtualSensors;
+    std::vector<EditorChannelRow> channels;
+    std::vector<EditorReportRow> reports;
+    store::DraftThresholds thresholds;
+    // File stems of the stored sensors removed: their files go when the object is saved.
+    std::vector<std::string> removedFiles;
+    store::DraftChanges changed;
+
+    // Whether a row of the sensor grid has a code that `kind` takes.
+    bool hasSensorOf(const std::function<bool(int)>& kind) const;
+};
+
+// What every page works with besides the rows.
+struct EditorContext {
+    store::DataPaths paths;
+    core::Prompt& prompt;
+    bool editing = false;
+    // Colours of new channels: three random values (tests fix them).
+    std::function<uint32_t()> random;
+
+    uint32_t randomColour() const;
+};
+
+// A whole number of the object store's draft. The store hands out the plain decimal texts of the
+// numbers it read, so anything else (an empty field of a row not stored yet) is 0.
+template <typename Number>
+Number ParsedNumber(const std::string& text) {
+    Number value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+// A sensor's serial as its cell shows it: six digits.
+std::string SixDigits(uint32_t serial);
+
+// A digits-only field: a text too long loses its last characters, a text with other characters
+// keeps only its digits; each with the field's message.
+std::string TypedDigits(core::Prompt& prompt, const std::string& text, size_t maxDigits,
+                        const char* field);
+// A display name: control characters and what is beyond 50 characters are dropped, with the
+// message.
+std::string TypedName(core::Prompt& prompt, const std::string& text);
+
+// Everything that names the sensor of `serial` goes: its channels, its reports and its places in
+// the member lists of the virtual sensors.
+EditorParts RemoveSensorLinks(EditorDraft& draft, uint32_t serial);
+
+}  // namespace tv::window

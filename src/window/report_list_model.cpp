@@ -1,0 +1,166 @@
+#include "window/report_list_model.h"
+
+#include <algorithm>
+
+#include "core/catalogue.h"
+
+namespace tv::window {
+namespace {
+
+using core::CodeFromText;
+using core::PromptAnswer;
+using core::PromptIcon;
+
+// The names of the report kinds a sensor of the code offers, in menu order.
+std::vector<std::string> ReportKindsOf(int code) {
+    std::vector<std::string> names;
+    for (const auto& item : core::ReportMenu(code)) names.push_back(item.name);
+    return names;
+}
+
+// The report code the store keeps for a kind's menu name: the same for every kind that offers it.
+int RepCodeOf(const std::string& name) {
+    for (const int code : core::AllCodes())
+        for (const auto& item : core::ReportMenu(code))
+            if (item.name == name) return item.repCode;
+    return 1;
+}
+
+// The menu name of a stored report row.
+std::string ReportRowName(int repCode, int code) {
+    const auto menu = core::ReportMenu(code);
+    for (const auto& item : menu)
+        if (item.repCode == repCode || menu.size() == 1) return item.name;
+    return core::ReportName(repCode, code);
+}
+
+}  // namespace
+
+EditorReportRow ReportListModel::loaded(const EditorDraft& draft, const store::DraftReport& rep) {
+    EditorReportRow row;
+    row.report = rep;
+    const bool isVirtual = !rep.VirtID.empty() && rep.VirtID != "0";
+    if (!isVirtual) {
+        const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(),
+                                    [&](const auto& r) { return r.serialText() == rep.Serial; });
+        row.source = s != draft.sensors.end() ? s->serialCell : "";
+        row.name = ReportRowName(CodeFromText(rep.RepCode), s != draft.sensors.end() ? s->code : 0);
+        return row;
+    }
+    const auto ch = std::find_if(draft.channels.begin(), draft.channels.end(),
+                                 [&](const auto& c) { return c.parameter.ID == rep.VirtID; });
+    row.source = ch != draft.channels.end() ? ch->parameter.Alias : "";
+    const auto vs =
+        ch != draft.channels.end()
+            ? std::find_if(draft.virtualSensors.begin(), draft.virtualSensors.end(),
+                           [&](const auto& v) { return v.sensor.ID == ch->parameter.VSID; })
+            : draft.virtualSensors.end();
+    row.name = ReportRowName(CodeFromText(rep.RepCode),
+                             vs != draft.virtualSensors.end() ? CodeFromText(vs->sensor.Type) : 11);
+    return row;
+}
+
+std::vector<std::string> ReportListModel::menu() const {
+    std::vector<std::string> menu;
+    for (const EditorSensorRow& s : draft_.sensors)
+        for (const std::string& k : ReportKindsOf(s.code))
+            if (std::find(menu.begin(), menu.end(), k) == menu.end()) menu.push_back(k);
+    return menu;
+}
+
+EditorParts ReportListModel::add(const std::string& name) {
+    // A row of that kind still waiting for its source is the one to fill.
+    if (std::any_of(draft_.reports.begin(), draft_.reports.end(),
+                    [&](const auto& r) { return r.name == name && r.source.empty(); }))
+        return EditorPart::kNone;
+    EditorReportRow row;
+    row.name = name;
+    row.report.RepCode = std::to_string(RepCodeOf(name));
+    draft_.reports.push_back(std::move(row));
+    draft_.changed.reports = true;
+    return EditorPart::kReports;
+}
+
+bool ReportListModel::fedElsewhere(size_t row, const std::string& serial,
+                                   const std::string& virtId) const {
+    const std::vector<EditorReportRow>& reports = draft_.reports;
+    for (size_t i = 0; i < reports.size(); ++i)
+        if (i != row && reports[i].name == reports[row].name &&
+            reports[i].report.Serial == serial && reports[i].report.VirtID == virtId)
+            return true;
+    return false;
+}
+
+std::vector<ReportSource> ReportListModel::sources(size_t row) const {
+    std::vector<ReportSource> out;
+    if (row >= draft_.reports.size()) return out;
+    const EditorReportRow& rep = draft_.reports[row];
+    for (const EditorSensorRow& s : draft_.sensors) {
+        if (!s.serial) continue;
+        const auto kinds = ReportKindsOf(s.code);
+        if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
+        if (fedElsewhere(row, s.serialText(), "0")) continue;
+        out.push_back({s.serialCell, s.serialText(), "0"});
+    }
+    const int virtualKind = rep.name == "По топливу"               ? 11
+                            : rep.name == "По датчику температуры" ? 51
+                                                                   : 0;
+    if (virtualKind == 0) return out;
+    for (const EditorChannelRow& c : draft_.channels) {
+        if (c.parameter.VSID.empty() || c.parameter.VSID == "0") continue;
+        const auto v = std::find_if(draft_.virtualSensors.begin(), draft_.virtualSensors.end(),
+                                    [&](const auto& v) { return v.sensor.ID == c.parameter.VSID; });
+        if (v == draft_.virtualSensors.end() || CodeFromText(v->sensor.Type) != virtualKind)
+            continue;
+        if (fedElsewhere(row, "0", c.parameter.ID)) continue;
+        out.push_back({c.parameter.Alias, "0", c.parameter.ID});
+    }
+    return out;
+}
+
+EditorParts ReportListModel::chooseSource(size_t row, const ReportSource& source) {
+    if (row >= draft_.reports.size()) return EditorPart::kNone;
+    EditorReportRow& r = draft_.reports[row];
+    r.source = source.text;
+    r.report.Serial = source.serial;
+    r.report.VirtID = source.virtId;
+    draft_.changed.reports = true;
+    return EditorPart::kReports;
+}
+
+EditorParts ReportListModel::remove(std::optional<size_t> row) {
+    if (!row || *row >= draft_.reports.size()) return EditorPart::kNone;
+    if (context_.prompt.ask(PromptIcon::kWarning, "Внимание!",
+                            "Вы действительно хотите удалить отчет " + draft_.reports[*row].name +
+                                "?") != PromptAnswer::kYes)
+        return EditorPart::kNone;
+    draft_.reports.erase(draft_.reports.begin() + static_cast<long>(*row));
+    draft_.changed.reports = true;
+    return EditorPart::kReports;
+}
+
+void ReportListModel::dropUnsourced() {
+    const size_t before = draft_.reports.size();
+    std::erase_if(draft_.reports, [](const EditorReportRow& r) { return r.source.empty(); });
+    if (draft_.reports.size() != before) draft_.changed.reports = true;
+}
+
+bool ReportListModel::confirmUnsourced(EditorParts& parts) {
+    for (size_t i = 0; i < draft_.reports.size();) {
+        if (!draft_.reports[i].source.empty()) {
+            ++i;
+            continue;
+        }
+        if (context_.prompt.ask(PromptIcon::kWarning, "Внимание",
+                                "Для отчета ''" + draft_.reports[i].name +
+                                    "'' не выбран источник. Отчет будет удалён. Продолжить?") !=
+            PromptAnswer::kYes)
+            return false;
+        draft_.reports.erase(draft_.reports.begin() + static_cast<long>(i));
+        draft_.changed.reports = true;
+        parts |= EditorPart::kReports;
+    }
+    return true;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,47 @@
+#pragma once
+// The reports page of the object editor: the reports the object offers, each with the sensor or
+// virtual channel it is drawn from.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/object_editor_draft.h"
+
+namespace tv::window {
+
+// A choice of the report row's source list.
+struct ReportSource {
+    std::string text;
+    std::string serial;  // "0" for a virtual channel
+    std::string virtId;  // "0" for a sensor
+};
+
+class ReportListModel {
+  public:
+    ReportListModel(EditorDraft& draft, EditorContext& context)
+        : draft_(draft), context_(context) {}
+
+    const std::vector<EditorReportRow>& rows() const { return draft_.reports; }
+    // The menu of "Добавить отчет": the report kinds that fit the object's sensors.
+    std::vector<std::string> menu() const;
+    EditorParts add(const std::string& name);
+    std::vector<ReportSource> sources(size_t row) const;
+    EditorParts chooseSource(size_t row, const ReportSource& source);
+    EditorParts remove(std::optional<size_t> row);
+    // Leaving the page: the rows still without a source go.
+    void dropUnsourced();
+    // "OK": each row without a source is asked about and goes; false when the user keeps one.
+    bool confirmUnsourced(EditorParts& parts);
+
+    // The name of a stored report row, its source named by the draft's other pages.
+    static EditorReportRow loaded(const EditorDraft& draft, const store::DraftReport& report);
+
+  private:
+    // Whether another row of that kind is drawn from that source already.
+    bool fedElsewhere(size_t row, const std::string& serial, const std::string& virtId) const;
+
+    EditorDraft& draft_;
+    EditorContext& context_;
+};
+
+}  // namespace tv::window

@@ -1,0 +1,133 @@
+#include "window/virtual_sensor_list_model.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/catalogue.h"
+
+namespace tv::window {
+
+using core::PromptAnswer;
+using core::PromptIcon;
+
+bool VirtualSensorListModel::buttonsEnabled() const {
+    for (const int kind : core::VirtualMemberKinds()) {
+        const auto n = std::count_if(
+            draft_.sensors.begin(), draft_.sensors.end(),
+            [&](const auto& s) { return s.serial && core::IsVirtualMember(s.code, kind); });
+        if (n > 1) return true;
+    }
+    return false;
+}
+
+bool VirtualSensorListModel::mayCreate() {
+    const auto real = std::count_if(draft_.sensors.begin(), draft_.sensors.end(),
+                                    [](const auto& s) { return s.serial != 0; });
+    if (real >= 2 && buttonsEnabled()) return true;
+    context_.prompt.message(PromptIcon::kInformation, "Внимание!",
+                            "Недостаточно реальных датчиков");
+    return false;
+}
+
+bool VirtualSensorListModel::mayEdit(std::optional<size_t> row) {
+    if (row && *row < draft_.virtualSensors.size()) return true;
+    context_.prompt.message(PromptIcon::kWarning, "Внимание", "Выберите датчик");
+    return false;
+}
+
+EditorParts VirtualSensorListModel::remove(std::optional<size_t> row) {
+    if (!row || *row >= draft_.virtualSensors.size()) {
+        context_.prompt.message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
+        return EditorPart::kNone;
+    }
+    const store::DraftVirtualSensor v = draft_.virtualSensors[*row].sensor;
+    if (context_.prompt.ask(PromptIcon::kWarning, "Внимание!",
+                            "Вы действительно хотите удалить ''" + v.Alias + "''?") !=
+        PromptAnswer::kYes)
+        return EditorPart::kNone;
+    std::set<std::string> ids;
+    std::erase_if(draft_.channels, [&](const EditorChannelRow& c) {
+        if (c.parameter.VSID != v.ID) return false;
+        ids.insert(c.parameter.ID);
+        return true;
+    });
+    std::erase_if(draft_.reports, [&](const auto& r) { return ids.count(r.report.VirtID) > 0; });
+    draft_.virtualSensors.erase(draft_.virtualSensors.begin() + static_cast<long>(*row));
+    draft_.changed.virtualSensors = draft_.changed.parameters = draft_.changed.reports = true;
+    return EditorPart::kVirtual | EditorPart::kChannels | EditorPart::kReports;
+}
+
+EditorParts VirtualSensorListModel::added(EditorVirtualRow row,
+                                          std::vector<EditorChannelRow> channels) {
+    draft_.virtualSensors.push_back(std::move(row));
+    for (EditorChannelRow& c : channels) draft_.channels.push_back(std::move(c));
+    draft_.changed.virtualSensors = draft_.changed.parameters = true;
+    return EditorPart::kVirtual | EditorPart::kChannels;
+}
+
+EditorParts VirtualSensorListModel::edited(size_t row, EditorVirtualRow changed) {
+    if (row >= draft_.virtualSensors.size()) return EditorPart::kNone;
+    EditorVirtualRow& was = draft_.virtualSensors[row];
+    changed.sensor.ID = was.sensor.ID;
+    EditorParts parts = EditorPart::kVirtual;
+    if (changed.sensor.Alias != was.sensor.Alias) {
+        renameLines(changed.sensor.ID, was.sensor.Alias, changed.sensor.Alias);
+        parts |= EditorPart::kChannels | EditorPart::kReports;
+    }
+    was = std::move(changed);
+    draft_.changed.virtualSensors = true;
+    return parts;
+}
+
+// The sensor's chart lines carry its name in brackets ("Сумма уровней топлива (Баки)"): they
+// follow a new name, and so do the reports drawn from them. A line the user named otherwise keeps
+// its name.
+void VirtualSensorListModel::renameLines(const std::string& id, const std::string& beforeName,
+                                         const std::string& afterName) {
+    const std::string before = " (" + beforeName + ")";
+    const std::string after = " (" + afterName + ")";
+    auto rename = [&](std::string& text) {
+        if (!text.ends_with(before)) return false;
+        text.replace(text.size() - before.size(), before.size(), after);
+        return true;
+    };
+    for (EditorChannelRow& c : draft_.channels) {
+        if (c.parameter.VSID != id) continue;
+        rename(c.title);
+        const std::string oldAlias = c.parameter.Alias;
+        if (!rename(c.parameter.Alias)) continue;
+        for (EditorReportRow& r : draft_.reports)
+            if (r.report.VirtID == c.parameter.ID && r.source == oldAlias)
+                r.source = c.parameter.Alias;
+        draft_.changed.parameters = true;
+    }
+}
+
+std::optional<int64_t> VirtualSensorListModel::storedMax(const char* table,
+                                                         const char* failureCode) {
+    const int64_t stored = store::MaxValue(context_.paths, table, "ID");
+    if (stored < 0) {
+        context_.prompt.message(PromptIcon::kWarning, "Ошибка!",
+                                std::string("Ошибка SQL. Код ошибки: ") + failureCode);
+        return std::nullopt;
+    }
+    return stored;
+}
+
+std::optional<int64_t> VirtualSensorListModel::nextVirtualId(const char* failureCode) {
+    auto top = storedMax("VSensors", failureCode);
+    if (!top) return std::nullopt;
+    for (const EditorVirtualRow& v : draft_.virtualSensors)
+        top = std::max(*top, ParsedNumber<int64_t>(v.sensor.ID));
+    return *top + 1;
+}
+
+std::optional<int64_t> VirtualSensorListModel::nextChannelId(const char* failureCode) {
+    auto top = storedMax("SensData", failureCode);
+    if (!top) return std::nullopt;
+    for (const EditorChannelRow& c : draft_.channels)
+        top = std::max(*top, ParsedNumber<int64_t>(c.parameter.ID));
+    return *top + 1;
+}
+
+}  // namespace tv::window

@@ -1,0 +1,101 @@
+#include "window/calibration_editor_model.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
+
+namespace tv::window {
+namespace {
+
+// Enter in the grid appends a row only from the last one, and only when no cell is empty.
+TEST(CalibrationEditorModel, EnterAppendsARowFromACompleteLastRow) {
+    CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.show();
+    EXPECT_EQ(cal.enter(0), std::nullopt);  // not the last row
+    EXPECT_EQ(cal.rows().size(), 2u);
+    EXPECT_EQ(cal.enter(1), std::optional<size_t>(2));
+    ASSERT_EQ(cal.rows().size(), 3u);
+    EXPECT_EQ(cal.rows()[2], CalibrationRow{});
+    EXPECT_EQ(cal.enter(2), std::nullopt);  // its cells are empty
+    cal.commitRaw(2, "3000");
+    EXPECT_EQ(cal.enter(2), std::nullopt);
+    cal.commitLiter(2, "150");
+    EXPECT_EQ(cal.enter(2), std::optional<size_t>(3));
+    EXPECT_EQ(cal.rows().size(), 4u);
+}
+
+TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
+    CalibrationTable table;
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.show();
+    EXPECT_FALSE(cal.used());
+    cal.setUsed(true);
+    cal.add();
+    EXPECT_FALSE(cal.commitRaw(0, "70000"));
+    EXPECT_EQ(prompt.lines().back(), "Внимание|Значение не может превышать 65535");
+    EXPECT_EQ(cal.rows()[0].raw, "");
+    cal.commitRaw(0, "100");
+    cal.commitLiter(0, "10");
+    cal.add();
+    EXPECT_FALSE(cal.commitRaw(1, "100"));
+    EXPECT_EQ(prompt.lines().back(), "Внимание|Значение ''100'' уже есть в таблице");
+    EXPECT_FALSE(cal.commitLiter(1, "5"));
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Каждое следующее значение должно быть больше предыдущего");
+    cal.commitRaw(1, "50");
+    cal.commitLiter(1, "20");
+    cal.sortByRaw();
+    EXPECT_EQ(cal.rows()[0], (CalibrationRow{"50", "20"}));
+    // Sorted by raw, the litres now fall.
+    EXPECT_FALSE(cal.ok());
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Ошибка в строке 1.\rКаждое следующее значение должно быть больше "
+              "предыдущего.\rИзмените значение или удалите строку");
+    cal.remove(0);
+    cal.add();
+    cal.commitRaw(1, "200");
+    EXPECT_FALSE(cal.ok());  // an empty litres cell in the last row
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Ошибка в строке 2. Ячейки не должны быть пустыми.\rВведите значение или "
+              "удалите строку");
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}}));
+    cal.commitLiter(1, "30,5");
+    ASSERT_TRUE(cal.ok());
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}, {200, 30.5}}));
+
+    // Unticked and "OK": no table.
+    cal.setUsed(false);
+    ASSERT_TRUE(cal.ok());
+    EXPECT_TRUE(table.points.empty());
+}
+
+TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
+    test::TempDir dir;
+    CalibrationTable table{{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}, false};
+    test::ScriptedPrompt prompt;
+    CalibrationEditorModel cal(table, "000042", 15, prompt);
+    cal.show();
+    EXPECT_EQ(cal.defaultFileName(), "Тарировочная таблица QX-145 000042.tankviewtt");
+    ASSERT_TRUE(cal.save(dir / "t.tankviewtt"));
+    cal.clear();
+    ASSERT_TRUE(cal.load(dir / "t.tankviewtt"));
+    EXPECT_EQ(cal.rows().size(), 4u);  // and one empty row
+    ASSERT_TRUE(cal.ok());
+    EXPECT_EQ(table.points,
+              (std::vector<store::CalibrationPoint>{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}));
+
+    std::string bytes = test::ReadFileBytes(dir / "t.tankviewtt");
+    bytes[12] ^= 1;
+    test::WriteFileBytes(dir / "bad.tankviewtt", bytes);
+    const auto rows = cal.rows();
+    EXPECT_FALSE(cal.load(dir / "bad.tankviewtt"));
+    EXPECT_EQ(prompt.lines().back(), "Ошибка|Файл поврежден");
+    EXPECT_EQ(cal.rows(), rows);
+}
+
+}  // namespace
+}  // namespace tv::window
