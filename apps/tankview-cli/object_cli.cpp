@@ -124,7 +124,9 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     const auto draft = ReadDocument(document);
     auto list = s.objects();
     if (!draft || !list) return 1;
-    if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
+    if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) !=
+        store::CommandResult::kDone)
+        return 1;
     std::cout << "Added object " << list->back().ID << ": " << list->back().Name << "\n";
     return 0;
 }
@@ -137,7 +139,9 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
     if (!draft || !list) return 1;
     const auto row = s.find(*list, id);
     if (!row) return 1;
-    if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
+    if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) !=
+        store::CommandResult::kDone)
+        return 1;
     std::cout << "Changed object " << id << ": " << (*list)[*row].Name << "\n";
     return 0;
 }
@@ -150,7 +154,8 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
     const auto row = s.find(*list, id);
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
-    if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
+    if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != store::CommandResult::kDone)
+        return 1;
     std::cout << "Deleted object " << id << ": " << name << "\n";
     return 0;
 }
@@ -163,7 +168,8 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     const auto row = s.find(*list, id);
     if (!row) return 1;
     store::ObjectDraft d;
-    if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;
+    if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != store::CommandResult::kDone)
+        return 1;
     if (json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
@@ -201,7 +207,8 @@ bool LoadObject(Session& s, uint32_t id, LoadedObject& out) {
     if (!out.list) return false;
     out.row = s.find(*out.list, id);
     if (!out.row) return false;
-    return store::ShowObject(s.paths(), *out.list, *out.row, out.draft, s.prompt()) == 0;
+    return store::ShowObject(s.paths(), *out.list, *out.row, out.draft, s.prompt()) ==
+           store::CommandResult::kDone;
 }
 
 // A line of the terminal without echo, or of the standard input as it comes.
@@ -261,7 +268,8 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
     }
     sensor->Calibration = store::SortedByRaw(*read.points);
     sensor->CalibrationModified = true;
-    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) !=
+        store::CommandResult::kDone)
         return 1;
     std::cout << "Stored " << sensor->Calibration.size() << " points for sensor "
               << sensor->SerialText << "\n";
@@ -288,7 +296,8 @@ int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFi
         return 1;
     }
     o.draft.thresholds = store::WithTemplate(o.draft.thresholds, *t);
-    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) !=
+        store::CommandResult::kDone)
         return 1;
     std::cout << "Object " << id << " takes the thresholds of " << loadFile.string() << "\n";
     return 0;
@@ -319,10 +328,10 @@ int RunPasswordSet(const CliContext& cli, bool fromStdin) {
         s.prompt().message(core::PromptIcon::kWarning, "Внимание", fault);
         return 1;
     }
-    const int rc = store::ChangeAdminPassword(db, *first, true);
-    if (rc != 0) {
+    const store::PasswordChangeResult rc = store::ChangeAdminPassword(db, *first, true);
+    if (rc != store::PasswordChangeResult::kOk) {
         s.prompt().message(core::PromptIcon::kError, "Ошибка",
-                           rc == store::kPasswordDatabaseFailed
+                           rc == store::PasswordChangeResult::kDatabaseFailed
                                ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
                                : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
         return 1;

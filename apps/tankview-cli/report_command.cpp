@@ -16,13 +16,13 @@ using namespace tv;
 constexpr int kBadArguments = 1;
 constexpr int kAssemblyFailed = 10;
 
-const char* FailureText(int code) {
-    switch (code) {
-        case report::kReportMainDbFailed:
+const char* FailureText(report::ReportResult result) {
+    switch (result) {
+        case report::ReportResult::kMainDbFailed:
             return "the main database could not be read";
-        case report::kReportSensorDbFailed:
+        case report::ReportResult::kSensorDbFailed:
             return "the records of a sensor file could not be read";
-        case report::kReportSensorOpenFailed:
+        case report::ReportResult::kSensorOpenFailed:
             return "a sensor file could not be opened";
         default:
             return "the report failed";
@@ -70,10 +70,12 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
     report::ReportRequest request;
     request.objectId = objectId;
     request.period = out.heading.period;
-    if (const int rc = report::AssembleObjectReport(session.paths(), request, out.report);
-        rc != 0) {
-        std::cerr << command << ": " << FailureText(rc) << " (code " << rc << ")\n";
-        exitCode = kAssemblyFailed + rc;
+    if (const report::ReportResult rc =
+            report::AssembleObjectReport(session.paths(), request, out.report);
+        rc != report::ReportResult::kOk) {
+        std::cerr << command << ": " << FailureText(rc) << " (code " << core::ResultCode(rc)
+                  << ")\n";
+        exitCode = kAssemblyFailed + core::ResultCode(rc);
         return std::nullopt;
     }
     exitCode = 0;

@@ -111,15 +111,15 @@ void MainWindowModel::StopWorkers() {
 // --- objects ---
 
 bool MainWindowModel::LoadObjectList() {
-    const int rc = store::LoadObjects(paths_, objects_);
-    if (rc != 0) objects_.clear();
+    const bool loaded = store::LoadObjects(paths_, objects_) == store::ObjectsResult::kOk;
+    if (!loaded) objects_.clear();
     rows_.assign(objects_.size(), {});
     // One slot per grid row, the header row's included, so that a slot's index is its row.
     chartViews_.assign(objects_.size() + 1, {});
     selected_ = -1;
     chart_.SetInteractive(hasObjects());
     Mark(kObjectShown);
-    if (rc != 0) {
+    if (!loaded) {
         prompt_.message(PromptIcon::kError, kError, "Невозможно загрузить базу данных");
         return false;
     }
@@ -351,10 +351,11 @@ bool MainWindowModel::RequestAdminUnlock(AdminAction action, PasswordInput& inpu
             prompt_.message(PromptIcon::kWarning, "Внимание", fault);
             return false;
         }
-        const int rc = store::ChangeAdminPassword(paths_.mainDatabase(), *first, true);
-        if (rc != 0) {
+        const store::PasswordChangeResult rc =
+            store::ChangeAdminPassword(paths_.mainDatabase(), *first, true);
+        if (rc != store::PasswordChangeResult::kOk) {
             prompt_.message(PromptIcon::kError, kError,
-                            rc == store::kPasswordDatabaseFailed
+                            rc == store::PasswordChangeResult::kDatabaseFailed
                                 ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
                                 : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
             return false;
@@ -393,7 +394,8 @@ Changes MainWindowModel::DeleteSelectedObject() {
         return Take();
     }
     const size_t index = static_cast<size_t>(selected_);
-    if (store::RemoveObject(paths_, objects_, index, prompt_) != 0) return Take();
+    if (store::RemoveObject(paths_, objects_, index, prompt_) != store::CommandResult::kDone)
+        return Take();
     rows_.erase(rows_.begin() + static_cast<long>(index));
     chartViews_.erase(chartViews_.begin() + static_cast<long>(index) + 1);
     ShowSelectedAfterDelete(index);
@@ -474,7 +476,7 @@ void MainWindowModel::Rebuild(bool objectChanged, bool restoreView, bool removeB
     request.keepZoom = restoreView;
     request.showPoints = chart_.pointsShown();
     request.rememberedView = viewSlot(index);
-    const int rc = report::AssembleObjectReport(paths_, request, report_);
+    const int rc = core::ResultCode(report::AssembleObjectReport(paths_, request, report_));
     reportObject_ = selected_;
     reportCleared_ = false;
     lastRebuild_ = RebuildRequest{index, objectChanged, restoreView, removeBars};
@@ -573,7 +575,8 @@ Changes MainWindowModel::LegendChecksChanged() {
             // Stored under the parameter's own name: the legend's title also carries the
             // sensor's name and the scale, which no row of the table is called.
             const store::ObjectEntry& object = objects_[static_cast<size_t>(selected_)];
-            if (store::SetParameterVisible(paths_, object.ID, info.alias, active) == 0)
+            if (store::SetParameterVisible(paths_, object.ID, info.alias, active) ==
+                store::ObjectsResult::kOk)
                 info.visible = active;
             else
                 core::AddJournalEntry(core::kJournalError,
@@ -624,7 +627,7 @@ void MainWindowModel::SaveShownView() {
 // --- shutdown ---
 
 void MainWindowModel::SavePeriods() {
-    if (store::SaveObjectPeriods(paths_, objects_) != 0)
+    if (store::SaveObjectPeriods(paths_, objects_) != store::SavePeriodsResult::kOk)
         prompt_.message(PromptIcon::kNone, "", "666666");
 }
 

@@ -202,7 +202,8 @@ void MainWindowModel::SelectObject(size_t object) {
     PeriodFromObject(objects_[object]);
     std::vector<store::ObjectSensor> stored;
     std::vector<SensorRow> rows;
-    if (store::LoadObjectSensors(paths_, objects_[object].ID, stored) == 0) {
+    if (store::LoadObjectSensors(paths_, objects_[object].ID, stored) ==
+        store::ObjectsResult::kOk) {
         for (const auto& s : stored) {
             SensorRow row;
             row.serial = s.serial;

@@ -148,7 +148,8 @@ bool ObjectEditorModel::Open() {
     }
     if (*editRow_ >= objects_.size()) return false;
     store::ObjectDraft d;
-    if (store::ShowObject(paths_, objects_, *editRow_, d, prompt_) != 0) return false;
+    if (store::ShowObject(paths_, objects_, *editRow_, d, prompt_) != store::CommandResult::kDone)
+        return false;
     name_ = d.Name;
     channel_ = std::clamp(CodeFromText(d.Channel), 1, 16);
     for (const store::DraftSensor& s : d.sensors) {
@@ -909,15 +910,15 @@ EditorParts ObjectEditorModel::Ok() {
     if (thresholds_.PsgInt.empty()) thresholds_.PsgInt = "0";
     if (thresholds_.FWindow.empty()) thresholds_.FWindow = "0";
     store::ObjectDraft draft = Draft();
-    int rc = 0;
+    store::CommandResult rc;
     if (editing()) {
         rc = store::ReplaceObjectFromDraft(paths_, objects_, *editRow_, std::move(draft), prompt_);
-        if (rc == 0) storedRow_ = editRow_;
+        if (rc == store::CommandResult::kDone) storedRow_ = editRow_;
     } else {
         rc = store::AddObjectFromDraft(paths_, objects_, std::move(draft), prompt_);
-        if (rc == 0) storedRow_ = objects_.size() - 1;
+        if (rc == store::CommandResult::kDone) storedRow_ = objects_.size() - 1;
     }
-    if (rc != 0) return parts;
+    if (rc != store::CommandResult::kDone) return parts;
     saved_ = true;
     flags_ = {};
     return parts | EditorPart::kClose | EditorPart::kSaved;

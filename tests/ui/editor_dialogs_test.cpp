@@ -86,7 +86,8 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     // A program folder as the program's start leaves an empty one: a fresh main database.
     const auto home = dir / "home";
     std::filesystem::create_directories(store::DataPaths{home}.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(store::DataPaths{home}.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(store::DataPaths{home}.mainDatabase()),
+              store::CreateDatabaseResult::kOk);
     test::ScriptedPrompt prompt;
     Passwords passwords;
     passwords.answers = {"секрет", "секрет"};
@@ -156,7 +157,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
 
     store::ObjectDraft stored;
     ASSERT_EQ(store::LoadObjectForEditor(store::DataPaths{home}, win.model().objects()[0], stored),
-              0);
+              store::ObjectsResult::kOk);
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
     ASSERT_EQ(stored.reports.size(), 1u);
 
@@ -252,7 +253,8 @@ TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
 struct EmptyFolder {
     EmptyFolder() {
         std::filesystem::create_directories(paths.sensors());
-        created = store::CreateMainDatabase(paths.mainDatabase()) == 0;
+        created =
+            store::CreateMainDatabase(paths.mainDatabase()) == store::CreateDatabaseResult::kOk;
     }
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
@@ -348,7 +350,7 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     e.button("OK")->click();
     ASSERT_EQ(f.list.size(), 1u) << ::testing::PrintToString(f.prompt.lines());
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(f.paths, f.list[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(f.paths, f.list[0], stored), store::ObjectsResult::kOk);
     EXPECT_EQ(stored.thresholds.FuelEvents, "classic");
 }
 

@@ -223,7 +223,8 @@ TEST(MainWindowModel, APickerPastTheOtherIsPutBack) {
 
 TEST(MainWindowModel, AdministratorUnlocksOncePerRun) {
     Window w({"Автобус"});
-    ASSERT_EQ(store::ChangeAdminPassword(w.folder.paths.mainDatabase(), "секрет", true), 0);
+    ASSERT_EQ(store::ChangeAdminPassword(w.folder.paths.mainDatabase(), "секрет", true),
+              store::PasswordChangeResult::kOk);
     ScriptedPassword input;
     input.answers = {std::nullopt, std::string(), "неверно", "секрет"};
     EXPECT_FALSE(w.model.RequestAdminUnlock(AdminAction::kObjects, input));  // cancelled
@@ -301,7 +302,7 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
                                                 "''?");
         // The store agrees.
         store::ObjectList stored;
-        ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), 0);
+        ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), store::ObjectsResult::kOk);
         EXPECT_EQ(stored.size(), 2u);
     }
 }
@@ -343,10 +344,11 @@ TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
     Window w({"А", "Б"});
     w.Start();
     std::filesystem::create_directories(w.folder.paths.backups());
-    ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), store::BackupResult::kOk);
     ASSERT_EQ(
-        store::AddObject(w.folder.paths, w.model.objects(), test::SmallObject("В", 3, 100300)), 0);
-    ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), 0);
+        store::AddObject(w.folder.paths, w.model.objects(), test::SmallObject("В", 3, 100300)),
+        store::AddObjectResult::kOk);
+    ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), exchange::RestoreResult::kOk);
     ASSERT_TRUE(w.model.ReloadObjects());
     ASSERT_EQ(w.model.objects().size(), 2u);
     EXPECT_EQ(w.model.objectRows().size(), 2u);
@@ -562,7 +564,7 @@ TEST(MainWindowModel, PeriodsSurviveTheRun) {
     w.model.ChangeStartPicker(At(2024, 5, 3, 6));
     w.model.SavePeriods();
     store::ObjectList stored;
-    ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), 0);
+    ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), store::ObjectsResult::kOk);
     EXPECT_EQ(stored[0].PeriodStartText, "03.05.2024 06:00:00");
     EXPECT_TRUE(w.prompt.lines().empty());
     std::filesystem::remove(w.folder.paths.mainDatabase());

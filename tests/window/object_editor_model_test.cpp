@@ -19,7 +19,7 @@ struct Editor {
     explicit Editor(test::WindowFolder& folder, std::optional<size_t> row = {},
                     std::deque<PromptAnswer> answers = {})
         : prompt(std::move(answers)) {
-        EXPECT_EQ(store::LoadObjects(folder.paths, objects), 0);
+        EXPECT_EQ(store::LoadObjects(folder.paths, objects), store::ObjectsResult::kOk);
         model.emplace(folder.paths, objects, prompt, row);
         model->SetColourSource([n = 0u]() mutable { return n++; });
         EXPECT_TRUE(model->Open());
@@ -99,7 +99,8 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_EQ(e.model->storedRow(), 2u);
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored),
+              store::ObjectsResult::kOk);
     EXPECT_EQ(stored.Name, "Бензовоз");
     EXPECT_EQ(stored.Channel, "4");
     ASSERT_EQ(stored.sensors.size(), 2u);
@@ -122,7 +123,8 @@ TEST(ObjectEditorModel, OpeningAnObjectSaysItsDamagedCalibrationTable) {
     store::ObjectList list;
     store::ObjectDraft d = test::SmallObject("Бензовоз", 1, 100100);
     for (uint16_t raw = 0; raw <= 200; ++raw) d.sensors[0].Calibration.push_back({raw, raw * 2.0});
-    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);  // the store takes what it is given
+    ASSERT_EQ(store::AddObject(folder.paths, list, d),
+              store::AddObjectResult::kOk);  // the store takes what it is given
 
     Editor e(folder, 0);
     EXPECT_EQ(e.prompt.lines(),
@@ -147,7 +149,7 @@ TEST(ObjectEditorModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports)
     d.parameters = {{"0", "100100", "1", "255", "Бак", true, "255", "0", true},
                     {"0", "100101", "1", "255", "Салон", true, "255", "0", true}};
     d.reports = {{"2", "100100", "0"}, {"1", "100101", "0"}};
-    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);
+    ASSERT_EQ(store::AddObject(folder.paths, list, d), store::AddObjectResult::kOk);
     const auto stem = folder.paths.sensors();
     ASSERT_TRUE(std::filesystem::exists(stem / "DT100101.db"));
 
@@ -179,7 +181,8 @@ TEST(ObjectEditorModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports)
               "потеряны.\rПродолжить?");
     EXPECT_FALSE(std::filesystem::exists(stem / "DT100101.db"));
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].DataCode, "11");
     EXPECT_TRUE(stored.reports.empty());
@@ -325,7 +328,8 @@ TEST(ObjectEditorModel, ACalibrationTableLoadedFromAFileIsStored) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].Calibration, points);
     Editor again(folder, 0);
@@ -396,7 +400,8 @@ TEST(ObjectEditorModel, RenamingAVirtualSensorRenamesItsChartLines) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     std::vector<std::string> virtualLines;
     for (const store::DraftParameter& p : stored.parameters)
         if (p.VSID != "0") virtualLines.push_back(p.Alias);
@@ -523,9 +528,10 @@ TEST(ObjectEditorModel, TheChoiceOfRulesForRefuellingsAndDrainsReachesTheStoredO
     test::WindowFolder folder({"Автобус"});
     const auto stored = [&](size_t row) {
         store::ObjectList list;
-        EXPECT_EQ(store::LoadObjects(folder.paths, list), 0);
+        EXPECT_EQ(store::LoadObjects(folder.paths, list), store::ObjectsResult::kOk);
         store::ObjectDraft d;
-        EXPECT_EQ(store::LoadObjectForEditor(folder.paths, list.at(row), d), 0);
+        EXPECT_EQ(store::LoadObjectForEditor(folder.paths, list.at(row), d),
+                  store::ObjectsResult::kOk);
         return d.thresholds.FuelEvents;
     };
     EXPECT_EQ(std::string(kFuelEventRuleTitles[static_cast<size_t>(FuelEventRules::kClassic)]),
