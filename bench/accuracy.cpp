@@ -157,9 +157,11 @@ test::Score ScoreFleet(const Options& o, const char* rules, const fs::path& home
         report::ReportRequest request;
         request.objectId = id;
         request.period = {from, to};
-        if (const int rc = report::AssembleObjectReport(store::DataPaths{home}, request, r);
-            rc != 0)
-            Die("the report of object " + std::to_string(id) + " failed: " + std::to_string(rc));
+        if (const report::ReportResult rc =
+                report::AssembleObjectReport(store::DataPaths{home}, request, r);
+            rc != report::ReportResult::kOk)
+            Die("the report of object " + std::to_string(id) +
+                " failed: " + std::to_string(core::ResultCode(rc)));
         const uint32_t serial = 700101 + static_cast<uint32_t>(id - 1);
         std::vector<test::TruthLine> own;
         for (const auto& t : truth)

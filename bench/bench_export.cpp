@@ -13,6 +13,7 @@
 
 #include "exchange/workbook.h"
 #include "exchange/workbook_export.h"
+#include "print/report_painter.h"
 #include "reading/controller.h"
 #include "reading/storage.h"
 #include "reading_waiter.h"
@@ -24,7 +25,6 @@
 #include "store/paths.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
-#include "print/report_painter.h"
 
 namespace {
 
@@ -61,12 +61,15 @@ struct Setup {
         }
         const store::DataPaths paths{dir.path()};
         std::filesystem::create_directories(paths.sensors());
-        Check(store::CreateMainDatabase(paths.mainDatabase()) == 0, "main database");
+        Check(store::CreateMainDatabase(paths.mainDatabase()) == store::CreateDatabaseResult::kOk,
+              "main database");
         store::ObjectList list;
         QuietPrompt prompt;
         auto parsed = store::ParseObjectDocument(sim::ObjectDocumentJson(fleet.objects[0]));
         Check(parsed.draft.has_value(), "object document");
-        Check(store::AddObjectFromDraft(paths, list, *parsed.draft, prompt) == 0, "object");
+        Check(store::AddObjectFromDraft(paths, list, *parsed.draft, prompt) ==
+                  store::CommandResult::kDone,
+              "object");
 
         const core::DateTime now = core::Now();
         test::SimPort sim(fleet, now);
@@ -84,7 +87,8 @@ struct Setup {
         report::ReportRequest request;
         request.objectId = list[0].ID;
         request.period = heading.period;
-        Check(report::AssembleObjectReport(paths, request, report) == 0, "report");
+        Check(report::AssembleObjectReport(paths, request, report) == report::ReportResult::kOk,
+              "report");
         for (auto tab : report.tabs.visibleTabs()) rows += report.tabs.table(tab).rowCount();
     }
     test::TempDir dir;
@@ -105,9 +109,9 @@ void Export(benchmark::State& state, exchange::ExportTarget target) {
         s.dir / (std::string("year.") +
                  std::string(exchange::kExportExtensions[static_cast<size_t>(target)]));
     for (auto _ : state)
-        Check(
-            exchange::ExportReport(target, s.heading, s.report.tabs, file) == exchange::kExportDone,
-            "export");
+        Check(exchange::ExportReport(target, s.heading, s.report.tabs, file) ==
+                  exchange::ExportResult::kDone,
+              "export");
     state.counters["sheets"] =
         static_cast<double>(exchange::BuildWorkbook(s.heading, s.report.tabs).sheets.size());
     state.counters["rows"] = static_cast<double>(s.rows);

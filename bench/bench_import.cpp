@@ -54,8 +54,9 @@ void BM_ImportMillionIntoMillion(benchmark::State& state) {
         fs::copy_file(files.target, work, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         exchange::ImportPlan plan;
-        if (exchange::AnalyseImport(work, files.file, 15, plan) != 0 || plan.total() != kNew ||
-            exchange::RunImport(work, files.file, 4711, plan) != 0)
+        if (exchange::AnalyseImport(work, files.file, 15, plan) != exchange::ImportResult::kOk ||
+            plan.total() != kNew ||
+            exchange::RunImport(work, files.file, 4711, plan) != exchange::ImportResult::kOk)
             state.SkipWithError("import failed");
     }
     rusage usage{};

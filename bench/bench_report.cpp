@@ -97,7 +97,8 @@ void Assemble(benchmark::State& state, const Fixture& f) {
     size_t points = 0;
     for (auto _ : state) {
         report::ObjectReport report;
-        if (report::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) != 0)
+        if (report::AssembleObjectReport(f.paths(state.range(0) != 0), request, report) !=
+            report::ReportResult::kOk)
             state.SkipWithError("the assembly failed");
         points = 0;
         for (const auto& s : report.chart.series) points += s.size();

@@ -112,9 +112,10 @@ struct Setup {
         app = std::make_unique<QApplication>(argc, argv);
         const store::DataPaths paths{dir.path()};
         std::filesystem::create_directories(paths.sensors());
-        Check(store::CreateMainDatabase(paths.mainDatabase()) == 0, "main database");
+        Check(store::CreateMainDatabase(paths.mainDatabase()) == store::CreateDatabaseResult::kOk,
+              "main database");
         store::ObjectList list;
-        Check(store::AddObject(paths, list, Lorry()) == 0, "object");
+        Check(store::AddObject(paths, list, Lorry()) == store::AddObjectResult::kOk, "object");
         start = *core::EncodeDateTime({2024, 1, 1, 0, 0, 0, 0});
         FillYear(store::SensorFilePath(paths, kCode, kSerial), start);
         core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", 0);

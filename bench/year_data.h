@@ -34,7 +34,7 @@ inline core::DateTime Day(int year, int month, int day) {
 // default thresholds and a seven-point calibration.
 inline void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& serials) {
     std::filesystem::create_directories(paths.sensors());
-    Check(store::CreateMainDatabase(paths.mainDatabase()), "main database");
+    Check(core::ResultCode(store::CreateMainDatabase(paths.mainDatabase())), "main database");
     store::Connection db;
     Check(db.open(paths.mainDatabase()), "open main database");
     Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bench', 1);"), "object");
@@ -54,8 +54,8 @@ inline void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t
                   "chart parameter");
         for (int r = 1; r <= 3; ++r)
             Check(db.exec("INSERT INTO Reports VALUES (1, ?1, ?2, 0);", r, serial), "report");
-        Check(store::CreateSensorDatabase(store::SensorFilePath(paths, kCode, serial), kCode,
-                                          serial, table),
+        Check(core::ResultCode(store::CreateSensorDatabase(
+                  store::SensorFilePath(paths, kCode, serial), kCode, serial, table)),
               "sensor file");
     }
 }

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     request.objectId = 1;
     request.period = {core::ParseDati(from), core::ParseDati(to)};
     report::ObjectReport report;
-    const int rc = report::AssembleObjectReport(paths, request, report);
+    const int rc = core::ResultCode(report::AssembleObjectReport(paths, request, report));
     size_t points = 0;
     for (const auto& s : report.chart.series) points += s.size();
     std::printf("report %d, %zu chart series, %zu points", rc, report.chart.series.size(), points);

@@ -19,7 +19,8 @@ const std::filesystem::path& Target() {
         const auto p = std::filesystem::temp_directory_path() /
                        ("tankview-fuzz-target-" + std::to_string(getpid()) + ".db");
         std::filesystem::remove(p);
-        fuzz::Require(store::CreateSensorDatabase(p, 15, 100101, {}) == 0);
+        fuzz::Require(store::CreateSensorDatabase(p, 15, 100101, {}) ==
+                      store::SensorFileResult::kOk);
         return p;
     }();
     return target;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto file = fuzz::InputFile(data, size, "foreign.db");
     if (exchange::CheckImportFile(file, 15) == exchange::ImportCheck::kOk) {
         exchange::ImportPlan plan;
-        if (exchange::AnalyseImport(target, file, 15, plan) == 0)
+        if (exchange::AnalyseImport(target, file, 15, plan) == exchange::ImportResult::kOk)
             // Every row read, taken or skipped, is a row the file holds: none comes from a
             // schema's computing.
             fuzz::Require(plan.total() + plan.skipped() <= size);

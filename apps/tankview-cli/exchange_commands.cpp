@@ -69,7 +69,7 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     cli::Session s(cli);
     if (!s.start(false)) return 1;
     std::vector<exchange::ImportSensor> sensors;
-    if (exchange::ListImportSensors(s.paths(), sensors) != 0) {
+    if (exchange::ListImportSensors(s.paths(), sensors) != store::ObjectsResult::kOk) {
         s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
                            Translate("Невозможно загрузить базу данных"));
         return 1;
@@ -97,7 +97,7 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     }
     const auto target = store::SensorFilePath(s.paths(), it->code, it->serial);
     exchange::ImportPlan plan;
-    if (exchange::AnalyseImport(target, file, it->code, plan) != 0) {
+    if (exchange::AnalyseImport(target, file, it->code, plan) != exchange::ImportResult::kOk) {
         s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
                            Translate("Ошибка базы данных.\nКод ошибки: 47"));
         return 1;
@@ -109,7 +109,7 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         return 1;
     for (const auto& archive : plan.archives)
         std::cout << Translate(exchange::NewRowsLine(archive.newRows.size(), archive.name)) << "\n";
-    int result = 0;
+    exchange::ImportResult result = exchange::ImportResult::kOk;
     if (plan.total() > 0) {
         const std::string question =
             TranslateFormat("Номер датчика: {}\nТип датчика: {}\nОбъект: {}\nФайл: {}\nПродолжить?",
@@ -126,7 +126,7 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     std::cout << Translate(exchange::ImportResultText(result, plan.total(), it->serialText,
                                                       plan.skipped()))
               << "\n";
-    return result == 0 ? 0 : 1;
+    return result == exchange::ImportResult::kOk ? 0 : 1;
 }
 
 int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
@@ -143,7 +143,7 @@ int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
         std::cerr << Translate(problem) << "\n";
         return 1;
     }
-    if (store::CreateBackup(s.paths(), name) != 0) {
+    if (store::CreateBackup(s.paths(), name) != store::BackupResult::kOk) {
         s.prompt().message(PromptIcon::kWarning, Translate("Внимание!"),
                            exchange::kBackupCreateFailed);
         return 1;
@@ -165,7 +165,8 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
     if (s.prompt().ask(PromptIcon::kWarning, Translate("Внимание!"), exchange::kRestoreQuestion) !=
         PromptAnswer::kYes)
         return 1;
-    if (const int rc = exchange::RestoreBackup(s.paths(), o.backupName); rc != 0) {
+    if (const exchange::RestoreResult rc = exchange::RestoreBackup(s.paths(), o.backupName);
+        rc != exchange::RestoreResult::kOk) {
         s.prompt().message(PromptIcon::kError, Translate("Ошибка"),
                            exchange::RestoreFailedText(o.backupName, rc));
         return 1;
@@ -193,7 +194,7 @@ int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     // Read only: the journal can be looked at while the program runs.
     store::ObjectList objects;
     std::map<std::string, std::string> names;
-    if (store::LoadObjects(store::DataPaths{cli.home}, objects) == 0)
+    if (store::LoadObjects(store::DataPaths{cli.home}, objects) == store::ObjectsResult::kOk)
         for (const auto& object : objects) names[object.IdText] = object.Name;
     window::JournalViewerModel model;
     if (!model.open(core::JournalFilePath(cli.home), names)) {

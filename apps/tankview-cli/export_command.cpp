@@ -97,9 +97,10 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
     const auto target =
         options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
     exchange::FileError error;
-    rc = exchange::ExportReport(target, heading, tabs, options.output, &error);
-    if (rc == exchange::kExportDone) return 0;
+    const exchange::ExportResult exported =
+        exchange::ExportReport(target, heading, tabs, options.output, &error);
+    if (exported == exchange::ExportResult::kDone) return 0;
     session.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
-                             exchange::ExportMessage(target, rc, error));
-    return rc == exchange::kExportNoData ? kNothingToExport : kNotWritten;
+                             exchange::ExportMessage(target, exported, error));
+    return exported == exchange::ExportResult::kNoData ? kNothingToExport : kNotWritten;
 }

@@ -138,7 +138,9 @@ int RunObjectAdd(const CliContext& cli, const fs::path& document) {
     const auto draft = ReadDocument(document);
     auto list = s.objects();
     if (!draft || !list) return 1;
-    if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) != 0) return 1;
+    if (store::AddObjectFromDraft(s.paths(), *list, *draft, s.prompt()) !=
+        store::CommandResult::kDone)
+        return 1;
     std::cout << TranslateFormat("Добавлен объект {}: {}", list->back().ID, list->back().Name)
               << "\n";
     return 0;
@@ -152,7 +154,9 @@ int RunObjectEdit(const CliContext& cli, uint32_t id, const fs::path& document) 
     if (!draft || !list) return 1;
     const auto row = s.find(*list, id);
     if (!row) return 1;
-    if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) != 0) return 1;
+    if (store::ReplaceObjectFromDraft(s.paths(), *list, *row, *draft, s.prompt()) !=
+        store::CommandResult::kDone)
+        return 1;
     std::cout << TranslateFormat("Изменён объект {}: {}", id, (*list)[*row].Name) << "\n";
     return 0;
 }
@@ -165,7 +169,8 @@ int RunObjectDelete(const CliContext& cli, uint32_t id) {
     const auto row = s.find(*list, id);
     if (!row) return 1;
     const std::string name = (*list)[*row].Name;
-    if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != 0) return 1;
+    if (store::RemoveObject(s.paths(), *list, *row, s.prompt()) != store::CommandResult::kDone)
+        return 1;
     std::cout << TranslateFormat("Удалён объект {}: {}", id, name) << "\n";
     return 0;
 }
@@ -178,7 +183,8 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     const auto row = s.find(*list, id);
     if (!row) return 1;
     store::ObjectDraft d;
-    if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != 0) return 1;
+    if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != store::CommandResult::kDone)
+        return 1;
     if (json) {
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
@@ -226,7 +232,8 @@ bool LoadObject(Session& s, uint32_t id, LoadedObject& out) {
     if (!out.list) return false;
     out.row = s.find(*out.list, id);
     if (!out.row) return false;
-    return store::ShowObject(s.paths(), *out.list, *out.row, out.draft, s.prompt()) == 0;
+    return store::ShowObject(s.paths(), *out.list, *out.row, out.draft, s.prompt()) ==
+           store::CommandResult::kDone;
 }
 
 // A line of the terminal without echo, or of the standard input as it comes.
@@ -290,7 +297,8 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
     }
     sensor->Calibration = store::SortedByRaw(*read.points);
     sensor->CalibrationModified = true;
-    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) !=
+        store::CommandResult::kDone)
         return 1;
     std::cout << TranslateFormat("{} сохранено для датчика {}", Points(sensor->Calibration.size()),
                                  sensor->SerialText)
@@ -321,7 +329,8 @@ int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFi
         return 1;
     }
     o.draft.thresholds = store::WithTemplate(o.draft.thresholds, *t);
-    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) != 0)
+    if (store::ReplaceObjectFromDraft(s.paths(), *o.list, *o.row, o.draft, s.prompt()) !=
+        store::CommandResult::kDone)
         return 1;
     std::cout << TranslateFormat("Объект {} взял пороги из {}", id, loadFile.string()) << "\n";
     return 0;
@@ -353,11 +362,11 @@ int RunPasswordSet(const CliContext& cli, bool fromStdin) {
         s.prompt().message(core::PromptIcon::kWarning, Translate("Внимание"), fault);
         return 1;
     }
-    const int rc = store::ChangeAdminPassword(db, *first, true);
-    if (rc != 0) {
+    const store::PasswordChangeResult rc = store::ChangeAdminPassword(db, *first, true);
+    if (rc != store::PasswordChangeResult::kOk) {
         s.prompt().message(
             core::PromptIcon::kError, Translate("Ошибка"),
-            rc == store::kPasswordDatabaseFailed
+            rc == store::PasswordChangeResult::kDatabaseFailed
                 ? Translate("Ошибка SQL. Пароль не изменен. Код ошибки: 101")
                 : Translate("Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21"));
         return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/result_code.h"
 #include "core/translation.h"
 #include "report/report_assembly.h"
 #include "report/report_output.h"
@@ -19,13 +20,13 @@ using core::TranslateFormat;
 constexpr int kBadArguments = 1;
 constexpr int kAssemblyFailed = 10;
 
-std::string FailureText(int code) {
-    switch (code) {
-        case report::kReportMainDbFailed:
+std::string FailureText(report::ReportResult result) {
+    switch (result) {
+        case report::ReportResult::kMainDbFailed:
             return Translate("невозможно прочитать основную базу данных");
-        case report::kReportSensorDbFailed:
+        case report::ReportResult::kSensorDbFailed:
             return Translate("невозможно прочитать записи файла датчика");
-        case report::kReportSensorOpenFailed:
+        case report::ReportResult::kSensorOpenFailed:
             return Translate("невозможно открыть файл датчика");
         default:
             return Translate("отчёт не построен");
@@ -76,10 +77,12 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
     report::ReportRequest request;
     request.objectId = objectId;
     request.period = out.heading.period;
-    if (const int rc = report::AssembleObjectReport(session.paths(), request, out.report);
-        rc != 0) {
-        std::cerr << command << ": " << TranslateFormat("{} (код {})", FailureText(rc), rc) << "\n";
-        exitCode = kAssemblyFailed + rc;
+    if (const report::ReportResult rc =
+            report::AssembleObjectReport(session.paths(), request, out.report);
+        rc != report::ReportResult::kOk) {
+        std::cerr << command << ": "
+                  << TranslateFormat("{} (код {})", FailureText(rc), core::ResultCode(rc)) << "\n";
+        exitCode = kAssemblyFailed + core::ResultCode(rc);
         return std::nullopt;
     }
     exitCode = 0;

@@ -58,7 +58,7 @@ class Session {
     // The object list, or nullopt after the program's message.
     std::optional<store::ObjectList> objects() {
         store::ObjectList list;
-        if (store::LoadObjects(paths(), list) != 0) {
+        if (store::LoadObjects(paths(), list) != store::ObjectsResult::kOk) {
             prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                             core::Translate("Невозможно загрузить базу данных"));
             return std::nullopt;

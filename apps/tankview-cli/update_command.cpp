@@ -136,9 +136,10 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
         default:
             std::cerr << core::Translate(Lines(r.message)) << "\n";
             if (!r.error.empty()) std::cerr << "(" << r.error << ")\n";
-            if (r.code != 0) {
-                core::AddJournalEntry(core::kJournalError,
-                                      "Обновление программы: ошибка " + std::to_string(r.code));
+            if (r.code != update::UpdateCode::kOk) {
+                core::AddJournalEntry(
+                    core::kJournalError,
+                    "Обновление программы: ошибка " + std::to_string(core::ResultCode(r.code)));
                 WriteJournal(cli);
             }
             return 1;

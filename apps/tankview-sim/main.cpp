@@ -77,8 +77,11 @@ struct Options {
     PhysicsOptions physics;
 };
 
-void AddOptions(CLI::App& app, Options& o) {
-    const auto p = CLI::Range(0.0, 1.0);
+// The probability options' range.
+const auto kProbability = CLI::Range(0.0, 1.0);
+
+// The fleet, the records and what is written besides the port.
+void AddFleetOptions(CLI::App& app, Options& o) {
     app.add_option("--fleet", o.fleetFile, "fleet file (JSON); the demo fleet when left out")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
@@ -104,7 +107,9 @@ void AddOptions(CLI::App& app, Options& o) {
                    "stop, refuelling and drain with its litres for each fuel sensor, and each "
                    "trip's driving events for each sensor that counts them")
         ->type_name("FILE");
+}
 
+void AddPhysicsOptions(CLI::App& app, Options& o) {
     auto* physics = app.add_option_group(
         "Vehicle physics (for every vehicle, over the fleet file; all off by default)",
         "--road sets all of them, for a 200 l tank as below and in proportion for others; "
@@ -134,19 +139,19 @@ void AddOptions(CLI::App& app, Options& o) {
                      "expands with it (diesel, 0.00083 per degree); 0 off")
         ->check(CLI::NonNegativeNumber);
     physics->add_option("--short-trips", ph.shortTripShare, "share of trips of 5 to 15 minutes")
-        ->check(p);
+        ->check(kProbability);
     physics
         ->add_option("--idle-stops", ph.idleStopShare,
                      "share of stops with the engine idling throughout")
-        ->check(p);
+        ->check(kProbability);
     physics->add_option("--pump", ph.pumpLitersPerMinute, "refuel at LOW to HIGH litres a minute")
         ->type_name("LOW:HIGH");
     physics
         ->add_option("--refuel-pause", ph.refuelPauseChance,
                      "chance that a refuel at the pump stops for 1 to 4 minutes partway")
-        ->check(p);
+        ->check(kProbability);
     physics->add_option("--thefts", ph.theftChance, "chance per stop that a theft is planned")
-        ->check(p);
+        ->check(kProbability);
     physics->add_option("--theft-liters", ph.theftLiters, "litres a theft takes")
         ->type_name("LOW:HIGH");
     physics->add_option("--theft-lpm", ph.theftLitersPerMinute, "litres a minute a thief takes")
@@ -162,23 +167,29 @@ void AddOptions(CLI::App& app, Options& o) {
                      "give every fuel sensor the calibration table of a linear or lying-cylinder "
                      "tank of its vehicle")
         ->check(CLI::IsMember({"linear", "cylinder"}));
+}
 
+// The time of a frame and the faults of the link.
+void AddLinkOptions(CLI::App& app, Options& o) {
     auto* timing = app.add_option_group("Timing");
     timing->add_flag("--wire", o.wire, "add the time each frame takes at 230400 baud");
     timing->add_option("--radio-ms", o.radioMs, "add N ms for every radio exchange of the reader")
         ->check(CLI::NonNegativeNumber);
 
     auto* faults = app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
-    faults->add_option("--lost", o.lost, "the answer never comes")->check(p);
-    faults->add_option("--corrupt", o.corrupt, "the answer's checksum is wrong")->check(p);
-    faults->add_option("--split", o.split, "the answer comes in two writes with a pause")->check(p);
-    faults->add_option("--late", o.late, "the answer comes after the command's time-out")->check(p);
+    faults->add_option("--lost", o.lost, "the answer never comes")->check(kProbability);
+    faults->add_option("--corrupt", o.corrupt, "the answer's checksum is wrong")
+        ->check(kProbability);
+    faults->add_option("--split", o.split, "the answer comes in two writes with a pause")
+        ->check(kProbability);
+    faults->add_option("--late", o.late, "the answer comes after the command's time-out")
+        ->check(kProbability);
     faults->add_option("--wrong-seq", o.wrongSeq, "the answer carries another sequence number")
-        ->check(p);
+        ->check(kProbability);
     faults
         ->add_option("--not-answer", o.notAnswer,
                      "a status 0x80 frame comes first, the answer after a pause")
-        ->check(p);
+        ->check(kProbability);
     faults
         ->add_option("--split-gap-ms,--gap-ms", o.gapMs,
                      "pause inside a split answer and after 0x80 (20)")
@@ -192,7 +203,9 @@ void AddOptions(CLI::App& app, Options& o) {
         ->check(CLI::NonNegativeNumber);
     faults->add_option("--replug-ms", o.replugMs,
                        "plug it back in after N ms on a new port (2000; -1 never)");
+}
 
+void AddSensorFaultOptions(CLI::App& app, Options& o) {
     auto* sensors = app.add_option_group("Sensor faults (repeat for several sensors)");
     sensors
         ->add_option("--silent", o.silent, "the sensor stops answering (after N relayed requests)")
@@ -209,7 +222,10 @@ void AddOptions(CLI::App& app, Options& o) {
         ->type_name("SERIAL");
     sensors->add_option("--low-battery", o.lowBattery, "the sensor reports a low battery")
         ->type_name("SERIAL");
+}
 
+// How the sensors behave while they are read.
+void AddDeviceOptions(CLI::App& app, Options& o) {
     auto* device = app.add_option_group("Sensors while they are read");
     device
         ->add_option("--record-every", o.recordEvery,
@@ -223,7 +239,7 @@ void AddOptions(CLI::App& app, Options& o) {
     device
         ->add_option("--short-blocks", o.shortBlocks,
                      "probability that a block answer carries only the first few records asked for")
-        ->check(p);
+        ->check(kProbability);
     device
         ->add_option("--block-start", o.blockStart,
                      "start 0 is the newest record (newest), or the slot at WritePos and start 1 "
@@ -241,7 +257,9 @@ void AddOptions(CLI::App& app, Options& o) {
                      "every sensor leaves its block request number N (from 1) unanswered once")
         ->type_name("N")
         ->check(CLI::Range(0, 1000000));
+}
 
+void AddFirmwareOptions(CLI::App& app, Options& o) {
     auto* fw = app.add_option_group("Firmware");
     fw->add_option("--make-firmware", o.firmwareFile,
                    "write a firmware file the reader accepts to FILE, and exit")
@@ -252,7 +270,15 @@ void AddOptions(CLI::App& app, Options& o) {
     fw->add_flag("--refuse-firmware", o.refuseFirmware,
                  "the reader answers every step of a firmware update and keeps the firmware it "
                  "had");
+}
 
+void AddOptions(CLI::App& app, Options& o) {
+    AddFleetOptions(app, o);
+    AddPhysicsOptions(app, o);
+    AddLinkOptions(app, o);
+    AddSensorFaultOptions(app, o);
+    AddDeviceOptions(app, o);
+    AddFirmwareOptions(app, o);
     app.add_flag("-v,--verbose", o.verbose, "print every frame received and written");
 }
 

@@ -21,6 +21,7 @@ enum JournalType : uint8_t {
     kJournalCritical = 3,  // "Критическая ошибка"
     kJournalOk = 4,        // "OK"
     kJournalInfo = 5,      // "Информация"
+    kJournalDebug = 6,     // a diagnostic note; the file keeps it as type 0
 };
 
 // One journal line without its line feed; types outside 1..5 are written as 0.

@@ -49,51 +49,65 @@ std::vector<std::string> ListBackups(const store::DataPaths& paths) {
     return names;
 }
 
-int RestoreBackup(const store::DataPaths& paths, std::string_view name, const FileCopier& copy) {
-    if (!IsFolderName(name)) return kRestoreNoBackup;
+namespace {
+
+// A failed step of the restore, as the restore tells it.
+RestoreResult StepFailure(store::RestoreStepResult rc) {
+    return rc == store::RestoreStepResult::kMainFailed ? RestoreResult::kMainFailed
+                                                       : RestoreResult::kSensorFailed;
+}
+
+}  // namespace
+
+RestoreResult RestoreBackup(const store::DataPaths& paths, std::string_view name,
+                            const FileCopier& copy) {
+    using enum RestoreResult;
+    if (!IsFolderName(name)) return kNoBackup;
     const fs::path backup = paths.backups() / fs::path(std::string(name));
     // A backup that could not give the data back is refused before the live data are touched.
     std::vector<fs::path> backupFiles;
     switch (store::CheckBackup(backup, &backupFiles)) {
-        case 0:
+        case store::BackupCheck::kUsable:
             break;
-        case store::kBackupIncomplete:
-            return kRestoreNoBackup;
-        case store::kBackupNewer:
-            return kRestoreNewerBackup;
-        default:
-            return kRestoreBadBackup;
+        case store::BackupCheck::kIncomplete:
+            return kNoBackup;
+        case store::BackupCheck::kNewer:
+            return kNewerBackup;
+        default:  // kDamaged
+            return kBadBackup;
     }
     // A restore that a start could neither finish nor roll back keeps its marker and its safety
     // copies: they may be all that is left of the data, and the next start tries again.
     std::error_code ec;
-    if (fs::exists(store::RestoreMarker(paths), ec) || ec) return kRestoreMainFailed;
+    if (fs::exists(store::RestoreMarker(paths), ec) || ec) return kMainFailed;
 
-    if (const int rc = store::SaveLiveData(paths, copy); rc != 0)
-        return rc == store::kRestoreStepMain ? kRestoreMainFailed : kRestoreSensorFailed;
+    if (const store::RestoreStepResult rc = store::SaveLiveData(paths, copy);
+        rc != store::RestoreStepResult::kOk)
+        return StepFailure(rc);
     // Killed from here on, the program finishes the restore at its next start, or rolls it back
     // from the safety copies: the marker names the backup until the restore is done or rolled back.
     if (!store::WriteRestoreMarker(paths, name)) {
         store::EndRestore(paths);
-        return kRestoreMainFailed;
+        return kMainFailed;
     }
-    const int rc = store::ReplaceLiveData(paths, backup / "Base.db", backupFiles, copy);
-    if (rc == 0) {
+    const store::RestoreStepResult rc =
+        store::ReplaceLiveData(paths, backup / "Base.db", backupFiles, copy);
+    if (rc == store::RestoreStepResult::kOk) {
         store::EndRestore(paths);
-        return 0;
+        return kOk;
     }
     // Safety copies that cannot be put back stay with the marker for the next start.
     if (store::PutBackLiveData(paths, copy)) store::EndRestore(paths);
-    return rc == store::kRestoreStepMain ? kRestoreMainFailed : kRestoreSensorFailed;
+    return StepFailure(rc);
 }
 
-std::string RestoreFailedText(std::string_view name, int result) {
+std::string RestoreFailedText(std::string_view name, RestoreResult result) {
     const std::string quoted = "''" + std::string(name) + "''";
-    if (result == kRestoreBadBackup)
+    if (result == RestoreResult::kBadBackup)
         return "Резервная копия " + quoted +
                " повреждена или не является резервной копией программы.\n"
                "Данные не изменены";
-    if (result == kRestoreNewerBackup)
+    if (result == RestoreResult::kNewerBackup)
         return "Резервная копия " + quoted +
                " создана более новой версией программы.\nОбновите программу. Данные не изменены";
     return std::string(kRestoreFailed);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result_code.h"
 #include "store/backup.h"
 #include "store/paths.h"
 
@@ -56,23 +57,26 @@ std::vector<std::string> ListBackups(const store::DataPaths& paths);
 
 using store::FileCopier;
 
-// Results of RestoreBackup (0 is success).
-inline constexpr int kRestoreNoBackup = 1;      // no such backup, or one without Base.db or Sensors
-inline constexpr int kRestoreMainFailed = 2;    // the main database (rolled back)
-inline constexpr int kRestoreSensorFailed = 3;  // a sensor file (rolled back)
-inline constexpr int kRestoreBadBackup = 4;     // a backup file is damaged, foreign or a link
-inline constexpr int kRestoreNewerBackup = 5;   // made by a newer program
+// Results of RestoreBackup.
+enum class RestoreResult : int {
+    kOk = 0,
+    kNoBackup = 1,      // no such backup, or one without Base.db or Sensors
+    kMainFailed = 2,    // the main database (rolled back)
+    kSensorFailed = 3,  // a sensor file (rolled back)
+    kBadBackup = 4,     // a backup file is damaged, foreign or a link
+    kNewerBackup = 5,   // made by a newer program
+};
 
 // The message of a failed restore: why the backup was refused, or kRestoreFailed.
-std::string RestoreFailedText(std::string_view name, int result);
+std::string RestoreFailedText(std::string_view name, RestoreResult result);
 
 // Replaces the live data by the backup `name`. The backup is checked first (store::CheckBackup):
 // one that could not give the data back is refused before anything changes. The live files are
 // then copied to store::RestoreSafetyFolder; after any failure they are copied back, so that the
 // live data are as they were, and the safety copies go at the end. A restore killed half-way is
 // finished or rolled back by the next start.
-int RestoreBackup(const store::DataPaths& paths, std::string_view name,
-                  const FileCopier& copy = store::CopyDataFile);
+RestoreResult RestoreBackup(const store::DataPaths& paths, std::string_view name,
+                            const FileCopier& copy = store::CopyDataFile);
 
 // Deletes the backup with everything in it: true on success.
 bool DeleteBackup(const store::DataPaths& paths, std::string_view name);

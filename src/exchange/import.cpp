@@ -117,18 +117,22 @@ bool IsNewer(const store::ArchiveState& file, const store::ArchiveState& target)
 
 // ---- sensors ----
 
-int ListImportSensors(const store::DataPaths& paths, std::vector<ImportSensor>& out) {
+store::ObjectsResult ListImportSensors(const store::DataPaths& paths,
+                                       std::vector<ImportSensor>& out) {
+    using store::ObjectsResult;
     out.clear();
     store::ObjectList objects;
-    if (store::LoadObjects(paths, objects) != 0) return 1;
+    if (store::LoadObjects(paths, objects) != ObjectsResult::kOk)
+        return ObjectsResult::kDatabaseFailed;
     for (const store::ObjectEntry& object : objects) {
         std::vector<store::ObjectSensor> sensors;
-        if (store::LoadObjectSensors(paths, object.ID, sensors) != 0) return 1;
+        if (store::LoadObjectSensors(paths, object.ID, sensors) != ObjectsResult::kOk)
+            return ObjectsResult::kDatabaseFailed;
         for (const store::ObjectSensor& s : sensors)
             out.push_back({s.serial, s.code, fmt::format("{:06}", s.serial),
                            core::ModelName(s.code), object.Name, object.ID});
     }
-    return 0;
+    return ObjectsResult::kOk;
 }
 
 // ---- file check ----
@@ -484,18 +488,20 @@ constexpr uintmax_t kRowBytesBeyondColumns = 5;
 
 }  // namespace
 
-int AnalyseImport(const fs::path& target, const fs::path& file, int code, ImportPlan& plan) {
+ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int code,
+                           ImportPlan& plan) {
+    using enum ImportResult;
     plan = ImportPlan{code, {}};
     Connection to, from;
     uintmax_t fileSize = 0;
     if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK ||
         OpenForeignCopy(file, from, &fileSize) != SQLITE_OK ||
         store::CheckSensorFileSchema(from, code) != store::SchemaCheck::kOurs)
-        return kImportDatabaseFailed;
+        return kDatabaseFailed;
     // One consistent view of each side while it is read.
     store::Transaction toView(to), fromView(from);
     if (toView.beginRead() != SQLITE_OK || fromView.beginRead() != SQLITE_OK)
-        return kImportDatabaseFailed;
+        return kDatabaseFailed;
     plan.fileSerial = store::SensorFileSerial(from);
 
     // What the file claims before a row of it is read: its rows cannot take more room than the
@@ -504,10 +510,10 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
     uintmax_t claimed = 0;
     for (const core::ArchiveTable table : core::ArchiveTables(code)) {
         const int64_t rows = store::CountArchiveRows(from, table);
-        if (rows < 0) return kImportDatabaseFailed;
+        if (rows < 0) return kDatabaseFailed;
         claimed += static_cast<uintmax_t>(rows) *
                    (kRowBytesBeyondColumns + store::ArchiveColumns(table).size());
-        if (claimed > fileSize) return kImportDatabaseFailed;
+        if (claimed > fileSize) return kDatabaseFailed;
     }
     uintmax_t textBytes = 0;
 
@@ -530,7 +536,7 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
                 if (st.columnType(0) == SQLITE_TEXT && st.columnAscii(0) > latest)
                     latest = st.columnAscii(0);
             }) != SQLITE_OK)
-            return kImportDatabaseFailed;
+            return kDatabaseFailed;
         bool tooLarge = false;
         if (EachRow(from, table,
                     [&](const Statement& st) {
@@ -553,18 +559,19 @@ int AnalyseImport(const fs::path& target, const fs::path& file, int code, Import
                             archive.bringsLater = true;
                     }) != SQLITE_OK ||
             tooLarge)
-            return kImportDatabaseFailed;
+            return kDatabaseFailed;
         plan.archives.push_back(std::move(archive));
     }
-    return 0;
+    return kOk;
 }
 
 // ---- import ----
 
-int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, const ImportPlan& plan,
-              const ImportProgress& progress) {
+ImportResult RunImport(const fs::path& target, const fs::path& file, uint32_t serial,
+                       const ImportPlan& plan, const ImportProgress& progress) {
+    using enum ImportResult;
     Connection to, from;
-    if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK) return kImportDatabaseFailed;
+    if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK) return kDatabaseFailed;
     std::map<int64_t, store::ArchiveState> fileState;
     if (OpenForeignSensorFile(file, from) != SQLITE_OK ||
         !ReadArcStatus(from, serial, fileState, true))
@@ -572,24 +579,24 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
     from.close();
 
     store::Transaction tx(to);
-    if (tx.begin() != SQLITE_OK) return kImportDatabaseFailed;
+    if (tx.begin() != SQLITE_OK) return kDatabaseFailed;
     const size_t total = plan.total();
     size_t done = 0;
     constexpr size_t kProgressStep = 4096;
     for (const ImportArchive& archive : plan.archives) {
         int rc = SQLITE_OK;
         Statement insert = store::PrepareArchiveInsert(to, archive.table, &rc);
-        if (!insert) return kImportWriteFailed;
+        if (!insert) return kWriteFailed;
         for (size_t row = 0; row < archive.newRows.size(); ++row) {
             if (archive.newRows.bind(row, insert) != SQLITE_OK || insert.run() != SQLITE_OK)
-                return kImportWriteFailed;
+                return kWriteFailed;
             if (++done % kProgressStep == 0 && progress && !progress(done, total))
-                return kImportWriteFailed;
+                return kWriteFailed;
         }
     }
 
     std::map<int64_t, store::ArchiveState> targetState;
-    if (!ReadArcStatus(to, serial, targetState)) return kImportWriteFailed;
+    if (!ReadArcStatus(to, serial, targetState)) return kWriteFailed;
     auto provedByRows = [&](int64_t type) {
         return std::any_of(plan.archives.begin(), plan.archives.end(), [&](const ImportArchive& a) {
             return core::ArchiveNumber(a.table) == type && a.bringsLater;
@@ -599,12 +606,11 @@ int RunImport(const fs::path& target, const fs::path& file, uint32_t serial, con
         if (!provedByRows(type)) continue;
         const auto it = targetState.find(type);
         if (it != targetState.end() && !IsNewer(row, it->second)) continue;
-        if (store::StoreArchiveState(to, int64_t{serial}, row) != SQLITE_OK)
-            return kImportWriteFailed;
+        if (store::StoreArchiveState(to, int64_t{serial}, row) != SQLITE_OK) return kWriteFailed;
     }
-    if (tx.commit() != SQLITE_OK) return kImportWriteFailed;
+    if (tx.commit() != SQLITE_OK) return kWriteFailed;
     if (progress) progress(total, total);
-    return 0;
+    return kOk;
 }
 
 // ---- texts ----
@@ -632,11 +638,11 @@ std::string SkippedPhrase(size_t skipped) {
     return fmt::format(" Пропущено записей с недопустимыми значениями: {}.", skipped);
 }
 
-std::string ImportResultText(int result, size_t total, std::string_view serialText,
+std::string ImportResultText(ImportResult result, size_t total, std::string_view serialText,
                              size_t skipped) {
     constexpr std::string_view kTail =
         " Нажмите ''Завершить'' для выхода или ''В начало'' для нового импорта.";
-    if (result != 0) return fmt::format("Ошибка импорта.{}", kTail);
+    if (result != ImportResult::kOk) return fmt::format("Ошибка импорта.{}", kTail);
     if (total == 0)
         return fmt::format("Нет данных для импорта.{}{}", SkippedPhrase(skipped), kTail);
     return fmt::format("В базу данных датчика №{} {}{}{}", serialText, ResultPhrase(total),

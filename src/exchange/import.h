@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "store/objects.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
 
@@ -33,8 +34,9 @@ struct ImportSensor {
     uint32_t objectId = 0;
 };
 
-// Every sensor of every object, in list order: 0, or 1 when the main database cannot be read.
-int ListImportSensors(const store::DataPaths& paths, std::vector<ImportSensor>& out);
+// Every sensor of every object, in list order.
+store::ObjectsResult ListImportSensors(const store::DataPaths& paths,
+                                       std::vector<ImportSensor>& out);
 
 // ---- the file check ----
 
@@ -97,29 +99,34 @@ struct ImportPlan {
     size_t skipped() const;
 };
 
-// Result codes of the analysis and of the import (0 is success).
-inline constexpr int kImportDatabaseFailed = 47;  // a database could not be opened or read
-inline constexpr int kImportWriteFailed = 1;      // an insert, the archive state or the commit
+// Results of AnalyseImport, which only reads (kOk or kDatabaseFailed), and of RunImport. The
+// wizard shows 47 as "Код ошибки: 47".
+enum class ImportResult : int {
+    kOk = 0,
+    kWriteFailed = 1,      // an insert, the archive state or the commit
+    kDatabaseFailed = 47,  // a database could not be opened or read
+};
 
 // The archive name shown for a table of the code.
 std::string ArchiveDisplayName(core::ArchiveTable table);
 
 // Collects, per archive table of the code, the rows of the file that the target does not hold: a
 // file row is new when no target row has the same text in every column. Linear in the rows of
-// both files (a hash set of the target's row texts). 0 or kImportDatabaseFailed, which is also
+// both files (a hash set of the target's row texts). kOk or kDatabaseFailed, which is also
 // the answer for a file whose schema is not that of the code or that claims more rows or text
 // than its size can hold.
-int AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file, int code,
-                  ImportPlan& plan);
+ImportResult AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file,
+                           int code, ImportPlan& plan);
 
 // Called after every block of rows written: rows done, rows in all. Returning false stops the
 // import (rolled back).
 using ImportProgress = std::function<bool(size_t done, size_t total)>;
 
 // Inserts the plan's new rows into the target and moves its archive state forward where the
-// file's is newer; one transaction. 0, kImportDatabaseFailed or kImportWriteFailed.
-int RunImport(const std::filesystem::path& target, const std::filesystem::path& file,
-              uint32_t serial, const ImportPlan& plan, const ImportProgress& progress = {});
+// file's is newer; one transaction.
+ImportResult RunImport(const std::filesystem::path& target, const std::filesystem::path& file,
+                       uint32_t serial, const ImportPlan& plan,
+                       const ImportProgress& progress = {});
 
 // ---- texts ----
 
@@ -131,7 +138,7 @@ std::string NewRowsLine(size_t n, std::string_view archiveName);
 std::string ResultPhrase(size_t n);
 // The text of the last page: failure, nothing to import, or the rows added; then, when rows of
 // the file were skipped, how many.
-std::string ImportResultText(int result, size_t total, std::string_view serialText,
+std::string ImportResultText(ImportResult result, size_t total, std::string_view serialText,
                              size_t skipped = 0);
 // " Пропущено записей с недопустимыми значениями: n." and nothing for 0.
 std::string SkippedPhrase(size_t skipped);

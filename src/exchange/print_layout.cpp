@@ -67,6 +67,22 @@ int WrappedCellFont(TextMeasure& measure, std::string_view text, int width, int 
     return points;
 }
 
+// A cell's text: centred on one line when it fits, otherwise wrapped in a font small enough
+// and centred across the row's height.
+PrintText CellText(TextMeasure& measure, const std::string& text, const PrintRect& cell,
+                   int rowHeight, int font) {
+    if (measure.textWidth(text, font) <= cell.width() - 2)
+        return {cell, text, font, TextPlacement::kCentred};
+    const std::string shown(text == kLongHeader ? kLongHeaderBroken : text);
+    const int points = WrappedCellFont(measure, shown, cell.width(), rowHeight, font);
+    const int h = measure.wrappedHeight(shown, cell.width(), points);
+    const int top = cell.top + rowHeight / 2 - h / 2;
+    return {{cell.left, top, cell.right, std::max(top + h, cell.bottom)},
+            shown,
+            points,
+            TextPlacement::kWrapped};
+}
+
 }  // namespace
 
 int Clamped(int value, int low, int high) {
@@ -143,23 +159,9 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                 if (r == 0) box.fill = kPrintHeaderFill;
                 if (marked) box.fill = kPrintMergedFill;
                 pages.page().boxes.push_back(box);
-                if (!text.empty()) {
-                    if (measure.textWidth(text, s.tableFont) > box.rect.width() - 2) {
-                        const std::string shown(text == kLongHeader ? kLongHeaderBroken : text);
-                        const int points = WrappedCellFont(measure, shown, box.rect.width(),
-                                                           rowHeight, s.tableFont);
-                        const int h = measure.wrappedHeight(shown, box.rect.width(), points);
-                        const int top = box.rect.top + rowHeight / 2 - h / 2;
-                        pages.page().texts.push_back({{box.rect.left, top, box.rect.right,
-                                                       std::max(top + h, box.rect.bottom)},
-                                                      shown,
-                                                      points,
-                                                      TextPlacement::kWrapped});
-                    } else {
-                        pages.page().texts.push_back(
-                            {box.rect, text, s.tableFont, TextPlacement::kCentred});
-                    }
-                }
+                if (!text.empty())
+                    pages.page().texts.push_back(
+                        CellText(measure, text, box.rect, rowHeight, s.tableFont));
                 x += widths[c] - 1;
                 if (merged) break;
             }

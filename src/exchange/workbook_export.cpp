@@ -9,37 +9,38 @@
 namespace tv::exchange {
 namespace {
 
-int Code(ExportTarget target, WriteFailure failure) {
-    if (target == ExportTarget::kCalc) return kExportSheetFailed;
+ExportResult Code(ExportTarget target, WriteFailure failure) {
+    using enum ExportResult;
+    if (target == ExportTarget::kCalc) return kSheetFailed;
     switch (failure) {
         case WriteFailure::kStart:
-            return kExportStartFailed;
+            return kStartFailed;
         case WriteFailure::kSheet:
-            return kExportSheetFailed;
+            return kSheetFailed;
         default:
-            return kExportSaveFailed;
+            return kSaveFailed;
     }
 }
 
 }  // namespace
 
-std::string_view ExportMessage(ExportTarget target, int result) {
-    if (result == kExportDone) return {};
-    if (result == kExportNoData) return "Нет данных для экспорта";
+std::string_view ExportMessage(ExportTarget target, ExportResult result) {
+    if (result == ExportResult::kDone) return {};
+    if (result == ExportResult::kNoData) return "Нет данных для экспорта";
     return target == ExportTarget::kExcel ? "Ошибка при работе сервера Excel"
                                           : "Невозможно сохранить файл";
 }
 
-std::string ExportMessage(ExportTarget target, int result, const FileError& error) {
-    if (result == kExportDone) return {};
+std::string ExportMessage(ExportTarget target, ExportResult result, const FileError& error) {
+    if (result == ExportResult::kDone) return {};
     return WithFileError(ExportMessage(target, result), error);
 }
 
-int ExportReport(ExportTarget target, const report::ReportHeading& heading,
-                 const analysis::ReportTabs& tabs, const std::filesystem::path& path,
-                 FileError* error) {
+ExportResult ExportReport(ExportTarget target, const report::ReportHeading& heading,
+                          const analysis::ReportTabs& tabs, const std::filesystem::path& path,
+                          FileError* error) {
     const Workbook book = BuildWorkbook(heading, tabs);
-    if (book.sheets.empty()) return kExportNoData;
+    if (book.sheets.empty()) return ExportResult::kNoData;
     // The target is looked at first: a file that may not be replaced is refused before the
     // work of writing.
     FileReplacement file(path);
@@ -50,7 +51,7 @@ int ExportReport(ExportTarget target, const report::ReportHeading& heading,
                                          ? WriteXlsx(book, bytes, password)
                                          : WriteOds(book, bytes, password);
         if (failure != WriteFailure::kNone) return Code(target, failure);
-        if (file.write(bytes)) return kExportDone;
+        if (file.write(bytes)) return ExportResult::kDone;
     }
     if (error) *error = file.error();
     return Code(target, WriteFailure::kSave);

@@ -128,7 +128,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             return result;
         }
         events.OnSignalLevel(radio.SignalLevel());
-        if (read.tries >= 6) {
+        if (read.tries >= kPoorLinkStatusTries) {
             // A link this poor is not used for a download; the archive waits for the next reading,
             // and the user learns that it does.
             result.stoppedEarly = true;
@@ -140,7 +140,8 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
         const auto slotIt = slots.find(archive);
         const ArchiveSlot slot = slotIt == slots.end() ? ArchiveSlot{} : slotIt->second;
         const RecordsToRead toRead = CountRecordsToRead(snapshot, slot);
-        if (toRead.clipped) core::AddJournalEntry(6, "Debug: Warning 521", objectId, serialText);
+        if (toRead.clipped)
+            core::AddJournalEntry(core::kJournalDebug, "Debug: Warning 521", objectId, serialText);
         if (toRead.reset)
             core::AddJournalEntry(core::kJournalWarning,
                                   "Архив датчика был очищен: записи считываются заново", objectId,

@@ -49,6 +49,9 @@ class DownloadEvents {
 };
 
 inline constexpr int kStatusTries = 7;
+// A status that took this many tries or more tells a link too poor for a download: the archive
+// waits for the next reading.
+inline constexpr int kPoorLinkStatusTries = 6;
 
 // Every archive with something new is read as ArchiveFetch plans it: blocks tied to the status
 // taken before them, checked against the status again afterwards.

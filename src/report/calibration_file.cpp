@@ -7,30 +7,33 @@
 namespace tv::report {
 namespace {
 
-int ToTable(int result, const std::vector<store::CalibrationPoint>& points,
-            analysis::CalibrationTable& table) {
+CalibrationReadResult ToTable(CalibrationReadResult result,
+                              const std::vector<store::CalibrationPoint>& points,
+                              analysis::CalibrationTable& table) {
     for (size_t i = 0; i < points.size(); ++i) {
         table.raw[i] = points[i].raw;
         table.liter[i] = points[i].liter;
     }
     table.pointCount = static_cast<uint8_t>(points.size());
     // A file without the table is one the report cannot take a calibration from either.
-    return result == store::kCalibrationNoTable ? kCalibrationUnreadable : result;
+    return result == CalibrationReadResult::kNoTable ? CalibrationReadResult::kUnreadable : result;
 }
 
 }  // namespace
 
-int LoadCalibration(store::Connection& sensorDb, analysis::CalibrationTable& table) {
+CalibrationReadResult LoadCalibration(store::Connection& sensorDb,
+                                      analysis::CalibrationTable& table) {
     table.pointCount = 0;
     std::vector<store::CalibrationPoint> points;
-    const int result = store::ReadSensorCalibration(sensorDb, points);
+    const CalibrationReadResult result = store::ReadSensorCalibration(sensorDb, points);
     return ToTable(result, points, table);
 }
 
-int LoadCalibration(const std::filesystem::path& sensorFile, analysis::CalibrationTable& table) {
+CalibrationReadResult LoadCalibration(const std::filesystem::path& sensorFile,
+                                      analysis::CalibrationTable& table) {
     table.pointCount = 0;
     std::vector<store::CalibrationPoint> points;
-    const int result = store::ReadSensorCalibration(sensorFile, points);
+    const CalibrationReadResult result = store::ReadSensorCalibration(sensorFile, points);
     return ToTable(result, points, table);
 }
 

@@ -68,28 +68,30 @@ bool Has(const std::vector<int>& codes, int code) {
 // reports fit together even while a reading writes to the main database. The transaction ends
 // before the sensor files are read: holding it through a long period would keep the reading from
 // storing its records.
-int ReadConfiguration(const store::DataPaths& paths, const ReportRequest& request,
-                      std::vector<SensorListRow>& sensors, ReportConfig& config) {
+ReportResult ReadConfiguration(const store::DataPaths& paths, const ReportRequest& request,
+                               std::vector<SensorListRow>& sensors, ReportConfig& config) {
+    using enum ReportResult;
     store::Connection db;
     if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
-        return kReportMainDbFailed;
+        return kMainDbFailed;
     store::Transaction tx(db);
-    if (tx.beginRead() != SQLITE_OK) return kReportMainDbFailed;
+    if (tx.beginRead() != SQLITE_OK) return kMainDbFailed;
     int rc = SQLITE_OK;
     if (request.reloadSensors) rc = LoadSensorList(db, request.objectId, sensors);
     if (rc == SQLITE_OK) rc = LoadReportConfig(db, request.objectId, sensors, config);
     if (rc == SQLITE_OK) rc = tx.commit();
     // Whatever was not committed is rolled back at the frame's end.
-    return rc == SQLITE_OK ? 0 : kReportMainDbFailed;
+    return rc == SQLITE_OK ? kOk : kMainDbFailed;
 }
 
-int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const SensorCodes& codes,
-               const ReportRequest& request, const ObjectThresholds& thresholds,
-               SensorSeries& out) {
+ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor,
+                        const SensorCodes& codes, const ReportRequest& request,
+                        const ObjectThresholds& thresholds, SensorSeries& out) {
+    using enum ReportResult;
     out = SensorSeries{};
     out.code = sensor.type;
     ColumnNeeds needs = NeededColumns(sensor.type, codes);
-    if (!needs.any()) return 0;  // nothing of it is shown
+    if (!needs.any()) return kOk;  // nothing of it is shown
     // The tank rules tell a stop from a trip by the movement beside the levels, also when the
     // route report is not shown, and for the combined sensors the fuel sensor is a member of.
     if (thresholds.fuel.rules == FuelEventRules::kTank && core::IsFuelCode(sensor.type) &&
@@ -100,15 +102,15 @@ int LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor, const
     }
     const auto file = store::SensorFilePath(paths, sensor.type, sensor.serial);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return 0;
+    if (!std::filesystem::exists(file, ec)) return kOk;
     store::Connection db;
-    if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) return kReportSensorOpenFailed;
+    if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) return kSensorOpenFailed;
     if (LoadSensorSeries(db, sensor.type, needs, request.period, thresholds.psgInt, out) !=
         SQLITE_OK)
-        return kReportSensorDbFailed;
+        return kSensorDbFailed;
     // A sensor file without its calibration leaves the levels in raw units, as without a table.
     if (core::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
-    return 0;
+    return kOk;
 }
 
 // Also without levels: a temperature shown alone is median-filtered all the same. Under the tank
@@ -270,8 +272,8 @@ class ReportWriter {
 
 }  // namespace
 
-int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
-                         ObjectReport& report) {
+ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
+                                  ObjectReport& report) {
     const std::optional<ReportTab> wasActive = report.tabs.active();
     report.tabs.clearTables();
     report.tabs.hideAll();
@@ -280,7 +282,8 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     report.noChartData = true;
 
     ReportConfig config;
-    if (const int rc = ReadConfiguration(paths, request, report.sensors, config); rc != 0) {
+    if (const ReportResult rc = ReadConfiguration(paths, request, report.sensors, config);
+        rc != ReportResult::kOk) {
         report.tabs.activate(std::nullopt);
         return rc;
     }
@@ -291,9 +294,9 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     std::vector<SensorSeries>& series = *loaded;
     std::vector<std::optional<TankFuel>> tanks(series.size());
     for (size_t s = 0; s < report.sensors.size(); ++s) {
-        const int rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
-                                  config.thresholds, series[s]);
-        if (rc != 0) {
+        const ReportResult rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
+                                           config.thresholds, series[s]);
+        if (rc != ReportResult::kOk) {
             report.tabs.activate(std::nullopt);
             return rc;
         }
@@ -324,7 +327,7 @@ int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& req
     report.axes =
         SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);
     report.tabs.activate(wasActive);
-    return 0;
+    return ReportResult::kOk;
 }
 
 }  // namespace tv::report

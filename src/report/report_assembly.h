@@ -8,15 +8,19 @@
 #include "analysis/chart_series.h"
 #include "analysis/report_tabs.h"
 #include "analysis/trips.h"
+#include "core/result_code.h"
 #include "report/report_config.h"
 #include "store/paths.h"
 
 namespace tv::report {
 
-// Results of AssembleObjectReport besides 0.
-inline constexpr int kReportMainDbFailed = 1;      // the main database: open, or a statement
-inline constexpr int kReportSensorDbFailed = 2;    // a statement on a sensor database
-inline constexpr int kReportSensorOpenFailed = 3;  // a sensor database that exists but won't open
+// Results of AssembleObjectReport.
+enum class ReportResult : int {
+    kOk = 0,
+    kMainDbFailed = 1,      // the main database: open, or a statement
+    kSensorDbFailed = 2,    // a statement on a sensor database
+    kSensorOpenFailed = 3,  // a sensor database that exists but won't open
+};
 
 struct ReportRequest {
     int64_t objectId = 0;
@@ -43,8 +47,8 @@ struct ObjectReport {
 // Rebuilds the report of the object for the period. The tables are emptied and every tab hidden
 // first; each report that runs shows its tabs. The configuration is read from the main database
 // in one transaction, then the sensor files one at a time: a missing sensor file has nothing to
-// show and is skipped. 0 on success; on failure the code above, with whatever was built before.
-int AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
-                         ObjectReport& report);
+// show and is skipped. On failure the report holds whatever was built before.
+ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
+                                  ObjectReport& report);
 
 }  // namespace tv::report

@@ -465,145 +465,164 @@ Frame Reader::search(uint8_t seq, std::span<const uint8_t> p, int& hops) {
     return Answer(seq, radio::kStatusOk, missing);
 }
 
+Frame Reader::relayAnswer(const Relayed& r, uint8_t status, uint8_t result,
+                          std::span<const uint8_t> data) {
+    // Frame offsets 4-7 echo the serial and the function; 8 is the sensor's result code;
+    // then the data, the signal level, a spare byte and the state flags.
+    std::vector<uint8_t> out(4);
+    radio::PutU24(out.data(), r.serial);
+    out[3] = r.function;
+    out.push_back(result);
+    out.insert(out.end(), data.begin(), data.end());
+    uint8_t signal = 0, flags = 0;
+    if (r.sensor && status != kStatusNoRadioAnswer) {
+        const int level = r.sensor->config.signal + rng_.between(-3, 3);
+        signal = static_cast<uint8_t>(std::clamp(level, 0, 255));
+        flags = r.sensor->config.batteryLow ? 0 : 2;
+    }
+    out.push_back(signal);
+    out.push_back(0);
+    out.push_back(flags);
+    return Answer(r.seq, status, out);
+}
+
 Frame Reader::relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> p, double nowSec,
                     int& hops) {
     if (p.size() < 10 || p[0] != p.size() + 1) return Answer(seq, kStatusBadRequest);
-    const uint32_t serial = radio::GetU24(p, 1);
-    const uint8_t function = p[4];
-    const auto args = p.subspan(10);
-
-    Sensor* s = find(serial);
-    auto shell = [&](uint8_t status, uint8_t result, std::span<const uint8_t> data) {
-        // Frame offsets 4-7 echo the serial and the function; 8 is the sensor's result code;
-        // then the data, the signal level, a spare byte and the state flags.
-        std::vector<uint8_t> out(4);
-        radio::PutU24(out.data(), serial);
-        out[3] = function;
-        out.push_back(result);
-        out.insert(out.end(), data.begin(), data.end());
-        uint8_t signal = 0, flags = 0;
-        if (s && status != kStatusNoRadioAnswer) {
-            const int level = s->config.signal + rng_.between(-3, 3);
-            signal = static_cast<uint8_t>(std::clamp(level, 0, 255));
-            flags = s->config.batteryLow ? 0 : 2;
-        }
-        out.push_back(signal);
-        out.push_back(0);
-        out.push_back(flags);
-        return Answer(seq, status, out);
-    };
+    const Relayed r{seq,   radio::GetU24(p, 1), p[4], find(radio::GetU24(p, 1)), p.subspan(10),
+                    nowSec};
+    Sensor* s = r.sensor;
 
     hops = 1;
     if (!s || s->channel != channel || s->silent ||
         (s->config.silentAfter >= 0 && s->relayed >= s->config.silentAfter))
-        return shell(kStatusNoRadioAnswer, kResultNotDone, {});
+        return relayAnswer(r, kStatusNoRadioAnswer, kResultNotDone);
     ++s->relayed;
-    if (s->devicePassword != radio::GetU32(p, 6)) return shell(kStatusRefused, kResultNotDone, {});
+    if (s->devicePassword != radio::GetU32(p, 6))
+        return relayAnswer(r, kStatusRefused, kResultNotDone);
 
     const FunctionShape* shape = nullptr;
     for (const auto& sh : kShapes)
-        if (sh.function == function) shape = &sh;
+        if (sh.function == r.function) shape = &sh;
     if (!shape || shape->length != p[0] || shape->mode != p[5])
-        return shell(kStatusBadRequest, kResultNotDone, {});
+        return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+    return relayedFunction(r);
+}
 
-    auto setClock = [&](std::span<const uint8_t> fields) {
-        const auto t = TimeFromFields(fields);
-        if (!t) return false;
-        s->clockOffsetSec = *t * kSecondsPerDay - nowSec;
-        s->syncSec = nowSec;
-        s->clockSet = true;
-        return true;
-    };
+bool Reader::setSensorClock(Sensor& s, std::span<const uint8_t> fields, double nowSec) {
+    const auto t = TimeFromFields(fields);
+    if (!t) return false;
+    s.clockOffsetSec = *t * kSecondsPerDay - nowSec;
+    s.syncSec = nowSec;
+    s.clockSet = true;
+    return true;
+}
 
-    switch (function) {
-        case kFnReadParameter: {
-            const uint8_t parameter = args[0];
-            if (parameter == s->model.clockReadParameter) {
-                uint8_t t[6];
-                if (rng_.chance(s->config.clockUnreadable)) {
-                    std::memset(t, 0xFF, sizeof t);  // the clock chip did not answer the sensor
-                } else {
-                    const auto f = core::DecodeDateTime(sensorSeconds(*s, nowSec) / kSecondsPerDay);
-                    // Bit 7 of the second: the clock has not been set since power-up.
-                    t[0] = static_cast<uint8_t>(f.second | (s->clockSet ? 0 : 0x80));
-                    t[1] = static_cast<uint8_t>(f.minute);
-                    t[2] = static_cast<uint8_t>(f.hour);
-                    t[3] = static_cast<uint8_t>(f.day);
-                    t[4] = static_cast<uint8_t>(f.month);
-                    t[5] = static_cast<uint8_t>(f.year - 2000);
-                }
-                return shell(radio::kStatusOk, kResultDone, t);
-            }
-            if (parameter == s->model.identParameter) {
-                uint8_t text[20] = {};
-                const std::string id = std::string(s->model.model) + " v" + s->config.firmware;
-                std::memcpy(text, id.data(), std::min(id.size(), sizeof text));
-                return shell(radio::kStatusOk, kResultDone, text);
-            }
-            return shell(radio::kStatusOk, kResultNotDone, {});
-        }
+Frame Reader::relayedFunction(const Relayed& r) {
+    Sensor& s = *r.sensor;
+    switch (r.function) {
+        case kFnReadParameter:
+            return readParameter(r);
         case kFnWriteParameter: {
-            if (args[0] != s->model.clockWriteParameter)
-                return shell(radio::kStatusOk, kResultNotDone, {});
-            const bool ok = setClock(args.subspan(3, 6));
-            return shell(radio::kStatusOk, ok ? kResultDone : kResultNotDone, {});
+            if (r.args[0] != s.model.clockWriteParameter)
+                return relayAnswer(r, radio::kStatusOk, kResultNotDone);
+            const bool ok = setSensorClock(s, r.args.subspan(3, 6), r.nowSec);
+            return relayAnswer(r, radio::kStatusOk, ok ? kResultDone : kResultNotDone);
         }
         case kFnSetClock: {
-            if (!s->model.directClock || !setClock(args.first(6)))
-                return shell(kStatusBadRequest, kResultNotDone, {});
-            return shell(radio::kStatusOk, kResultDone, {});
+            if (!s.model.directClock || !setSensorClock(s, r.args.first(6), r.nowSec))
+                return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+            return relayAnswer(r, radio::kStatusOk, kResultDone);
         }
-        case kFnArchiveStatus: {
-            if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
-            if (++s->statusAsked[args[0]] <= config_.device.statusUnanswered)
-                return shell(kStatusNoRadioAnswer, kResultNotDone, {});
-            const auto* ring = s->generator->ring(args[0]);
-            if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
-            const RingStatus st = ring->status();
-            s->heldWritePos[args[0]] = st.writePos;
-            uint8_t d[6];
-            radio::PutU16(d, st.writePos);
-            radio::PutU16(d + 2, st.capacity);
-            d[4] = st.recordSize;
-            d[5] = st.flagsByte();
-            return shell(radio::kStatusOk, kResultDone, d);
-        }
-        case kFnArchiveBlock: {
-            if (s->config.readingForbidden) return shell(kStatusRefused, kResultNotDone, {});
-            if (++s->blocksAsked == config_.device.blockUnanswered)
-                return shell(kStatusNoRadioAnswer, kResultNotDone, {});
-            const auto* ring = s->generator->ring(args[0]);
-            if (!ring) return shell(kStatusBadRequest, kResultNotDone, {});
-            const size_t start = radio::GetU16(args, 1);
-            const size_t count = args[3];
-            const RingStatus st = ring->status();
-            const auto& modes = config_.device;
-            // Record i of the block (newest first) lies `back` slots before WritePos: start + i + 1
-            // when start 0 is the newest record, start + i when start 0 is the slot at WritePos.
-            const size_t first = modes.blockStart == BlockStart::kWritePos ? 0 : 1;
-            // The sensor checks the address against its flash before it reads: a block may reach
-            // back at most one turn of the ring (capacity slots) from WritePos; further is a bad
-            // request. Within that turn, slots never written read as erased flash.
-            if (count == 0 || count * st.recordSize > kMaxBlockBytes ||
-                start + count - 1 + first > st.capacity)
-                return shell(kStatusBadRequest, kResultNotDone, {});
-            size_t from = st.writePos;
-            if (modes.holdWritePos) {
-                const auto held = s->heldWritePos.find(args[0]);
-                if (held != s->heldWritePos.end()) from = held->second;
-            }
-            size_t sent = count;
-            if (count >= 2 && modes.shortBlocks > 0 && blockRng_.chance(modes.shortBlocks))
-                sent = static_cast<size_t>(blockRng_.between(1, static_cast<int>(count) - 1));
-            std::vector<uint8_t> data;
-            for (size_t i = 0; i < sent; ++i) {
-                const auto rec = ring->slot(from + st.capacity - (start + i + first));
-                data.insert(data.end(), rec.begin(), rec.end());
-            }
-            return shell(radio::kStatusOk, kResultDone, data);
-        }
+        case kFnArchiveStatus:
+            return archiveStatus(r);
+        case kFnArchiveBlock:
+            return archiveBlock(r);
     }
-    return shell(kStatusBadRequest, kResultNotDone, {});
+    return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+}
+
+Frame Reader::readParameter(const Relayed& r) {
+    const Sensor& s = *r.sensor;
+    const uint8_t parameter = r.args[0];
+    if (parameter == s.model.clockReadParameter) {
+        uint8_t t[6];
+        if (rng_.chance(s.config.clockUnreadable)) {
+            std::memset(t, 0xFF, sizeof t);  // the clock chip did not answer the sensor
+        } else {
+            const auto f = core::DecodeDateTime(sensorSeconds(s, r.nowSec) / kSecondsPerDay);
+            // Bit 7 of the second: the clock has not been set since power-up.
+            t[0] = static_cast<uint8_t>(f.second | (s.clockSet ? 0 : 0x80));
+            t[1] = static_cast<uint8_t>(f.minute);
+            t[2] = static_cast<uint8_t>(f.hour);
+            t[3] = static_cast<uint8_t>(f.day);
+            t[4] = static_cast<uint8_t>(f.month);
+            t[5] = static_cast<uint8_t>(f.year - 2000);
+        }
+        return relayAnswer(r, radio::kStatusOk, kResultDone, t);
+    }
+    if (parameter == s.model.identParameter) {
+        uint8_t text[20] = {};
+        const std::string id = std::string(s.model.model) + " v" + s.config.firmware;
+        std::memcpy(text, id.data(), std::min(id.size(), sizeof text));
+        return relayAnswer(r, radio::kStatusOk, kResultDone, text);
+    }
+    return relayAnswer(r, radio::kStatusOk, kResultNotDone);
+}
+
+Frame Reader::archiveStatus(const Relayed& r) {
+    Sensor& s = *r.sensor;
+    const uint8_t archive = r.args[0];
+    if (s.config.readingForbidden) return relayAnswer(r, kStatusRefused, kResultNotDone);
+    if (++s.statusAsked[archive] <= config_.device.statusUnanswered)
+        return relayAnswer(r, kStatusNoRadioAnswer, kResultNotDone);
+    const auto* ring = s.generator->ring(archive);
+    if (!ring) return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+    const RingStatus st = ring->status();
+    s.heldWritePos[archive] = st.writePos;
+    uint8_t d[6];
+    radio::PutU16(d, st.writePos);
+    radio::PutU16(d + 2, st.capacity);
+    d[4] = st.recordSize;
+    d[5] = st.flagsByte();
+    return relayAnswer(r, radio::kStatusOk, kResultDone, d);
+}
+
+Frame Reader::archiveBlock(const Relayed& r) {
+    Sensor& s = *r.sensor;
+    const uint8_t archive = r.args[0];
+    if (s.config.readingForbidden) return relayAnswer(r, kStatusRefused, kResultNotDone);
+    if (++s.blocksAsked == config_.device.blockUnanswered)
+        return relayAnswer(r, kStatusNoRadioAnswer, kResultNotDone);
+    const auto* ring = s.generator->ring(archive);
+    if (!ring) return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+    const size_t start = radio::GetU16(r.args, 1);
+    const size_t count = r.args[3];
+    const RingStatus st = ring->status();
+    const auto& modes = config_.device;
+    // Record i of the block (newest first) lies `back` slots before WritePos: start + i + 1
+    // when start 0 is the newest record, start + i when start 0 is the slot at WritePos.
+    const size_t first = modes.blockStart == BlockStart::kWritePos ? 0 : 1;
+    // The sensor checks the address against its flash before it reads: a block may reach
+    // back at most one turn of the ring (capacity slots) from WritePos; further is a bad
+    // request. Within that turn, slots never written read as erased flash.
+    if (count == 0 || count * st.recordSize > kMaxBlockBytes ||
+        start + count - 1 + first > st.capacity)
+        return relayAnswer(r, kStatusBadRequest, kResultNotDone);
+    size_t from = st.writePos;
+    if (modes.holdWritePos) {
+        const auto held = s.heldWritePos.find(archive);
+        if (held != s.heldWritePos.end()) from = held->second;
+    }
+    size_t sent = count;
+    if (count >= 2 && modes.shortBlocks > 0 && blockRng_.chance(modes.shortBlocks))
+        sent = static_cast<size_t>(blockRng_.between(1, static_cast<int>(count) - 1));
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < sent; ++i) {
+        const auto rec = ring->slot(from + st.capacity - (start + i + first));
+        data.insert(data.end(), rec.begin(), rec.end());
+    }
+    return relayAnswer(r, radio::kStatusOk, kResultDone, data);
 }
 
 Frame Reader::firmwareBlock(uint8_t seq, std::span<const uint8_t> p) {

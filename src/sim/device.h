@@ -152,6 +152,26 @@ class Reader {
     radio::Frame search(uint8_t seq, std::span<const uint8_t> payload, int& hops);
     radio::Frame relay(uint8_t seq, uint8_t channel, std::span<const uint8_t> payload,
                        double nowSec, int& hops);
+    // A request relayed to a sensor that answered: the sensor, the function asked and its
+    // arguments.
+    struct Relayed {
+        uint8_t seq = 0;
+        uint32_t serial = 0;
+        uint8_t function = 0;
+        Sensor* sensor = nullptr;  // null when no sensor has the serial
+        std::span<const uint8_t> args;
+        double nowSec = 0.0;
+    };
+    // The answer to a relayed request: the echo of the serial and the function, the sensor's
+    // result and data, then the signal level, a spare byte and the state flags.
+    radio::Frame relayAnswer(const Relayed& r, uint8_t status, uint8_t result,
+                             std::span<const uint8_t> data = {});
+    radio::Frame relayedFunction(const Relayed& r);
+    radio::Frame readParameter(const Relayed& r);
+    radio::Frame archiveStatus(const Relayed& r);
+    radio::Frame archiveBlock(const Relayed& r);
+    // Sets the sensor's clock from six time fields; false when they are no time.
+    static bool setSensorClock(Sensor& s, std::span<const uint8_t> fields, double nowSec);
     radio::Frame firmwareBlock(uint8_t seq, std::span<const uint8_t> payload);
     radio::Frame firmwareCommit(uint8_t seq, std::span<const uint8_t> payload);
     radio::Frame firmwareFinish(uint8_t seq);

@@ -450,6 +450,63 @@ FleetParse ParseFleetJson(const std::string& text) {
     return r;
 }
 
+namespace {
+
+// One object's vehicle, as FleetToJson writes it.
+json VehicleToJson(const VehicleSettings& v) {
+    json vj = {{"tank_liters", v.tankLiters},
+               {"drive_lph", v.driveLitersPerHour},
+               {"idle_lph", v.idleLitersPerHour},
+               {"refuel_below", v.refuelBelow},
+               {"drain_chance", v.drainChance},
+               {"trip_minutes", {v.tripMinutes[0], v.tripMinutes[1]}},
+               {"stop_minutes", {v.stopMinutes[0], v.stopMinutes[1]}},
+               {"park_at_night", v.parkAtNight},
+               {"slosh_liters", v.sloshLiters},
+               {"slosh_settle_min", v.sloshSettleMinutes},
+               {"tilt_liters", v.tiltLiters},
+               {"thermal_lag_min", v.thermalLagMinutes},
+               {"short_trip_share", v.shortTripShare},
+               {"short_trip_minutes", {v.shortTripMinutes[0], v.shortTripMinutes[1]}},
+               {"idle_stop_share", v.idleStopShare},
+               {"pump_lpm", {v.pumpLitersPerMinute[0], v.pumpLitersPerMinute[1]}},
+               {"refuel_pause_chance", v.refuelPauseChance},
+               {"theft_chance", v.theftChance},
+               {"theft_liters", {v.theftLiters[0], v.theftLiters[1]}},
+               {"theft_lpm", {v.theftLitersPerMinute[0], v.theftLitersPerMinute[1]}}};
+    json places = json::object();
+    for (size_t i = 0; i < kTheftPlaceCount; ++i) places[kTheftPlaceNames[i]] = v.theftPlaces[i];
+    vj["theft_places"] = places;
+    return vj;
+}
+
+// One sensor, as FleetToJson writes it.
+json SensorToJson(const SensorConfig& s) {
+    json sj = {{"data_code", s.dataCode},
+               {"serial", s.serial},
+               {"password", s.password},
+               {"name", s.name},
+               {"interval_min", s.intervalMin},
+               {"clock_offset_s", s.clockOffsetSec},
+               {"drift_s_per_day", s.driftSecPerDay},
+               {"battery_low", s.batteryLow},
+               {"signal", s.signal},
+               {"reading_forbidden", s.readingForbidden},
+               {"wrong_password", s.wrongPassword},
+               {"silent_after", s.silentAfter},
+               {"clock_unreadable", s.clockUnreadable},
+               {"firmware", s.firmware}};
+    if (!s.capacity.empty()) {
+        json c = json::object();
+        for (const auto& [a, n] : s.capacity) c[std::to_string(a)] = n;
+        sj["capacity"] = c;
+    }
+    if (!s.calibration.empty()) sj["calibration"] = CalibrationTo(s.calibration);
+    return sj;
+}
+
+}  // namespace
+
 std::string FleetToJson(const Fleet& f) {
     json j;
     j["seed"] = f.seed;
@@ -483,58 +540,9 @@ std::string FleetToJson(const Fleet& f) {
         j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});
     j["objects"] = json::array();
     for (const auto& o : f.objects) {
-        const auto& v = o.vehicle;
-        json oj = {{"name", o.name},
-                   {"channel", o.channel},
-                   {"vehicle",
-                    {{"tank_liters", v.tankLiters},
-                     {"drive_lph", v.driveLitersPerHour},
-                     {"idle_lph", v.idleLitersPerHour},
-                     {"refuel_below", v.refuelBelow},
-                     {"drain_chance", v.drainChance},
-                     {"trip_minutes", {v.tripMinutes[0], v.tripMinutes[1]}},
-                     {"stop_minutes", {v.stopMinutes[0], v.stopMinutes[1]}},
-                     {"park_at_night", v.parkAtNight},
-                     {"slosh_liters", v.sloshLiters},
-                     {"slosh_settle_min", v.sloshSettleMinutes},
-                     {"tilt_liters", v.tiltLiters},
-                     {"thermal_lag_min", v.thermalLagMinutes},
-                     {"short_trip_share", v.shortTripShare},
-                     {"short_trip_minutes", {v.shortTripMinutes[0], v.shortTripMinutes[1]}},
-                     {"idle_stop_share", v.idleStopShare},
-                     {"pump_lpm", {v.pumpLitersPerMinute[0], v.pumpLitersPerMinute[1]}},
-                     {"refuel_pause_chance", v.refuelPauseChance},
-                     {"theft_chance", v.theftChance},
-                     {"theft_liters", {v.theftLiters[0], v.theftLiters[1]}},
-                     {"theft_lpm", {v.theftLitersPerMinute[0], v.theftLitersPerMinute[1]}}}}};
-        json places = json::object();
-        for (size_t i = 0; i < kTheftPlaceCount; ++i)
-            places[kTheftPlaceNames[i]] = v.theftPlaces[i];
-        oj["vehicle"]["theft_places"] = places;
+        json oj = {{"name", o.name}, {"channel", o.channel}, {"vehicle", VehicleToJson(o.vehicle)}};
         oj["sensors"] = json::array();
-        for (const auto& s : o.sensors) {
-            json sj = {{"data_code", s.dataCode},
-                       {"serial", s.serial},
-                       {"password", s.password},
-                       {"name", s.name},
-                       {"interval_min", s.intervalMin},
-                       {"clock_offset_s", s.clockOffsetSec},
-                       {"drift_s_per_day", s.driftSecPerDay},
-                       {"battery_low", s.batteryLow},
-                       {"signal", s.signal},
-                       {"reading_forbidden", s.readingForbidden},
-                       {"wrong_password", s.wrongPassword},
-                       {"silent_after", s.silentAfter},
-                       {"clock_unreadable", s.clockUnreadable},
-                       {"firmware", s.firmware}};
-            if (!s.capacity.empty()) {
-                json c = json::object();
-                for (const auto& [a, n] : s.capacity) c[std::to_string(a)] = n;
-                sj["capacity"] = c;
-            }
-            if (!s.calibration.empty()) sj["calibration"] = CalibrationTo(s.calibration);
-            oj["sensors"].push_back(sj);
-        }
+        for (const auto& s : o.sensors) oj["sensors"].push_back(SensorToJson(s));
         j["objects"].push_back(oj);
     }
     return j.dump(2);

@@ -247,7 +247,13 @@ void VehicleWorld::step(int64_t minute) {
     if (!segment_) begin(segment_, TruthKind::kStop);  // where the vehicle stands at the start
     const int timeOfDay = static_cast<int>(((minute % 1440) + 1440) % 1440);
     const bool night = settings_.parkAtNight && (timeOfDay >= 21 * 60 || timeOfDay < 6 * 60);
+    changeState(timeOfDay, night);
+    warm(timeOfDay);
+    moveFuel();
+    drawDrivingEvents();
+}
 
+void VehicleWorld::changeState(int timeOfDay, bool night) {
     ++stateMinutes_;
     if (--stateLeft_ <= 0) {
         if (moving_) {
@@ -262,7 +268,10 @@ void VehicleWorld::step(int64_t minute) {
     }
     engineOn_ = moving_ || (!moving_ && (stateMinutes_ < 3 || stateLeft_ <= 2));
     if (idleStop_ && !parkedForNight_) engineOn_ = true;
+}
 
+// The air of the time of day, and the fuel following it.
+void VehicleWorld::warm(int timeOfDay) {
     const double dayAngle = 2.0 * M_PI * (timeOfDay - 9 * 60) / 1440.0;
     ambient_ = kAirMean + kAirSwing * std::sin(dayAngle) + rng_.noise(0.3);
     if (const double lag = settings_.thermalLagMinutes; lag > 0) {
@@ -277,7 +286,10 @@ void VehicleWorld::step(int64_t minute) {
             fuelTemperature_ += (ambient_ - fuelTemperature_) * (1.0 - std::exp(-1.0 / lag));
         }
     }
+}
 
+// What the engine burns and what goes in and out of the tank this minute, and the truth of it.
+void VehicleWorld::moveFuel() {
     const double tank = settings_.tankLiters;
     double burnt = 0.0, added = 0.0, drained = 0.0, stolen = 0.0;
     if (moving_) {
@@ -334,7 +346,9 @@ void VehicleWorld::step(int64_t minute) {
     if (refuelLeft_ <= 0 && pumpLeft_ <= 0) end(refuel_);
     if (drainLeft_ <= 0) end(drain_);
     if (theftLeft_ <= 0) end(theft_);
+}
 
+void VehicleWorld::drawDrivingEvents() {
     holes_ = boosts_ = brakes_ = turns_ = 0;
     overturn_ = false;
     if (moving_) {

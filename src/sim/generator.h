@@ -97,6 +97,11 @@ class VehicleWorld {
     std::vector<WorldEvent> lasting() const;
 
   private:
+    // The parts of a minute, in the order step() runs them (each draws from the one stream).
+    void changeState(int timeOfDay, bool night);
+    void warm(int timeOfDay);
+    void moveFuel();
+    void drawDrivingEvents();
     void startTrip();
     void startStop();
     // The night's parking has begun; `untilMorning` minutes are left of the night.

@@ -80,44 +80,46 @@ bool RemovePartialBackups(const DataPaths& paths) {
 
 namespace {
 
-int CopyDataInto(const DataPaths& paths, const fs::path& folder) {
+BackupResult CopyDataInto(const DataPaths& paths, const fs::path& folder) {
+    using enum BackupResult;
     std::error_code ec;
-    if (!fs::create_directory(folder, ec) || ec) return kBackupFolderFailed;
-    if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kBackupMainFailed;
-    if (!fs::create_directory(folder / "Sensors", ec) || ec) return kBackupFolderFailed;
+    if (!fs::create_directory(folder, ec) || ec) return kFolderFailed;
+    if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kMainFailed;
+    if (!fs::create_directory(folder / "Sensors", ec) || ec) return kFolderFailed;
 
     std::vector<fs::path> files;
     for (fs::directory_iterator it(paths.sensors(), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file() && !IsCompanionFile(it->path())) files.push_back(it->path());
-    if (ec) return kBackupSensorFailed;
+    if (ec) return kSensorFailed;
     for (const fs::path& file : files)
-        if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kBackupSensorFailed;
-    return 0;
+        if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kSensorFailed;
+    return kOk;
 }
 
 }  // namespace
 
-int CreateBackup(const DataPaths& paths, std::string_view name) {
-    if (!IsBackupName(name)) return kBackupFolderFailed;
+BackupResult CreateBackup(const DataPaths& paths, std::string_view name) {
+    using enum BackupResult;
+    if (!IsBackupName(name)) return kFolderFailed;
     const fs::path folder = paths.backups() / fs::path(std::string(name));
     std::error_code ec;
     // A name in use is refused before anything is written: the backup under it stays whole.
-    if (fs::exists(folder, ec) || ec) return kBackupFolderFailed;
+    if (fs::exists(folder, ec) || ec) return kFolderFailed;
 
     // The copy is made under a name no backup can have and takes its own name only when it is
     // whole, so a program killed half-way never leaves a backup that lacks files and looks done.
     const fs::path partial = PartialBackupFolder(paths, name);
     fs::remove_all(partial, ec);
-    int rc = CopyDataInto(paths, partial);
-    if (rc == 0) {
+    BackupResult rc = CopyDataInto(paths, partial);
+    if (rc == kOk) {
         // rename() would put a folder in place of an empty one made meanwhile under the name.
         if (fs::exists(folder, ec) || ec)
-            rc = kBackupFolderFailed;
+            rc = kFolderFailed;
         else
             fs::rename(partial, folder, ec);
-        if (rc == 0 && ec) rc = kBackupFolderFailed;
+        if (rc == kOk && ec) rc = kFolderFailed;
     }
-    if (rc != 0) fs::remove_all(partial, ec);
+    if (rc != kOk) fs::remove_all(partial, ec);
     return rc;
 }
 
@@ -174,27 +176,28 @@ bool IsRegularFile(const fs::path& file) {
 
 }  // namespace
 
-int CheckBackup(const fs::path& folder, std::vector<fs::path>* files) {
+BackupCheck CheckBackup(const fs::path& folder, std::vector<fs::path>* files) {
+    using enum BackupCheck;
     std::error_code ec;
     const fs::path base = folder / "Base.db";
     const fs::path sensors = folder / "Sensors";
-    if (!fs::is_regular_file(base, ec) || !fs::is_directory(sensors, ec)) return kBackupIncomplete;
-    if (!IsRegularFile(base) || fs::is_symlink(sensors, ec)) return kBackupDamaged;
+    if (!fs::is_regular_file(base, ec) || !fs::is_directory(sensors, ec)) return kIncomplete;
+    if (!IsRegularFile(base) || fs::is_symlink(sensors, ec)) return kDamaged;
     int version = 0;
-    if (!IsIntactDatabase(base, &version) || version < 1) return kBackupDamaged;
-    if (version > kDatabaseVersion) return kBackupNewer;
+    if (!IsIntactDatabase(base, &version) || version < 1) return kDamaged;
+    if (version > kDatabaseVersion) return kNewer;
 
     std::vector<fs::path> found;
     for (fs::directory_iterator it(sensors, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path file = it->path();
-        if (!IsRegularFile(file)) return kBackupDamaged;
+        if (!IsRegularFile(file)) return kDamaged;
         if (IsCompanionFile(file)) continue;
-        if (file.extension() == ".db" && !IsIntactDatabase(file, nullptr)) return kBackupDamaged;
+        if (file.extension() == ".db" && !IsIntactDatabase(file, nullptr)) return kDamaged;
         found.push_back(file);
     }
-    if (ec) return kBackupDamaged;
+    if (ec) return kDamaged;
     if (files) *files = std::move(found);
-    return 0;
+    return kUsable;
 }
 
 fs::path RestoreSafetyFolder(const DataPaths& paths) {
@@ -223,35 +226,38 @@ void RemoveSafetyCopies(const DataPaths& paths) {
 
 }  // namespace
 
-int SaveLiveData(const DataPaths& paths, const FileCopier& copy) {
+RestoreStepResult SaveLiveData(const DataPaths& paths, const FileCopier& copy) {
+    using enum RestoreStepResult;
     RemoveSafetyCopies(paths);
     const fs::path part = PartialSafetyFolder(paths);
     std::error_code ec;
     fs::create_directories(part / "Sensors", ec);
-    int rc = ec ? kRestoreStepMain : 0;
-    if (rc == 0 && !copy(paths.mainDatabase(), part / "Base.db")) rc = kRestoreStepMain;
+    RestoreStepResult rc = ec ? kMainFailed : kOk;
+    if (rc == kOk && !copy(paths.mainDatabase(), part / "Base.db")) rc = kMainFailed;
     std::vector<fs::path> live;
-    if (rc == 0 && !FilesOf(paths.sensors(), live)) rc = kRestoreStepSensor;
-    for (size_t i = 0; rc == 0 && i < live.size(); ++i)
-        if (!copy(live[i], part / "Sensors" / live[i].filename())) rc = kRestoreStepSensor;
+    if (rc == kOk && !FilesOf(paths.sensors(), live)) rc = kSensorFailed;
+    for (size_t i = 0; rc == kOk && i < live.size(); ++i)
+        if (!copy(live[i], part / "Sensors" / live[i].filename())) rc = kSensorFailed;
     // Only a whole set of copies takes the name a start rolls back from.
-    if (rc == 0) {
+    if (rc == kOk) {
         fs::rename(part, RestoreSafetyFolder(paths), ec);
-        if (ec) rc = kRestoreStepMain;
+        if (ec) rc = kMainFailed;
     }
-    if (rc != 0) RemoveSafetyCopies(paths);
+    if (rc != kOk) RemoveSafetyCopies(paths);
     return rc;
 }
 
-int ReplaceLiveData(const DataPaths& paths, const fs::path& mainDatabase,
-                    const std::vector<fs::path>& sensorFiles, const FileCopier& copy) {
-    if (!copy(mainDatabase, paths.mainDatabase())) return kRestoreStepMain;
+RestoreStepResult ReplaceLiveData(const DataPaths& paths, const fs::path& mainDatabase,
+                                  const std::vector<fs::path>& sensorFiles,
+                                  const FileCopier& copy) {
+    using enum RestoreStepResult;
+    if (!copy(mainDatabase, paths.mainDatabase())) return kMainFailed;
     std::error_code ec;
     fs::remove(paths.mainDatabase().string() + "-journal", ec);
-    if (!core::EmptyFolder(paths.sensors())) return kRestoreStepSensor;
+    if (!core::EmptyFolder(paths.sensors())) return kSensorFailed;
     for (const fs::path& file : sensorFiles)
-        if (!copy(file, paths.sensors() / file.filename())) return kRestoreStepSensor;
-    return 0;
+        if (!copy(file, paths.sensors() / file.filename())) return kSensorFailed;
+    return kOk;
 }
 
 bool PutBackLiveData(const DataPaths& paths, const FileCopier& copy) {
@@ -260,7 +266,7 @@ bool PutBackLiveData(const DataPaths& paths, const FileCopier& copy) {
     std::error_code ec;
     if (!fs::is_regular_file(safety / "Base.db", ec) || !FilesOf(safety / "Sensors", files))
         return false;
-    return ReplaceLiveData(paths, safety / "Base.db", files, copy) == 0;
+    return ReplaceLiveData(paths, safety / "Base.db", files, copy) == RestoreStepResult::kOk;
 }
 
 void EndRestore(const DataPaths& paths) {
@@ -271,24 +277,26 @@ void EndRestore(const DataPaths& paths) {
     RemoveSafetyCopies(paths);
 }
 
-int FinishInterruptedRestore(const DataPaths& paths) {
+InterruptedRestore FinishInterruptedRestore(const DataPaths& paths) {
+    using enum InterruptedRestore;
     std::error_code ec;
     if (!fs::exists(RestoreMarker(paths), ec)) {
         if (!ec) RemoveSafetyCopies(paths);
-        return 0;
+        return kFinished;
     }
     if (const std::optional<std::string> name = ReadRestoreMarker(paths)) {
         const fs::path backup = paths.backups() / fs::path(*name);
         std::vector<fs::path> files;
-        if (CheckBackup(backup, &files) == 0 &&
-            ReplaceLiveData(paths, backup / "Base.db", files, CopyDataFile) == 0) {
+        if (CheckBackup(backup, &files) == BackupCheck::kUsable &&
+            ReplaceLiveData(paths, backup / "Base.db", files, CopyDataFile) ==
+                RestoreStepResult::kOk) {
             EndRestore(paths);
-            return 0;
+            return kFinished;
         }
     }
-    if (!PutBackLiveData(paths, CopyDataFile)) return 1;
+    if (!PutBackLiveData(paths, CopyDataFile)) return kStuck;
     EndRestore(paths);
-    return kRestoreRolledBack;
+    return kRolledBack;
 }
 
 }  // namespace tv::store

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result_code.h"
 #include "store/paths.h"
 
 namespace tv::store {
@@ -34,17 +35,20 @@ inline constexpr size_t kMaxBackupNameBytes = 255 - 1 - kPartialBackupSuffix.siz
 bool HasControlCharacter(std::string_view text);
 bool IsBackupName(std::string_view name);
 
-// Results of CreateBackup (0 is success).
-inline constexpr int kBackupFolderFailed = 1;  // the backup folder or its "Sensors" folder
-inline constexpr int kBackupMainFailed = 2;    // the copy of Base.db
-inline constexpr int kBackupSensorFailed = 3;  // the copy of a sensor file
+// Results of CreateBackup.
+enum class BackupResult : int {
+    kOk = 0,
+    kFolderFailed = 1,  // the backup folder or its "Sensors" folder
+    kMainFailed = 2,    // the copy of Base.db
+    kSensorFailed = 3,  // the copy of a sensor file
+};
 
 // Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
 // Data/Sensors. A name whose folder exists already, or that IsBackupName refuses, is
-// kBackupFolderFailed, and nothing is written. Rollback journals are not copied: the copies are
+// kFolderFailed, and nothing is written. Rollback journals are not copied: the copies are
 // consistent databases without them. The copy is made in PartialBackupFolder and renamed to its
 // name once whole; on a failure it is removed, so a backup either exists whole or not at all.
-int CreateBackup(const DataPaths& paths, std::string_view name);
+BackupResult CreateBackup(const DataPaths& paths, std::string_view name);
 
 // Where CreateBackup builds the backup `name` before it takes its name: a hidden folder of
 // Data/Backup (the same file system, so the rename is one step) whose name ends in a character no
@@ -53,10 +57,13 @@ std::filesystem::path PartialBackupFolder(const DataPaths& paths, std::string_vi
 // Removes what a killed CreateBackup left; run at start-up. False if some could not be removed.
 bool RemovePartialBackups(const DataPaths& paths);
 
-// What CheckBackup finds (0: a backup that can give the data back).
-inline constexpr int kBackupIncomplete = 1;  // no Base.db or no Sensors folder
-inline constexpr int kBackupDamaged = 2;     // a file that is no intact database of the program
-inline constexpr int kBackupNewer = 3;       // Base.db of a version newer than the program's
+// What CheckBackup finds.
+enum class BackupCheck : int {
+    kUsable = 0,      // a backup that can give the data back
+    kIncomplete = 1,  // no Base.db or no Sensors folder
+    kDamaged = 2,     // a file that is no intact database of the program
+    kNewer = 3,       // Base.db of a version newer than the program's
+};
 
 // Reads every database of the backup folder and changes nothing. Base.db must be a database of
 // the program (its own header, a BaseInfo version from 1 to kDatabaseVersion) that passes
@@ -64,8 +71,8 @@ inline constexpr int kBackupNewer = 3;       // Base.db of a version newer than 
 // regular file: a link could point anywhere, and a restore copies what it finds. Other files
 // (notes beside the sensor files) are copied as they are, as CreateBackup copied them. `files`
 // (when given) gets the files a restore copies into Data/Sensors.
-int CheckBackup(const std::filesystem::path& folder,
-                std::vector<std::filesystem::path>* files = nullptr);
+BackupCheck CheckBackup(const std::filesystem::path& folder,
+                        std::vector<std::filesystem::path>* files = nullptr);
 
 // Copies every file a restore needs; the restore's tests put a failing one in its place.
 using FileCopier =
@@ -87,17 +94,21 @@ std::optional<std::string> ReadRestoreMarker(const DataPaths& paths);
 // before the marker is written: whenever the marker exists, the safety copies are complete.
 std::filesystem::path RestoreSafetyFolder(const DataPaths& paths);
 
-// Results of the steps of a restore (0 is success).
-inline constexpr int kRestoreStepMain = 1;    // the main database
-inline constexpr int kRestoreStepSensor = 2;  // a sensor file
+// Results of the steps of a restore (SaveLiveData, ReplaceLiveData).
+enum class RestoreStepResult : int {
+    kOk = 0,
+    kMainFailed = 1,    // the main database
+    kSensorFailed = 2,  // a sensor file
+};
 
 // Makes RestoreSafetyFolder hold a copy of the live data; the live data are only read. On a
 // failure nothing of it stays.
-int SaveLiveData(const DataPaths& paths, const FileCopier& copy);
+RestoreStepResult SaveLiveData(const DataPaths& paths, const FileCopier& copy);
 // Puts `mainDatabase` in place of the live main database and `sensorFiles` in place of everything
 // in Data/Sensors.
-int ReplaceLiveData(const DataPaths& paths, const std::filesystem::path& mainDatabase,
-                    const std::vector<std::filesystem::path>& sensorFiles, const FileCopier& copy);
+RestoreStepResult ReplaceLiveData(const DataPaths& paths, const std::filesystem::path& mainDatabase,
+                                  const std::vector<std::filesystem::path>& sensorFiles,
+                                  const FileCopier& copy);
 // Puts the safety copies back in place of the live data: true on success.
 bool PutBackLiveData(const DataPaths& paths, const FileCopier& copy);
 // The end of a restore, done or rolled back: the marker goes first, then the safety copies.
@@ -108,10 +119,13 @@ void EndRestore(const DataPaths& paths);
 // done (the backup is gone or damaged, a copy fails), the safety copies are put back instead.
 // Either way the marker and the safety copies go; safety copies without a marker (a restore killed
 // before it changed anything) just go. Run before the main database is opened and before Tmp is
-// emptied. 0 when there was nothing to finish or it is finished, kRestoreRolledBack when the live
-// data are as they were before the restore; otherwise (neither could be done) the marker and the
-// safety copies stay and the next start tries again (the backup's files are only ever read).
-inline constexpr int kRestoreRolledBack = 2;
-int FinishInterruptedRestore(const DataPaths& paths);
+// emptied. With kStuck (neither could be done) the marker and the safety copies stay and the next
+// start tries again (the backup's files are only ever read).
+enum class InterruptedRestore : int {
+    kFinished = 0,  // also when there was nothing to finish
+    kStuck = 1,
+    kRolledBack = 2,  // the live data are as they were before the restore
+};
+InterruptedRestore FinishInterruptedRestore(const DataPaths& paths);
 
 }  // namespace tv::store

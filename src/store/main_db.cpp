@@ -39,16 +39,17 @@ constexpr std::string_view kCreateFuelRules[] = {
     "BEGIN DELETE FROM ObjFuelRules WHERE ObjID=OLD.ID; END;",
 };
 
-int CreateTables(Connection& db) {
+CreateDatabaseResult CreateTables(Connection& db) {
+    using enum CreateDatabaseResult;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kCreateBeginFailed;
+    if (tx.begin() != SQLITE_OK) return kBeginFailed;
     for (std::string_view sql : kCreateTables)
-        if (db.exec(sql) != SQLITE_OK) return kCreateStatementFailed;
-    if (CreateFuelRulesTable(db) != SQLITE_OK) return kCreateStatementFailed;
+        if (db.exec(sql) != SQLITE_OK) return kStatementFailed;
+    if (CreateFuelRulesTable(db) != SQLITE_OK) return kStatementFailed;
     if (db.exec("INSERT INTO BaseInfo (Version, Pass) VALUES (?1, ?2);", kDatabaseVersion,
                 kFactoryPasswordDigest) != SQLITE_OK)
-        return kCreateStatementFailed;
-    return tx.commit() == SQLITE_OK ? 0 : kCreateStatementFailed;
+        return kStatementFailed;
+    return tx.commit() == SQLITE_OK ? kOk : kStatementFailed;
 }
 
 }  // namespace
@@ -59,14 +60,14 @@ int CreateFuelRulesTable(Connection& db) {
     return SQLITE_OK;
 }
 
-int CreateMainDatabase(const std::filesystem::path& file) {
+CreateDatabaseResult CreateMainDatabase(const std::filesystem::path& file) {
     std::error_code ec;
     const bool existed = std::filesystem::exists(file, ec);
     Connection db;
-    if (const int rc = db.open(file); rc != SQLITE_OK) return rc;
-    const int result = CreateTables(db);
+    if (const int rc = db.open(file); rc != SQLITE_OK) return CreateDatabaseResult{rc};
+    const CreateDatabaseResult result = CreateTables(db);
     db.close();
-    if (result != 0 && !existed) {
+    if (result != CreateDatabaseResult::kOk && !existed) {
         std::filesystem::remove(file, ec);
         std::filesystem::remove(file.string() + "-journal", ec);
     }
@@ -121,19 +122,19 @@ std::string NewPasswordFault(std::string_view password, std::string_view repeate
     return {};
 }
 
-int ChangeAdminPassword(const std::filesystem::path& file, std::string_view newPassword,
-                        bool changed) {
+PasswordChangeResult ChangeAdminPassword(const std::filesystem::path& file,
+                                         std::string_view newPassword, bool changed) {
+    using enum PasswordChangeResult;
     Connection db;
-    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kPasswordDatabaseFailed;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kPasswordDatabaseFailed;
+    if (tx.begin() != SQLITE_OK) return kDatabaseFailed;
     if (changed) {
         const std::string digest = core::PasswordDigest(newPassword);
-        if (digest.empty()) return kPasswordDigestFailed;
-        if (db.exec("UPDATE BaseInfo SET Pass=?1;", digest) != SQLITE_OK)
-            return kPasswordDatabaseFailed;
+        if (digest.empty()) return kDigestFailed;
+        if (db.exec("UPDATE BaseInfo SET Pass=?1;", digest) != SQLITE_OK) return kDatabaseFailed;
     }
-    return tx.commit() == SQLITE_OK ? 0 : kPasswordDatabaseFailed;
+    return tx.commit() == SQLITE_OK ? kOk : kDatabaseFailed;
 }
 
 }  // namespace tv::store

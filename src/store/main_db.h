@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result_code.h"
 #include "store/paths.h"
 
 namespace tv::store {
@@ -16,15 +17,18 @@ inline constexpr int kDatabaseVersion = 7;
 // The digest of the factory administrator password.
 inline constexpr std::string_view kFactoryPasswordDigest = "9e07d4b2c5a18f3360de2b7a41c9f058";
 
-// Results of CreateMainDatabase besides 0 and the library's code of a failed open.
-inline constexpr int kCreateBeginFailed = 1;
-inline constexpr int kCreateStatementFailed = 155;  // a CREATE, the BaseInfo row or the commit
+// Results of CreateMainDatabase. A file that cannot be opened gives the library's code as the
+// result (SQLITE_CANTOPEN, SQLITE_NOTADB...), shown as it is at start-up.
+enum class CreateDatabaseResult : int {
+    kOk = 0,
+    kBeginFailed = 1,
+    kStatementFailed = 155,  // a CREATE, the BaseInfo row or the commit
+};
 
 // Creates the eight tables at the current version with the factory password digest, in one
-// transaction. 0; the library's code when the file cannot be opened; kCreateBeginFailed;
-// kCreateStatementFailed. A file that this call created is removed again when it fails, so that
-// the next start creates it afresh instead of finding an empty database.
-int CreateMainDatabase(const std::filesystem::path& file);
+// transaction. A file that this call created is removed again when it fails, so that the next
+// start creates it afresh instead of finding an empty database.
+CreateDatabaseResult CreateMainDatabase(const std::filesystem::path& file);
 
 // ObjFuelRules (ObjID, Rules): the objects whose refuellings and drains are found by the earlier
 // rules, one row each with Rules "classic"; no row means the default rules. The table comes with
@@ -43,16 +47,19 @@ int ReadDatabaseVersion(const std::filesystem::path& file);
 // written; a file shorter than a header is left alone.
 bool RepairDatabaseHeader(const std::filesystem::path& file);
 
-// Results of MigrateMainDatabase (0 is success).
-inline constexpr int kMigrateFailed = 1;            // the main database, or a sensor file's commit
-inline constexpr int kMigrateSensorFileFailed = 2;  // a table or row inside a sensor file
-inline constexpr int kMigrateSensorOpenFailed = 3;  // a sensor file of the archives move
+// Results of MigrateMainDatabase.
+enum class MigrateResult : int {
+    kOk = 0,
+    kFailed = 1,            // the main database, or a sensor file's commit
+    kSensorFileFailed = 2,  // a table or row inside a sensor file
+    kSensorOpenFailed = 3,  // a sensor file of the archives move
+};
 
 // Upgrades the main database from `fromVersion` (1..6) to the current version in one transaction;
 // archives and archive states move into the sensor files on the way. Each step looks first
 // whether its change is present, so running it again changes nothing. On failure the main
 // database is exactly as it was and every sensor file the upgrade created is deleted again.
-int MigrateMainDatabase(const DataPaths& paths, int fromVersion);
+MigrateResult MigrateMainDatabase(const DataPaths& paths, int fromVersion);
 
 // 1 when the digest equals the stored one (case-sensitive), 0 when it differs, -1 when the
 // database cannot be opened or read.
@@ -65,12 +72,15 @@ int FactoryPasswordInPlace(const std::filesystem::path& file);
 // Why a new administrator password typed twice is refused, empty when it is taken.
 std::string NewPasswordFault(std::string_view password, std::string_view repeated);
 
-// Results of ChangeAdminPassword (0 is success).
-inline constexpr int kPasswordDatabaseFailed = 1;
-inline constexpr int kPasswordDigestFailed = 2;
+// Results of ChangeAdminPassword.
+enum class PasswordChangeResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,
+    kDigestFailed = 2,
+};
 
 // Stores the digest of the new password when `changed` is set (the user typed a new one).
-int ChangeAdminPassword(const std::filesystem::path& file, std::string_view newPassword,
-                        bool changed);
+PasswordChangeResult ChangeAdminPassword(const std::filesystem::path& file,
+                                         std::string_view newPassword, bool changed);
 
 }  // namespace tv::store

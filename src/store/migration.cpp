@@ -15,6 +15,7 @@ namespace tv::store {
 namespace {
 
 namespace fs = std::filesystem;
+using enum MigrateResult;
 
 struct SensorRow {
     uint32_t serial;
@@ -25,7 +26,7 @@ class Migration {
   public:
     Migration(const DataPaths& paths, Connection& main) : paths_(paths), main_(main) {}
 
-    int runStep(int step) {
+    MigrateResult runStep(int step) {
         switch (step) {
             case 1:
                 return addColumn("SELECT Visible FROM SensData LIMIT 1;",
@@ -46,7 +47,7 @@ class Migration {
             case 6:
                 return moveArchiveStates();
             default:
-                return kMigrateFailed;
+                return kFailed;
         }
     }
 
@@ -65,27 +66,27 @@ class Migration {
     // A step of the main database alone: its change runs only when the probe finds the table or
     // column missing.
     template <typename Change>
-    int whenMissing(std::string_view probe, Change change) {
+    MigrateResult whenMissing(std::string_view probe, Change change) {
         switch (main_.probe(probe)) {
             case Probe::kPresent:
-                return 0;
+                return kOk;
             case Probe::kFailed:
-                return kMigrateFailed;
+                return kFailed;
             case Probe::kMissing:
                 break;
         }
-        return change() ? 0 : kMigrateFailed;
+        return change() ? kOk : kFailed;
     }
 
     template <typename Value>
-    int addColumn(std::string_view probe, std::string_view alter, std::string_view fill,
-                  const Value& value) {
+    MigrateResult addColumn(std::string_view probe, std::string_view alter, std::string_view fill,
+                            const Value& value) {
         return whenMissing(probe, [&] {
             return main_.exec(alter) == SQLITE_OK && main_.exec(fill, value) == SQLITE_OK;
         });
     }
 
-    int createObjConfig() {
+    MigrateResult createObjConfig() {
         // Six columns: PsgInt arrives with step 5.
         return whenMissing("SELECT ObjID FROM ObjConfig LIMIT 1;", [&] {
             return main_.exec(
@@ -104,22 +105,22 @@ class Migration {
         return rc;
     }
 
-    int moveArchives() {
+    MigrateResult moveArchives() {
         std::vector<uint32_t> serials;
         {
             Statement st = main_.prepare("SELECT Serial FROM Sensors;");
-            if (!st) return kMigrateFailed;
+            if (!st) return kFailed;
             int rc;
             while ((rc = st.step()) == SQLITE_ROW)
                 serials.push_back(static_cast<uint32_t>(st.columnInt(0)));
-            if (rc != SQLITE_DONE) return kMigrateFailed;
+            if (rc != SQLITE_DONE) return kFailed;
         }
         for (uint32_t serial : serials)
-            if (const int rc = moveArchivesOf(serial); rc != 0) return rc;
-        return 0;
+            if (const MigrateResult rc = moveArchivesOf(serial); rc != kOk) return rc;
+        return kOk;
     }
 
-    int moveArchivesOf(uint32_t serial) {
+    MigrateResult moveArchivesOf(uint32_t serial) {
         struct Old {
             std::string name;
             core::ArchiveTable table;
@@ -132,13 +133,13 @@ class Migration {
         bool any = false;
         for (Old& o : old) {
             const Probe p = main_.probe(fmt::format("SELECT * FROM {};", o.name));
-            if (p == Probe::kFailed) return kMigrateFailed;
+            if (p == Probe::kFailed) return kFailed;
             o.present = p == Probe::kPresent;
             any = any || o.present;
         }
         const fs::path file = SensorFilePath(paths_, 11, serial);
         std::error_code ec;
-        if (!any && fs::is_regular_file(file, ec)) return 0;  // moved already
+        if (!any && fs::is_regular_file(file, ec)) return kOk;  // moved already
         if (fs::is_regular_file(file, ec)) {
             // Left by an upgrade that was interrupted before it could clean up; the old tables
             // in the main database are still the archive, so the file is written afresh.
@@ -146,18 +147,18 @@ class Migration {
             fs::remove(file.string() + "-journal", ec);
         }
         Connection db;
-        if (openSensorFile(db, file) != SQLITE_OK) return kMigrateSensorOpenFailed;
+        if (openSensorFile(db, file) != SQLITE_OK) return kSensorOpenFailed;
         Transaction tx(db);
-        if (tx.begin() != SQLITE_OK) return kMigrateSensorFileFailed;
+        if (tx.begin() != SQLITE_OK) return kSensorFileFailed;
         for (int i = 0; i < 3; ++i)
-            if (db.exec(CreateTableSql(11, i)) != SQLITE_OK) return kMigrateSensorFileFailed;
+            if (db.exec(CreateTableSql(11, i)) != SQLITE_OK) return kSensorFileFailed;
         for (const Old& o : old) {
             if (!o.present) continue;
             if (copyArchive(o.name, o.table, db) != SQLITE_OK ||
                 main_.exec(fmt::format("DROP TABLE {};", o.name)) != SQLITE_OK)
-                return kMigrateSensorFileFailed;
+                return kSensorFileFailed;
         }
-        return tx.commit() == SQLITE_OK ? 0 : kMigrateFailed;
+        return tx.commit() == SQLITE_OK ? kOk : kFailed;
     }
 
     int copyArchive(const std::string& oldTable, core::ArchiveTable table, Connection& db) {
@@ -180,42 +181,44 @@ class Migration {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    int moveArchiveStates() {
+    MigrateResult moveArchiveStates() {
         const Probe oldStates = main_.probe("SELECT * FROM ArcStatus;");
-        if (oldStates == Probe::kFailed) return kMigrateFailed;
+        if (oldStates == Probe::kFailed) return kFailed;
         std::vector<SensorRow> sensors;
         {
             Statement st = main_.prepare("SELECT Serial, Type FROM Sensors;");
-            if (!st) return kMigrateFailed;
+            if (!st) return kFailed;
             int rc;
             while ((rc = st.step()) == SQLITE_ROW)
                 sensors.push_back(
                     {static_cast<uint32_t>(st.columnInt(0)), static_cast<int>(st.columnInt(1))});
-            if (rc != SQLITE_DONE) return kMigrateFailed;
+            if (rc != SQLITE_DONE) return kFailed;
         }
         for (const SensorRow& sensor : sensors)
-            if (const int rc = moveArchiveStateOf(sensor, oldStates == Probe::kPresent); rc != 0)
+            if (const MigrateResult rc = moveArchiveStateOf(sensor, oldStates == Probe::kPresent);
+                rc != kOk)
                 return rc;
         if (oldStates == Probe::kPresent && main_.exec("DROP TABLE ArcStatus;") != SQLITE_OK)
-            return kMigrateFailed;
-        return 0;
+            return kFailed;
+        return kOk;
     }
 
-    int moveArchiveStateOf(const SensorRow& sensor, bool oldStates) {
+    MigrateResult moveArchiveStateOf(const SensorRow& sensor, bool oldStates) {
         Connection db;
         if (openSensorFile(db, SensorFilePath(paths_, sensor.code, sensor.serial)) != SQLITE_OK)
-            return kMigrateFailed;
+            return kFailed;
         Transaction tx(db);
-        if (tx.begin() != SQLITE_OK) return kMigrateFailed;
+        if (tx.begin() != SQLITE_OK) return kFailed;
         switch (db.probe("SELECT * FROM ArcStatus;")) {
             case Probe::kPresent:  // copied before: not again
                 break;
             case Probe::kFailed:
-                return kMigrateSensorFileFailed;
+                return kSensorFileFailed;
             case Probe::kMissing:
-                if (db.exec(kCreateArcStatusSql) != SQLITE_OK) return kMigrateSensorFileFailed;
+                if (db.exec(kCreateArcStatusSql) != SQLITE_OK) return kSensorFileFailed;
                 if (oldStates) {
-                    if (const int rc = copyArchiveStates(sensor.serial, db); rc != 0) return rc;
+                    if (const MigrateResult rc = copyArchiveStates(sensor.serial, db); rc != kOk)
+                        return rc;
                 }
                 break;
         }
@@ -223,23 +226,23 @@ class Migration {
             case Probe::kPresent:
                 break;
             case Probe::kFailed:
-                return kMigrateSensorFileFailed;
+                return kSensorFileFailed;
             case Probe::kMissing:
                 if (db.exec(kCreateSensorInfoSql) != SQLITE_OK ||
                     db.exec(kInsertSensorInfoSql, sensor.serial, sensor.code, kSensorFileVersion) !=
                         SQLITE_OK)
-                    return kMigrateSensorFileFailed;
+                    return kSensorFileFailed;
                 break;
         }
-        return tx.commit() == SQLITE_OK ? 0 : kMigrateFailed;
+        return tx.commit() == SQLITE_OK ? kOk : kFailed;
     }
 
-    int copyArchiveStates(uint32_t serial, Connection& db) {
+    MigrateResult copyArchiveStates(uint32_t serial, Connection& db) {
         std::vector<ArchiveState> states;
-        if (ReadArchiveStates(main_, serial, states) != SQLITE_OK) return kMigrateFailed;
+        if (ReadArchiveStates(main_, serial, states) != SQLITE_OK) return kFailed;
         for (const ArchiveState& state : states)
-            if (StoreArchiveState(db, serial, state) != SQLITE_OK) return kMigrateSensorFileFailed;
-        return 0;
+            if (StoreArchiveState(db, serial, state) != SQLITE_OK) return kSensorFileFailed;
+        return kOk;
     }
 
     const DataPaths& paths_;
@@ -247,26 +250,25 @@ class Migration {
     std::vector<fs::path> created_;
 };
 
-int Migrate(Migration& migration, Connection& main, int fromVersion) {
+MigrateResult Migrate(Migration& migration, Connection& main, int fromVersion) {
     Transaction tx(main);
-    if (tx.begin() != SQLITE_OK) return kMigrateFailed;
+    if (tx.begin() != SQLITE_OK) return kFailed;
     for (int step = fromVersion; step <= 6; ++step)
-        if (const int rc = migration.runStep(step); rc != 0) return rc;
-    if (main.exec("UPDATE BaseInfo SET Version=?1;", kDatabaseVersion) != SQLITE_OK)
-        return kMigrateFailed;
-    return tx.commit() == SQLITE_OK ? 0 : kMigrateFailed;
+        if (const MigrateResult rc = migration.runStep(step); rc != kOk) return rc;
+    if (main.exec("UPDATE BaseInfo SET Version=?1;", kDatabaseVersion) != SQLITE_OK) return kFailed;
+    return tx.commit() == SQLITE_OK ? kOk : kFailed;
 }
 
 }  // namespace
 
-int MigrateMainDatabase(const DataPaths& paths, int fromVersion) {
-    if (fromVersion < 1 || fromVersion > kDatabaseVersion) return kMigrateFailed;
+MigrateResult MigrateMainDatabase(const DataPaths& paths, int fromVersion) {
+    if (fromVersion < 1 || fromVersion > kDatabaseVersion) return kFailed;
     Connection main;
-    if (main.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return kMigrateFailed;
+    if (main.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return kFailed;
     Migration migration(paths, main);
-    const int result = Migrate(migration, main, fromVersion);
+    const MigrateResult result = Migrate(migration, main, fromVersion);
     main.close();
-    if (result != 0) migration.removeCreatedFiles();
+    if (result != kOk) migration.removeCreatedFiles();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/result_code.h"
 #include "store/object_document.h"
 
 namespace tv::store {
@@ -22,36 +23,36 @@ void Warning(core::Prompt& prompt, std::string_view caption, const std::string& 
     prompt.message(PromptIcon::kWarning, caption, text);
 }
 
-// Every draft serial that is not one of `own` must be free: 0, or kCommandRefused after the
-// editor's message.
-int CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
-                     const std::set<std::string>& own, core::Prompt& prompt) {
+// Every draft serial that is not one of `own` must be free: false after the editor's message.
+bool CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
+                      const std::set<std::string>& own, core::Prompt& prompt) {
     for (const DraftSensor& s : draft.sensors) {
         if (own.count(s.Serial)) continue;
         const int used = SerialInUse(paths, s.Serial);
         if (used < 0) {
             Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошибки: 392");
-            return kCommandRefused;
+            return false;
         }
         if (used > 0) {
             Warning(prompt, "Внимание",
                     "Датчик номер " + s.SerialText + " принадлежит другому объекту");
-            return kCommandRefused;
+            return false;
         }
     }
-    return 0;
+    return true;
 }
 
-int GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& prompt) {
-    if (draft.virtualSensors.empty()) return 0;
+// False after the editor's message when the largest ids cannot be read.
+bool GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& prompt) {
+    if (draft.virtualSensors.empty()) return true;
     const int64_t maxSensor = MaxValue(paths, "VSensors", "ID");
     const int64_t maxParameter = MaxValue(paths, "SensData", "ID");
     if (maxSensor < 0 || maxParameter < 0) {
         Warning(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 488");
-        return kCommandRefused;
+        return false;
     }
     RenumberVirtualIds(draft, maxSensor, maxParameter);
-    return 0;
+    return true;
 }
 
 bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
@@ -75,11 +76,11 @@ std::optional<size_t> FindObject(const ObjectList& list, uint32_t id) {
     return static_cast<size_t>(it - list.begin());
 }
 
-int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft draft,
-                       core::Prompt& prompt) {
-    if (!CheckName(draft, prompt)) return kCommandRefused;
-    if (const int rc = CheckSerialsFree(paths, draft, {}, prompt)) return rc;
-    if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
+CommandResult AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft draft,
+                                 core::Prompt& prompt) {
+    if (!CheckName(draft, prompt) || !CheckSerialsFree(paths, draft, {}, prompt) ||
+        !GiveVirtualIds(paths, draft, prompt))
+        return CommandResult::kRefused;
     // No object owns these serials, so a file of theirs is a leftover (of a deleted object whose
     // file could not be deleted, say): a new sensor starts with an empty archive.
     for (const DraftSensor& s : draft.sensors) {
@@ -89,31 +90,32 @@ int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft dra
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
             Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");
-            return kCommandRefused;
+            return CommandResult::kRefused;
         }
     }
     draft.changed = DraftChanges::all();
-    const int rc = AddObject(paths, list, draft);
-    if (rc == kObjectDatabaseFailed)
+    const AddObjectResult rc = AddObject(paths, list, draft);
+    if (rc == AddObjectResult::kOk) return CommandResult::kDone;
+    if (rc == AddObjectResult::kDatabaseFailed)
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
-    else if (rc != 0)
-        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
-    return rc;
+    else
+        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", core::ResultCode(rc)));
+    return CommandResult::kFailed;
 }
 
-int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row, ObjectDraft draft,
-                           core::Prompt& prompt) {
-    if (row >= list.size()) return kCommandRefused;
+CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
+                                     ObjectDraft draft, core::Prompt& prompt) {
+    if (row >= list.size()) return CommandResult::kRefused;
     ObjectEntry& object = list[row];
-    if (!CheckName(draft, prompt)) return kCommandRefused;
+    if (!CheckName(draft, prompt)) return CommandResult::kRefused;
     std::vector<ObjectSensor> current;
-    if (LoadObjectSensors(paths, object.ID, current) != 0) {
+    if (LoadObjectSensors(paths, object.ID, current) != ObjectsResult::kOk) {
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
-        return kObjectDatabaseFailed;
+        return CommandResult::kFailed;
     }
     std::set<std::string> own;
     for (const ObjectSensor& c : current) own.insert(std::to_string(c.serial));
-    if (const int rc = CheckSerialsFree(paths, draft, own, prompt)) return rc;
+    if (!CheckSerialsFree(paths, draft, own, prompt)) return CommandResult::kRefused;
 
     // As the editor knows them: which rows were loaded with which code, which sensors went.
     bool codeChanged = false;
@@ -137,51 +139,55 @@ int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
             PromptIcon::kWarning, "Внимание",
             "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
             PromptAnswer::kYes)
-        return kCommandRefused;
-    if (const int rc = GiveVirtualIds(paths, draft, prompt)) return rc;
+        return CommandResult::kRefused;
+    if (!GiveVirtualIds(paths, draft, prompt)) return CommandResult::kRefused;
     draft.changed = DraftChanges::all();
-    const int rc = EditObject(paths, object, current, draft);
-    if (rc >= 1 && rc <= 4)
+    const EditObjectResult rc = EditObject(paths, object, current, draft);
+    if (rc == EditObjectResult::kOk) return CommandResult::kDone;
+    // Up to the failures of a new sensor file's tables the editor tells one SQL error.
+    if (core::ResultCode(rc) <= core::ResultCode(EditObjectResult::kSensorTablesFailed))
         Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
-    else if (rc != 0)
-        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", rc));
-    return rc;
+    else
+        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", core::ResultCode(rc)));
+    return CommandResult::kFailed;
 }
 
-int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt) {
-    if (row >= list.size()) return kCommandRefused;
+CommandResult RemoveObject(const DataPaths& paths, ObjectList& list, size_t row,
+                           core::Prompt& prompt) {
+    if (row >= list.size()) return CommandResult::kRefused;
     const std::string name = list[row].Name;
     if (prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "Вы действительно хотите удалить объект ''" + name + "''?") !=
         PromptAnswer::kYes)
-        return kCommandRefused;
+        return CommandResult::kRefused;
     std::vector<ObjectSensor> sensors;
-    int rc = LoadObjectSensors(paths, list[row].ID, sensors);
-    if (rc == 0) rc = DeleteObject(paths, list, row, sensors);
-    if (rc != 0)
-        Error(prompt, "Ошибка",
-              fmt::format("Произошла ошибка при удалении объекта ''{}''.\nКод ошибки: {}.", name,
-                          rc + 60));
-    return rc;
+    // The store's result plus 60: a sensor list that cannot be read is the database's failure.
+    int rc = core::ResultCode(DeleteObjectResult::kDatabaseFailed);
+    if (LoadObjectSensors(paths, list[row].ID, sensors) == ObjectsResult::kOk)
+        rc = core::ResultCode(DeleteObject(paths, list, row, sensors));
+    if (rc == 0) return CommandResult::kDone;
+    Error(prompt, "Ошибка",
+          fmt::format("Произошла ошибка при удалении объекта ''{}''.\nКод ошибки: {}.", name,
+                      rc + 60));
+    return CommandResult::kFailed;
 }
 
-int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, ObjectDraft& draft,
-               core::Prompt& prompt) {
-    if (row >= list.size()) return kCommandRefused;
+CommandResult ShowObject(const DataPaths& paths, const ObjectList& list, size_t row,
+                         ObjectDraft& draft, core::Prompt& prompt) {
+    if (row >= list.size()) return CommandResult::kRefused;
     std::string damaged;
-    const int rc = LoadObjectForEditor(paths, list[row], draft, &damaged);
-    if (rc != 0) {
+    if (LoadObjectForEditor(paths, list[row], draft, &damaged) != ObjectsResult::kOk) {
         Warning(prompt, "Ошибка!",
                 damaged.empty() ? std::string("Ошибка SQL. Код ошбки: 92")
                                 : "Настройки объекта повреждены: " + damaged);
-        return rc;
+        return CommandResult::kFailed;
     }
     // A table that could not be read whole is said before it is shown, as the report reads it.
     for (const DraftSensor& s : draft.sensors)
         if (const std::string fault = CalibrationReadFault(s.CalibrationRead, s.SerialText);
             !fault.empty())
             Warning(prompt, "Внимание!", fault);
-    return 0;
+    return CommandResult::kDone;
 }
 
 }  // namespace tv::store

@@ -10,29 +10,34 @@
 
 namespace tv::store {
 
-// Results besides the store's own codes.
-inline constexpr int kCommandRefused = -1;  // a check failed or a question was answered No
+// Results of the commands below. Every failure has been told through the prompt, the store's
+// result code with it.
+enum class CommandResult {
+    kDone,
+    kRefused,  // a check failed or a question was answered No
+    kFailed,   // the store's operation failed
+};
 
 // Adds the object of the draft as the editor's "OK" in add mode does: a name is required, no
 // serial may belong to another object, leftover files of its sensors are deleted, the virtual
-// sensors and their parameters get new ids. 0 and the new entry at the end of `list`, or a
-// non-zero result after the message has been shown.
-int AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft draft,
-                       core::Prompt& prompt);
+// sensors and their parameters get new ids. kDone and the new entry at the end of `list`.
+CommandResult AddObjectFromDraft(const DataPaths& paths, ObjectList& list, ObjectDraft draft,
+                                 core::Prompt& prompt);
 
 // Replaces the whole configuration of list[row] with the draft as the editor's "OK" in edit mode
 // does: sensors that stay keep their identification texts, sensors left out lose their files, a
 // changed data code is confirmed first.
-int ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row, ObjectDraft draft,
-                           core::Prompt& prompt);
+CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, size_t row,
+                                     ObjectDraft draft, core::Prompt& prompt);
 
 // Deletes list[row] after the main window's question.
-int RemoveObject(const DataPaths& paths, ObjectList& list, size_t row, core::Prompt& prompt);
+CommandResult RemoveObject(const DataPaths& paths, ObjectList& list, size_t row,
+                           core::Prompt& prompt);
 
 // The draft of list[row] as the editor loads it; a calibration table that could not be read whole
 // (CalibrationReadFault) is said for each sensor.
-int ShowObject(const DataPaths& paths, const ObjectList& list, size_t row, ObjectDraft& draft,
-               core::Prompt& prompt);
+CommandResult ShowObject(const DataPaths& paths, const ObjectList& list, size_t row,
+                         ObjectDraft& draft, core::Prompt& prompt);
 
 // The row of the object with that ID.
 std::optional<size_t> FindObject(const ObjectList& list, uint32_t id);

@@ -115,10 +115,10 @@ class FileChanges {
 
 // Creates a sensor's file with all its tables. A file already at that place belongs to someone
 // else (another object's sensor, or data waiting to be looked at): it is neither used nor deleted.
-int CreateSensorFile(FileChanges& files, const fs::path& file, int code, uint32_t serial,
-                     std::span<const CalibrationPoint> points) {
+SensorFileResult CreateSensorFile(FileChanges& files, const fs::path& file, int code,
+                                  uint32_t serial, std::span<const CalibrationPoint> points) {
     std::error_code ec;
-    if (fs::exists(file, ec) || ec) return kSensorTablesFailed;
+    if (fs::exists(file, ec) || ec) return SensorFileResult::kTablesFailed;
     files.created(file);
     return CreateSensorDatabase(file, code, serial, points);
 }
@@ -266,10 +266,30 @@ int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& dra
 
 // Runs one write per item and maps the first failure to `failure`.
 template <typename Items, typename Write>
-int WriteAll(const Items& items, Write write, int failure) {
+AddObjectResult WriteAll(const Items& items, Write write, AddObjectResult failure) {
     for (const auto& item : items)
         if (write(item) != SQLITE_OK) return failure;
-    return 0;
+    return AddObjectResult::kOk;
+}
+
+// A new sensor file's failure as AddObject and EditObject give it: the same number.
+template <typename Result>
+Result SensorFileFailure(SensorFileResult rc) {
+    switch (rc) {
+        case SensorFileResult::kOk:
+            return Result::kOk;
+        case SensorFileResult::kOpenFailed:
+            return Result::kSensorFileOpenFailed;
+        case SensorFileResult::kTablesFailed:
+            return Result::kSensorTablesFailed;
+        case SensorFileResult::kCalibrationFailed:
+            return Result::kSensorCalibrationFailed;
+        case SensorFileResult::kArcStatusFailed:
+            return Result::kSensorArcStatusFailed;
+        case SensorFileResult::kInfoFailed:
+            return Result::kSensorInfoFailed;
+    }
+    return Result::kDatabaseFailed;
 }
 
 std::string PeriodText(core::DateTime t) {
@@ -311,81 +331,85 @@ std::string SensorFileStem(int code, std::string_view serialText) {
     return core::FileCode(code) + std::string(serialText);
 }
 
-int LoadObjects(const DataPaths& paths, ObjectList& list) {
+ObjectsResult LoadObjects(const DataPaths& paths, ObjectList& list) {
     list.clear();
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
+        return ObjectsResult::kDatabaseFailed;
     Statement st = db.prepare("SELECT ID, Name, Chan, ActualDati, MinDati, MaxDati FROM Objects;");
-    if (!st) return kObjectsDatabaseFailed;
+    if (!st) return ObjectsResult::kDatabaseFailed;
     const core::DateTime now = core::Now();
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) list.push_back(ObjectFromRow(st, now));
     if (rc != SQLITE_DONE) {
         list.clear();
-        return kObjectsDatabaseFailed;
+        return ObjectsResult::kDatabaseFailed;
     }
-    return 0;
+    return ObjectsResult::kOk;
 }
 
-int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
+SavePeriodsResult SaveObjectPeriods(const DataPaths& paths, const ObjectList& list) {
+    using enum SavePeriodsResult;
     Connection db;
-    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
+    if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return kDatabaseFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kPeriodsBeginFailed;
+    if (tx.begin() != SQLITE_OK) return kBeginFailed;
     for (const ObjectEntry& o : list) {
         if (db.exec("UPDATE Objects SET MinDati=?1, MaxDati=?2 WHERE ID=?3;", o.PeriodStartText,
                     o.PeriodEndText, o.ID) != SQLITE_OK)
-            return kPeriodsUpdateFailed;
+            return kUpdateFailed;
     }
-    return tx.commit() == SQLITE_OK ? 0 : kObjectsDatabaseFailed;
+    return tx.commit() == SQLITE_OK ? kOk : kDatabaseFailed;
 }
 
-int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft) {
+AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft) {
+    using enum AddObjectResult;
     Connection db;
     Transaction tx(db);
-    if (!Begin(paths, db, tx)) return kObjectDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kDatabaseFailed;
     FileChanges files;
 
     Statement max = db.prepare("SELECT MAX (ID) FROM Objects;");
-    if (!max || max.step() != SQLITE_ROW) return kObjectDatabaseFailed;
+    if (!max || max.step() != SQLITE_ROW) return kDatabaseFailed;
     const int64_t id = max.columnInt(0) + 1;
     max = Statement();
 
     const auto chan = ParseNumber(draft.Channel);
-    if (!chan) return kObjectChannelOrTablesFailed;
+    if (!chan) return kChannelNotNumber;
     if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
                 *chan) != SQLITE_OK)
-        return kObjectDatabaseFailed;
+        return kDatabaseFailed;
 
     for (const DraftSensor& s : draft.sensors) {
         const auto code = ParseNumber(s.DataCode);
-        if (!code) return kObjectDataCodeFailed;
-        if (InsertSensor(db, id, *code, s, nullptr) != SQLITE_OK) return kObjectDatabaseFailed;
+        if (!code) return kDataCodeNotNumber;
+        if (InsertSensor(db, id, *code, s, nullptr) != SQLITE_OK) return kDatabaseFailed;
         const uint32_t serial = *ParseUnsigned(s.Serial);
         const int code32 = static_cast<int>(*code);
-        if (const int rc = CreateSensorFile(files, SensorFilePath(paths, code32, serial), code32,
-                                            serial, s.Calibration);
-            rc != 0)
-            return rc;
+        if (const SensorFileResult rc = CreateSensorFile(
+                files, SensorFilePath(paths, code32, serial), code32, serial, s.Calibration);
+            rc != SensorFileResult::kOk)
+            return SensorFileFailure<AddObjectResult>(rc);
     }
-    if (const int rc = WriteAll(
+    if (const AddObjectResult rc = WriteAll(
             draft.virtualSensors,
             [&](const DraftVirtualSensor& v) { return InsertVirtualSensor(db, id, v); },
-            kObjectVirtualSensorFailed))
+            kVirtualSensorFailed);
+        rc != kOk)
         return rc;
-    if (const int rc = WriteAll(
+    if (const AddObjectResult rc = WriteAll(
             draft.parameters, [&](const DraftParameter& p) { return InsertParameter(db, id, p); },
-            kObjectParameterFailed))
+            kParameterFailed);
+        rc != kOk)
         return rc;
-    if (const int rc = WriteAll(
+    if (const AddObjectResult rc = WriteAll(
             draft.reports, [&](const DraftReport& r) { return InsertReport(db, id, r); },
-            kObjectReportFailed))
+            kReportFailed);
+        rc != kOk)
         return rc;
-    if (InsertThresholds(db, id, draft.thresholds) != SQLITE_OK) return kObjectThresholdsFailed;
+    if (InsertThresholds(db, id, draft.thresholds) != SQLITE_OK) return kThresholdsFailed;
 
-    if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (tx.commit() != SQLITE_OK) return kDatabaseFailed;
     files.commit();
 
     ObjectEntry o;
@@ -395,7 +419,7 @@ int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft
     o.LastDataText = std::string(kNoDataText);
     o.Channel = static_cast<uint8_t>(*chan);
     list.push_back(std::move(o));
-    return 0;
+    return kOk;
 }
 
 namespace {
@@ -433,25 +457,42 @@ bool AttachCalibrationFiles(const DataPaths& paths, Connection& db, const Object
     return true;
 }
 
-int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int64_t id,
-                std::span<const ObjectSensor> current, const ObjectDraft& draft,
-                const AttachedFiles& attached) {
+// A rewritten calibration's failure as EditObject gives it: the same number.
+EditObjectResult CalibrationFailure(CalibrationWriteResult rc) {
+    switch (rc) {
+        case CalibrationWriteResult::kOk:
+            return EditObjectResult::kOk;
+        case CalibrationWriteResult::kOpenFailed:
+            return EditObjectResult::kSensorFileOpenFailed;
+        case CalibrationWriteResult::kBeginFailed:
+            return EditObjectResult::kCalibrationBeginFailed;
+        case CalibrationWriteResult::kPointFailed:
+            return EditObjectResult::kCalibrationPointFailed;
+        case CalibrationWriteResult::kTableFailed:
+            return EditObjectResult::kCalibrationTableFailed;
+    }
+    return EditObjectResult::kDatabaseFailed;
+}
+
+EditObjectResult EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int64_t id,
+                             std::span<const ObjectSensor> current, const ObjectDraft& draft,
+                             const AttachedFiles& attached) {
+    using enum EditObjectResult;
     // Only what a reading has actually reported is carried over.
     std::vector<std::pair<uint32_t, std::string>> remembered;
     for (const ObjectSensor& c : current)
         if (!c.alias.empty() && c.alias != kNoDataText) remembered.emplace_back(c.serial, c.alias);
 
-    if (db.exec("DELETE FROM Sensors WHERE ObjID=?1;", id) != SQLITE_OK)
-        return kObjectDatabaseFailed;
+    if (db.exec("DELETE FROM Sensors WHERE ObjID=?1;", id) != SQLITE_OK) return kDatabaseFailed;
     for (const DraftSensor& s : draft.sensors) {
         const auto code = ParseNumber(s.DataCode);
         const auto serial = ParseUnsigned(s.Serial);
-        if (!code || !serial) return kObjectDatabaseFailed;
+        if (!code || !serial) return kDatabaseFailed;
         const auto known = std::find_if(remembered.begin(), remembered.end(),
                                         [&](const auto& r) { return r.first == *serial; });
         if (InsertSensor(db, id, *code, s, known != remembered.end() ? &known->second : nullptr) !=
             SQLITE_OK)
-            return kObjectDatabaseFailed;
+            return kDatabaseFailed;
 
         const int code32 = static_cast<int>(*code);
         const fs::path file = SensorFilePath(paths, code32, *serial);
@@ -462,18 +503,20 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
         if (exists && codeChanged) {
             // The records of the old code do not fit the new one. The old file is only set aside
             // until the edit commits, so that a failed edit gets it back.
-            if (!files.setAside(file)) return kObjectChannelOrTablesFailed;
+            if (!files.setAside(file)) return kSetAsideFailed;
             exists = false;
         } else if (exists && core::IsFuelCode(code32) && s.CalibrationModified) {
             const auto schema = attached.find(file);
-            const int rc = schema != attached.end()
-                               ? WriteCalibrationInto(db, schema->second, s.Calibration)
-                               : WriteCalibration(file, s.Calibration);
-            if (rc != 0) return rc;
+            const CalibrationWriteResult rc =
+                schema != attached.end() ? WriteCalibrationInto(db, schema->second, s.Calibration)
+                                         : WriteCalibration(file, s.Calibration);
+            if (rc != CalibrationWriteResult::kOk) return CalibrationFailure(rc);
         }
         if (!exists) {
-            if (const int rc = CreateSensorFile(files, file, code32, *serial, s.Calibration))
-                return rc;
+            if (const SensorFileResult rc =
+                    CreateSensorFile(files, file, code32, *serial, s.Calibration);
+                rc != SensorFileResult::kOk)
+                return SensorFileFailure<EditObjectResult>(rc);
         }
         // A new code with another file code leaves the old file unused: it goes with the commit.
         if (codeChanged) {
@@ -481,53 +524,54 @@ int EditSensors(const DataPaths& paths, Connection& db, FileChanges& files, int6
             if (old != file) files.deleteAfterCommit(old);
         }
     }
-    return 0;
+    return kOk;
 }
 
 }  // namespace
 
-int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const ObjectSensor> current,
-               const ObjectDraft& draft) {
+EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
+                            std::span<const ObjectSensor> current, const ObjectDraft& draft) {
+    using enum EditObjectResult;
     Connection db;
     Transaction tx(db);
     AttachedFiles attached;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK ||
         !AttachCalibrationFiles(paths, db, draft, attached) || tx.begin() != SQLITE_OK)
-        return kObjectDatabaseFailed;
+        return kDatabaseFailed;
     FileChanges files;
     const int64_t id = object.ID;
 
     std::optional<int64_t> chan;
     if (draft.Name != object.Name &&
         db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
-        return kObjectDatabaseFailed;
+        return kDatabaseFailed;
     if (draft.Channel != std::to_string(object.Channel)) {
         chan = ParseNumber(draft.Channel);
         if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
-            return kObjectDatabaseFailed;
+            return kDatabaseFailed;
     }
     if (draft.changed.sensors) {
-        if (const int rc = EditSensors(paths, db, files, id, current, draft, attached)) return rc;
+        if (const EditObjectResult rc = EditSensors(paths, db, files, id, current, draft, attached);
+            rc != kOk)
+            return rc;
     }
     const auto replace = [&](bool changed, const char* deleteSql, const auto& rows,
                              const auto& insert) {
-        if (!changed) return 0;
-        if (db.exec(deleteSql, id) != SQLITE_OK) return kObjectDatabaseFailed;
+        if (!changed) return true;
+        if (db.exec(deleteSql, id) != SQLITE_OK) return false;
         for (const auto& row : rows)
-            if (insert(db, id, row) != SQLITE_OK) return kObjectDatabaseFailed;
-        return 0;
+            if (insert(db, id, row) != SQLITE_OK) return false;
+        return true;
     };
-    if (const int rc = replace(draft.changed.virtualSensors, "DELETE FROM VSensors WHERE ObjID=?1;",
-                               draft.virtualSensors, InsertVirtualSensor))
-        return rc;
-    if (const int rc = replace(draft.changed.parameters, "DELETE FROM SensData WHERE ObjID=?1;",
-                               draft.parameters, InsertParameter))
-        return rc;
-    if (const int rc = replace(draft.changed.reports, "DELETE FROM Reports WHERE ObjID=?1;",
-                               draft.reports, InsertReport))
-        return rc;
+    if (!replace(draft.changed.virtualSensors, "DELETE FROM VSensors WHERE ObjID=?1;",
+                 draft.virtualSensors, InsertVirtualSensor) ||
+        !replace(draft.changed.parameters, "DELETE FROM SensData WHERE ObjID=?1;", draft.parameters,
+                 InsertParameter) ||
+        !replace(draft.changed.reports, "DELETE FROM Reports WHERE ObjID=?1;", draft.reports,
+                 InsertReport))
+        return kDatabaseFailed;
     if (draft.changed.thresholds && WriteThresholds(db, id, draft.thresholds) != SQLITE_OK)
-        return kObjectDatabaseFailed;
+        return kDatabaseFailed;
 
     // Files of removed sensors go only once the edit has committed, and never a file that a
     // sensor of the draft uses (a sensor removed and added again keeps its records).
@@ -543,11 +587,11 @@ int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const Obje
         if (!inUse && stem.find('/') == std::string::npos) files.deleteAfterCommit(file);
     }
 
-    if (tx.commit() != SQLITE_OK) return kObjectDatabaseFailed;
+    if (tx.commit() != SQLITE_OK) return kDatabaseFailed;
     files.commit();
     object.Name = draft.Name;
     if (chan) object.Channel = static_cast<uint8_t>(*chan);
-    return 0;
+    return kOk;
 }
 
 namespace {
@@ -619,46 +663,48 @@ int RecoverSetAsideSensorFiles(const DataPaths& paths) {
     return recovered;
 }
 
-int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
-                 std::span<const ObjectSensor> sensors) {
-    if (row >= list.size()) return kObjectsDatabaseFailed;
+DeleteObjectResult DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
+                                std::span<const ObjectSensor> sensors) {
+    using enum DeleteObjectResult;
+    if (row >= list.size()) return kDatabaseFailed;
     const int64_t id = list[row].ID;
     Connection db;
     Transaction tx(db);
-    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return kDatabaseFailed;
     // The files are set aside first and deleted only with the commit: a failure on the way gives
     // back the whole object, records included.
     FileChanges files;
     for (const ObjectSensor& s : sensors) {
         const fs::path file = SensorFilePath(paths, s.code, s.serial);
         std::error_code ec;
-        if (fs::exists(file, ec) && !files.setAside(file)) return kDeleteSensorFileFailed;
+        if (fs::exists(file, ec) && !files.setAside(file)) return kSensorFileFailed;
     }
     for (const char* sql :
          {"DELETE FROM Objects WHERE ID=?1;", "DELETE FROM Sensors WHERE ObjID=?1;",
           "DELETE FROM VSensors WHERE ObjID=?1;", "DELETE FROM SensData WHERE ObjID=?1;",
           "DELETE FROM Reports WHERE ObjID=?1;", "DELETE FROM ObjConfig WHERE ObjID=?1;"}) {
-        if (db.exec(sql, id) != SQLITE_OK) return kObjectsDatabaseFailed;
+        if (db.exec(sql, id) != SQLITE_OK) return kDatabaseFailed;
     }
     // The trigger has taken the row with the object's Objects row; a table that lost its trigger
     // is cleaned all the same.
-    if (DeleteFuelRules(db, id) != SQLITE_OK) return kObjectsDatabaseFailed;
-    if (tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (DeleteFuelRules(db, id) != SQLITE_OK) return kDatabaseFailed;
+    if (tx.commit() != SQLITE_OK) return kDatabaseFailed;
     files.commit();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(row));
-    return 0;
+    return kOk;
 }
 
-int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out) {
+ObjectsResult LoadObjectSensors(const DataPaths& paths, uint32_t objectId,
+                                std::vector<ObjectSensor>& out) {
     out.clear();
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK)
-        return kObjectsDatabaseFailed;
+        return ObjectsResult::kDatabaseFailed;
     std::vector<StoredSensor> rows;
-    if (LoadSensorRows(db, objectId, rows) != SQLITE_OK) return kObjectsDatabaseFailed;
+    if (LoadSensorRows(db, objectId, rows) != SQLITE_OK) return ObjectsResult::kDatabaseFailed;
     for (const StoredSensor& s : rows)
         out.push_back({static_cast<uint32_t>(s.Serial), static_cast<int>(s.Type), s.Alias});
-    return 0;
+    return ObjectsResult::kOk;
 }
 
 namespace {
@@ -738,10 +784,11 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
         s.SerialText = fmt::format("{:06}", serial);
         s.Name = row.Name;
         if (core::IsFuelCode(code)) {
-            const int result =
+            const CalibrationReadResult result =
                 ReadSensorCalibration(SensorFilePath(paths, code, serial), s.Calibration);
             // No file or no table: a sensor stored without a calibration.
-            if (result == kCalibrationUnreadable || result == kCalibrationTruncated)
+            if (result == CalibrationReadResult::kUnreadable ||
+                result == CalibrationReadResult::kTruncated)
                 s.CalibrationRead = result;
         }
         draft.sensors.push_back(std::move(s));
@@ -795,14 +842,14 @@ bool LoadEditorRows(EditorRowReader& read, ObjectDraft& draft) {
 
 }  // namespace
 
-int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft,
-                        std::string* damaged) {
+ObjectsResult LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object,
+                                  ObjectDraft& draft, std::string* damaged) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
     draft.Channel = std::to_string(object.Channel);
     Connection db;
     Transaction tx(db);
-    if (!Begin(paths, db, tx)) return kObjectsDatabaseFailed;
+    if (!Begin(paths, db, tx)) return ObjectsResult::kDatabaseFailed;
     EditorRowReader read(db, object.ID);
     const bool ok =
         LoadEditorSensors(paths, db, read, object.ID, draft) && LoadEditorRows(read, draft);
@@ -816,8 +863,8 @@ int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, Objec
              if (Text(st, 0) == kClassicFuelEvents)
                  draft.thresholds.FuelEvents = kClassicFuelEvents;
          }));
-    if (!ok || !rules || tx.commit() != SQLITE_OK) return kObjectsDatabaseFailed;
-    return 0;
+    if (!ok || !rules || tx.commit() != SQLITE_OK) return ObjectsResult::kDatabaseFailed;
+    return ObjectsResult::kOk;
 }
 
 int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_view column) {
@@ -845,16 +892,16 @@ int SerialInUse(const DataPaths& paths, std::string_view serial) {
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
-int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
-                        bool visible) {
+ObjectsResult SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
+                                  bool visible) {
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx) ||
         db.exec("UPDATE SensData SET Visible=?1 WHERE ObjID=?2 AND Alias=?3;", visible ? 1 : 0,
                 objectId, title) != SQLITE_OK ||
         tx.commit() != SQLITE_OK)
-        return kObjectsDatabaseFailed;
-    return 0;
+        return ObjectsResult::kDatabaseFailed;
+    return ObjectsResult::kOk;
 }
 
 // ---- the rows of one object ----

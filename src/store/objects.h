@@ -49,9 +49,9 @@ struct DraftSensor {
     std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
     std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
-    // Loading: kCalibrationUnreadable or kCalibrationTruncated when the sensor file's table
-    // could not be read whole (ReadSensorCalibration), otherwise kCalibrationLoaded.
-    int CalibrationRead = kCalibrationLoaded;
+    // Loading: kUnreadable or kTruncated when the sensor file's table could not be read whole
+    // (ReadSensorCalibration), otherwise kLoaded.
+    CalibrationReadResult CalibrationRead = CalibrationReadResult::kLoaded;
     bool operator==(const DraftSensor&) const = default;
 };
 
@@ -135,49 +135,83 @@ struct ObjectSensor {
     bool operator==(const ObjectSensor&) const = default;
 };
 
-// Results of the operations (0 is success).
-inline constexpr int kObjectsDatabaseFailed = 1;
+// Results of LoadObjects, LoadObjectSensors, LoadObjectForEditor and SetParameterVisible: the
+// main database could be read (or written) or not.
+enum class ObjectsResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,
+};
 
-// AddObject and EditObject.
-inline constexpr int kObjectDatabaseFailed = 1;
-inline constexpr int kObjectSensorFileFailed = kSensorFileOpenFailed;  // 3
-inline constexpr int kObjectChannelOrTablesFailed = 4;  // AddObject: channel not a number
-inline constexpr int kObjectCalibrationFailed = kSensorCalibrationFailed;  // 5
-inline constexpr int kObjectVirtualSensorFailed = 6;  // AddObject; EditObject: calibration begin
-inline constexpr int kObjectReportFailed = 7;         // AddObject; EditObject: calibration point
-inline constexpr int kObjectThresholdsFailed = 8;
-inline constexpr int kObjectParameterFailed = 9;  // AddObject; both: ArcStatus of a new file
-inline constexpr int kObjectDataCodeFailed = 10;  // AddObject: code not a number; SensorInfo
+// Results of SaveObjectPeriods.
+enum class SavePeriodsResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,  // open or commit
+    kBeginFailed = 2,
+    kUpdateFailed = 3,
+};
 
-// SaveObjectPeriods.
-inline constexpr int kPeriodsBeginFailed = 2;
-inline constexpr int kPeriodsUpdateFailed = 3;
+// Results of AddObject. The numbers are shown ("Код ошибки: 4"); a few stand for two failures, as
+// they always have: a sensor file's failure keeps its number (SensorFileResult).
+enum class AddObjectResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,
+    kSensorFileOpenFailed = 3,
+    kChannelNotNumber = 4,
+    kSensorTablesFailed = 4,  // also a file already at the new sensor file's place
+    kSensorCalibrationFailed = 5,
+    kVirtualSensorFailed = 6,
+    kReportFailed = 7,
+    kThresholdsFailed = 8,
+    kParameterFailed = 9,
+    kSensorArcStatusFailed = 9,
+    kDataCodeNotNumber = 10,
+    kSensorInfoFailed = 10,
+};
 
-// DeleteObject.
-inline constexpr int kDeleteSensorFileFailed = 2;
+// Results of EditObject. A new sensor file's failure keeps its number (SensorFileResult), a
+// rewritten calibration's too (CalibrationWriteResult).
+enum class EditObjectResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,
+    kSensorFileOpenFailed = 3,
+    kSetAsideFailed = 4,  // the file of a sensor whose data code changed could not be moved away
+    kSensorTablesFailed = 4,
+    kSensorCalibrationFailed = 5,
+    kCalibrationBeginFailed = 6,
+    kCalibrationPointFailed = 7,
+    kSensorArcStatusFailed = 9,
+    kSensorInfoFailed = 10,
+    kCalibrationTableFailed = 10,
+};
+
+// Results of DeleteObject.
+enum class DeleteObjectResult : int {
+    kOk = 0,
+    kDatabaseFailed = 1,
+    kSensorFileFailed = 2,  // a sensor file cannot be deleted
+};
 
 // Empties the list and appends one entry per Objects row, in the order the rows are read. An
-// object without a stored period gets the last seven days up to now. 0, or 1 when the database
-// cannot be read.
-int LoadObjects(const DataPaths& paths, ObjectList& list);
+// object without a stored period gets the last seven days up to now.
+ObjectsResult LoadObjects(const DataPaths& paths, ObjectList& list);
 
-// Stores every object's period texts: 0; 1 open or commit; 2 begin; 3 an update.
-int SaveObjectPeriods(const DataPaths& paths, const ObjectList& list);
+// Stores every object's period texts.
+SavePeriodsResult SaveObjectPeriods(const DataPaths& paths, const ObjectList& list);
 
 // Stores a new object with the next free ID (largest + 1) and the files of its sensors; appends it
 // to the list on success.
-int AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft);
+AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const ObjectDraft& draft);
 
 // Stores the changed pages of the draft for `object`, whose sensors are `current` (with their
 // identification texts, kept for the sensors that stay). Updates the entry's Name and Channel on
 // success.
-int EditObject(const DataPaths& paths, ObjectEntry& object, std::span<const ObjectSensor> current,
-               const ObjectDraft& draft);
+EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
+                            std::span<const ObjectSensor> current, const ObjectDraft& draft);
 
 // Deletes the files of `sensors` and every row of object list[row]; removes it from the list on
-// success. 0, 1 database, 2 a sensor file cannot be deleted.
-int DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
-                 std::span<const ObjectSensor> sensors);
+// success.
+DeleteObjectResult DeleteObject(const DataPaths& paths, ObjectList& list, size_t row,
+                                std::span<const ObjectSensor> sensors);
 
 // An edit or a delete sets a sensor file aside (as "<file>.replaced") until its transaction
 // commits. A program killed in between leaves it there: this puts each such file back where the
@@ -190,14 +224,15 @@ int RecoverSetAsideSensorFiles(const DataPaths& paths);
 // sensors with their calibrations (ReadSensorCalibration, its result kept with each), virtual
 // sensors, chart parameters, reports and thresholds (the editor's defaults when the object has
 // none; the default rules unless "classic" is stored). Nothing is marked changed. Every number
-// is parsed here and handed on as its plain decimal text. 0, or 1 when a statement fails or a
-// stored value is no number of its column; `damaged` then names the first such value
+// is parsed here and handed on as its plain decimal text. kDatabaseFailed when a statement fails
+// or a stored value is no number of its column; `damaged` then names the first such value
 // ("SensData.DataCode = ''abc''"), and is empty otherwise.
-int LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object, ObjectDraft& draft,
-                        std::string* damaged = nullptr);
+ObjectsResult LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object,
+                                  ObjectDraft& draft, std::string* damaged = nullptr);
 
-// The sensors of an object in the order they are stored: 0, or 1 when the database fails.
-int LoadObjectSensors(const DataPaths& paths, uint32_t objectId, std::vector<ObjectSensor>& out);
+// The sensors of an object in the order they are stored.
+ObjectsResult LoadObjectSensors(const DataPaths& paths, uint32_t objectId,
+                                std::vector<ObjectSensor>& out);
 
 // The largest value of ("SensData", "ID"), ("VSensors", "ID") or ("Objects", "ID"); 0 for an empty
 // table, −1 when the database fails or the pair is not one of these.
@@ -207,9 +242,9 @@ int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_vie
 // text is not a serial.
 int SerialInUse(const DataPaths& paths, std::string_view serial);
 
-// Shows or hides the object's chart parameter titled `title` (the chart legend): 0 or 1.
-int SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
-                        bool visible);
+// Shows or hides the object's chart parameter titled `title` (the chart legend).
+ObjectsResult SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,
+                                  bool visible);
 
 // "FS000123": the name of a sensor file without folder and extension, as the removed-files list
 // holds it.

@@ -223,53 +223,57 @@ int EnsureDatiIndexes(Connection& db, int code) {
     return SQLITE_OK;
 }
 
-int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const CalibrationPoint> points) {
+SensorFileResult CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
+                                      std::span<const CalibrationPoint> points) {
+    using enum SensorFileResult;
     Connection db;
-    if (db.open(file) != SQLITE_OK) return kSensorFileOpenFailed;
+    if (db.open(file) != SQLITE_OK) return kOpenFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kSensorTablesFailed;
+    if (tx.begin() != SQLITE_OK) return kTablesFailed;
     for (int i = 0; i < core::TableCount(code); ++i)
-        if (db.exec(CreateTableSql(code, i)) != SQLITE_OK) return kSensorTablesFailed;
-    if (EnsureDatiIndexes(db, code) != SQLITE_OK) return kSensorTablesFailed;
+        if (db.exec(CreateTableSql(code, i)) != SQLITE_OK) return kTablesFailed;
+    if (EnsureDatiIndexes(db, code) != SQLITE_OK) return kTablesFailed;
     if (core::IsFuelCode(code) && !points.empty()) {
         if (db.exec(kCreateTarTableSql) != SQLITE_OK || InsertPoints(db, points) != SQLITE_OK)
-            return kSensorCalibrationFailed;
+            return kCalibrationFailed;
     }
-    if (db.exec(kCreateArcStatusSql) != SQLITE_OK) return kSensorArcStatusFailed;
+    if (db.exec(kCreateArcStatusSql) != SQLITE_OK) return kArcStatusFailed;
     if (db.exec(kCreateSensorInfoSql) != SQLITE_OK ||
         db.exec(kInsertSensorInfoSql, serial, code, kSensorFileVersion) != SQLITE_OK)
-        return kSensorInfoFailed;
-    return tx.commit() == SQLITE_OK ? 0 : kSensorTablesFailed;
+        return kInfoFailed;
+    return tx.commit() == SQLITE_OK ? kOk : kTablesFailed;
 }
 
-int WriteCalibrationInto(Connection& db, std::string_view schema,
-                         std::span<const CalibrationPoint> points) {
+CalibrationWriteResult WriteCalibrationInto(Connection& db, std::string_view schema,
+                                            std::span<const CalibrationPoint> points) {
+    using enum CalibrationWriteResult;
     switch (db.probe(fmt::format("SELECT * FROM {}.TarTable;", schema))) {
         case Probe::kPresent:
             break;
         case Probe::kMissing: {
             std::string create(kCreateTarTableSql);
             create.insert(std::string_view("CREATE TABLE ").size(), std::string(schema) + ".");
-            if (db.exec(create) != SQLITE_OK) return kSensorInfoFailed;
+            if (db.exec(create) != SQLITE_OK) return kTableFailed;
             break;
         }
         case Probe::kFailed:
-            return kSensorInfoFailed;
+            return kTableFailed;
     }
-    if (db.exec(fmt::format("DELETE FROM {}.TarTable;", schema)) != SQLITE_OK)
-        return kSensorInfoFailed;
-    if (InsertPoints(db, points, schema) != SQLITE_OK) return kCalibrationPointFailed;
-    return 0;
+    if (db.exec(fmt::format("DELETE FROM {}.TarTable;", schema)) != SQLITE_OK) return kTableFailed;
+    if (InsertPoints(db, points, schema) != SQLITE_OK) return kPointFailed;
+    return kOk;
 }
 
-int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points) {
+CalibrationWriteResult WriteCalibration(const std::filesystem::path& file,
+                                        std::span<const CalibrationPoint> points) {
+    using enum CalibrationWriteResult;
     Connection db;
-    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kSensorFileOpenFailed;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kOpenFailed;
     Transaction tx(db);
-    if (tx.begin() != SQLITE_OK) return kCalibrationBeginFailed;
-    if (const int rc = WriteCalibrationInto(db, "main", points)) return rc;
-    return tx.commit() == SQLITE_OK ? 0 : kCalibrationBeginFailed;
+    if (tx.begin() != SQLITE_OK) return kBeginFailed;
+    if (const CalibrationWriteResult rc = WriteCalibrationInto(db, "main", points); rc != kOk)
+        return rc;
+    return tx.commit() == SQLITE_OK ? kOk : kBeginFailed;
 }
 
 namespace {
@@ -635,12 +639,13 @@ std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint
 
 // ---- calibration ----
 
-int ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points) {
+CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points) {
+    using enum CalibrationReadResult;
     points.clear();
     int rc = SQLITE_OK;
     Statement st = db.prepare("SELECT * FROM TarTable ORDER BY Raw;", &rc);
     // SQLITE_ERROR: no such table (or column); anything else is a file that cannot be read.
-    if (!st) return rc == SQLITE_ERROR ? kCalibrationNoTable : kCalibrationUnreadable;
+    if (!st) return rc == SQLITE_ERROR ? kNoTable : kUnreadable;
     bool truncated = false;
     while ((rc = st.step()) == SQLITE_ROW) {
         if (points.size() == core::kMaxCalibrationPoints) {
@@ -651,26 +656,26 @@ int ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points)
     }
     if (rc != SQLITE_DONE) {
         points.clear();
-        return kCalibrationUnreadable;
+        return kUnreadable;
     }
-    return truncated ? kCalibrationTruncated : kCalibrationLoaded;
+    return truncated ? kTruncated : kLoaded;
 }
 
-int ReadSensorCalibration(const std::filesystem::path& file,
-                          std::vector<CalibrationPoint>& points) {
+CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
+                                            std::vector<CalibrationPoint>& points) {
     points.clear();
     Connection db;
-    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return kCalibrationNoFile;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return CalibrationReadResult::kNoFile;
     return ReadSensorCalibration(db, points);
 }
 
-std::string CalibrationReadFault(int result, std::string_view serialText) {
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText) {
     switch (result) {
-        case kCalibrationUnreadable:
+        case CalibrationReadResult::kUnreadable:
             return fmt::format(
                 "Тарировочная таблица датчика № {} повреждена и не может быть прочитана",
                 serialText);
-        case kCalibrationTruncated:
+        case CalibrationReadResult::kTruncated:
             return fmt::format(
                 "Тарировочная таблица датчика № {} повреждена: в ней более {} точек. Загружены {} "
                 "точек с наименьшими значениями",

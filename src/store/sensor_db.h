@@ -11,6 +11,7 @@
 
 #include "core/catalogue.h"
 #include "core/datetime.h"
+#include "core/result_code.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
 
@@ -91,27 +92,38 @@ enum class SchemaCheck {
 // any kind is accepted, so that a file of another kind can still be told apart by its SensorInfo.
 SchemaCheck CheckSensorFileSchema(Connection& db, int code = 0);
 
-// Results of CreateSensorDatabase and WriteCalibration (0 is success).
-inline constexpr int kSensorFileOpenFailed = 3;     // the file could not be opened or created
-inline constexpr int kSensorTablesFailed = 4;       // begin, an archive table, or the commit
-inline constexpr int kSensorCalibrationFailed = 5;  // TarTable or one of its points
-inline constexpr int kCalibrationBeginFailed = 6;   // begin or commit of WriteCalibration
-inline constexpr int kCalibrationPointFailed = 7;   // a point of WriteCalibration
-inline constexpr int kSensorArcStatusFailed = 9;    // the ArcStatus table
-inline constexpr int kSensorInfoFailed = 10;        // SensorInfo; TarTable of WriteCalibration
+// Results of CreateSensorDatabase.
+enum class SensorFileResult : int {
+    kOk = 0,
+    kOpenFailed = 3,         // the file could not be opened or created
+    kTablesFailed = 4,       // begin, an archive table, or the commit
+    kCalibrationFailed = 5,  // TarTable or one of its points
+    kArcStatusFailed = 9,    // the ArcStatus table
+    kInfoFailed = 10,        // SensorInfo
+};
+
+// Results of WriteCalibration.
+enum class CalibrationWriteResult : int {
+    kOk = 0,
+    kOpenFailed = 3,    // the file could not be opened
+    kBeginFailed = 6,   // begin or commit
+    kPointFailed = 7,   // a point
+    kTableFailed = 10,  // TarTable: its creation or the removal of the old points
+};
 
 // Creates the file with all tables of the code: archive tables with their Dati indexes, TarTable
 // with the points (fuel codes with points only), ArcStatus, SensorInfo with its row. One
 // transaction: a failure leaves an empty file, which the caller deletes. The litres are stored as
 // real numbers rounded to one decimal, never as texts, so they read back the same under any locale.
-int CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
-                         std::span<const CalibrationPoint> points);
+SensorFileResult CreateSensorDatabase(const std::filesystem::path& file, int code, uint32_t serial,
+                                      std::span<const CalibrationPoint> points);
 // Replaces the calibration of an existing sensor file (TarTable is created when missing). A
-// missing file is kSensorFileOpenFailed: a calibration alone does not make a sensor file.
-int WriteCalibration(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
+// missing file is kOpenFailed: a calibration alone does not make a sensor file.
+CalibrationWriteResult WriteCalibration(const std::filesystem::path& file,
+                                        std::span<const CalibrationPoint> points);
 // The same inside the caller's transaction, on the sensor file attached to `db` as `schema`.
-int WriteCalibrationInto(Connection& db, std::string_view schema,
-                         std::span<const CalibrationPoint> points);
+CalibrationWriteResult WriteCalibrationInto(Connection& db, std::string_view schema,
+                                            std::span<const CalibrationPoint> points);
 
 // The set of wanted columns, bit n-1 for parameter n of the code's kind. With `forReports` the
 // numbers are RepCodes and each sets the columns its report needs. 0 for a code outside the
@@ -216,25 +228,28 @@ std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint
 // ---- calibration ----
 
 // Results of ReadSensorCalibration.
-inline constexpr int kCalibrationLoaded = 0;
-// The points could not be read (a read failed, or the table is not one of the program's): the
-// points are empty.
-inline constexpr int kCalibrationUnreadable = 1;
-// More points than a table may hold: the points are the 200 with the lowest raw values.
-inline constexpr int kCalibrationTruncated = 2;
-// The sensor file could not be opened: the points are empty.
-inline constexpr int kCalibrationNoFile = 3;
-// The file has no TarTable (a fuel sensor stored without a calibration): the points are empty.
-inline constexpr int kCalibrationNoTable = 4;
+enum class CalibrationReadResult : int {
+    kLoaded = 0,
+    // The points could not be read (a read failed, or the table is not one of the program's): the
+    // points are empty.
+    kUnreadable = 1,
+    // More points than a table may hold: the points are the 200 with the lowest raw values.
+    kTruncated = 2,
+    // The sensor file could not be opened: the points are empty.
+    kNoFile = 3,
+    // The file has no TarTable (a fuel sensor stored without a calibration): the points are empty.
+    kNoTable = 4,
+};
 
 // The points of the sensor file's TarTable, sorted by raw value; `points` is emptied first,
 // whatever the result. The whole table is read, so that a failure past the 200th point still
 // makes it unreadable.
-int ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points);
+CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points);
 // The same from a sensor file, which is opened for the read and closed again.
-int ReadSensorCalibration(const std::filesystem::path& file, std::vector<CalibrationPoint>& points);
-// What the object editor says of a table that could not be read whole (kCalibrationUnreadable,
-// kCalibrationTruncated); empty for every other result.
-std::string CalibrationReadFault(int result, std::string_view serialText);
+CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
+                                            std::vector<CalibrationPoint>& points);
+// What the object editor says of a table that could not be read whole (kUnreadable, kTruncated);
+// empty for every other result.
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText);
 
 }  // namespace tv::store

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/result_code.h"
 #include "store/backup.h"
 #include "store/header_vfs.h"
 #include "store/main_db.h"
@@ -82,10 +83,10 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
     const fs::path base = data.mainDatabase();
     std::error_code ec;
     if (!fs::exists(base, ec)) {
-        const int rc = CreateMainDatabase(base);
-        if (rc == 0) return StartupResult::kReady;
+        const CreateDatabaseResult rc = CreateMainDatabase(base);
+        if (rc == CreateDatabaseResult::kOk) return StartupResult::kReady;
         return End(prompt, journal, PromptIcon::kError, "Ошибка",
-                   fmt::format("Код ошибки: {}.\nПриложение будет закрыто", rc));
+                   fmt::format("Код ошибки: {}.\nПриложение будет закрыто", core::ResultCode(rc)));
     }
     const int version = CheckedVersion(base);
     if (version == -1)
@@ -108,12 +109,12 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
                    "Резервная копия будет создана автоматически.\nПродолжить?") !=
         PromptAnswer::kYes)
         return StartupResult::kEnded;
-    if (CreateBackup(data, UpgradeBackupName(core::Now())) != 0 &&
+    if (CreateBackup(data, UpgradeBackupName(core::Now())) != BackupResult::kOk &&
         prompt.ask(PromptIcon::kWarning, "Внимание!",
                    "Произошла ошибка при создании резервной копии.\nПродолжить?") !=
             PromptAnswer::kYes)
         return StartupResult::kEnded;
-    if (MigrateMainDatabase(data, version) != 0)
+    if (MigrateMainDatabase(data, version) != MigrateResult::kOk)
         return End(prompt, journal, PromptIcon::kWarning, "Внимание",
                    "Невозможно обновить базу данных. Приложение будет закрыто");
     return StartupResult::kReady;
@@ -146,7 +147,7 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
         return r;
     // A restore that a killed program left half done is finished, or rolled back from its safety
     // copies, before anything opens the data and before anything is cleaned away.
-    if (FinishInterruptedRestore(DataPaths{home}) == kRestoreRolledBack)
+    if (FinishInterruptedRestore(DataPaths{home}) == InterruptedRestore::kRolledBack)
         Journal(journal,
                 "Прерванное восстановление данных не удалось завершить. Данные "
                 "возвращены в состояние до восстановления");

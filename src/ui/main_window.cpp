@@ -270,7 +270,7 @@ void MainWindow::PrintPressed() {
 void MainWindow::ExportPressed(exchange::ExportTarget target) {
     if (!window::HasExportableTab(model_)) {
         prompt_.message(core::PromptIcon::kError, "Ошибка",
-                        exchange::ExportMessage(target, exchange::kExportNoData));
+                        exchange::ExportMessage(target, exchange::ExportResult::kNoData));
         return;
     }
     const report::ReportHeading heading = window::ShownReportHeading(model_);
@@ -286,8 +286,8 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     exchange::FileError error;
-    const int result =
-        exchange::ExportReport(target, heading, model_.shownReport().report().tabs, path, &error);
+    const exchange::ExportResult result = exchange::ExportReport(
+        target, heading, model_.shownReport().report().tabs, path, &error);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     if (window::TellExportResult(target, result, prompt_, error))

@@ -109,22 +109,24 @@ CheckResult CheckForUpdate(const std::string& server, const fs::path& programFol
 
 std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const UpdateTarget& target) {
     if (target.installed)
-        return Refusal{0, "Внимание", kInstalledText, true, "installed by its package"};
+        return Refusal{UpdateCode::kOk, "Внимание", kInstalledText, true,
+                       "installed by its package"};
     auto missing = [](const std::string& s) { return s.empty() || s == kMissingText; };
     if (missing(d.url) || missing(d.hash))
-        return Refusal{kCodeNoAddress, "Внимание", kUpdateErrorText, true,
+        return Refusal{UpdateCode::kNoAddress, "Внимание", kUpdateErrorText, true,
                        "the description names no address or digest"};
     const std::string name = DownloadFileName(d.url);
     switch (CheckDownloadName(name, target.executable.filename().string())) {
         case NameVerdict::kOk:
             return std::nullopt;
         case NameVerdict::kSameAsRunning:
-            return Refusal{0, "Внимание", kSameNameText, false, "the new file has the old name"};
+            return Refusal{UpdateCode::kOk, "Внимание", kSameNameText, false,
+                           "the new file has the old name"};
         case NameVerdict::kUnsafe:
         case NameVerdict::kNotProgram:
             break;
     }
-    return Refusal{kCodeNoAddress, "Внимание", kUpdateErrorText, true,
+    return Refusal{UpdateCode::kNoAddress, "Внимание", kUpdateErrorText, true,
                    "the new file's name is refused: " + PrintableText(name)};
 }
 
@@ -140,7 +142,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
     if (fs::symlink_status(file, ec).type() != fs::file_type::not_found &&
         (!fs::remove(file, ec) || ec)) {
         line(kLeftoverErrorText);
-        r.code = kCodeLeftover;
+        r.code = UpdateCode::kLeftover;
         r.error = "cannot delete " + file.string();
         return r;
     }
@@ -149,7 +151,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
                                          observer.progress, abort);
     if (!got.ok) {
         fs::remove(file, ec);
-        r.code = kCodeDownloadFailed;
+        r.code = UpdateCode::kDownloadFailed;
         r.aborted = got.aborted;
         r.error = got.error;
         if (got.limit == HttpLimit::kSize)
@@ -162,7 +164,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
     const auto md5 = core::Md5HexOfFile(file);
     if (!md5 || !DigestMatches(*md5, d.hash)) {
         fs::remove(file, ec);
-        r.code = kCodeDownloadFailed;
+        r.code = UpdateCode::kDownloadFailed;
         r.error = "the digest " + UpperHex(md5.value_or("")) + " is not " + PrintableText(d.hash);
         return r;
     }
@@ -177,7 +179,7 @@ ReplaceResult ReplaceExecutable(const UpdateTarget& target) {
     const fs::path file = NewVersionFile(target);
     std::error_code ec;
     auto fail = [&](const std::string& why) {
-        r.code = kCodeReplaceFailed;
+        r.code = UpdateCode::kReplaceFailed;
         r.error = why;
         return r;
     };
@@ -227,16 +229,16 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
     }
     const DownloadResult got =
         DownloadNewVersion(check.description, target, observer, nullptr, limits);
-    if (got.code != 0) {
+    if (got.code != UpdateCode::kOk) {
         r.step = Step::kDownload;
         r.code = got.code;
-        r.message = got.code == kCodeLeftover ? kLeftoverErrorText : kDownloadErrorText;
+        r.message = got.code == UpdateCode::kLeftover ? kLeftoverErrorText : kDownloadErrorText;
         if (!got.refusal.empty()) r.message += "\r\n" + got.refusal;
         r.error = got.error;
         return r;
     }
     const ReplaceResult replaced = ReplaceExecutable(target);
-    if (replaced.code != 0) {
+    if (replaced.code != UpdateCode::kOk) {
         r.step = Step::kReplace;
         r.code = replaced.code;
         r.message = kReplaceErrorText;

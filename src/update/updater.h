@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "core/result_code.h"
 #include "update/description.h"
 
 namespace tv::update {
@@ -40,10 +41,15 @@ inline constexpr const char* kInstalledText =
     "Программа установлена из пакета и обновляется вместе с системой (apt). "
     "Обновление из программы невозможно.";
 
-inline constexpr int kCodeNoAddress = 210;
-inline constexpr int kCodeDownloadFailed = 213;
-inline constexpr int kCodeReplaceFailed = 214;
-inline constexpr int kCodeLeftover = 215;
+// The codes an update fails with, as its messages and the journal show them. Each step below says
+// which it gives.
+enum class UpdateCode : int {
+    kOk = 0,
+    kNoAddress = 210,       // no address or digest, or a refused file name
+    kDownloadFailed = 213,  // the download failed or its digest differs
+    kReplaceFailed = 214,   // the old ".bak" cannot be deleted, or the new file not put in place
+    kLeftover = 215,        // an earlier download's file cannot be deleted
+};
 
 // What the update server may send. A description is a few kilobytes; the new executable is a
 // build of this program, so a few times the size of the one it replaces is plenty. Past a bound
@@ -96,7 +102,7 @@ CheckResult CheckForUpdate(const std::string& server, const fs::path& programFol
 
 // Why "Обновить" does not download: its message, and whether the window closes after it.
 struct Refusal {
-    int code = 0;  // 210 or 0
+    UpdateCode code = UpdateCode::kOk;  // kNoAddress or kOk
     const char* caption = "Внимание";
     std::string text;
     bool closeWindow = true;
@@ -105,7 +111,7 @@ struct Refusal {
 std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const UpdateTarget& target);
 
 struct DownloadResult {
-    int code = 0;  // 0: downloaded and the digest matched; 213, 215
+    UpdateCode code = UpdateCode::kOk;  // kOk: downloaded and the digest matched
     bool aborted = false;
     std::string error;  // for the journal
     // The file went past a bound of UpdateLimits: told after kDownloadErrorText. Empty otherwise.
@@ -123,7 +129,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
                                   const UpdateLimits& limits = {});
 
 struct ReplaceResult {
-    int code = 0;  // 0 or 214
+    UpdateCode code = UpdateCode::kOk;  // or kReplaceFailed
     std::string error;
 };
 // The old executable becomes executable + ".bak" (an older ".bak" deleted first), the download
@@ -136,7 +142,7 @@ ReplaceResult ReplaceExecutable(const UpdateTarget& target);
 struct InstallResult {
     enum class Step { kInstalled, kNoUpdate, kUnreachable, kRefused, kDownload, kReplace };
     Step step = Step::kUnreachable;
-    int code = 0;         // 210, 213, 214, 215 or 0
+    UpdateCode code = UpdateCode::kOk;
     std::string message;  // the program's message for the step, empty after kInstalled
     std::string error;    // the detail, for the journal and the error stream
     Version version;      // what was installed

@@ -52,7 +52,7 @@ void BackupWindowModel::pressCreate() {
         prompt_.message(PromptIcon::kWarning, "Внимание!", problem);
         return;
     }
-    if (store::CreateBackup(paths_, name_) != 0) {
+    if (store::CreateBackup(paths_, name_) != store::BackupResult::kOk) {
         prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
         return;
     }
@@ -75,7 +75,8 @@ void BackupWindowModel::pressRestore(int selected) {
         PromptAnswer::kYes)
         return;
     const std::string& name = backups_[selected];
-    if (const int rc = exchange::RestoreBackup(paths_, name); rc != 0) {
+    if (const exchange::RestoreResult rc = exchange::RestoreBackup(paths_, name);
+        rc != exchange::RestoreResult::kOk) {
         prompt_.message(PromptIcon::kError, "Ошибка", exchange::RestoreFailedText(name, rc));
         return;
     }

@@ -19,7 +19,7 @@ ImportWizardModel::~ImportWizardModel() {
 bool ImportWizardModel::open() {
     page_ = kSensorPage;
     selected_ = -1;
-    if (exchange::ListImportSensors(paths_, sensors_) != 0) {
+    if (exchange::ListImportSensors(paths_, sensors_) != store::ObjectsResult::kOk) {
         prompt_.message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
         return false;
     }
@@ -67,7 +67,7 @@ void ImportWizardModel::next() {
                 return;
             }
             if (exchange::AnalyseImport(store::SensorFilePath(paths_, s.code, s.serial), file_,
-                                        s.code, plan_) != 0) {
+                                        s.code, plan_) != exchange::ImportResult::kOk) {
                 prompt_.message(PromptIcon::kError, "Ошибка",
                                 "Ошибка базы данных.\r\nКод ошибки: 47");
                 return;
@@ -92,8 +92,9 @@ void ImportWizardModel::next() {
             if (plan_.total() > 0) {
                 page_ = kConfirmPage;
             } else {
-                resultText_ = exchange::ImportResultText(0, 0, sensors_[selected_].serialText,
-                                                         plan_.skipped());
+                resultText_ =
+                    exchange::ImportResultText(exchange::ImportResult::kOk, 0,
+                                               sensors_[selected_].serialText, plan_.skipped());
                 page_ = kResultPage;
             }
             return;
@@ -157,7 +158,7 @@ std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation
             {"Файл:", file_}};
 }
 
-int ImportWizardModel::runImport() {
+exchange::ImportResult ImportWizardModel::runImport() {
     const exchange::ImportSensor& s = sensors_[selected_];
     return exchange::RunImport(store::SensorFilePath(paths_, s.code, s.serial), file_, s.serial,
                                plan_, [this](size_t done, size_t) {
@@ -173,7 +174,7 @@ bool ImportWizardModel::pollImport() {
     return true;
 }
 
-void ImportWizardModel::finishImport(int result) {
+void ImportWizardModel::finishImport(exchange::ImportResult result) {
     resultText_ = exchange::ImportResultText(result, plan_.total(), sensors_[selected_].serialText,
                                              plan_.skipped());
     page_ = kResultPage;

@@ -62,8 +62,8 @@ class ImportWizardModel {
     const std::string& resultText() const { return resultText_; }
 
   private:
-    int runImport();
-    void finishImport(int result);
+    exchange::ImportResult runImport();
+    void finishImport(exchange::ImportResult result);
 
     store::DataPaths paths_;
     core::Prompt& prompt_;
@@ -75,7 +75,7 @@ class ImportWizardModel {
     size_t archive_ = 0;
     std::atomic<size_t> done_ = 0;
     std::string resultText_;
-    std::future<int> worker_;
+    std::future<exchange::ImportResult> worker_;
 };
 
 }  // namespace tv::window

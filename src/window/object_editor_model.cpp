@@ -191,7 +191,7 @@ EditorParts ObjectEditorModel::storeDraft(EditorParts parts) {
         rc = store::AddObjectFromDraft(context_.paths, objects_, std::move(d), context_.prompt);
         if (rc == 0) storedRow_ = objects_.size() - 1;
     }
-    if (rc != 0) return parts;
+    if (rc != store::CommandResult::kDone) return parts;
     saved_ = true;
     draft_.changed = {};
     return parts | EditorPart::kClose | EditorPart::kSaved;

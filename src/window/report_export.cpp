@@ -38,9 +38,9 @@ bool HasExportableTab(const MainWindowModel& model) {
     return false;
 }
 
-bool TellExportResult(ExportTarget target, int result, core::Prompt& prompt,
+bool TellExportResult(ExportTarget target, exchange::ExportResult result, core::Prompt& prompt,
                       const exchange::FileError& error) {
-    if (result != exchange::kExportDone) {
+    if (result != exchange::ExportResult::kDone) {
         prompt.message(core::PromptIcon::kError, "Ошибка",
                        exchange::ExportMessage(target, result, error));
         return false;

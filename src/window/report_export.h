@@ -35,7 +35,7 @@ bool HasExportableTab(const MainWindowModel& model);
 // Tells the result of an export: the message of a failure, or for a finished export the question
 // whether to open the folder of the file, and with a failure the file and why when known. True
 // when the folder is to be opened.
-bool TellExportResult(exchange::ExportTarget target, int result, core::Prompt& prompt,
-                      const exchange::FileError& error = {});
+bool TellExportResult(exchange::ExportTarget target, exchange::ExportResult result,
+                      core::Prompt& prompt, const exchange::FileError& error = {});
 
 }  // namespace tv::window

@@ -202,12 +202,13 @@ bool SettingsDialogModel::ok() {
     }
     host_.ScheduleChanged();
     // 9. The password.
-    const int rc = store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
-    if (rc == store::kPasswordDatabaseFailed) {
+    const store::PasswordChangeResult rc =
+        store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
+    if (rc == store::PasswordChangeResult::kDatabaseFailed) {
         Fail(prompt_, "Ошибка SQL. Пароль не изменен. Код ошибки: 101");
         return false;
     }
-    if (rc != 0) {
+    if (rc != store::PasswordChangeResult::kOk) {
         Fail(prompt_, "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
         return false;
     }

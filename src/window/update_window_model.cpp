@@ -123,9 +123,9 @@ void UpdateWindowModel::pressUpdate(std::function<void()> restartNow) {
 
 void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
     download_.abort();  // the thread has ended; this only joins it
-    if (r.code == 0) {
+    if (r.code == update::UpdateCode::kOk) {
         const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
-        if (replaced.code != 0) {
+        if (replaced.code != update::UpdateCode::kOk) {
             core::AddJournalEntry(core::kJournalError, "Обновление программы: " + replaced.error);
             prompt_.message(core::PromptIcon::kError, "Ошибка", update::kReplaceErrorText);
             view_.closeRequested = true;
@@ -140,7 +140,7 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
         return;
     }
     core::AddJournalEntry(core::kJournalError, "Обновление программы: ошибка " +
-                                                   std::to_string(r.code) + " (" +
+                                                   std::to_string(core::ResultCode(r.code)) + " (" +
                                                    (r.refusal.empty() ? r.error : r.refusal) + ")");
     // A refusal of what the server sent is told under the code: the user learns why.
     prompt_.message(core::PromptIcon::kError, "Ошибка",

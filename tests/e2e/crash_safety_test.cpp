@@ -94,13 +94,14 @@ struct Folder {
     Folder() {
         fs::create_directories(paths.sensors());
         fs::create_directories(paths.backups());
-        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
+                  store::CreateDatabaseResult::kOk);
     }
     void add(const store::ObjectDraft& d) {
         store::ObjectList list;
         ScriptedPrompt prompt;
-        ASSERT_EQ(store::LoadObjects(paths, list), 0);
-        ASSERT_EQ(store::AddObjectFromDraft(paths, list, d, prompt), 0);
+        ASSERT_EQ(store::LoadObjects(paths, list), store::ObjectsResult::kOk);
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, d, prompt), store::CommandResult::kDone);
     }
     TempDir dir;
     store::DataPaths paths{dir.path()};
@@ -113,8 +114,9 @@ struct Folder {
     for (size_t i = 0;; ++i) {
         store::ObjectList list;
         ScriptedPrompt yes({core::PromptAnswer::kYes});
-        if (store::LoadObjects(paths, list) != 0 ||
-            store::ReplaceObjectFromDraft(paths, list, 0, forms[i % 2], yes) != 0)
+        if (store::LoadObjects(paths, list) != store::ObjectsResult::kOk ||
+            store::ReplaceObjectFromDraft(paths, list, 0, forms[i % 2], yes) !=
+                store::CommandResult::kDone)
             _exit(3);
     }
 }
@@ -195,7 +197,7 @@ TEST(CrashSafety, ASensorFileSetAsideByAKilledEditIsPutBackAtTheNextStart) {
 
 std::vector<std::string> ObjectNames(const store::DataPaths& paths) {
     store::ObjectList list;
-    EXPECT_EQ(store::LoadObjects(paths, list), 0);
+    EXPECT_EQ(store::LoadObjects(paths, list), store::ObjectsResult::kOk);
     std::vector<std::string> names;
     for (const auto& o : list) names.push_back(o.Name);
     return names;
@@ -208,7 +210,7 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
     const store::DataPaths& paths = folder.paths;
     const auto add = [&](const store::ObjectDraft& d) { folder.add(d); };
     add(Draft(kTwoTanks));
-    ASSERT_EQ(store::CreateBackup(paths, "b1"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "b1"), store::BackupResult::kOk);
     const auto backedUp = ObjectNames(paths);
     add(Draft(TankOfModel(15).c_str()));
     const auto live = ObjectNames(paths);
@@ -218,13 +220,13 @@ TEST(CrashSafety, ARestoreKilledAtAnyMomentIsFinishedAtTheNextStart) {
     int finished = 0;
     for (int round = 0; round < rounds; ++round) {
         const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 20000), [&] {
-            return exchange::RestoreBackup(paths, "b1") == 0 ? 0 : 3;
+            return exchange::RestoreBackup(paths, "b1") == exchange::RestoreResult::kOk ? 0 : 3;
         });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the restore failed";
 
         // What the next start does first.
         if (fs::exists(store::RestoreMarker(paths))) ++finished;
-        ASSERT_EQ(store::FinishInterruptedRestore(paths), 0);
+        ASSERT_EQ(store::FinishInterruptedRestore(paths), store::InterruptedRestore::kFinished);
         EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
         ExpectIntactDatabases(paths.programFolder);
         const auto now = ObjectNames(paths);
@@ -282,7 +284,9 @@ TEST(CrashSafety, ABackupKilledAtAnyMomentIsWholeOrAbsent) {
     for (int round = 0; round < rounds; ++round) {
         const int status = KilledAfter(std::chrono::microseconds(200 + rng() % 150000), [&] {
             for (int i = 0;; ++i)
-                if (store::CreateBackup(paths, fmt::format("r{}_{}", round, i)) != 0) _exit(3);
+                if (store::CreateBackup(paths, fmt::format("r{}_{}", round, i)) !=
+                    store::BackupResult::kOk)
+                    _exit(3);
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << "a backup failed: " << status;
 
@@ -308,13 +312,13 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     const fs::path target = store::SensorFilePath(paths, 15, 400501);
     AddFuelRows(target, 0, 20000);
     const fs::path file = folder.dir / "foreign.db";
-    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 400501, {}), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 400501, {}), store::SensorFileResult::kOk);
     AddFuelRows(file, 10000, 40000);
     const fs::path pristine = folder.dir / "pristine.db";
     ASSERT_EQ(store::CopyDatabaseFile(target, pristine), SQLITE_OK);
 
     exchange::ImportPlan plan;
-    ASSERT_EQ(exchange::AnalyseImport(target, file, 15, plan), 0);
+    ASSERT_EQ(exchange::AnalyseImport(target, file, 15, plan), exchange::ImportResult::kOk);
     ASSERT_EQ(plan.total(), 30000u);
     const auto rows = [&] {
         store::Connection db;
@@ -325,7 +329,7 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     };
     // Kills spread over the whole of an import (timed once here) and a little after it.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(exchange::RunImport(target, file, 400501, plan), 0);
+    ASSERT_EQ(exchange::RunImport(target, file, 400501, plan), exchange::ImportResult::kOk);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
@@ -337,7 +341,9 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     for (int round = 0; round < rounds; ++round) {
         ASSERT_EQ(store::CopyDatabaseFile(pristine, target), SQLITE_OK);
         const int status = KilledAfter(std::chrono::microseconds(rng() % (took * 2 + 1)), [&] {
-            return exchange::RunImport(target, file, 400501, plan) == 0 ? 0 : 3;
+            return exchange::RunImport(target, file, 400501, plan) == exchange::ImportResult::kOk
+                       ? 0
+                       : 3;
         });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the import failed";
 

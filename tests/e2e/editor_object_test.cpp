@@ -183,7 +183,8 @@ void EnterThresholds(window::ObjectEditorModel& e, const store::DraftThresholds&
 std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraft& doc,
                           const fs::path& scratch) {
     store::ObjectList objects;
-    if (store::LoadObjects(paths, objects) != 0) return "objects not loaded";
+    if (store::LoadObjects(paths, objects) != store::ObjectsResult::kOk)
+        return "objects not loaded";
     ScriptedPrompt prompt;
     window::ObjectEditorModel e(paths, objects, prompt);
     if (!e.open()) return "editor not opened";
@@ -207,7 +208,7 @@ std::string ReportJson(const store::DataPaths& paths, core::DateTime from, core:
     request.objectId = 1;
     request.period = {from, to};
     report::ObjectReport rep;
-    EXPECT_EQ(report::AssembleObjectReport(paths, request, rep), 0);
+    EXPECT_EQ(report::AssembleObjectReport(paths, request, rep), report::ReportResult::kOk);
     std::ostringstream out;
     report::WriteReport(out, report::ReportFormat::kJson, {1, "объект", request.period}, rep);
     return out.str();
@@ -242,14 +243,16 @@ TEST(EditorObject, ReadsAndReportsAsTheObjectAddedFromItsDocument) {
         const store::DataPaths typed{dir / "typed"}, added{dir / "added"};
         for (const auto& p : {typed, added}) {
             fs::create_directories(p.sensors());
-            ASSERT_EQ(store::CreateMainDatabase(p.mainDatabase()), 0);
+            ASSERT_EQ(store::CreateMainDatabase(p.mainDatabase()),
+                      store::CreateDatabaseResult::kOk);
         }
         const std::string failure = EnterInEditor(typed, *parsed.draft, dir.path());
         ASSERT_EQ(failure, "");
         {
             store::ObjectList list;
             ScriptedPrompt prompt;
-            ASSERT_EQ(store::AddObjectFromDraft(added, list, *parsed.draft, prompt), 0);
+            ASSERT_EQ(store::AddObjectFromDraft(added, list, *parsed.draft, prompt),
+                      store::CommandResult::kDone);
         }
         EXPECT_EQ(ShownObject(typed), ShownObject(added));
 

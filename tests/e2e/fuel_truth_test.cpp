@@ -65,7 +65,8 @@ TEST(FuelTruth, TheReportsListWhatReallyHappenedOnARoughRoad) {
         report::ReportRequest request;
         request.objectId = static_cast<int64_t>(v + 1);
         request.period = {from, to};
-        ASSERT_EQ(report::AssembleObjectReport(store::DataPaths{home.path()}, request, r), 0);
+        ASSERT_EQ(report::AssembleObjectReport(store::DataPaths{home.path()}, request, r),
+                  report::ReportResult::kOk);
         std::vector<TruthLine> own;
         for (const TruthLine& t : truth)
             if (t.serial == fleet.objects[v].sensors[0].serial) own.push_back(t);

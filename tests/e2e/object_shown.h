@@ -18,10 +18,10 @@ namespace tv::test {
 // virtual sensors and their lines numbered from 1 in their order, the lines in one order.
 inline nlohmann::json ShownObject(const store::DataPaths& paths, size_t row = 0) {
     store::ObjectList objects;
-    EXPECT_EQ(store::LoadObjects(paths, objects), 0);
+    EXPECT_EQ(store::LoadObjects(paths, objects), store::ObjectsResult::kOk);
     store::ObjectDraft draft;
     ScriptedPrompt prompt;
-    EXPECT_EQ(store::ShowObject(paths, objects, row, draft, prompt), 0);
+    EXPECT_EQ(store::ShowObject(paths, objects, row, draft, prompt), store::CommandResult::kDone);
     auto doc = nlohmann::json::parse(store::ObjectDocumentJson(draft));
     auto& params = doc["parameters"];
     for (auto it = params.begin(); it != params.end();)

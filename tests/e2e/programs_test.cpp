@@ -414,7 +414,8 @@ TEST_F(Programs, CliWithoutAUsableCatalogueSaysSoAndSpeaksRussian) {
 TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
     const fs::path home = work / "home";
     fs::create_directories(home / "Data");
-    ASSERT_EQ(store::CreateMainDatabase(home / "Data" / "Base.db"), 0);
+    ASSERT_EQ(store::CreateMainDatabase(home / "Data" / "Base.db"),
+              store::CreateDatabaseResult::kOk);
     {
         store::Connection db;
         ASSERT_EQ(db.open(home / "Data" / "Base.db"), SQLITE_OK);

@@ -15,7 +15,7 @@ namespace tv::test {
 void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fleet) {
     const store::DataPaths paths{home};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     store::Connection db;
     ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
     int id = 0;
@@ -32,7 +32,7 @@ void SetUpProgramFolder(const std::filesystem::path& home, const sim::Fleet& fle
             ASSERT_EQ(
                 store::CreateSensorDatabase(store::SensorFilePath(paths, s.dataCode, s.serial),
                                             s.dataCode, s.serial, {}),
-                0);
+                store::SensorFileResult::kOk);
         }
     }
 }

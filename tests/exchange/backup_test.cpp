@@ -24,12 +24,14 @@ class Backups : public ::testing::Test {
         fs::create_directories(paths.sensors());
         fs::create_directories(paths.backups());
         fs::create_directories(dir / "Tmp");
-        ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
+                  store::CreateDatabaseResult::kOk);
         Exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (1, 'Автобус');");
         Exec(paths.mainDatabase(), "INSERT INTO ObjFuelRules VALUES (1, 'classic');");
         for (const auto& [code, serial] : {std::pair{15, 42u}, {51, 7u}, {68, 9u}}) {
             const fs::path file = store::SensorFilePath(paths, code, serial);
-            ASSERT_EQ(store::CreateSensorDatabase(file, code, serial, {}), 0);
+            ASSERT_EQ(store::CreateSensorDatabase(file, code, serial, {}),
+                      store::SensorFileResult::kOk);
             Exec(file, "INSERT INTO ArcStatus VALUES (1, 1, 10, 0, 0);");
         }
         Exec(store::SensorFilePath(paths, 15, 42),
@@ -55,7 +57,8 @@ class Backups : public ::testing::Test {
         Exec(store::SensorFilePath(paths, 15, 42),
              "INSERT INTO Fuel VALUES ('2026-03-02 10:00:00', 20, 1, 2, 99.0);");
         fs::remove(store::SensorFilePath(paths, 51, 7));
-        ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 19, 5), 19, 5, {}), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 19, 5), 19, 5, {}),
+                  store::SensorFileResult::kOk);
     }
 
     test::TempDir dir;
@@ -64,12 +67,12 @@ class Backups : public ::testing::Test {
 
 TEST_F(Backups, ARestoreBringsBackWhatTheBackupHeld) {
     const auto saved = LiveData();
-    ASSERT_EQ(store::CreateBackup(paths, "Backup_01"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "Backup_01"), store::BackupResult::kOk);
     ChangeLiveData();
     ASSERT_NE(LiveData(), saved);
     EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"Backup_01"});
 
-    ASSERT_EQ(RestoreBackup(paths, "Backup_01"), 0);
+    ASSERT_EQ(RestoreBackup(paths, "Backup_01"), exchange::RestoreResult::kOk);
     EXPECT_EQ(LiveData(), saved);
     EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
     EXPECT_TRUE(DeleteBackup(paths, "Backup_01"));
@@ -78,29 +81,29 @@ TEST_F(Backups, ARestoreBringsBackWhatTheBackupHeld) {
 }
 
 TEST_F(Backups, AFailedRestoreLeavesTheLiveDataAsTheyWere) {
-    ASSERT_EQ(store::CreateBackup(paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "b"), store::BackupResult::kOk);
     ChangeLiveData();
     const auto live = LiveData();
     struct Case {
         const char* what;
         std::function<bool(const fs::path&, const fs::path&)> fails;
-        int expected;
+        RestoreResult expected;
     };
     const fs::path backup = paths.backups() / "b";
     const Case cases[] = {
         {"the backup's main database",
          [&](const fs::path& from, const fs::path&) { return from == backup / "Base.db"; },
-         kRestoreMainFailed},
+         exchange::RestoreResult::kMainFailed},
         {"the safety copy of a live sensor file",
          [&](const fs::path& from, const fs::path&) {
              return from == store::SensorFilePath(paths, 19, 5);
          },
-         kRestoreSensorFailed},
+         exchange::RestoreResult::kSensorFailed},
         {"the second sensor file of the backup",
          [&](const fs::path& from, const fs::path&) {
              return from == backup / "Sensors" / "FS000042.db";
          },
-         kRestoreSensorFailed},
+         exchange::RestoreResult::kSensorFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +117,9 @@ TEST_F(Backups, AFailedRestoreLeavesTheLiveDataAsTheyWere) {
 }
 
 TEST_F(Backups, ABackupThatCannotGiveTheDataBackIsRefusedFirst) {
-    ASSERT_EQ(store::CreateBackup(paths, "no-main"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "no-main"), store::BackupResult::kOk);
     fs::remove(paths.backups() / "no-main" / "Base.db");
-    ASSERT_EQ(store::CreateBackup(paths, "no-sensors"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "no-sensors"), store::BackupResult::kOk);
     fs::remove_all(paths.backups() / "no-sensors" / "Sensors");
     const auto live = LiveData();
     int copies = 0;
@@ -125,7 +128,7 @@ TEST_F(Backups, ABackupThatCannotGiveTheDataBackIsRefusedFirst) {
         return store::CopyDataFile(from, to);
     };
     for (const char* name : {"no-main", "no-sensors", "missing", "..", "a/b", ""})
-        EXPECT_EQ(RestoreBackup(paths, name, counting), kRestoreNoBackup) << name;
+        EXPECT_EQ(RestoreBackup(paths, name, counting), exchange::RestoreResult::kNoBackup) << name;
     EXPECT_EQ(copies, 0);
     EXPECT_EQ(LiveData(), live);
 }
@@ -144,45 +147,45 @@ void BreakIntegrity(const fs::path& file, const std::string& tableAndColumn) {
 // refused with its reason, nothing live changes, and the good backup beside it still restores.
 TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
     const auto saved = LiveData();
-    ASSERT_EQ(store::CreateBackup(paths, "good"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "good"), store::BackupResult::kOk);
     const fs::path sensor = fs::path("Sensors") / store::SensorFileName(15, 42);
     struct Case {
         const char* what;
         std::function<void(const fs::path& backup)> spoil;
-        int expected;
+        RestoreResult expected;
     };
     const Case cases[] = {
         {"Base.db of random bytes",
          [](const fs::path& b) { test::WriteFileBytes(b / "Base.db", std::string(8192, '\x5a')); },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"Base.db with SQLite's own header",
          [](const fs::path& b) {
              std::string bytes = test::ReadFileBytes(b / "Base.db");
              bytes.replace(0, store::kSqliteHeader.size(), store::kSqliteHeader);
              test::WriteFileBytes(b / "Base.db", bytes);
          },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"Base.db of a newer program",
          [](const fs::path& b) { Exec(b / "Base.db", "UPDATE BaseInfo SET Version = 99;"); },
-         kRestoreNewerBackup},
+         exchange::RestoreResult::kNewerBackup},
         {"Base.db that fails the integrity check",
          [](const fs::path& b) { BreakIntegrity(b / "Base.db", "Objects (Name)"); },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"a sensor file of random bytes",
          [&](const fs::path& b) { test::WriteFileBytes(b / sensor, std::string(4096, '\x01')); },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"a sensor file that fails the integrity check",
          [&](const fs::path& b) { BreakIntegrity(b / sensor, "ArcStatus (SNum)"); },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"a sensor file that is a link",
          [&](const fs::path& b) {
              fs::remove(b / sensor);
              fs::create_symlink(store::SensorFilePath(paths, 15, 42), b / sensor);
          },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
         {"a folder among the sensor files",
          [](const fs::path& b) { fs::create_directory(b / "Sensors" / "FS000001.db"); },
-         kRestoreBadBackup},
+         exchange::RestoreResult::kBadBackup},
     };
     ChangeLiveData();
     const auto live = LiveData();
@@ -200,23 +203,23 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
         fs::remove_all(backup);
         fs::copy(paths.backups() / "good", backup, fs::copy_options::recursive);
         c.spoil(backup);
-        const int rc = RestoreBackup(paths, "bad");
+        const RestoreResult rc = RestoreBackup(paths, "bad");
         EXPECT_EQ(rc, c.expected);
         EXPECT_EQ(LiveData(), live);
         EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
         EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
-        EXPECT_EQ(store::FinishInterruptedRestore(paths), 0);
+        EXPECT_EQ(store::FinishInterruptedRestore(paths), store::InterruptedRestore::kFinished);
         EXPECT_EQ(LiveData(), live);
     }
-    EXPECT_EQ(RestoreFailedText("bad", kRestoreBadBackup),
+    EXPECT_EQ(RestoreFailedText("bad", exchange::RestoreResult::kBadBackup),
               "Резервная копия ''bad'' повреждена или не является резервной копией программы.\n"
               "Данные не изменены");
-    EXPECT_EQ(RestoreFailedText("bad", kRestoreNewerBackup),
+    EXPECT_EQ(RestoreFailedText("bad", exchange::RestoreResult::kNewerBackup),
               "Резервная копия ''bad'' создана более новой версией программы.\nОбновите программу. "
               "Данные не изменены");
-    EXPECT_EQ(RestoreFailedText("bad", kRestoreSensorFailed), kRestoreFailed);
+    EXPECT_EQ(RestoreFailedText("bad", exchange::RestoreResult::kSensorFailed), kRestoreFailed);
 
-    ASSERT_EQ(RestoreBackup(paths, "good"), 0);
+    ASSERT_EQ(RestoreBackup(paths, "good"), exchange::RestoreResult::kOk);
     EXPECT_EQ(LiveData(), saved);
 }
 
@@ -224,7 +227,7 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
 // when the backup can no longer give the data back, rolled back from the safety copies: the data
 // are wholly the backup's or wholly what they were, and no marker or safety copy stays.
 TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
-    ASSERT_EQ(store::CreateBackup(paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "b"), store::BackupResult::kOk);
     const auto backedUp = LiveData();
     ChangeLiveData();
     const auto live = LiveData();
@@ -251,9 +254,10 @@ TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
             if (fate == Fate::kBroken)
                 test::WriteFileBytes(paths.backups() / "b" / "Base.db", "not a database");
 
-            const int rc = store::FinishInterruptedRestore(paths);
+            const store::InterruptedRestore rc = store::FinishInterruptedRestore(paths);
             const bool finished = begun && fate == Fate::kIntact;
-            EXPECT_EQ(rc, begun && !finished ? store::kRestoreRolledBack : 0);
+            EXPECT_EQ(rc, begun && !finished ? store::InterruptedRestore::kRolledBack
+                                            : store::InterruptedRestore::kFinished);
             EXPECT_EQ(LiveData(), finished ? backedUp : live);
             EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
             EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
@@ -262,10 +266,10 @@ TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
 }
 
 TEST_F(Backups, ABackupWithoutSensorFilesLeavesNone) {
-    ASSERT_EQ(store::CreateBackup(paths, "empty"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "empty"), store::BackupResult::kOk);
     for (const auto& e : fs::directory_iterator(paths.backups() / "empty" / "Sensors"))
         fs::remove(e.path());
-    ASSERT_EQ(RestoreBackup(paths, "empty"), 0);
+    ASSERT_EQ(RestoreBackup(paths, "empty"), exchange::RestoreResult::kOk);
     EXPECT_TRUE(fs::is_empty(paths.sensors()));
 }
 
@@ -275,7 +279,7 @@ TEST_F(Backups, ABackupWithoutSensorFilesLeavesNone) {
 TEST_F(Backups, AnUnfinishedBackupIsNeverOffered) {
     const fs::path base = dir / "Base.db.away";
     fs::rename(paths.mainDatabase(), base);
-    EXPECT_EQ(store::CreateBackup(paths, "failed"), store::kBackupMainFailed);
+    EXPECT_EQ(store::CreateBackup(paths, "failed"), store::BackupResult::kMainFailed);
     fs::rename(base, paths.mainDatabase());
     EXPECT_TRUE(fs::is_empty(paths.backups()));
 
@@ -287,9 +291,9 @@ TEST_F(Backups, AnUnfinishedBackupIsNeverOffered) {
     EXPECT_TRUE(ListBackups(paths).empty());
     EXPECT_EQ(RestoreBackup(
                   paths, fs::path(store::PartialBackupFolder(paths, "killed")).filename().string()),
-              kRestoreNoBackup);
+              exchange::RestoreResult::kNoBackup);
 
-    ASSERT_EQ(store::CreateBackup(paths, "killed"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "killed"), store::BackupResult::kOk);
     EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"killed"});
     EXPECT_FALSE(fs::exists(store::PartialBackupFolder(paths, "killed")));
     EXPECT_EQ(std::distance(fs::directory_iterator(paths.backups() / "killed" / "Sensors"),
@@ -341,12 +345,13 @@ TEST(BackupNames, ControlCharactersAndOverlongNamesAreRefusedWithTheirReason) {
     const store::DataPaths paths{dir.path()};
     fs::create_directories(paths.sensors());
     fs::create_directories(paths.backups());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         EXPECT_EQ(BackupNameProblem(c.name), c.problem);
         // The store refuses what the window and the command line refuse, and writes nothing.
-        EXPECT_EQ(store::CreateBackup(paths, c.name) == 0, c.problem.empty());
+        EXPECT_EQ(store::CreateBackup(paths, c.name) == store::BackupResult::kOk,
+                  c.problem.empty());
         EXPECT_EQ(ListBackups(paths).size(), 0u + c.problem.empty());
         for (const auto& e : fs::directory_iterator(paths.backups())) fs::remove_all(e.path());
     }
@@ -354,12 +359,12 @@ TEST(BackupNames, ControlCharactersAndOverlongNamesAreRefusedWithTheirReason) {
 
 // A folder whose name no backup may have is neither offered nor restored.
 TEST_F(Backups, AFolderWithAControlCharacterIsNoBackup) {
-    ASSERT_EQ(store::CreateBackup(paths, "nl"), 0);
+    ASSERT_EQ(store::CreateBackup(paths, "nl"), store::BackupResult::kOk);
     fs::copy(paths.backups() / "nl", paths.backups() / "nl\nname", fs::copy_options::recursive);
     ChangeLiveData();
     const auto live = LiveData();
     EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"nl"});
-    EXPECT_EQ(RestoreBackup(paths, "nl\nname"), kRestoreNoBackup);
+    EXPECT_EQ(RestoreBackup(paths, "nl\nname"), exchange::RestoreResult::kNoBackup);
     EXPECT_EQ(LiveData(), live);
 }
 

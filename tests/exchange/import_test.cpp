@@ -26,7 +26,8 @@ constexpr uint32_t kSerial = 4711;
 struct SensorFiles : ::testing::Test {
     fs::path Make(const std::string& name, int code = kFuelCode, uint32_t serial = kSerial) {
         const fs::path file = dir / name;
-        EXPECT_EQ(store::CreateSensorDatabase(file, code, serial, {}), 0);
+        EXPECT_EQ(store::CreateSensorDatabase(file, code, serial, {}),
+                  store::SensorFileResult::kOk);
         return file;
     }
     static void Exec(const fs::path& file, const std::string& sql) { ExecAll(file, {sql}); }
@@ -52,7 +53,7 @@ struct SensorFiles : ::testing::Test {
     }
     ImportPlan Analyse(const fs::path& target, const fs::path& file, int code = kFuelCode) {
         ImportPlan plan;
-        EXPECT_EQ(AnalyseImport(target, file, code, plan), 0);
+        EXPECT_EQ(AnalyseImport(target, file, code, plan), exchange::ImportResult::kOk);
         return plan;
     }
 
@@ -68,7 +69,7 @@ TEST_F(SensorFiles, ItsOwnFileBringsNothing) {
     ASSERT_EQ(plan.archives.size(), 3u);
     EXPECT_EQ(plan.total(), 0u);
     EXPECT_EQ(plan.archives[1].name, "Архив качества вождения");
-    EXPECT_EQ(ImportResultText(0, plan.total(), "004711"),
+    EXPECT_EQ(ImportResultText(ImportResult::kOk, plan.total(), "004711"),
               "Нет данных для импорта. Нажмите ''Завершить'' для выхода или ''В начало'' для "
               "нового импорта.");
 }
@@ -116,10 +117,10 @@ TEST(ImportTexts, PluralFormsFollowTheLastTwoDigits) {
         EXPECT_EQ(ResultPhrase(c.n), c.result) << c.n;
     }
     EXPECT_EQ(NewRowsLine(21, "Общий архив"), "21 запись будет добавлена в архив: Общий архив");
-    EXPECT_EQ(ImportResultText(0, 3, "004711"),
+    EXPECT_EQ(ImportResultText(ImportResult::kOk, 3, "004711"),
               "В базу данных датчика №004711  успешно добавлены 3 записи. Нажмите ''Завершить'' "
               "для выхода или ''В начало'' для нового импорта.");
-    EXPECT_EQ(ImportResultText(1, 3, "004711").rfind("Ошибка импорта. Нажмите", 0), 0u);
+    EXPECT_EQ(ImportResultText(ImportResult::kWriteFailed, 3, "004711").rfind("Ошибка импорта. Нажмите", 0), 0u);
 }
 
 // Every row of a table as its column texts, sorted: what the text rule compares.
@@ -172,7 +173,7 @@ TEST_F(SensorFiles, NewRowsAreExactlyThoseOfTheRowByRowTextRule) {
     EXPECT_EQ(plan.archives[0].newRows.size(), expectedNew);
     EXPECT_EQ(plan.archives[2].newRows.size(), 1u);
     EXPECT_EQ(plan.total(), expectedNew + 1);
-    ASSERT_EQ(RunImport(target, file, kSerial, plan), 0);
+    ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
     // The rows keep the very texts they had in the file, so a second import finds nothing.
     EXPECT_EQ(TableTexts(target, "Fuel"), expected);
     EXPECT_EQ(Analyse(target, file).total(), 0u);
@@ -204,12 +205,19 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
          "4711|1|6|0|0\n4711|2|50|0|0\n"},
         {"never read here", {}, {{3, 7, 0, 0}}, -1, 5, "4711|3|7|0|0\n"},
         // A copy of the target whose state was moved one wrap on.
-        {"one wrap ahead, the same records", {{1, 10, 0, 1}}, {{1, 10, 0, 2}}, 5, 5,
+        {"one wrap ahead, the same records",
+         {{1, 10, 0, 1}},
+         {{1, 10, 0, 2}},
+         5,
+         5,
          "4711|1|10|0|1\n"},
-        {"further read, only earlier records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, 0,
+        {"further read, only earlier records",
+         {{1, 10, 0, 2}},
+         {{1, 20, 0, 2}},
+         5,
+         0,
          "4711|1|10|0|2\n"},
-        {"further read, no records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, -1,
-         "4711|1|10|0|2\n"},
+        {"further read, no records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, -1, "4711|1|10|0|2\n"},
         {"never read here, no records", {}, {{3, 7, 0, 0}}, -1, -1, ""},
     };
     auto addRecords = [](const fs::path& file, int minute) {
@@ -217,16 +225,18 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
         for (const core::ArchiveTable table : core::ArchiveTables(kFuelCode)) {
             std::string values = fmt::format("'2026-03-01 10:{:02}:00'", minute);
             for (size_t c = 1; c < store::ArchiveColumns(table).size(); ++c) values += ", 1";
-            Exec(file, fmt::format("INSERT INTO {} VALUES ({});", core::ArchiveTableName(table),
-                                   values));
+            Exec(file,
+                 fmt::format("INSERT INTO {} VALUES ({});", core::ArchiveTableName(table), values));
         }
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir folder;
         const fs::path target = folder / "t.db", file = folder / "f.db";
-        ASSERT_EQ(store::CreateSensorDatabase(target, kFuelCode, kSerial, {}), 0);
-        ASSERT_EQ(store::CreateSensorDatabase(file, kFuelCode, kSerial, {}), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(target, kFuelCode, kSerial, {}),
+                  store::SensorFileResult::kOk);
+        ASSERT_EQ(store::CreateSensorDatabase(file, kFuelCode, kSerial, {}),
+                  store::SensorFileResult::kOk);
         for (const auto& r : c.target)
             Exec(target, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
                                      r[1], r[2], r[3]));
@@ -236,8 +246,8 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
         addRecords(target, c.targetMinute);
         addRecords(file, c.fileMinute);
         ImportPlan plan;
-        ASSERT_EQ(AnalyseImport(target, file, kFuelCode, plan), 0);
-        ASSERT_EQ(RunImport(target, file, kSerial, plan), 0);
+        ASSERT_EQ(AnalyseImport(target, file, kFuelCode, plan), exchange::ImportResult::kOk);
+        ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
         EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"), c.expected);
     }
 }
@@ -251,7 +261,7 @@ TEST_F(SensorFiles, AKindWithTwoArchivesImportsBoth) {
     ASSERT_EQ(plan.archives.size(), 2u);
     EXPECT_EQ(plan.archives[0].newRows.texts(0),
               (std::vector<std::string>{"2026-03-01 10:00:00", "1", "2", "3", "4", "5"}));
-    ASSERT_EQ(RunImport(target, file, 9, plan), 0);
+    ASSERT_EQ(RunImport(target, file, 9, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT * FROM Emer;"), "'2026-03-01 10:00:00'|2\n");
 }
 
@@ -265,11 +275,11 @@ TEST_F(SensorFiles, AFailedImportLeavesTheTargetAsItWas) {
     // Rows the target's last table cannot take: everything written before is taken back.
     ImportPlan broken = plan;
     broken.archives[2].newRows = plan.archives[0].newRows;
-    EXPECT_EQ(RunImport(target, file, kSerial, broken), kImportWriteFailed);
+    EXPECT_EQ(RunImport(target, file, kSerial, broken), exchange::ImportResult::kWriteFailed);
     EXPECT_EQ(test::Dump(target), before);
     // Stopped from its progress report: the same.
     EXPECT_EQ(RunImport(target, file, kSerial, plan, [](size_t, size_t) { return false; }),
-              kImportWriteFailed);
+              exchange::ImportResult::kWriteFailed);
     EXPECT_EQ(test::Dump(target), before);
 }
 
@@ -373,8 +383,8 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
         test::WriteFileBytes(file, c.bytes);
         EXPECT_EQ(CheckImportFile(file, kFuelCode), c.expected);
         ImportPlan plan;
-        const int rc = AnalyseImport(target, file, kFuelCode, plan);
-        EXPECT_EQ(rc == 0, c.expected == ImportCheck::kOk);
+        const ImportResult rc = AnalyseImport(target, file, kFuelCode, plan);
+        EXPECT_EQ(rc == ImportResult::kOk, c.expected == ImportCheck::kOk);
         EXPECT_EQ(ReadFileBytes(file), c.bytes);
         EXPECT_EQ(test::Dump(target), targetBefore);
         EXPECT_FALSE(fs::exists(dir / "foreign.db-journal"));
@@ -443,9 +453,9 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
     EXPECT_EQ(plan.archives[2].skipped, 1u);
     EXPECT_EQ(plan.skipped(), skipped + 1);
 
-    ASSERT_EQ(RunImport(target, file, kSerial, plan), 0);
+    ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), fmt::format("{}\n", taken));
-    EXPECT_EQ(ImportResultText(0, plan.total(), "004711", plan.skipped()),
+    EXPECT_EQ(ImportResultText(ImportResult::kOk, plan.total(), "004711", plan.skipped()),
               fmt::format("В базу данных датчика №004711  успешно добавлены {} записей. "
                           "Пропущено записей с недопустимыми значениями: {}. Нажмите "
                           "''Завершить'' для выхода или ''В начало'' для нового импорта.",
@@ -453,7 +463,7 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
     // Once more: the skipped rows are skipped again and nothing else is new.
     const ImportPlan again = Analyse(target, file);
     EXPECT_EQ(again.total(), 0u);
-    EXPECT_EQ(ImportResultText(0, 0, "004711", again.skipped()),
+    EXPECT_EQ(ImportResultText(ImportResult::kOk, 0, "004711", again.skipped()),
               fmt::format("Нет данных для импорта. Пропущено записей с недопустимыми "
                           "значениями: {}. Нажмите ''Завершить'' для выхода или ''В начало'' для "
                           "нового импорта.",
@@ -468,8 +478,10 @@ TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
         SCOPED_TRACE(code);
         test::TempDir folder;
         const fs::path target = folder / "target.db", file = folder / "file.db";
-        ASSERT_EQ(store::CreateSensorDatabase(target, code, kSerial, {}), 0);
-        ASSERT_EQ(store::CreateSensorDatabase(file, code, kSerial, {}), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(target, code, kSerial, {}),
+                  store::SensorFileResult::kOk);
+        ASSERT_EQ(store::CreateSensorDatabase(file, code, kSerial, {}),
+                  store::SensorFileResult::kOk);
         Connection db;
         ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
         size_t stored = 0;
@@ -496,7 +508,7 @@ TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
         }
         db.close();
         ImportPlan plan;
-        ASSERT_EQ(AnalyseImport(target, file, code, plan), 0);
+        ASSERT_EQ(AnalyseImport(target, file, code, plan), exchange::ImportResult::kOk);
         EXPECT_EQ(plan.skipped(), 0u);
         EXPECT_EQ(plan.total(), stored);
     }
@@ -514,7 +526,7 @@ TEST_F(SensorFiles, AMadeUpArchiveStateIsNotTaken) {
                    "INSERT INTO ArcStatus VALUES (4711, 9, 1, 0, 0);",
                    "INSERT INTO ArcStatus VALUES (4711, 3, 'x', 0, 5);",
                    "INSERT INTO ArcStatus VALUES (4711, 3, 5, 0, 5);"});
-    ASSERT_EQ(RunImport(target, file, kSerial, Analyse(target, file)), 0);
+    ASSERT_EQ(RunImport(target, file, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"),
               "4711|1|10|0|1\n4711|3|5|0|5\n");
 }
@@ -573,7 +585,7 @@ TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
     ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
     const ImportPlan plan = Analyse(target, file);
     EXPECT_EQ(plan.total(), 11u);
-    EXPECT_EQ(RunImport(target, file, kSerial, plan), 0);
+    EXPECT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), "10\n");
     EXPECT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
     EXPECT_EQ(ReadFileBytes(file), bytes);

@@ -63,7 +63,7 @@ struct Format {
 
 class WorkbookFiles : public ::testing::TestWithParam<Format> {
   protected:
-    fs::path Write(const std::string& name, int expected = kExportDone) {
+    fs::path Write(const std::string& name, ExportResult expected = ExportResult::kDone) {
         const fs::path path = dir_ / (name + "." + GetParam().extension);
         EXPECT_EQ(ExportReport(GetParam().target, Heading(), Tabs(), path), expected);
         return path;
@@ -150,14 +150,15 @@ TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
 }
 
 TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
-    const std::string message(ExportMessage(GetParam().target, kExportSheetFailed));
+    const std::string message(
+        ExportMessage(GetParam().target, exchange::ExportResult::kSheetFailed));
     EXPECT_EQ(message, GetParam().target == ExportTarget::kExcel ? "Ошибка при работе сервера Excel"
                                                                  : "Невозможно сохранить файл");
 
     // A folder that does not exist.
     const fs::path missing = dir_ / "нет" / (std::string("a.") + GetParam().extension);
-    const int rc = ExportReport(GetParam().target, Heading(), Tabs(), missing);
-    EXPECT_NE(rc, kExportDone);
+    const ExportResult rc = ExportReport(GetParam().target, Heading(), Tabs(), missing);
+    EXPECT_NE(rc, exchange::ExportResult::kDone);
     EXPECT_EQ(ExportMessage(GetParam().target, rc), message);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
@@ -165,7 +166,8 @@ TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
     const fs::path folder = dir_ / (std::string("b.") + GetParam().extension);
     fs::create_directory(folder);
     test::WriteFileBytes(folder / "keep", "x");
-    EXPECT_NE(ExportReport(GetParam().target, Heading(), Tabs(), folder), kExportDone);
+    EXPECT_NE(ExportReport(GetParam().target, Heading(), Tabs(), folder),
+              exchange::ExportResult::kDone);
     EXPECT_EQ(test::ReadFileBytes(folder / "keep"), "x");
 
     // An existing file is replaced whole by a complete export.
@@ -178,8 +180,10 @@ TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
     analysis::ReportTabs none;
     none.show(ReportTab::kContainers);
     const fs::path empty = dir_ / (std::string("d.") + GetParam().extension);
-    EXPECT_EQ(ExportReport(GetParam().target, Heading(), none, empty), kExportNoData);
-    EXPECT_EQ(ExportMessage(GetParam().target, kExportNoData), "Нет данных для экспорта");
+    EXPECT_EQ(ExportReport(GetParam().target, Heading(), none, empty),
+              exchange::ExportResult::kNoData);
+    EXPECT_EQ(ExportMessage(GetParam().target, exchange::ExportResult::kNoData),
+              "Нет данных для экспорта");
 
     // Only what was written is left: no temporary file beside the targets.
     std::vector<std::string> left;
@@ -189,7 +193,8 @@ TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
 }
 
 TEST_P(WorkbookFiles, ARefusedTargetOrAFullDiskIsToldWithTheFileAndChangesNothing) {
-    const std::string message(ExportMessage(GetParam().target, kExportSaveFailed));
+    const std::string message(
+        ExportMessage(GetParam().target, exchange::ExportResult::kSaveFailed));
     // A read-only file, through a link to it as well.
     const fs::path mine = dir_ / (std::string("mine.") + GetParam().extension);
     test::WriteFileBytes(mine, "mine");
@@ -198,8 +203,8 @@ TEST_P(WorkbookFiles, ARefusedTargetOrAFullDiskIsToldWithTheFileAndChangesNothin
     fs::create_symlink(mine.filename(), link);
     for (const fs::path& target : {mine, link}) {
         FileError error;
-        const int rc = ExportReport(GetParam().target, Heading(), Tabs(), target, &error);
-        EXPECT_NE(rc, kExportDone);
+        const ExportResult rc = ExportReport(GetParam().target, Heading(), Tabs(), target, &error);
+        EXPECT_NE(rc, exchange::ExportResult::kDone);
         EXPECT_EQ(ExportMessage(GetParam().target, rc, error),
                   message + "\nФайл «" + target.string() + "»: файл только для чтения");
     }
@@ -212,8 +217,8 @@ TEST_P(WorkbookFiles, ARefusedTargetOrAFullDiskIsToldWithTheFileAndChangesNothin
     test::WriteFileBytes(good, "good");
     disk.fill();
     FileError error;
-    const int rc = ExportReport(GetParam().target, Heading(), Tabs(), good, &error);
-    EXPECT_NE(rc, kExportDone);
+    const ExportResult rc = ExportReport(GetParam().target, Heading(), Tabs(), good, &error);
+    EXPECT_NE(rc, exchange::ExportResult::kDone);
     EXPECT_EQ(error.error, ENOSPC);
     EXPECT_EQ(ExportMessage(GetParam().target, rc, error),
               message + "\nФайл «" + good.string() + "»: нет места на устройстве");

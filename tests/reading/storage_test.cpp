@@ -25,7 +25,7 @@ TEST(StoreArchives, AFileOfBeforeGetsTheDatiIndexesWithItsRecords) {
     const store::DataPaths paths{home.path()};
     std::filesystem::create_directories(paths.sensors());
     const auto file = store::SensorFilePath(paths, 15, 4711);
-    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, {}), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, {}), store::SensorFileResult::kOk);
     {
         store::Connection db;
         ASSERT_EQ(db.open(file), SQLITE_OK);
@@ -59,7 +59,8 @@ TEST(StoreArchives, RepeatedRecordsAreDroppedOnlyWhereThePositionWasUnknown) {
     test::TempDir home;
     const store::DataPaths paths{home.path()};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 14, 4712), 14, 4712, {}), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 14, 4712), 14, 4712, {}),
+              store::SensorFileResult::kOk);
     ReadingSensor sensor;
     sensor.serial = 4712;
     sensor.tableSerial = "4712";

@@ -36,7 +36,7 @@ TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
     ASSERT_EQ(db.exec("INSERT INTO TarTable VALUES (?1, ?2), (?3, ?4), (?5, ?6), (?7, ?8);", 3000,
                       300.0, 1000, "95,5", 70000, 1.25, 0, 0.0),
               SQLITE_OK);
-    EXPECT_EQ(LoadCalibration(file, stale), kCalibrationLoaded);
+    EXPECT_EQ(LoadCalibration(file, stale), store::CalibrationReadResult::kLoaded);
     ASSERT_EQ(stale.pointCount, 4);
     // 70000 keeps its low 16 bits (4464) but was sorted as stored, before 1000.
     const uint16_t raw[] = {0, 1000, 3000, 4464};
@@ -48,13 +48,13 @@ TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
 }
 
 TEST_F(LoadCalibrationFile, NoTarTableLeavesTheTableEmpty) {
-    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationUnreadable);
+    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kUnreadable);
     EXPECT_EQ(stale.pointCount, 0);
 }
 
 TEST_F(LoadCalibrationFile, EmptyTarTableIsNoCalibration) {
     CreateTarTable();
-    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationLoaded);
+    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kLoaded);
     EXPECT_EQ(stale.pointCount, 0);
 }
 
@@ -65,7 +65,7 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
         ASSERT_EQ(insert.bindAll(i * 10, i * 1.5), SQLITE_OK);
         ASSERT_EQ(insert.run(), SQLITE_OK);
     }
-    EXPECT_EQ(LoadCalibration(db, stale), kCalibrationTruncated);
+    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kTruncated);
     ASSERT_EQ(stale.pointCount, 200);
     EXPECT_EQ(stale.raw[0], 0);
     EXPECT_EQ(stale.raw[199], 1990);
@@ -79,10 +79,10 @@ TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
     std::vector<store::CalibrationPoint> written;
     for (int i = 0; i < 4; ++i) written.push_back({raw[i], litres[i]});
     const auto file = dir / "FS004711.db";
-    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, written), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4711, written), store::SensorFileResult::kOk);
 
     CalibrationTable read;
-    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    EXPECT_EQ(LoadCalibration(file, read), store::CalibrationReadResult::kLoaded);
     ASSERT_EQ(read.pointCount, 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(read.raw[i], raw[i]);
@@ -90,8 +90,8 @@ TEST(LoadCalibration, ReadsBackWhatTheSensorFileWasWrittenWith) {
     }
 
     // A table replaced with no points is no calibration.
-    ASSERT_EQ(store::WriteCalibration(file, {}), 0);
-    EXPECT_EQ(LoadCalibration(file, read), kCalibrationLoaded);
+    ASSERT_EQ(store::WriteCalibration(file, {}), store::CalibrationWriteResult::kOk);
+    EXPECT_EQ(LoadCalibration(file, read), store::CalibrationReadResult::kLoaded);
     EXPECT_EQ(read.pointCount, 0);
 }
 
@@ -99,7 +99,7 @@ TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     test::TempDir dir;
     CalibrationTable t;
     t.pointCount = 3;
-    EXPECT_EQ(LoadCalibration(dir / "FS000001.db", t), kCalibrationNoFile);
+    EXPECT_EQ(LoadCalibration(dir / "FS000001.db", t), store::CalibrationReadResult::kNoFile);
     EXPECT_EQ(t.pointCount, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "FS000001.db"));  // reading creates nothing
 
@@ -107,7 +107,7 @@ TEST(LoadCalibration, FileThatCannotBeOpenedLeavesTheTableEmpty) {
     test::WriteFileBytes(dir / "FS000002.db",
                          std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
     t.pointCount = 3;
-    EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), kCalibrationNoFile);
+    EXPECT_EQ(LoadCalibration(dir / "FS000002.db", t), store::CalibrationReadResult::kNoFile);
     EXPECT_EQ(t.pointCount, 0);
 }
 

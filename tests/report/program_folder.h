@@ -34,7 +34,8 @@ class ProgramFolder {
     ProgramFolder() {
         paths.programFolder = dir.path();
         std::filesystem::create_directories(paths.sensors());
-        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
+                  store::CreateDatabaseResult::kOk);
     }
 
     template <typename... Values>
@@ -63,7 +64,8 @@ class ProgramFolder {
                    std::vector<store::CalibrationPoint> points = {}) {
         Sql("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, 0, ?4);",
             serial, code, object, name);
-        ASSERT_EQ(store::CreateSensorDatabase(SensorFile(code, serial), code, serial, points), 0);
+        ASSERT_EQ(store::CreateSensorDatabase(SensorFile(code, serial), code, serial, points),
+                  store::SensorFileResult::kOk);
     }
 
     void AddChart(int64_t object, uint32_t serial, int parameter, const std::string& alias,

@@ -48,7 +48,7 @@ class Assembly : public ::testing::Test {
   protected:
     void SetUp() override { folder.AddObject(1, "Камаз"); }
 
-    int Assemble(const ReportPeriod& period = kMorning, bool reload = true) {
+    ReportResult Assemble(const ReportPeriod& period = kMorning, bool reload = true) {
         ReportRequest request;
         request.objectId = 1;
         request.period = period;
@@ -105,7 +105,8 @@ TEST_F(Assembly, EachReportShowsItsOwnTabs) {
         for (int r : c.reports) f.AddReport(1, serial, r);
         FillTables(f, c.code, serial);
         ObjectReport r;
-        ASSERT_EQ(AssembleObjectReport(f.paths, {1, kMorning, true, false, false, {}}, r), 0)
+        ASSERT_EQ(AssembleObjectReport(f.paths, {1, kMorning, true, false, false, {}}, r),
+                  report::ReportResult::kOk)
             << c.code;
         EXPECT_EQ(r.tabs.visibleTabs(), c.tabs) << c.code;
         EXPECT_EQ(r.tabs.active(), c.tabs.front()) << c.code;
@@ -116,7 +117,7 @@ TEST_F(Assembly, ContainerTabWithoutTheReport) {
     folder.AddSensor(1, 2701, 27, "Контейнер");
     folder.AddChart(1, 2701, 1, "Выгрузка");
     FillTables(folder, 27, 2701);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kContainers});
     EXPECT_TRUE(report.tabs.table(T::kContainers).hasOnlyHeader());
 }
@@ -244,14 +245,14 @@ class WholeObject : public ::testing::Test {
         delete shared_;
         shared_ = nullptr;
     }
-    void SetUp() override { ASSERT_EQ(shared_->result, 0); }
+    void SetUp() override { ASSERT_EQ(shared_->result, ReportResult::kOk); }
 
     const ReportTable& Table(ReportTab tab) const { return report.tabs.table(tab); }
 
     struct Shared {
         test::ProgramFolder folder;
         ObjectReport report;
-        int result = -1;
+        ReportResult result = ReportResult{-1};
     };
     static inline Shared* shared_ = nullptr;
     const ObjectReport& report = shared_->report;
@@ -443,7 +444,7 @@ TEST_F(Assembly, VirtualFuelSumOfAMemberWithoutReportsOfItsOwn) {
                       {{"01.03.2024 08:00", 10, 30.0},
                        {"01.03.2024 08:10", 10, 30.0},
                        {"01.03.2024 08:20", 10, 29.0}});
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     // The right tank is read for the sum only: no section of its own. Neither tank has a table:
     // their levels and their sum are no litres.
     EXPECT_EQ(
@@ -477,7 +478,7 @@ TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
     folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 1);
     folder.AddVirtualParameter(1, 201, 7, 2, 1, "Общее количество пассажиров", 1);
     folder.AddReport(1, 0, 1, 200);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
     EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
               (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
@@ -498,7 +499,7 @@ TEST_F(Assembly, AVirtualCountWithAReportAndNoChartLineCountsItsBoardings) {
     folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 0);
     folder.AddVirtualParameter(1, 201, 7, 2, 1, "Всего вошло", 0);
     folder.AddReport(1, 0, 1, 201);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
     EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
               (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
@@ -513,13 +514,13 @@ TEST_F(Assembly, AFuelTemperatureChartedAloneIsMedianFilteredToo) {
     for (int m = 0; m < 20; ++m)
         rows.push_back({"01.03.2024 08:" + std::to_string(10 + m), m == 5 ? 90 : 20, 40.0});
     folder.AddRecords(14, 1401, ArchiveTable::kFuelShort, rows);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     ASSERT_EQ(report.chart.series.size(), 1u);
     EXPECT_EQ(report.chart.series[0].y, std::vector<float>(20, 20.0f));  // the spike is gone
 }
 
 TEST_F(Assembly, ObjectWithoutSensorsShowsNothing) {
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_TRUE(report.sensors.empty());
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     EXPECT_EQ(report.tabs.active(), std::nullopt);
@@ -532,7 +533,7 @@ TEST_F(Assembly, ReportsWithoutRecordsInThePeriodWriteNothing) {
     folder.AddSensor(1, 1501, 15, "Бак");
     for (int r : {1, 2, 3}) folder.AddReport(1, 1501, r);
     folder.AddRecords(15, 1501, ArchiveTable::kFuel, {{"02.03.2024 08:00", 20, 1, 2, 100.0}});
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     for (ReportTab tab : AllReportTabs()) EXPECT_TRUE(report.tabs.table(tab).hasOnlyHeader());
 }
@@ -623,11 +624,11 @@ TEST_F(Assembly, TheActiveTabStaysWhileShownElseTheFirstShown) {
     folder.AddRecords(42, 4201, ArchiveTable::kDetector,
                       {{"01.03.2024 08:00", 1}, {"02.03.2024 08:00", 1}});
     folder.AddRecords(19, 1901, ArchiveTable::kPassenger, {{"01.03.2024 08:00", 1}});
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     report.tabs.activate(T::kPassengers);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.active(), T::kPassengers);
-    ASSERT_EQ(Assemble({When("02.03.2024 00:00"), When("03.03.2024 00:00")}), 0);
+    ASSERT_EQ(Assemble({When("02.03.2024 00:00"), When("03.03.2024 00:00")}), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kJammer});
     EXPECT_EQ(report.tabs.active(), T::kJammer);
 }
@@ -639,11 +640,11 @@ TEST_F(Assembly, TheSensorListShownIsKeptUnlessReloaded) {
     folder.AddReport(1, 1901, 1);
     FillTables(folder, 42, 4201);
     FillTables(folder, 19, 1901);
-    ASSERT_EQ(Assemble(), 0);
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
     report.sensors.erase(report.sensors.begin());
-    ASSERT_EQ(Assemble(kMorning, false), 0);
+    ASSERT_EQ(Assemble(kMorning, false), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
-    ASSERT_EQ(Assemble(kMorning, true), 0);
+    ASSERT_EQ(Assemble(kMorning, true), ReportResult::kOk);
     EXPECT_EQ(report.sensors.size(), 2u);
 }
 
@@ -667,20 +668,20 @@ class AssemblyFailure : public Assembly {
         folder.AddReport(1, 1901, 1);
         FillTables(folder, 42, 4201);
         FillTables(folder, 19, 1901);
-        ASSERT_EQ(Assemble(), 0);
+        ASSERT_EQ(Assemble(), ReportResult::kOk);
         ASSERT_EQ(report.tabs.visibleTabs().size(), 2u);
     }
 };
 
 TEST_F(AssemblyFailure, AMissingSensorFileIsSkipped) {
     std::filesystem::remove(folder.SensorFile(42, 4201));
-    EXPECT_EQ(Assemble(), 0);
+    EXPECT_EQ(Assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
 }
 
 TEST_F(AssemblyFailure, AnUnreadableSensorFileFailsWithCode3) {
     std::ofstream(folder.SensorFile(42, 4201), std::ios::trunc) << "not a database of ours";
-    EXPECT_EQ(Assemble(), kReportSensorOpenFailed);
+    EXPECT_EQ(Assemble(), report::ReportResult::kSensorOpenFailed);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     EXPECT_EQ(report.tabs.active(), std::nullopt);
     ExpectMainDatabaseFree(folder);
@@ -692,17 +693,17 @@ TEST_F(AssemblyFailure, AFailingSensorStatementFailsWithCode2) {
         ASSERT_EQ(db.open(folder.SensorFile(19, 1901)), SQLITE_OK);
         ASSERT_EQ(db.exec("DROP TABLE Passenger;"), SQLITE_OK);
     }
-    EXPECT_EQ(Assemble(), kReportSensorDbFailed);
+    EXPECT_EQ(Assemble(), report::ReportResult::kSensorDbFailed);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     ExpectMainDatabaseFree(folder);
 }
 
 TEST_F(AssemblyFailure, TheMainDatabaseFailsWithCode1) {
     folder.Sql("DROP TABLE Reports;");
-    EXPECT_EQ(Assemble(), kReportMainDbFailed);
+    EXPECT_EQ(Assemble(), report::ReportResult::kMainDbFailed);
     ExpectMainDatabaseFree(folder);
     std::filesystem::remove(folder.paths.mainDatabase());
-    EXPECT_EQ(Assemble(), kReportMainDbFailed);
+    EXPECT_EQ(Assemble(), report::ReportResult::kMainDbFailed);
     EXPECT_FALSE(std::filesystem::exists(folder.paths.mainDatabase()));  // not created by a report
 }
 

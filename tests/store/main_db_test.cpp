@@ -62,7 +62,7 @@ void Exec(const fs::path& file, const std::string& sql) {
 TEST(MainDatabase, FreshDatabaseHasTheEightTablesAndOneBaseInfoRow) {
     test::TempDir dir;
     const fs::path file = dir / "Base.db";
-    ASSERT_EQ(CreateMainDatabase(file), 0);
+    ASSERT_EQ(CreateMainDatabase(file), store::CreateDatabaseResult::kOk);
     EXPECT_EQ(test::Schema(file), kMainSchema);
     EXPECT_EQ(test::ReadFileBytes(file).substr(0, 16), std::string(kFileHeader));
     EXPECT_EQ(test::Rows(file, "SELECT * FROM BaseInfo;"),
@@ -80,17 +80,18 @@ TEST(MainDatabase, FreshDatabaseHasTheEightTablesAndOneBaseInfoRow) {
 
 TEST(MainDatabase, CreationFailures) {
     test::TempDir dir;
-    EXPECT_EQ(CreateMainDatabase(dir / "missing" / "Base.db"), SQLITE_CANTOPEN);
+    EXPECT_EQ(CreateMainDatabase(dir / "missing" / "Base.db"),
+              CreateDatabaseResult{SQLITE_CANTOPEN});
     // A database that exists already is left as it was.
     const fs::path file = dir / "Base.db";
-    ASSERT_EQ(CreateMainDatabase(file), 0);
+    ASSERT_EQ(CreateMainDatabase(file), store::CreateDatabaseResult::kOk);
     Exec(file, "INSERT INTO Objects (ID, Name) VALUES (1, 'x');");
     const std::string before = test::ReadFileBytes(file);
-    EXPECT_EQ(CreateMainDatabase(file), kCreateStatementFailed);
+    EXPECT_EQ(CreateMainDatabase(file), store::CreateDatabaseResult::kStatementFailed);
     EXPECT_EQ(test::ReadFileBytes(file), before);
     // A file that is not ours is not touched, and no half-created file replaces it.
     test::WriteFileBytes(dir / "other.db", std::string(2048, 'q'));
-    EXPECT_EQ(CreateMainDatabase(dir / "other.db"), SQLITE_NOTADB);
+    EXPECT_EQ(CreateMainDatabase(dir / "other.db"), CreateDatabaseResult{SQLITE_NOTADB});
     EXPECT_EQ(test::ReadFileBytes(dir / "other.db"), std::string(2048, 'q'));
 }
 
@@ -150,28 +151,29 @@ TEST(MainDatabase, RepairMakesAStandardHeaderFileReadable) {
 TEST(AdminPassword, FactoryDigestCaseAndChange) {
     test::TempDir dir;
     const fs::path file = dir / "Base.db";
-    ASSERT_EQ(CreateMainDatabase(file), 0);
+    ASSERT_EQ(CreateMainDatabase(file), store::CreateDatabaseResult::kOk);
     EXPECT_EQ(CheckAdminPassword(file, "9e07d4b2c5a18f3360de2b7a41c9f058"), 1);
     EXPECT_EQ(CheckAdminPassword(file, "9E07D4B2C5A18F3360DE2B7A41C9F058"), 0);
     EXPECT_EQ(CheckAdminPassword(file, ""), 0);
 
-    EXPECT_EQ(ChangeAdminPassword(file, "ignored", false), 0);
+    EXPECT_EQ(ChangeAdminPassword(file, "ignored", false), store::PasswordChangeResult::kOk);
     EXPECT_EQ(CheckAdminPassword(file, kFactoryPasswordDigest), 1);
-    ASSERT_EQ(ChangeAdminPassword(file, "Пароль'1", true), 0);
+    ASSERT_EQ(ChangeAdminPassword(file, "Пароль'1", true), store::PasswordChangeResult::kOk);
     EXPECT_EQ(CheckAdminPassword(file, kFactoryPasswordDigest), 0);
     EXPECT_EQ(CheckAdminPassword(file, core::PasswordDigest("Пароль'1")), 1);
     EXPECT_EQ(test::Rows(file, "SELECT Pass FROM BaseInfo;"),
               "'" + core::Md5Hex(core::ToCp1251("Пароль'1")) + "'\n");
 
     EXPECT_EQ(CheckAdminPassword(dir / "absent.db", kFactoryPasswordDigest), -1);
-    EXPECT_EQ(ChangeAdminPassword(dir / "absent.db", "x", true), kPasswordDatabaseFailed);
+    EXPECT_EQ(ChangeAdminPassword(dir / "absent.db", "x", true),
+              store::PasswordChangeResult::kDatabaseFailed);
     EXPECT_FALSE(fs::exists(dir / "absent.db"));
     // Without a BaseInfo row the stored digest counts as empty.
     Exec(file, "DELETE FROM BaseInfo;");
     EXPECT_EQ(CheckAdminPassword(file, ""), 1);
     Exec(file, "DROP TABLE BaseInfo;");
     EXPECT_EQ(CheckAdminPassword(file, ""), -1);
-    EXPECT_EQ(ChangeAdminPassword(file, "x", true), kPasswordDatabaseFailed);
+    EXPECT_EQ(ChangeAdminPassword(file, "x", true), store::PasswordChangeResult::kDatabaseFailed);
 }
 
 class Backup : public ::testing::Test {
@@ -180,12 +182,14 @@ class Backup : public ::testing::Test {
         paths.programFolder = dir.path();
         fs::create_directories(paths.sensors());
         fs::create_directories(paths.backups());
-        ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
+        ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
         Connection db;
         ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
         ASSERT_EQ(db.exec("INSERT INTO Objects (ID, Name) VALUES (1, ?1);", "Газель"), SQLITE_OK);
-        ASSERT_EQ(CreateSensorDatabase(SensorFilePath(paths, 11, 42), 11, 42, {}), 0);
-        ASSERT_EQ(CreateSensorDatabase(SensorFilePath(paths, 51, 7), 51, 7, {}), 0);
+        ASSERT_EQ(CreateSensorDatabase(SensorFilePath(paths, 11, 42), 11, 42, {}),
+                  store::SensorFileResult::kOk);
+        ASSERT_EQ(CreateSensorDatabase(SensorFilePath(paths, 51, 7), 51, 7, {}),
+                  store::SensorFileResult::kOk);
     }
     test::TempDir dir;
     DataPaths paths;
@@ -202,7 +206,7 @@ TEST_F(Backup, CopiesTheMainDatabaseAndEverySensorFile) {
     ASSERT_EQ(tx.begin(), SQLITE_OK);
     ASSERT_EQ(writer.exec("INSERT INTO Objects (ID, Name) VALUES (2, 'uncommitted');"), SQLITE_OK);
 
-    ASSERT_EQ(CreateBackup(paths, "Backup_01_02_2024_10_00_00"), 0);
+    ASSERT_EQ(CreateBackup(paths, "Backup_01_02_2024_10_00_00"), store::BackupResult::kOk);
     const fs::path copy = paths.backups() / "Backup_01_02_2024_10_00_00";
     EXPECT_EQ(test::Rows(copy / "Base.db", "SELECT ID, Name FROM Objects;"), "1|'Газель'\n");
     EXPECT_EQ(test::ReadFileBytes(copy / "Base.db").substr(0, 16), std::string(kFileHeader));
@@ -216,25 +220,25 @@ TEST_F(Backup, CopiesTheMainDatabaseAndEverySensorFile) {
 }
 
 TEST_F(Backup, Failures) {
-    ASSERT_EQ(CreateBackup(paths, "b1"), 0);
+    ASSERT_EQ(CreateBackup(paths, "b1"), store::BackupResult::kOk);
     const std::string first = test::ReadFileBytes(paths.backups() / "b1" / "Base.db");
     Connection db;
     ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
     ASSERT_EQ(db.exec("INSERT INTO Objects (ID, Name) VALUES (2, 'later');"), SQLITE_OK);
     db.close();
     // The name is taken: refused, and the backup under it keeps its own main database.
-    EXPECT_EQ(CreateBackup(paths, "b1"), kBackupFolderFailed);
+    EXPECT_EQ(CreateBackup(paths, "b1"), store::BackupResult::kFolderFailed);
     EXPECT_EQ(test::ReadFileBytes(paths.backups() / "b1" / "Base.db"), first);
     // Names no folder or no line of Restore.pending can hold, and one too long for the hidden
     // folder the backup is made in.
     for (const std::string& bad : std::vector<std::string>{
              "", ".", "..", "../escape", "a/b", "nl\nname", "cr\r", std::string("nul\0x", 5),
              "tab\t", std::string(kMaxBackupNameBytes + 1, 'a')})
-        EXPECT_EQ(CreateBackup(paths, bad), kBackupFolderFailed) << bad;
+        EXPECT_EQ(CreateBackup(paths, bad), store::BackupResult::kFolderFailed) << bad;
     EXPECT_EQ(std::distance(fs::directory_iterator(paths.backups()), fs::directory_iterator{}), 1);
     EXPECT_FALSE(fs::exists(paths.data() / "escape"));
     fs::remove(paths.mainDatabase());
-    EXPECT_EQ(CreateBackup(paths, "b2"), kBackupMainFailed);
+    EXPECT_EQ(CreateBackup(paths, "b2"), store::BackupResult::kMainFailed);
 }
 
 }  // namespace

@@ -155,13 +155,13 @@ TEST_P(Migration, UpgradesToTheCurrentVersionWithEveryValueInItsPlace) {
     const int version = GetParam();
     WriteOldDatabase(paths, version);
     ASSERT_EQ(ReadDatabaseVersion(paths.mainDatabase()), version);
-    ASSERT_EQ(MigrateMainDatabase(paths, version), 0);
+    ASSERT_EQ(MigrateMainDatabase(paths, version), store::MigrateResult::kOk);
     EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
 
     // The main database now has exactly the schema of a new one, but for ObjFuelRules: that comes
     // with the first object that takes the earlier rules of finding refuellings and drains.
     test::TempDir fresh;
-    ASSERT_EQ(CreateMainDatabase(fresh / "Base.db"), 0);
+    ASSERT_EQ(CreateMainDatabase(fresh / "Base.db"), store::CreateDatabaseResult::kOk);
     const fs::path base = paths.mainDatabase();
     auto freshSchema = test::Schema(fresh / "Base.db");
     freshSchema.erase("ObjFuelRules");
@@ -213,7 +213,7 @@ TEST_P(Migration, UpgradesToTheCurrentVersionWithEveryValueInItsPlace) {
 
     // A second run finds every change present and changes nothing.
     const auto before = Contents(paths);
-    EXPECT_EQ(MigrateMainDatabase(paths, version), 0);
+    EXPECT_EQ(MigrateMainDatabase(paths, version), store::MigrateResult::kOk);
     EXPECT_EQ(Contents(paths), before);
 }
 
@@ -225,11 +225,11 @@ TEST(MigrationOf, VersionsOutsideOneToSevenAreRefused) {
     test::TempDir dir;
     const DataPaths paths{dir.path()};
     fs::create_directories(paths.data());
-    ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
-    EXPECT_EQ(MigrateMainDatabase(paths, 0), kMigrateFailed);
-    EXPECT_EQ(MigrateMainDatabase(paths, 8), kMigrateFailed);
-    EXPECT_EQ(MigrateMainDatabase(paths, 7), 0);
-    EXPECT_EQ(MigrateMainDatabase(DataPaths{dir / "nothing"}, 3), kMigrateFailed);
+    ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
+    EXPECT_EQ(MigrateMainDatabase(paths, 0), store::MigrateResult::kFailed);
+    EXPECT_EQ(MigrateMainDatabase(paths, 8), store::MigrateResult::kFailed);
+    EXPECT_EQ(MigrateMainDatabase(paths, 7), store::MigrateResult::kOk);
+    EXPECT_EQ(MigrateMainDatabase(DataPaths{dir / "nothing"}, 3), store::MigrateResult::kFailed);
     EXPECT_FALSE(fs::exists(dir / "nothing"));
 }
 
@@ -240,12 +240,12 @@ TEST(MigrationOf, AFailingStepLeavesEverythingAsBefore) {
         const char* name;
         int version;
         void (*spoil)(const DataPaths&);
-        int result;
+        MigrateResult result;
     } cases[] = {
         // The last sensor's file cannot be created: 42 and 1234567 were moved already.
         {"sensor file blocked", 1,
          [](const DataPaths& p) { fs::create_directories(SensorFilePath(p, 11, 7) / "x"); },
-         kMigrateSensorOpenFailed},
+         store::MigrateResult::kSensorOpenFailed},
         // The last sensor's old archive cannot be dropped (it is a view, not a table).
         {"old archive not a table", 4,
          [](const DataPaths& p) {
@@ -253,14 +253,14 @@ TEST(MigrationOf, AFailingStepLeavesEverythingAsBefore) {
              ASSERT_EQ(db.open(p.mainDatabase()), SQLITE_OK);
              RunSql(db, "CREATE VIEW DTF000007 AS SELECT '2020-01-02 00:00:00', 1, 2, 3, 4.5;");
          },
-         kMigrateSensorFileFailed},
+         store::MigrateResult::kSensorFileFailed},
         // A sensor file in the way is not a database: the states of 42 and 1234567 went in
         // before the upgrade reached it.
         {"sensor file foreign", 6,
          [](const DataPaths& p) {
              test::WriteFileBytes(SensorFilePath(p, 11, 7), std::string(4096, 'f'));
          },
-         kMigrateFailed},
+         store::MigrateResult::kFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,21 +301,21 @@ TEST(MigrationOf, ARetryAfterAFailureEndsLikeACleanUpgrade) {
         fs::remove_all(retry.data());
         WriteOldDatabase(clean, version);
         WriteOldDatabase(retry, version);
-        ASSERT_EQ(MigrateMainDatabase(clean, version), 0);
+        ASSERT_EQ(MigrateMainDatabase(clean, version), store::MigrateResult::kOk);
 
         const fs::path blocker = SensorFilePath(retry, 11, 7);
         if (version == 1)
             fs::create_directories(blocker / "x");
         else
             test::WriteFileBytes(blocker, std::string(4096, 'f'));
-        ASSERT_NE(MigrateMainDatabase(retry, version), 0);
+        ASSERT_NE(MigrateMainDatabase(retry, version), store::MigrateResult::kOk);
         fs::remove_all(blocker);
         if (version == 6) {  // the file as the program had it
             Connection db;
             ASSERT_EQ(db.open(blocker), SQLITE_OK);
             for (int i = 0; i < 3; ++i) RunSql(db, CreateTableSql(11, i));
         }
-        ASSERT_EQ(MigrateMainDatabase(retry, version), 0);
+        ASSERT_EQ(MigrateMainDatabase(retry, version), store::MigrateResult::kOk);
         EXPECT_EQ(Contents(retry), Contents(clean));
     }
 }
@@ -327,13 +327,13 @@ TEST(MigrationOf, ALeftoverSensorFileOfAnInterruptedUpgradeIsWrittenAfresh) {
     const DataPaths paths{dir.path()};
     WriteOldDatabase(paths, 4);
     const fs::path leftover = SensorFilePath(paths, 11, 42);
-    ASSERT_EQ(CreateSensorDatabase(leftover, 11, 42, {}), 0);
+    ASSERT_EQ(CreateSensorDatabase(leftover, 11, 42, {}), store::SensorFileResult::kOk);
     {
         Connection db;
         ASSERT_EQ(db.open(leftover), SQLITE_OK);
         RunSql(db, "INSERT INTO Fuel VALUES ('2020-01-01 10:00:00', -5, 3, 4, 123.4);");
     }
-    ASSERT_EQ(MigrateMainDatabase(paths, 4), 0);
+    ASSERT_EQ(MigrateMainDatabase(paths, 4), store::MigrateResult::kOk);
     EXPECT_EQ(test::Rows(leftover, "SELECT COUNT(*) FROM Fuel;"), "2\n");
     EXPECT_EQ(test::Rows(leftover, "SELECT * FROM SensorInfo;"), "42|11|7\n");
 }
@@ -348,7 +348,7 @@ TEST(MigrationOf, StatesAlreadyInASensorFileAreNotCopiedAgain) {
         RunSql(db, std::string(kCreateArcStatusSql));
         RunSql(db, "INSERT INTO ArcStatus VALUES (42, 1, 99, 99, 9);");
     }
-    ASSERT_EQ(MigrateMainDatabase(paths, 6), 0);
+    ASSERT_EQ(MigrateMainDatabase(paths, 6), store::MigrateResult::kOk);
     EXPECT_EQ(test::Rows(SensorFilePath(paths, 11, 42), "SELECT * FROM ArcStatus;"),
               "42|1|99|99|9\n");
     EXPECT_EQ(test::Rows(SensorFilePath(paths, 13, 1234567), "SELECT * FROM ArcStatus;"),

@@ -30,7 +30,7 @@ class ObjectCommands : public test::ProgramFolder {
     ObjectDraft Show(const DataPaths& where, const ObjectList& objects, size_t row) {
         ObjectDraft d;
         test::ScriptedPrompt quiet;
-        EXPECT_EQ(ShowObject(where, objects, row, d, quiet), 0);
+        EXPECT_EQ(ShowObject(where, objects, row, d, quiet), store::CommandResult::kDone);
         EXPECT_TRUE(quiet.shown.empty());
         return d;
     }
@@ -39,16 +39,19 @@ class ObjectCommands : public test::ProgramFolder {
 
 TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
+              store::CommandResult::kDone);
     const std::string json = ObjectDocumentJson(Show(paths, list, 0));
 
     // The other folder already has an object with virtual rows: the copy's ids must not collide.
     test::MainDatabaseFolder other;
     ObjectList otherList;
-    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, test::FuelTruck(300301), prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, test::FuelTruck(300301), prompt),
+              store::CommandResult::kDone);
     const DocumentParse parsed = ParseObjectDocument(json);
     ASSERT_TRUE(parsed.draft) << parsed.error;
-    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, *parsed.draft, prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(other.paths, otherList, *parsed.draft, prompt),
+              store::CommandResult::kDone);
     EXPECT_TRUE(prompt.shown.empty());
 
     ASSERT_EQ(otherList.size(), 2u);
@@ -73,11 +76,13 @@ TEST_F(ObjectCommands, TheRulesOfFindingRefuellingsTravelWithTheDocument) {
         ObjectDraft truck = test::FuelTruck();
         truck.thresholds.FuelEvents = rules;
         test::ScriptedPrompt prompt;
-        ASSERT_EQ(AddObjectFromDraft(from.paths, fromList, truck, prompt), 0);
+        ASSERT_EQ(AddObjectFromDraft(from.paths, fromList, truck, prompt),
+                  store::CommandResult::kDone);
         const DocumentParse parsed =
             ParseObjectDocument(ObjectDocumentJson(Show(from.paths, fromList, 0)));
         ASSERT_TRUE(parsed.draft) << parsed.error;
-        ASSERT_EQ(AddObjectFromDraft(to.paths, toList, *parsed.draft, prompt), 0);
+        ASSERT_EQ(AddObjectFromDraft(to.paths, toList, *parsed.draft, prompt),
+                  store::CommandResult::kDone);
         EXPECT_EQ(Show(to.paths, toList, 0).thresholds, truck.thresholds);
         EXPECT_EQ(to.Rows("SELECT * FROM ObjFuelRules;"), *rules ? "1|'classic'\n" : "");
     }
@@ -85,15 +90,16 @@ TEST_F(ObjectCommands, TheRulesOfFindingRefuellingsTravelWithTheDocument) {
 
 TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWritten) {
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
+              store::CommandResult::kDone);
     const std::string rows = Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;");
     const auto files = SensorFiles();
 
     ObjectDraft other = test::FuelTruck(100104);  // its first sensor is the truck's fourth
-    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), kCommandRefused);
+    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), store::CommandResult::kRefused);
     other = test::FuelTruck(500501);
     other.Name.clear();
-    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), kCommandRefused);
+    EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), store::CommandResult::kRefused);
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"Внимание|Датчик номер 100104 принадлежит другому объекту",
                                         "Ошибка|Введите имя"}));
@@ -106,14 +112,16 @@ TEST_F(ObjectCommands, LeftoverFileOfAFreeSerialMakesWayForTheNewSensor) {
     const fs::path file = SensorFilePath(paths, 15, 100101);
     test::WriteFileBytes(file, "records of a sensor deleted long ago");
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
+              store::CommandResult::kDone);
     EXPECT_EQ(test::Rows(file, "SELECT COUNT (*) FROM Fuel;"), "0\n");
     EXPECT_EQ(test::Rows(file, "SELECT COUNT (*) FROM TarTable;"), "3\n");
 }
 
 TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
     test::ScriptedPrompt setup;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup),
+              store::CommandResult::kDone);
     {
         Connection db;
         ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
@@ -131,12 +139,12 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
 
     const std::string rows = ObjectRows(1);
     test::ScriptedPrompt no({PromptAnswer::kNo});
-    EXPECT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, no), kCommandRefused);
+    EXPECT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, no), store::CommandResult::kRefused);
     EXPECT_EQ(no.lines(), std::vector<std::string>{question});
     EXPECT_EQ(ObjectRows(1), rows);
 
     test::ScriptedPrompt yes({PromptAnswer::kYes});
-    ASSERT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, yes), 0);
+    ASSERT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, yes), store::CommandResult::kDone);
     EXPECT_EQ(yes.lines(), std::vector<std::string>{question});
     EXPECT_EQ(Rows("SELECT Serial, Type, Alias FROM Sensors;"),
               "100101|15|'QX-145 №7'\n100102|14|NULL\n100104|81|NULL\n");
@@ -148,18 +156,19 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
 
 TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     test::ScriptedPrompt setup;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), setup),
+              store::CommandResult::kDone);
     const std::string question =
         "?Внимание!|Вы действительно хотите удалить объект ''Бензовоз 'Ладога'''?";
 
     test::ScriptedPrompt no({PromptAnswer::kNo});
-    EXPECT_EQ(RemoveObject(paths, list, 0, no), kCommandRefused);
+    EXPECT_EQ(RemoveObject(paths, list, 0, no), store::CommandResult::kRefused);
     EXPECT_EQ(no.lines(), std::vector<std::string>{question});
     EXPECT_EQ(list.size(), 1u);
 
     fs::create_directories(SensorFilePath(paths, 51, 100104).string() + ".replaced/x");
     test::ScriptedPrompt failing({PromptAnswer::kYes});
-    EXPECT_EQ(RemoveObject(paths, list, 0, failing), kDeleteSensorFileFailed);
+    EXPECT_EQ(RemoveObject(paths, list, 0, failing), store::CommandResult::kFailed);
     EXPECT_EQ(failing.lines(),
               (std::vector<std::string>{
                   question,
@@ -168,7 +177,7 @@ TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     fs::remove_all(SensorFilePath(paths, 51, 100104).string() + ".replaced");
 
     test::ScriptedPrompt yes({PromptAnswer::kYes});
-    ASSERT_EQ(RemoveObject(paths, list, 0, yes), 0);
+    ASSERT_EQ(RemoveObject(paths, list, 0, yes), store::CommandResult::kDone);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(ObjectRows(1), "");
     EXPECT_TRUE(SensorFiles().empty());
@@ -180,7 +189,7 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
     struct Case {
         const char* name;
         std::vector<const char*> damage;  // run on the fuel sensor's file
-        int read;
+        CalibrationReadResult read;
         size_t points;
         const char* message;  // empty: nothing is said
     };
@@ -188,7 +197,7 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
         {"201 points",
          {"WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
           "INSERT INTO TarTable SELECT 5000 + i, i FROM n;"},
-         kCalibrationTruncated,
+         store::CalibrationReadResult::kTruncated,
          200,
          "Тарировочная таблица датчика № 100101 повреждена: в ней более 200 точек. Загружены 200 "
          "точек с наименьшими значениями"},
@@ -197,18 +206,19 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
          {"DROP TABLE TarTable;",
           "CREATE VIEW TarTable AS SELECT 1 AS Raw, 2.0 AS Liter UNION ALL "
           "SELECT 2, abs(-9223372036854775807 - 1);"},
-         kCalibrationUnreadable,
+         store::CalibrationReadResult::kUnreadable,
          0,
          "Тарировочная таблица датчика № 100101 повреждена и не может быть прочитана"},
         // A fuel sensor stored without a calibration has no table: nothing to say.
-        {"no table", {"DROP TABLE TarTable;"}, kCalibrationLoaded, 0, ""},
+        {"no table", {"DROP TABLE TarTable;"}, store::CalibrationReadResult::kLoaded, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::MainDatabaseFolder folder;
         ObjectList objects;
         test::ScriptedPrompt prompt;
-        ASSERT_EQ(AddObjectFromDraft(folder.paths, objects, test::FuelTruck(), prompt), 0);
+        ASSERT_EQ(AddObjectFromDraft(folder.paths, objects, test::FuelTruck(), prompt),
+                  store::CommandResult::kDone);
         {
             Connection db;
             ASSERT_EQ(db.open(SensorFilePath(folder.paths, 15, 100101), OpenMode::kExisting),
@@ -217,7 +227,7 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
         }
         test::ScriptedPrompt shown;
         ObjectDraft d;
-        ASSERT_EQ(ShowObject(folder.paths, objects, 0, d, shown), 0);
+        ASSERT_EQ(ShowObject(folder.paths, objects, 0, d, shown), store::CommandResult::kDone);
         ASSERT_EQ(d.sensors.size(), 4u);
         const DraftSensor& fuel = d.sensors[0];
         EXPECT_EQ(fuel.CalibrationRead, c.read);

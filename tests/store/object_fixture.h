@@ -17,7 +17,8 @@ struct MainDatabaseFolder {
     MainDatabaseFolder() {
         paths.programFolder = dir.path();
         std::filesystem::create_directories(paths.sensors());
-        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
+                  store::CreateDatabaseResult::kOk);
     }
 
     // Every file of Data/Sensors with its bytes.

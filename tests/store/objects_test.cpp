@@ -35,7 +35,7 @@ class ObjectStore : public test::ProgramFolder {
 
     std::vector<ObjectSensor> Sensors(uint32_t id) const {
         std::vector<ObjectSensor> out;
-        EXPECT_EQ(LoadObjectSensors(paths, id, out), 0);
+        EXPECT_EQ(LoadObjectSensors(paths, id, out), store::ObjectsResult::kOk);
         return out;
     }
 
@@ -51,7 +51,7 @@ class ObjectStore : public test::ProgramFolder {
 
 TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     const ObjectDraft truck = FuelTruck();
-    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    ASSERT_EQ(AddObject(paths, list, truck), store::AddObjectResult::kOk);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].ID, 1u);
     EXPECT_EQ(list[0].IdText, "1");
@@ -76,7 +76,7 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
 
     ObjectDraft loaded;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), store::ObjectsResult::kOk);
     EXPECT_EQ(Stored(loaded), Stored(truck));
     EXPECT_EQ(loaded.sensors[0].LoadedDataCode, "15");
     EXPECT_EQ(loaded.changed, DraftChanges{});
@@ -123,15 +123,15 @@ TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
         ObjectDraft d;
         d.Name = name;
         d.Channel = "1";
-        EXPECT_EQ(AddObject(paths, list, d), 0);
+        EXPECT_EQ(AddObject(paths, list, d), store::AddObjectResult::kOk);
         return list.back().ID;
     };
     EXPECT_EQ(add("a"), 1u);
     EXPECT_EQ(add("b"), 2u);
     EXPECT_EQ(add("c"), 3u);
-    ASSERT_EQ(DeleteObject(paths, list, 2, {}), 0);
+    ASSERT_EQ(DeleteObject(paths, list, 2, {}), store::DeleteObjectResult::kOk);
     EXPECT_EQ(add("after the last was deleted"), 3u);
-    ASSERT_EQ(DeleteObject(paths, list, 0, {}), 0);
+    ASSERT_EQ(DeleteObject(paths, list, 0, {}), store::DeleteObjectResult::kOk);
     EXPECT_EQ(add("after the first was deleted"), 4u);
 }
 
@@ -142,17 +142,24 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
     struct Case {
         const char* name;
         void (*spoil)(ObjectDraft&);
-        int result;
+        AddObjectResult result;
         bool foreignFile;
     } cases[] = {
-        {"channel", [](ObjectDraft& d) { d.Channel = "третий"; }, 4, false},
-        {"data code", [](ObjectDraft& d) { d.sensors[2].DataCode = "QU"; }, 10, false},
-        {"serial", [](ObjectDraft& d) { d.sensors[2].Serial = ""; }, 1, false},
-        {"existing file", [](ObjectDraft&) {}, 4, true},
-        {"virtual sensor", [](ObjectDraft& d) { d.virtualSensors[0].ID = "x"; }, 6, false},
-        {"parameter", [](ObjectDraft& d) { d.parameters[4].OperCode = ""; }, 9, false},
-        {"report", [](ObjectDraft& d) { d.reports[3].RepCode = "?"; }, 7, false},
-        {"thresholds", [](ObjectDraft& d) { d.thresholds.FWindow = ""; }, 8, false},
+        {"channel", [](ObjectDraft& d) { d.Channel = "третий"; },
+         AddObjectResult::kChannelNotNumber, false},
+        {"data code", [](ObjectDraft& d) { d.sensors[2].DataCode = "QU"; },
+         AddObjectResult::kDataCodeNotNumber, false},
+        {"serial", [](ObjectDraft& d) { d.sensors[2].Serial = ""; },
+         AddObjectResult::kDatabaseFailed, false},
+        {"existing file", [](ObjectDraft&) {}, AddObjectResult::kSensorTablesFailed, true},
+        {"virtual sensor", [](ObjectDraft& d) { d.virtualSensors[0].ID = "x"; },
+         AddObjectResult::kVirtualSensorFailed, false},
+        {"parameter", [](ObjectDraft& d) { d.parameters[4].OperCode = ""; },
+         AddObjectResult::kParameterFailed, false},
+        {"report", [](ObjectDraft& d) { d.reports[3].RepCode = "?"; },
+         AddObjectResult::kReportFailed, false},
+        {"thresholds", [](ObjectDraft& d) { d.thresholds.FWindow = ""; },
+         AddObjectResult::kThresholdsFailed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,14 +181,14 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
 }
 
 TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     // The reading has identified two of the sensors.
     Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QX-145 v3.2 ''N''' WHERE Serial=100101;");
     Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QU-320 v1.4' WHERE Serial=100103;");
     Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
 
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.Name = "Бензовоз \"Нева\"";
     d.Channel = "12";
     d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
@@ -191,7 +198,7 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
     d.changed = DraftChanges::all();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
 
     EXPECT_EQ(list[0].Name, "Бензовоз \"Нева\"");
     EXPECT_EQ(list[0].Channel, 12);
@@ -203,18 +210,18 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
 
     ObjectDraft loaded;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), store::ObjectsResult::kOk);
     EXPECT_EQ(Stored(loaded), Stored(d));
 }
 
 TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     ObjectDraft truck = FuelTruck();
-    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    ASSERT_EQ(AddObject(paths, list, truck), store::AddObjectResult::kOk);
     Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
     Exec(File(14, 100102), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 21, 800.0);");
 
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.sensors[3].DataCode = "61";  // same file code DT: the same file, emptied
     d.sensors[1].DataCode = "51";  // FS to DT: a new file, and the old one goes
     d.parameters.erase(d.parameters.begin() + 1);
@@ -222,7 +229,7 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     d.parameters.pop_back();
     d.reports = {};
     d.changed = DraftChanges::all();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
 
     EXPECT_EQ(test::Rows(File(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
     EXPECT_EQ(test::Rows(File(61, 100104), "SELECT * FROM SensorInfo;"), "100104|61|7\n");
@@ -233,21 +240,21 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
 }
 
 TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
     const std::string rows = AllRows();
     const auto files = SensorFiles();
     const ObjectEntry entry = list[0];
 
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.Name = "Другое имя";
     d.sensors[3].DataCode = "61";                               // its file is replaced...
     d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
     d.removedFiles = {SensorFileStem(68, "100103")};
     d.reports.push_back({"нет", "", ""});  // ...and then a row fails
     d.changed = DraftChanges::all();
-    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
+    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kDatabaseFailed);
 
     EXPECT_EQ(AllRows(), rows);
     EXPECT_EQ(SensorFiles(), files);
@@ -255,23 +262,23 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
 }
 
 TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     Exec(paths.mainDatabase(), "DELETE FROM ObjConfig;");  // as objects of old versions are
     const std::string others = Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
                                Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;");
     const auto files = SensorFiles();
 
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.sensors.clear();  // pages not marked changed are not written, whatever they hold
     d.parameters.clear();
     d.thresholds = {"30", "35", "70", "0", "5", ""};
     d.changed.thresholds = true;
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
 
     d.thresholds = {"1", "2", "3", "4", "5", ""};
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
     EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
                   Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;"),
@@ -284,29 +291,29 @@ TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
 TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     ObjectDraft truck = FuelTruck();
     truck.thresholds.FuelEvents = "classic";
-    ASSERT_EQ(AddObject(paths, list, truck), 0);
+    ASSERT_EQ(AddObject(paths, list, truck), store::AddObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds, truck.thresholds);
 
     d.changed = {};
     d.changed.thresholds = true;
     d.thresholds.FuelEvents.clear();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "");
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds.FuelEvents, "");
     d.changed.thresholds = true;
     d.thresholds.FuelEvents = "classic";
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
 
     for (const char* stored : {"'tank'", "''", "'Classic'", "1", "NULL"}) {
         SCOPED_TRACE(stored);
         Exec(paths.mainDatabase(), std::string("UPDATE ObjFuelRules SET Rules=") + stored + ";");
-        ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+        ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
         EXPECT_EQ(d.thresholds.FuelEvents, "");
     }
 
@@ -314,7 +321,7 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     d.changed = {};
     d.changed.thresholds = true;
     d.thresholds.FuelEvents = "tank";
-    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), kObjectDatabaseFailed);
+    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kDatabaseFailed);
     EXPECT_EQ(AllRows(), rows);
 }
 
@@ -344,10 +351,10 @@ TEST_F(ObjectStore, AnIdGivenAgainDoesNotInheritTheRules) {
         ObjectList objects;
         ObjectDraft classic = FuelTruck();
         classic.thresholds.FuelEvents = "classic";
-        ASSERT_EQ(AddObject(folder.paths, objects, classic), 0);
+        ASSERT_EQ(AddObject(folder.paths, objects, classic), store::AddObjectResult::kOk);
         classic = FuelTruck(200201);
         classic.thresholds.FuelEvents = "classic";
-        ASSERT_EQ(AddObject(folder.paths, objects, classic), 0);
+        ASSERT_EQ(AddObject(folder.paths, objects, classic), store::AddObjectResult::kOk);
         if (!c.trigger)
             Exec(folder.paths.mainDatabase(), "DROP TRIGGER ObjFuelRulesOfDeletedObject;");
 
@@ -356,34 +363,35 @@ TEST_F(ObjectStore, AnIdGivenAgainDoesNotInheritTheRules) {
         EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), c.leftBehind);
 
         if (c.addedByUs) {
-            ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck(300301)), 0);
+            ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck(300301)),
+                      store::AddObjectResult::kOk);
         } else {
             const fs::path base = folder.paths.mainDatabase();
             Exec(base, "INSERT INTO Objects (ID, Name, Chan) VALUES (2, 'Новый', 5);");
             Exec(base, "INSERT INTO ObjConfig VALUES (2, 15, 15, 50, 50, 9, 1);");
-            ASSERT_EQ(LoadObjects(folder.paths, objects), 0);
+            ASSERT_EQ(LoadObjects(folder.paths, objects), store::ObjectsResult::kOk);
         }
         ASSERT_EQ(objects.size(), 2u);
         ASSERT_EQ(objects[1].ID, 2u);
         ObjectDraft d;
-        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[1], d), 0);
+        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[1], d), store::ObjectsResult::kOk);
         EXPECT_EQ(d.thresholds.FuelEvents, "");
-        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[0], d), 0);
+        ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[0], d), store::ObjectsResult::kOk);
         EXPECT_EQ(d.thresholds.FuelEvents, "classic");
         EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
     }
 }
 
 TEST_F(ObjectStore, ModifiedCalibrationIsWrittenIntoTheExistingFile) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.sensors[0].Calibration = {{0, 0.0}, {4095, 300.04}};
     d.sensors[0].CalibrationModified = true;
     d.sensors[1].Calibration = {{0, 0.0}, {100, 10.0}};  // not marked: stays as it is
     d.changed.sensors = true;
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(test::Rows(File(15, 100101), "SELECT * FROM TarTable;"), "0|0r\n4095|300r\n");
     EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
     EXPECT_EQ(test::Schema(File(14, 100102)).count("TarTable"), 0u);
@@ -393,10 +401,10 @@ TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
     for (uint32_t serial : {100101u, 200201u}) {
         ObjectDraft d = FuelTruck(serial);
         d.thresholds.FuelEvents = "classic";
-        ASSERT_EQ(AddObject(paths, list, d), 0);
+        ASSERT_EQ(AddObject(paths, list, d), store::AddObjectResult::kOk);
     }
     const std::string second = ObjectRows(2);
-    ASSERT_EQ(DeleteObject(paths, list, 0, Sensors(1)), 0);
+    ASSERT_EQ(DeleteObject(paths, list, 0, Sensors(1)), store::DeleteObjectResult::kOk);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].ID, 2u);
     EXPECT_EQ(ObjectRows(1), "");
@@ -406,12 +414,13 @@ TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
 }
 
 TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     const std::string rows = AllRows();
     const auto files = SensorFiles();
     // The third sensor's file cannot be moved out of the way.
     fs::create_directories(File(68, 100103).string() + ".replaced/x");
-    EXPECT_EQ(DeleteObject(paths, list, 0, Sensors(1)), kDeleteSensorFileFailed);
+    EXPECT_EQ(DeleteObject(paths, list, 0, Sensors(1)),
+              store::DeleteObjectResult::kSensorFileFailed);
     fs::remove_all(File(68, 100103).string() + ".replaced");
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(AllRows(), rows);
@@ -424,17 +433,17 @@ TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
     a.Channel = "1";
     b.Name = "b";
     b.Channel = "16";
-    ASSERT_EQ(AddObject(paths, list, a), 0);
-    ASSERT_EQ(AddObject(paths, list, b), 0);
-    EXPECT_EQ(SaveObjectPeriods(paths, {}), 0);
+    ASSERT_EQ(AddObject(paths, list, a), store::AddObjectResult::kOk);
+    ASSERT_EQ(AddObject(paths, list, b), store::AddObjectResult::kOk);
+    EXPECT_EQ(SaveObjectPeriods(paths, {}), store::SavePeriodsResult::kOk);
     list[0].PeriodStartText = "01.03.2024 00:00:00";
     list[0].PeriodEndText = "07.03.2024 23:59:59";
     list.pop_back();  // b's period was never chosen
-    ASSERT_EQ(SaveObjectPeriods(paths, list), 0);
+    ASSERT_EQ(SaveObjectPeriods(paths, list), store::SavePeriodsResult::kOk);
     Exec(paths.mainDatabase(), "UPDATE Objects SET ActualDati='2024-03-07 09:05:04' WHERE ID=1;");
     Exec(paths.mainDatabase(), "UPDATE Objects SET ActualDati='1899-12-30 00:00:00' WHERE ID=2;");
 
-    ASSERT_EQ(LoadObjects(paths, list), 0);
+    ASSERT_EQ(LoadObjects(paths, list), store::ObjectsResult::kOk);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].Name, "a");
     EXPECT_EQ(list[0].IdText, "1");
@@ -452,7 +461,7 @@ TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
 
 TEST_F(ObjectStore, LookupsOfTheEditors) {
     EXPECT_EQ(MaxValue(paths, "SensData", "ID"), 0);
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     EXPECT_EQ(MaxValue(paths, "SensData", "ID"), 9);
     EXPECT_EQ(MaxValue(paths, "VSensors", "ID"), 5);
     EXPECT_EQ(MaxValue(paths, "Sensors; DROP TABLE Objects", "ID"), -1);
@@ -460,22 +469,22 @@ TEST_F(ObjectStore, LookupsOfTheEditors) {
     EXPECT_EQ(SerialInUse(paths, "100109"), 0);
     EXPECT_EQ(SerialInUse(paths, "1 OR 1=1"), -1);
 
-    ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), 0);
-    EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), store::AddObjectResult::kOk);
+    EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), store::ObjectsResult::kOk);
     EXPECT_EQ(Rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"),
               "1|0\n2|1\n");
     Exec(paths.mainDatabase(),
          "UPDATE SensData SET Alias='Tank ''L''' WHERE ObjID=2 AND Serial=200201;");
-    EXPECT_EQ(SetParameterVisible(paths, 2, "Tank 'L'", false), 0);
+    EXPECT_EQ(SetParameterVisible(paths, 2, "Tank 'L'", false), store::ObjectsResult::kOk);
     EXPECT_EQ(Rows("SELECT Visible FROM SensData WHERE ObjID=2 AND Serial=200201;"), "0\n");
 
     test::TempDir empty;
     const DataPaths missing{empty.path()};
     EXPECT_EQ(MaxValue(missing, "SensData", "ID"), -1);
     EXPECT_EQ(SerialInUse(missing, "1"), -1);
-    EXPECT_EQ(LoadObjects(missing, list), kObjectsDatabaseFailed);
+    EXPECT_EQ(LoadObjects(missing, list), store::ObjectsResult::kDatabaseFailed);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(SetParameterVisible(missing, 1, "x", true), kObjectsDatabaseFailed);
+    EXPECT_EQ(SetParameterVisible(missing, 1, "x", true), store::ObjectsResult::kDatabaseFailed);
     EXPECT_FALSE(fs::exists(missing.mainDatabase()));
 }
 

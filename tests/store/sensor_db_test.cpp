@@ -139,7 +139,7 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
         SCOPED_TRACE(int(code));
         const uint32_t serial = 4700 + code;  // codes of one kind share their file code
         const fs::path file = dir / SensorFileName(code, serial);
-        ASSERT_EQ(CreateSensorDatabase(file, code, serial, kPoints), 0);
+        ASSERT_EQ(CreateSensorDatabase(file, code, serial, kPoints), store::SensorFileResult::kOk);
 
         std::map<std::string, std::string> expected = {
             {"ArcStatus", kArchiveSchemas.at("ArcStatus")},
@@ -199,7 +199,7 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
             EXPECT_DOUBLE_EQ(points[1].liter, 20.8);
             EXPECT_DOUBLE_EQ(points[2].liter, 310.0);
             const CalibrationPoint replaced[] = {{100, 1.25}, {200, 2.5}};
-            ASSERT_EQ(WriteCalibration(file, replaced), 0);
+            ASSERT_EQ(WriteCalibration(file, replaced), store::CalibrationWriteResult::kOk);
             const std::vector<CalibrationPoint> after = ReadPoints(file);
             ASSERT_EQ(after.size(), 2u);
             EXPECT_EQ(after[1].raw, 200);
@@ -211,11 +211,11 @@ TEST(SensorFile, EveryCodeIsCreatedReadByPeriodAndCalibrated) {
 TEST(SensorFile, FuelFileWithoutPointsHasNoTarTableUntilItIsCalibrated) {
     test::TempDir dir;
     const fs::path file = dir / "FS000042.db";
-    ASSERT_EQ(CreateSensorDatabase(file, 15, 42, {}), 0);
+    ASSERT_EQ(CreateSensorDatabase(file, 15, 42, {}), store::SensorFileResult::kOk);
     EXPECT_EQ(Schema(file).count("TarTable"), 0u);
-    ASSERT_EQ(WriteCalibration(file, kPoints), 0);
+    ASSERT_EQ(WriteCalibration(file, kPoints), store::CalibrationWriteResult::kOk);
     EXPECT_EQ(ReadPoints(file).size(), 3u);
-    ASSERT_EQ(WriteCalibration(file, {}), 0);
+    ASSERT_EQ(WriteCalibration(file, {}), store::CalibrationWriteResult::kOk);
     EXPECT_EQ(Schema(file).count("TarTable"), 1u);
     EXPECT_TRUE(ReadPoints(file).empty());
 }
@@ -226,7 +226,7 @@ TEST(SensorFile, PeriodQueriesSeekThroughTheDatiIndex) {
         "EXPLAIN QUERY PLAN SELECT Dati, Move FROM Ride WHERE Dati BETWEEN "
         "'2024-01-01 00:00:00' AND '2024-01-02 00:00:00' ORDER BY Dati;";
     // New files have the indexes of all their archive tables.
-    ASSERT_EQ(CreateSensorDatabase(dir / "DK000068.db", 68, 68, {}), 0);
+    ASSERT_EQ(CreateSensorDatabase(dir / "DK000068.db", 68, 68, {}), store::SensorFileResult::kOk);
     EXPECT_EQ(test::Rows(dir / "DK000068.db",
                          "SELECT name, tbl_name FROM sqlite_master WHERE type='index' ORDER BY 1;"),
               "'EmerDati'|'Emer'\n'RideDati'|'Ride'\n");
@@ -260,17 +260,22 @@ TEST(SensorFile, PeriodQueriesSeekThroughTheDatiIndex) {
 
 TEST(SensorFile, Failures) {
     test::TempDir dir;
-    EXPECT_EQ(CreateSensorDatabase(dir / "none" / "FS000001.db", 11, 1, {}), kSensorFileOpenFailed);
+    EXPECT_EQ(CreateSensorDatabase(dir / "none" / "FS000001.db", 11, 1, {}),
+              store::SensorFileResult::kOpenFailed);
     // An unknown code has no tables to create; the caller deletes the empty file.
-    EXPECT_EQ(CreateSensorDatabase(dir / "x.db", 12, 1, {}), kSensorTablesFailed);
+    EXPECT_EQ(CreateSensorDatabase(dir / "x.db", 12, 1, {}),
+              store::SensorFileResult::kTablesFailed);
     EXPECT_EQ(Schema(dir / "x.db").size(), 0u);
     // A file that exists already keeps its tables: creating them again fails.
-    ASSERT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}), 0);
-    EXPECT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}), kSensorTablesFailed);
-    EXPECT_EQ(WriteCalibration(dir / "FS000009.db", kPoints), kSensorFileOpenFailed);
+    ASSERT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}), store::SensorFileResult::kOk);
+    EXPECT_EQ(CreateSensorDatabase(dir / "DT000001.db", 51, 1, {}),
+              store::SensorFileResult::kTablesFailed);
+    EXPECT_EQ(WriteCalibration(dir / "FS000009.db", kPoints),
+              store::CalibrationWriteResult::kOpenFailed);
     EXPECT_FALSE(fs::exists(dir / "FS000009.db"));
     test::WriteFileBytes(dir / "foreign.db", std::string(1024, 'z'));
-    EXPECT_EQ(WriteCalibration(dir / "foreign.db", kPoints), kSensorFileOpenFailed);
+    EXPECT_EQ(WriteCalibration(dir / "foreign.db", kPoints),
+              store::CalibrationWriteResult::kOpenFailed);
 }
 
 TEST(ColumnMask, ParametersAndReportsOverAllKinds) {

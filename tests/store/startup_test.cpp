@@ -67,7 +67,7 @@ class Startup : public ::testing::Test {
     // looks before it changes anything, so a current schema upgrades cleanly from any version).
     void WriteDatabase(int version) {
         fs::create_directories(paths.data());
-        ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), 0);
+        ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
         if (version == 0)
             Exec(paths.mainDatabase(), "DELETE FROM BaseInfo;");
         else
@@ -116,7 +116,7 @@ TEST_F(Startup, ASensorFileLeftSetAsideByAKilledEditGoesBack) {
     WriteDatabase(kDatabaseVersion);
     fs::create_directories(paths.sensors());
     const fs::path file = SensorFilePath(paths, 15, 400501);
-    ASSERT_EQ(CreateSensorDatabase(file, 15, 400501, {}), 0);
+    ASSERT_EQ(CreateSensorDatabase(file, 15, 400501, {}), store::SensorFileResult::kOk);
     fs::rename(file, file.string() + ".replaced");
     test::ScriptedPrompt prompt;
     ASSERT_EQ(Run(prompt), StartupResult::kReady);
@@ -131,16 +131,17 @@ TEST_F(Startup, ARestoreLeftHalfDoneIsFinishedFromItsBackup) {
     // the main database still the old one, the sensor folder emptied but for a stray file.
     const fs::path backup = paths.backups() / "b1";
     fs::create_directories(backup / "Sensors");
-    ASSERT_EQ(CreateMainDatabase(backup / "Base.db"), 0);
+    ASSERT_EQ(CreateMainDatabase(backup / "Base.db"), store::CreateDatabaseResult::kOk);
     Exec(backup / "Base.db", "INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bus', 1);");
-    ASSERT_EQ(CreateSensorDatabase(backup / "Sensors" / "FS100101.db", 15, 100101, {}), 0);
+    ASSERT_EQ(CreateSensorDatabase(backup / "Sensors" / "FS100101.db", 15, 100101, {}),
+              store::SensorFileResult::kOk);
     test::WriteFileBytes(paths.sensors() / "FS100102.db-journal", "half");
     ASSERT_TRUE(WriteRestoreMarker(paths, "b1"));
 
     test::ScriptedPrompt prompt;
     ASSERT_EQ(Run(prompt), StartupResult::kReady);
     ObjectList list;
-    ASSERT_EQ(LoadObjects(paths, list), 0);
+    ASSERT_EQ(LoadObjects(paths, list), store::ObjectsResult::kOk);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].Name, "Bus");
     EXPECT_TRUE(fs::exists(paths.sensors() / "FS100101.db"));
@@ -177,18 +178,21 @@ TEST_F(Startup, ARestoreThatCannotBeFinishedIsRolledBackFromItsSafetyCopies) {
         // The safety copies: the data before the restore, an object and one sensor file.
         const fs::path safety = RestoreSafetyFolder(paths);
         fs::create_directories(safety / "Sensors");
-        ASSERT_EQ(CreateMainDatabase(safety / "Base.db"), 0);
+        ASSERT_EQ(CreateMainDatabase(safety / "Base.db"), store::CreateDatabaseResult::kOk);
         Exec(safety / "Base.db", "INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bus', 1);");
-        ASSERT_EQ(CreateSensorDatabase(safety / "Sensors" / "FS100101.db", 15, 100101, {}), 0);
+        ASSERT_EQ(CreateSensorDatabase(safety / "Sensors" / "FS100101.db", 15, 100101, {}),
+                  store::SensorFileResult::kOk);
         // The backups "broken" and "nl" are whole when the restore starts; the live data are half
         // the backup's when it is killed.
         for (const char* name : {"broken", "nl"}) {
             fs::create_directories(paths.backups() / name / "Sensors");
-            ASSERT_EQ(CreateMainDatabase(paths.backups() / name / "Base.db"), 0);
+            ASSERT_EQ(CreateMainDatabase(paths.backups() / name / "Base.db"),
+                      store::CreateDatabaseResult::kOk);
             Exec(paths.backups() / name / "Base.db",
                  "INSERT INTO Objects (ID, Name, Chan) VALUES (2, 'Truck', 1);");
         }
-        ASSERT_EQ(CreateSensorDatabase(paths.sensors() / "FS100102.db", 15, 100102, {}), 0);
+        ASSERT_EQ(CreateSensorDatabase(paths.sensors() / "FS100102.db", 15, 100102, {}),
+                  store::SensorFileResult::kOk);
         ASSERT_TRUE(WriteRestoreMarker(paths, c.marker));
         c.spoil(paths.backups());
 
@@ -196,7 +200,7 @@ TEST_F(Startup, ARestoreThatCannotBeFinishedIsRolledBackFromItsSafetyCopies) {
         ASSERT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kReady);
         lock.release();
         ObjectList list;
-        ASSERT_EQ(LoadObjects(paths, list), 0);
+        ASSERT_EQ(LoadObjects(paths, list), store::ObjectsResult::kOk);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].Name, "Bus");
         EXPECT_TRUE(fs::exists(paths.sensors() / "FS100101.db"));
@@ -336,23 +340,23 @@ TEST_F(Startup, AVersionSevenDatabaseWithoutTheRulesTableOpensAndTakesTheRules) 
     EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), before);
 
     ObjectList list;
-    ASSERT_EQ(AddObject(paths, list, test::FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, test::FuelTruck()), store::AddObjectResult::kOk);
     ObjectDraft d;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds.FuelEvents, "");
     EXPECT_EQ(test::Schema(paths.mainDatabase()), schema);
 
     d.changed = {};
     d.changed.thresholds = true;
     d.thresholds.FuelEvents = "classic";
-    ASSERT_EQ(EditObject(paths, list[0], {}, d), 0);
+    ASSERT_EQ(EditObject(paths, list[0], {}, d), store::EditObjectResult::kOk);
     auto now = test::Schema(paths.mainDatabase());
     EXPECT_EQ(now["ObjFuelRules"], "ObjID INT UNSIGNED, Rules VARCHAR(20)");
     now.erase("ObjFuelRules");
     EXPECT_EQ(now, schema);
     EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
     EXPECT_EQ(test::Rows(paths.mainDatabase(), "SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds.FuelEvents, "classic");
 
     // The trigger came along: the object's delete takes its row, as the Windows program's would.

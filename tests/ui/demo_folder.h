@@ -16,13 +16,14 @@ namespace tv::test {
 inline void AddFleetObjects(const std::filesystem::path& home, const sim::Fleet& fleet) {
     const store::DataPaths paths{home};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     store::ObjectList list;
     ScriptedPrompt prompt;
     for (const auto& object : fleet.objects) {
         auto parsed = store::ParseObjectDocument(sim::ObjectDocumentJson(object));
         ASSERT_TRUE(parsed.draft) << parsed.error;
-        ASSERT_EQ(store::AddObjectFromDraft(paths, list, *parsed.draft, prompt), 0);
+        ASSERT_EQ(store::AddObjectFromDraft(paths, list, *parsed.draft, prompt),
+                  store::CommandResult::kDone);
     }
     EXPECT_TRUE(prompt.shown.empty());
 }

@@ -86,7 +86,8 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     // A program folder as the program's start leaves an empty one: a fresh main database.
     const auto home = dir / "home";
     std::filesystem::create_directories(store::DataPaths{home}.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(store::DataPaths{home}.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(store::DataPaths{home}.mainDatabase()),
+              store::CreateDatabaseResult::kOk);
     test::ScriptedPrompt prompt;
     Passwords passwords;
     passwords.answers = {"секрет", "секрет"};
@@ -157,7 +158,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     store::ObjectDraft stored;
     ASSERT_EQ(store::LoadObjectForEditor(store::DataPaths{home},
                                          win.model().objectList().objects()[0], stored),
-              0);
+              store::ObjectsResult::kOk);
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
     ASSERT_EQ(stored.reports.size(), 1u);
 
@@ -261,7 +262,8 @@ TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
 struct EmptyFolder {
     EmptyFolder() {
         std::filesystem::create_directories(paths.sensors());
-        created = store::CreateMainDatabase(paths.mainDatabase()) == 0;
+        created =
+            store::CreateMainDatabase(paths.mainDatabase()) == store::CreateDatabaseResult::kOk;
     }
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
@@ -358,7 +360,7 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     e.button("OK")->click();
     ASSERT_EQ(f.list.size(), 1u) << ::testing::PrintToString(f.prompt.lines());
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(f.paths, f.list[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(f.paths, f.list[0], stored), store::ObjectsResult::kOk);
     EXPECT_EQ(stored.thresholds.FuelEvents, "classic");
 }
 

@@ -37,7 +37,7 @@ TEST(SettingsDialogWidgets, ShowTheModelsRulesAndSaveOnOk) {
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     core::SettingsFile file(dir / "Config.ini");
     core::Settings settings;
     test::ScriptedPrompt prompt;

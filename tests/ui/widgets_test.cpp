@@ -127,7 +127,7 @@ TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
     MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
     ASSERT_TRUE(window.StartWork());

@@ -114,56 +114,56 @@ TEST_F(Update, FailuresLeaveTheOldProgramIntact) {
         const char* name;
         std::function<void()> arrange;
         InstallResult::Step step;
-        int code;
+        UpdateCode code;
     };
     const std::string file = "/files/tankview-1.17";
     auto url = [&](const std::string& path) { return server_.address() + path; };
     const Case cases[] = {
         {"no update", [&] { describe(Entry(1, "1.16.9.2", url(file), Md5Upper(kNew)), 1); },
-         InstallResult::Step::kNoUpdate, 0},
+         InstallResult::Step::kNoUpdate, UpdateCode::kOk},
         {"digest mismatch",
          [&] {
              server_.set(file, Body(kNew));
              describe(Entry(1, "1.17.0.0", url(file), Md5Upper(kOld)), 1);
          },
-         InstallResult::Step::kDownload, kCodeDownloadFailed},
+         InstallResult::Step::kDownload, update::UpdateCode::kDownloadFailed},
         {"digest in lower case",
          [&] {
              server_.set(file, Body(kNew));
              describe(Entry(1, "1.17.0.0", url(file), core::Md5Hex(kNew)), 1);
          },
-         InstallResult::Step::kDownload, kCodeDownloadFailed},
+         InstallResult::Step::kDownload, update::UpdateCode::kDownloadFailed},
         {"interrupted download",
          [&] {
              server_.set(file, CutShort(kNew, kNew.size() / 2));
              describe(Entry(1, "1.17.0.0", url(file), Md5Upper(kNew)), 1);
          },
-         InstallResult::Step::kDownload, kCodeDownloadFailed},
+         InstallResult::Step::kDownload, update::UpdateCode::kDownloadFailed},
         {"name of another program",
          [&] { describe(Entry(1, "1.17.0.0", url("/files/gone-tankview"), Md5Upper(kNew)), 1); },
-         InstallResult::Step::kRefused, kCodeNoAddress},
+         InstallResult::Step::kRefused, update::UpdateCode::kNoAddress},
         {"missing on the server",
          [&] { describe(Entry(1, "1.17.0.0", url("/files/tankview-9"), Md5Upper(kNew)), 1); },
-         InstallResult::Step::kDownload, kCodeDownloadFailed},
+         InstallResult::Step::kDownload, update::UpdateCode::kDownloadFailed},
         {"hostile name",
          [&] {
              server_.set("/.tankview-1", Body(kNew));
              describe(Entry(1, "1.17.0.0", url("/.tankview-1"), Md5Upper(kNew)), 1);
          },
-         InstallResult::Step::kRefused, kCodeNoAddress},
+         InstallResult::Step::kRefused, update::UpdateCode::kNoAddress},
         {"the running name",
          [&] {
              server_.set("/x/tankview", Body(kNew));
              describe(Entry(1, "1.17.0.0", url("/x/tankview"), Md5Upper(kNew)), 1);
          },
-         InstallResult::Step::kRefused, 0},
+         InstallResult::Step::kRefused, UpdateCode::kOk},
         {"no digest",
          [&] {
              server_.set(file, Body(kNew));
              server_.set(kDescriptionPath,
                          Body("[Inf]\nCount=1\n[1]\nMajor=2\nChanges=x\nurl=" + url(file) + "\n"));
          },
-         InstallResult::Step::kRefused, kCodeNoAddress},
+         InstallResult::Step::kRefused, update::UpdateCode::kNoAddress},
         // A redirect may not change the scheme: http never becomes https, nor the reverse.
         {"redirect to another scheme",
          [&] {
@@ -171,7 +171,7 @@ TEST_F(Update, FailuresLeaveTheOldProgramIntact) {
                                                  "/files/tankview-1.17"));
              describe(Entry(1, "1.17.0.0", url(file), Md5Upper(kNew)), 1);
          },
-         InstallResult::Step::kDownload, kCodeDownloadFailed},
+         InstallResult::Step::kDownload, update::UpdateCode::kDownloadFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,14 +295,14 @@ TEST_F(Update, LeftoversThatCannotBeRemovedStopTheUpdate) {
     // A folder in the way of the download's file: 215, nothing downloaded.
     fs::create_directories(NewVersionFile(target()) / "x");
     auto r = install(server_.address());
-    EXPECT_EQ(r.code, kCodeLeftover);
+    EXPECT_EQ(r.code, update::UpdateCode::kLeftover);
     EXPECT_EQ(lines_, (std::vector<std::string>{kLeftoverErrorText}));
     EXPECT_EQ(server_.requests(file), 0);
     fs::remove_all(NewVersionFile(target()));
     // A folder in the way of the .bak: 214, the old executable stays where it was.
     fs::create_directories(exe().string() + ".bak/x");
     r = install(server_.address());
-    EXPECT_EQ(r.code, kCodeReplaceFailed);
+    EXPECT_EQ(r.code, update::UpdateCode::kReplaceFailed);
     EXPECT_EQ(r.message, kReplaceErrorText);
     EXPECT_EQ(test::ReadFileBytes(exe()), kOld);
 }
@@ -328,7 +328,7 @@ TEST_F(Update, AbortedDownloadLeavesNothing) {
     DownloadObserver o{{}, [&](uint64_t, uint64_t) { abort = true; }};
     const auto r = DownloadNewVersion(d, target(), o, &abort);
     EXPECT_TRUE(r.aborted);
-    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.code, UpdateCode::kOk);
     expectUntouched();
 }
 

@@ -106,7 +106,8 @@ TEST(ImportWizard, AFileOfAnotherSensorIsAskedAbout) {
     ImportWizardModel wizard(folder.paths, prompt);
     ASSERT_TRUE(wizard.open());
     const fs::path file = folder.dir / "other.db";
-    ASSERT_EQ(store::CreateSensorDatabase(file, wizard.sensors()[1].code, 999, {}), 0);
+    ASSERT_EQ(store::CreateSensorDatabase(file, wizard.sensors()[1].code, 999, {}),
+              store::SensorFileResult::kOk);
     wizard.selectSensor(1);
     wizard.next();
     wizard.setFile(file.string());
@@ -158,7 +159,7 @@ TEST_F(BackupWindow, CreateTakesTwoPressesAndAFreeName) {
 
 TEST_F(BackupWindow, RestoreAsksWaitsForTheReadingAndMarksTheReload) {
     fs::create_directories(folder.paths.backups());
-    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), store::BackupResult::kOk);
     test::ScriptedPrompt prompt({PromptAnswer::kNo, PromptAnswer::kYes, PromptAnswer::kYes});
     BackupWindowModel m = Model(prompt);
     m.pressCreate();
@@ -188,7 +189,7 @@ TEST_F(BackupWindow, RestoreAsksWaitsForTheReadingAndMarksTheReload) {
 // that is damaged is refused with its reason, and the program need not load the data again.
 TEST_F(BackupWindow, UnfitNamesAndDamagedBackupsAreRefusedWithTheirReason) {
     fs::create_directories(folder.paths.backups());
-    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(folder.paths, "b"), store::BackupResult::kOk);
     test::WriteFileBytes(folder.paths.backups() / "b" / "Base.db", "not a database");
     test::ScriptedPrompt prompt({PromptAnswer::kYes});
     BackupWindowModel m = Model(prompt);

@@ -95,7 +95,7 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
                                                 "''?");
         // The store agrees.
         store::ObjectList stored;
-        ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), 0);
+        ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), store::ObjectsResult::kOk);
         EXPECT_EQ(stored.size(), 2u);
     }
 }
@@ -255,7 +255,7 @@ TEST(MainWindowModel, PeriodsSurviveTheRun) {
     w.model.changeStartPicker(At(2024, 5, 3, 6));
     w.model.savePeriods();
     store::ObjectList stored;
-    ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), 0);
+    ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), store::ObjectsResult::kOk);
     EXPECT_EQ(stored[0].PeriodStartText, "03.05.2024 06:00:00");
     EXPECT_TRUE(w.prompt.lines().empty());
     std::filesystem::remove(w.folder.paths.mainDatabase());

@@ -72,7 +72,8 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_EQ(e.model->storedRow(), 2u);
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored),
+              store::ObjectsResult::kOk);
     EXPECT_EQ(stored.Name, "Бензовоз");
     EXPECT_EQ(stored.Channel, "4");
     ASSERT_EQ(stored.sensors.size(), 2u);
@@ -95,7 +96,8 @@ TEST(ObjectEditorModel, OpeningAnObjectSaysItsDamagedCalibrationTable) {
     store::ObjectList list;
     store::ObjectDraft d = test::SmallObject("Бензовоз", 1, 100100);
     for (uint16_t raw = 0; raw <= 200; ++raw) d.sensors[0].Calibration.push_back({raw, raw * 2.0});
-    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);  // the store takes what it is given
+    ASSERT_EQ(store::AddObject(folder.paths, list, d),
+              store::AddObjectResult::kOk);  // the store takes what it is given
 
     Editor e(folder, 0);
     EXPECT_EQ(e.prompt.lines(),

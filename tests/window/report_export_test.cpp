@@ -36,11 +36,13 @@ TEST(ReportExport, SaveDialogOffersTheTargetsFilesUnderTheReportsName) {
 
 TEST(ReportExport, ResultsAreToldInTheProgramsWords) {
     test::ScriptedPrompt prompt({core::PromptAnswer::kYes, core::PromptAnswer::kNo});
-    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportNoData, prompt));
-    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportSaveFailed, prompt));
-    EXPECT_FALSE(TellExportResult(ExportTarget::kCalc, exchange::kExportSheetFailed, prompt));
-    EXPECT_TRUE(TellExportResult(ExportTarget::kCalc, exchange::kExportDone, prompt));
-    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::kExportDone, prompt));
+    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::ExportResult::kNoData, prompt));
+    EXPECT_FALSE(
+        TellExportResult(ExportTarget::kExcel, exchange::ExportResult::kSaveFailed, prompt));
+    EXPECT_FALSE(
+        TellExportResult(ExportTarget::kCalc, exchange::ExportResult::kSheetFailed, prompt));
+    EXPECT_TRUE(TellExportResult(ExportTarget::kCalc, exchange::ExportResult::kDone, prompt));
+    EXPECT_FALSE(TellExportResult(ExportTarget::kExcel, exchange::ExportResult::kDone, prompt));
     EXPECT_EQ(prompt.lines(), (std::vector<std::string>{
                                   "Ошибка|Нет данных для экспорта",
                                   "Ошибка|Ошибка при работе сервера Excel",

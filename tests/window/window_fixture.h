@@ -34,13 +34,14 @@ struct WindowFolder {
     explicit WindowFolder(std::vector<std::string> names = {}) {
         paths.programFolder = dir.path();
         std::filesystem::create_directories(paths.sensors());
-        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+        EXPECT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
+                  store::CreateDatabaseResult::kOk);
         store::ObjectList list;
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(store::AddObject(paths, list,
                                        SmallObject(names[i], static_cast<int>(i) + 1,
                                                    100100 + static_cast<uint32_t>(i))),
-                      0);
+                      store::AddObjectResult::kOk);
     }
     TempDir dir;
     store::DataPaths paths;
