@@ -13,6 +13,8 @@ ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 COVERED=(
   apps/tankview-cli
   src/analysis
+  src/reading
+  src/radio
   src/platform
   src/core
 )
