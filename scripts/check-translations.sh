@@ -12,6 +12,11 @@ ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 # converted.
 COVERED=(
   apps/tankview-cli
+  src/analysis
+  src/reading
+  src/radio
+  src/platform
+  src/core
 )
 
 # The marking functions of core/translation.h, as xgettext keywords. The third Russian plural
@@ -19,8 +24,10 @@ COVERED=(
 # its own only to see that xgettext finds it.
 KEYWORDS=(--keyword=Translate --keyword=TranslateFormat --keyword=TranslateLater
           --keyword=TranslatePlural:2,3)
-# Calls whose Russian texts are stored data (the journal file), never translated.
-STORED_CALLS="AddJournalEntry"
+# Calls whose Russian texts are never translated: the journal file's lines (AddJournalEntry;
+# warnClock of reading/controller.cpp only journals) and the texts marked core::Untranslated
+# (stored data, answers accepted as typed).
+STORED_CALLS="AddJournalEntry Untranslated warnClock"
 
 for tool in xgettext msgfmt msgcmp python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }

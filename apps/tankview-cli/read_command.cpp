@@ -185,7 +185,7 @@ std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
         if (!port.empty() && radio::ProbeSerialPort(port) == radio::PortAccess::kDenied)
             denied = {port};
         for (const std::string& d : denied) {
-            std::cerr << core::Translate(radio::NoAccessText(d)) << "\n";
+            std::cerr << radio::NoAccessMessage(d) << "\n";
             core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
         }
         if (denied.empty()) std::cerr << core::Translate(radio::kNoReaderText) << "\n";

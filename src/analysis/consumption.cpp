@@ -256,10 +256,14 @@ void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
                              const Consumption& c, const VolumeUnits& units) {
     using core::FormatQuantity;
     table.writeSection(sensorName, kGreenHeader);
-    table.writeRow({"Общий расход топлива", FormatQuantity(c.consumption + c.drains, units.volume),
-                    FormatQuantity(c.consumption, units.volume)});
-    table.writeRow({"Средний расход топлива", FormatQuantity(c.withDrainsPerHour, units.rate),
-                    FormatQuantity(c.withoutDrainsPerHour, units.rate)});
+    const std::string volume = core::Translate(units.volume);
+    const std::string rate = core::Translate(units.rate);
+    table.writeRow({core::Translate("Общий расход топлива"),
+                    FormatQuantity(c.consumption + c.drains, volume),
+                    FormatQuantity(c.consumption, volume)});
+    table.writeRow({core::Translate("Средний расход топлива"),
+                    FormatQuantity(c.withDrainsPerHour, rate),
+                    FormatQuantity(c.withoutDrainsPerHour, rate)});
 }
 
 }  // namespace tv::analysis

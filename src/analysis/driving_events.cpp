@@ -22,7 +22,7 @@ uint64_t TotalDrivingEvents(std::span<const uint16_t> counter) {
 uint64_t CountDrivingEvents(ReportTable& table, std::span<const uint16_t> counter,
                             const std::string& title) {
     const uint64_t total = TotalDrivingEvents(counter);
-    table.writeRow({title, std::to_string(total)});
+    table.writeRow({core::Translate(title), std::to_string(total)});
     return total;
 }
 
@@ -32,10 +32,10 @@ size_t ListOverturns(ReportTable& table, std::span<const uint8_t> codes,
     size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         if (codes[i] != kOverturn) continue;
-        table.writeRow({std::string(kOverturnText), core::FormatDateTime(times[i])});
+        table.writeRow({core::Translate(kOverturnText), core::FormatDateTime(times[i])});
         ++count;
     }
-    if (count == 0) table.joinRow(table.appendRow(), std::string(kNothingFound));
+    if (count == 0) table.joinRow(table.appendRow(), core::Translate(kNothingFound));
     return count;
 }
 

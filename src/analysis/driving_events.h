@@ -23,9 +23,10 @@ inline constexpr uint8_t kOverturn = 1;
 enum CounterIndex : size_t { kPotholes, kAccelerations, kBrakings, kTurns };
 inline constexpr size_t kCounterCount = 4;
 inline constexpr std::array<std::string_view, kCounterCount> kCounterTitles = {
-    "Попадание в ямы", "Резкие ускорения", "Резкие торможения", "Резкие повороты"};
+    core::TranslateLater("Попадание в ямы"), core::TranslateLater("Резкие ускорения"),
+    core::TranslateLater("Резкие торможения"), core::TranslateLater("Резкие повороты")};
 
-inline constexpr std::string_view kOverturnText = "Переворот автомобиля";
+inline constexpr std::string_view kOverturnText = core::TranslateLater("Переворот автомобиля");
 
 // Events in a counter series. A counter rises with every event and restarts from 0 when the
 // sensor starts a new counting interval, so the total is the value each interval reached before

@@ -77,7 +77,7 @@ void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
     }
     for (const auto& e : events)
         table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
-                        core::FormatQuantity(e.volume, units.volume)});
+                        core::FormatQuantity(e.volume, core::Translate(units.volume))});
 }
 
 }  // namespace tv::analysis

@@ -50,7 +50,7 @@ void WritePassengerPeriodRow(ReportTable& table, const ReportPeriod& period) {
 }
 
 std::string PassengerSectionTitle(const std::string& name, uint64_t boardings) {
-    return name + " (пассажиров за период - " + std::to_string(boardings) + ")";
+    return core::TranslateFormat("{} (пассажиров за период - {})", name, boardings);
 }
 
 unsigned ListPassengerPresence(ReportTable& table, std::span<const uint8_t> presence,

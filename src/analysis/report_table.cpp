@@ -71,7 +71,7 @@ size_t ReportTable::writeSection(std::string title, Rgb colour) {
 
 size_t ReportTable::writeNothingFound() {
     const size_t r = nextRow();
-    joinRow(r, std::string(kNothingFound));
+    joinRow(r, core::Translate(kNothingFound));
     return r;
 }
 

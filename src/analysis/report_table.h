@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/translation.h"
+
 namespace tv::analysis {
 
 // The units a tank's volumes are written in: litres through its calibration table. A sensor
@@ -18,8 +20,9 @@ struct VolumeUnits {
     const char* volume;
     const char* rate;
 };
-inline constexpr VolumeUnits kLitres{" л", " л/ч"};
-inline constexpr VolumeUnits kUncalibrated{" ед. (без тарировки)", " ед./ч (без тарировки)"};
+inline constexpr VolumeUnits kLitres{core::TranslateLater(" л"), core::TranslateLater(" л/ч")};
+inline constexpr VolumeUnits kUncalibrated{core::TranslateLater(" ед. (без тарировки)"),
+                                           core::TranslateLater(" ед./ч (без тарировки)")};
 
 struct Rgb {
     uint8_t r = 0;
@@ -33,7 +36,7 @@ inline constexpr Rgb kGreenHeader{192, 220, 192};
 inline constexpr Rgb kSandHeader{233, 211, 129};
 
 // What a report writes when it found nothing.
-inline constexpr std::string_view kNothingFound = "Нет";
+inline constexpr std::string_view kNothingFound = core::TranslateLater("Нет");
 
 struct ReportRow {
     std::vector<std::string> cells;  // always one per column

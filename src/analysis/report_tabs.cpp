@@ -2,25 +2,28 @@
 
 #include <string>
 
+#include "core/translation.h"
+
 namespace tv::analysis {
 namespace {
 
 using T = ReportTab;
 
-constexpr std::string_view kStart = "Начало";
-constexpr std::string_view kEnd = "Конец";
-constexpr std::string_view kDuration = "Продолжительность";
+constexpr std::string_view kStart = core::TranslateLater("Начало");
+constexpr std::string_view kEnd = core::TranslateLater("Конец");
+constexpr std::string_view kDuration = core::TranslateLater("Продолжительность");
 
 std::vector<std::string_view> IntervalHeaders() {
     return {kStart, kEnd, kDuration};
 }
 
 std::vector<std::string_view> StateHeaders() {
-    return {kStart, kEnd, kDuration, "Состояние"};
+    return {kStart, kEnd, kDuration, core::TranslateLater("Состояние")};
 }
 
 std::vector<std::string_view> FuelTripHeaders() {
-    return {kStart, kEnd, kDuration, "Расход", "Средний расход"};
+    return {kStart, kEnd, kDuration, core::TranslateLater("Расход"),
+            core::TranslateLater("Средний расход")};
 }
 
 const std::vector<double> kQuarters{0.25, 0.25, 0.25};
@@ -35,27 +38,42 @@ std::array<ReportTabLayout, kReportTabCount> BuildLayouts() {
     const auto set = [&s](ReportTab tab, ReportTabLayout layout) {
         s[static_cast<size_t>(tab)] = std::move(layout);
     };
-    set(T::kRoute, {"Информация по маршруту", {"Параметр", "Значение"}, {0.7}});
-    set(T::kTrips, {"Поездки", FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
-    set(T::kStops, {"Стоянки", FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
-    set(T::kRefuels, {"Заправки", {kStart, kEnd, "Объём"}, kTwoFifths});
-    set(T::kDrains, {"Сливы", {kStart, kEnd, "Объём"}, {0.35, 0.35}});
-    set(T::kConsumption,
-        {"Расход топлива", {"Событие", "С учетом сливов", "Без учета сливов"}, {0.6, 0.2}});
-    set(T::kDrivingQuality, {"Качество вождения", {"Событие", "Количество"}, {0.5}});
-    set(T::kEmergencies, {"Экстренные ситуации", {"Событие", "Время"}, {0.5}});
-    set(T::kPassengers, {"Пассажиры", IntervalHeaders(), kTwoFifths});
-    set(T::kJammer, {"GPS/ГЛОНАСС подавитель", IntervalHeaders(), kTwoFifths});
+    set(T::kRoute, {core::TranslateLater("Информация по маршруту"),
+                    {core::TranslateLater("Параметр"), core::TranslateLater("Значение")},
+                    {0.7}});
+    set(T::kTrips, {core::TranslateLater("Поездки"), FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
+    set(T::kStops, {core::TranslateLater("Стоянки"), FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
+    set(T::kRefuels, {core::TranslateLater("Заправки"),
+                      {kStart, kEnd, core::TranslateLater("Объём")},
+                      kTwoFifths});
+    set(T::kDrains, {core::TranslateLater("Сливы"),
+                     {kStart, kEnd, core::TranslateLater("Объём")},
+                     {0.35, 0.35}});
+    set(T::kConsumption, {core::TranslateLater("Расход топлива"),
+                          {core::TranslateLater("Событие"), core::TranslateLater("С учетом сливов"),
+                           core::TranslateLater("Без учета сливов")},
+                          {0.6, 0.2}});
+    set(T::kDrivingQuality, {core::TranslateLater("Качество вождения"),
+                             {core::TranslateLater("Событие"), core::TranslateLater("Количество")},
+                             {0.5}});
+    set(T::kEmergencies, {core::TranslateLater("Экстренные ситуации"),
+                          {core::TranslateLater("Событие"), core::TranslateLater("Время")},
+                          {0.5}});
+    set(T::kPassengers, {core::TranslateLater("Пассажиры"), IntervalHeaders(), kTwoFifths});
+    set(T::kJammer,
+        {core::TranslateLater("GPS/ГЛОНАСС подавитель"), IntervalHeaders(), kTwoFifths});
     set(T::kTiltOutput1, StateLayout(StateTable::kTiltOutput1));
     set(T::kTiltOutput2, StateLayout(StateTable::kTiltOutput2));
-    set(T::kContainers, {"Выгрузка контейнеров", {"Время выгрузки"}, {}});
+    set(T::kContainers, {core::TranslateLater("Выгрузка контейнеров"),
+                         {core::TranslateLater("Время выгрузки")},
+                         {}});
     set(T::kTemperatureOutput1, StateLayout(StateTable::kTemperatureOutput1));
     set(T::kTemperatureOutput2, StateLayout(StateTable::kTemperatureOutput2));
     set(T::kRotationOutput1, StateLayout(StateTable::kRotationOutput1));
     set(T::kRotationOutput2, StateLayout(StateTable::kRotationOutput2));
     set(T::kEngineHoursOutput, StateLayout(StateTable::kEngineHoursOutput));
-    set(T::kTripsWithoutFuel, {"Поездки", IntervalHeaders(), kTwoFifths});
-    set(T::kStopsWithoutFuel, {"Стоянки", IntervalHeaders(), kTwoFifths});
+    set(T::kTripsWithoutFuel, {core::TranslateLater("Поездки"), IntervalHeaders(), kTwoFifths});
+    set(T::kStopsWithoutFuel, {core::TranslateLater("Стоянки"), IntervalHeaders(), kTwoFifths});
     set(T::kDiscreteInput1, StateLayout(StateTable::kDiscreteInput1));
     set(T::kDiscreteInput2, StateLayout(StateTable::kDiscreteInput2));
     set(T::kDiscreteOutput1, StateLayout(StateTable::kDiscreteOutput1));
@@ -68,6 +86,10 @@ std::array<ReportTabLayout, kReportTabCount> BuildLayouts() {
 const ReportTabLayout& TabLayout(ReportTab tab) {
     static const std::array<ReportTabLayout, kReportTabCount> layouts = BuildLayouts();
     return layouts[static_cast<size_t>(tab)];
+}
+
+std::string TabCaption(ReportTab tab) {
+    return core::Translate(TabLayout(tab).caption);
 }
 
 std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::optional<Rgb>& own) {
@@ -120,8 +142,9 @@ ReportTabs::ReportTabs() {
     tables_.reserve(kReportTabCount);
     for (ReportTab tab : AllReportTabs()) {
         const ReportTabLayout& layout = TabLayout(tab);
-        tables_.emplace_back(
-            std::vector<std::string>(layout.headers.begin(), layout.headers.end()));
+        std::vector<std::string> headers;
+        for (std::string_view h : layout.headers) headers.push_back(core::Translate(h));
+        tables_.emplace_back(std::move(headers));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,10 @@ struct ReportTabLayout {
     std::vector<double> widths;
 };
 
+// The layout keeps the Russian source texts; TabCaption is the caption in the user's language, and
+// the tables of ReportTabs carry their headers translated.
 const ReportTabLayout& TabLayout(ReportTab tab);
+std::string TabCaption(ReportTab tab);
 // The share of the client width of every column, the last one's being what the others leave.
 std::vector<double> ColumnShares(ReportTab tab);
 // The background of data row `row` (1-based; row 0 is the header) of a tab as the window, the

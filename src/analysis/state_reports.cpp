@@ -51,7 +51,7 @@ std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
 }
 
 std::string ShortDurationText(int64_t minutes) {
-    return minutes == 0 ? std::string(kUnderAMinute) : core::FormatDuration(minutes);
+    return minutes == 0 ? core::Translate(kUnderAMinute) : core::FormatDuration(minutes);
 }
 
 bool ListJammerActivity(ReportTable& table, std::span<const uint8_t> states,
@@ -119,15 +119,15 @@ StateIntervals ListStateIntervals(ReportTable& table, std::span<const uint8_t> s
     const DateTime last = found.intervals.back().end;
     const size_t onRow = table.appendRow();
     table.setCells(onRow, {core::FormatDateTime(first), WithoutSeconds(last),
-                           ShortDurationText(found.onMinutes), std::string(kStateOn)});
+                           ShortDurationText(found.onMinutes), core::Translate(kStateOn)});
     table.setColour(onRow, kGreenHeader);
     const size_t offRow = table.appendRow();
     table.setCells(offRow, {core::FormatDateTime(first), core::FormatDateTime(last),
-                            ShortDurationText(found.offMinutes), std::string(kStateOff)});
+                            ShortDurationText(found.offMinutes), core::Translate(kStateOff)});
     table.setColour(offRow, kGreenHeader);
     for (const auto& s : found.intervals) {
         auto cells = IntervalCells(s.start, s.end, s.minutes);
-        cells.emplace_back(s.on ? kStateOn : kStateOff);
+        cells.emplace_back(core::Translate(s.on ? kStateOn : kStateOff));
         table.setCells(table.appendRow(), std::move(cells));
     }
     return found;
@@ -143,7 +143,7 @@ size_t ListContainerUnloads(ReportTable& table, std::span<const uint8_t> states,
         table.writeRow({core::FormatDateTime(times[i])});
         ++count;
     }
-    table.setCell(section, 0, name + " (Всего выгрузок: " + std::to_string(count) + ")");
+    table.setCell(section, 0, core::TranslateFormat("{} (Всего выгрузок: {})", name, count));
     return count;
 }
 

@@ -16,9 +16,9 @@
 
 namespace tv::analysis {
 
-inline constexpr std::string_view kStateOn = "Включен";
-inline constexpr std::string_view kStateOff = "Выключен";
-inline constexpr std::string_view kUnderAMinute = "< 1 мин";
+inline constexpr std::string_view kStateOn = core::TranslateLater("Включен");
+inline constexpr std::string_view kStateOff = core::TranslateLater("Выключен");
+inline constexpr std::string_view kUnderAMinute = core::TranslateLater("< 1 мин");
 
 // The bits of a state byte.
 inline constexpr int kOutput1Bit = 0;
@@ -43,12 +43,20 @@ enum class StateTable : uint8_t {
     kDiscreteOutput2,
 };
 inline constexpr std::array<std::string_view, 11> kStateTableCaptions = {
-    "Состояние выхода 1", "Состояние выхода 2",  // tilt
-    "Состояние выхода 1", "Состояние выхода 2",  // temperature
-    "Состояние выхода 1", "Состояние выхода 2",  // rotation
-    "Состояние выхода",                          // engine hours
-    "Состояние входа 1",  "Состояние входа 2",   // discrete inputs
-    "Состояние выхода 1", "Состояние выхода 2",  // discrete outputs
+    // tilt, temperature, rotation
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    // engine hours
+    core::TranslateLater("Состояние выхода"),
+    // discrete inputs, discrete outputs
+    core::TranslateLater("Состояние входа 1"),
+    core::TranslateLater("Состояние входа 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
 };
 static_assert(kStateTableCaptions.size() == static_cast<size_t>(StateTable::kDiscreteOutput2) + 1);
 constexpr std::string_view StateTableCaption(StateTable table) {

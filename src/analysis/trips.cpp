@@ -30,8 +30,9 @@ TripStop MakeTripStop(std::span<const DateTime> times, FuelOf& fuelOf, size_t fi
 }
 
 std::string HourlyText(double fuel, uint64_t minutes, const VolumeUnits& units) {
-    if (!(fuel > 0) || minutes == 0) return std::string("0.0") + units.rate;
-    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)), units.rate);
+    if (!(fuel > 0) || minutes == 0) return "0.0" + core::Translate(units.rate);
+    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)),
+                                core::Translate(units.rate));
 }
 
 std::vector<std::string> RowCells(DateTime start, DateTime end, uint64_t minutes, double fuel,
@@ -39,7 +40,7 @@ std::vector<std::string> RowCells(DateTime start, DateTime end, uint64_t minutes
     std::vector<std::string> cells{core::FormatDateTime(start), core::FormatDateTime(end),
                                    core::FormatDuration(static_cast<int64_t>(minutes))};
     if (withFuel) {
-        cells.push_back(core::FormatQuantity(fuel, units.volume));
+        cells.push_back(core::FormatQuantity(fuel, core::Translate(units.volume)));
         cells.push_back(HourlyText(fuel, minutes, units));
     }
     return cells;
@@ -54,7 +55,7 @@ void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop
         table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel, units));
     }
     if (list.empty()) {
-        table.joinRow(summaryRow, std::string(kNothingFound));
+        table.joinRow(summaryRow, core::Translate(kNothingFound));
         return;
     }
     table.setCells(summaryRow,
@@ -64,12 +65,14 @@ void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop
 void WriteRoute(ReportTable& route, const TripStopTotals& t) {
     using core::FormatDuration;
     const auto duration = [](uint64_t m) { return FormatDuration(static_cast<int64_t>(m)); };
-    route.writeRow({"Количество поездок", std::to_string(t.trips)});
-    route.writeRow({"Общая продолжительность поездок", duration(t.tripMinutes)});
-    route.writeRow({"Максимальная продолжительность поездки", duration(t.longestTrip)});
-    route.writeRow({"Количество стоянок", std::to_string(t.stops)});
-    route.writeRow({"Общая продолжительность стоянок", duration(t.stopMinutes)});
-    route.writeRow({"Максимальная продолжительность стоянки", duration(t.longestStop)});
+    route.writeRow({core::Translate("Количество поездок"), std::to_string(t.trips)});
+    route.writeRow({core::Translate("Общая продолжительность поездок"), duration(t.tripMinutes)});
+    route.writeRow(
+        {core::Translate("Максимальная продолжительность поездки"), duration(t.longestTrip)});
+    route.writeRow({core::Translate("Количество стоянок"), std::to_string(t.stops)});
+    route.writeRow({core::Translate("Общая продолжительность стоянок"), duration(t.stopMinutes)});
+    route.writeRow(
+        {core::Translate("Максимальная продолжительность стоянки"), duration(t.longestStop)});
 }
 
 template <class FuelOf>

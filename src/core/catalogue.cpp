@@ -53,60 +53,77 @@ struct TableFacts {
 using R = Readout;
 
 constexpr Parameter kFuelParams[] = {
-    {"Уровень топлива", "Уровень топлива", "уровней топлива", R::kFuel},
-    {"Температура", "Температура", "температур", R::kInteger},
-    {"Движение", "Движение", "", R::kMoving},
-    {"Попадание в ямы", "Попадание в ямы", "попаданий в ямы", R::kInteger},
-    {"Резкое ускорение", "Резкое ускорение", "резких ускорений", R::kInteger},
-    {"Резкое торможение", "Резкое торможение", "резкий торможений", R::kInteger},
-    {"Резкий поворот", "Резкий поворот", "резких поворотов", R::kInteger},
-    {"Опрокидывание", "Опрокидывание", "", R::kNone},
-    {"Угол тангажа", "Угол тангажа", "", R::kInteger},
-    {"Угол крена", "Угол крена", "", R::kInteger},
+    {TranslateLater("Уровень топлива"), TranslateLater("Уровень топлива"),
+     TranslateLater("уровней топлива"), R::kFuel},
+    {TranslateLater("Температура"), TranslateLater("Температура"), TranslateLater("температур"),
+     R::kInteger},
+    {TranslateLater("Движение"), TranslateLater("Движение"), "", R::kMoving},
+    {TranslateLater("Попадание в ямы"), TranslateLater("Попадание в ямы"),
+     TranslateLater("попаданий в ямы"), R::kInteger},
+    {TranslateLater("Резкое ускорение"), TranslateLater("Резкое ускорение"),
+     TranslateLater("резких ускорений"), R::kInteger},
+    {TranslateLater("Резкое торможение"), TranslateLater("Резкое торможение"),
+     TranslateLater("резкий торможений"), R::kInteger},
+    {TranslateLater("Резкий поворот"), TranslateLater("Резкий поворот"),
+     TranslateLater("резких поворотов"), R::kInteger},
+    {TranslateLater("Опрокидывание"), TranslateLater("Опрокидывание"), "", R::kNone},
+    {TranslateLater("Угол тангажа"), TranslateLater("Угол тангажа"), "", R::kInteger},
+    {TranslateLater("Угол крена"), TranslateLater("Угол крена"), "", R::kInteger},
 };
 constexpr Parameter kPassengerParams[] = {
-    {"Присутствие пассажира", "Присутствие пассажира", "Сумма присутствующих пассажиров",
-     R::kPresent},
-    {"Количество пассажиров", "Количество пассажиров", "Общее количество пассажиров", R::kInteger},
+    {TranslateLater("Присутствие пассажира"), TranslateLater("Присутствие пассажира"),
+     TranslateLater("Сумма присутствующих пассажиров"), R::kPresent},
+    {TranslateLater("Количество пассажиров"), TranslateLater("Количество пассажиров"),
+     TranslateLater("Общее количество пассажиров"), R::kInteger},
 };
 constexpr Parameter kAngleParams[] = {
-    {"Угол наклона", "Угол наклона", nullptr, R::kInteger},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+    {TranslateLater("Угол наклона"), TranslateLater("Угол наклона"), nullptr, R::kInteger},
+    {TranslateLater("Состояние выхода 1"), TranslateLater("Состояние выхода 1"), nullptr,
+     R::kOnOff},
+    {TranslateLater("Состояние выхода 2"), TranslateLater("Состояние выхода 2"), nullptr,
+     R::kOnOff},
 };
 constexpr Parameter kContainerParams[] = {
-    {"Опрокидывание контейнера", "Опрокидывание контейнера", nullptr, R::kNone},
+    {TranslateLater("Опрокидывание контейнера"), TranslateLater("Опрокидывание контейнера"),
+     nullptr, R::kNone},
 };
 constexpr Parameter kTemperatureParams[] = {
-    {"Температура", "Температура", "температур", R::kInteger},
-    {"Состояние выхода 1", "Состояние выхода 1", "", R::kOnOff},
-    {"Состояние выхода 2", "Состояние выхода 2", "", R::kOnOff},
+    {TranslateLater("Температура"), TranslateLater("Температура"), TranslateLater("температур"),
+     R::kInteger},
+    {TranslateLater("Состояние выхода 1"), TranslateLater("Состояние выхода 1"), "", R::kOnOff},
+    {TranslateLater("Состояние выхода 2"), TranslateLater("Состояние выхода 2"), "", R::kOnOff},
 };
 constexpr Parameter kDiscreteParams[] = {
-    {"Температура", "Температура", nullptr, R::kInteger},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
-    {"Состояние входа 1", "Состояние входа 1", nullptr, R::kOnOff},
-    {"Состояние входа 2", "Состояние входа 2", nullptr, R::kOnOff},
+    {TranslateLater("Температура"), TranslateLater("Температура"), nullptr, R::kInteger},
+    {TranslateLater("Состояние выхода 1"), TranslateLater("Состояние выхода 1"), nullptr,
+     R::kOnOff},
+    {TranslateLater("Состояние выхода 2"), TranslateLater("Состояние выхода 2"), nullptr,
+     R::kOnOff},
+    {TranslateLater("Состояние входа 1"), TranslateLater("Состояние входа 1"), nullptr, R::kOnOff},
+    {TranslateLater("Состояние входа 2"), TranslateLater("Состояние входа 2"), nullptr, R::kOnOff},
 };
 constexpr Parameter kJammerParams[] = {
-    {"Обнаружение сигнала", "Обнаружение сигнала", nullptr, R::kPresent},
+    {TranslateLater("Обнаружение сигнала"), TranslateLater("Обнаружение сигнала"), nullptr,
+     R::kPresent},
 };
 constexpr Parameter kRotationParams[] = {
-    {"Скорость вращения", "Вращение", nullptr, R::kInteger},
-    {"Состояние выхода 1", "Состояние выхода 1", nullptr, R::kOnOff},
-    {"Состояние выхода 2", "Состояние выхода 2", nullptr, R::kOnOff},
+    {TranslateLater("Скорость вращения"), TranslateLater("Вращение"), nullptr, R::kInteger},
+    {TranslateLater("Состояние выхода 1"), TranslateLater("Состояние выхода 1"), nullptr,
+     R::kOnOff},
+    {TranslateLater("Состояние выхода 2"), TranslateLater("Состояние выхода 2"), nullptr,
+     R::kOnOff},
 };
 constexpr Parameter kEngineHoursParams[] = {
-    {"Состояние выхода", "Состояние выхода", nullptr, R::kOnOff},
+    {TranslateLater("Состояние выхода"), TranslateLater("Состояние выхода"), nullptr, R::kOnOff},
 };
 constexpr Parameter kDrivingParams[] = {
-    {"Движение", "Движение", nullptr, R::kMoving},
-    {"Попадание в ямы", "Попадание в ямы", nullptr, R::kInteger},
-    {"Резкое ускорение", "Резкое ускорение", nullptr, R::kInteger},
-    {"Резкое торможение", "Резкое торможение", nullptr, R::kInteger},
-    {"Резкий поворот", "Резкий поворот", nullptr, R::kInteger},
-    {"Опрокидывание", "Опрокидывание", nullptr, R::kNone},
+    {TranslateLater("Движение"), TranslateLater("Движение"), nullptr, R::kMoving},
+    {TranslateLater("Попадание в ямы"), TranslateLater("Попадание в ямы"), nullptr, R::kInteger},
+    {TranslateLater("Резкое ускорение"), TranslateLater("Резкое ускорение"), nullptr, R::kInteger},
+    {TranslateLater("Резкое торможение"), TranslateLater("Резкое торможение"), nullptr,
+     R::kInteger},
+    {TranslateLater("Резкий поворот"), TranslateLater("Резкий поворот"), nullptr, R::kInteger},
+    {TranslateLater("Опрокидывание"), TranslateLater("Опрокидывание"), nullptr, R::kNone},
 };
 
 const Kind kKinds[] = {
@@ -114,22 +131,43 @@ const Kind kKinds[] = {
      "FS",
      11,
      kFuelParams,
-     {"По маршруту", "По топливу", "По качеству вождения"},
+     {TranslateLater("По маршруту"), TranslateLater("По топливу"),
+      TranslateLater("По качеству вождения")},
      false},
-    {K::kPassenger, "AS", 19, kPassengerParams, {"По пассажирам"}, true},
-    {K::kTilt, "DN", 26, kAngleParams, {"По датчику угла наклона"}, true},
-    {K::kContainer, "VK", 27, kContainerParams, {"По выгрузке контейнера"}, true},
-    {K::kTemperature, "DT", 51, kTemperatureParams, {"По датчику температуры"}, true},
-    {K::kDiscreteInput, "DI", 29, kDiscreteParams, {"По датчику дискретного ввода"}, true},
-    {K::kExcavator, "ES", 31, kAngleParams, {"По работе экскаватора"}, true},
-    {K::kJammerDetector, "RD", 42, kJammerParams, {"По работе GPS/ГОНАСС подавителя"}, true},
-    {K::kRotation, "DV", 52, kRotationParams, {"По датчику вращения"}, true},
-    {K::kEngineHours, "DM", 53, kEngineHoursParams, {"По датчику контроля моточасов"}, true},
+    {K::kPassenger, "AS", 19, kPassengerParams, {TranslateLater("По пассажирам")}, true},
+    {K::kTilt, "DN", 26, kAngleParams, {TranslateLater("По датчику угла наклона")}, true},
+    {K::kContainer, "VK", 27, kContainerParams, {TranslateLater("По выгрузке контейнера")}, true},
+    {K::kTemperature,
+     "DT",
+     51,
+     kTemperatureParams,
+     {TranslateLater("По датчику температуры")},
+     true},
+    {K::kDiscreteInput,
+     "DI",
+     29,
+     kDiscreteParams,
+     {TranslateLater("По датчику дискретного ввода")},
+     true},
+    {K::kExcavator, "ES", 31, kAngleParams, {TranslateLater("По работе экскаватора")}, true},
+    {K::kJammerDetector,
+     "RD",
+     42,
+     kJammerParams,
+     {TranslateLater("По работе GPS/ГОНАСС подавителя")},
+     true},
+    {K::kRotation, "DV", 52, kRotationParams, {TranslateLater("По датчику вращения")}, true},
+    {K::kEngineHours,
+     "DM",
+     53,
+     kEngineHoursParams,
+     {TranslateLater("По датчику контроля моточасов")},
+     true},
     {K::kDrivingQuality,
      "DK",
      68,
      kDrivingParams,
-     {"По маршруту", nullptr, "По качеству вождения"},
+     {TranslateLater("По маршруту"), nullptr, TranslateLater("По качеству вождения")},
      false},
 };
 
@@ -191,26 +229,111 @@ const Code kCodes[] = {
     {29, "QD-270", K::kDiscreteInput, &kDiscrete, false, {21, 20, true}},
     {31, "QE-240", K::kExcavator, &kExcavator, true, {17, 6, false}},
     {42, "QR-220", K::kJammerDetector, &kJammer, true, {5, 6, false}},
-    {51, "QU-310 (Датчик температуры)", K::kTemperature, &kTemperature, true, {14, 15, false}},
-    {52, "QU-310 (Датчик вращения)", K::kRotation, &kRotation, true, {17, 17, false}},
-    {53, "QU-310 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, true, {8, 8, false}},
-    {55, "QU-310 (Датчик угла наклона)", K::kTilt, &kTilt, true, {16, 16, false}},
-    {56, "QU-310 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, true, {18, 14, false}},
-    {57, "QU-310 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, true, {11, 11, false}},
-    {61, "QU-320 (Датчик температуры)", K::kTemperature, &kTemperature, false, {15, 15, true}},
-    {62, "QU-320 (Датчик вращения)", K::kRotation, &kRotation, false, {17, 17, true}},
-    {63, "QU-320 (Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {8, 8, true}},
-    {65, "QU-320 (Датчик угла наклона)", K::kTilt, &kTilt, false, {16, 16, true}},
-    {66, "QU-320 (Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {18, 14, true}},
-    {67, "QU-320 (Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {11, 11, true}},
-    {68, "QU-320 (Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {8, 9, true}},
-    {81, "QU-325(Датчик температуры)", K::kTemperature, &kTemperature, false, {16, 16, true}},
-    {82, "QU-325(Датчик вращения)", K::kRotation, &kRotation, false, {18, 18, true}},
-    {83, "QU-325(Датчик контроля моточасов)", K::kEngineHours, &kEngineHours, false, {9, 9, true}},
-    {85, "QU-325(Датчик угла наклона)", K::kTilt, &kTilt, false, {17, 17, true}},
-    {86, "QU-325(Датчик работы экскаватора)", K::kExcavator, &kExcavator, false, {19, 15, true}},
-    {87, "QU-325(Датчик выгрузки контейнеров)", K::kContainer, &kContainer, false, {12, 12, true}},
-    {88, "QU-325(Датчик качества вождения)", K::kDrivingQuality, &kDriving, false, {9, 10, true}},
+    {51,
+     TranslateLater("QU-310 (Датчик температуры)"),
+     K::kTemperature,
+     &kTemperature,
+     true,
+     {14, 15, false}},
+    {52,
+     TranslateLater("QU-310 (Датчик вращения)"),
+     K::kRotation,
+     &kRotation,
+     true,
+     {17, 17, false}},
+    {53,
+     TranslateLater("QU-310 (Датчик контроля моточасов)"),
+     K::kEngineHours,
+     &kEngineHours,
+     true,
+     {8, 8, false}},
+    {55, TranslateLater("QU-310 (Датчик угла наклона)"), K::kTilt, &kTilt, true, {16, 16, false}},
+    {56,
+     TranslateLater("QU-310 (Датчик работы экскаватора)"),
+     K::kExcavator,
+     &kExcavator,
+     true,
+     {18, 14, false}},
+    {57,
+     TranslateLater("QU-310 (Датчик выгрузки контейнеров)"),
+     K::kContainer,
+     &kContainer,
+     true,
+     {11, 11, false}},
+    {61,
+     TranslateLater("QU-320 (Датчик температуры)"),
+     K::kTemperature,
+     &kTemperature,
+     false,
+     {15, 15, true}},
+    {62,
+     TranslateLater("QU-320 (Датчик вращения)"),
+     K::kRotation,
+     &kRotation,
+     false,
+     {17, 17, true}},
+    {63,
+     TranslateLater("QU-320 (Датчик контроля моточасов)"),
+     K::kEngineHours,
+     &kEngineHours,
+     false,
+     {8, 8, true}},
+    {65, TranslateLater("QU-320 (Датчик угла наклона)"), K::kTilt, &kTilt, false, {16, 16, true}},
+    {66,
+     TranslateLater("QU-320 (Датчик работы экскаватора)"),
+     K::kExcavator,
+     &kExcavator,
+     false,
+     {18, 14, true}},
+    {67,
+     TranslateLater("QU-320 (Датчик выгрузки контейнеров)"),
+     K::kContainer,
+     &kContainer,
+     false,
+     {11, 11, true}},
+    {68,
+     TranslateLater("QU-320 (Датчик качества вождения)"),
+     K::kDrivingQuality,
+     &kDriving,
+     false,
+     {8, 9, true}},
+    {81,
+     TranslateLater("QU-325(Датчик температуры)"),
+     K::kTemperature,
+     &kTemperature,
+     false,
+     {16, 16, true}},
+    {82,
+     TranslateLater("QU-325(Датчик вращения)"),
+     K::kRotation,
+     &kRotation,
+     false,
+     {18, 18, true}},
+    {83,
+     TranslateLater("QU-325(Датчик контроля моточасов)"),
+     K::kEngineHours,
+     &kEngineHours,
+     false,
+     {9, 9, true}},
+    {85, TranslateLater("QU-325(Датчик угла наклона)"), K::kTilt, &kTilt, false, {17, 17, true}},
+    {86,
+     TranslateLater("QU-325(Датчик работы экскаватора)"),
+     K::kExcavator,
+     &kExcavator,
+     false,
+     {19, 15, true}},
+    {87,
+     TranslateLater("QU-325(Датчик выгрузки контейнеров)"),
+     K::kContainer,
+     &kContainer,
+     false,
+     {12, 12, true}},
+    {88,
+     TranslateLater("QU-325(Датчик качества вождения)"),
+     K::kDrivingQuality,
+     &kDriving,
+     false,
+     {9, 10, true}},
 };
 
 const Code* FindCode(int code) {
@@ -360,9 +483,9 @@ std::string ReportName(int repCode, int code) {
 std::string VirtualOperationName(int operation) {
     switch (operation) {
         case 1:
-            return "Сумма";
+            return TranslateLater("Сумма");
         case 2:
-            return "Среднее значение";
+            return TranslateLater("Среднее значение");
         default:
             return {};
     }
@@ -371,11 +494,11 @@ std::string VirtualOperationName(int operation) {
 std::string MemberKindName(int type) {
     switch (type) {
         case 11:
-            return "ДУТ";
+            return TranslateLater("ДУТ");
         case 19:
             return "QP-210";
         case 51:
-            return "Датчик температуры";
+            return TranslateLater("Датчик температуры");
         default:
             return std::string(kUnknownType);
     }
@@ -404,8 +527,9 @@ std::vector<ReportMenuItem> ReportMenu(int code) {
     const SensorKind kind = KindOf(code);
     for (const int repCode : ReportCodes(code)) {
         std::string name = ReportName(repCode, code);
-        if (kind == SensorKind::kContainer) name = "По выгрузке контейнеров";
-        if (kind == SensorKind::kJammerDetector) name = "По работе GPS/ГЛОНАСС подавителя";
+        if (kind == SensorKind::kContainer) name = TranslateLater("По выгрузке контейнеров");
+        if (kind == SensorKind::kJammerDetector)
+            name = TranslateLater("По работе GPS/ГЛОНАСС подавителя");
         menu.push_back({std::move(name), repCode});
     }
     return menu;
@@ -443,15 +567,21 @@ std::string PasswordRuleHint(std::span<const int> codes) {
     std::vector<std::string> names;
     for (int code : codes) {
         if (!ArchivePasswordIsSettingsPassword(code)) continue;
-        std::string name = ModelName(code);
+        std::string name = Translate(ModelName(code));
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     }
     if (names.empty()) return {};
     std::string joined;
     for (const std::string& n : names) joined += (joined.empty() ? "" : ", ") + n;
-    return (names.size() == 1 ? "Для датчиков типа " : "Для датчиков типов ") + joined +
-           " пароль на считывание архива должен совпадать с паролем настроек";
+    return names.size() == 1 ? TranslateFormat(
+                                   "Для датчиков типа {} пароль на считывание архива должен "
+                                   "совпадать с паролем настроек",
+                                   joined)
+                             : TranslateFormat(
+                                   "Для датчиков типов {} пароль на считывание архива должен "
+                                   "совпадать с паролем настроек",
+                                   joined);
 }
 
 }  // namespace tv::core

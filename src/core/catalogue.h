@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/translation.h"
+
 namespace tv::core {
 
 enum class SensorKind : uint8_t {
@@ -86,7 +88,7 @@ struct SensorClock {
     bool operator==(const SensorClock&) const = default;
 };
 
-inline constexpr std::string_view kUnknownType = "Неизвестный тип";
+inline constexpr std::string_view kUnknownType = TranslateLater("Неизвестный тип");
 
 // Decimal digits only ("11"); 0 for anything else.
 int CodeFromText(std::string_view text);

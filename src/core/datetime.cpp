@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "core/translation.h"
+
 namespace tv::core {
 namespace {
 
@@ -209,8 +211,8 @@ int64_t WholeMinutesBetween(DateTime a, DateTime b) {
 
 std::string FormatDuration(int64_t minutes) {
     const int64_t hours = minutes / 60;
-    if (hours != 0) return fmt::format("{} ч {:02} мин", hours, minutes % 60);
-    return fmt::format("{:02} мин", minutes);
+    if (hours != 0) return TranslateFormat("{} ч {:02} мин", hours, minutes % 60);
+    return TranslateFormat("{:02} мин", minutes);
 }
 
 std::string FormatQuantity(double value, std::string_view unit) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/codepage.h"
+#include "core/translation.h"
 
 namespace tv::core {
 namespace {
@@ -30,11 +31,11 @@ std::string Utf8(std::string_view cp1251) {
 }  // namespace
 
 std::string_view JournalTypeName(std::string_view code) {
-    if (code == "1") return "Внимание";
-    if (code == "2") return "Ошибка";
-    if (code == "3") return "Критическая ошибка";
+    if (code == "1") return TranslateLater("Внимание");
+    if (code == "2") return TranslateLater("Ошибка");
+    if (code == "3") return TranslateLater("Критическая ошибка");
     if (code == "4") return "OK";
-    if (code == "5") return "Информация";
+    if (code == "5") return TranslateLater("Информация");
     return {};
 }
 

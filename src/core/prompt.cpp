@@ -42,7 +42,8 @@ PromptAnswer StreamPrompt::ask(PromptIcon, std::string_view caption, std::string
     }
     // Russian answers are compared as typed: tolower leaves UTF-8 bytes alone.
     const std::string a = Trimmed(line);
-    if (a == "y" || a == "yes" || a == "д" || a == "да" || a == "Д" || a == "Да")
+    if (a == "y" || a == "yes" || a == Untranslated("д") || a == Untranslated("да") ||
+        a == Untranslated("Д") || a == Untranslated("Да"))
         return PromptAnswer::kYes;
     if (withCancel && (a == "c" || a == "cancel")) return PromptAnswer::kCancel;
     return PromptAnswer::kNo;

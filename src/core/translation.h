@@ -91,6 +91,12 @@ constexpr const char* TranslateLater(const char* source) {
     return source;
 }
 
+// A marker for Russian texts that are the same in every language, which the catalogue check leaves
+// alone: stored data (journal lines, file contents) and answers the program accepts as typed.
+constexpr const char* Untranslated(const char* text) {
+    return text;
+}
+
 namespace detail {
 std::string FormatChecked(std::string_view translated, std::string_view source,
                           fmt::format_args args);

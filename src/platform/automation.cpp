@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/translation.h"
 #include "platform/autostart.h"
 
 namespace tv::platform {
@@ -45,9 +46,10 @@ int DesktopAutomation::DeleteSchedulerTask() {
 }
 
 SchedulerOutcome DesktopAutomation::AddSchedulerTask(const core::Settings& schedule) {
-    NamedValues values{{"путь к программе", executable_.string()},
-                       {"путь к папке программы", programFolder_.string()}};
-    for (const auto& [name, value] : env_) values.emplace_back("переменная " + name, value);
+    NamedValues values{{core::Translate("путь к программе"), executable_.string()},
+                       {core::Translate("путь к папке программы"), programFolder_.string()}};
+    for (const auto& [name, value] : env_)
+        values.emplace_back(core::TranslateFormat("переменная {}", name), value);
     if (std::string refused = CrontabRefusal(values); !refused.empty()) return {0, refused};
     const CronLine line = TaskLine(
         schedule, 1, DesktopTaskCommand(executable_, programFolder_, env_), programFolder_);

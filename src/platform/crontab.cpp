@@ -1,6 +1,7 @@
 #include "platform/crontab.h"
 
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "platform/command.h"
 
 namespace tv::platform {
@@ -29,16 +30,16 @@ std::string CronText(std::string_view shell, std::string* refused) {
     size_t backslashes = 0;
     for (char c : shell) {
         if (c == '\n' || c == '\r') {
-            *refused =
+            *refused = core::Translate(
                 "команда задания содержит перевод строки, а строка crontab не может его "
-                "содержать";
+                "содержать");
             return {};
         }
         if (c == '%') {
             if (backslashes % 2 == 1) {
-                *refused =
+                *refused = core::Translate(
                     "в команде задания перед знаком % стоит обратная косая черта, а cron "
-                    "разрезает команду на таком знаке";
+                    "разрезает команду на таком знаке");
                 return {};
             }
             out += '\\';
@@ -124,9 +125,11 @@ std::string ShellQuote(std::string_view word) {
 std::string CrontabRefusal(const NamedValues& values) {
     for (const auto& [what, value] : values) {
         if (value.find('\n') != std::string::npos)
-            return what + " содержит перевод строки, а строка crontab не может его содержать";
+            return core::TranslateFormat(
+                "{} содержит перевод строки, а строка crontab не может его содержать", what);
         if (value.find('\r') != std::string::npos)
-            return what + " содержит возврат каретки, а строка crontab не может его содержать";
+            return core::TranslateFormat(
+                "{} содержит возврат каретки, а строка crontab не может его содержать", what);
     }
     return {};
 }
@@ -138,8 +141,8 @@ CronLine TaskLine(const core::Settings& s, int leadMinutes, std::string_view com
     if (!result.refused.empty()) return result;
     const std::string tag = TaskTag(programFolder);
     if (escaped.size() + tag.size() > kCronCommandMax) {
-        result.refused = "команда задания длиннее " + std::to_string(kCronCommandMax) +
-                         " байт, и cron обрезал бы её";
+        result.refused = core::TranslateFormat(
+            "команда задания длиннее {} байт, и cron обрезал бы её", kCronCommandMax);
         return result;
     }
     const core::DateTimeFields at = core::DecodeDateTime(s.time);
@@ -195,24 +198,25 @@ std::string SchedulerFailureText(SchedulerStep step, const SchedulerOutcome& out
     std::string text;
     switch (step) {
         case SchedulerStep::kRead:
-            text = "Невозможно прочитать задания планировщика";
+            text = core::Translate("Невозможно прочитать задания планировщика");
             break;
         case SchedulerStep::kDelete:
-            text = "Невозможно удалить задание из планировщика";
+            text = core::Translate("Невозможно удалить задание из планировщика");
             break;
         case SchedulerStep::kAdd:
-            text = "Невозможно добавить задание в планировщик";
+            text = core::Translate("Невозможно добавить задание в планировщик");
             break;
         case SchedulerStep::kRestore:
-            text = "Невозможно вернуть прежнее задание планировщика";
+            text = core::Translate("Невозможно вернуть прежнее задание планировщика");
             break;
     }
     if (!outcome.refused.empty()) return text + ": " + outcome.refused;
     // RunCommand's code for a program that is not on PATH.
     if (outcome.code == 127)
-        return text +
-               ": в системе нет команды crontab (её устанавливает пакет cron). Код ошибки: 127";
-    return text + " (команда crontab). Код ошибки: " + std::to_string(outcome.code);
+        return text + core::Translate(
+                          ": в системе нет команды crontab (её устанавливает пакет cron). Код "
+                          "ошибки: 127");
+    return text + core::TranslateFormat(" (команда crontab). Код ошибки: {}", outcome.code);
 }
 
 }  // namespace tv::platform

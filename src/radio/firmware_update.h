@@ -14,20 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "core/translation.h"
 #include "radio/commands.h"
 #include "radio/link.h"
 
 namespace tv::radio {
 
-inline constexpr const char* kFirmwareOpenErrorText = "Ошибка открытия файла прошивки";
-inline constexpr const char* kFirmwareDamagedText = "Файл прошивки поврежден";
-inline constexpr const char* kFirmwareOtherDeviceText = "Файл прошивки не для этого устройства";
-inline constexpr const char* kFirmwareUpdateErrorText = "Ошибка обновления прошивки";
-inline constexpr const char* kFirmwareUpdatedText = "Обновление прошивки выполнено успешно";
-inline constexpr const char* kFirmwareRefusedText =
-    "Ошибка обновления прошивки: радиосчитыватель не принял файл прошивки, его версия осталась";
-inline constexpr const char* kFirmwareSilentText =
-    "Ошибка обновления прошивки: радиосчитыватель не ответил после обновления";
+// The messages below are Russian, as the journal keeps them; shown, they go through Translate.
+
+inline constexpr const char* kFirmwareOpenErrorText =
+    core::TranslateLater("Ошибка открытия файла прошивки");
+inline constexpr const char* kFirmwareDamagedText = core::TranslateLater("Файл прошивки поврежден");
+inline constexpr const char* kFirmwareOtherDeviceText =
+    core::TranslateLater("Файл прошивки не для этого устройства");
+inline constexpr const char* kFirmwareUpdateErrorText =
+    core::TranslateLater("Ошибка обновления прошивки");
+inline constexpr const char* kFirmwareUpdatedText =
+    core::TranslateLater("Обновление прошивки выполнено успешно");
+inline constexpr const char* kFirmwareRefusedText = core::TranslateLater(
+    "Ошибка обновления прошивки: радиосчитыватель не принял файл прошивки, его версия осталась");
+inline constexpr const char* kFirmwareSilentText = core::TranslateLater(
+    "Ошибка обновления прошивки: радиосчитыватель не ответил после обновления");
 // Failures in a row after which the transfer gives up.
 inline constexpr int kFirmwareMaxFailures = 5;
 

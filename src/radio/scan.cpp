@@ -2,17 +2,30 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "core/journal.h"
 
 namespace tv::radio {
 
+namespace {
+
+constexpr const char* kReaderStatus = core::TranslateLater("Радиосчитыватель № {} на {}");
+constexpr const char* kNoAccess = core::TranslateLater(
+    "Нет доступа к порту {}: добавьте пользователя в группу dialout и войдите в систему заново");
+
+}  // namespace
+
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath) {
-    return "Радиосчитыватель № " + std::to_string(serial) + " на " + PortDisplayName(portPath);
+    return core::TranslateFormat(kReaderStatus, serial, PortDisplayName(portPath));
 }
 
 std::string NoAccessText(const std::string& portPath) {
-    return "Нет доступа к порту " + portPath +
-           ": добавьте пользователя в группу dialout и войдите в систему заново";
+    return fmt::format(fmt::runtime(kNoAccess), portPath);
+}
+
+std::string NoAccessMessage(const std::string& portPath) {
+    return core::TranslateFormat(kNoAccess, portPath);
 }
 
 ReaderScan::ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister, int periodMs)
@@ -114,7 +127,7 @@ void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
     if (!has(denied, show)) show = denied.empty() ? std::string() : denied.front();
     if (show == shownDenied_) return;
     shownDenied_ = show;
-    const std::string text = show.empty() ? std::string(kNoReaderText) : NoAccessText(show);
+    const std::string text = show.empty() ? core::Translate(kNoReaderText) : NoAccessMessage(show);
     {
         std::lock_guard lock(mutex_);
         status_ = text;
@@ -148,7 +161,10 @@ void ReaderScan::Run(std::stop_token st) {
             port_ = found;
             status_ = text;
         }
-        core::AddJournalEntry(core::kJournalInfo, "Найден " + text);
+        core::AddJournalEntry(
+            core::kJournalInfo,
+            "Найден " + fmt::format(fmt::runtime(kReaderStatus), link_.ReaderSerial(),
+                                    PortDisplayName(found)));
         observer_.OnReaderState(true, text);
 
         // Watch.
@@ -166,10 +182,10 @@ void ReaderScan::Run(std::stop_token st) {
         {
             std::lock_guard lock(mutex_);
             present_ = false;
-            status_ = kNoReaderText;
+            status_ = core::Translate(kNoReaderText);
         }
         core::AddJournalEntry(core::kJournalInfo, kNoReaderText);
-        observer_.OnReaderState(false, kNoReaderText);
+        observer_.OnReaderState(false, core::Translate(kNoReaderText));
     }
 }
 

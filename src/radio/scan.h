@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/translation.h"
 #include "radio/link.h"
 #include "radio/serial_port.h"
 
@@ -22,11 +23,14 @@ class ReaderObserver {
     virtual void OnReaderState(bool present, const std::string& statusText) = 0;
 };
 
-inline constexpr const char* kNoReaderText = "Радиосчитыватель не подключен";
+inline constexpr const char* kNoReaderText = core::TranslateLater("Радиосчитыватель не подключен");
+// The reader label naming the reader found, in the user's language.
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath);
 // What the reader label, the journal and tankview-cli say of a serial device this user may not
 // open: on Linux it belongs to the group dialout, and a new group counts from the next log-in.
+// NoAccessText is the journal's Russian line, NoAccessMessage the text shown.
 std::string NoAccessText(const std::string& portPath);
+std::string NoAccessMessage(const std::string& portPath);
 
 class ReaderScan {
   public:
@@ -67,7 +71,7 @@ class ReaderScan {
     bool paused_ = false;
     bool present_ = false;
     std::string port_;
-    std::string status_ = kNoReaderText;
+    std::string status_ = core::Translate(kNoReaderText);
     // Scan thread only: the closed devices of the last search, and the one the label names.
     std::vector<std::string> denied_;
     std::string shownDenied_;

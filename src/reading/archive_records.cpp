@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/sensor_db.h"
 
 namespace tv::reading {
@@ -69,14 +70,14 @@ std::string ArchiveLabel(uint8_t code, uint8_t archive) {
     if (kind == core::SensorKind::kFuelLevel || kind == core::SensorKind::kDrivingQuality) {
         switch (archive) {
             case 1:
-                return "Чтение: архив уровня топлива";
+                return core::TranslateLater("Чтение: архив уровня топлива");
             case 2:
-                return "Чтение: архив качества вождения";
+                return core::TranslateLater("Чтение: архив качества вождения");
             case 3:
-                return "Чтение: архив экстренных ситуаций";
+                return core::TranslateLater("Чтение: архив экстренных ситуаций");
         }
     }
-    return "Чтение: архив";
+    return core::TranslateLater("Чтение: архив");
 }
 
 std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<const uint8_t> r) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/journal.h"
+#include "core/translation.h"
 #include "reading/download.h"
 #include "reading/storage.h"
 
@@ -60,14 +61,16 @@ ReadingController::~ReadingController() {
 
 std::string ReadingController::ClockWarning(const std::vector<std::string>& serials) {
     return ListWarning(
-               "Внимание!\rУ следующих датчиков разница времени внутренних часов и времени "
-               "компьютера составляла более 5 минут:\r",
+               core::Translate(
+                   "Внимание!\rУ следующих датчиков разница времени внутренних часов и времени "
+                   "компьютера составляла более 5 минут:\r"),
                serials) +
-           "Время было синхронизировано.";
+           core::Translate("Время было синхронизировано.");
 }
 
 std::string ReadingController::BatteryWarning(const std::vector<std::string>& serials) {
-    return ListWarning("Внимание!\rУ следующих датчиков снижен заряд батареи:\r", serials);
+    return ListWarning(core::Translate("Внимание!\rУ следующих датчиков снижен заряд батареи:\r"),
+                       serials);
 }
 
 std::vector<uint8_t> ReadingController::ObjectStates() const {
@@ -79,9 +82,10 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
                                      size_t selected, const ReadingOptions& options) {
     if (running_.load()) return false;
     if (objects.empty() || (!allObjects && selected >= objects.size())) {
-        host_.ShowMessage(
-            "Ошибка",
-            allObjects ? "Нет объектов для считывания" : "Не выбран объект для считывания", true);
+        host_.ShowMessage(core::Translate("Ошибка"),
+                          allObjects ? core::Translate("Нет объектов для считывания")
+                                     : core::Translate("Не выбран объект для считывания"),
+                          true);
         return false;
     }
     link_.ClearStop();
@@ -96,7 +100,7 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     if (allObjects) host_.SelectObject(0);
     const auto chan = ParseNumber(objects_[current_].chanText);
     if (!chan) {
-        host_.ShowMessage("Ошибка", "Ошибка 1", true);
+        host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
         return false;
     }
     radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
@@ -136,10 +140,10 @@ void ReadingController::SetObjectText(size_t index, const std::string& text) {
 void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectIndex,
                                     const std::string& text) {
     const auto& obj = objects_[objectIndex];
-    observer_.OnSensorBar(sensor, {text, 1, 1, kBarRed});
+    observer_.OnSensorBar(sensor, {core::Translate(text), 1, 1, kBarRed});
     for (size_t i = sensor ? *sensor + 1 : 0; i < obj.sensors.size(); ++i)
-        observer_.OnSensorBar(i, {"Отмена", 1, 1, kBarYellow});
-    SetObjectText(objectIndex, "Ошибка");
+        observer_.OnSensorBar(i, {core::Translate("Отмена"), 1, 1, kBarYellow});
+    SetObjectText(objectIndex, core::Translate("Ошибка"));
     {
         std::lock_guard lock(stateMutex_);
         objectStates_[objectIndex] = kObjectError;
@@ -159,12 +163,12 @@ void ReadingController::Search(size_t index, bool& proceed) {
         list.push_back({{obj.sensors[i].serial, obj.sensors[i].password, 0}, readMarks_[i]});
     int attempts = 0;
     for (;;) {
-        observer_.OnAllSensorBars({"Поиск", 16, 0, kBarGreen});
+        observer_.OnAllSensorBars({core::Translate("Поиск"), 16, 0, kBarGreen});
         link_.ReadReaderInfo(options_.portName);
         const auto search = radio_.SearchSensors(list);
         if (search.result == 2) {
             observer_.OnSearchAnimation(false);
-            observer_.OnAllSensorBars({"Ожидание", 1, 1, kBarYellow});
+            observer_.OnAllSensorBars({core::Translate("Ожидание"), 1, 1, kBarYellow});
             proceed = true;
             return;
         }
@@ -172,24 +176,26 @@ void ReadingController::Search(size_t index, bool& proceed) {
         if (++attempts < std::max(1, options_.searchTries)) continue;
         observer_.OnSearchAnimation(false);
         if (search.result == 0) {
-            SensorError(std::nullopt, index, "Ошибка связи");
+            SensorError(std::nullopt, index, core::TranslateLater("Ошибка связи"));
             return;
         }
         std::vector<SearchOutcome> outcomes;
         for (size_t i = 0; i < obj.sensors.size(); ++i) {
-            SearchOutcome o{i, "Датчик найден", true};
+            SearchOutcome o{i, core::TranslateLater("Датчик найден"), true};
             for (const auto& nf : search.notFound) {
                 if (nf.serial != (obj.sensors[i].serial & 0xFFFFFF)) continue;
                 o.found = false;
-                o.text =
-                    nf.reason == 2 ? "Неверный пароль или запрет считывания" : "Датчик не найден";
+                o.text = nf.reason == 2
+                             ? core::TranslateLater("Неверный пароль или запрет считывания")
+                             : core::TranslateLater("Датчик не найден");
             }
             core::AddJournalEntry(o.found ? core::kJournalOk : core::kJournalError, o.text,
                                   std::to_string(obj.id), obj.sensors[i].serialText);
+            o.text = core::Translate(o.text);  // the journal keeps the Russian line
             outcomes.push_back(std::move(o));
         }
         observer_.OnSearchResults(outcomes);
-        SetObjectText(index, "Ошибка");
+        SetObjectText(index, core::Translate("Ошибка"));
         {
             std::lock_guard lock(stateMutex_);
             objectStates_[index] = kObjectError;
@@ -208,11 +214,11 @@ bool ReadingController::IdentifySensor(const SensorStep& step) {
         if (!info && link_.StopRequested()) return false;
     }
     if (!info) {
-        SensorError(step.sensor, step.objectIndex, "Ошибка 21");
+        SensorError(step.sensor, step.objectIndex, core::TranslateLater("Ошибка 21"));
         return false;
     }
     observer_.OnSignalLevel(step.sensor, radio_.SignalLevel());
-    ShowSensorStatus(step, "Соединение");
+    ShowSensorStatus(step, core::TranslateLater("Соединение"));
     std::string alias;
     for (uint8_t b : *info) {
         if (b == 0) break;
@@ -245,7 +251,9 @@ bool ReadingController::SetClock(const SensorStep& step) {
     bool clockSet = false;
     for (int t = 0; t < kClockTries && !clockSet; ++t)
         clockSet = radio_.SetSensorClock(step.addr, now);
-    if (!clockSet) SensorError(step.sensor, step.objectIndex, "Ошибка синхронизации времени");
+    if (!clockSet)
+        SensorError(step.sensor, step.objectIndex,
+                    core::TranslateLater("Ошибка синхронизации времени"));
     return clockSet;
 }
 
@@ -262,24 +270,26 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
                          step.s.serialText, state.blockStart);
     if (download.stoppedEarly) anyStoppedEarly = true;
 
-    ShowSensorStatus(step, "Сохранение данных");
+    ShowSensorStatus(step, core::TranslateLater("Сохранение данных"));
     observer_.OnAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
     const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
     if (link_.StopRequested()) return false;
     if (stored != 0) {
-        SensorError(step.sensor, step.objectIndex, "Ошибка сохранения данных");
+        SensorError(step.sensor, step.objectIndex,
+                    core::TranslateLater("Ошибка сохранения данных"));
         return false;
     }
     readMarks_[step.sensor] = true;
     for (const auto& [archive, rows] : summary.stored)
         observer_.OnSensorStored(step.sensor, archive, rows);
-    ShowSensorStatus(step, download.stoppedEarly ? "Данные считаны не полностью" : "OK");
+    ShowSensorStatus(
+        step, download.stoppedEarly ? core::TranslateLater("Данные считаны не полностью") : "OK");
     return true;
 }
 
 void ReadingController::ShowSensorStatus(const SensorStep& step, const std::string& text) {
-    observer_.OnSensorBar(step.sensor, {text, 1, 1, kBarGreen});
+    observer_.OnSensorBar(step.sensor, {core::Translate(text), 1, 1, kBarGreen});
     core::AddJournalEntry(core::kJournalOk, text, step.objectId, step.s.serialText);
 }
 
@@ -288,7 +298,7 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
     const auto& s = obj.sensors[i];
     const auto code = ParseNumber(s.dataCodeText);
     if (!code || *code < 0 || *code > 255) {
-        SetObjectText(objectIndex, "Ошибка 16");
+        SetObjectText(objectIndex, core::Translate("Ошибка 16"));
         result_.store(ReadingResult::kFailed);
         return false;
     }
@@ -314,7 +324,7 @@ void ReadingController::ReadObject(size_t index) {
         }
         if (allObjects_) observer_.OnAllObjectsWaiting();
     }
-    SetObjectText(index, "Считывание");
+    SetObjectText(index, core::Translate("Считывание"));
 
     bool proceed = false;
     Search(index, proceed);
@@ -330,10 +340,10 @@ void ReadingController::ReadObject(size_t index) {
     if (link_.StopRequested()) return;
     if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
-        SetObjectText(index, "Ошибки");
+        SetObjectText(index, core::Translate("Ошибки"));
     } else {
         result_.store(ReadingResult::kAllRead);
-        SetObjectText(index, "Данные считаны");
+        SetObjectText(index, core::Translate("Данные считаны"));
     }
 }
 
@@ -367,7 +377,7 @@ bool ReadingController::FinishReading() {
         host_.SelectObject(current_);
         const auto chan = ParseNumber(objects_[current_].chanText);
         if (!chan) {
-            host_.ShowMessage("Ошибка", "Ошибка 1", true);
+            host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
             // The reading cannot go on: wrap it up as far as it went.
             result_.store(ReadingResult::kFailed);
         } else {
@@ -388,7 +398,7 @@ bool ReadingController::FinishReading() {
         case ReadingResult::kStoppedAll:
             for (size_t i = 0; i < objects_.size(); ++i) {
                 if (!allObjects_ && i != current_) continue;
-                SetObjectText(i, "Отменено");
+                SetObjectText(i, core::Translate("Отменено"));
                 setState(i, kObjectStopped);
             }
             host_.ReloadObject(current_);
@@ -398,9 +408,9 @@ bool ReadingController::FinishReading() {
     }
     if (result != ReadingResult::kStoppedOne) {
         if (!clockList_.empty() && result != ReadingResult::kFailed)
-            host_.ShowMessage("Внимание!", ClockWarning(clockList_), false);
+            host_.ShowMessage(core::Translate("Внимание!"), ClockWarning(clockList_), false);
         if (!batteryList_.empty())
-            host_.ShowMessage("Внимание!", BatteryWarning(batteryList_), false);
+            host_.ShowMessage(core::Translate("Внимание!"), BatteryWarning(batteryList_), false);
     }
     result_.store(ReadingResult::kRunning);
     running_.store(false);

@@ -169,6 +169,8 @@ class ReadingController {
     bool IdentifySensor(const SensorStep& step);
     bool SetClock(const SensorStep& step);
     bool DownloadAndStore(const SensorStep& step, bool& anyStoppedEarly);
+    // `text` is the Russian source text: the journal keeps it as it is, the bar shows it
+    // translated.
     void ShowSensorStatus(const SensorStep& step, const std::string& text);
     void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
     void SetObjectText(size_t index, const std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/journal.h"
+#include "core/translation.h"
 
 namespace tv::reading {
 namespace {
@@ -148,7 +149,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                   serialText);
         const int n = std::max(0, toRead.count);
         core::AddJournalEntry(core::kJournalInfo, label, objectId, serialText);
-        events.OnArchiveStarted(label, n);
+        events.OnArchiveStarted(core::Translate(label), n);
 
         std::optional<BlockStart> convention = BlockStart::kNewest;
         if (n > 0) {
@@ -163,7 +164,8 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             }
         }
         ArchiveFetch fetch(snapshot, n, *convention);
-        const FetchEnd end = RunFetch(s, archive, snapshot.recordSize, fetch, label);
+        const FetchEnd end =
+            RunFetch(s, archive, snapshot.recordSize, fetch, core::Translate(label));
         ArchiveDownload dl = Collect(archive, snapshot, fetch, toRead.reset);
         dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || slotIt == slots.end();
         if (end == FetchEnd::kStopped) {
@@ -178,7 +180,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                   "Архив датчика был очищен во время считывания", objectId,
                                   serialText);
         if (dl.delivered) {
-            events.OnBlockProgress(label, n, dl.count, radio.SignalLevel());
+            events.OnBlockProgress(core::Translate(label), n, dl.count, radio.SignalLevel());
             result.archives.push_back(std::move(dl));
         }
         // Keeps the object's other sensors awake between archives.

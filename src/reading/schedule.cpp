@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "core/translation.h"
+
 namespace tv::reading {
 namespace {
 
@@ -119,7 +121,7 @@ bool ReadingDueNear(const core::Settings& s, Instant now, double seconds) {
 }
 
 std::string NextReadingText(const ReadingTime& t) {
-    return "   Следующее считывание " + core::FormatDateTime(t.wall);
+    return core::TranslateFormat("   Следующее считывание {}", core::FormatDateTime(t.wall));
 }
 
 }  // namespace tv::reading

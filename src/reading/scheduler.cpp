@@ -7,8 +7,8 @@ namespace tv::reading {
 
 std::string CountdownText(Instant readingTime, Instant now, bool readerPresent) {
     const long long n = std::max(0LL, static_cast<long long>(std::floor(readingTime - now)));
-    if (readerPresent) return "Считывание начнется через " + std::to_string(n) + " с";
-    return "Ожидание готовности радиосчитывателя (" + std::to_string(n) + ")";
+    if (readerPresent) return core::TranslateFormat("Считывание начнется через {} с", n);
+    return core::TranslateFormat("Ожидание готовности радиосчитывателя ({})", n);
 }
 
 void CountdownMachine::Reset(Instant readingTime) {

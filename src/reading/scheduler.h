@@ -10,13 +10,15 @@
 #include <string>
 #include <thread>
 
+#include "core/translation.h"
 #include "reading/schedule.h"
 
 namespace tv::reading {
 
-inline constexpr const char* kAutoReadingStartEntry = "Запуск автоматического считывания";
+inline constexpr const char* kAutoReadingStartEntry =
+    core::Untranslated("Запуск автоматического считывания");
 inline constexpr const char* kNoReaderCancelled =
-    "Радиосчитыватель не найден. Автоматическое считывание отменено";
+    core::Untranslated("Радиосчитыватель не найден. Автоматическое считывание отменено");
 
 // "Считывание начнется через N с" with a reader, "Ожидание готовности радиосчитывателя (N)"
 // without one; N whole seconds to go.

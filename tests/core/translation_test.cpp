@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "core/catalogue.h"
+#include "core/datetime.h"
+#include "core/journal_reader.h"
 #include "support/temp_dir.h"
 
 namespace tv::core {
@@ -238,6 +241,23 @@ TEST(Translation, CatalogueFoldersBesideTheProgramThenInstalled) {
     EXPECT_EQ(folders[0], fs::path("/opt/tv/bin/locale"));
     EXPECT_EQ(folders[1], fs::path("/opt/tv/share/locale"));
     EXPECT_EQ(CataloguePath("/x", Language::kEnglish), fs::path("/x/en/LC_MESSAGES/tankview.mo"));
+}
+
+// The program's own English catalogue, as the build compiles it: durations and hints follow the
+// language, the names the journal and the data files store do not.
+TEST_F(CurrentLanguage, ProgramCatalogueInEnglish) {
+    ASSERT_TRUE(UseLanguage(Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    EXPECT_EQ(FormatDuration(307), "5 h 07 min");
+    EXPECT_EQ(FormatDuration(5), "05 min");
+    const std::vector<int> several{51, 11};
+    EXPECT_EQ(PasswordRuleHint(several),
+              "For sensors of types QU-310 (Temperature sensor), QX-110 the archive reading "
+              "password must match the settings password");
+    // Stored names: model names are read back from the files, type names are the journal's.
+    EXPECT_EQ(ModelName(51), "QU-310 (Датчик температуры)");
+    EXPECT_EQ(CodeFromModelName("QU-310 (Датчик температуры)"), 51);
+    EXPECT_EQ(JournalTypeName("3"), "Критическая ошибка");
+    EXPECT_EQ(Translate(JournalTypeName("3")), "Critical error");
 }
 
 }  // namespace

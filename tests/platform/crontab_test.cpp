@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "platform/automation.h"
 #include "platform/autostart.h"
 #include "platform/crontab.h"
@@ -169,6 +170,18 @@ TEST(SchedulerMessages, SayWhatIsMissingBeforeTheCode) {
               "Невозможно добавить задание в планировщик (команда crontab). Код ошибки: 1");
     EXPECT_EQ(SchedulerFailureText(SchedulerStep::kAdd, {0, "причина"}),
               "Невозможно добавить задание в планировщик: причина");
+}
+
+TEST(SchedulerMessages, InEnglish) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    EXPECT_EQ(SchedulerFailureText(SchedulerStep::kDelete, {127, {}}),
+              "Cannot delete the task from the scheduler: the system has no crontab command (the "
+              "package cron installs it). Error code: 127");
+    EXPECT_EQ(SchedulerFailureText(SchedulerStep::kAdd, {1, {}}),
+              "Cannot add the task to the scheduler (the crontab command). Error code: 1");
+    EXPECT_EQ(CrontabRefusal({{"путь к программе", "a\nb"}}),
+              "путь к программе contains a line break, and a crontab line cannot hold one");
+    core::UseLanguage(core::Language::kRussian, {});
 }
 
 class CrontabCommand : public ::testing::Test {

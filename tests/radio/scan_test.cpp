@@ -6,6 +6,7 @@
 #include <condition_variable>
 
 #include "core/journal.h"
+#include "core/translation.h"
 #include "pty_peer.h"
 
 namespace tv::radio {
@@ -41,6 +42,19 @@ class Recorder : public ReaderObserver {
 
 TEST(ReaderScan, StatusText) {
     EXPECT_EQ(ReaderStatusText(1234, "/dev/ttyUSB0"), "Радиосчитыватель № 1234 на ttyUSB0");
+}
+
+// Shown texts follow the language; the journal's line about a closed port stays Russian.
+TEST(ReaderScan, TextsInEnglish) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    EXPECT_EQ(ReaderStatusText(1234, "/dev/ttyUSB0"), "Radio reader No. 1234 on ttyUSB0");
+    EXPECT_EQ(NoAccessMessage("/dev/ttyUSB1"),
+              "No access to port /dev/ttyUSB1: add the user to the group dialout and log in again");
+    EXPECT_EQ(
+        NoAccessText("/dev/ttyUSB1"),
+        "Нет доступа к порту /dev/ttyUSB1: добавьте пользователя в группу dialout и войдите в "
+        "систему заново");
+    core::UseLanguage(core::Language::kRussian, {});
 }
 
 TEST(ReaderScan, FindsLosesAfterTwoMissesAndFindsAgain) {

@@ -8,8 +8,14 @@
 #include <functional>
 #include <memory>
 
+#include "core/codepage.h"
+#include "core/journal.h"
+#include "core/translation.h"
 #include "reading/archive_records.h"
+#include "reading/schedule.h"
+#include "reading/scheduler.h"
 #include "support/sim_port.h"
+#include "support/temp_dir.h"
 
 namespace tv::reading {
 namespace {
@@ -171,6 +177,38 @@ TEST_F(Download, AStopEndsTheDownloadAndKeepsTheArchivesDone) {
     EXPECT_EQ(r.archives[0].archive, 1);
     ExpectWholeRing(r.archives[0]);
     link_.ClearStop();
+}
+
+// In English the reading's messages are English, while the journal file, which is stored data,
+// gets the same Russian lines as before.
+TEST_F(Download, EnglishMessagesAndARussianJournal) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Russian {
+        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
+    } restore;
+    test::TempDir dir;
+    const auto journal = dir.path() / "Log.log";
+    core::ProcessJournal().writePending(journal);  // what earlier tests queued
+    std::filesystem::remove(journal);
+
+    Start({});
+    const DownloadResult r = Run();
+    ExpectEveryRing(r);
+    EXPECT_EQ(events_.started, (std::vector<std::string>{"Reading: fuel level archive",
+                                                         "Reading: driving quality archive",
+                                                         "Reading: emergencies archive"}));
+    EXPECT_EQ(CountdownText(100.0, 40.2, true), "Reading starts in 59 s");
+    EXPECT_EQ(CountdownText(100.0, 40.2, false), "Waiting for the radio reader (59)");
+    EXPECT_EQ(NextReadingText({*core::EncodeDateTime({2025, 3, 2, 8, 30, 0, 0}), 0.0}),
+              "   Next reading 02.03.2025 08:30:00");
+
+    ASSERT_TRUE(core::ProcessJournal().writePending(journal));
+    const std::string lines = core::FromCp1251(test::ReadFileBytes(journal));
+    for (const char* entry : {";5;1;700001;Чтение: архив уровня топлива\n",
+                              ";5;1;700001;Чтение: архив качества вождения\n",
+                              ";5;1;700001;Чтение: архив экстренных ситуаций\n"})
+        EXPECT_NE(lines.find(entry), std::string::npos) << entry << " in\n" << lines;
+    EXPECT_EQ(lines.find("Reading"), std::string::npos) << lines;
 }
 
 }  // namespace
