@@ -30,10 +30,11 @@ bool AdminAccess::choosePassword(PasswordInput& input) {
         prompt_.message(PromptIcon::kWarning, "Внимание", fault);
         return false;
     }
-    const int rc = store::ChangeAdminPassword(mainDatabase_, *first, true);
-    if (rc != 0) {
+    const store::PasswordChangeResult rc =
+        store::ChangeAdminPassword(mainDatabase_, *first, true);
+    if (rc != store::PasswordChangeResult::kOk) {
         prompt_.message(PromptIcon::kError, kError,
-                        rc == store::kPasswordDatabaseFailed
+                        rc == store::PasswordChangeResult::kDatabaseFailed
                             ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
                             : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
         return false;

@@ -102,18 +102,18 @@ void MainWindowModel::stopWorkers() {
 }
 
 void MainWindowModel::savePeriods() {
-    if (store::SaveObjectPeriods(paths_, objects_.objects()) != 0)
+    if (store::SaveObjectPeriods(paths_, objects_.objects()) != store::SavePeriodsResult::kOk)
         prompt_.message(PromptIcon::kNone, "", "666666");
 }
 
 // --- objects ---
 
 bool MainWindowModel::loadObjectList() {
-    const int rc = objects_.load(paths_);
+    const store::ObjectsResult rc = objects_.load(paths_);
     report_.resetViews(objects_.objects().size());
     report_.chart().setInteractive(objects_.hasObjects());
     mark(kObjectShown);
-    if (rc != 0) {
+    if (rc != store::ObjectsResult::kOk) {
         prompt_.message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
         return false;
     }
@@ -172,7 +172,7 @@ Changes MainWindowModel::deleteSelectedObject() {
         return take();
     }
     const size_t index = static_cast<size_t>(selected());
-    if (objects_.remove(paths_, index, prompt_) != 0) return take();
+    if (objects_.remove(paths_, index, prompt_) != store::CommandResult::kDone) return take();
     report_.eraseView(index);
     showSelectedAfterDelete(index);
     report_.chart().setInteractive(objects_.hasObjects());

@@ -85,7 +85,8 @@ void MainWindowModel::SelectObject(size_t object) {
     store::ObjectEntry& entry = objects_.objects()[object];
     periodFromObject(entry);
     std::vector<store::ObjectSensor> stored;
-    if (store::LoadObjectSensors(paths_, entry.ID, stored) != 0) stored.clear();
+    if (store::LoadObjectSensors(paths_, entry.ID, stored) != store::ObjectsResult::kOk)
+        stored.clear();
     progress_.putSensors(ReadingProgress::rowsOf(stored));
     mark(Change::kObjects);
 }

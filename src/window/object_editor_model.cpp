@@ -67,7 +67,8 @@ bool ObjectEditorModel::open() {
     }
     if (*editRow_ >= objects_.size()) return false;
     store::ObjectDraft d;
-    if (store::ShowObject(context_.paths, objects_, *editRow_, d, context_.prompt) != 0)
+    if (store::ShowObject(context_.paths, objects_, *editRow_, d, context_.prompt) !=
+        store::CommandResult::kDone)
         return false;
     fill(d);
     return true;
@@ -182,14 +183,14 @@ EditorParts ObjectEditorModel::ok() {
 
 EditorParts ObjectEditorModel::storeDraft(EditorParts parts) {
     store::ObjectDraft d = draft();
-    int rc = 0;
+    store::CommandResult rc = store::CommandResult::kDone;
     if (editing()) {
         rc = store::ReplaceObjectFromDraft(context_.paths, objects_, *editRow_, std::move(d),
                                            context_.prompt);
-        if (rc == 0) storedRow_ = editRow_;
+        if (rc == store::CommandResult::kDone) storedRow_ = editRow_;
     } else {
         rc = store::AddObjectFromDraft(context_.paths, objects_, std::move(d), context_.prompt);
-        if (rc == 0) storedRow_ = objects_.size() - 1;
+        if (rc == store::CommandResult::kDone) storedRow_ = objects_.size() - 1;
     }
     if (rc != store::CommandResult::kDone) return parts;
     saved_ = true;

@@ -25,9 +25,9 @@ std::map<std::string, std::string> ObjectListModel::names() const {
     return names;
 }
 
-int ObjectListModel::load(const store::DataPaths& paths) {
-    const int rc = store::LoadObjects(paths, objects_);
-    if (rc != 0) objects_.clear();
+store::ObjectsResult ObjectListModel::load(const store::DataPaths& paths) {
+    const store::ObjectsResult rc = store::LoadObjects(paths, objects_);
+    if (rc != store::ObjectsResult::kOk) objects_.clear();
     rows_.assign(objects_.size(), {});
     selected_ = -1;
     return rc;
@@ -43,9 +43,10 @@ void ObjectListModel::added(size_t index, core::DateTime now) {
     o.PeriodEndText = core::FormatDateTime(o.PeriodEnd);
 }
 
-int ObjectListModel::remove(const store::DataPaths& paths, size_t index, core::Prompt& prompt) {
-    const int rc = store::RemoveObject(paths, objects_, index, prompt);
-    if (rc == 0) rows_.erase(rows_.begin() + static_cast<long>(index));
+store::CommandResult ObjectListModel::remove(const store::DataPaths& paths, size_t index,
+                                             core::Prompt& prompt) {
+    const store::CommandResult rc = store::RemoveObject(paths, objects_, index, prompt);
+    if (rc == store::CommandResult::kDone) rows_.erase(rows_.begin() + static_cast<long>(index));
     return rc;
 }
 

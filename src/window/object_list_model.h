@@ -11,6 +11,7 @@
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "reading/controller.h"
+#include "store/object_commands.h"
 #include "store/objects.h"
 #include "store/paths.h"
 
@@ -49,16 +50,16 @@ class ObjectListModel {
     std::map<std::string, std::string> names() const;
 
     // LoadObjects: nothing selected, every row inviting to the journal; on failure an empty list
-    // and the store's result code.
-    int load(const store::DataPaths& paths);
+    // and the store's result.
+    store::ObjectsResult load(const store::DataPaths& paths);
     // The object editor stored the object: the next selection of its row loads it afresh.
     void setForceReload() { forceReload_ = true; }
     bool forceReload() const { return forceReload_; }
     void reloaded() { forceReload_ = false; }
     // The store appended the object at `index`: its row, and the last ten days as its period.
     void added(size_t index, core::DateTime now);
-    // RemoveObject with its question; its row goes with it. The store's result code.
-    int remove(const store::DataPaths& paths, size_t index, core::Prompt& prompt);
+    // RemoveObject with its question; its row goes with it. The store's result.
+    store::CommandResult remove(const store::DataPaths& paths, size_t index, core::Prompt& prompt);
 
     // The journal of the object of the 1-based grid row, nullopt outside the list.
     std::optional<JournalRequest> journalRequest(int row) const;

@@ -1,6 +1,7 @@
 #include "window/shown_report.h"
 
 #include "core/journal.h"
+#include "core/result_code.h"
 #include "reading/controller.h"
 #include "store/objects.h"
 
@@ -19,20 +20,21 @@ int ShownReport::build(const store::DataPaths& paths, const store::ObjectEntry& 
     request.keepZoom = how.restoreView;
     request.showPoints = chart_.pointsShown();
     request.rememberedView = viewSlot(how.object);
-    const int rc = report::AssembleObjectReport(paths, request, report_);
+    const report::ReportResult rc = report::AssembleObjectReport(paths, request, report_);
     object_ = static_cast<int>(how.object);
     cleared_ = false;
     lastRebuild_ = how;
-    lastRebuildResult_ = rc;
+    lastRebuildResult_ = core::ResultCode(rc);
     ++rebuildCount_;
     chart_.setNoData(report_.noChartData);
     chart_.show(&report_.chart, report_.axes, period);
     saveShownView(object_);
-    if (rc != 0)
+    if (rc != report::ReportResult::kOk)
         core::AddJournalEntry(core::kJournalError,
-                              "Ошибка построения отчёта. Код ошибки: " + std::to_string(rc),
+                              "Ошибка построения отчёта. Код ошибки: " +
+                                  std::to_string(core::ResultCode(rc)),
                               object.IdText);
-    return rc;
+    return lastRebuildResult_;
 }
 
 void ShownReport::clear(int shown) {
@@ -105,7 +107,8 @@ void ShownReport::legendChecksChanged(const store::DataPaths& paths,
         if (active != info.visible && shown) {
             // Stored under the parameter's own name: the legend's title also carries the
             // sensor's name and the scale, which no row of the table is called.
-            if (store::SetParameterVisible(paths, shown->ID, info.alias, active) == 0)
+            if (store::SetParameterVisible(paths, shown->ID, info.alias, active) ==
+                store::ObjectsResult::kOk)
                 info.visible = active;
             else
                 core::AddJournalEntry(core::kJournalError,

@@ -246,14 +246,14 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
 // failing statement says its code.
 TEST_F(ObjectCommands, ShowingADamagedObjectNamesTheDamagedValue) {
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), 0);
+    ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt), CommandResult::kDone);
     {
         Connection db;
         ASSERT_EQ(db.open(paths.mainDatabase(), OpenMode::kExisting), SQLITE_OK);
         ASSERT_EQ(db.exec("UPDATE SensData SET OperCode='sum' WHERE Serial=0;"), SQLITE_OK);
     }
     ObjectDraft d;
-    EXPECT_EQ(ShowObject(paths, list, 0, d, prompt), kObjectsDatabaseFailed);
+    EXPECT_EQ(ShowObject(paths, list, 0, d, prompt), CommandResult::kFailed);
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"Ошибка!|Настройки объекта повреждены: SensData.OperCode = "
                                         "''sum''"}));

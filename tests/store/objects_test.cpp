@@ -85,12 +85,12 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
 // The editor gets numbers parsed where they leave the store: a value stored as a text or a whole
 // real reads as its number, and a value that is no number of its column is named, not handed on.
 TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
-    ASSERT_EQ(AddObject(paths, list, FuelTruck()), 0);
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), AddObjectResult::kOk);
     Exec(paths.mainDatabase(), "UPDATE SensData SET Color='0255' WHERE Serial=100102;");
     Exec(paths.mainDatabase(), "UPDATE Reports SET VirtID=9.0 WHERE VirtID=9;");
     ObjectDraft loaded;
     std::string damaged;
-    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded, &damaged), 0);
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded, &damaged), ObjectsResult::kOk);
     EXPECT_EQ(damaged, "");
     EXPECT_EQ(loaded.parameters[1].Color, "255");
     EXPECT_EQ(loaded.reports[2].VirtID, "9");
@@ -110,10 +110,10 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
         SCOPED_TRACE(c.sql);
         test::MainDatabaseFolder folder;
         ObjectList objects;
-        ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck()), 0);
+        ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck()), AddObjectResult::kOk);
         Exec(folder.paths.mainDatabase(), c.sql);
         EXPECT_EQ(LoadObjectForEditor(folder.paths, objects[0], loaded, &damaged),
-                  kObjectsDatabaseFailed);
+                  ObjectsResult::kDatabaseFailed);
         EXPECT_EQ(damaged, c.damaged);
     }
 }

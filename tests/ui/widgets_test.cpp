@@ -159,7 +159,7 @@ TEST(MainWindow, ARememberedPlaceComesBackWithinTheScreen) {
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), 0);
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     core::SettingsFile settings(dir / "Config.ini");
     settings.writeText("MainForm", "State", "wsNormal");
     settings.writeInt("MainForm", "Width", 1600);

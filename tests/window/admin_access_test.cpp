@@ -36,7 +36,7 @@ struct Admin {
 
 TEST(AdminAccess, AdministratorUnlocksOncePerRun) {
     Admin w;
-    ASSERT_EQ(store::ChangeAdminPassword(w.folder.paths.mainDatabase(), "секрет", true), 0);
+    ASSERT_EQ(store::ChangeAdminPassword(w.folder.paths.mainDatabase(), "секрет", true), store::PasswordChangeResult::kOk);
     ScriptedPassword input;
     input.answers = {std::nullopt, std::string(), "неверно", "секрет"};
     EXPECT_FALSE(w.access.requestUnlock(AdminAction::kObjects, input));  // cancelled

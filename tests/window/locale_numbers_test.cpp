@@ -16,8 +16,8 @@ TEST(LocaleNumbers, CalibrationLitresReadAPointOrACommaUnderARussianLocale) {
     CalibrationTable table;
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
-    cal.Show();
-    cal.SetUsed(true);
+    cal.show();
+    cal.setUsed(true);
     const struct {
         const char* raw;
         const char* liter;
@@ -28,12 +28,12 @@ TEST(LocaleNumbers, CalibrationLitresReadAPointOrACommaUnderARussianLocale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.liter);
-        if (cal.rows().empty() || !cal.rows().back().liter.empty()) cal.Add();
+        if (cal.rows().empty() || !cal.rows().back().liter.empty()) cal.add();
         const size_t row = cal.rows().size() - 1;
-        ASSERT_TRUE(cal.CommitRaw(row, c.raw));
-        EXPECT_EQ(cal.CommitLiter(row, c.liter), c.taken);
+        ASSERT_TRUE(cal.commitRaw(row, c.raw));
+        EXPECT_EQ(cal.commitLiter(row, c.liter), c.taken);
     }
-    ASSERT_TRUE(cal.Ok());
+    ASSERT_TRUE(cal.ok());
     EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{
                                 {100, 10.5}, {200, 20.25}, {300, 30.5}, {400, 40.5}}));
 }

@@ -120,9 +120,9 @@ TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
     Window w({"А", "Б"});
     w.Start();
     std::filesystem::create_directories(w.folder.paths.backups());
-    ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), 0);
-    ASSERT_EQ(store::AddObject(w.folder.paths, w.objects(), test::SmallObject("В", 3, 100300)), 0);
-    ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), 0);
+    ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), store::BackupResult::kOk);
+    ASSERT_EQ(store::AddObject(w.folder.paths, w.objects(), test::SmallObject("В", 3, 100300)), store::AddObjectResult::kOk);
+    ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), exchange::RestoreResult::kOk);
     ASSERT_TRUE(w.model.reloadObjects());
     ASSERT_EQ(w.objects().size(), 2u);
     EXPECT_EQ(w.model.objectList().rows().size(), 2u);

@@ -19,7 +19,7 @@ struct Editor {
     explicit Editor(test::WindowFolder& folder, std::optional<size_t> row = {},
                     std::deque<core::PromptAnswer> answers = {})
         : prompt(std::move(answers)) {
-        EXPECT_EQ(store::LoadObjects(folder.paths, objects), 0);
+        EXPECT_EQ(store::LoadObjects(folder.paths, objects), store::ObjectsResult::kOk);
         model.emplace(folder.paths, objects, prompt, row);
         model->setColourSource([n = 0u]() mutable { return n++; });
         EXPECT_TRUE(model->open());

@@ -21,10 +21,10 @@ TEST(ObjectListModel, ABrokenDatabaseStartsWithAnEmptyList) {
     // The list alone: no rows, nothing selected, the store's code.
     test::WindowFolder folder({"А", "Б"});
     ObjectListModel list;
-    ASSERT_EQ(list.load(folder.paths), 0);
+    ASSERT_EQ(list.load(folder.paths), store::ObjectsResult::kOk);
     list.select(1);
     std::filesystem::remove(folder.paths.mainDatabase());
-    EXPECT_NE(list.load(folder.paths), 0);
+    EXPECT_NE(list.load(folder.paths), store::ObjectsResult::kOk);
     EXPECT_TRUE(list.rows().empty());
     EXPECT_EQ(list.selected(), -1);
     EXPECT_EQ(list.shown(), nullptr);

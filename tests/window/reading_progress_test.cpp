@@ -14,7 +14,7 @@ using namespace test_window;
 TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
     test::WindowFolder folder({"А", "Б"});
     ObjectListModel objects;
-    ASSERT_EQ(objects.load(folder.paths), 0);
+    ASSERT_EQ(objects.load(folder.paths), store::ObjectsResult::kOk);
     ReadingProgress progress(objects);
     progress.setSensors({Row("100100", "FLS-1", "Бак"), Row("100101", "FLS-2", "Бак 2")});
     progress.OnReadingStart();

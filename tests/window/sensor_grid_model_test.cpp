@@ -23,7 +23,7 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
     d.parameters = {{"0", "100100", "1", "255", "Бак", true, "255", "0", true},
                     {"0", "100101", "1", "255", "Салон", true, "255", "0", true}};
     d.reports = {{"2", "100100", "0"}, {"1", "100101", "0"}};
-    ASSERT_EQ(store::AddObject(folder.paths, list, d), 0);
+    ASSERT_EQ(store::AddObject(folder.paths, list, d), store::AddObjectResult::kOk);
     const auto stem = folder.paths.sensors();
     ASSERT_TRUE(std::filesystem::exists(stem / "DT100101.db"));
 
@@ -57,7 +57,7 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
               "потеряны.\rПродолжить?");
     EXPECT_FALSE(std::filesystem::exists(stem / "DT100101.db"));
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].DataCode, "11");
     EXPECT_TRUE(stored.reports.empty());
@@ -150,7 +150,7 @@ TEST(SensorGridModel, ACalibrationTableLoadedFromAFileIsStored) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].Calibration, points);
     Editor again(folder, 0);

@@ -30,9 +30,9 @@ TEST(ThresholdsModel, TheChoiceOfRulesForRefuellingsAndDrainsReachesTheStoredObj
     test::WindowFolder folder({"Автобус"});
     const auto stored = [&](size_t row) {
         store::ObjectList list;
-        EXPECT_EQ(store::LoadObjects(folder.paths, list), 0);
+        EXPECT_EQ(store::LoadObjects(folder.paths, list), store::ObjectsResult::kOk);
         store::ObjectDraft d;
-        EXPECT_EQ(store::LoadObjectForEditor(folder.paths, list.at(row), d), 0);
+        EXPECT_EQ(store::LoadObjectForEditor(folder.paths, list.at(row), d), store::ObjectsResult::kOk);
         return d.thresholds.FuelEvents;
     };
     EXPECT_EQ(std::string(kFuelEventRuleTitles[static_cast<size_t>(FuelEventRules::kClassic)]),

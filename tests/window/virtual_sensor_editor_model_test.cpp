@@ -50,7 +50,7 @@ TEST(VirtualSensorListModel, RenamingAVirtualSensorRenamesItsChartLines) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), 0);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
     std::vector<std::string> virtualLines;
     for (const store::DraftParameter& p : stored.parameters)
         if (p.VSID != "0") virtualLines.push_back(p.Alias);
