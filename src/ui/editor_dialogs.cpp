@@ -1,4 +1,5 @@
 #include "ui/editor_dialogs.h"
+#include "ui/file_dialog.h"
 #include "ui/grid_columns.h"
 
 #include <QCheckBox>
@@ -6,7 +7,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,6 +54,9 @@ QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* text) 
 QTableWidget* MakeGrid(const QStringList& headers) {
     auto* g = new QTableWidget(0, headers.size());
     g->setHorizontalHeaderLabels(headers);
+    // Captions wrap at their blanks and the header grows to hold them: a column sized to its
+    // cells never cuts its caption.
+    WrapHeaders(g);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
@@ -77,8 +80,8 @@ QColor StoredColour(const std::string& stored) {
 EditorFiles DefaultEditorFiles() {
     return {[](QWidget* parent, const QString& title, const QString& start, const QString& filter,
                bool save) {
-        const QString f = save ? QFileDialog::getSaveFileName(parent, title, start, filter)
-                               : QFileDialog::getOpenFileName(parent, title, start, filter);
+        const QString f = save ? ChooseFileToSave(parent, title, start, filter)
+                               : ChooseFileToOpen(parent, title, start, filter);
         return std::filesystem::path(f.toStdString());
     }};
 }
@@ -626,8 +629,14 @@ void ObjectEditorDialog::fitEditorGrids() {
     static constexpr double kSensorShares[] = {0.22, 0.18, 0.2, 0.22, 0.18};
     static constexpr int kChannelColumns[] = {0, 1, 2, 3};
     static constexpr double kChannelShares[] = {0.38, 0.38, 0.12, 0.12};
-    FitColumns(sensors_, kSensorColumns, kSensorShares);
-    FitColumns(channels_, kChannelColumns, kChannelShares);
+    static constexpr int kPairColumns[] = {0, 1};
+    static constexpr double kVirtualShares[] = {0.5, 0.5};
+    static constexpr double kReportShares[] = {0.35, 0.65};
+    // The pages are built one after another and each shows itself as it is built.
+    if (sensors_) FitColumns(sensors_, kSensorColumns, kSensorShares);
+    if (channels_) FitColumns(channels_, kChannelColumns, kChannelShares);
+    if (virtual_) FitColumns(virtual_, kPairColumns, kVirtualShares);
+    if (reports_) FitColumns(reports_, kPairColumns, kReportShares);
 }
 
 void ObjectEditorDialog::resizeEvent(QResizeEvent* e) {
@@ -644,6 +653,7 @@ void ObjectEditorDialog::showVirtual() {
     }
     const bool on = model_.virtualSensors().buttonsEnabled();
     for (const char* t : {"Создать", "Редактировать"}) button(t)->setEnabled(on);
+    fitEditorGrids();
 }
 
 void ObjectEditorDialog::showChannels() {
@@ -686,6 +696,7 @@ void ObjectEditorDialog::showReports() {
         });
         reports_->setCellWidget(r, 1, source);
     }
+    fitEditorGrids();
 }
 
 void ObjectEditorDialog::showSettings() {

@@ -136,7 +136,7 @@ class ObjectEditorDialog : public QDialog {
     QLineEdit* name_;
     QComboBox* channel_;
     QTabWidget* pages_;
-    QTableWidget *sensors_, *virtual_, *channels_, *reports_;
+    QTableWidget *sensors_{}, *virtual_{}, *channels_{}, *reports_{};
     QLabel* note_;
     QGroupBox *fuelGroup_, *passengerGroup_;
     QLineEdit *up_, *down_, *rdown_, *minutes_;

@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 
 #include "exchange/backup.h"
 #include "ui/dialog_place.h"
+#include "ui/file_dialog.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -148,8 +148,9 @@ QWidget* ImportWizardDialog::filePage() {
     fileRow->addWidget(browse);
     fileRow->setAlignment(Qt::AlignTop);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, "Выберите файл базы данных",
-                                                          file->text(), "Базы данных (*.db)");
+        const QString path =
+            ChooseFileToOpen(this, QStringLiteral("Выберите файл базы данных"), file->text(),
+                             QStringLiteral("Базы данных (*.db)"));
         if (!path.isEmpty()) file->setText(path);
     });
     return page;

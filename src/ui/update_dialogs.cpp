@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dialog_place.h"
+#include "ui/file_dialog.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
@@ -94,8 +94,7 @@ ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QStri
     setModal(true);
     if (!chooseFile_)
         chooseFile_ = [this] {
-            return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                Q(window::kFirmwareFilter));
+            return ChooseFileToOpen(this, QString(), QString(), Q(window::kFirmwareFilter));
         };
     auto* layout = new QVBoxLayout(this);
     auto* reader = new QGroupBox(QStringLiteral("Радиосчитыватель"), this);

@@ -4,14 +4,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractProxyModel>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 
 #include "core/version.h"
 #include "store/main_db.h"
@@ -19,6 +24,7 @@
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
+#include "ui/file_dialog.h"
 #include "ui/main_window.h"
 #include "ui/window_title_fit.h"
 
@@ -103,6 +109,38 @@ TEST(Dialogs, AreAsWideAsTheirTitle) {
     wide.show();
     QApplication::processEvents();
     EXPECT_EQ(wide.width(), std::min(700, screen));
+}
+
+// Qt's file dialog writes sizes, dates and a folder's type by the system locale, English on a
+// machine with only the C locale; the program's dialogs show them in its own language.
+TEST(FileDialog, SizesDatesAndTypesAreShownInTheProgramsLanguage) {
+    App();
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "Отчёт.xlsx", std::string(3000, 'x'));
+    std::filesystem::create_directories(dir / "Архив");
+    QFileDialog dialog(nullptr, QStringLiteral("Файл"), QString::fromStdString(dir.path()));
+    ShowListInProgramLanguage(dialog);
+    QAbstractProxyModel* list = dialog.proxyModel();
+    ASSERT_NE(list, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex folder = list->mapFromSource(files->index(QString::fromStdString(dir.path())));
+    ASSERT_TRUE(WaitFor([&] { return list->rowCount(folder) == 2; }));
+    std::map<QString, QStringList> rows;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            rows[list->index(r, 0, folder).data().toString()] << list->index(r, c, folder).data().toString();
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList& file = rows[QStringLiteral("Отчёт.xlsx")];
+    const QStringList& sub = rows[QStringLiteral("Архив")];
+    EXPECT_EQ(file[2], QStringLiteral("Файл «xlsx»"));
+    EXPECT_EQ(sub[2], QStringLiteral("Папка"));
+    EXPECT_EQ(sub[1], QString());
+    for (const QString& text : {file[1], file[3], sub[3]}) {
+        EXPECT_FALSE(text.isEmpty());
+        // No English unit or month name: only digits, Cyrillic, blanks and punctuation.
+        for (QChar ch : text) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text.toStdString();
+    }
 }
 
 TEST(MainWindow, CaptionNamesTheProgramAndItsVersion) {
