@@ -21,12 +21,13 @@ class ListInProgramLanguage : public QIdentityProxyModel {
         const QLocale locale;
         switch (index.column()) {
             case 1:
-                return info.isDir() ? QString() : locale.formattedDataSize(info.size());
+                return info.isDir() ? QString()
+                                    : locale.formattedDataSize(info.size(), 2,
+                                                               QLocale::DataSizeTraditionalFormat);
             case 2:
-                return info.isDir() ? QStringLiteral("Папка")
-                       : info.suffix().isEmpty()
-                           ? QStringLiteral("Файл")
-                           : QStringLiteral("Файл «%1»").arg(info.suffix());
+                return info.isDir()              ? QStringLiteral("Папка")
+                       : info.suffix().isEmpty() ? QStringLiteral("Файл")
+                                                 : QStringLiteral("Файл «%1»").arg(info.suffix());
             default:
                 return locale.toString(info.lastModified(), QLocale::ShortFormat);
         }

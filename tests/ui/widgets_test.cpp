@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -124,12 +124,14 @@ TEST(FileDialog, SizesDatesAndTypesAreShownInTheProgramsLanguage) {
     ASSERT_NE(list, nullptr);
     auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
     ASSERT_NE(files, nullptr);
-    const QModelIndex folder = list->mapFromSource(files->index(QString::fromStdString(dir.path())));
-    ASSERT_TRUE(WaitFor([&] { return list->rowCount(folder) == 2; }));
+    const QModelIndex folder =
+        list->mapFromSource(files->index(QString::fromStdString(dir.path())));
+    ASSERT_TRUE(test::WaitFor([&] { return list->rowCount(folder) == 2; }));
     std::map<QString, QStringList> rows;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
-            rows[list->index(r, 0, folder).data().toString()] << list->index(r, c, folder).data().toString();
+            rows[list->index(r, 0, folder).data().toString()]
+                << list->index(r, c, folder).data().toString();
     ASSERT_EQ(rows.size(), 2u);
     const QStringList& file = rows[QStringLiteral("Отчёт.xlsx")];
     const QStringList& sub = rows[QStringLiteral("Архив")];
@@ -139,7 +141,8 @@ TEST(FileDialog, SizesDatesAndTypesAreShownInTheProgramsLanguage) {
     for (const QString& text : {file[1], file[3], sub[3]}) {
         EXPECT_FALSE(text.isEmpty());
         // No English unit or month name: only digits, Cyrillic, blanks and punctuation.
-        for (QChar ch : text) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text.toStdString();
+        for (QChar ch : text)
+            EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text.toStdString();
     }
 }
 
