@@ -12,6 +12,7 @@
 
 #include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
+#include "ui/window_title_fit.h"
 #include "window/auto_reading.h"
 
 namespace tv::ui {
@@ -81,7 +82,7 @@ void CountdownDialog::setText(const QString& text) {
     text_->setMinimumWidth(width);
     text_->setText(shown);
     // Not adjustSize(): it would hold the window to two thirds of the screen.
-    const int w = std::min(sizeHint().width(), maximumWidth());
+    const int w = std::min(std::max(sizeHint().width(), WidthForTitle(*this)), maximumWidth());
     const int h =
         layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(w) : sizeHint().height();
     resize(w, std::min(h, maximumHeight()));

@@ -10,16 +10,21 @@
 
 namespace tv::ui {
 
+int WidthForTitle(const QWidget& window) {
+    if (window.windowTitle().isEmpty()) return 0;
+    int wanted = QFontMetrics(QApplication::font("QWorkspaceTitleBar"))
+                     .horizontalAdvance(window.windowTitle()) +
+                 kTitleDecorationWidth;
+    if (const QScreen* screen = window.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    return std::min(wanted, window.maximumWidth());
+}
+
 bool TitleFitter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog && dialog->isWindow() && !dialog->windowTitle().isEmpty()) {
-            int wanted = QFontMetrics(QApplication::font("QWorkspaceTitleBar"))
-                             .horizontalAdvance(dialog->windowTitle()) +
-                         kTitleDecorationWidth;
-            if (const QScreen* screen = dialog->screen())
-                wanted = std::min(wanted, screen->availableGeometry().width());
-            wanted = std::min(wanted, dialog->maximumWidth());
+        if (dialog && dialog->isWindow()) {
+            const int wanted = WidthForTitle(*dialog);
             if (dialog->width() < wanted) dialog->resize(wanted, dialog->height());
         }
     }

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QApplication;
+class QWidget;
 
 namespace tv::ui {
 
@@ -12,6 +13,10 @@ inline constexpr int kTitleDecorationWidth = 150;
 
 // Widens every dialog, when it is shown, to its title plus the decorations, never beyond the
 // available screen; a user's resizing afterwards is left alone.
+// The width a window needs for its whole title in the title bar, within the screen and the
+// window's maximum; 0 without a title.
+int WidthForTitle(const QWidget& window);
+
 class TitleFitter : public QObject {
   public:
     explicit TitleFitter(QObject* parent) : QObject(parent) {}

@@ -22,6 +22,7 @@
 #include "ui/auto_reading_windows.h"
 #include "ui/demo_folder.h"
 #include "ui/main_window.h"
+#include "ui/window_title_fit.h"
 
 namespace tv::ui {
 namespace {
@@ -128,6 +129,14 @@ TEST(AutomaticReading, TheCloseCountdownFitsASmallScreenWithEveryWarning) {
             EXPECT_TRUE(text->text().startsWith(warning));
         }
     }
+    // A short text every second of the countdown: the window keeps room for its whole title.
+    CountdownWindow before(&owner);
+    before.showText(QStringLiteral("Считывание начнется через 40 с"), false);
+    QApplication::processEvents();
+    before.showText(QStringLiteral("Считывание начнется через 39 с"), false);
+    QApplication::processEvents();
+    EXPECT_GE(before.width(), WidthForTitle(before));
+    EXPECT_GT(WidthForTitle(before), 0);
 }
 
 }  // namespace
