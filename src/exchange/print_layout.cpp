@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/translation.h"
 #include "exchange/workbook.h"
 
 namespace tv::exchange {
@@ -155,7 +156,8 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                 PrintBox box{{x, pages.y, merged ? m.left + tableWidth + 1 : x + widths[c],
                               pages.y + rowHeight},
                              std::nullopt};
-                if (merged && text != analysis::kNothingFound) box.fill = kPrintMergedFill;
+                if (merged && text != core::Translate(analysis::kNothingFound))
+                    box.fill = kPrintMergedFill;
                 if (r == 0) box.fill = kPrintHeaderFill;
                 if (marked) box.fill = kPrintMergedFill;
                 pages.page().boxes.push_back(box);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/datetime.h"
+#include "core/translation.h"
 
 namespace tv::exchange {
 namespace {
@@ -153,7 +154,7 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
             if (r > 0 && source.joined) {
                 row.merged = true;
                 const std::string& text = source.cells.front();
-                row.cells[0] = {text, text == analysis::kNothingFound
+                row.cells[0] = {text, text == core::Translate(analysis::kNothingFound)
                                           ? std::nullopt
                                           : std::optional<Rgb>(kSectionFill)};
             } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 
 namespace tv::report {
 namespace {
@@ -163,7 +164,7 @@ void WriteReportText(std::ostream& out, const ReportHeading& heading, const Obje
     out << heading.objectName << " (" << heading.objectId << "), " << PeriodText(heading.period)
         << "\n";
     const auto tabs = report.tabs.visibleTabs();
-    if (tabs.empty()) out << "\n" << kNothingFound << "\n";
+    if (tabs.empty()) out << "\n" << core::Translate(kNothingFound) << "\n";
     for (ReportTab tab : tabs) {
         out << "\n== " << TabLayout(tab).caption << " ==\n";
         WriteTextTable(out, report.tabs.table(tab));

@@ -1,4 +1,5 @@
 #include "exchange/workbook.h"
+#include "core/translation.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,18 @@ TEST(Workbook, SectionNothingFoundAndMarkedRows) {
     EXPECT_TRUE(stops.rows[5].merged);
     EXPECT_EQ(stops.rows[5].cells[0].text, "Нет");
     EXPECT_FALSE(stops.rows[5].cells[0].fill);
+}
+
+// In English the row says "None": it is still the row of nothing found, merged and without the
+// fill of a section title, in the sheet as on the printed page.
+TEST(Workbook, NothingFoundKeepsItsLookInEnglish) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    const Workbook book = BuildWorkbook(Heading(), RouteTabs());
+    core::UseLanguage(core::Language::kRussian, {});
+    const SheetRow& nothing = book.sheets[2].rows.back();
+    EXPECT_TRUE(nothing.merged);
+    EXPECT_EQ(nothing.cells[0].text, "None");
+    EXPECT_FALSE(nothing.cells[0].fill);
 }
 
 TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {
