@@ -522,6 +522,34 @@ bool IsVirtualMember(int code, int kind) {
     }
 }
 
+std::span<const VirtualLine> VirtualLines(int kind) {
+    static constexpr VirtualLine kFuel[] = {
+        {TranslateLater("Сумма уровней топлива"), 1, 1},
+        {TranslateLater("Среднее значение уровней топлива"), 1, 2}};
+    static constexpr VirtualLine kPassengers[] = {
+        {TranslateLater("Сумма присутствующих пассажиров"), 1, 1},
+        {TranslateLater("Общее количество пассажиров"), 2, 1}};
+    static constexpr VirtualLine kTemperatures[] = {
+        {TranslateLater("Сумма температур"), 1, 1},
+        {TranslateLater("Среднее значение температур"), 1, 2}};
+    switch (kind) {
+        case 11:
+            return kFuel;
+        case 19:
+            return kPassengers;
+        default:
+            return kTemperatures;
+    }
+}
+
+std::vector<std::string> VirtualReportKinds(int kind) {
+    std::vector<std::string> names;
+    if (kind == 11) names.push_back(ReportName(2, kind));  // the fuel report, not the route's
+    if (kind == 51)
+        for (const ReportMenuItem& item : ReportMenu(kind)) names.push_back(item.name);
+    return names;
+}
+
 std::vector<ReportMenuItem> ReportMenu(int code) {
     std::vector<ReportMenuItem> menu;
     const SensorKind kind = KindOf(code);

@@ -145,6 +145,18 @@ std::string MemberKindName(int type);
 std::span<const int> VirtualMemberKinds();
 // Whether a sensor of data code `code` can be a member of a virtual sensor of member kind `kind`.
 bool IsVirtualMember(int code, int kind);
+// The lines a new virtual sensor of member kind `kind` gets: the title (the editor adds the
+// sensor's name), the parameter number and the operation (1 sum, 2 mean). Passengers: the sum of
+// those present and the sum of all; the others: the sum and the mean.
+struct VirtualLine {
+    const char* title;
+    int parameter;
+    int operation;
+};
+std::span<const VirtualLine> VirtualLines(int kind);
+// The report kinds (names of ReportMenu) a virtual sensor of member kind `kind` can feed: the fuel
+// report for fuel tanks, the temperature report for temperatures; none for passengers.
+std::vector<std::string> VirtualReportKinds(int kind);
 
 // The report kinds of the object editor's "Добавить отчет" menu for a sensor of the code, in menu
 // order, and the RepCode each is stored with (the kinds with one report store 1). The menu names

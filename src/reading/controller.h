@@ -48,6 +48,7 @@ enum ObjectState : uint8_t {
     kObjectNone = 0,
     kObjectRead = 1,
     kObjectError = 3,
+    kObjectCritical = 4,  // the journal opens on its critical errors; no reading sets it today
     kObjectStopped = 5
 };
 

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <optional>
+#include <string_view>
+
 #include "core/catalogue.h"
 #include "store/objects.h"
 #include "store/paths.h"
@@ -11,17 +15,27 @@
 namespace tv::reading {
 namespace {
 
+// A serial kept as text: the whole text a decimal number, as std::stoll read it (leading blanks
+// and a sign allowed), without its exceptions.
+std::optional<int64_t> ParseSerial(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    if (first == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(first);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end == text.data()) return std::nullopt;
+    return v;
+}
+
 std::filesystem::path SensorFile(const std::filesystem::path& home, uint8_t code,
                                  const ReadingSensor& s) {
     return store::SensorFilePath(store::DataPaths{home}, code, s.serial);
 }
 
+// The serial as the sensor table stores it; the sensor's own where that text is no number.
 int64_t TableSerial(const ReadingSensor& s) {
-    try {
-        return std::stoll(s.tableSerial);
-    } catch (...) {
-        return static_cast<int64_t>(s.serial);
-    }
+    return ParseSerial(s.tableSerial).value_or(static_cast<int64_t>(s.serial));
 }
 
 // The rows already stored at a record's time, to keep a record that comes a second time (a ring
@@ -201,13 +215,9 @@ int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tabl
         return rc;
     store::Transaction tx(main);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
-    int64_t serial = 0;
-    try {
-        serial = std::stoll(tableSerial);
-    } catch (...) {
-        return SQLITE_MISMATCH;
-    }
-    if (int rc = store::StoreSensorAlias(main, serial, alias); rc != SQLITE_OK) return rc;
+    const std::optional<int64_t> serial = ParseSerial(tableSerial);
+    if (!serial) return SQLITE_MISMATCH;
+    if (int rc = store::StoreSensorAlias(main, *serial, alias); rc != SQLITE_OK) return rc;
     return tx.commit();
 }
 

@@ -55,7 +55,7 @@ std::optional<JournalRequest> ObjectListModel::journalRequest(int row) const {
     const size_t i = static_cast<size_t>(row - 1);
     JournalRequest request{objects_[i].Name, objects_[i].ID, {}};
     if (rows_[i].status == reading::kObjectError) request.typePreset = "2";
-    if (rows_[i].status == 4) request.typePreset = "3";  // a critical error
+    if (rows_[i].status == reading::kObjectCritical) request.typePreset = "3";
     return request;
 }
 

@@ -102,16 +102,13 @@ std::vector<ReportSource> ReportListModel::sources(size_t row) const {
         if (fedElsewhere(row, s.serialText(), "0")) continue;
         out.push_back({s.serialCell, s.serialText(), "0"});
     }
-    const int virtualKind = rep.name == "По топливу"               ? 11
-                            : rep.name == "По датчику температуры" ? 51
-                                                                   : 0;
-    if (virtualKind == 0) return out;
     for (const EditorChannelRow& c : draft_.channels) {
         if (c.parameter.VSID.empty() || c.parameter.VSID == "0") continue;
         const auto v = std::find_if(draft_.virtualSensors.begin(), draft_.virtualSensors.end(),
                                     [&](const auto& v) { return v.sensor.ID == c.parameter.VSID; });
-        if (v == draft_.virtualSensors.end() || CodeFromText(v->sensor.Type) != virtualKind)
-            continue;
+        if (v == draft_.virtualSensors.end()) continue;
+        const auto kinds = core::VirtualReportKinds(CodeFromText(v->sensor.Type));
+        if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
         if (fedElsewhere(row, "0", c.parameter.ID)) continue;
         out.push_back({c.parameter.Alias, "0", c.parameter.ID});
     }

@@ -12,7 +12,8 @@ bool ThresholdsModel::fuelSettingsEnabled() const {
 }
 
 bool ThresholdsModel::passengerSettingsEnabled() const {
-    return draft_.hasSensorOf([](int code) { return code == 19; });
+    return draft_.hasSensorOf(
+        [](int code) { return core::KindOf(code) == core::SensorKind::kPassenger; });
 }
 
 EditorParts ThresholdsModel::setThreshold(std::string store::DraftThresholds::*field,

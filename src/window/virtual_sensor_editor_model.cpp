@@ -146,24 +146,15 @@ std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChanne
     const std::string& sensorId) {
     const auto channelId = list_.nextChannelId("488");
     if (!channelId) return std::nullopt;
-    const int kind = categories_[category_].code;
-    const std::string plural = kind == 11 ? "уровней топлива" : "температур";
-    struct Made {
-        std::string title, dataCode, operCode;
-    };
-    const std::vector<Made> made =
-        kind == 19 ? std::vector<Made>{{"Сумма присутствующих пассажиров", "1", "1"},
-                                       {"Общее количество пассажиров", "2", "1"}}
-                   : std::vector<Made>{{"Сумма " + plural, "1", "1"},
-                                       {"Среднее значение " + plural, "1", "2"}};
+    const std::span<const core::VirtualLine> made = core::VirtualLines(categories_[category_].code);
     std::vector<EditorChannelRow> channels;
     for (size_t i = 0; i < made.size(); ++i) {
         EditorChannelRow ch;
-        ch.title = made[i].title + " (" + name_ + ")";
+        ch.title = std::string(made[i].title) + " (" + name_ + ")";
         ch.parameter.ID = std::to_string(*channelId + static_cast<int64_t>(i));
         ch.parameter.Serial = "0";
-        ch.parameter.DataCode = made[i].dataCode;
-        ch.parameter.OperCode = made[i].operCode;
+        ch.parameter.DataCode = std::to_string(made[i].parameter);
+        ch.parameter.OperCode = std::to_string(made[i].operation);
         ch.parameter.Alias = ch.title;
         ch.parameter.Graph = true;
         ch.parameter.Visible = true;

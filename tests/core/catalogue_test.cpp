@@ -290,6 +290,32 @@ TEST(Catalogue, VirtualSensorNames) {
     EXPECT_FALSE(IsVirtualMember(68, 11));
     EXPECT_FALSE(IsVirtualMember(19, 51));
     EXPECT_FALSE(IsVirtualMember(11, 26));
+    // What a virtual sensor of each kind makes and feeds: the reports by the editor's menu names.
+    EXPECT_EQ(VirtualReportKinds(11), (std::vector<std::string>{"По топливу"}));
+    EXPECT_EQ(VirtualReportKinds(51), (std::vector<std::string>{"По датчику температуры"}));
+    EXPECT_TRUE(VirtualReportKinds(19).empty());
+    const struct {
+        int kind;
+        std::vector<std::string> titles;
+        std::vector<int> parameters, operations;
+    } lines[] = {
+        {11, {"Сумма уровней топлива", "Среднее значение уровней топлива"}, {1, 1}, {1, 2}},
+        {51, {"Сумма температур", "Среднее значение температур"}, {1, 1}, {1, 2}},
+        {19, {"Сумма присутствующих пассажиров", "Общее количество пассажиров"}, {1, 2}, {1, 1}},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.kind);
+        std::vector<std::string> titles;
+        std::vector<int> parameters, operations;
+        for (const VirtualLine& l : VirtualLines(c.kind)) {
+            titles.push_back(l.title);
+            parameters.push_back(l.parameter);
+            operations.push_back(l.operation);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(parameters, c.parameters);
+        EXPECT_EQ(operations, c.operations);
+    }
 }
 
 TEST(Catalogue, KindMembershipAndReportSubstitutes) {
