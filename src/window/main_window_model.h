@@ -193,8 +193,8 @@ class MainWindowModel : public reading::ReadingHost,
     bool startAllObjectsReading() override;
     void automationChanged(Changes changes) override;
     // SettingsDialogHost
-    void StopScheduler() override { automation_.stopScheduler(); }
-    void ScheduleChanged() override { mark(automation_.settingsSaved()); }
+    void stopScheduler() override { automation_.stopScheduler(); }
+    void scheduleChanged() override { mark(automation_.settingsSaved()); }
 
     void mark(Changes c) { pending_ |= c; }
     Changes take() { return std::exchange(pending_, Changes{}) | progress_.takeChanges(); }

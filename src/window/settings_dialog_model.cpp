@@ -97,7 +97,7 @@ void SettingsDialogModel::setShowPassword(bool on) {
 void SettingsDialogModel::setAutoUpdate(bool on) {
     fields_.autoUpdate = on;
     file_.write(keys::kAutoUpdate, on);
-    host_.AutoUpdateChanged(on);
+    host_.autoUpdateChanged(on);
 }
 
 void SettingsDialogModel::setAutoread(bool on) {
@@ -166,12 +166,12 @@ bool SettingsDialogModel::ok() {
     s.searchTryNum = static_cast<uint8_t>(std::clamp(f.searchTryIndex, 0, 4) + 1);
     // 6. The scheduler task follows the check box, and the time while it is on. The task is
     // made from the whole schedule, so a changed day or cycle makes it anew as well.
-    const bool scheduleChanged = before.time != s.time || before.cycle != s.cycle ||
-                                 before.day != s.day || before.ofWeek != s.ofWeek;
+    const bool timesChanged = before.time != s.time || before.cycle != s.cycle ||
+                              before.day != s.day || before.ofWeek != s.ofWeek;
     const bool taskChanges =
-        f.useScheduler != before.useWinShedule || (f.useScheduler && scheduleChanged);
+        f.useScheduler != before.useWinShedule || (f.useScheduler && timesChanged);
     if (taskChanges) {
-        if (f.useScheduler) host_.StopScheduler();
+        if (f.useScheduler) host_.stopScheduler();
         if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
             Fail(prompt_,
                  platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
@@ -200,7 +200,7 @@ bool SettingsDialogModel::ok() {
             f.useScheduler = s.useWinShedule;
         }
     }
-    host_.ScheduleChanged();
+    host_.scheduleChanged();
     // 9. The password.
     const store::PasswordChangeResult rc =
         store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());

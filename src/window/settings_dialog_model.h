@@ -49,11 +49,11 @@ class SettingsDialogHost {
   public:
     virtual ~SettingsDialogHost() = default;
     // Before the scheduler task changes.
-    virtual void StopScheduler() = 0;
+    virtual void stopScheduler() = 0;
     // The settings were saved: the automatic reading's schedule afresh.
-    virtual void ScheduleChanged() = 0;
+    virtual void scheduleChanged() = 0;
     // The update window's own check box follows the dialog's.
-    virtual void AutoUpdateChanged(bool on) { (void)on; }
+    virtual void autoUpdateChanged(bool on) { (void)on; }
 };
 
 class SettingsDialogModel {

@@ -27,8 +27,8 @@ struct NoSystem : platform::SystemAutomation {
 };
 
 struct NoHost : window::SettingsDialogHost {
-    void StopScheduler() override {}
-    void ScheduleChanged() override { ++saved; }
+    void stopScheduler() override {}
+    void scheduleChanged() override { ++saved; }
     int saved = 0;
 };
 

@@ -41,9 +41,9 @@ struct FakeAutomation : platform::SystemAutomation {
 };
 
 struct FakeHost : SettingsDialogHost {
-    void StopScheduler() override { calls.push_back("stop"); }
-    void ScheduleChanged() override { calls.push_back("schedule"); }
-    void AutoUpdateChanged(bool on) override { calls.push_back(on ? "update on" : "update off"); }
+    void stopScheduler() override { calls.push_back("stop"); }
+    void scheduleChanged() override { calls.push_back("schedule"); }
+    void autoUpdateChanged(bool on) override { calls.push_back(on ? "update on" : "update off"); }
     std::vector<std::string> calls;
 };
 
