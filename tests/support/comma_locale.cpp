@@ -28,6 +28,9 @@ bool CommaLocale::apply() {
     if (!available_) return false;
     setenv("LOCPATH", dir_.path().c_str(), 1);
     applied_ = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    // Loaded: the variable goes at once. glibc's newlocale() keeps the list it makes of LOCPATH
+    // and never frees it, which the leak checker would count against the code under test.
+    unsetenv("LOCPATH");
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     return applied_ && std::string(text) == "1,5";
