@@ -35,7 +35,7 @@ size_t ListOverturns(ReportTable& table, std::span<const uint8_t> codes,
         table.writeRow({core::Translate(kOverturnText), core::FormatDateTime(times[i])});
         ++count;
     }
-    if (count == 0) table.joinRow(table.appendRow(), core::Translate(kNothingFound));
+    if (count == 0) table.joinNothingFound(table.appendRow());
     return count;
 }
 

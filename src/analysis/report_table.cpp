@@ -51,6 +51,12 @@ bool ReportTable::joinRow(size_t r, std::string text, std::optional<Rgb> colour)
     return true;
 }
 
+bool ReportTable::joinNothingFound(size_t r) {
+    if (!joinRow(r, core::Translate(kNothingFound))) return false;
+    rows_[r].nothingFound = true;
+    return true;
+}
+
 bool ReportTable::setColour(size_t r, std::optional<Rgb> colour) {
     if (!isDataRow(r)) return false;
     rows_[r].colour = colour;
@@ -71,7 +77,7 @@ size_t ReportTable::writeSection(std::string title, Rgb colour) {
 
 size_t ReportTable::writeNothingFound() {
     const size_t r = nextRow();
-    joinRow(r, core::Translate(kNothingFound));
+    joinNothingFound(r);
     return r;
 }
 

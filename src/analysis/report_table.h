@@ -42,6 +42,9 @@ struct ReportRow {
     std::vector<std::string> cells;  // always one per column
     bool joined = false;             // cell 0 spans all columns; the other cells are empty
     std::optional<Rgb> colour;       // background of all cells; none = the window's colour
+    // The joined row saying that the report found nothing: shown without a section's colour,
+    // known by this mark and not by its text (a section may be named like it).
+    bool nothingFound = false;
 };
 
 class ReportTable {
@@ -72,6 +75,8 @@ class ReportTable {
     bool setCells(size_t r, std::vector<std::string> texts);
     // Empties the row, joins it and puts the text into its first cell.
     bool joinRow(size_t r, std::string text, std::optional<Rgb> colour = std::nullopt);
+    // Joins the row as the report's "Нет" (kNothingFound, in the current language).
+    bool joinNothingFound(size_t r);
     bool setColour(size_t r, std::optional<Rgb> colour);
     // Empty cells, not joined, no colour.
     bool resetRow(size_t r);

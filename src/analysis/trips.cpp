@@ -55,7 +55,7 @@ void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop
         table.setCells(r, RowCells(t.start, t.end, t.minutes, t.fuel, withFuel, units));
     }
     if (list.empty()) {
-        table.joinRow(summaryRow, core::Translate(kNothingFound));
+        table.joinNothingFound(summaryRow);
         return;
     }
     table.setCells(summaryRow,

@@ -156,7 +156,7 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                 PrintBox box{{x, pages.y, merged ? m.left + tableWidth + 1 : x + widths[c],
                               pages.y + rowHeight},
                              std::nullopt};
-                if (merged && text != core::Translate(analysis::kNothingFound))
+                if (merged && !row.nothingFound)
                     box.fill = kPrintMergedFill;
                 if (r == 0) box.fill = kPrintHeaderFill;
                 if (marked) box.fill = kPrintMergedFill;

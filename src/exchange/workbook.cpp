@@ -154,9 +154,8 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
             if (r > 0 && source.joined) {
                 row.merged = true;
                 const std::string& text = source.cells.front();
-                row.cells[0] = {text, text == core::Translate(analysis::kNothingFound)
-                                          ? std::nullopt
-                                          : std::optional<Rgb>(kSectionFill)};
+                row.cells[0] = {text, source.nothingFound ? std::nullopt
+                                                           : std::optional<Rgb>(kSectionFill)};
             } else {
                 const bool marked = r > 0 && analysis::ReportRowBackground(tab, r, source.colour) ==
                                                  analysis::kGreenHeader;

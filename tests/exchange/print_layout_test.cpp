@@ -55,6 +55,20 @@ TEST(PrintLayout, MarginsInDevicePixels) {
     }
 }
 
+// A section of a sensor named "Нет" is green like any section; only the marked row of nothing
+// found stays white.
+TEST(PrintLayout, ASectionNamedLikeNothingFoundIsStillFilled) {
+    FixedMeasure measure;
+    const PrintSettings s;
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kDrains);
+    tabs.table(ReportTab::kDrains).writeSection("Нет");
+    const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_FALSE(pages[0].boxes.empty());
+    EXPECT_EQ(pages[0].boxes.back().fill, kPrintMergedFill);
+}
+
 TEST(PrintLayout, ALongTableRunsOnToTheNextPagesWithoutItsHeaderAgain) {
     FixedMeasure measure;
     const PrintSettings s;  // rows of 3 × 20 pixels, page number band of 24

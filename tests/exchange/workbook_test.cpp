@@ -84,6 +84,19 @@ TEST(Workbook, NothingFoundKeepsItsLookInEnglish) {
     EXPECT_FALSE(nothing.cells[0].fill);
 }
 
+// The row of nothing found is known by its mark, not its text: a section of a sensor that the user
+// named "Нет" is a section like any other, gold in the sheet (and green on the printed page).
+TEST(Workbook, ASectionNamedLikeNothingFoundIsStillASection) {
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kDrains);
+    tabs.table(ReportTab::kDrains).writeSection("Нет");
+    tabs.table(ReportTab::kDrains).writeRow({"01.12.2026 10:00:00", "12.0 л"});
+    const Workbook book = BuildWorkbook(Heading(), tabs);
+    const SheetRow& section = book.sheets[0].rows[kTableFirstRow + 1];
+    EXPECT_TRUE(section.merged);
+    EXPECT_EQ(section.cells[0].fill, kSectionFill);
+}
+
 TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {
     analysis::ReportTabs tabs;
     for (ReportTab t : {ReportTab::kTrips, ReportTab::kJammer, ReportTab::kContainers,
