@@ -474,14 +474,21 @@ TEST_F(Startup, InEnglishTheBoxesSpeakEnglishAndTheJournalStaysRussian) {
         std::vector<std::string> shown;
         std::vector<std::string> journaled;
     } cases[] = {
-        {"folder", -1, {}, {"Error|Cannot create the folder " + help + "."},
+        {"folder",
+         -1,
+         {},
+         {"Error|Cannot create the folder " + help + "."},
          {"Невозможно создать папку " + help + "."}},
-        {"version 8", 8, {},
+        {"version 8",
+         8,
+         {},
          {"Attention|A version 8 database is not supported by this version of the program.\n"
           "Update the program."},
          {"База данных версии 8 не поддерживается текущей версией программы.\nОбновите "
           "программу."}},
-        {"old, refused", 3, {kNo},
+        {"old, refused",
+         3,
+         {kNo},
          {"?Attention!|The database is outdated and will be upgraded.\nA backup will be created "
           "automatically.\nContinue?"},
          {}},
