@@ -35,7 +35,8 @@ Message Say(const char* pattern, const Args&... args) {
     return {core::TranslateFormat(pattern, args...), fmt::format(fmt::runtime(pattern), args...)};
 }
 
-// Shows the message, journals the same text, and ends the run.
+// Shows the message, journals the same text (in Russian: the journal is stored data), and ends
+// the run.
 StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
                   const char* caption, const Message& text, bool journalIt = true) {
     prompt.message(icon, core::Translate(caption), text.shown);
