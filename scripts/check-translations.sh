@@ -17,6 +17,11 @@ COVERED=(
   src/radio
   src/platform
   src/core
+  src/store
+  src/exchange
+  src/update
+  src/report
+  src/print
 )
 
 # The marking functions of core/translation.h, as xgettext keywords. The third Russian plural

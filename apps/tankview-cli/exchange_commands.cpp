@@ -171,7 +171,7 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
                            exchange::RestoreFailedText(o.backupName, rc));
         return 1;
     }
-    std::cout << Translate(exchange::RestoredText(o.backupName)) << "\n";
+    std::cout << exchange::RestoredMessage(o.backupName) << "\n";
     core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(o.backupName));
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "exchange/backup.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "core/translation.h"
 #include "store/backup.h"
 #include "store/sqlite.h"
 
@@ -18,8 +21,15 @@ bool IsFolderName(std::string_view name) {
 
 }  // namespace
 
+constexpr const char* kRestoredPattern =
+    core::TranslateLater("Данные восстановлены из резервной копии ''{}''");
+
 std::string RestoredText(std::string_view name) {
-    return "Данные восстановлены из резервной копии ''" + std::string(name) + "''";
+    return fmt::format(fmt::runtime(kRestoredPattern), name);
+}
+
+std::string RestoredMessage(std::string_view name) {
+    return core::TranslateFormat(kRestoredPattern, name);
 }
 
 std::string CleanBackupName(std::string_view name, bool* removed) {
@@ -102,15 +112,17 @@ RestoreResult RestoreBackup(const store::DataPaths& paths, std::string_view name
 }
 
 std::string RestoreFailedText(std::string_view name, RestoreResult result) {
-    const std::string quoted = "''" + std::string(name) + "''";
     if (result == RestoreResult::kBadBackup)
-        return "Резервная копия " + quoted +
-               " повреждена или не является резервной копией программы.\n"
-               "Данные не изменены";
+        return core::TranslateFormat(
+            "Резервная копия ''{}'' повреждена или не является резервной копией программы.\n"
+            "Данные не изменены",
+            name);
     if (result == RestoreResult::kNewerBackup)
-        return "Резервная копия " + quoted +
-               " создана более новой версией программы.\nОбновите программу. Данные не изменены";
-    return std::string(kRestoreFailed);
+        return core::TranslateFormat(
+            "Резервная копия ''{}'' создана более новой версией программы.\nОбновите программу. "
+            "Данные не изменены",
+            name);
+    return core::Translate(kRestoreFailed);
 }
 
 bool DeleteBackup(const store::DataPaths& paths, std::string_view name) {

@@ -8,42 +8,53 @@
 #include <vector>
 
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "store/backup.h"
 #include "store/paths.h"
 
 namespace tv::exchange {
 
-// The characters a backup name may not hold, and the balloon that says so.
+// The characters a backup name may not hold, and the balloon that says so. The texts below are
+// source texts of the catalogue, translated where they are shown.
 inline constexpr std::string_view kForbiddenNameCharacters = "\\/:*?\"<>|";
-inline constexpr std::string_view kForbiddenNameHint = "Имя не может содержать символов:";
+inline constexpr std::string_view kForbiddenNameHint =
+    core::TranslateLater("Имя не может содержать символов:");
 inline constexpr std::string_view kForbiddenNameList = "\\, /, :, *, ?, \", <, >, |";
 // What BackupNameProblem says of a name the cleaning leaves that still cannot be a backup's.
-inline constexpr std::string_view kControlCharacterInName =
-    "Имя не может содержать управляющих символов (перевод строки, табуляцию и т. п.)";
-inline constexpr std::string_view kNameTooLong =
+inline constexpr std::string_view kControlCharacterInName = core::TranslateLater(
+    "Имя не может содержать управляющих символов (перевод строки, табуляцию и т. п.)");
+inline constexpr std::string_view kNameTooLong = core::TranslateLater(
     "Имя слишком длинное: допускается не более 249 байт (латинская буква занимает 1 байт, "
-    "русская — 2)";
+    "русская — 2)");
 
 // The texts of the backup window and its command-line twin.
 inline constexpr std::string_view kBackupWindowCaption =
-    "Резервное копирование и восстановление данных";
-inline constexpr std::string_view kBackupCreated = "Резервная копия создана";
+    core::TranslateLater("Резервное копирование и восстановление данных");
+inline constexpr std::string_view kBackupCreated = core::TranslateLater("Резервная копия создана");
 inline constexpr std::string_view kBackupCreateFailed =
-    "Произошла ошибка при создании резервной копии";
+    core::TranslateLater("Произошла ошибка при создании резервной копии");
 inline constexpr std::string_view kRestoreQuestion =
-    "Все несохраненные данные будут потеряны.\nПродолжить?";
-inline constexpr std::string_view kRestoreFailed = "Произошла ошибка при восстановлении данных";
+    core::TranslateLater("Все несохраненные данные будут потеряны.\nПродолжить?");
+inline constexpr std::string_view kRestoreFailed =
+    core::TranslateLater("Произошла ошибка при восстановлении данных");
 inline constexpr std::string_view kRestoreWhileReading =
-    "Идет считывание данных. Восстановление возможно после его окончания";
-inline constexpr std::string_view kSelectForRestore = "Выберите запись для восстановления";
-inline constexpr std::string_view kSelectForDelete = "Выберите запись для удаления";
+    core::TranslateLater("Идет считывание данных. Восстановление возможно после его окончания");
+inline constexpr std::string_view kSelectForRestore =
+    core::TranslateLater("Выберите запись для восстановления");
+inline constexpr std::string_view kSelectForDelete =
+    core::TranslateLater("Выберите запись для удаления");
 inline constexpr std::string_view kDeleteQuestion =
-    "Данные будут удалены без возможности восстановления.\nПродолжить?";
-inline constexpr std::string_view kBackupDeleted = "Запись удалена";
-inline constexpr std::string_view kDeleteFailed = "Произошла ошибка при удалении данных";
-inline constexpr std::string_view kReloadFailed = "Невозможно загрузить базу данных";
-// "Данные восстановлены из резервной копии ''name''"
+    core::TranslateLater("Данные будут удалены без возможности восстановления.\nПродолжить?");
+inline constexpr std::string_view kBackupDeleted = core::TranslateLater("Запись удалена");
+inline constexpr std::string_view kDeleteFailed =
+    core::TranslateLater("Произошла ошибка при удалении данных");
+inline constexpr std::string_view kReloadFailed =
+    core::TranslateLater("Невозможно загрузить базу данных");
+// "Данные восстановлены из резервной копии ''name''": the journal's line, in Russian in every
+// language.
 std::string RestoredText(std::string_view name);
+// The same in the user's language, for the message that says so.
+std::string RestoredMessage(std::string_view name);
 
 // The name without its forbidden characters; *removed (when given) tells whether any went.
 std::string CleanBackupName(std::string_view name, bool* removed = nullptr);
@@ -67,7 +78,8 @@ enum class RestoreResult : int {
     kNewerBackup = 5,   // made by a newer program
 };
 
-// The message of a failed restore: why the backup was refused, or kRestoreFailed.
+// The message of a failed restore in the user's language: why the backup was refused, or
+// kRestoreFailed.
 std::string RestoreFailedText(std::string_view name, RestoreResult result);
 
 // Replaces the live data by the backup `name`. The backup is checked first (store::CheckBackup):

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/translation.h"
+
 namespace tv::exchange {
 namespace {
 
@@ -56,53 +58,54 @@ fs::path PartialFilePath(const fs::path& target) {
 std::string FileErrorReason(int error) {
     switch (error) {
         case kReadOnlyTarget:
-            return "файл только для чтения";
+            return core::Translate("файл только для чтения");
         case kNotARegularFile:
-            return "это не обычный файл";
+            return core::Translate("это не обычный файл");
         case kNothingWritten:
-            return "файл записан не полностью";
+            return core::Translate("файл записан не полностью");
         case ENOSPC:
-            return "нет места на устройстве";
+            return core::Translate("нет места на устройстве");
         case EDQUOT:
-            return "превышена дисковая квота";
+            return core::Translate("превышена дисковая квота");
         case EFBIG:
-            return "файл слишком велик";
+            return core::Translate("файл слишком велик");
         case EACCES:
-            return "отказано в доступе";
+            return core::Translate("отказано в доступе");
         case EPERM:
-            return "операция не разрешена";
+            return core::Translate("операция не разрешена");
         case EROFS:
-            return "файловая система только для чтения";
+            return core::Translate("файловая система только для чтения");
         case ENOENT:
-            return "нет такой папки или файла";
+            return core::Translate("нет такой папки или файла");
         case ENOTDIR:
-            return "часть пути не является папкой";
+            return core::Translate("часть пути не является папкой");
         case EISDIR:
-            return "это папка";
+            return core::Translate("это папка");
         case ENAMETOOLONG:
-            return "слишком длинное имя";
+            return core::Translate("слишком длинное имя");
         case ELOOP:
-            return "слишком много символических ссылок";
+            return core::Translate("слишком много символических ссылок");
         case EIO:
-            return "ошибка ввода-вывода";
+            return core::Translate("ошибка ввода-вывода");
         case EBUSY:
         case ETXTBSY:
-            return "файл занят";
+            return core::Translate("файл занят");
         case EMFILE:
         case ENFILE:
-            return "слишком много открытых файлов";
+            return core::Translate("слишком много открытых файлов");
         case ENOMEM:
-            return "недостаточно памяти";
+            return core::Translate("недостаточно памяти");
         case EXDEV:
-            return "файл на другом устройстве";
+            return core::Translate("файл на другом устройстве");
         default:
-            return "системная ошибка " + std::to_string(error);
+            return core::TranslateFormat("системная ошибка {}", error);
     }
 }
 
 std::string FileErrorText(const FileError& error) {
     if (!error) return {};
-    return "Файл «" + error.file.string() + "»: " + FileErrorReason(error.error);
+    return core::TranslateFormat("Файл «{}»: {}", error.file.string(),
+                                 FileErrorReason(error.error));
 }
 
 std::string WithFileError(std::string_view message, const FileError& error) {

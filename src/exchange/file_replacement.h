@@ -28,7 +28,7 @@ struct FileError {
     explicit operator bool() const { return error != 0; }
 };
 
-// The reason of an error number, in Russian ("нет места на устройстве").
+// The reason of an error number in the user's language ("нет места на устройстве").
 std::string FileErrorReason(int error);
 // "Файл «/path/a.pdf»: нет места на устройстве"; empty without an error.
 std::string FileErrorText(const FileError& error);

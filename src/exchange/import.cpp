@@ -15,6 +15,7 @@
 
 #include "core/codepage.h"
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "store/header_vfs.h"
 #include "store/objects.h"
 #include "store/sensor_db.h"
@@ -239,18 +240,21 @@ std::string ImportCheckMessage(ImportCheck check, const fs::path& file) {
         case ImportCheck::kOk:
             return {};
         case ImportCheck::kNotFound:
-            return "Файл не найден.\r\nПроверьте правильность пути к файлу";
+            return core::Translate("Файл не найден.\r\nПроверьте правильность пути к файлу");
         case ImportCheck::kOpenFailed:
-            return "Ошибка открытия файла.\r\nКод ошибки: 48";
+            return core::Translate("Ошибка открытия файла.\r\nКод ошибки: 48");
         case ImportCheck::kOutdated:
-            return "База данных ''" + file.string() + "''устарела.\r\nПродолжение невозможно";
+            return core::TranslateFormat("База данных ''{}''устарела.\r\nПродолжение невозможно",
+                                         file.string());
         case ImportCheck::kTypeMismatch:
-            return "Тип выбранного датчика не совпадает с типом данных файла.\r\nПродолжение "
-                   "невозможно";
+            return core::Translate(
+                "Тип выбранного датчика не совпадает с типом данных файла.\r\nПродолжение "
+                "невозможно");
         case ImportCheck::kForeignSchema:
-            return "Структура базы данных ''" + file.string() +
-                   "'' не совпадает со структурой баз данных программы.\r\nПродолжение "
-                   "невозможно";
+            return core::TranslateFormat(
+                "Структура базы данных ''{}'' не совпадает со структурой баз данных "
+                "программы.\r\nПродолжение невозможно",
+                file.string());
     }
     return {};
 }
@@ -383,13 +387,13 @@ std::string ArchiveDisplayName(core::ArchiveTable table) {
     switch (table) {
         case core::ArchiveTable::kFuel:
         case core::ArchiveTable::kFuelShort:
-            return "Архив уровня топлива";
+            return core::Translate("Архив уровня топлива");
         case core::ArchiveTable::kRide:
-            return "Архив качества вождения";
+            return core::Translate("Архив качества вождения");
         case core::ArchiveTable::kEmer:
-            return "Архив экстренных ситуаций";
+            return core::Translate("Архив экстренных ситуаций");
         default:
-            return "Общий архив";
+            return core::Translate("Общий архив");
     }
 }
 
@@ -615,44 +619,46 @@ ImportResult RunImport(const fs::path& target, const fs::path& file, uint32_t se
 
 // ---- texts ----
 
-std::string_view NewRowsPhrase(size_t n) {
-    if (n % 100 / 10 == 1) return "записей будут добавлены";
-    if (n % 10 == 1) return "запись будет добавлена";
-    if (n % 10 >= 2 && n % 10 <= 4) return "записи будут добавлены";
-    return "записей будут добавлены";
+std::string NewRowsPhrase(size_t n) {
+    return core::TranslatePlural(n, "запись будет добавлена", "записи будут добавлены",
+                                 "записей будут добавлены");
 }
 
 std::string NewRowsLine(size_t n, std::string_view archiveName) {
-    return fmt::format("{} {} в архив: {}", n, NewRowsPhrase(n), archiveName);
+    return core::TranslatePlural(n, "{} запись будет добавлена в архив: {}",
+                                 "{} записи будут добавлены в архив: {}",
+                                 "{} записей будут добавлены в архив: {}", n, archiveName);
 }
 
 std::string ResultPhrase(size_t n) {
-    if (n % 100 / 10 == 1) return fmt::format(" успешно добавлены {} записей.", n);
-    if (n % 10 == 1) return fmt::format(" успешно добавлена {} запись.", n);
-    if (n % 10 >= 2 && n % 10 <= 4) return fmt::format(" успешно добавлены {} записи.", n);
-    return fmt::format(" успешно добавлены {} записей.", n);
+    return core::TranslatePlural(n, " успешно добавлена {} запись.",
+                                 " успешно добавлены {} записи.", " успешно добавлены {} записей.",
+                                 n);
 }
 
 std::string SkippedPhrase(size_t skipped) {
     if (skipped == 0) return {};
-    return fmt::format(" Пропущено записей с недопустимыми значениями: {}.", skipped);
+    return core::TranslateFormat(" Пропущено записей с недопустимыми значениями: {}.", skipped);
 }
 
 std::string ImportResultText(ImportResult result, size_t total, std::string_view serialText,
                              size_t skipped) {
-    constexpr std::string_view kTail =
-        " Нажмите ''Завершить'' для выхода или ''В начало'' для нового импорта.";
-    if (result != ImportResult::kOk) return fmt::format("Ошибка импорта.{}", kTail);
+    const std::string tail =
+        core::Translate(" Нажмите ''Завершить'' для выхода или ''В начало'' для нового импорта.");
+    if (result != ImportResult::kOk) return core::Translate("Ошибка импорта.") + tail;
     if (total == 0)
-        return fmt::format("Нет данных для импорта.{}{}", SkippedPhrase(skipped), kTail);
-    return fmt::format("В базу данных датчика №{} {}{}{}", serialText, ResultPhrase(total),
-                       SkippedPhrase(skipped), kTail);
+        return core::Translate("Нет данных для импорта.") + SkippedPhrase(skipped) + tail;
+    return core::TranslatePlural(total, "В базу данных датчика №{}  успешно добавлена {} запись.",
+                                 "В базу данных датчика №{}  успешно добавлены {} записи.",
+                                 "В базу данных датчика №{}  успешно добавлены {} записей.",
+                                 serialText, total) +
+           SkippedPhrase(skipped) + tail;
 }
 
 std::string SerialMismatchQuestion(int64_t fileSerial, std::string_view serialText) {
     const std::string fileText =
-        fileSerial < 0 ? std::string("не указан") : fmt::format("{:06}", fileSerial);
-    return fmt::format(
+        fileSerial < 0 ? core::Translate("не указан") : fmt::format("{:06}", fileSerial);
+    return core::TranslateFormat(
         "Файл записан датчиком №{}, а выбран датчик №{}.\nДобавить записи файла в базу данных "
         "датчика №{}?",
         fileText, serialText, serialText);

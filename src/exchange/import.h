@@ -131,7 +131,7 @@ ImportResult RunImport(const std::filesystem::path& target, const std::filesyste
 // ---- texts ----
 
 // "записей будут добавлены", "запись будет добавлена", "записи будут добавлены".
-std::string_view NewRowsPhrase(size_t n);
+std::string NewRowsPhrase(size_t n);
 // count + " " + phrase + " в архив: " + archive name.
 std::string NewRowsLine(size_t n, std::string_view archiveName);
 // " успешно добавлены " + n + " записей." and its forms.

@@ -11,8 +11,9 @@ namespace {
 
 using analysis::ReportTab;
 
-constexpr std::string_view kLongHeader = "Продолжительность";
-constexpr std::string_view kLongHeaderBroken = "Продолжи- тельность";
+// A header too wide for its column, and how it is broken (both source texts of the catalogue).
+constexpr std::string_view kLongHeader = core::TranslateLater("Продолжительность");
+constexpr std::string_view kLongHeaderBroken = core::TranslateLater("Продолжи- тельность");
 
 class Pages {
   public:
@@ -74,7 +75,9 @@ PrintText CellText(TextMeasure& measure, const std::string& text, const PrintRec
                    int rowHeight, int font) {
     if (measure.textWidth(text, font) <= cell.width() - 2)
         return {cell, text, font, TextPlacement::kCentred};
-    const std::string shown(text == kLongHeader ? kLongHeaderBroken : text);
+    const std::string shown = text == core::Translate(kLongHeader)
+                                  ? core::Translate(kLongHeaderBroken)
+                                  : std::string(text);
     const int points = WrappedCellFont(measure, shown, cell.width(), rowHeight, font);
     const int h = measure.wrappedHeight(shown, cell.width(), points);
     const int top = cell.top + rowHeight / 2 - h / 2;
@@ -100,7 +103,7 @@ PageMargins MarginsOf(const PrintSettings& s, const PageGeometry& page) {
 }
 
 std::string PageNumberText(int page, int count) {
-    return "Страница " + std::to_string(page) + " из " + std::to_string(count);
+    return core::TranslateFormat("Страница {} из {}", page, count);
 }
 
 std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,

@@ -56,7 +56,7 @@ std::string Cleaned(std::string_view name) {
     for (char& c : s)
         if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = ' ';
     const auto first = s.find_first_not_of(" '");
-    if (first == std::string::npos) return "Лист";
+    if (first == std::string::npos) return core::Translate("Лист");
     s = s.substr(first, s.find_last_not_of(" '") - first + 1);
     return s;
 }
@@ -73,13 +73,15 @@ std::string Utf8Prefix(std::string_view text, size_t count) {
 }
 
 std::string ReportTitle(const report::ReportHeading& heading) {
-    return "Отчет по " + heading.objectName + " c " + Minutes(heading.period.from) + " по " +
-           Minutes(heading.period.to);
+    return core::TranslateFormat("Отчет по {} c {} по {}", heading.objectName,
+                                 Minutes(heading.period.from), Minutes(heading.period.to));
 }
 
 std::string SuggestedExportName(const report::ReportHeading& heading) {
-    std::string name = "Отчет по " + heading.objectName + " c " + FileMinutes(heading.period.from) +
-                       " по " + FileMinutes(heading.period.to);
+    // A file name: the same in every language.
+    std::string name =
+        fmt::format(fmt::runtime(core::Untranslated("Отчет по {} c {} по {}")), heading.objectName,
+                    FileMinutes(heading.period.from), FileMinutes(heading.period.to));
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
 }
@@ -91,11 +93,11 @@ bool Exported(ReportTab tab) {
 std::string_view SheetBaseName(ReportTab tab) {
     switch (tab) {
         case ReportTab::kRoute:
-            return "Общая информация";
+            return core::TranslateLater("Общая информация");
         case ReportTab::kPassengers:
-            return "По пассажирам";
+            return core::TranslateLater("По пассажирам");
         case ReportTab::kJammer:
-            return "GPS ГЛОНАСС подавитель";
+            return core::TranslateLater("GPS ГЛОНАСС подавитель");
         default:
             return analysis::TabLayout(tab).caption;
     }
@@ -123,8 +125,9 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
     std::vector<ReportTab> shown;
     for (ReportTab tab : tabs.visibleTabs())
         if (Exported(tab)) shown.push_back(tab);
-    std::vector<std::string_view> wanted;
-    for (ReportTab tab : shown) wanted.push_back(SheetBaseName(tab));
+    std::vector<std::string> captions;
+    for (ReportTab tab : shown) captions.push_back(core::Translate(SheetBaseName(tab)));
+    const std::vector<std::string_view> wanted(captions.begin(), captions.end());
     const std::vector<std::string> names = UniqueSheetNames(wanted);
 
     const std::string title = ReportTitle(heading);

@@ -53,17 +53,19 @@ struct Workbook {
     std::vector<Sheet> sheets;
 };
 
-// "Отчет по <object> c <start> по <end>", the times as "dd.mm.yyyy hh:nn".
+// "Отчет по <object> c <start> по <end>" in the user's language, the times as "dd.mm.yyyy hh:nn".
 std::string ReportTitle(const report::ReportHeading& heading);
 
 // The file name a save dialog offers, without extension: the title with the times as
-// "d-mm-yyyy h-nn". A slash of the object's name, which no file name may hold, becomes "_".
+// "d-mm-yyyy h-nn", in Russian in every language. A slash of the object's name, which no file name
+// may hold, becomes "_".
 std::string SuggestedExportName(const report::ReportHeading& heading);
 
 // Whether a tab goes to the workbook (the containers' tab never does).
 bool Exported(analysis::ReportTab tab);
 
-// The name a tab's sheet asks for: fixed names for the first ten tabs, the caption for the others.
+// The name a tab's sheet asks for: fixed names for the first ten tabs, the caption for the others;
+// a source text of the catalogue.
 std::string_view SheetBaseName(analysis::ReportTab tab);
 
 // Names for the sheets in order: characters spreadsheet programs refuse in a sheet name become

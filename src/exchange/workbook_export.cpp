@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/translation.h"
 #include "exchange/ods_writer.h"
 #include "exchange/workbook.h"
 #include "exchange/xlsx_writer.h"
@@ -26,14 +27,14 @@ ExportResult Code(ExportTarget target, WriteFailure failure) {
 
 std::string_view ExportMessage(ExportTarget target, ExportResult result) {
     if (result == ExportResult::kDone) return {};
-    if (result == ExportResult::kNoData) return "Нет данных для экспорта";
-    return target == ExportTarget::kExcel ? "Ошибка при работе сервера Excel"
-                                          : "Невозможно сохранить файл";
+    if (result == ExportResult::kNoData) return core::TranslateLater("Нет данных для экспорта");
+    return target == ExportTarget::kExcel ? core::TranslateLater("Ошибка при работе сервера Excel")
+                                          : core::TranslateLater("Невозможно сохранить файл");
 }
 
 std::string ExportMessage(ExportTarget target, ExportResult result, const FileError& error) {
     if (result == ExportResult::kDone) return {};
-    return WithFileError(ExportMessage(target, result), error);
+    return WithFileError(core::Translate(ExportMessage(target, result)), error);
 }
 
 ExportResult ExportReport(ExportTarget target, const report::ReportHeading& heading,

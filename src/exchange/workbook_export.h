@@ -10,6 +10,7 @@
 
 #include "analysis/report_tabs.h"
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "exchange/file_replacement.h"
 #include "report/report_output.h"
 
@@ -34,13 +35,14 @@ enum class ExportResult : int {
     kDone = 155,
 };
 
-// The error message of a result; empty for kDone.
+// The error message of a result as a source text of the catalogue; empty for kDone.
 std::string_view ExportMessage(ExportTarget target, ExportResult result);
-// The same, followed on its own line by the file that failed and why, when that is known.
+// The same in the user's language, followed on its own line by the file that failed and why, when
+// that is known.
 std::string ExportMessage(ExportTarget target, ExportResult result, const FileError& error);
 
 inline constexpr std::string_view kExportDoneQuestion =
-    "Экспорт завершён. Открыть папку назначения?";
+    core::TranslateLater("Экспорт завершён. Открыть папку назначения?");
 
 // `error`, when given, receives the file that could not be written and why.
 ExportResult ExportReport(ExportTarget target, const report::ReportHeading& heading,

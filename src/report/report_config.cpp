@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/objects.h"
 #include "store/sensor_db.h"
 
@@ -167,7 +168,7 @@ int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<Sens
         sensor.serial = static_cast<uint32_t>(row.Serial);
         sensor.serialText = fmt::format("{:06}", sensor.serial);
         sensor.type = static_cast<int>(row.Type);
-        sensor.alias = row.Alias.empty() ? std::string(kUnknownAlias) : row.Alias;
+        sensor.alias = row.Alias.empty() ? core::Translate(kUnknownAlias) : row.Alias;
         sensor.password = row.Password;
         sensor.name = row.Name;
         out.push_back(std::move(sensor));

@@ -9,13 +9,14 @@
 #include "analysis/chart_series.h"
 #include "analysis/fuel_settings.h"
 #include "analysis/virtual_sensors.h"
+#include "core/translation.h"
 #include "report/series_loading.h"
 #include "store/sqlite.h"
 
 namespace tv::report {
 
 // What a sensor shows as its identifier until a reading has asked it.
-inline constexpr std::string_view kUnknownAlias = "н/д";
+inline constexpr std::string_view kUnknownAlias = core::TranslateLater("н/д");
 
 // One row of the object's sensor list; its position in the list is the sensor's index everywhere.
 struct SensorListRow {

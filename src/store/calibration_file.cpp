@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/digest.h"
+#include "core/translation.h"
 
 namespace tv::store {
 namespace {
@@ -30,14 +31,14 @@ uint64_t GetLe(const uint8_t* p, int bytes) {
 
 std::string CalibrationFault(std::span<const CalibrationPoint> points) {
     if (points.size() > kMaxCalibrationPoints)
-        return fmt::format("Тарировочная таблица может содержать не более {} точек",
-                           kMaxCalibrationPoints);
+        return core::TranslateFormat("Тарировочная таблица может содержать не более {} точек",
+                                     kMaxCalibrationPoints);
     const std::vector<CalibrationPoint> sorted = SortedByRaw({points.begin(), points.end()});
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].raw == sorted[i - 1].raw)
-            return fmt::format("Значение ''{}'' уже есть в таблице", sorted[i].raw);
+            return core::TranslateFormat("Значение ''{}'' уже есть в таблице", sorted[i].raw);
         if (sorted[i].liter < sorted[i - 1].liter)
-            return "Каждое следующее значение должно быть больше предыдущего";
+            return core::Translate("Каждое следующее значение должно быть больше предыдущего");
     }
     return {};
 }
@@ -63,20 +64,21 @@ std::vector<uint8_t> CalibrationFileBytes(std::span<const CalibrationPoint> poin
 }
 
 CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
-    if (bytes.size() < 4) return {std::nullopt, kCalibrationDamaged};
+    if (bytes.size() < 4) return {std::nullopt, core::Translate(kCalibrationDamaged)};
     const size_t count = GetLe(bytes.data(), 2);
-    if (bytes.size() != 2 + kRecordSize * count + 2) return {std::nullopt, kCalibrationDamaged};
+    if (bytes.size() != 2 + kRecordSize * count + 2)
+        return {std::nullopt, core::Translate(kCalibrationDamaged)};
     const auto records = bytes.subspan(2, kRecordSize * count);
     if (core::Crc16Xmodem(records) != GetLe(bytes.data() + 2 + records.size(), 2))
-        return {std::nullopt, kCalibrationDamaged};
+        return {std::nullopt, core::Translate(kCalibrationDamaged)};
     std::vector<CalibrationPoint> points;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* r = records.data() + kRecordSize * i;
         const auto raw = static_cast<int32_t>(static_cast<uint32_t>(GetLe(r, 4)));
-        if (raw < 0 || raw > 65535) return {std::nullopt, kCalibrationDamaged};
+        if (raw < 0 || raw > 65535) return {std::nullopt, core::Translate(kCalibrationDamaged)};
         const double liter = std::bit_cast<double>(GetLe(r + 8, 8));
         // A litre value that is no number would spoil every level the table converts.
-        if (!std::isfinite(liter)) return {std::nullopt, kCalibrationDamaged};
+        if (!std::isfinite(liter)) return {std::nullopt, core::Translate(kCalibrationDamaged)};
         points.push_back({static_cast<uint16_t>(raw), liter});
     }
     return {std::move(points), {}};
@@ -84,7 +86,7 @@ CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
 
 CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, kCalibrationCannotOpen};
+    if (!in) return {std::nullopt, core::Translate(kCalibrationCannotOpen)};
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
     return ParseCalibrationFile(bytes);

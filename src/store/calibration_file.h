@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/translation.h"
 #include "store/sensor_db.h"
 
 namespace tv::store {
@@ -42,7 +43,9 @@ CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file);
 // False when the file cannot be written.
 bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
 
-inline constexpr const char* kCalibrationDamaged = "Файл поврежден";
-inline constexpr const char* kCalibrationCannotOpen = "Невозможно открыть файл";
+// Source texts of the catalogue; CalibrationFileRead::error holds them translated.
+inline constexpr const char* kCalibrationDamaged = core::TranslateLater("Файл поврежден");
+inline constexpr const char* kCalibrationCannotOpen =
+    core::TranslateLater("Невозможно открыть файл");
 
 }  // namespace tv::store

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/digest.h"
+#include "core/translation.h"
 #include "store/header_vfs.h"
 #include "store/sqlite.h"
 
@@ -117,8 +118,8 @@ int FactoryPasswordInPlace(const std::filesystem::path& file) {
 }
 
 std::string NewPasswordFault(std::string_view password, std::string_view repeated) {
-    if (password.empty()) return "Пароль не может быть пустым";
-    if (password != repeated) return "Пароли не совпадают";
+    if (password.empty()) return core::Translate("Пароль не может быть пустым");
+    if (password != repeated) return core::Translate("Пароли не совпадают");
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "store/object_document.h"
 
 namespace tv::store {
@@ -15,12 +16,13 @@ namespace fs = std::filesystem;
 using core::PromptAnswer;
 using core::PromptIcon;
 
-void Error(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.message(PromptIcon::kError, caption, text);
+// The caption is a source text of the catalogue; the text comes translated.
+void Error(core::Prompt& prompt, const char* caption, const std::string& text) {
+    prompt.message(PromptIcon::kError, core::Translate(caption), text);
 }
 
-void Warning(core::Prompt& prompt, std::string_view caption, const std::string& text) {
-    prompt.message(PromptIcon::kWarning, caption, text);
+void Warning(core::Prompt& prompt, const char* caption, const std::string& text) {
+    prompt.message(PromptIcon::kWarning, core::Translate(caption), text);
 }
 
 // Every draft serial that is not one of `own` must be free: false after the editor's message.
@@ -30,12 +32,14 @@ bool CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
         if (own.count(s.Serial)) continue;
         const int used = SerialInUse(paths, s.Serial);
         if (used < 0) {
-            Warning(prompt, "Ошибка!", "Ошибка SQL. Код ошибки: 392");
+            Warning(prompt, core::TranslateLater("Ошибка!"),
+                    core::Translate("Ошибка SQL. Код ошибки: 392"));
             return false;
         }
         if (used > 0) {
-            Warning(prompt, "Внимание",
-                    "Датчик номер " + s.SerialText + " принадлежит другому объекту");
+            Warning(
+                prompt, core::TranslateLater("Внимание"),
+                core::TranslateFormat("Датчик номер {} принадлежит другому объекту", s.SerialText));
             return false;
         }
     }
@@ -48,7 +52,8 @@ bool GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& pr
     const int64_t maxSensor = MaxValue(paths, "VSensors", "ID");
     const int64_t maxParameter = MaxValue(paths, "SensData", "ID");
     if (maxSensor < 0 || maxParameter < 0) {
-        Warning(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 488");
+        Warning(prompt, core::TranslateLater("Ошибка"),
+                core::Translate("Ошибка SQL. Код ошибки: 488"));
         return false;
     }
     RenumberVirtualIds(draft, maxSensor, maxParameter);
@@ -57,11 +62,11 @@ bool GiveVirtualIds(const DataPaths& paths, ObjectDraft& draft, core::Prompt& pr
 
 bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
     if (draft.Name.empty()) {
-        Error(prompt, "Ошибка", "Введите имя");
+        Error(prompt, core::TranslateLater("Ошибка"), core::Translate("Введите имя"));
         return false;
     }
     if (HasControlCharacters(draft.Name)) {
-        Error(prompt, "Ошибка", std::string(kControlCharactersInName));
+        Error(prompt, core::TranslateLater("Ошибка"), core::Translate(kControlCharactersInName));
         return false;
     }
     return true;
@@ -89,7 +94,8 @@ CommandResult AddObjectFromDraft(const DataPaths& paths, ObjectList& list, Objec
             (SensorFileStem(core::CodeFromText(s.DataCode), s.SerialText) + ".db");
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
-            Error(prompt, "Ошибка", "Ошибка. Код ошибки: 17");
+            Error(prompt, core::TranslateLater("Ошибка"),
+                  core::Translate("Ошибка. Код ошибки: 17"));
             return CommandResult::kRefused;
         }
     }
@@ -97,9 +103,11 @@ CommandResult AddObjectFromDraft(const DataPaths& paths, ObjectList& list, Objec
     const AddObjectResult rc = AddObject(paths, list, draft);
     if (rc == AddObjectResult::kOk) return CommandResult::kDone;
     if (rc == AddObjectResult::kDatabaseFailed)
-        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 12");
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::Translate("Ошибка SQL. Код ошибки: 12"));
     else
-        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", core::ResultCode(rc)));
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::TranslateFormat("Код ошибки: {}", core::ResultCode(rc)));
     return CommandResult::kFailed;
 }
 
@@ -110,7 +118,8 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
     if (!CheckName(draft, prompt)) return CommandResult::kRefused;
     std::vector<ObjectSensor> current;
     if (LoadObjectSensors(paths, object.ID, current) != ObjectsResult::kOk) {
-        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::Translate("Ошибка SQL. Код ошибки: 13"));
         return CommandResult::kFailed;
     }
     std::set<std::string> own;
@@ -135,10 +144,9 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
             draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
     }
     if (codeChanged &&
-        prompt.ask(
-            PromptIcon::kWarning, "Внимание",
-            "Тип некоторых датчиков изменен.\rДанные этих датчиков будут потеряны.\rПродолжить?") !=
-            PromptAnswer::kYes)
+        prompt.ask(PromptIcon::kWarning, core::Translate("Внимание"),
+                   core::Translate("Тип некоторых датчиков изменен.\rДанные этих датчиков будут "
+                                   "потеряны.\rПродолжить?")) != PromptAnswer::kYes)
         return CommandResult::kRefused;
     if (!GiveVirtualIds(paths, draft, prompt)) return CommandResult::kRefused;
     draft.changed = DraftChanges::all();
@@ -146,9 +154,11 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
     if (rc == EditObjectResult::kOk) return CommandResult::kDone;
     // Up to the failures of a new sensor file's tables the editor tells one SQL error.
     if (core::ResultCode(rc) <= core::ResultCode(EditObjectResult::kSensorTablesFailed))
-        Error(prompt, "Ошибка", "Ошибка SQL. Код ошибки: 13");
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::Translate("Ошибка SQL. Код ошибки: 13"));
     else
-        Error(prompt, "Ошибка", fmt::format("Код ошибки: {}", core::ResultCode(rc)));
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::TranslateFormat("Код ошибки: {}", core::ResultCode(rc)));
     return CommandResult::kFailed;
 }
 
@@ -156,8 +166,8 @@ CommandResult RemoveObject(const DataPaths& paths, ObjectList& list, size_t row,
                            core::Prompt& prompt) {
     if (row >= list.size()) return CommandResult::kRefused;
     const std::string name = list[row].Name;
-    if (prompt.ask(PromptIcon::kWarning, "Внимание!",
-                   "Вы действительно хотите удалить объект ''" + name + "''?") !=
+    if (prompt.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                   core::TranslateFormat("Вы действительно хотите удалить объект ''{}''?", name)) !=
         PromptAnswer::kYes)
         return CommandResult::kRefused;
     std::vector<ObjectSensor> sensors;
@@ -166,9 +176,9 @@ CommandResult RemoveObject(const DataPaths& paths, ObjectList& list, size_t row,
     if (LoadObjectSensors(paths, list[row].ID, sensors) == ObjectsResult::kOk)
         rc = core::ResultCode(DeleteObject(paths, list, row, sensors));
     if (rc == 0) return CommandResult::kDone;
-    Error(prompt, "Ошибка",
-          fmt::format("Произошла ошибка при удалении объекта ''{}''.\nКод ошибки: {}.", name,
-                      rc + 60));
+    Error(prompt, core::TranslateLater("Ошибка"),
+          core::TranslateFormat("Произошла ошибка при удалении объекта ''{}''.\nКод ошибки: {}.",
+                                name, rc + 60));
     return CommandResult::kFailed;
 }
 
@@ -177,16 +187,17 @@ CommandResult ShowObject(const DataPaths& paths, const ObjectList& list, size_t 
     if (row >= list.size()) return CommandResult::kRefused;
     std::string damaged;
     if (LoadObjectForEditor(paths, list[row], draft, &damaged) != ObjectsResult::kOk) {
-        Warning(prompt, "Ошибка!",
-                damaged.empty() ? std::string("Ошибка SQL. Код ошбки: 92")
-                                : "Настройки объекта повреждены: " + damaged);
+        Warning(prompt, core::TranslateLater("Ошибка!"),
+                damaged.empty()
+                    ? core::Translate("Ошибка SQL. Код ошбки: 92")
+                    : core::TranslateFormat("Настройки объекта повреждены: {}", damaged));
         return CommandResult::kFailed;
     }
     // A table that could not be read whole is said before it is shown, as the report reads it.
     for (const DraftSensor& s : draft.sensors)
         if (const std::string fault = CalibrationReadFault(s.CalibrationRead, s.SerialText);
             !fault.empty())
-            Warning(prompt, "Внимание!", fault);
+            Warning(prompt, core::TranslateLater("Внимание!"), fault);
     return CommandResult::kDone;
 }
 

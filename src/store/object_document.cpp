@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/calibration_file.h"
 
 namespace tv::store {
@@ -186,7 +187,7 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
         if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
         s.CalibrationModified = core::IsFuelCode(static_cast<int>(*code));
         if (!codes.emplace(static_cast<uint32_t>(*serial), static_cast<int>(*code)).second)
-            return r.fail(w, fmt::format("Датчик номер {} уже существует", s.SerialText));
+            return r.fail(w, core::TranslateFormat("Датчик номер {} уже существует", s.SerialText));
         d.sensors.push_back(std::move(s));
     }
     return true;
@@ -210,7 +211,8 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
                           "\"type\" must be 11 (fuel level), 19 (passengers) or 51 "
                           "(temperature)");
         if (name->empty() || !names.insert(*name).second)
-            return r.fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *name));
+            return r.fail(
+                w, core::TranslateFormat("''{}'' уже существует. Задайте другое имя", *name));
         if (!kinds.emplace(*id, static_cast<int>(*type)).second)
             return r.fail(w, fmt::format("the id {} is used twice", *id));
         const json* members = r.list(j, w, "members");
@@ -297,7 +299,8 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
         const auto alias = r.text(j, w, "alias");
         if (!alias) return false;
         if (alias->empty() || !aliases.insert(*alias).second)
-            return r.fail(w, fmt::format("''{}'' уже существует. Задайте другое имя", *alias));
+            return r.fail(
+                w, core::TranslateFormat("''{}'' уже существует. Задайте другое имя", *alias));
         p.Alias = *alias;
         const auto graph = r.boolean(j, w, "graph", true);
         const auto visible = graph ? r.boolean(j, w, "visible", *graph) : std::nullopt;

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/translation.h"
 #include "store/objects.h"
 
 namespace tv::store {
@@ -42,9 +43,10 @@ inline constexpr int64_t kMaxSensorSerial = 999999;
 // go into one-line places (list rows, journal lines, report titles, file names) and into
 // Windows-1251 texts, where such a character would split or cut them.
 bool HasControlCharacters(std::string_view name);
-// What the editors say when they refuse such a name.
+// What the editors say when they refuse such a name (a source text of the catalogue, translated
+// where it is shown).
 inline constexpr std::string_view kControlCharactersInName =
-    "Имя не может содержать переводы строк и другие управляющие символы";
+    core::TranslateLater("Имя не может содержать переводы строк и другие управляющие символы");
 
 // Reads and checks a document the way the object editor checks its pages: known data codes,
 // channels 1 to 16, no serial twice, parameters and reports that name sensors of the object, unique

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/settings.h"
+#include "core/translation.h"
 
 namespace tv::store {
 namespace {
@@ -21,7 +22,8 @@ std::filesystem::path TemplateFolder(const DataPaths& paths) {
 }
 
 std::string TemplateFileName(const std::string& objectName) {
-    return "Шаблон настроек для " + objectName + kTemplateExtension;
+    // A name on disk: the same in every language.
+    return core::Untranslated("Шаблон настроек для ") + objectName + kTemplateExtension;
 }
 
 bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t) {

@@ -9,18 +9,22 @@
 #include <optional>
 #include <string>
 
+#include "core/translation.h"
 #include "store/objects.h"
 #include "store/paths.h"
 
 namespace tv::store {
 
 inline constexpr const char* kTemplateExtension = ".aft";
-inline constexpr const char* kTemplateSaveFailed = "Ошибка при сохранении шаблона.";
-inline constexpr const char* kTemplateLoadFailed = "Ошибка при загрузке шаблона.";
+// Source texts of the catalogue, translated where they are shown.
+inline constexpr const char* kTemplateSaveFailed =
+    core::TranslateLater("Ошибка при сохранении шаблона.");
+inline constexpr const char* kTemplateLoadFailed =
+    core::TranslateLater("Ошибка при загрузке шаблона.");
 
 // Where the templates are kept: the program folder's "Templ".
 std::filesystem::path TemplateFolder(const DataPaths& paths);
-// "Шаблон настроек для " + object name + ".aft".
+// "Шаблон настроек для " + object name + ".aft", in every language.
 std::string TemplateFileName(const std::string& objectName);
 
 // False when the file cannot be written.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
 
@@ -304,7 +305,7 @@ ObjectEntry ObjectFromRow(const Statement& st, core::DateTime now) {
     o.Channel = static_cast<uint8_t>(st.columnInt(2));
     const std::string actual = Text(st, 3);
     o.LastDataText = actual.empty() || actual == "1899-12-30 00:00:00"
-                         ? std::string(kNoDataText)
+                         ? core::Translate(kNoDataText)
                          : core::DatiToDisplay(actual);
     const std::string minText = Text(st, 4);
     const std::string maxText = Text(st, 5);
@@ -416,7 +417,7 @@ AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const Object
     o.Name = draft.Name;
     o.ID = static_cast<uint32_t>(id);
     o.IdText = std::to_string(id);
-    o.LastDataText = std::string(kNoDataText);
+    o.LastDataText = core::Translate(kNoDataText);
     o.Channel = static_cast<uint8_t>(*chan);
     list.push_back(std::move(o));
     return kOk;

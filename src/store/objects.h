@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
 
@@ -37,7 +38,9 @@ struct ObjectEntry {
 
 using ObjectList = std::vector<ObjectEntry>;
 
-inline constexpr std::string_view kNoDataText = "н/д";
+// "No data": the list's text for an object without records, translated where it is shown. As a
+// stored sensor alias the Russian text itself means none.
+inline constexpr std::string_view kNoDataText = core::TranslateLater("н/д");
 
 // What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
 struct DraftSensor {

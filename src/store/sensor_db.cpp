@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/translation.h"
+
 namespace tv::store {
 namespace {
 
@@ -166,15 +168,25 @@ std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t 
 }
 
 std::string ArchiveColumnCaption(std::string_view column) {
+    using core::TranslateLater;
     constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
-        {"Dati", "Время"},           {"Temper", "Температура"},     {"Tan", "Угол тангажа"},
-        {"Kren", "Угол крена"},      {"Fuel", "Уровень топлива"},   {"Move", "Движение"},
-        {"Hole", "Попадание в ямы"}, {"Boost", "Резкое ускорение"}, {"Brake", "Резкое торможение"},
-        {"Turn", "Резкий поворот"},  {"Code", "Опрокидывание"},     {"State", "Состояние"},
-        {"Ang", "Угол наклона"},     {"Rot", "Скорость вращения"},
+        {"Dati", TranslateLater("Время")},
+        {"Temper", TranslateLater("Температура")},
+        {"Tan", TranslateLater("Угол тангажа")},
+        {"Kren", TranslateLater("Угол крена")},
+        {"Fuel", TranslateLater("Уровень топлива")},
+        {"Move", TranslateLater("Движение")},
+        {"Hole", TranslateLater("Попадание в ямы")},
+        {"Boost", TranslateLater("Резкое ускорение")},
+        {"Brake", TranslateLater("Резкое торможение")},
+        {"Turn", TranslateLater("Резкий поворот")},
+        {"Code", TranslateLater("Опрокидывание")},
+        {"State", TranslateLater("Состояние")},
+        {"Ang", TranslateLater("Угол наклона")},
+        {"Rot", TranslateLater("Скорость вращения")},
     };
     for (const auto& [name, caption] : kCaptions)
-        if (name == column) return std::string(caption);
+        if (name == column) return core::Translate(caption);
     return std::string(column);
 }
 
@@ -672,11 +684,11 @@ CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
 std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText) {
     switch (result) {
         case CalibrationReadResult::kUnreadable:
-            return fmt::format(
+            return core::TranslateFormat(
                 "Тарировочная таблица датчика № {} повреждена и не может быть прочитана",
                 serialText);
         case CalibrationReadResult::kTruncated:
-            return fmt::format(
+            return core::TranslateFormat(
                 "Тарировочная таблица датчика № {} повреждена: в ней более {} точек. Загружены {} "
                 "точек с наименьшими значениями",
                 serialText, core::kMaxCalibrationPoints, core::kMaxCalibrationPoints);

@@ -31,7 +31,8 @@ std::filesystem::path SensorFilePath(const DataPaths& paths, int code, uint32_t 
 // The names of the table's columns in table order, Dati first.
 std::vector<std::string> ArchiveColumns(core::ArchiveTable table);
 // What a column of an archive table holds, as the program names it to the user ("Время",
-// "Уровень топлива", "Состояние"); the column's own name for one it does not know.
+// "Уровень топлива", "Состояние") in the user's language; the column's own name for one it does
+// not know.
 std::string ArchiveColumnCaption(std::string_view column);
 
 // "INSERT INTO Fuel VALUES (?1, ?2, ?3, ?4, ?5);": one parameter per column, Dati first.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "store/backup.h"
 #include "store/header_vfs.h"
 #include "store/main_db.h"
@@ -23,11 +24,23 @@ void Journal(core::Journal& journal, std::string_view text) {
     journal.add(core::kJournalInfo, text, "0", "0");
 }
 
-// Shows the message, journals the same text, and ends the run.
+// A message in the user's language for the box and in Russian for the journal.
+struct Message {
+    std::string shown;
+    std::string source;
+};
+
+template <class... Args>
+Message Say(const char* pattern, const Args&... args) {
+    return {core::TranslateFormat(pattern, args...), fmt::format(fmt::runtime(pattern), args...)};
+}
+
+// Shows the message, journals the same text (in Russian: the journal is stored data), and ends
+// the run.
 StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
-                  std::string_view caption, const std::string& text, bool journalIt = true) {
-    prompt.message(icon, caption, text);
-    if (journalIt) Journal(journal, text);
+                  const char* caption, const Message& text, bool journalIt = true) {
+    prompt.message(icon, core::Translate(caption), text.shown);
+    if (journalIt) Journal(journal, text.source);
     return StartupResult::kEnded;
 }
 
@@ -42,8 +55,8 @@ StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Jour
         if (fs::is_directory(folder, ec)) continue;
         if (!fs::create_directory(folder, ec) || ec) {
             // Without the Logs folder there is no journal to write into.
-            return End(prompt, journal, PromptIcon::kError, "Ошибка",
-                       "Невозможно создать папку " + folder.string() + ".",
+            return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
+                       Say(core::TranslateLater("Невозможно создать папку {}."), folder.string()),
                        folder != home / core::kLogsFolder);
         }
     }
@@ -85,38 +98,42 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
     if (!fs::exists(base, ec)) {
         const CreateDatabaseResult rc = CreateMainDatabase(base);
         if (rc == CreateDatabaseResult::kOk) return StartupResult::kReady;
-        return End(prompt, journal, PromptIcon::kError, "Ошибка",
-                   fmt::format("Код ошибки: {}.\nПриложение будет закрыто", core::ResultCode(rc)));
+        return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
+                   Say(core::TranslateLater("Код ошибки: {}.\nПриложение будет закрыто"),
+                       core::ResultCode(rc)));
     }
     const int version = CheckedVersion(base);
     if (version == -1)
-        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
-                   "Невозможно открыть базу данных");
+        return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
+                   Say(core::TranslateLater("Невозможно открыть базу данных")));
     if (version == 0)
-        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
-                   "База данных версии 0 не совместима с текущей версией программы.\n"
-                   "Удалите базу данных или перенесите исполняемый файл программы в другую "
-                   "директорию.\nНовая база данных будет создана автоматически.");
+        return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
+                   Say(core::TranslateLater(
+                       "База данных версии 0 не совместима с текущей версией программы.\n"
+                       "Удалите базу данных или перенесите исполняемый файл программы в другую "
+                       "директорию.\nНовая база данных будет создана автоматически.")));
     if (version > kDatabaseVersion)
-        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
-                   fmt::format("База данных версии {} не поддерживается текущей версией "
-                               "программы.\nОбновите программу.",
-                               version));
+        return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
+                   Say(core::TranslateLater("База данных версии {} не поддерживается текущей "
+                                            "версией программы.\nОбновите программу."),
+                       version));
     if (version == kDatabaseVersion) return StartupResult::kReady;
 
-    if (prompt.ask(PromptIcon::kWarning, "Внимание!",
-                   "База данных устарела. Будет произведено обновление базы данных.\n"
-                   "Резервная копия будет создана автоматически.\nПродолжить?") !=
-        PromptAnswer::kYes)
+    if (prompt.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                   core::Translate("База данных устарела. Будет произведено обновление базы "
+                                   "данных.\nРезервная копия будет создана автоматически.\n"
+                                   "Продолжить?")) != PromptAnswer::kYes)
         return StartupResult::kEnded;
     if (CreateBackup(data, UpgradeBackupName(core::Now())) != BackupResult::kOk &&
-        prompt.ask(PromptIcon::kWarning, "Внимание!",
-                   "Произошла ошибка при создании резервной копии.\nПродолжить?") !=
+        prompt.ask(
+            PromptIcon::kWarning, core::Translate("Внимание!"),
+            core::Translate("Произошла ошибка при создании резервной копии.\nПродолжить?")) !=
             PromptAnswer::kYes)
         return StartupResult::kEnded;
     if (MigrateMainDatabase(data, version) != MigrateResult::kOk)
-        return End(prompt, journal, PromptIcon::kWarning, "Внимание",
-                   "Невозможно обновить базу данных. Приложение будет закрыто");
+        return End(
+            prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
+            Say(core::TranslateLater("Невозможно обновить базу данных. Приложение будет закрыто")));
     return StartupResult::kReady;
 }
 
@@ -134,8 +151,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
     std::error_code ec;
     // A program folder named on the command line may not exist yet; the executable's always does.
     if (!fs::is_directory(home, ec) && (!fs::create_directories(home, ec) || ec))
-        return End(prompt, journal, PromptIcon::kError, "Ошибка",
-                   "Невозможно создать папку " + home.string() + ".");
+        return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
+                   Say(core::TranslateLater("Невозможно создать папку {}."), home.string()));
 
     // The running copy is asked first: a second start must not touch anything of the first,
     // not even the ".bak" an update of the first left behind.
@@ -149,8 +166,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
     // copies, before anything opens the data and before anything is cleaned away.
     if (FinishInterruptedRestore(DataPaths{home}) == InterruptedRestore::kRolledBack)
         Journal(journal,
-                "Прерванное восстановление данных не удалось завершить. Данные "
-                "возвращены в состояние до восстановления");
+                core::Untranslated("Прерванное восстановление данных не удалось завершить. Данные "
+                                   "возвращены в состояние до восстановления"));
     // What a backup killed half-way left under its temporary name goes, and so does Tmp's content.
     RemovePartialBackups(DataPaths{home});
     core::EmptyFolder(home / core::kTmpFolder);

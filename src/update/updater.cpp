@@ -7,21 +7,22 @@
 #include <fmt/format.h>
 
 #include "core/digest.h"
+#include "core/translation.h"
 #include "update/http.h"
 #include "update/server.h"
 
 namespace tv::update {
 
 std::string VersionHeading(const Version& v) {
-    return "Версия " + VersionText(v);
+    return core::TranslateFormat("Версия {}", VersionText(v));
 }
 
 std::string ProgressText(uint64_t received, uint64_t total) {
     constexpr double kMB = 1048576.0;
     const uint64_t percent = total > 0 ? received * 100 / total : 0;
-    return fmt::format("{} {:.2f} MB из {:.2f} MB ({}%)", kDownloadingText,
-                       static_cast<double>(received) / kMB, static_cast<double>(total) / kMB,
-                       percent);
+    return core::TranslateFormat("Загрузка {:.2f} MB из {:.2f} MB ({}%)",
+                                 static_cast<double>(received) / kMB,
+                                 static_cast<double>(total) / kMB, percent);
 }
 
 fs::path NewVersionFile(const UpdateTarget& target) {
@@ -44,18 +45,18 @@ namespace {
 std::string SizeText(uint64_t bytes) {
     constexpr uint64_t kKB = 1024, kMB = 1024 * 1024;
     auto in = [&](uint64_t unit, const char* name) {
-        if (bytes % unit == 0) return fmt::format("{} {}", bytes / unit, name);
-        return fmt::format("{:.1f} {}", static_cast<double>(bytes) / unit, name);
+        if (bytes % unit == 0) return fmt::format("{} {}", bytes / unit, core::Translate(name));
+        return fmt::format("{:.1f} {}", static_cast<double>(bytes) / unit, core::Translate(name));
     };
-    if (bytes >= kMB) return in(kMB, "МБ");
-    if (bytes >= kKB) return in(kKB, "КБ");
-    return fmt::format("{} байт", bytes);
+    if (bytes >= kMB) return in(kMB, core::TranslateLater("МБ"));
+    if (bytes >= kKB) return in(kKB, core::TranslateLater("КБ"));
+    return core::TranslateFormat("{} байт", bytes);
 }
 
 std::string DurationText(std::chrono::milliseconds d) {
     const auto ms = d.count();
-    if (ms >= 60000 && ms % 60000 == 0) return fmt::format("{} мин", ms / 60000);
-    return fmt::format("{:g} с", static_cast<double>(ms) / 1000.0);
+    if (ms >= 60000 && ms % 60000 == 0) return core::TranslateFormat("{} мин", ms / 60000);
+    return core::TranslateFormat("{:g} с", static_cast<double>(ms) / 1000.0);
 }
 
 HttpLimits DescriptionLimits(const UpdateLimits& limits) {
@@ -65,21 +66,27 @@ HttpLimits DescriptionLimits(const UpdateLimits& limits) {
 }  // namespace
 
 std::string DescriptionTooLargeText(uint64_t limit) {
-    return "Описание обновлений отклонено: сервер прислал больше " + SizeText(limit) +
-           ", а описание занимает несколько килобайт.";
+    return core::TranslateFormat(
+        "Описание обновлений отклонено: сервер прислал больше {}, а описание занимает несколько "
+        "килобайт.",
+        SizeText(limit));
 }
 
 std::string DescriptionTooSlowText(std::chrono::milliseconds limit) {
-    return "Описание обновлений отклонено: сервер не передал его за " + DurationText(limit) + ".";
+    return core::TranslateFormat("Описание обновлений отклонено: сервер не передал его за {}.",
+                                 DurationText(limit));
 }
 
 std::string ProgramTooLargeText(uint64_t limit) {
-    return "Файл новой версии отклонён: сервер прислал больше " + SizeText(limit) +
-           ", а новая версия программы не может быть настолько больше текущей.";
+    return core::TranslateFormat(
+        "Файл новой версии отклонён: сервер прислал больше {}, а новая версия программы не может "
+        "быть настолько больше текущей.",
+        SizeText(limit));
 }
 
 std::string ProgramTooSlowText(std::chrono::milliseconds limit) {
-    return "Файл новой версии отклонён: сервер не передал его за " + DurationText(limit) + ".";
+    return core::TranslateFormat("Файл новой версии отклонён: сервер не передал его за {}.",
+                                 DurationText(limit));
 }
 
 CheckResult CheckForUpdate(const std::string& server, const fs::path& programFolder,
@@ -109,24 +116,26 @@ CheckResult CheckForUpdate(const std::string& server, const fs::path& programFol
 
 std::optional<Refusal> CheckBeforeDownload(const UpdateDescription& d, const UpdateTarget& target) {
     if (target.installed)
-        return Refusal{UpdateCode::kOk, "Внимание", kInstalledText, true,
-                       "installed by its package"};
+        return Refusal{UpdateCode::kOk, core::TranslateLater("Внимание"),
+                       core::Translate(kInstalledText), true, "installed by its package"};
     auto missing = [](const std::string& s) { return s.empty() || s == kMissingText; };
     if (missing(d.url) || missing(d.hash))
-        return Refusal{UpdateCode::kNoAddress, "Внимание", kUpdateErrorText, true,
+        return Refusal{UpdateCode::kNoAddress, core::TranslateLater("Внимание"),
+                       core::Translate(kUpdateErrorText), true,
                        "the description names no address or digest"};
     const std::string name = DownloadFileName(d.url);
     switch (CheckDownloadName(name, target.executable.filename().string())) {
         case NameVerdict::kOk:
             return std::nullopt;
         case NameVerdict::kSameAsRunning:
-            return Refusal{UpdateCode::kOk, "Внимание", kSameNameText, false,
-                           "the new file has the old name"};
+            return Refusal{UpdateCode::kOk, core::TranslateLater("Внимание"),
+                           core::Translate(kSameNameText), false, "the new file has the old name"};
         case NameVerdict::kUnsafe:
         case NameVerdict::kNotProgram:
             break;
     }
-    return Refusal{UpdateCode::kNoAddress, "Внимание", kUpdateErrorText, true,
+    return Refusal{UpdateCode::kNoAddress, core::TranslateLater("Внимание"),
+                   core::Translate(kUpdateErrorText), true,
                    "the new file's name is refused: " + PrintableText(name)};
 }
 
@@ -141,7 +150,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() != fs::file_type::not_found &&
         (!fs::remove(file, ec) || ec)) {
-        line(kLeftoverErrorText);
+        line(core::Translate(kLeftoverErrorText));
         r.code = UpdateCode::kLeftover;
         r.error = "cannot delete " + file.string();
         return r;
@@ -160,7 +169,7 @@ DownloadResult DownloadNewVersion(const UpdateDescription& d, const UpdateTarget
             r.refusal = ProgramTooSlowText(limits.programTime);
         return r;
     }
-    line(kVerifyingText);
+    line(core::Translate(kVerifyingText));
     const auto md5 = core::Md5HexOfFile(file);
     if (!md5 || !DigestMatches(*md5, d.hash)) {
         fs::remove(file, ec);
@@ -209,13 +218,13 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
         CheckForUpdate(server, target.programFolder, running, nullptr, limits);
     if (!check.reached) {
         // A refused description is no description either; its message says why.
-        r.message = check.refusal.empty() ? kServerUnreachableText : check.refusal;
+        r.message = check.refusal.empty() ? core::Translate(kServerUnreachableText) : check.refusal;
         r.error = check.error;
         return r;
     }
     if (!check.description.found()) {
         r.step = Step::kNoUpdate;
-        r.message = kNoUpdatesText;
+        r.message = core::Translate(kNoUpdatesText);
         return r;
     }
     for (const auto& e : check.description.newer)
@@ -232,7 +241,8 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
     if (got.code != UpdateCode::kOk) {
         r.step = Step::kDownload;
         r.code = got.code;
-        r.message = got.code == UpdateCode::kLeftover ? kLeftoverErrorText : kDownloadErrorText;
+        r.message = core::Translate(got.code == UpdateCode::kLeftover ? kLeftoverErrorText
+                                                                      : kDownloadErrorText);
         if (!got.refusal.empty()) r.message += "\r\n" + got.refusal;
         r.error = got.error;
         return r;
@@ -241,7 +251,7 @@ InstallResult InstallUpdate(const std::string& server, const UpdateTarget& targe
     if (replaced.code != UpdateCode::kOk) {
         r.step = Step::kReplace;
         r.code = replaced.code;
-        r.message = kReplaceErrorText;
+        r.message = core::Translate(kReplaceErrorText);
         r.error = replaced.error;
         return r;
     }

@@ -14,32 +14,35 @@
 #include <thread>
 
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "update/description.h"
 
 namespace tv::update {
 
 namespace fs = std::filesystem;
 
-// The texts of the update window and of tankview-cli update.
-inline constexpr const char* kCheckingText = "Проверка обновлений";
+// The texts of the update window and of tankview-cli update: source texts of the catalogue,
+// translated where they are shown.
+inline constexpr const char* kCheckingText = core::TranslateLater("Проверка обновлений");
 inline constexpr const char* kServerUnreachableText =
-    "Ошибка. Невозможно подключится к серверу обновлений";
-inline constexpr const char* kNoUpdatesText = "Обновлений не найдено.";
-inline constexpr const char* kUpdatesFoundText = "Найдены обновления:";
-inline constexpr const char* kDownloadingText = "Загрузка";
-inline constexpr const char* kVerifyingText = "Проверка";
+    core::TranslateLater("Ошибка. Невозможно подключится к серверу обновлений");
+inline constexpr const char* kNoUpdatesText = core::TranslateLater("Обновлений не найдено.");
+inline constexpr const char* kUpdatesFoundText = core::TranslateLater("Найдены обновления:");
+inline constexpr const char* kDownloadingText = core::TranslateLater("Загрузка");
+inline constexpr const char* kVerifyingText = core::TranslateLater("Проверка");
 inline constexpr const char* kVerifiedText = "OK";
 inline constexpr const char* kUpdateErrorText =
-    "Произошла ошибка при обновлении программы\r\nКод ошибки: 210";
+    core::TranslateLater("Произошла ошибка при обновлении программы\r\nКод ошибки: 210");
 inline constexpr const char* kDownloadErrorText =
-    "Произошла ошибка при загрузке файла\r\nКод ошибки: 213";
-inline constexpr const char* kReplaceErrorText = "Ошибка обновления\r\nКод ошибки: 214";
-inline constexpr const char* kLeftoverErrorText = "Ошибка 215";
+    core::TranslateLater("Произошла ошибка при загрузке файла\r\nКод ошибки: 213");
+inline constexpr const char* kReplaceErrorText =
+    core::TranslateLater("Ошибка обновления\r\nКод ошибки: 214");
+inline constexpr const char* kLeftoverErrorText = core::TranslateLater("Ошибка 215");
 inline constexpr const char* kSameNameText =
-    "Имя нового файла не должно совпадать с именем текущего.";
-inline constexpr const char* kInstalledText =
+    core::TranslateLater("Имя нового файла не должно совпадать с именем текущего.");
+inline constexpr const char* kInstalledText = core::TranslateLater(
     "Программа установлена из пакета и обновляется вместе с системой (apt). "
-    "Обновление из программы невозможно.";
+    "Обновление из программы невозможно.");
 
 // The codes an update fails with, as its messages and the journal show them. Each step below says
 // which it gives.
@@ -63,7 +66,7 @@ struct UpdateLimits {
     std::chrono::seconds stall{30};  // less than a byte a second for this long ends either
 };
 
-// "Версия 1.17.0.0"
+// "Версия 1.17.0.0", in the user's language like the progress below
 std::string VersionHeading(const Version& v);
 // "Загрузка 1.50 MB из 3.00 MB (50%)"
 std::string ProgressText(uint64_t received, uint64_t total);
@@ -81,7 +84,8 @@ inline constexpr const char* kNewVersionFileName = "NewVers";
 // The largest new executable accepted for `target`.
 uint64_t ProgramSizeLimit(const UpdateTarget& target, const UpdateLimits& limits);
 
-// The refusals of what the server sent, naming what and why: "Описание обновлений отклонено: ..."
+// The refusals of what the server sent, naming what and why, in the user's language:
+// "Описание обновлений отклонено: ..."
 std::string DescriptionTooLargeText(uint64_t limit);
 std::string DescriptionTooSlowText(std::chrono::milliseconds limit);
 std::string ProgramTooLargeText(uint64_t limit);
@@ -103,8 +107,8 @@ CheckResult CheckForUpdate(const std::string& server, const fs::path& programFol
 // Why "Обновить" does not download: its message, and whether the window closes after it.
 struct Refusal {
     UpdateCode code = UpdateCode::kOk;  // kNoAddress or kOk
-    const char* caption = "Внимание";
-    std::string text;
+    const char* caption = core::TranslateLater("Внимание");  // a source text of the catalogue
+    std::string text;                                        // in the user's language
     bool closeWindow = true;
     std::string reason;  // for the journal
 };
@@ -143,7 +147,8 @@ struct InstallResult {
     enum class Step { kInstalled, kNoUpdate, kUnreachable, kRefused, kDownload, kReplace };
     Step step = Step::kUnreachable;
     UpdateCode code = UpdateCode::kOk;
-    std::string message;  // the program's message for the step, empty after kInstalled
+    std::string message;  // the program's message for the step in the user's language; empty
+                          // after kInstalled
     std::string error;    // the detail, for the journal and the error stream
     Version version;      // what was installed
 };

@@ -209,7 +209,7 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     r = Cli(b, {"objects", "--lang", "en"});
     EXPECT_EQ(r.out,
               "ID  Channel  Last data  Name\n"
-              "1   4        н/д        Бензовоз 'Ладога'\n");
+              "1   4        n/a        Бензовоз 'Ладога'\n");
 }
 
 // Variables of this process's environment, and so of the programs it starts, unset for a while.

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "exchange/backup.h"
+#include "exchange/import.h"
+#include "exchange/print_layout.h"
 #include "exchange/report_fixture.h"
+#include "exchange/workbook_export.h"
 
 namespace tv::exchange {
 namespace {
@@ -95,6 +101,46 @@ TEST(Workbook, ASectionNamedLikeNothingFoundIsStillASection) {
     const SheetRow& section = book.sheets[0].rows[kTableFirstRow + 1];
     EXPECT_TRUE(section.merged);
     EXPECT_EQ(section.cells[0].fill, kSectionFill);
+}
+
+// In English the sheets, the printed pages and the messages of imports, exports and backups are
+// English; what is stored (the journal's line of a restore, a file name offered) stays Russian.
+TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Russian {
+        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
+    } restore;
+    const Workbook book = BuildWorkbook(Heading(), RouteTabs());
+    ASSERT_EQ(book.sheets.size(), 3u);
+    const FileError full{"/out/report.xlsx", ENOSPC};
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"sheet name", book.sheets[0].name, "General information"},
+        {"sheet title", book.sheets[1].rows[0].cells[0].text,
+         "Report on Автобус 12 from 01.03.2026 08:05 to 08.03.2026 17:30"},
+        {"sheet caption", book.sheets[1].rows[2].cells[0].text, "Trips"},
+        {"page number", PageNumberText(2, 5), "Page 2 of 5"},
+        {"export failure", ExportMessage(ExportTarget::kCalc, ExportResult::kSaveFailed, full),
+         "Cannot save the file\nFile “/out/report.xlsx”: no space left on the device"},
+        {"import check", ImportCheckMessage(ImportCheck::kOutdated, "/a/b.db"),
+         "The database ''/a/b.db'' is outdated.\r\nCannot continue"},
+        {"import plural", NewRowsLine(21, ArchiveDisplayName(core::ArchiveTable::kRide)),
+         "21 records will be added to the archive: Driving quality archive"},
+        {"import result", ImportResultText(ImportResult::kOk, 1, "004711", 2),
+         "Sensor No. 004711 database: 1 record added successfully. Records with invalid values "
+         "skipped: 2. Press ''Finish'' to exit or ''Start over'' for a new import."},
+        {"restore refused", RestoreFailedText("old", RestoreResult::kNewerBackup),
+         "The backup ''old'' was made by a newer version of the program.\nUpdate the program. "
+         "The data are unchanged"},
+        {"restored", RestoredMessage("old"), "Data restored from the backup ''old''"},
+        {"journal line", RestoredText("old"), "Данные восстановлены из резервной копии ''old''"},
+        {"file name", SuggestedExportName(Heading()),
+         "Отчет по Автобус 12 c 1-03-2026 8-05 по 8-03-2026 17-30"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
 TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {

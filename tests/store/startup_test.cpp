@@ -459,6 +459,57 @@ TEST_F(Startup, FolderThatCannotBeCreatedEndsTheRun) {
     }
 }
 
+// In English the start-up's boxes are English, while the journal, which is stored data, keeps the
+// Russian lines of before.
+TEST_F(Startup, InEnglishTheBoxesSpeakEnglishAndTheJournalStaysRussian) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Russian {
+        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
+    } restore;
+    const std::string help = (home / "Help").string();
+    struct Case {
+        const char* name;
+        int version;  // -1: a file stands where the Help folder belongs
+        Answers answers;
+        std::vector<std::string> shown;
+        std::vector<std::string> journaled;
+    } cases[] = {
+        {"folder",
+         -1,
+         {},
+         {"Error|Cannot create the folder " + help + "."},
+         {"Невозможно создать папку " + help + "."}},
+        {"version 8",
+         8,
+         {},
+         {"Attention|A version 8 database is not supported by this version of the program.\n"
+          "Update the program."},
+         {"База данных версии 8 не поддерживается текущей версией программы.\nОбновите "
+          "программу."}},
+        {"old, refused",
+         3,
+         {kNo},
+         {"?Attention!|The database is outdated and will be upgraded.\nA backup will be created "
+          "automatically.\nContinue?"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (c.version < 0)
+            test::WriteFileBytes(home / "Help", "a file where a folder belongs");
+        else
+            WriteDatabase(c.version);
+        core::Journal fresh;
+        test::ScriptedPrompt prompt(c.answers);
+        EXPECT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kEnded);
+        lock.release();
+        EXPECT_EQ(prompt.lines(), c.shown);
+        EXPECT_EQ(JournalMessages(fresh), c.journaled);
+    }
+}
+
 TEST(UpgradeBackupName, DayMonthYearAndTimeJoinedByUnderscores) {
     const auto t = core::EncodeDateTime({2024, 3, 7, 9, 5, 4, 600});
     ASSERT_TRUE(t);

@@ -6,6 +6,7 @@
 
 #include "core/codepage.h"
 #include "core/digest.h"
+#include "core/translation.h"
 #include "support/temp_dir.h"
 #include "update/loopback_server.h"
 #include "update/server.h"
@@ -330,6 +331,52 @@ TEST_F(Update, AbortedDownloadLeavesNothing) {
     EXPECT_TRUE(r.aborted);
     EXPECT_NE(r.code, UpdateCode::kOk);
     expectUntouched();
+}
+
+// In English the update's messages are English: the refusals of what the server sent and of an
+// address, the failures, the progress; the address and the setting's names stay as they are.
+TEST_F(Update, InEnglishTheMessagesAreEnglish) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Russian {
+        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
+    } restore;
+    UpdateLimits small;
+    small.descriptionBytes = 4096;
+    small.programFloor = 0;
+    const std::string file = "/files/tankview-1.17";
+    const std::string description =
+        "[Inf]\nCount=1\n" + Entry(1, "1.17.0.0", server_.address() + file, Md5Upper(kNew));
+    server_.set(kDescriptionPath, Body(description + std::string(8192, ';')));
+    const InstallResult tooLarge = install(server_.address(), small);
+    int port;
+    {
+        LoopbackServer gone;
+        port = gone.port();
+    }
+    const InstallResult down = install("http://127.0.0.1:" + std::to_string(port));
+    test::TempDir dir;
+    core::SettingsFile settings(dir / "Config.ini");
+    ASSERT_TRUE(settings.write(kUpdateServerKey, "ftp://mirror.example"));
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"description too large", tooLarge.message,
+         "The update description is refused: the server sent more than 4 KB, and a description "
+         "takes a few kilobytes."},
+        {"server down", down.message, "Error. Cannot connect to the update server"},
+        {"address refused", UpdateServer(settings, nullptr).refusal,
+         "The update server address from the key UpdateServer of the section Options of the file "
+         "Config.ini is refused (ftp://mirror.example): the address must start with http:// or "
+         "https://."},
+        {"progress", ProgressText(1572864, 3145728), "Downloading 1.50 MB of 3.00 MB (50%)"},
+        {"heading", VersionHeading({1, 17, 0, 0}), "Version 1.17.0.0"},
+        {"too slow", DescriptionTooSlowText(std::chrono::minutes(1)),
+         "The update description is refused: the server did not send it within 1 min."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
 TEST(UpdateTexts, ProgressAndHeading) {
