@@ -17,6 +17,7 @@ COVERED=(
   src/radio
   src/platform
   src/core
+  src/window
 )
 
 # The marking functions of core/translation.h, as xgettext keywords. The third Russian plural
