@@ -22,6 +22,7 @@ COVERED=(
   src/update
   src/report
   src/print
+  src/window
 )
 
 # The marking functions of core/translation.h, as xgettext keywords. The third Russian plural

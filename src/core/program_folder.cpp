@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace tv::core {
@@ -63,12 +64,23 @@ fs::path JournalFilePath(const fs::path& programFolder) {
     return programFolder / kLogsFolder / "Log.log";
 }
 
-std::optional<fs::path> FindHelpFile(const fs::path& programFolder, const fs::path& executable) {
-    for (const fs::path& folder :
-         {programFolder / kHelpFolder, InstalledDataFolder(executable) / kHelpFolder}) {
-        for (const char* name : kHelpFileNames) {
-            std::error_code ec;
-            if (fs::is_regular_file(folder / name, ec)) return folder / name;
+std::vector<std::vector<std::string>> HelpFileNames(Language language) {
+    std::vector<std::vector<std::string>> guides;
+    if (language == Language::kEnglish)
+        guides.emplace_back(std::begin(kEnglishHelpFileNames), std::end(kEnglishHelpFileNames));
+    guides.emplace_back(std::begin(kHelpFileNames), std::end(kHelpFileNames));
+    return guides;
+}
+
+std::optional<fs::path> FindHelpFile(const fs::path& programFolder, const fs::path& executable,
+                                     Language language) {
+    for (const std::vector<std::string>& guide : HelpFileNames(language)) {
+        for (const fs::path& folder :
+             {programFolder / kHelpFolder, InstalledDataFolder(executable) / kHelpFolder}) {
+            for (const std::string& name : guide) {
+                std::error_code ec;
+                if (fs::is_regular_file(folder / name, ec)) return folder / name;
+            }
         }
     }
     return std::nullopt;

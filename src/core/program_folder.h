@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/translation.h"
 
 namespace tv::core {
 
@@ -41,12 +44,20 @@ inline constexpr const char* kHelpFolder = "Help";
 
 std::filesystem::path JournalFilePath(const std::filesystem::path& programFolder);
 
-// The help files, tried in this order: the program folder's own Help first, then the Help that an
-// installed program brings along. Nullopt when none exists.
+// The help files of the Russian guide and of the English one, each in the order they are tried.
 inline constexpr const char* kHelpFileNames[] = {"Polarmark_rus.chm", "Polarmark_rus.exe",
                                                  "Polarmark_rus.pdf", "Polarmark_rus.html"};
+inline constexpr const char* kEnglishHelpFileNames[] = {"Polarmark_eng.chm", "Polarmark_eng.exe",
+                                                        "Polarmark_eng.pdf", "Polarmark_eng.html"};
+// The guides a language reads, in the order they are tried: in English the English guide, then the
+// Russian one (better than none); in Russian the Russian guide alone.
+std::vector<std::vector<std::string>> HelpFileNames(Language language);
+// The help file: the first guide of HelpFileNames(language) found, each looked for in the program
+// folder's own Help first, then in the Help that an installed program brings along, its names in
+// their order. Nullopt when none exists.
 std::optional<std::filesystem::path> FindHelpFile(const std::filesystem::path& programFolder,
-                                                  const std::filesystem::path& executable);
+                                                  const std::filesystem::path& executable,
+                                                  Language language = CurrentLanguage());
 
 // Deletes every file and sub-folder inside `folder` (sub-folder contents first); the folder itself
 // stays. Stops at the first entry that cannot be deleted and returns false then. A symbolic link is

@@ -1,6 +1,7 @@
 #include "window/admin_access.h"
 
 #include "core/digest.h"
+#include "core/translation.h"
 #include "store/main_db.h"
 
 namespace tv::window {
@@ -8,7 +9,7 @@ namespace {
 
 using core::PromptIcon;
 
-constexpr const char* kError = "Ошибка";
+constexpr const char* kError = core::TranslateLater("Ошибка");
 
 }  // namespace
 
@@ -22,46 +23,52 @@ bool AdminAccess::requestUnlock(AdminAction action, PasswordInput& input) {
 }
 
 bool AdminAccess::choosePassword(PasswordInput& input) {
-    const auto first = input.askPassword("Пароль администратора", "Задайте пароль администратора");
+    const auto first = input.askPassword(core::Translate("Пароль администратора"),
+                                         core::Translate("Задайте пароль администратора"));
     if (!first || first->empty()) return false;
-    const auto again = input.askPassword("Пароль администратора", "Повторите пароль");
+    const auto again = input.askPassword(core::Translate("Пароль администратора"),
+                                         core::Translate("Повторите пароль"));
     if (!again) return false;
     if (const std::string fault = store::NewPasswordFault(*first, *again); !fault.empty()) {
-        prompt_.message(PromptIcon::kWarning, "Внимание", fault);
+        prompt_.message(PromptIcon::kWarning, core::Translate("Внимание"), fault);
         return false;
     }
     const store::PasswordChangeResult rc =
         store::ChangeAdminPassword(mainDatabase_, *first, true);
     if (rc != store::PasswordChangeResult::kOk) {
-        prompt_.message(PromptIcon::kError, kError,
-                        rc == store::PasswordChangeResult::kDatabaseFailed
-                            ? "Ошибка SQL. Пароль не изменен. Код ошибки: 101"
-                            : "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+        prompt_.message(
+            PromptIcon::kError, core::Translate(kError),
+            rc == store::PasswordChangeResult::kDatabaseFailed
+                ? core::Translate("Ошибка SQL. Пароль не изменен. Код ошибки: 101")
+                : core::Translate(
+                      "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21"));
         return false;
     }
     return true;
 }
 
 bool AdminAccess::checkPassword(AdminAction action, PasswordInput& input) {
-    const auto answer = input.askPassword("Ввод пароля", "Введите пароль");
+    const auto answer =
+        input.askPassword(core::Translate("Ввод пароля"), core::Translate("Введите пароль"));
     if (!answer || answer->empty()) return false;
     const bool settings = action == AdminAction::kSettings;
     const std::string digest = core::PasswordDigest(*answer);
     if (digest.size() != 32) {
-        prompt_.message(PromptIcon::kError, kError,
-                        settings ? "Ошибка при проверке пароля.\nКод ошибки: 23"
-                                 : "Ошибка при проверке пароля.\nКод ошибки: 25");
+        prompt_.message(PromptIcon::kError, core::Translate(kError),
+                        core::TranslateFormat("Ошибка при проверке пароля.\nКод ошибки: {}",
+                                              settings ? 23 : 25));
         return false;
     }
     const int match = store::CheckAdminPassword(mainDatabase_, digest);
     if (match < 0) {
-        prompt_.message(PromptIcon::kError, kError,
-                        settings ? "Ошибка при проверке пароля.\nКод ошибки: 24"
-                                 : "Ошибка при проверке пароля.\nКод ошибки: 26");
+        prompt_.message(PromptIcon::kError, core::Translate(kError),
+                        core::TranslateFormat("Ошибка при проверке пароля.\nКод ошибки: {}",
+                                              settings ? 24 : 26));
         return false;
     }
     if (match == 0) {
-        prompt_.message(PromptIcon::kInformation, kError, "Неверный пароль");
+        prompt_.message(PromptIcon::kInformation, core::Translate(kError),
+                        core::Translate("Неверный пароль"));
         return false;
     }
     return true;

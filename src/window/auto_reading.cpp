@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/journal.h"
+#include "core/translation.h"
 
 namespace tv::window {
 namespace {
 
-constexpr const char* kError = "Ошибка";
+constexpr const char* kError = core::TranslateLater("Ошибка");
 
 }  // namespace
 
@@ -34,9 +35,9 @@ bool AutoReading::computeNext(int skip, reading::Instant after) {
 Changes AutoReading::computeAtStart() {
     if (!settings_.autoread) return Change::kAutomation;
     if (!computeNext(0)) {
-        const char* text = "Ошибка 465. Автоматическое считывание невозможно";
+        const char* text = core::TranslateLater("Ошибка 465. Автоматическое считывание невозможно");
         core::AddJournalEntry(core::kJournalInfo, text);
-        prompt_.message(core::PromptIcon::kError, kError, text);
+        prompt_.message(core::PromptIcon::kError, core::Translate(kError), core::Translate(text));
     }
     return Change::kAutomation;
 }
@@ -67,9 +68,9 @@ Changes AutoReading::settingsSaved() {
     readingTime_.reset();
     if (!settings_.autoread) return Change::kAutomation | Change::kCommands;
     if (!computeNext(0)) {
-        const char* text = "Ошибка 464. Автоматическое считывание невозможно";
+        const char* text = core::TranslateLater("Ошибка 464. Автоматическое считывание невозможно");
         core::AddJournalEntry(core::kJournalError, text);
-        prompt_.message(core::PromptIcon::kError, kError, text);
+        prompt_.message(core::PromptIcon::kError, core::Translate(kError), core::Translate(text));
         return Change::kAutomation | Change::kCommands;
     }
     return startScheduler() | Change::kAutomation | Change::kCommands;
@@ -87,7 +88,7 @@ std::string AutoReading::statusText() const {
 
 namespace {
 std::string CloseText(const std::string& messages, int seconds) {
-    std::string text = "Выход из программы через: " + std::to_string(seconds) + " с";
+    std::string text = core::TranslateFormat("Выход из программы через: {} с", seconds);
     return messages.empty() ? text : messages + "\n\n" + text;
 }
 }  // namespace
@@ -198,8 +199,8 @@ Changes AutoReading::cancelCountdown() {
     const bool computed =
         readingTime_ ? computeNext(0, readingTime_->instant + 1.0) : computeNext(1);
     if (!computed) {
-        prompt_.message(core::PromptIcon::kError, kError,
-                        "Ошибка 466. Автоматическое считывание невозможно");
+        prompt_.message(core::PromptIcon::kError, core::Translate(kError),
+                        core::Translate("Ошибка 466. Автоматическое считывание невозможно"));
         return Change::kAutomation | Change::kCommands;
     }
     // The next reading of the schedule still comes: only this one was cancelled.

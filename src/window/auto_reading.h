@@ -13,16 +13,18 @@
 
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "reading/scheduler.h"
 #include "window/changes.h"
 #include "window/window_thread.h"
 
 namespace tv::window {
 
-inline constexpr const char* kAutoReadingCaption = "Автоматическое считывание";
+inline constexpr const char* kAutoReadingCaption =
+    core::TranslateLater("Автоматическое считывание");
 inline constexpr const char* kCloseWindowsHint =
-    "Закройте все открытые окна, несохраненные изменения будут потеряны";
-inline constexpr const char* kCloseCaption = "Выход из программы";
+    core::TranslateLater("Закройте все открытые окна, несохраненные изменения будут потеряны");
+inline constexpr const char* kCloseCaption = core::TranslateLater("Выход из программы");
 inline constexpr int kCloseCountdownSeconds = 20;
 
 // What the automatic reading asks of the main window model.

@@ -26,7 +26,7 @@ void BackupWindowModel::open() {
 void BackupWindowModel::resetName() {
     name_.clear();
     nameEnabled_ = false;
-    createCaption_ = "Создать";
+    createCaption_ = core::Translate("Создать");
 }
 
 void BackupWindowModel::refresh() {
@@ -40,23 +40,25 @@ bool BackupWindowModel::editName(const std::string& text) {
 }
 
 void BackupWindowModel::pressCreate() {
-    if (createCaption_ == "Создать") {
+    if (createCaption_ != "OK") {
         nameEnabled_ = true;
         name_ = store::UpgradeBackupName(now_());
         createCaption_ = "OK";
         return;
     }
-    createCaption_ = "Создать";
+    createCaption_ = core::Translate("Создать");
     nameEnabled_ = false;
     if (const std::string_view problem = exchange::BackupNameProblem(name_); !problem.empty()) {
-        prompt_.message(PromptIcon::kWarning, "Внимание!", problem);
+        prompt_.message(PromptIcon::kWarning, core::Translate("Внимание!"), problem);
         return;
     }
     if (store::CreateBackup(paths_, name_) != store::BackupResult::kOk) {
-        prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kBackupCreateFailed);
+        prompt_.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate(exchange::kBackupCreateFailed));
         return;
     }
-    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::kBackupCreated);
+    prompt_.message(PromptIcon::kInformation, core::Translate("Выполнено"),
+                    core::Translate(exchange::kBackupCreated));
     refresh();
     name_.clear();
 }
@@ -64,41 +66,48 @@ void BackupWindowModel::pressCreate() {
 void BackupWindowModel::pressRestore(int selected) {
     resetName();
     if (selected < 0 || selected >= static_cast<int>(backups_.size())) {
-        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kSelectForRestore);
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(exchange::kSelectForRestore));
         return;
     }
     if (readingRuns_ && readingRuns_()) {
-        prompt_.message(PromptIcon::kWarning, "Внимание!", exchange::kRestoreWhileReading);
+        prompt_.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate(exchange::kRestoreWhileReading));
         return;
     }
-    if (prompt_.ask(PromptIcon::kWarning, "Внимание!", exchange::kRestoreQuestion) !=
-        PromptAnswer::kYes)
+    if (prompt_.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                    core::Translate(exchange::kRestoreQuestion)) != PromptAnswer::kYes)
         return;
     const std::string& name = backups_[selected];
     if (const exchange::RestoreResult rc = exchange::RestoreBackup(paths_, name);
         rc != exchange::RestoreResult::kOk) {
-        prompt_.message(PromptIcon::kError, "Ошибка", exchange::RestoreFailedText(name, rc));
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        exchange::RestoreFailedText(name, rc));
         return;
     }
     core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(name));
-    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::RestoredText(name));
+    prompt_.message(PromptIcon::kInformation, core::Translate("Выполнено"),
+                    exchange::RestoredText(name));
     restored_ = true;
 }
 
 void BackupWindowModel::pressDelete(int selected) {
     resetName();
     if (selected < 0 || selected >= static_cast<int>(backups_.size())) {
-        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kSelectForDelete);
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(exchange::kSelectForDelete));
         return;
     }
-    if (prompt_.ask(PromptIcon::kWarning, "Внимание!", exchange::kDeleteQuestion) !=
-        PromptAnswer::kYes)
+    if (prompt_.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                    core::Translate(exchange::kDeleteQuestion)) != PromptAnswer::kYes)
         return;
     if (!exchange::DeleteBackup(paths_, backups_[selected])) {
-        prompt_.message(PromptIcon::kError, "Ошибка", exchange::kDeleteFailed);
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(exchange::kDeleteFailed));
         return;
     }
-    prompt_.message(PromptIcon::kInformation, "Выполнено", exchange::kBackupDeleted);
+    prompt_.message(PromptIcon::kInformation, core::Translate("Выполнено"),
+                    core::Translate(exchange::kBackupDeleted));
     refresh();
 }
 

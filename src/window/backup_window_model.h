@@ -8,6 +8,7 @@
 
 #include "core/datetime.h"
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "store/paths.h"
 
 namespace tv::window {
@@ -46,7 +47,7 @@ class BackupWindowModel {
     std::vector<std::string> backups_;
     std::string name_;
     bool nameEnabled_ = false;
-    std::string createCaption_ = "Создать";
+    std::string createCaption_ = core::Translate("Создать");
     bool restored_ = false;
 };
 

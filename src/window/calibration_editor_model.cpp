@@ -55,7 +55,7 @@ void CalibrationEditorModel::cancel() {
 }
 
 void CalibrationEditorModel::warn(const std::string& text) {
-    prompt_.message(core::PromptIcon::kWarning, "Внимание", text);
+    prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание"), text);
 }
 
 void CalibrationEditorModel::fill(const std::vector<store::CalibrationPoint>& points) {
@@ -117,13 +117,13 @@ bool CalibrationEditorModel::commitRaw(size_t row, const std::string& text) {
     const auto v = Integer(text);
     if (!v || *v < 0) return false;
     if (*v > 65535) {
-        warn("Значение не может превышать 65535");
+        warn(core::Translate("Значение не может превышать 65535"));
         return false;
     }
     const std::string value = std::to_string(*v);
     for (size_t i = 0; i < rows_.size(); ++i)
         if (i != row && Integer(rows_[i].raw) == v) {
-            warn("Значение ''" + value + "'' уже есть в таблице");
+            warn(core::TranslateFormat("Значение ''{}'' уже есть в таблице", value));
             return false;
         }
     rows_[row].raw = value;
@@ -138,20 +138,20 @@ bool CalibrationEditorModel::commitLiter(size_t row, const std::string& text) {
     if (!v) return false;
     for (size_t i = 0; i < rows_.size(); ++i)
         if (i != row && Real(rows_[i].liter) == v) {
-            warn("Значение ''" + text + "'' уже есть в таблице");
+            warn(core::TranslateFormat("Значение ''{}'' уже есть в таблице", text));
             return false;
         }
     if (row > 0) {
         const auto above = Real(rows_[row - 1].liter);
         if (!above) return false;
         if (*v < *above) {
-            warn("Каждое следующее значение должно быть больше предыдущего");
+            warn(core::Translate("Каждое следующее значение должно быть больше предыдущего"));
             return false;
         }
         if (row + 2 < rows_.size()) {
             const auto below = Real(rows_[row + 1].liter);
             if (below && *v > *below) {
-                warn("Каждое предыдущее значение должно быть меньше следующего");
+                warn(core::Translate("Каждое предыдущее значение должно быть меньше следующего"));
                 return false;
             }
         }
@@ -179,9 +179,9 @@ bool CalibrationEditorModel::ok() {
         if (r.raw.empty() || r.liter.empty()) {
             table_.points = points;
             warn(
-                fmt::format("Ошибка в строке {}. Ячейки не должны быть пустыми.\rВведите "
-                            "значение или удалите строку",
-                            n + 1));
+                core::TranslateFormat("Ошибка в строке {}. Ячейки не должны быть пустыми.\rВведите "
+                                      "значение или удалите строку",
+                                      n + 1));
             return false;
         }
         const auto raw = Integer(r.raw);
@@ -189,10 +189,10 @@ bool CalibrationEditorModel::ok() {
         if (!raw || !liter || *raw < 0 || *raw > 65535) continue;
         if (!points.empty() && *liter < points.back().liter) {
             table_.points = points;
-            warn(
-                fmt::format("Ошибка в строке {}.\rКаждое следующее значение должно быть больше "
-                            "предыдущего.\rИзмените значение или удалите строку",
-                            n));
+            warn(core::TranslateFormat(
+                "Ошибка в строке {}.\rКаждое следующее значение должно быть больше "
+                "предыдущего.\rИзмените значение или удалите строку",
+                n));
             return false;
         }
         points.push_back({static_cast<uint16_t>(*raw), *liter});
@@ -211,8 +211,8 @@ bool CalibrationEditorModel::ok() {
 }
 
 std::string CalibrationEditorModel::defaultFileName() const {
-    return "Тарировочная таблица " + core::ModelName(dataCode_) + " " + serialText_ +
-           store::kCalibrationFileExtension;
+    return core::Untranslated("Тарировочная таблица ") + core::ModelName(dataCode_) + " " +
+           serialText_ + store::kCalibrationFileExtension;
 }
 
 bool CalibrationEditorModel::save(const std::filesystem::path& file) {
@@ -222,8 +222,9 @@ bool CalibrationEditorModel::save(const std::filesystem::path& file) {
         const auto raw = Integer(r.raw);
         const auto liter = Real(r.liter);
         if (!raw || !liter || *raw < 0 || *raw > 65535) {
-            prompt_.message(core::PromptIcon::kError, "Ошибка",
-                            "Ошибка сохранения тарировочной таблицы\nКод ошибки: 121");
+            prompt_.message(
+                core::PromptIcon::kError, core::Translate("Ошибка"),
+                core::Translate("Ошибка сохранения тарировочной таблицы\nКод ошибки: 121"));
             return false;
         }
         points.push_back({static_cast<uint16_t>(*raw), *liter});
@@ -231,8 +232,9 @@ bool CalibrationEditorModel::save(const std::filesystem::path& file) {
     std::error_code ec;
     const bool existed = std::filesystem::exists(file, ec);
     if (!store::WriteCalibrationFile(file, points)) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка",
-                        existed ? "Невозможно сохранить файл" : "Невозможно создать файл");
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        existed ? core::Translate("Невозможно сохранить файл")
+                                : core::Translate("Невозможно создать файл"));
         return false;
     }
     return true;
@@ -241,7 +243,7 @@ bool CalibrationEditorModel::save(const std::filesystem::path& file) {
 bool CalibrationEditorModel::load(const std::filesystem::path& file) {
     const store::CalibrationFileRead read = store::ReadCalibrationFile(file);
     if (!read.points) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка", read.error);
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), read.error);
         return false;
     }
     used_ = true;

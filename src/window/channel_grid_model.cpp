@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 
 namespace tv::window {
 
@@ -12,8 +13,9 @@ EditorParts ChannelGridModel::commitName(size_t row, const std::string& typed) {
     if (name.empty()) return EditorPart::kChannels;
     for (size_t i = 0; i < draft_.channels.size(); ++i) {
         if (i != row && draft_.channels[i].parameter.Alias == name) {
-            context_.prompt.message(core::PromptIcon::kNone, "Ошибка",
-                                    "''" + name + "'' уже существует. Задайте другое имя");
+            context_.prompt.message(
+                core::PromptIcon::kNone, core::Translate("Ошибка"),
+                core::TranslateFormat("''{}'' уже существует. Задайте другое имя", name));
             return EditorPart::kChannels;
         }
     }
@@ -54,12 +56,12 @@ void ChannelGridModel::refill() {
         const auto names = core::ParameterNames(s.code);
         for (size_t i = 0; i < names.size(); ++i) {
             EditorChannelRow c;
-            c.title = names[i] + " (" + s.serialCell + ")";
+            c.title = core::Translate(names[i]) + " (" + s.serialCell + ")";
             c.parameter.ID = "0";
             c.parameter.Serial = serial;
             c.parameter.DataCode = std::to_string(i + 1);
             c.parameter.OperCode = "255";
-            c.parameter.Alias = c.title;
+            c.parameter.Alias = names[i] + " (" + s.serialCell + ")";  // stored as named
             c.parameter.Graph = true;
             c.parameter.Visible = true;
             c.parameter.Color = std::to_string(context_.randomColour());

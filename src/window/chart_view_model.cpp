@@ -9,6 +9,7 @@
 
 #include "core/catalogue.h"
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "window/period.h"
 
 namespace tv::window {
@@ -93,13 +94,14 @@ std::string ReadoutLine(const ReadoutSeries& s, double t) {
             text = std::to_string(std::lround(value) / scale);
             break;
         case Readout::kMoving:
-            text = i == 0 || value <= 0 ? "Стоянка" : "Движение";
+            text = i == 0 || value <= 0 ? core::Translate("Стоянка") : core::Translate("Движение");
             break;
         case Readout::kPresent:
-            text = i == 0 || value <= 0 ? "Отсутсвует" : "Присутствует";
+            text = i == 0 || value <= 0 ? core::Translate("Отсутсвует")
+                                        : core::Translate("Присутствует");
             break;
         case Readout::kOnOff:
-            text = i == 0 || value <= 0 ? "Выключен" : "Включен";
+            text = i == 0 || value <= 0 ? core::Translate("Выключен") : core::Translate("Включен");
             break;
         case Readout::kNone:
             break;
@@ -108,13 +110,15 @@ std::string ReadoutLine(const ReadoutSeries& s, double t) {
 }
 
 std::string ReadoutText(std::span<const ReadoutSeries> series, double t) {
-    std::string text = "Дата: " + core::FormatDateTime(t) + "\n";
+    std::string text = core::TranslateFormat("Дата: {}", core::FormatDateTime(t)) + "\n";
     for (const ReadoutSeries& s : series)
         if (s.visible && std::min(s.x.size(), s.y.size()) >= 2) text += ReadoutLine(s, t);
     return text;
 }
 
-std::string LegendTitle(const analysis::SeriesInfo& info) {
+namespace {
+
+std::string SensorNamedOnce(const analysis::SeriesInfo& info) {
     const std::string& title = info.title;
     if (info.alias.empty()) return title;
     const std::string twice = info.alias + " " + info.alias;
@@ -122,6 +126,25 @@ std::string LegendTitle(const analysis::SeriesInfo& info) {
     const std::string rest = title.substr(twice.size());
     if (!rest.empty() && rest.rfind(" (x", 0) != 0) return title;
     return info.alias + rest;
+}
+
+// A channel keeps the name the editor gave it, the catalogue's name of its parameter with the
+// sensor in brackets ("Уровень топлива (000123)", "Сумма уровней топлива (Баки)"): the legend
+// shows that name in the user's language. A name the user gave is shown as it is.
+std::string CatalogueNameTranslated(const std::string& title, const analysis::SeriesInfo& info) {
+    std::vector<std::string> names = {core::ParameterName(info.sensorCode, info.parameter)};
+    for (const int kind : core::VirtualMemberKinds())
+        for (const core::VirtualLine& line : core::VirtualLines(kind)) names.push_back(line.title);
+    for (const std::string& name : names)
+        if (!name.empty() && title.rfind(name + " (", 0) == 0)
+            return core::Translate(name) + title.substr(name.size());
+    return title;
+}
+
+}  // namespace
+
+std::string LegendTitle(const analysis::SeriesInfo& info) {
+    return CatalogueNameTranslated(SensorNamedOnce(info), info);
 }
 
 Range FitDrawnValues(analysis::ChartSeriesSet& set, Range assembled) {

@@ -2,6 +2,7 @@
 
 #include "core/catalogue.h"
 #include "core/datetime.h"
+#include "core/translation.h"
 #include "store/sensor_db.h"
 
 namespace tv::window {
@@ -20,11 +21,13 @@ bool ImportWizardModel::open() {
     page_ = kSensorPage;
     selected_ = -1;
     if (exchange::ListImportSensors(paths_, sensors_) != store::ObjectsResult::kOk) {
-        prompt_.message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate("Невозможно загрузить базу данных"));
         return false;
     }
     if (sensors_.empty()) {
-        prompt_.message(PromptIcon::kError, "Ошибка", "Нет датчиков для импорта");
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate("Нет датчиков для импорта"));
         return false;
     }
     selected_ = 0;
@@ -34,17 +37,17 @@ bool ImportWizardModel::open() {
 std::string ImportWizardModel::heading() const {
     switch (page_) {
         case kSensorPage:
-            return "Выберите датчик для импортирования данных";
+            return core::Translate("Выберите датчик для импортирования данных");
         case kFilePage:
-            return "Выберите файл для импорта";
+            return core::Translate("Выберите файл для импорта");
         case kCountPage:
-            return shownArchive() ? shownArchive()->name : "";
+            return shownArchive() ? core::Translate(shownArchive()->name) : "";
         case kConfirmPage:
-            return "Проверьте выбранные параметры";
+            return core::Translate("Проверьте выбранные параметры");
         case kImportPage:
-            return "Импорт данных";
+            return core::Translate("Импорт данных");
         default:
-            return "Импорт завершен";
+            return core::Translate("Импорт завершен");
     }
 }
 
@@ -53,7 +56,8 @@ void ImportWizardModel::next() {
         case kSensorPage:
             if (selected_ < 0 || selected_ >= static_cast<int>(sensors_.size())) return;
             if (!core::IsKnownCode(sensors_[selected_].code)) {
-                prompt_.message(PromptIcon::kError, "Ошибка", "Ошибка преобразования типа");
+                prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                                core::Translate("Ошибка преобразования типа"));
                 return;
             }
             page_ = kFilePage;
@@ -62,19 +66,19 @@ void ImportWizardModel::next() {
             const exchange::ImportSensor& s = sensors_[selected_];
             const auto check = exchange::CheckImportFile(file_, s.code);
             if (check != exchange::ImportCheck::kOk) {
-                prompt_.message(PromptIcon::kError, "Ошибка",
+                prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
                                 exchange::ImportCheckMessage(check, file_));
                 return;
             }
             if (exchange::AnalyseImport(store::SensorFilePath(paths_, s.code, s.serial), file_,
                                         s.code, plan_) != exchange::ImportResult::kOk) {
-                prompt_.message(PromptIcon::kError, "Ошибка",
-                                "Ошибка базы данных.\r\nКод ошибки: 47");
+                prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                                core::Translate("Ошибка базы данных.\r\nКод ошибки: 47"));
                 return;
             }
             // Records of another sensor are added only when the user says so.
             if (plan_.fileSerial != int64_t{s.serial} &&
-                prompt_.ask(PromptIcon::kQuestion, "Внимание!",
+                prompt_.ask(PromptIcon::kQuestion, core::Translate("Внимание!"),
                             exchange::SerialMismatchQuestion(plan_.fileSerial, s.serialText)) !=
                     PromptAnswer::kYes) {
                 plan_ = {};
@@ -152,10 +156,10 @@ std::string ImportWizardModel::countLine() const {
 std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation() const {
     if (selected_ < 0) return {};
     const exchange::ImportSensor& s = sensors_[selected_];
-    return {{"Номер датчика:", s.serialText},
-            {"Тип датчика:", s.typeName},
-            {"Объект", s.objectName},
-            {"Файл:", file_}};
+    return {{core::Translate("Номер датчика:"), s.serialText},
+            {core::Translate("Тип датчика:"), core::Translate(s.typeName)},
+            {core::Translate("Объект"), s.objectName},
+            {core::Translate("Файл:"), file_}};
 }
 
 exchange::ImportResult ImportWizardModel::runImport() {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "exchange/import.h"
 #include "store/paths.h"
 
 namespace tv::window {
 
-inline constexpr const char* kImportWizardCaption = "Мастер импорта данных";
+inline constexpr const char* kImportWizardCaption = core::TranslateLater("Мастер импорта данных");
 
 class ImportWizardModel {
   public:

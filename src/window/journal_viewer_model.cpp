@@ -37,7 +37,8 @@ bool JournalViewerModel::load(std::string_view bytes,
                               const JournalPresets& presets) {
     presets_ = presets;
     entries_ = core::ParseJournal(bytes, objectNames);
-    types_ = objects_ = sensors_ = {kAllEntries};
+    types_ = objects_ = sensors_ = {core::Translate(kAllEntries)};
+    typeSources_ = {kAllEntries};
     type_ = object_ = sensor_ = 0;
     rows_.clear();
     if (bytes.empty()) return false;
@@ -46,7 +47,10 @@ bool JournalViewerModel::load(std::string_view bytes,
     to_ = entries_.empty() ? 0.0 : entries_.back().Time;
     std::unordered_set<std::string> types, objects, sensors;
     for (const core::JournalEntry& e : entries_) {
-        AddDistinct(types_, types, e.TypeName);
+        if (types.insert(e.TypeName).second) {
+            typeSources_.push_back(e.TypeName);
+            types_.push_back(core::Translate(e.TypeName));
+        }
         // An object number that names no object here has no name to choose by.
         if (e.ObjectId != "0" && !e.ObjectName.empty())
             AddDistinct(objects_, objects, e.ObjectName);
@@ -58,8 +62,9 @@ bool JournalViewerModel::load(std::string_view bytes,
     }
     if (!presets_.type.empty() && presets_.type != "0") {
         const std::string name(core::JournalTypeName(presets_.type));
-        if (!name.empty() && !SelectIn(types_, name, type_)) {
-            types_.push_back(name);
+        if (!name.empty() && !SelectIn(typeSources_, name, type_)) {
+            typeSources_.push_back(name);
+            types_.push_back(core::Translate(name));
             type_ = types_.size() - 1;
         }
     }
@@ -80,7 +85,7 @@ void JournalViewerModel::selectSensor(size_t index) {
     filter();
 }
 bool JournalViewerModel::selectType(std::string_view name) {
-    const bool found = SelectIn(types_, name, type_);
+    const bool found = SelectIn(typeSources_, name, type_) || SelectIn(types_, name, type_);
     filter();
     return found;
 }
@@ -107,7 +112,7 @@ void JournalViewerModel::filter() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         const core::JournalEntry& e = entries_[i];
         if (e.Time < from_ || e.Time > to_) continue;
-        if (!anyType && e.TypeName != types_[type_]) continue;
+        if (!anyType && e.TypeName != typeSources_[type_]) continue;
         if (!anyObject && e.ObjectName != objects_[object_]) continue;
         if (!anySensor && e.Sensor != sensors_[sensor_]) continue;
         rows_.push_back(i);
@@ -116,7 +121,8 @@ void JournalViewerModel::filter() {
 
 std::vector<std::string> JournalViewerModel::cells(size_t row) const {
     const core::JournalEntry& e = entries_[rows_[row]];
-    return {e.TimeText, e.TypeName, e.ObjectId == "0" ? std::string() : e.ObjectName,
+    return {e.TimeText, core::Translate(e.TypeName),
+            e.ObjectId == "0" ? std::string() : e.ObjectName,
             e.Sensor == "0" ? std::string() : e.Sensor, e.Message};
 }
 

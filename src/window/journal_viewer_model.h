@@ -10,14 +10,18 @@
 
 #include "core/datetime.h"
 #include "core/journal_reader.h"
+#include "core/translation.h"
 
 namespace tv::window {
 
-inline constexpr const char* kJournalViewerCaption = "Журнал";
-inline constexpr const char* kJournalOpenFailed = "Невозможно открыть журнал.";
-inline constexpr const char* kAllEntries = "Все";
-inline constexpr const char* kJournalColumns[] = {"Дата/Время", "Тип сообщения", "Имя объекта",
-                                                  "Номер датчика", "Сообщение"};
+inline constexpr const char* kJournalViewerCaption = core::TranslateLater("Журнал");
+inline constexpr const char* kJournalOpenFailed =
+    core::TranslateLater("Невозможно открыть журнал.");
+inline constexpr const char* kAllEntries = core::TranslateLater("Все");
+inline constexpr const char* kJournalColumns[] = {
+    core::TranslateLater("Дата/Время"), core::TranslateLater("Тип сообщения"),
+    core::TranslateLater("Имя объекта"), core::TranslateLater("Номер датчика"),
+    core::TranslateLater("Сообщение")};
 
 // The viewer opened for one object (a click on its status cell); empty when opened plainly.
 struct JournalPresets {
@@ -41,7 +45,8 @@ class JournalViewerModel {
               const JournalPresets& presets = {});
 
     const std::vector<core::JournalEntry>& entries() const { return entries_; }
-    // The lists, each beginning with "Все", and the entry selected in each.
+    // The lists, each beginning with "Все", and the entry selected in each, in the user's
+    // language (the journal keeps the type names in Russian).
     const std::vector<std::string>& types() const { return types_; }
     const std::vector<std::string>& objects() const { return objects_; }
     const std::vector<std::string>& sensors() const { return sensors_; }
@@ -55,7 +60,8 @@ class JournalViewerModel {
     void selectType(size_t index);
     void selectObject(size_t index);
     void selectSensor(size_t index);
-    // By the text of the list entry; false when the list has no such entry.
+    // By the text of the list entry (a type also by its Russian name, as the journal keeps it);
+    // false when the list has no such entry.
     bool selectType(std::string_view name);
     bool selectObject(std::string_view name);
     bool selectSensor(std::string_view name);
@@ -73,6 +79,7 @@ class JournalViewerModel {
 
     std::vector<core::JournalEntry> entries_;
     std::vector<std::string> types_, objects_, sensors_;
+    std::vector<std::string> typeSources_;  // types_ as the journal writes them
     size_t type_ = 0, object_ = 0, sensor_ = 0;
     core::DateTime from_ = 0.0, to_ = 0.0;
     std::vector<size_t> rows_;

@@ -3,6 +3,7 @@
 // whether it may close without asking.
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "window/layout.h"
 
 namespace tv::window {
@@ -34,7 +35,7 @@ struct CloseReason {
 bool MayClose(const CloseReason& reason, core::Prompt& prompt);
 
 // The first and the last journal entries of a run.
-inline constexpr const char* kStartEntry = "Запуск программы";
-inline constexpr const char* kExitEntry = "Выход из программы";
+inline constexpr const char* kStartEntry = core::Untranslated("Запуск программы");
+inline constexpr const char* kExitEntry = core::Untranslated("Выход из программы");
 
 }  // namespace tv::window

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/journal.h"
+#include "core/translation.h"
 #include "store/main_db.h"
 
 namespace tv::window {
@@ -11,7 +12,7 @@ namespace {
 
 using core::PromptIcon;
 
-constexpr const char* kAttention = "Внимание";
+constexpr const char* kAttention = core::TranslateLater("Внимание");
 
 // What showing another object, or the same one afresh, redraws.
 constexpr Changes kObjectShown = Change::kObjects | Change::kSensors | Change::kPeriod |
@@ -114,7 +115,8 @@ bool MainWindowModel::loadObjectList() {
     report_.chart().setInteractive(objects_.hasObjects());
     mark(kObjectShown);
     if (rc != store::ObjectsResult::kOk) {
-        prompt_.message(PromptIcon::kError, "Ошибка", "Невозможно загрузить базу данных");
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate("Невозможно загрузить базу данных"));
         return false;
     }
     return true;
@@ -168,7 +170,8 @@ Changes MainWindowModel::clickStatusCell(int row) {
 
 Changes MainWindowModel::deleteSelectedObject() {
     if (!objects_.shown()) {
-        prompt_.message(PromptIcon::kError, "Ошибка", "Выберите объект для удаления");
+        prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate("Выберите объект для удаления"));
         return take();
     }
     const size_t index = static_cast<size_t>(selected());
@@ -204,11 +207,13 @@ void MainWindowModel::clearSelection() {
 
 bool MainWindowModel::mayPrint(bool anyReportTabVisible) {
     if (!objects_.hasObjects()) {
-        prompt_.message(PromptIcon::kWarning, kAttention, "Нет объектов для печати");
+        prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
+                        core::Translate("Нет объектов для печати"));
         return false;
     }
     if (!anyReportTabVisible) {
-        prompt_.message(PromptIcon::kWarning, kAttention, "Нет данных для печати");
+        prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
+                        core::Translate("Нет данных для печати"));
         return false;
     }
     return true;

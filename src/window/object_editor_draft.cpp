@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/object_document.h"
 
 namespace tv::window {
@@ -33,9 +34,8 @@ bool AllDigits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
-
-const std::vector<std::string>& SensorTypeNames() {
+// The model names in the drop-down's order, as the catalogue names them.
+const std::vector<std::string>& SensorTypeSources() {
     static const std::vector<std::string> names = {
         "QX-110",
         "QX-130",
@@ -48,30 +48,45 @@ const std::vector<std::string>& SensorTypeNames() {
         "QN-230",
         "QE-240",
         "QC-250",
-        "QU-310 (Датчик температуры)",
-        "QU-310 (Датчик вращения)",
-        "QU-310 (Датчик контроля моточасов)",
+        core::TranslateLater("QU-310 (Датчик температуры)"),
+        core::TranslateLater("QU-310 (Датчик вращения)"),
+        core::TranslateLater("QU-310 (Датчик контроля моточасов)"),
         "QT-260",
-        "QU-310 (Датчик угла наклона)",
-        "QU-310 (Датчик работы экскаватора)",
-        "QU-310 (Датчик выгрузки контейнеров)",
-        "QU-320 (Датчик температуры)",
-        "QU-320 (Датчик вращения)",
-        "QU-320 (Датчик контроля моточасов)",
-        "QU-320 (Датчик угла наклона)",
-        "QU-320 (Датчик работы экскаватора)",
-        "QU-320 (Датчик выгрузки контейнеров)",
-        "QU-320 (Датчик качества вождения)",
-        "QU-325(Датчик температуры)",
-        "QU-325(Датчик вращения)",
-        "QU-325(Датчик контроля моточасов)",
-        "QU-325(Датчик угла наклона)",
-        "QU-325(Датчик работы экскаватора)",
-        "QU-325(Датчик выгрузки контейнеров)",
-        "QU-325(Датчик качества вождения)",
+        core::TranslateLater("QU-310 (Датчик угла наклона)"),
+        core::TranslateLater("QU-310 (Датчик работы экскаватора)"),
+        core::TranslateLater("QU-310 (Датчик выгрузки контейнеров)"),
+        core::TranslateLater("QU-320 (Датчик температуры)"),
+        core::TranslateLater("QU-320 (Датчик вращения)"),
+        core::TranslateLater("QU-320 (Датчик контроля моточасов)"),
+        core::TranslateLater("QU-320 (Датчик угла наклона)"),
+        core::TranslateLater("QU-320 (Датчик работы экскаватора)"),
+        core::TranslateLater("QU-320 (Датчик выгрузки контейнеров)"),
+        core::TranslateLater("QU-320 (Датчик качества вождения)"),
+        core::TranslateLater("QU-325(Датчик температуры)"),
+        core::TranslateLater("QU-325(Датчик вращения)"),
+        core::TranslateLater("QU-325(Датчик контроля моточасов)"),
+        core::TranslateLater("QU-325(Датчик угла наклона)"),
+        core::TranslateLater("QU-325(Датчик работы экскаватора)"),
+        core::TranslateLater("QU-325(Датчик выгрузки контейнеров)"),
+        core::TranslateLater("QU-325(Датчик качества вождения)"),
         "QD-270",
     };
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> SensorTypeNames() {
+    std::vector<std::string> shown;
+    for (const std::string& name : SensorTypeSources()) shown.push_back(core::Translate(name));
+    return shown;
+}
+
+int SensorTypeCode(const std::string& name) {
+    if (const int code = core::CodeFromModelName(name)) return code;
+    for (const std::string& source : SensorTypeSources())
+        if (core::Translate(source) == name) return core::CodeFromModelName(source);
+    return 0;
 }
 
 bool EditorSensorRow::hasCalibration() const {
@@ -95,13 +110,15 @@ std::string SixDigits(uint32_t serial) {
 std::string TypedDigits(core::Prompt& prompt, const std::string& text, size_t maxDigits,
                         const char* field) {
     if (text.size() > maxDigits) {
-        prompt.message(PromptIcon::kWarning, "Внимание!",
-                       fmt::format("Максимальная длина поля ''{}'' - {} знаков", field, maxDigits));
+        prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                       core::TranslateFormat("Максимальная длина поля ''{}'' - {} знаков",
+                                             core::Translate(field), maxDigits));
         return TypedDigits(prompt, DropLast(text), maxDigits, field);
     }
     if (AllDigits(text)) return text;
-    prompt.message(PromptIcon::kWarning, "Внимание!",
-                   fmt::format("Поле ''{}'' может содержать только цифры!", field));
+    prompt.message(
+        PromptIcon::kWarning, core::Translate("Внимание!"),
+        core::TranslateFormat("Поле ''{}'' может содержать только цифры!", core::Translate(field)));
     std::string digits;
     for (char c : text)
         if (c >= '0' && c <= '9') digits += c;
@@ -112,14 +129,14 @@ std::string TypedName(core::Prompt& prompt, const std::string& typed) {
     std::string text = typed;
     if (store::HasControlCharacters(text)) {
         // Refused as a non-digit is refused in a number: said, and left out of the cell.
-        prompt.message(PromptIcon::kWarning, "Внимание!",
-                       std::string(store::kControlCharactersInName));
+        prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                       core::Translate(store::kControlCharactersInName));
         std::erase_if(text,
                       [](char c) { return store::HasControlCharacters(std::string_view(&c, 1)); });
     }
     if (Utf8Chars(text) <= kMaxNameChars) return text;
-    prompt.message(PromptIcon::kWarning, "Внимание!",
-                   "Максимальная длина поля ''Отображаемое имя'' - 50 знаков");
+    prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                   core::Translate("Максимальная длина поля ''Отображаемое имя'' - 50 знаков"));
     while (Utf8Chars(text) > kMaxNameChars) text = DropLast(text);
     return text;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "window/changes.h"
@@ -39,15 +40,19 @@ constexpr EditorParts operator|(EditorPart a, EditorPart b) {
     return EditorParts(a) | EditorParts(b);
 }
 
-// The sensor types offered, in the order of the drop-down list.
-const std::vector<std::string>& SensorTypeNames();
+// The sensor types offered, in the order of the drop-down list, in the user's language.
+std::vector<std::string> SensorTypeNames();
+// The data code of a drop-down text, in the user's language or as the catalogue names the model;
+// 0 for any other text.
+int SensorTypeCode(const std::string& name);
 
 inline constexpr const char* kPasswordMask = "********";
-inline constexpr const char* kNewObjectName = "Новый объект";
+inline constexpr const char* kNewObjectName = core::TranslateLater("Новый объект");
 
 // The entries of "Поиск сливов и заправок" on the settings page, in the order of the rules.
 inline constexpr std::array<const char*, 2> kFuelEventRuleTitles = {
-    "По баку (рекомендуется)", "Прежний (как в ранних отчётах)"};
+    core::TranslateLater("По баку (рекомендуется)"),
+    core::TranslateLater("Прежний (как в ранних отчётах)")};
 
 // The pages, in their order.
 enum class EditorPage { kSensors, kVirtual, kChannels, kReports, kSettings };

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/calibration_file.h"
 #include "store/object_commands.h"
 
@@ -16,7 +17,7 @@ using core::PromptIcon;
 EditorSensorRow LoadedSensor(const store::DraftSensor& s) {
     EditorSensorRow r;
     r.code = ParsedNumber<int>(s.DataCode);
-    r.typeName = core::ModelName(r.code);
+    r.typeName = core::Translate(core::ModelName(r.code));
     r.serialCell = s.SerialText;
     r.passwordCell = kPasswordMask;
     r.password = ParsedNumber<uint32_t>(s.Password);
@@ -36,7 +37,7 @@ EditorChannelRow LoadedChannel(const EditorDraft& draft, const store::DraftParam
         const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(),
                                     [&](const auto& r) { return r.serialText() == p.Serial; });
         const int code = s != draft.sensors.end() ? s->code : 0;
-        title = core::ParameterName(code, ParsedNumber<int>(p.DataCode)) + " (" +
+        title = core::Translate(core::ParameterName(code, ParsedNumber<int>(p.DataCode))) + " (" +
                 SixDigits(ParsedNumber<uint32_t>(p.Serial)) + ")";
     }
     return {std::move(title), p};
@@ -55,7 +56,8 @@ ObjectEditorModel::ObjectEditorModel(store::DataPaths paths, store::ObjectList& 
 }
 
 std::string ObjectEditorModel::caption() const {
-    return editing() ? "Редактирование объекта" : "Добавление объекта";
+    return editing() ? core::Translate("Редактирование объекта")
+                     : core::Translate("Добавление объекта");
 }
 
 bool ObjectEditorModel::open() {
@@ -76,11 +78,11 @@ bool ObjectEditorModel::open() {
 
 // "Новый объект", else "Новый объект 1", 2, …: the first name no object has.
 void ObjectEditorModel::openNew() {
-    draft_.name = kNewObjectName;
+    draft_.name = core::Translate(kNewObjectName);
     for (int n = 1; std::any_of(objects_.begin(), objects_.end(),
                                 [&](const store::ObjectEntry& o) { return o.Name == draft_.name; });
          ++n)
-        draft_.name = std::string(kNewObjectName) + " " + std::to_string(n);
+        draft_.name = core::Translate(kNewObjectName) + " " + std::to_string(n);
 }
 
 void ObjectEditorModel::fill(const store::ObjectDraft& d) {
@@ -88,7 +90,8 @@ void ObjectEditorModel::fill(const store::ObjectDraft& d) {
     draft_.channel = std::clamp(ParsedNumber<int>(d.Channel), 1, 16);
     for (const store::DraftSensor& s : d.sensors) draft_.sensors.push_back(LoadedSensor(s));
     for (const store::DraftVirtualSensor& v : d.virtualSensors)
-        draft_.virtualSensors.push_back({v, core::MemberKindName(ParsedNumber<int>(v.Type))});
+        draft_.virtualSensors.push_back(
+            {v, core::Translate(core::MemberKindName(ParsedNumber<int>(v.Type)))});
     for (const store::DraftParameter& p : d.parameters)
         draft_.channels.push_back(LoadedChannel(draft_, p));
     for (const store::DraftReport& rep : d.reports)
@@ -174,7 +177,8 @@ EditorParts ObjectEditorModel::ok() {
     channels_.refill();
     channels_.colourUncoloured();
     if (const char* missing = thresholds_.completed()) {
-        context_.prompt.message(PromptIcon::kNone, "Внимание", missing);
+        context_.prompt.message(PromptIcon::kNone, core::Translate("Внимание"),
+                                core::Translate(missing));
         page_ = EditorPage::kSettings;
         return parts | EditorPart::kPage | EditorPart::kSettings;
     }
@@ -200,8 +204,9 @@ EditorParts ObjectEditorModel::storeDraft(EditorParts parts) {
 
 EditorParts ObjectEditorModel::close() {
     if (saved_ || !changed()) return EditorPart::kClose;
-    switch (context_.prompt.ask(PromptIcon::kWarning, "Внимание",
-                                "Настройки были изменены.\nСохранить изменения?", true)) {
+    switch (context_.prompt.ask(PromptIcon::kWarning, core::Translate("Внимание"),
+                                core::Translate("Настройки были изменены.\nСохранить изменения?"),
+                                true)) {
         case PromptAnswer::kYes:
             return ok();
         case PromptAnswer::kNo:

@@ -64,7 +64,7 @@ void ObjectListModel::resetRow(size_t index) {
 }
 
 void ObjectListModel::setAllWaiting() {
-    for (ObjectRowState& r : rows_) r.statusText = "Ожидание";
+    for (ObjectRowState& r : rows_) r.statusText = core::Translate("Ожидание");
 }
 
 bool ObjectListModel::setStatusText(size_t index, const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include "core/datetime.h"
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "reading/controller.h"
 #include "store/object_commands.h"
 #include "store/objects.h"
@@ -19,10 +20,10 @@ namespace tv::window {
 
 // The status column of an object row. Until a reading or the journal says otherwise it invites
 // to open the object's journal.
-inline constexpr const char* kJournalStatusText = "Журнал";
+inline constexpr const char* kJournalStatusText = core::TranslateLater("Журнал");
 
 struct ObjectRowState {
-    std::string statusText = kJournalStatusText;
+    std::string statusText = core::Translate(kJournalStatusText);
     uint8_t status = reading::kObjectNone;  // 1 read, 3 error, 4 critical, 5 stopped
 };
 

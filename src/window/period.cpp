@@ -141,9 +141,10 @@ bool PeriodModel::setPicker(bool startPicker, core::DateTime value, store::Objec
     // old value would stand in the picker while the report shows the new one.
     if (accepted) (startPicker ? startCorrection_ : endCorrection_).reset();
     if (!accepted) {
-        prompt_.message(core::PromptIcon::kWarning, "Внимание",
-                        startPicker ? "Начальная дата должна быть меньше конечной"
-                                    : "Конечная дата должна быть больше начальной");
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание"),
+                        startPicker
+                            ? core::Translate("Начальная дата должна быть меньше конечной")
+                            : core::Translate("Конечная дата должна быть больше начальной"));
         std::optional<core::DateTime> remembered;
         if (object)
             remembered =

@@ -7,6 +7,7 @@
 
 #include "core/datetime.h"
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "store/objects.h"
 
 namespace tv::window {
@@ -20,8 +21,9 @@ enum PeriodChoice : int {
 };
 
 inline constexpr std::array<std::string_view, 5> kPeriodTexts = {
-    "Произвольный", "Последние сутки", "Последняя неделя", "Последние две недели",
-    "Последний месяц"};
+    core::TranslateLater("Произвольный"), core::TranslateLater("Последние сутки"),
+    core::TranslateLater("Последняя неделя"), core::TranslateLater("Последние две недели"),
+    core::TranslateLater("Последний месяц")};
 
 // A stored period choice outside 0..4 falls back to the day.
 int ValidPeriodChoice(int stored);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/translation.h"
+
 namespace tv::window {
 namespace {
 
@@ -120,7 +122,7 @@ void PrintDialogModel::selectPage(int page) {
 }
 
 std::string PrintDialogModel::pageLabel() const {
-    return "Страница " + std::to_string(page_) + "/" + std::to_string(pageCount_);
+    return core::TranslateFormat("Страница {}/{}", page_, pageCount_);
 }
 
 void PrintDialogModel::close() {

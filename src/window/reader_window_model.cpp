@@ -3,6 +3,16 @@
 #include "core/journal.h"
 
 namespace tv::window {
+namespace {
+
+// A firmware update's result as the user reads it; the journal keeps FirmwareResultMessage's.
+std::string ShownResult(const radio::FirmwareResult& r) {
+    if (r.outcome == radio::FirmwareOutcome::kRefused)
+        return core::Translate(radio::kFirmwareRefusedText) + " " + r.version;
+    return core::Translate(radio::FirmwareResultMessage(r));
+}
+
+}  // namespace
 
 ReaderWindowModel::ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* scan,
                                      std::string port, core::Prompt& prompt)
@@ -24,16 +34,17 @@ void ReaderWindowModel::showReader() {
 std::optional<radio::FirmwareFile> ReaderWindowModel::examine() {
     radio::FirmwareFile f = radio::ReadFirmwareFile(path_);
     if (f.error != radio::FirmwareFileError::kNone) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::FirmwareFileMessage(f.error));
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(radio::FirmwareFileMessage(f.error)));
         return std::nullopt;
     }
-    fileVersion_ = std::string(kFileVersionLabel) + " " + f.versionText();
+    fileVersion_ = core::Translate(kFileVersionLabel) + " " + f.versionText();
     return f;
 }
 
 bool ReaderWindowModel::chooseFile(const std::string& path) {
     path_ = path;
-    fileVersion_ = kFileVersionLabel;
+    fileVersion_ = core::Translate(kFileVersionLabel);
     return examine().has_value();
 }
 
@@ -41,7 +52,8 @@ bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& prog
     const auto file = examine();
     if (!file) return false;
     if (!link_.IsOpen() && !link_.OpenReaderPort(port_)) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка", radio::kFirmwareUpdateErrorText);
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(radio::kFirmwareUpdateErrorText));
         return false;
     }
     const std::string before = link_.ReaderVersion();
@@ -53,11 +65,11 @@ bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& prog
     const std::string message = radio::FirmwareResultMessage(r);
     if (r.outcome != radio::FirmwareOutcome::kUpdated) {
         core::AddJournalEntry(core::kJournalError, message);
-        prompt_.message(core::PromptIcon::kError, "Ошибка", message);
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), ShownResult(r));
         return false;
     }
     core::AddJournalEntry(core::kJournalInfo, message + ": " + file->versionText());
-    prompt_.message(core::PromptIcon::kInformation, "Сообщение", message);
+    prompt_.message(core::PromptIcon::kInformation, core::Translate("Сообщение"), ShownResult(r));
     return true;
 }
 

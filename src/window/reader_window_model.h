@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "radio/commands.h"
 #include "radio/firmware_update.h"
 #include "radio/link.h"
@@ -15,10 +16,11 @@
 
 namespace tv::window {
 
-inline constexpr const char* kReaderWindowCaption = "Информация о радиосчитывателе";
-inline constexpr const char* kNotKnownText = "н/д";
-inline constexpr const char* kFileVersionLabel = "Версия файла прошивки:";
-inline constexpr const char* kFirmwareFilter = "Файлы прошивки (*.bin)";
+inline constexpr const char* kReaderWindowCaption =
+    core::TranslateLater("Информация о радиосчитывателе");
+inline constexpr const char* kNotKnownText = core::TranslateLater("н/д");
+inline constexpr const char* kFileVersionLabel = core::TranslateLater("Версия файла прошивки:");
+inline constexpr const char* kFirmwareFilter = core::TranslateLater("Файлы прошивки (*.bin)");
 
 class ReaderWindowModel {
   public:
@@ -54,8 +56,8 @@ class ReaderWindowModel {
     std::string port_;
     core::Prompt& prompt_;
     radio::SensorCommands commands_;
-    std::string serial_ = kNotKnownText;
-    std::string version_ = kNotKnownText;
+    std::string serial_ = core::Translate(kNotKnownText);
+    std::string version_ = core::Translate(kNotKnownText);
     std::string path_;
     std::string fileVersion_ = kFileVersionLabel;
 };

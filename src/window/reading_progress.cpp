@@ -111,11 +111,11 @@ ReadingButtons ReadingProgress::buttons(bool startAllowed) const {
     if (readingAll_) {
         b.allIsStop = true;
         b.allEnabled = !stopPressed_;
-        b.allHint = "Остановить";
+        b.allHint = core::Translate("Остановить");
     } else {
         b.oneIsStop = true;
         b.oneEnabled = !stopPressed_;
-        b.oneHint = "Остановить";
+        b.oneHint = core::Translate("Остановить");
     }
     return b;
 }
@@ -163,7 +163,7 @@ void ReadingProgress::OnSearchResults(const std::vector<reading::SearchOutcome>&
 
 void ReadingProgress::OnSignalLevel(size_t sensor, uint8_t level) {
     if (sensor >= sensors_.size()) return;
-    sensors_[sensor].aliasShown = "Уровень сигнала: " + std::to_string(level);
+    sensors_[sensor].aliasShown = core::TranslateFormat("Уровень сигнала: {}", level);
     mark(Change::kSensors);
 }
 

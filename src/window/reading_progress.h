@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/translation.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
 #include "report/report_assembly.h"
@@ -38,8 +39,8 @@ struct ReadingButtons {
     bool allEnabled = false;
     bool oneIsStop = false;  // the pressed button stops the reading
     bool allIsStop = false;
-    std::string oneHint = "Считать с выбранного объекта";
-    std::string allHint = "Считать со всех объектов";
+    std::string oneHint = core::Translate("Считать с выбранного объекта");
+    std::string allHint = core::Translate("Считать со всех объектов");
 };
 
 class ReadingProgress : public reading::ReadingObserver {

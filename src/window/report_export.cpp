@@ -1,5 +1,6 @@
 #include "window/report_export.h"
 
+#include "core/translation.h"
 #include "exchange/workbook.h"
 #include "window/main_window_model.h"
 
@@ -9,8 +10,8 @@ using exchange::ExportTarget;
 
 ExportDialog ExportDialogOf(ExportTarget target, const report::ReportHeading& heading) {
     const std::string ext(exchange::kExportExtensions[static_cast<size_t>(target)]);
-    return {"Экспорт отчета", exchange::SuggestedExportName(heading),
-            "." + ext + " (*." + ext + ");;Все файлы (*)", ext};
+    return {core::Translate("Экспорт отчета"), exchange::SuggestedExportName(heading),
+            "." + ext + " (*." + ext + ");;" + core::Translate("Все файлы (*)"), ext};
 }
 
 std::filesystem::path WithExportExtension(const std::filesystem::path& chosen,
@@ -41,12 +42,12 @@ bool HasExportableTab(const MainWindowModel& model) {
 bool TellExportResult(ExportTarget target, exchange::ExportResult result, core::Prompt& prompt,
                       const exchange::FileError& error) {
     if (result != exchange::ExportResult::kDone) {
-        prompt.message(core::PromptIcon::kError, "Ошибка",
+        prompt.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                        exchange::ExportMessage(target, result, error));
         return false;
     }
-    return prompt.ask(core::PromptIcon::kQuestion, "Готово", exchange::kExportDoneQuestion) ==
-           core::PromptAnswer::kYes;
+    return prompt.ask(core::PromptIcon::kQuestion, core::Translate("Готово"),
+                      core::Translate(exchange::kExportDoneQuestion)) == core::PromptAnswer::kYes;
 }
 
 }  // namespace tv::window

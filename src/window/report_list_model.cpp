@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 
 namespace tv::window {
 namespace {
@@ -11,18 +12,22 @@ using core::CodeFromText;
 using core::PromptAnswer;
 using core::PromptIcon;
 
+// The report kinds are named in the user's language everywhere in the editor (the menu, the rows
+// and the kinds they are matched against); the store keeps only their codes.
+
 // The names of the report kinds a sensor of the code offers, in menu order.
 std::vector<std::string> ReportKindsOf(int code) {
     std::vector<std::string> names;
-    for (const auto& item : core::ReportMenu(code)) names.push_back(item.name);
+    for (const auto& item : core::ReportMenu(code)) names.push_back(core::Translate(item.name));
     return names;
 }
 
-// The report code the store keeps for a kind's menu name: the same for every kind that offers it.
+// The report code the store keeps for a kind's menu name (in the user's language or as the
+// catalogue names it): the same for every kind that offers it.
 int RepCodeOf(const std::string& name) {
     for (const int code : core::AllCodes())
         for (const auto& item : core::ReportMenu(code))
-            if (item.name == name) return item.repCode;
+            if (item.name == name || core::Translate(item.name) == name) return item.repCode;
     return 1;
 }
 
@@ -30,8 +35,8 @@ int RepCodeOf(const std::string& name) {
 std::string ReportRowName(int repCode, int code) {
     const auto menu = core::ReportMenu(code);
     for (const auto& item : menu)
-        if (item.repCode == repCode || menu.size() == 1) return item.name;
-    return core::ReportName(repCode, code);
+        if (item.repCode == repCode || menu.size() == 1) return core::Translate(item.name);
+    return core::Translate(core::ReportName(repCode, code));
 }
 
 }  // namespace
@@ -68,7 +73,8 @@ std::vector<std::string> ReportListModel::menu() const {
     return menu;
 }
 
-EditorParts ReportListModel::add(const std::string& name) {
+EditorParts ReportListModel::add(const std::string& kind) {
+    const std::string name = core::Translate(kind);  // also when given as the catalogue names it
     // A row of that kind still waiting for its source is the one to fill.
     if (std::any_of(draft_.reports.begin(), draft_.reports.end(),
                     [&](const auto& r) { return r.name == name && r.source.empty(); }))
@@ -107,7 +113,9 @@ std::vector<ReportSource> ReportListModel::sources(size_t row) const {
         const auto v = std::find_if(draft_.virtualSensors.begin(), draft_.virtualSensors.end(),
                                     [&](const auto& v) { return v.sensor.ID == c.parameter.VSID; });
         if (v == draft_.virtualSensors.end()) continue;
-        const auto kinds = core::VirtualReportKinds(CodeFromText(v->sensor.Type));
+        std::vector<std::string> kinds;
+        for (const std::string& kind : core::VirtualReportKinds(CodeFromText(v->sensor.Type)))
+            kinds.push_back(core::Translate(kind));
         if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
         if (fedElsewhere(row, "0", c.parameter.ID)) continue;
         out.push_back({c.parameter.Alias, "0", c.parameter.ID});
@@ -127,9 +135,9 @@ EditorParts ReportListModel::chooseSource(size_t row, const ReportSource& source
 
 EditorParts ReportListModel::remove(std::optional<size_t> row) {
     if (!row || *row >= draft_.reports.size()) return EditorPart::kNone;
-    if (context_.prompt.ask(PromptIcon::kWarning, "Внимание!",
-                            "Вы действительно хотите удалить отчет " + draft_.reports[*row].name +
-                                "?") != PromptAnswer::kYes)
+    if (context_.prompt.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                            core::TranslateFormat("Вы действительно хотите удалить отчет {}?",
+                                                  draft_.reports[*row].name)) != PromptAnswer::kYes)
         return EditorPart::kNone;
     draft_.reports.erase(draft_.reports.begin() + static_cast<long>(*row));
     draft_.changed.reports = true;
@@ -148,10 +156,11 @@ bool ReportListModel::confirmUnsourced(EditorParts& parts) {
             ++i;
             continue;
         }
-        if (context_.prompt.ask(PromptIcon::kWarning, "Внимание",
-                                "Для отчета ''" + draft_.reports[i].name +
-                                    "'' не выбран источник. Отчет будет удалён. Продолжить?") !=
-            PromptAnswer::kYes)
+        if (context_.prompt.ask(
+                PromptIcon::kWarning, core::Translate("Внимание"),
+                core::TranslateFormat(
+                    "Для отчета ''{}'' не выбран источник. Отчет будет удалён. Продолжить?",
+                    draft_.reports[i].name)) != PromptAnswer::kYes)
             return false;
         draft_.reports.erase(draft_.reports.begin() + static_cast<long>(i));
         draft_.changed.reports = true;

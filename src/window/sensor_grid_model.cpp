@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/object_document.h"
 
 namespace tv::window {
@@ -23,11 +24,11 @@ constexpr auto kMaxSerial = static_cast<uint32_t>(store::kMaxSensorSerial);
 const char* MissingField(const EditorSensorRow& row, bool accepted) {
     const bool noSerial = accepted ? row.serial == 0 : row.serialCell.empty();
     const bool noPassword = accepted ? !row.password : row.passwordCell.empty();
-    return row.typeName.empty() ? "Тип датчика"
-           : noSerial           ? "Серийный номер датчика"
-           : noPassword         ? "Пароль на считывание архива"
-           : row.name.empty()   ? "Отображаемое имя"
-                                : nullptr;
+    return row.typeName.empty() ? core::TranslateLater("Тип датчика")
+           : noSerial           ? core::TranslateLater("Серийный номер датчика")
+           : noPassword ? core::TranslateLater("Пароль на считывание архива")
+           : row.name.empty() ? core::TranslateLater("Отображаемое имя")
+                              : nullptr;
 }
 
 }  // namespace
@@ -37,15 +38,16 @@ EditorParts SensorGridModel::addSensor() {
         const EditorSensorRow& last = draft_.sensors.back();
         if (last.empty()) return EditorPart::kNone;
         if (const char* missing = MissingField(last, false)) {
-            context_.prompt.message(PromptIcon::kInformation, "Внимание!",
-                                    fmt::format("Поле ''{}'' обязательно для заполнения", missing));
+            context_.prompt.message(PromptIcon::kInformation, core::Translate("Внимание!"),
+                                    core::TranslateFormat("Поле ''{}'' обязательно для заполнения",
+                                                          core::Translate(missing)));
             return EditorPart::kNone;
         }
     }
     EditorSensorRow row;
-    row.name = "Датчик";
+    row.name = core::Translate("Датчик");
     for (int n = 1; nameTaken(row.name, draft_.sensors.size()); ++n)
-        row.name = "Датчик " + std::to_string(n);
+        row.name = core::TranslateFormat("Датчик {}", n);
     draft_.sensors.push_back(std::move(row));
     draft_.changed.sensors = true;
     return EditorPart::kSensors;
@@ -58,12 +60,13 @@ bool SensorGridModel::nameTaken(const std::string& name, size_t except) const {
 }
 
 std::string SensorGridModel::typedSerial(const std::string& text) {
-    return TypedDigits(context_.prompt, text, kMaxSerialDigits, "Серийный номер датчика");
+    return TypedDigits(context_.prompt, text, kMaxSerialDigits,
+                       core::TranslateLater("Серийный номер датчика"));
 }
 
 std::string SensorGridModel::typedPassword(const std::string& text) {
     if (text == kPasswordMask) return text;
-    return TypedDigits(context_.prompt, text, kMaxPasswordDigits, "Пароль");
+    return TypedDigits(context_.prompt, text, kMaxPasswordDigits, core::TranslateLater("Пароль"));
 }
 
 std::string SensorGridModel::typedName(const std::string& text) {
@@ -71,7 +74,7 @@ std::string SensorGridModel::typedName(const std::string& text) {
 }
 
 EditorParts SensorGridModel::keepPrevious(EditorSensorRow& row, const std::string& message) {
-    context_.prompt.message(PromptIcon::kWarning, "Внимание", message);
+    context_.prompt.message(PromptIcon::kWarning, core::Translate("Внимание"), message);
     if (!row.serial) row.serialCell.clear();
     return EditorPart::kSensors;
 }
@@ -87,7 +90,7 @@ EditorParts SensorGridModel::commitSerial(size_t row, const std::string& typed) 
     const auto value = static_cast<uint32_t>(std::stoul(text));
     if (value < 1 || value > kMaxSerial)
         return keepPrevious(
-            r, fmt::format("Серийный номер датчика должен быть от 1 до {}", kMaxSerial));
+            r, core::TranslateFormat("Серийный номер датчика должен быть от 1 до {}", kMaxSerial));
     const std::string six = SixDigits(value);
     if (value == r.serial) {
         r.serialCell = six;
@@ -95,17 +98,19 @@ EditorParts SensorGridModel::commitSerial(size_t row, const std::string& typed) 
     }
     for (size_t i = 0; i < draft_.sensors.size(); ++i)
         if (i != row && draft_.sensors[i].serial == value)
-            return keepPrevious(r, "Датчик номер " + six + " уже существует");
+            return keepPrevious(r, core::TranslateFormat("Датчик номер {} уже существует", six));
     // A serial the object had when it was loaded is its own, whichever row held it.
     const bool own = std::any_of(draft_.sensors.begin(), draft_.sensors.end(),
                                  [&](const EditorSensorRow& s) { return s.loadedSerial == value; });
     if (!own) {
         const int used = store::SerialInUse(context_.paths, std::to_string(value));
         if (used != 0) {
-            context_.prompt.message(PromptIcon::kWarning, used < 0 ? "Ошибка!" : "Внимание",
-                                    used < 0
-                                        ? "Ошибка SQL. Код ошибки: 392"
-                                        : "Датчик номер " + six + " принадлежит другому объекту");
+            context_.prompt.message(
+                PromptIcon::kWarning,
+                used < 0 ? core::Translate("Ошибка!") : core::Translate("Внимание"),
+                used < 0
+                    ? core::Translate("Ошибка SQL. Код ошибки: 392")
+                    : core::TranslateFormat("Датчик номер {} принадлежит другому объекту", six));
             r.serialCell.clear();
             r.serial = 0;
             return EditorPart::kSensors;
@@ -132,7 +137,8 @@ EditorParts SensorGridModel::followSerial(const EditorSensorRow& row, uint32_t s
         if (c.parameter.Serial != old) continue;
         c.parameter.Serial = plain;
         c.title =
-            core::ParameterName(row.code, CodeFromText(c.parameter.DataCode)) + " (" + six + ")";
+            core::Translate(core::ParameterName(row.code, CodeFromText(c.parameter.DataCode))) +
+            " (" + six + ")";
     }
     for (EditorReportRow& rep : draft_.reports) {
         if (rep.report.Serial != old) continue;
@@ -167,12 +173,15 @@ EditorParts SensorGridModel::commitName(size_t row, const std::string& typed) {
 EditorParts SensorGridModel::chooseType(size_t row, const std::string& typeName) {
     if (row >= draft_.sensors.size()) return EditorPart::kNone;
     EditorSensorRow& r = draft_.sensors[row];
-    const int code = core::CodeFromModelName(typeName);
-    if (code == 0 || typeName == r.typeName) return EditorPart::kNone;
+    // The drop-down's text in the user's language, or the model's name as the catalogue has it.
+    const int code = SensorTypeCode(typeName);
+    if (code == 0) return EditorPart::kNone;
+    const std::string shown = core::Translate(core::ModelName(code));
+    if (shown == r.typeName) return EditorPart::kNone;
     EditorParts parts = EditorPart::kSensors | EditorPart::kNote;
     const bool accepted = r.code != 0 && r.password && r.serial != 0;
     if (!r.typeName.empty() && accepted) parts |= RemoveSensorLinks(draft_, r.serial);
-    r.typeName = typeName;
+    r.typeName = shown;
     r.code = code;
     if (!r.hasCalibration()) r.calibration = {};
     draft_.changed.sensors = true;
@@ -182,10 +191,12 @@ EditorParts SensorGridModel::chooseType(size_t row, const std::string& typeName)
 std::optional<std::string> SensorGridModel::calibrationCaption(size_t row) {
     if (row >= draft_.sensors.size()) return std::nullopt;
     if (!draft_.sensors[row].serial) {
-        context_.prompt.message(PromptIcon::kWarning, "Внимание!", "Введите номер датчика");
+        context_.prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),
+                                core::Translate("Введите номер датчика"));
         return std::nullopt;
     }
-    return "Тарировочная таблица для датчика № " + draft_.sensors[row].serialCell;
+    return core::TranslateFormat("Тарировочная таблица для датчика № {}",
+                                 draft_.sensors[row].serialCell);
 }
 
 EditorParts SensorGridModel::calibrationChanged(size_t row) {
@@ -196,13 +207,15 @@ EditorParts SensorGridModel::calibrationChanged(size_t row) {
 
 EditorParts SensorGridModel::removeSensor(std::optional<size_t> row) {
     if (!row || *row >= draft_.sensors.size()) {
-        context_.prompt.message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
+        context_.prompt.message(PromptIcon::kError, core::Translate("Ошибка"),
+                                core::Translate("Выберите датчик для удаления"));
         return EditorPart::kNone;
     }
     EditorSensorRow& r = draft_.sensors[*row];
-    if (context_.prompt.ask(PromptIcon::kWarning, "Внимание!",
-                            "Вы действительно хотите удалить датчик номер ''" + r.serialCell +
-                                "''?") != PromptAnswer::kYes)
+    if (context_.prompt.ask(
+            PromptIcon::kWarning, core::Translate("Внимание!"),
+            core::TranslateFormat("Вы действительно хотите удалить датчик номер ''{}''?",
+                                  r.serialCell)) != PromptAnswer::kYes)
         return EditorPart::kNone;
     EditorParts parts = EditorPart::kSensors | EditorPart::kNote;
     if (r.serial) {
@@ -222,8 +235,9 @@ bool SensorGridModel::mayLeave() {
     if (draft_.sensors.empty()) return false;
     const char* missing = MissingField(draft_.sensors.back(), true);
     if (!missing) return true;
-    context_.prompt.message(PromptIcon::kInformation, "Внимание!",
-                            fmt::format("Поле ''{}'' обязательно для заполнения", missing));
+    context_.prompt.message(
+        PromptIcon::kInformation, core::Translate("Внимание!"),
+        core::TranslateFormat("Поле ''{}'' обязательно для заполнения", core::Translate(missing)));
     return false;
 }
 

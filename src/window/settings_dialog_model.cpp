@@ -7,6 +7,7 @@
 
 #include "core/datetime.h"
 #include "core/journal.h"
+#include "core/translation.h"
 #include "store/main_db.h"
 
 namespace tv::window {
@@ -15,12 +16,13 @@ namespace {
 using core::PromptIcon;
 namespace keys = core::keys;
 
-constexpr const char* kAttention = "Внимание";
-constexpr const char* kError = "Ошибка";
+constexpr const char* kAttention = core::TranslateLater("Внимание");
+constexpr const char* kError = core::TranslateLater("Ошибка");
 
+// The journal keeps the text as it comes, the box shows it in the user's language.
 void Fail(core::Prompt& prompt, const std::string& text) {
     core::AddJournalEntry(core::kJournalError, text);
-    prompt.message(PromptIcon::kError, kError, text);
+    prompt.message(PromptIcon::kError, core::Translate(kError), core::Translate(text));
 }
 
 }  // namespace
@@ -124,13 +126,15 @@ bool SettingsDialogModel::ok() {
     SettingsFields& f = fields_;
     // 1, 2: nothing is taken while the dialog has these wrong.
     if (f.newPassword != f.confirmPassword) {
-        prompt_.message(PromptIcon::kWarning, kAttention, "Пароли не совпадают");
+        prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
+                        core::Translate("Пароли не совпадают"));
         return false;
     }
     const bool timeShaped = f.timeText.size() == 5 && f.timeText[2] == ':';
     const auto time = timeShaped ? core::ParseTimeOfDay(f.timeText + ":00") : std::nullopt;
     if (!time) {
-        prompt_.message(PromptIcon::kWarning, kAttention, "Неверный формат времени");
+        prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
+                        core::Translate("Неверный формат времени"));
         return false;
     }
     core::Settings& s = settings_;
@@ -140,17 +144,19 @@ bool SettingsDialogModel::ok() {
         if (automation_.SetAutostart(f.autostart))
             s.autostart = f.autostart;
         else
-            Fail(prompt_, f.autostart ? "Ошибка 468. Ошибка при добавлении в автозагрузку"
-                                      : "Ошибка 469. Ошибка при удалении из автозагрузки");
+            Fail(prompt_,
+                 f.autostart
+                     ? core::TranslateLater("Ошибка 468. Ошибка при добавлении в автозагрузку")
+                     : core::TranslateLater("Ошибка 469. Ошибка при удалении из автозагрузки"));
         f.autostart = s.autostart;
     }
     // 4. Duration.
     bool number = true;
     const int duration = CorrectedDuration(f.durationText, &number);
     if (!number)
-        prompt_.message(PromptIcon::kError, kError,
-                        "Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
-                        "значение по умолчанию");
+        prompt_.message(PromptIcon::kError, core::Translate(kError),
+                        core::Translate("Ошибка 470. Неверное значение поля ''Продолжительность''. "
+                                        "Установлено значение по умолчанию"));
     f.durationText = std::to_string(duration);
     s.baloonTimeOut = static_cast<uint8_t>(duration);
     // 5. Every other control.
@@ -205,11 +211,12 @@ bool SettingsDialogModel::ok() {
     const store::PasswordChangeResult rc =
         store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
     if (rc == store::PasswordChangeResult::kDatabaseFailed) {
-        Fail(prompt_, "Ошибка SQL. Пароль не изменен. Код ошибки: 101");
+        Fail(prompt_, core::TranslateLater("Ошибка SQL. Пароль не изменен. Код ошибки: 101"));
         return false;
     }
     if (rc != store::PasswordChangeResult::kOk) {
-        Fail(prompt_, "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21");
+        Fail(prompt_, core::TranslateLater(
+                          "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21"));
         return false;
     }
     passwordEdited_ = false;
@@ -218,8 +225,9 @@ bool SettingsDialogModel::ok() {
 
 bool SettingsDialogModel::mayClose() {
     if (!passwordEdited_) return true;
-    return prompt_.ask(PromptIcon::kWarning, kAttention,
-                       "Некоторые параметры были изменены. Выйти без сохранения?") ==
+    return prompt_.ask(
+               PromptIcon::kWarning, core::Translate(kAttention),
+               core::Translate("Некоторые параметры были изменены. Выйти без сохранения?")) ==
            core::PromptAnswer::kYes;
 }
 

@@ -8,14 +8,15 @@
 
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "platform/automation.h"
 
 namespace tv::window {
 
-inline constexpr const char* kSettingsCaption = "Общие настройки";
+inline constexpr const char* kSettingsCaption = core::TranslateLater("Общие настройки");
 // On Linux the task is the crontab's: the label says so (its two blanks kept).
 inline constexpr const char* kSchedulerLabel =
-    "Использовать планировщик задач для  запуска приложения";
+    core::TranslateLater("Использовать планировщик задач для  запуска приложения");
 
 struct SettingsFields {
     std::string newPassword;

@@ -2,13 +2,14 @@
 
 #include "core/journal.h"
 #include "core/result_code.h"
+#include "core/translation.h"
 #include "reading/controller.h"
 #include "store/objects.h"
 
 namespace tv::window {
 
 std::string ReportFailureText(int result) {
-    return "Ошибка при построении отчёта.\nКод ошибки: " + std::to_string(result);
+    return core::TranslateFormat("Ошибка при построении отчёта.\nКод ошибки: {}", result);
 }
 
 int ShownReport::build(const store::DataPaths& paths, const store::ObjectEntry& object,
@@ -56,9 +57,9 @@ std::string ShownReport::note(int shown, bool reading, uint8_t status) const {
     if (shown < 0) return {};
     if (object_ == shown && lastRebuildResult_ != 0) return ReportFailureText(lastRebuildResult_);
     if (!report_.tabs.visibleTabs().empty() && object_ == shown) return {};
-    if (reading) return kReadingInProgress;
-    if (status == reading::kObjectError) return kReadingFailedNoData;
-    return kNoReportData;
+    if (reading) return core::Translate(kReadingInProgress);
+    if (status == reading::kObjectError) return core::Translate(kReadingFailedNoData);
+    return core::Translate(kNoReportData);
 }
 
 void ShownReport::eraseView(size_t object) {
@@ -88,9 +89,9 @@ void ShownReport::saveShownView(int shown) {
 
 bool ShownReport::toggleLegend(core::Prompt& prompt) {
     if (chart_.noData()) {
-        prompt.message(core::PromptIcon::kWarning, "Внимание",
-                       "Невозможно отобразить легенду, так как не выбраны данные для вывода на "
-                       "график");
+        prompt.message(core::PromptIcon::kWarning, core::Translate("Внимание"),
+                       core::Translate("Невозможно отобразить легенду, так как не выбраны данные "
+                                       "для вывода на график"));
         return false;
     }
     chart_.setOptions(!chart_.legendVisible(), chart_.pointsShown());

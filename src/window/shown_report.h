@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/prompt.h"
+#include "core/translation.h"
 #include "report/report_assembly.h"
 #include "store/objects.h"
 #include "store/paths.h"
@@ -24,10 +25,10 @@ struct RebuildRequest {
 };
 
 // Shown where the report tabs were when they have nothing to show.
-inline constexpr const char* kNoReportData = "Нет данных за выбранный период";
-inline constexpr const char* kReadingFailedNoData =
-    "Считывание объекта завершилось с ошибкой.\nДанных за выбранный период нет.";
-inline constexpr const char* kReadingInProgress = "Идёт считывание…";
+inline constexpr const char* kNoReportData = core::TranslateLater("Нет данных за выбранный период");
+inline constexpr const char* kReadingFailedNoData = core::TranslateLater(
+    "Считывание объекта завершилось с ошибкой.\nДанных за выбранный период нет.");
+inline constexpr const char* kReadingInProgress = core::TranslateLater("Идёт считывание…");
 std::string ReportFailureText(int result);
 
 class ShownReport {

@@ -1,6 +1,7 @@
 #include "window/thresholds_model.h"
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/object_template.h"
 
 namespace tv::window {
@@ -56,14 +57,16 @@ EditorParts ThresholdsModel::setFuelEventRules(analysis::FuelEventRules rules) {
 
 bool ThresholdsModel::saveTemplate(const std::filesystem::path& file) {
     if (store::SaveThresholdTemplate(file, draft_.thresholds)) return true;
-    context_.prompt.message(PromptIcon::kNone, "Внимание!", store::kTemplateSaveFailed);
+    context_.prompt.message(PromptIcon::kNone, core::Translate("Внимание!"),
+                            core::Translate(store::kTemplateSaveFailed));
     return false;
 }
 
 EditorParts ThresholdsModel::loadTemplate(const std::filesystem::path& file) {
     const auto t = store::LoadThresholdTemplate(file);
     if (!t) {
-        context_.prompt.message(PromptIcon::kNone, "Внимание!", store::kTemplateLoadFailed);
+        context_.prompt.message(PromptIcon::kNone, core::Translate("Внимание!"),
+                                core::Translate(store::kTemplateLoadFailed));
         return EditorPart::kNone;
     }
     draft_.thresholds = store::WithTemplate(draft_.thresholds, *t);
@@ -73,8 +76,9 @@ EditorParts ThresholdsModel::loadTemplate(const std::filesystem::path& file) {
 
 const char* ThresholdsModel::completed() {
     store::DraftThresholds& t = draft_.thresholds;
-    if (t.Up.empty()) return "Введите признаки заправки топлива";
-    if (t.Down.empty() || t.RDown.empty()) return "Введите признаки слива топлива";
+    if (t.Up.empty()) return core::TranslateLater("Введите признаки заправки топлива");
+    if (t.Down.empty() || t.RDown.empty())
+        return core::TranslateLater("Введите признаки слива топлива");
     if (t.PsgInt.empty()) t.PsgInt = "0";
     if (t.FWindow.empty()) t.FWindow = "0";
     return nullptr;

@@ -1,6 +1,7 @@
 #include "window/update_window_model.h"
 
 #include "core/journal.h"
+#include "core/translation.h"
 
 namespace tv::window {
 
@@ -60,23 +61,23 @@ void UpdateWindowModel::checkDone(const update::CheckResult& r) {
         core::AddJournalEntry(core::kJournalWarning,
                               r.error.empty() ? r.refusal : r.refusal + " (" + r.error + ")");
     } else if (!r.reached) {
-        view_.lines.push_back({update::kServerUnreachableText});
+        view_.lines.push_back({core::Translate(update::kServerUnreachableText)});
         core::AddJournalEntry(core::kJournalWarning,
                               std::string(update::kServerUnreachableText) + " (" + r.error + ")");
     } else if (!r.description.found()) {
-        view_.lines.push_back({update::kNoUpdatesText});
+        view_.lines.push_back({core::Translate(update::kNoUpdatesText)});
         view_.updateEnabled = false;
-        view_.cancelCaption = kExitText;
+        view_.cancelCaption = core::Translate(kExitText);
     } else {
         description_ = r.description;
         view_.lines.clear();
-        view_.heading = update::kUpdatesFoundText;
+        view_.heading = core::Translate(update::kUpdatesFoundText);
         for (const auto& e : description_.newer) {
             view_.lines.push_back({update::VersionHeading(e.version), true});
             for (const auto& line : e.changes) view_.lines.push_back({line});
         }
         view_.updateEnabled = true;
-        view_.cancelCaption = kCancelText;
+        view_.cancelCaption = core::Translate(kCancelText);
     }
     notifyChanged();
 }
@@ -95,7 +96,7 @@ void UpdateWindowModel::pressUpdate(std::function<void()> restartNow) {
     }
     restartNow_ = std::move(restartNow);
     view_.updateEnabled = false;
-    view_.lines.push_back({update::kDownloadingText});
+    view_.lines.push_back({core::Translate(update::kDownloadingText)});
     view_.progress = 0;
     notifyChanged();
     update::DownloadObserver observer;
@@ -127,7 +128,8 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
         const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
         if (replaced.code != update::UpdateCode::kOk) {
             core::AddJournalEntry(core::kJournalError, "Обновление программы: " + replaced.error);
-            prompt_.message(core::PromptIcon::kError, "Ошибка", update::kReplaceErrorText);
+            prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                            core::Translate(update::kReplaceErrorText));
             view_.closeRequested = true;
             notifyChanged();
             return;
@@ -143,10 +145,10 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
                                                    std::to_string(core::ResultCode(r.code)) + " (" +
                                                    (r.refusal.empty() ? r.error : r.refusal) + ")");
     // A refusal of what the server sent is told under the code: the user learns why.
-    prompt_.message(core::PromptIcon::kError, "Ошибка",
+    prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                     r.refusal.empty()
-                        ? std::string(update::kDownloadErrorText)
-                        : update::kDownloadErrorText + std::string("\r\n") + r.refusal);
+                        ? core::Translate(update::kDownloadErrorText)
+                        : core::Translate(update::kDownloadErrorText) + "\r\n" + r.refusal);
     restart_.cancel();
     view_.closeRequested = true;
     notifyChanged();

@@ -13,6 +13,7 @@
 
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "update/restart.h"
 #include "update/updater.h"
 #include "window/window_thread.h"
@@ -32,16 +33,17 @@ struct UpdateView {
     int progress = 0;            // 0..100 of the download
     bool updateEnabled = false;  // "Обновить"
     bool cancelEnabled = false;
-    std::string cancelCaption = "Отмена";  // "Выход" when nothing was found
+    std::string cancelCaption = core::Translate("Отмена");  // "Выход" when nothing was found
     bool closeRequested = false;           // the window is to close
     bool checkDone = false;
 };
 
-inline constexpr const char* kUpdateWindowCaption = "Обновление";
-inline constexpr const char* kUpdateButtonText = "Обновить";
-inline constexpr const char* kCancelText = "Отмена";
-inline constexpr const char* kExitText = "Выход";
-inline constexpr const char* kAutoUpdateText = "Включить автоматическое обновление";
+inline constexpr const char* kUpdateWindowCaption = core::TranslateLater("Обновление");
+inline constexpr const char* kUpdateButtonText = core::TranslateLater("Обновить");
+inline constexpr const char* kCancelText = core::TranslateLater("Отмена");
+inline constexpr const char* kExitText = core::TranslateLater("Выход");
+inline constexpr const char* kAutoUpdateText =
+    core::TranslateLater("Включить автоматическое обновление");
 
 class UpdateWindowModel {
   public:

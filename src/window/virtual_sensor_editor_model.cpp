@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "store/object_document.h"
 
 namespace tv::window {
@@ -24,7 +25,7 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(VirtualSensorListModel& list,
     // which its second sensor comes.
     std::vector<std::pair<size_t, VirtualCategory>> found;
     for (const int kind : core::VirtualMemberKinds()) {
-        const VirtualCategory c{core::MemberKindName(kind), kind};
+        const VirtualCategory c{core::Translate(core::MemberKindName(kind)), kind};
         size_t seen = 0;
         const auto& sensors = list_.sensors();
         for (size_t i = 0; i < sensors.size(); ++i) {
@@ -56,17 +57,18 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(VirtualSensorListModel& list,
         return std::any_of(rows.begin(), rows.end(),
                            [&](const EditorVirtualRow& v) { return v.sensor.Alias == n; });
     };
-    name_ = "Объединённые датчики";
-    for (int n = 1; taken(name_); ++n) name_ = "Объединённые датчики " + std::to_string(n);
+    name_ = core::Translate("Объединённые датчики");
+    for (int n = 1; taken(name_); ++n) name_ = core::TranslateFormat("Объединённые датчики {}", n);
     chooseCategory(0);
 }
 
 std::string VirtualSensorEditorModel::caption() const {
-    return row_ ? "Редактирование виртуального датчика" : "Добавление виртуального датчика";
+    return row_ ? core::Translate("Редактирование виртуального датчика")
+                : core::Translate("Добавление виртуального датчика");
 }
 
 std::string VirtualSensorEditorModel::confirmText() const {
-    return row_ ? "Сохранить" : "Добавить";
+    return row_ ? core::Translate("Сохранить") : core::Translate("Добавить");
 }
 
 void VirtualSensorEditorModel::setName(const std::string& name) {
@@ -99,23 +101,26 @@ bool VirtualSensorEditorModel::confirm() {
             ++count;
         }
     if (count < 2 || category_ >= categories_.size()) {
-        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Выберите более одного датчика");
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate("Выберите более одного датчика"));
         return false;
     }
     if (name_.empty()) {
-        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Введите имя");
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate("Введите имя"));
         return false;
     }
     if (store::HasControlCharacters(name_)) {
-        prompt_.message(core::PromptIcon::kWarning, "Внимание!",
-                        std::string(store::kControlCharactersInName));
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate(store::kControlCharactersInName));
         return false;
     }
     const auto& rows = list_.rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if ((!row_ || i != *row_) && rows[i].sensor.Alias == name_) {
-            prompt_.message(core::PromptIcon::kWarning, "Внимание",
-                            "''" + name_ + "'' уже существует. Задайте другое имя");
+            prompt_.message(
+                core::PromptIcon::kWarning, core::Translate("Внимание"),
+                core::TranslateFormat("''{}'' уже существует. Задайте другое имя", name_));
             return false;
         }
     const VirtualCategory& c = categories_[category_];
@@ -130,7 +135,8 @@ bool VirtualSensorEditorModel::confirm() {
     }
     if (std::any_of(rows.begin(), rows.end(),
                     [&](const EditorVirtualRow& v) { return v.sensor.VirtList == list; })) {
-        prompt_.message(core::PromptIcon::kWarning, "Внимание!", "Датчик уже существует");
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
+                        core::Translate("Датчик уже существует"));
         return false;
     }
     const auto id = list_.nextVirtualId("487");
@@ -150,12 +156,12 @@ std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChanne
     std::vector<EditorChannelRow> channels;
     for (size_t i = 0; i < made.size(); ++i) {
         EditorChannelRow ch;
-        ch.title = std::string(made[i].title) + " (" + name_ + ")";
+        ch.title = core::Translate(made[i].title) + " (" + name_ + ")";
         ch.parameter.ID = std::to_string(*channelId + static_cast<int64_t>(i));
         ch.parameter.Serial = "0";
         ch.parameter.DataCode = std::to_string(made[i].parameter);
         ch.parameter.OperCode = std::to_string(made[i].operation);
-        ch.parameter.Alias = ch.title;
+        ch.parameter.Alias = std::string(made[i].title) + " (" + name_ + ")";  // stored as named
         ch.parameter.Graph = true;
         ch.parameter.Visible = true;
         ch.parameter.Color = std::to_string(list_.randomColour());

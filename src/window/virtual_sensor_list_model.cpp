@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/catalogue.h"
+#include "core/translation.h"
 
 namespace tv::window {
 
@@ -24,26 +25,28 @@ bool VirtualSensorListModel::mayCreate() {
     const auto real = std::count_if(draft_.sensors.begin(), draft_.sensors.end(),
                                     [](const auto& s) { return s.serial != 0; });
     if (real >= 2 && buttonsEnabled()) return true;
-    context_.prompt.message(PromptIcon::kInformation, "Внимание!",
-                            "Недостаточно реальных датчиков");
+    context_.prompt.message(PromptIcon::kInformation, core::Translate("Внимание!"),
+                            core::Translate("Недостаточно реальных датчиков"));
     return false;
 }
 
 bool VirtualSensorListModel::mayEdit(std::optional<size_t> row) {
     if (row && *row < draft_.virtualSensors.size()) return true;
-    context_.prompt.message(PromptIcon::kWarning, "Внимание", "Выберите датчик");
+    context_.prompt.message(PromptIcon::kWarning, core::Translate("Внимание"),
+                            core::Translate("Выберите датчик"));
     return false;
 }
 
 EditorParts VirtualSensorListModel::remove(std::optional<size_t> row) {
     if (!row || *row >= draft_.virtualSensors.size()) {
-        context_.prompt.message(PromptIcon::kError, "Ошибка", "Выберите датчик для удаления");
+        context_.prompt.message(PromptIcon::kError, core::Translate("Ошибка"),
+                                core::Translate("Выберите датчик для удаления"));
         return EditorPart::kNone;
     }
     const store::DraftVirtualSensor v = draft_.virtualSensors[*row].sensor;
-    if (context_.prompt.ask(PromptIcon::kWarning, "Внимание!",
-                            "Вы действительно хотите удалить ''" + v.Alias + "''?") !=
-        PromptAnswer::kYes)
+    if (context_.prompt.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
+                            core::TranslateFormat("Вы действительно хотите удалить ''{}''?",
+                                                  v.Alias)) != PromptAnswer::kYes)
         return EditorPart::kNone;
     std::set<std::string> ids;
     std::erase_if(draft_.channels, [&](const EditorChannelRow& c) {
@@ -107,8 +110,8 @@ std::optional<int64_t> VirtualSensorListModel::storedMax(const char* table,
                                                          const char* failureCode) {
     const int64_t stored = store::MaxValue(context_.paths, table, "ID");
     if (stored < 0) {
-        context_.prompt.message(PromptIcon::kWarning, "Ошибка!",
-                                std::string("Ошибка SQL. Код ошибки: ") + failureCode);
+        context_.prompt.message(PromptIcon::kWarning, core::Translate("Ошибка!"),
+                                core::TranslateFormat("Ошибка SQL. Код ошибки: {}", failureCode));
         return std::nullopt;
     }
     return stored;
