@@ -67,6 +67,11 @@ std::optional<Language> LanguageSetting(const SettingsFile& file) {
     return ParseLanguage(file.read(keys::kLanguage));
 }
 
+Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& variable) {
+    if (const auto chosen = LanguageSetting(file)) return *chosen;
+    return LanguageFromEnvironment(variable);
+}
+
 // ---- .mo files ----
 
 namespace {

@@ -92,7 +92,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 
 QSize ElidedLabel::minimumSizeHint() const {
     // Room for a few letters and the "…".
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Радио…")),
+    return {fontMetrics().horizontalAdvance(Q(core::Untranslated("Радио…"))),
             QLabel::minimumSizeHint().height()};
 }
 

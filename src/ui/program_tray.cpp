@@ -26,9 +26,9 @@ ProgramTray::ProgramTray(QObject* parent) : QSystemTrayIcon(ProgramIcon(), paren
     setToolTip(QStringLiteral("Tankview"));
     auto* menu = new QMenu;
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-    connect(menu->addAction(QStringLiteral("Развернуть")), &QAction::triggered, this,
+    connect(menu->addAction(QTranslate("Развернуть")), &QAction::triggered, this,
             &ProgramTray::restoreRequested);
-    connect(menu->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this,
+    connect(menu->addAction(QTranslate("Закрыть")), &QAction::triggered, this,
             &ProgramTray::closeRequested);
     setContextMenu(menu);
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason r) {

@@ -32,7 +32,7 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
     tabs_->tabBar()->setExpanding(false);
     allTabs_ = new QToolButton;
     allTabs_->setText(QStringLiteral("☰"));
-    allTabs_->setToolTip(QStringLiteral("Все отчёты"));
+    allTabs_->setToolTip(QTranslate("Все отчёты"));
     allTabs_->setPopupMode(QToolButton::InstantPopup);
     allTabsMenu_ = new QMenu(allTabs_);
     allTabs_->setMenu(allTabsMenu_);

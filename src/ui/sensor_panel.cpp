@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kColumns = 10;
 constexpr int kRowHeight = 22;
-const QString kCaption = QStringLiteral("Датчики на объекте");
+const QString kCaption = QTranslate("Датчики на объекте");
 
 }  // namespace
 
@@ -28,13 +28,13 @@ SensorPanel::SensorPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(caption_);
     grid_ = new QTableWidget(0, kColumns);
     WrapHeaders(grid_);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Номер датчика"),
-                                      QStringLiteral("Идентификатор датчика"),
+    grid_->setHorizontalHeaderLabels({QTranslate("Номер датчика"),
+                                      QTranslate("Идентификатор датчика"),
                                       {},
                                       {},
                                       {},
                                       {},
-                                      QStringLiteral("Отображаемое имя"),
+                                      QTranslate("Отображаемое имя"),
                                       {},
                                       {},
                                       {}});

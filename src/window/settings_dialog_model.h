@@ -8,6 +8,7 @@
 
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "platform/automation.h"
 
 namespace tv::window {
@@ -16,6 +17,14 @@ inline constexpr const char* kSettingsCaption = "Общие настройки";
 // On Linux the task is the crontab's: the label says so (its two blanks kept).
 inline constexpr const char* kSchedulerLabel =
     "Использовать планировщик задач для  запуска приложения";
+
+// "Язык": the environment's language first, then the languages by their own names
+// (core::kLanguageNames), stored as [Options] Language "" or the language's code. The program
+// reads it when it starts: the note says so while the choice differs from the language in use.
+inline constexpr const char* kLanguageCaption = core::TranslateLater("Язык");
+inline constexpr const char* kLanguageOfTheSystem = core::TranslateLater("Как в системе");
+inline constexpr const char* kLanguageNote =
+    core::TranslateLater("Язык сменится при следующем запуске программы");
 
 struct SettingsFields {
     std::string newPassword;
@@ -35,6 +44,7 @@ struct SettingsFields {
     bool showBaloon = false;
     std::string durationText;  // seconds, two digits at most
     int searchTryIndex = 0;    // "1" .. "5" as 0 .. 4
+    int languageIndex = 0;     // 0 the system's, then core::Language + 1
     bool operator==(const SettingsFields&) const = default;
 };
 
@@ -68,6 +78,8 @@ class SettingsDialogModel {
     const SettingsFields& fields() const { return fields_; }
     SettingsEnabling enabling() const;
     bool passwordEdited() const { return passwordEdited_; }
+    // The chosen language is not the one the program speaks: kLanguageNote is shown.
+    bool languageChangesAtNextStart() const;
 
     // The controls' edits. Those with an immediate effect write their setting at once.
     void setNewPassword(std::string text);

@@ -939,6 +939,7 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
         "usr/share/icons/hicolor/256x256/apps/tankview.png",
         "usr/share/icons/hicolor/scalable/apps/tankview.svg",
         "usr/share/locale/en/LC_MESSAGES/tankview.mo",
+        "usr/share/tankview/Help/Polarmark_eng.html",
         "usr/share/tankview/Help/Polarmark_rus.html",
         "usr/share/tankview/installed",
     };
