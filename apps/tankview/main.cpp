@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/journal.h"
+#include "core/language_choice.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/translation.h"

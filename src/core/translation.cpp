@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/language_choice.h"
 #include "core/program_folder.h"
 
 namespace tv::core {

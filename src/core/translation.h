@@ -22,17 +22,9 @@
 
 namespace tv::core {
 
-// A marker for Russian texts that are the same in every language, which the catalogue check leaves
-// alone: stored data (journal lines, file contents) and answers the program accepts as typed.
-constexpr const char* Untranslated(const char* text) {
-    return text;
-}
-
 enum class Language { kRussian, kEnglish };
 // The codes of the languages: the --lang values, the Config.ini values and the catalogue folders.
 inline constexpr std::array<const char*, 2> kLanguageCodes = {"ru", "en"};
-// Each language's name in that language, as a choice of languages shows it in every language.
-inline constexpr std::array<const char*, 2> kLanguageNames = {Untranslated("Русский"), "English"};
 
 // "ru" or "en" (any case), nullopt for anything else.
 std::optional<Language> ParseLanguage(std::string_view code);
@@ -52,10 +44,6 @@ namespace keys {
 inline constexpr TextKey kLanguage{"Options", "Language", ""};
 }
 std::optional<Language> LanguageSetting(const SettingsFile& file);
-
-// The language the desktop program starts in: its Config.ini's setting when the user has chosen
-// one, else the environment's.
-Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& variable);
 
 // One .mo catalogue as msgfmt writes it, read as hostile input: every offset and length is
 // checked against the file, and a catalogue with any entry out of bounds is refused as a whole.
@@ -101,6 +89,12 @@ std::string Translate(std::string_view source);
 // A marker for texts kept in tables and translated where they are shown (Translate at runtime).
 constexpr const char* TranslateLater(const char* source) {
     return source;
+}
+
+// A marker for Russian texts that are the same in every language, which the catalogue check leaves
+// alone: stored data (journal lines, file contents) and answers the program accepts as typed.
+constexpr const char* Untranslated(const char* text) {
+    return text;
 }
 
 namespace detail {

@@ -5,6 +5,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 namespace {
 

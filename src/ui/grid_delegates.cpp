@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 
 void CentredDelegate::initStyleOption(QStyleOptionViewItem* option,

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 
 QIcon ProgramIcon() {

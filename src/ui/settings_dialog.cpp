@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/language_choice.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {

@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/datetime.h"
 #include "core/journal_reader.h"
+#include "core/language_choice.h"
 #include "support/temp_dir.h"
 
 namespace tv::core {

@@ -334,6 +334,38 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
     }
 }
 
+// The desktop program takes its language from the Config.ini of the folder it is given, over the
+// environment, before Qt reads its options: its --help says so.
+TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsFolderOverTheEnvironment) {
+    const fs::path home = work / "home";
+    fs::create_directories(home);
+    core::SettingsFile ini(home / "Config.ini");
+    struct Case {
+        const char* setting;
+        std::vector<std::string> env;
+        bool english;
+    };
+    const Case cases[] = {
+        {"", {"LANG=en_US.UTF-8"}, true},
+        {"", {"LANG=ru_RU.UTF-8"}, false},
+        {"en", {"LANG=ru_RU.UTF-8"}, true},
+        {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, true},
+        {"ru", {"LANG=en_US.UTF-8"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + ::testing::PrintToString(c.env));
+        ASSERT_TRUE(ini.write(core::keys::kLanguage, c.setting));
+        std::vector<std::string> env = c.env;
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--help"}, "", env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.english ? "program folder (default: TANKVIEW_HOME"
+                                       : "папка программы (по умолчанию: TANKVIEW_HOME"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
     const fs::path home = work / "home";
     ASSERT_EQ(Cli(home, {"init"}).status, 0);
