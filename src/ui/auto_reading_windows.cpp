@@ -119,7 +119,7 @@ void CountdownWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 CloseWindow::CloseWindow(QWidget* parent)
-    : CountdownDialog(parent, QTranslate(window::kCloseCaption), QTranslate("Отмена")) {
+    : CountdownDialog(parent, QTranslate(window::kCloseCaption), CancelButtonText()) {
     setModal(true);
 }
 

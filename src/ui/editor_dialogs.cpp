@@ -50,6 +50,12 @@ QPushButton* MakeButton(const char* source, std::vector<QPushButton*>& all) {
     return b;
 }
 
+QPushButton* MakeCancelButton(std::vector<QPushButton*>& all) {
+    QPushButton* b = MakeButton(TranslateLater("Отмена"), all);
+    b->setText(CancelButtonText());
+    return b;
+}
+
 QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* source) {
     for (QPushButton* b : all)
         if (b->property(kSourceText).toString() == QString::fromUtf8(source)) return b;
@@ -111,7 +117,7 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
     middle->addLayout(side);
     auto* box = new QDialogButtonBox;
     box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
-    box->addButton(MakeButton(TranslateLater("Отмена"), buttons_), QDialogButtonBox::RejectRole);
+    box->addButton(MakeCancelButton(buttons_), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(use_);
     layout->addLayout(middle);
@@ -304,7 +310,7 @@ ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::P
     note_->setWordWrap(true);
     auto* box = new QDialogButtonBox;
     box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
-    box->addButton(MakeButton(TranslateLater("Отмена"), buttons_), QDialogButtonBox::RejectRole);
+    box->addButton(MakeCancelButton(buttons_), QDialogButtonBox::RejectRole);
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QTranslate("Имя")));
     header->addWidget(name_);

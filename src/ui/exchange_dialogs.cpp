@@ -106,7 +106,7 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
     auto* buttons = new QHBoxLayout;
     back = new QPushButton(QTranslate("Назад"), this);
     next = new QPushButton(QTranslate("Далее"), this);
-    cancel = new QPushButton(QTranslate("Отмена"), this);
+    cancel = new QPushButton(CancelButtonText(), this);
     buttons->addStretch();
     buttons->addWidget(back);
     buttons->addWidget(next);

@@ -142,7 +142,7 @@ QGroupBox* PrintDialog::moreGroup() {
 
 QHBoxLayout* PrintDialog::buttonRow() {
     print_ = new QPushButton(QTranslate("Печать"));
-    cancel_ = new QPushButton(QTranslate("Отмена"));
+    cancel_ = new QPushButton(CancelButtonText());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print_);

@@ -21,6 +21,12 @@ inline QString QTranslate(std::string_view source) {
     return Q(core::Translate(source));
 }
 
+// "Отмена" of a button (Cancel). The catalogue knows it by a pattern of its own, apart from the
+// "Отмена" (Cancelled) that a reading shows as a sensor's state.
+inline QString CancelButtonText() {
+    return Q(core::TranslateFormat("{}Отмена", ""));
+}
+
 inline QDateTime ToQt(core::DateTime t) {
     const auto f = core::DecodeDateTime(t);
     return QDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second));

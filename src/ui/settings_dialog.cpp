@@ -50,7 +50,7 @@ void SettingsDialog::build() {
     pages->addTab(readingPage(), QTranslate("Считывание"));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QTranslate("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(CancelButtonText(), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
     auto* main = new QVBoxLayout(this);

@@ -23,6 +23,7 @@
 #include "core/datetime.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "core/version.h"
 #include "platform/crontab.h"
 #include "store/main_db.h"

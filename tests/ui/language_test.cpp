@@ -130,6 +130,12 @@ TEST(EnglishWindows, TheSettingsDialogOffersTheLanguagesAndSaysWhenTheyTakeEffec
     for (int i = 0; i < dialog.pages->count(); ++i) tabs << dialog.pages->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"General settings", "Automation", "Interface", "Reading"}));
     EXPECT_EQ(dialog.autoread->text(), QStringLiteral("Turn on automatic reading"));
+    // A button's "Отмена" is "Cancel", not the "Cancelled" of a reading's sensor.
+    QStringList buttons;
+    for (const QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons())
+        buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Cancel", "OK"}));
     QStringList languages;
     for (int i = 0; i < dialog.language->count(); ++i) languages << dialog.language->itemText(i);
     // Each language by its own name, whatever the program's language.
@@ -146,6 +152,10 @@ TEST(EnglishWindows, TheSettingsDialogOffersTheLanguagesAndSaysWhenTheyTakeEffec
     const QSize size = dialog.sizeHint();
     EXPECT_LE(size.width(), 800);
     EXPECT_LE(size.height(), 600);
+    dialog.resize(size);
+    std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+    dialog.grab().save(QString::fromStdString(
+        (std::filesystem::path(TANKVIEW_ARTIFACT_DIR) / "settings-en.png").string()));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(prompt.shown.empty());
