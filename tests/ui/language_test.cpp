@@ -22,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "ui/application.h"
 #include "ui/demo_folder.h"
+#include "ui/editor_dialogs.h"
 #include "ui/main_actions.h"
 #include "ui/main_window.h"
 #include "ui/settings_dialog.h"
@@ -96,6 +97,34 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
     win.grab().save(QString::fromStdString((folder / "main-window-en-800x600.png").string()));
     prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
+}
+
+// The object editor, the largest window, with its English tab and button captions: every page
+// still fits the smallest screen.
+TEST(EnglishWindows, TheObjectEditorFitsAtTheSmallestSizeInEnglish) {
+    English english;
+    ASSERT_TRUE(english.loaded);
+    test::TempDir dir;
+    const store::DataPaths paths{dir.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
+    store::ObjectList list;
+    test::ScriptedPrompt prompt;
+    window::ObjectEditorModel model(paths, list, prompt);
+    ASSERT_TRUE(model.open());
+    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    QStringList tabs;
+    for (int i = 0; i < e.pages()->count(); ++i) tabs << e.pages()->tabText(i).trimmed();
+    EXPECT_EQ(tabs, (QStringList{"Connected sensors", "Combined sensors", "Available data",
+                                 "Reports", "Settings"}));
+    EXPECT_EQ(e.button("OK")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(e.button("Отмена")->text(), QStringLiteral("Cancel"));
+    for (int i = 0; i < e.pages()->count(); ++i) {
+        e.pages()->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_LE(e.minimumSizeHint().width(), 800) << i;
+        EXPECT_LE(e.minimumSizeHint().height(), 600) << i;
+    }
 }
 
 struct NoSystem : platform::SystemAutomation {
