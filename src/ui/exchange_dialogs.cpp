@@ -246,7 +246,7 @@ void ImportWizardDialog::done(int r) {
 BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile& settings,
                            QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(Q(exchange::kBackupWindowCaption));
+    setWindowTitle(QTranslate(exchange::kBackupWindowCaption));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QTranslate("Список существующих резервных копий"), this));
@@ -272,7 +272,8 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
             name->setCursorPosition(std::max(0, cursor - 1));
             QToolTip::showText(
                 name->mapToGlobal(QPoint(0, name->height())),
-                Q(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList), name);
+                QTranslate(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList),
+                name);
         }
     });
     connect(create, &QPushButton::clicked, this, [this] {
