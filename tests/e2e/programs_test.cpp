@@ -347,10 +347,8 @@ TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsFolderOverTheEnvironment
         bool english;
     };
     const Case cases[] = {
-        {"", {"LANG=en_US.UTF-8"}, true},
-        {"", {"LANG=ru_RU.UTF-8"}, false},
-        {"en", {"LANG=ru_RU.UTF-8"}, true},
-        {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, true},
+        {"", {"LANG=en_US.UTF-8"}, true},    {"", {"LANG=ru_RU.UTF-8"}, false},
+        {"en", {"LANG=ru_RU.UTF-8"}, true},  {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, true},
         {"ru", {"LANG=en_US.UTF-8"}, false},
     };
     for (const Case& c : cases) {
