@@ -23,13 +23,16 @@ COVERED=(
   src/report
   src/print
   src/window
+  src/ui
+  apps/tankview
 )
 
-# The marking functions of core/translation.h, as xgettext keywords. The third Russian plural
+# The marking functions of core/translation.h (and QTranslate of ui/qt_convert.h, Translate for a
+# widget), as xgettext keywords. The third Russian plural
 # form (TranslatePlural's argument 4) is not a key of the catalogue; it is extracted in a pass of
 # its own only to see that xgettext finds it.
 KEYWORDS=(--keyword=Translate --keyword=TranslateFormat --keyword=TranslateLater
-          --keyword=TranslatePlural:2,3)
+          --keyword=TranslatePlural:2,3 --keyword=QTranslate)
 # Calls whose Russian texts are never translated: the journal file's lines (AddJournalEntry;
 # warnClock of reading/controller.cpp only journals) and the texts marked core::Untranslated
 # (stored data, answers accepted as typed).
@@ -58,7 +61,7 @@ python3 - "$STORED_CALLS" "$work/keys.pot" "$work/third.pot" "${sources[@]}" <<'
 import re, sys
 
 stored = set(sys.argv[1].split())
-keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural"}
+keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural", "QTranslate"}
 pots, files = sys.argv[2:4], sys.argv[4:]
 
 def po_unescape(s):

@@ -28,6 +28,7 @@ contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/tankview ./usr/bin/tankview-cli ./usr/bin/tankview-pdf ./usr/bin/tankview-sim \
   ./usr/share/applications/tankview.desktop ./usr/share/icons/hicolor/scalable/apps/tankview.svg \
   ./usr/share/icons/hicolor/48x48/apps/tankview.png ./usr/share/tankview/Help/Polarmark_rus.html \
+  ./usr/share/tankview/Help/Polarmark_eng.html \
   ./usr/share/tankview/installed ./usr/share/locale/en/LC_MESSAGES/tankview.mo; do
   grep -q " $f\$" <<<"$contents" || fail "$f is missing"
 done

@@ -13,7 +13,7 @@ mkdir -p "$demo"
 echo "Demo program folder: $demo"
 "$cli" --home "$demo" init --yes
 # F1 opens the user guide from the program folder's Help, as an installed program's does.
-cp packaging/help/Polarmark_rus.html "$demo/Help/"
+cp packaging/help/Polarmark_rus.html packaging/help/Polarmark_eng.html "$demo/Help/"
 # A new demo folder gets the simulator's fleet as its objects, a week of reports on show and the
 # chart's legend.
 if [ "$("$cli" --home "$demo" objects --json)" = "[]" ]; then

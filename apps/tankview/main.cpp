@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "core/journal.h"
+#include "core/language_choice.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "core/version.h"
 #include "platform/automation.h"
 #include "reading/schedule.h"
@@ -18,19 +20,27 @@
 #include "ui/close_on_signal.h"
 #include "ui/main_window.h"
 #include "ui/message_box_prompt.h"
+#include "ui/qt_convert.h"
 #include "ui/translations.h"
 #include "ui/window_title_fit.h"
 
+using tv::core::Translate;
+using tv::ui::Q;
+
 namespace {
 
-// The value of --home DIR or --home=DIR before Qt has read the command line.
+// The value of --home DIR or --home=DIR before Qt has read the command line; the last one given,
+// as Qt takes it.
 std::string HomeOption(int argc, char** argv) {
+    std::string home;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if ((a == "--home" || a == "-home") && i + 1 < argc) return argv[i + 1];
-        if (a.rfind("--home=", 0) == 0) return std::string(a.substr(7));
+        if ((a == "--home" || a == "-home") && i + 1 < argc)
+            home = argv[++i];
+        else if (a.rfind("--home=", 0) == 0)
+            home = std::string(a.substr(7));
     }
-    return {};
+    return home;
 }
 
 bool HasOption(int argc, char** argv, const char* option) {
@@ -50,24 +60,37 @@ int main(int argc, char** argv) {
         }
     }
     tv::ui::CatchTerminationSignals();
+    const auto executable = tv::core::ExecutablePath(argv[0]);
+    // The program folder as the options will name it, for what is needed before Qt starts.
+    const auto startFolder = tv::core::ResolveProgramFolder(
+        HomeOption(argc, argv), std::getenv("TANKVIEW_HOME"), executable);
     // Started by the scheduler task: with no desktop to show a window on, Qt would end the
     // process before the journal could say why.
     const bool scheduled = HasOption(argc, argv, tv::platform::kScheduledOption);
     if (scheduled) {
         if (const auto missing = tv::platform::MissingDisplay()) {
-            const auto folder =
-                tv::core::ResolveProgramFolder(HomeOption(argc, argv), std::getenv("TANKVIEW_HOME"),
-                                               tv::core::ExecutablePath(argv[0]));
             tv::core::AddJournalEntry(
                 tv::core::kJournalError,
                 "Автоматический запуск: нет дисплея для окна программы (" + *missing + ")");
-            tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(folder));
+            tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(startFolder));
             return 1;
         }
     }
+    // The language of every text, the options' help included: the folder's Config.ini, else the
+    // environment. Chosen once, before any window or thread.
+    const auto catalogues = tv::core::CatalogueFolders(executable);
+    const tv::core::Language language =
+        tv::core::ProgramLanguage(tv::core::SettingsFile(startFolder / "Config.ini"),
+                                  [](const char* name) { return std::getenv(name); });
+    if (!tv::core::UseLanguage(language, catalogues))
+        tv::core::AddJournalEntry(
+            tv::core::kJournalWarning,
+            "Нет исправного каталога сообщений " +
+                tv::core::CataloguePath(catalogues.front(), language).string() +
+                "; тексты на русском");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
-    tv::ui::InstallRussian(app);
+    tv::ui::InstallLanguage(app, tv::core::CurrentLanguage());
     tv::ui::FitDialogsToTheirTitles(app);
     QApplication::setApplicationVersion(QString::fromStdString(tv::core::ProgramVersion()));
     // The menu entry's name: desktops match the window to its entry and icon by it.
@@ -81,18 +104,18 @@ int main(int argc, char** argv) {
     options.addVersionOption();
     const QCommandLineOption home(
         QStringLiteral("home"),
-        QStringLiteral(
-            "program folder (default: TANKVIEW_HOME, else ~/.local/share/tankview for an "
-            "installed program, else the folder of the program)"),
+        Q(Translate("папка программы (по умолчанию: TANKVIEW_HOME, иначе "
+                    "~/.local/share/tankview для установленной программы, иначе папка "
+                    "исполняемого файла)")),
         QStringLiteral("DIR"));
     options.addOption(home);
     const QCommandLineOption scheduledOption(
         QStringLiteral("scheduled"),
-        QStringLiteral("started by the scheduler task: read if a reading is due, else end"));
+        Q(Translate("запуск задачей планировщика: считать, если по расписанию пора, иначе "
+                    "завершиться")));
     options.addOption(scheduledOption);
     options.process(app);
 
-    const auto executable = tv::core::ExecutablePath(argv[0]);
     const auto folder = tv::core::ResolveProgramFolder(options.value(home).toStdString(),
                                                        std::getenv("TANKVIEW_HOME"), executable);
     tv::ui::MessageBoxPrompt prompt;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/language_choice.h"
 #include "core/program_folder.h"
 
 namespace tv::core {
@@ -65,6 +66,11 @@ Language LanguageFromEnvironment(const EnvironmentLookup& variable) {
 
 std::optional<Language> LanguageSetting(const SettingsFile& file) {
     return ParseLanguage(file.read(keys::kLanguage));
+}
+
+Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& variable) {
+    if (const auto chosen = LanguageSetting(file)) return *chosen;
+    return LanguageFromEnvironment(variable);
 }
 
 // ---- .mo files ----

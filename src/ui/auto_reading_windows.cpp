@@ -47,7 +47,7 @@ CountdownDialog::CountdownDialog(QWidget* parent, const QString& caption, const 
     // A reading's warnings can be long: they wrap rather than widen the window off the screen.
     text_->setWordWrap(true);
     cancelButton = new QPushButton(cancelText);
-    continueButton = new QPushButton(QStringLiteral("Продолжить"));
+    continueButton = new QPushButton(QTranslate("Продолжить"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancelButton);
     buttons->addWidget(continueButton);
@@ -89,11 +89,11 @@ void CountdownDialog::setText(const QString& text) {
 }
 
 CountdownWindow::CountdownWindow(QWidget* parent)
-    : CountdownDialog(parent, Q(window::kAutoReadingCaption),
-                      QStringLiteral("Отменить считывание")) {
+    : CountdownDialog(parent, QTranslate(window::kAutoReadingCaption),
+                      QTranslate("Отменить считывание")) {
     // No close box: the countdown ends only by its buttons or by the reading.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    hint_ = new QLabel(Q(window::kCloseWindowsHint));
+    hint_ = new QLabel(QTranslate(window::kCloseWindowsHint));
     hint_->setWordWrap(true);
     layout_->insertWidget(1, hint_);
 }
@@ -119,7 +119,7 @@ void CountdownWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 CloseWindow::CloseWindow(QWidget* parent)
-    : CountdownDialog(parent, Q(window::kCloseCaption), QStringLiteral("Отмена")) {
+    : CountdownDialog(parent, QTranslate(window::kCloseCaption), CancelButtonText()) {
     setModal(true);
 }
 

@@ -66,14 +66,14 @@ ChartWidget::ChartWidget(window::ChartViewModel& chart, QWidget* parent)
     hint_->hide();
 
     menu_ = new QMenu(this);
-    legendAction_ = menu_->addAction(QStringLiteral("Отображать легенду"));
+    legendAction_ = menu_->addAction(QTranslate("Отображать легенду"));
     legendAction_->setCheckable(true);
-    pointsAction_ = menu_->addAction(QStringLiteral("Отображать точки"));
+    pointsAction_ = menu_->addAction(QTranslate("Отображать точки"));
     pointsAction_->setCheckable(true);
     menu_->addSeparator();
-    startAction_ = menu_->addAction(QStringLiteral("Задать как начальную дату"));
-    endAction_ = menu_->addAction(QStringLiteral("Задать как конечную дату"));
-    wholeAction_ = menu_->addAction(QStringLiteral("Весь диапазон данных"));
+    startAction_ = menu_->addAction(QTranslate("Задать как начальную дату"));
+    endAction_ = menu_->addAction(QTranslate("Задать как конечную дату"));
+    wholeAction_ = menu_->addAction(QTranslate("Весь диапазон данных"));
     connect(legendAction_, &QAction::triggered, this, [this] { emit toggleLegendRequested(); });
     connect(pointsAction_, &QAction::triggered, this, [this] { emit togglePointsRequested(); });
     connect(startAction_, &QAction::triggered, this, [this] { emit takeMomentRequested(true); });

@@ -31,6 +31,7 @@
 namespace tv::ui {
 namespace {
 
+using core::TranslateLater;
 using window::EditorPart;
 using window::EditorParts;
 
@@ -38,16 +39,26 @@ std::string S(const QString& q) {
     return q.toStdString();
 }
 
-QPushButton* MakeButton(const char* text, std::vector<QPushButton*>& all) {
-    auto* b = new QPushButton(QString::fromUtf8(text));
+// A button showing `source` in the program's language, found again by its source text.
+constexpr const char* kSourceText = "sourceText";
+
+QPushButton* MakeButton(const char* source, std::vector<QPushButton*>& all) {
+    auto* b = new QPushButton(QTranslate(source));
+    b->setProperty(kSourceText, QString::fromUtf8(source));
     b->setAutoDefault(false);
     all.push_back(b);
     return b;
 }
 
-QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* text) {
+QPushButton* MakeCancelButton(std::vector<QPushButton*>& all) {
+    QPushButton* b = MakeButton(TranslateLater("Отмена"), all);
+    b->setText(CancelButtonText());
+    return b;
+}
+
+QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* source) {
     for (QPushButton* b : all)
-        if (b->text() == QString::fromUtf8(text)) return b;
+        if (b->property(kSourceText).toString() == QString::fromUtf8(source)) return b;
     return nullptr;
 }
 
@@ -91,12 +102,14 @@ EditorFiles DefaultEditorFiles() {
 CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core::Prompt&,
                                      const QString& caption, EditorFiles files, QWidget* parent)
     : QDialog(parent), model_(model), files_(std::move(files)) {
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Тарировочная таблица") : caption);
-    use_ = new QCheckBox(QStringLiteral("Использовать тарировочную таблицу"));
-    grid_ = MakeGrid({QStringLiteral("Уровень ДУТ"), QStringLiteral("Уровень топлива, л")});
+    setWindowTitle(caption.isEmpty() ? QTranslate("Тарировочная таблица") : caption);
+    use_ = new QCheckBox(QTranslate("Использовать тарировочную таблицу"));
+    grid_ = MakeGrid({QTranslate("Уровень ДУТ"), QTranslate("Уровень топлива, л")});
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     auto* side = new QVBoxLayout;
-    for (const char* t : {"Добавить", "Удалить", "Очистить", "Сохранить", "Загрузить"})
+    for (const char* t :
+         {TranslateLater("Добавить"), TranslateLater("Удалить"), TranslateLater("Очистить"),
+          TranslateLater("Сохранить"), TranslateLater("Загрузить")})
         side->addWidget(MakeButton(t, buttons_));
     side->addStretch();
     auto* middle = new QHBoxLayout;
@@ -104,7 +117,7 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
     middle->addLayout(side);
     auto* box = new QDialogButtonBox;
     box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
-    box->addButton(MakeButton("Отмена", buttons_), QDialogButtonBox::RejectRole);
+    box->addButton(MakeCancelButton(buttons_), QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(use_);
     layout->addLayout(middle);
@@ -121,32 +134,32 @@ void CalibrationDialog::connectButtons(QDialogButtonBox* box) {
         model_.setUsed(on);
         showRows();
     });
-    connect(button("Добавить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Добавить")), &QPushButton::clicked, this, [this] {
         model_.add();
         showRows();
     });
-    connect(button("Удалить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Удалить")), &QPushButton::clicked, this, [this] {
         model_.remove(static_cast<size_t>(std::max(0, grid_->currentRow())));
         showRows();
     });
-    connect(button("Очистить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Очистить")), &QPushButton::clicked, this, [this] {
         model_.clear();
         showRows();
     });
-    connect(button("Сохранить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Сохранить")), &QPushButton::clicked, this, [this] {
         const auto file = files_.choose(
-            this, QStringLiteral("Сохранение тарировочной таблицы"), Q(model_.defaultFileName()),
-            QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), true);
+            this, QTranslate("Сохранение тарировочной таблицы"), Q(model_.defaultFileName()),
+            QTranslate("Тарировочная таблица Tankview (*.tankviewtt)"), true);
         if (file.empty()) return;
         auto withExtension = file;
         if (withExtension.extension().empty()) withExtension += store::kCalibrationFileExtension;
         model_.save(withExtension);
         showRows();
     });
-    connect(button("Загрузить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Загрузить")), &QPushButton::clicked, this, [this] {
         const auto file =
-            files_.choose(this, QStringLiteral("Открытие файла тарировочной таблицы"), QString(),
-                          QStringLiteral("Тарировочная таблица Tankview (*.tankviewtt)"), false);
+            files_.choose(this, QTranslate("Открытие файла тарировочной таблицы"), QString(),
+                          QTranslate("Тарировочная таблица Tankview (*.tankviewtt)"), false);
         if (file.empty()) return;
         model_.load(file);
         showRows();
@@ -235,11 +248,11 @@ VirtualSensorDialog::VirtualSensorDialog(window::VirtualSensorEditorModel& model
     category_->setCurrentIndex(static_cast<int>(model_.category()));
     members_ = new QListWidget;
     confirm_ = new QPushButton(Q(model_.confirmText()));
-    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    auto* close = new QPushButton(QTranslate("Закрыть"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Отображаемое имя"), name_);
-    form->addRow(QStringLiteral("Тип датчиков"), category_);
-    form->addRow(QStringLiteral("Доступные датчики"), members_);
+    form->addRow(QTranslate("Отображаемое имя"), name_);
+    form->addRow(QTranslate("Тип датчиков"), category_);
+    form->addRow(QTranslate("Доступные датчики"), members_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm_);
@@ -288,18 +301,18 @@ ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::P
     name_ = new QLineEdit;
     name_->setMaxLength(50);
     pages_ = new QTabWidget;
-    pages_->addTab(buildSensorsPage(), QStringLiteral("Подключённые датчики"));
-    pages_->addTab(buildVirtualPage(), QStringLiteral("Объединённые датчики"));
-    pages_->addTab(buildChannelsPage(), QStringLiteral("Доступные данные"));
-    pages_->addTab(buildReportsPage(), QStringLiteral("         Отчеты         "));
-    pages_->addTab(buildSettingsPage(), QStringLiteral("   Настройки   "));
+    pages_->addTab(buildSensorsPage(), QTranslate("Подключённые датчики"));
+    pages_->addTab(buildVirtualPage(), QTranslate("Объединённые датчики"));
+    pages_->addTab(buildChannelsPage(), QTranslate("Доступные данные"));
+    pages_->addTab(buildReportsPage(), QTranslate("         Отчеты         "));
+    pages_->addTab(buildSettingsPage(), QTranslate("   Настройки   "));
     note_ = new QLabel;
     note_->setWordWrap(true);
     auto* box = new QDialogButtonBox;
     box->addButton(MakeButton("OK", buttons_), QDialogButtonBox::AcceptRole);
-    box->addButton(MakeButton("Отмена", buttons_), QDialogButtonBox::RejectRole);
+    box->addButton(MakeCancelButton(buttons_), QDialogButtonBox::RejectRole);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Имя")));
+    header->addWidget(new QLabel(QTranslate("Имя")));
     header->addWidget(name_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
@@ -332,17 +345,16 @@ QWidget* ObjectEditorDialog::buildSensorsPage() {
     auto* page = new QWidget;
     channel_ = new QComboBox;
     for (int i = 1; i <= 16; ++i) channel_->addItem(QString::number(i));
-    sensors_ =
-        MakeGrid({QStringLiteral("Тип датчика"), QStringLiteral("Серийный номер датчика"),
-                  QStringLiteral("Пароль на считывание архива"), QStringLiteral("Отображаемое имя"),
-                  QStringLiteral("Тарировочная таблица")});
+    sensors_ = MakeGrid({QTranslate("Тип датчика"), QTranslate("Серийный номер датчика"),
+                         QTranslate("Пароль на считывание архива"), QTranslate("Отображаемое имя"),
+                         QTranslate("Тарировочная таблица")});
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Радиоканал объекта")));
+    top->addWidget(new QLabel(QTranslate("Радиоканал объекта")));
     top->addWidget(channel_);
     top->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(MakeButton("Добавить", buttons_));
-    buttons->addWidget(MakeButton("Удалить", buttons_));
+    buttons->addWidget(MakeButton(TranslateLater("Добавить"), buttons_));
+    buttons->addWidget(MakeButton(TranslateLater("Удалить"), buttons_));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -350,8 +362,9 @@ QWidget* ObjectEditorDialog::buildSensorsPage() {
     layout->addLayout(buttons);
     connect(channel_, &QComboBox::activated, this,
             [this](int i) { apply(model_.setChannel(i + 1)); });
-    connect(button("Добавить"), &QPushButton::clicked, this, [this] { addSensorRow(); });
-    connect(button("Удалить"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Добавить")), &QPushButton::clicked, this,
+            [this] { addSensorRow(); });
+    connect(button(TranslateLater("Удалить")), &QPushButton::clicked, this, [this] {
         const int row = currentRow(sensors_);
         apply(
             model_.sensorGrid().removeSensor(row < 0 ? std::nullopt : std::optional<size_t>(row)));
@@ -389,18 +402,21 @@ void ObjectEditorDialog::sensorCellChanged(QTableWidgetItem* item) {
 
 QWidget* ObjectEditorDialog::buildVirtualPage() {
     auto* page = new QWidget;
-    virtual_ = MakeGrid({QStringLiteral("Отображаемое имя"), QStringLiteral("Тип")});
+    virtual_ = MakeGrid({QTranslate("Отображаемое имя"), QTranslate("Тип")});
     virtual_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* buttons = new QHBoxLayout;
-    for (const char* t : {"Создать", "Редактировать", "Удалить датчик"})
+    for (const char* t : {TranslateLater("Создать"), TranslateLater("Редактировать"),
+                          TranslateLater("Удалить датчик")})
         buttons->addWidget(MakeButton(t, buttons_));
-    button("Удалить датчик")->setText(QStringLiteral("Удалить"));
+    button(TranslateLater("Удалить датчик"))->setText(QTranslate("Удалить"));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
     layout->addWidget(virtual_);
-    connect(button("Создать"), &QPushButton::clicked, this, [this] { openVirtual(true); });
-    connect(button("Редактировать"), &QPushButton::clicked, this, [this] { openVirtual(false); });
+    connect(button(TranslateLater("Создать")), &QPushButton::clicked, this,
+            [this] { openVirtual(true); });
+    connect(button(TranslateLater("Редактировать")), &QPushButton::clicked, this,
+            [this] { openVirtual(false); });
     connect(buttons_.back(), &QPushButton::clicked, this, [this] {
         const int row = currentRow(virtual_);
         apply(model_.virtualSensors().remove(row < 0 ? std::nullopt : std::optional<size_t>(row)));
@@ -426,9 +442,8 @@ void ObjectEditorDialog::openVirtual(bool create) {
 
 QWidget* ObjectEditorDialog::buildChannelsPage() {
     auto* page = new QWidget;
-    channels_ =
-        MakeGrid({QStringLiteral("Обрабатываемые данные"), QStringLiteral("Отображаемое имя"),
-                  QStringLiteral("На график"), QStringLiteral("Цвет")});
+    channels_ = MakeGrid({QTranslate("Обрабатываемые данные"), QTranslate("Отображаемое имя"),
+                          QTranslate("На график"), QTranslate("Цвет")});
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(channels_);
     connect(channels_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -454,23 +469,25 @@ QWidget* ObjectEditorDialog::buildChannelsPage() {
 
 QWidget* ObjectEditorDialog::buildReportsPage() {
     auto* page = new QWidget;
-    reports_ = MakeGrid({QStringLiteral("Отчет"), QStringLiteral("Источник")});
+    reports_ = MakeGrid({QTranslate("Отчет"), QTranslate("Источник")});
     reports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = MakeButton("Добавить отчет", buttons_);
+    QPushButton* add = MakeButton(TranslateLater("Добавить отчет"), buttons_);
     buttons->addWidget(add);
-    buttons->addWidget(MakeButton("Удалить отчет", buttons_));
+    buttons->addWidget(MakeButton(TranslateLater("Удалить отчет"), buttons_));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
     layout->addWidget(reports_);
     connect(add, &QPushButton::clicked, this, [this, add] {
         QMenu menu(this);
-        for (const std::string& k : model_.reportList().menu()) menu.addAction(Q(k));
+        // Each entry shows its report in the program's language and adds it by its own name.
+        for (const std::string& k : model_.reportList().menu())
+            menu.addAction(QTranslate(k))->setData(Q(k));
         if (QAction* a = menu.exec(add->mapToGlobal(QPoint(0, add->height()))))
-            addReport(a->text());
+            addReport(a->data().toString());
     });
-    connect(button("Удалить отчет"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Удалить отчет")), &QPushButton::clicked, this, [this] {
         const int row = currentRow(reports_);
         apply(model_.reportList().remove(row < 0 ? std::nullopt : std::optional<size_t>(row)));
     });
@@ -494,23 +511,23 @@ QWidget* ObjectEditorDialog::buildSettingsPage() {
     minutes_ = digits(2);
     filter_ = new QComboBox;
     for (int i = 0; i <= 15; ++i) filter_->addItem(QString::number(i));
-    fuelGroup_ = new QGroupBox(QStringLiteral("Топливо"));
+    fuelGroup_ = new QGroupBox(QTranslate("Топливо"));
     auto* fuel = new QFormLayout(fuelGroup_);
-    fuel->addRow(QStringLiteral("Понижение уровня топлива на (л)"), down_);
-    fuel->addRow(QStringLiteral("Расход более (л/ч)"), rdown_);
-    fuel->addRow(QStringLiteral("Повышение уровня топлива на (л)"), up_);
-    fuel->addRow(QStringLiteral("Параметр фильтрации"), filter_);
-    fuel->addRow(new QLabel(
-        QStringLiteral("(1 - слабая фильтрация, 15 - сильная фильтрация, 0 - выключено)")));
+    fuel->addRow(QTranslate("Понижение уровня топлива на (л)"), down_);
+    fuel->addRow(QTranslate("Расход более (л/ч)"), rdown_);
+    fuel->addRow(QTranslate("Повышение уровня топлива на (л)"), up_);
+    fuel->addRow(QTranslate("Параметр фильтрации"), filter_);
+    fuel->addRow(
+        new QLabel(QTranslate("(1 - слабая фильтрация, 15 - сильная фильтрация, 0 - выключено)")));
     fuelEvents_ = new QComboBox;
-    for (const char* title : window::kFuelEventRuleTitles)
-        fuelEvents_->addItem(QString::fromUtf8(title));
-    fuel->addRow(QStringLiteral("Поиск сливов и заправок"), fuelEvents_);
-    passengerGroup_ = new QGroupBox(QStringLiteral("Пассажиры"));
+    for (const char* title : window::kFuelEventRuleTitles) fuelEvents_->addItem(QTranslate(title));
+    fuel->addRow(QTranslate("Поиск сливов и заправок"), fuelEvents_);
+    passengerGroup_ = new QGroupBox(QTranslate("Пассажиры"));
     auto* psg = new QFormLayout(passengerGroup_);
-    psg->addRow(QStringLiteral("Минимальное время (мин)"), minutes_);
+    psg->addRow(QTranslate("Минимальное время (мин)"), minutes_);
     auto* buttons = new QHBoxLayout;
-    for (const char* t : {"По умолчанию", "Сохранить настройки", "Загрузить настройки"})
+    for (const char* t : {TranslateLater("По умолчанию"), TranslateLater("Сохранить настройки"),
+                          TranslateLater("Загрузить настройки")})
         buttons->addWidget(MakeButton(t, buttons_));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(fuelGroup_);
@@ -528,23 +545,22 @@ QWidget* ObjectEditorDialog::buildSettingsPage() {
     connect(fuelEvents_, &QComboBox::activated, this, [this](int i) {
         apply(model_.thresholds().setFuelEventRules(static_cast<analysis::FuelEventRules>(i)));
     });
-    connect(button("По умолчанию"), &QPushButton::clicked, this,
+    connect(button(TranslateLater("По умолчанию")), &QPushButton::clicked, this,
             [this] { apply(model_.thresholds().setDefaults()); });
-    connect(button("Сохранить настройки"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Сохранить настройки")), &QPushButton::clicked, this, [this] {
         const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         const auto file =
-            files_.choose(this, QStringLiteral("Сохранить настройки"),
+            files_.choose(this, QTranslate("Сохранить настройки"),
                           Q((folder / store::TemplateFileName(model_.name())).string()),
-                          QStringLiteral("Шаблоны настроек (*.aft)"), true);
+                          QTranslate("Шаблоны настроек (*.aft)"), true);
         if (!file.empty()) model_.thresholds().saveTemplate(file);
     });
-    connect(button("Загрузить настройки"), &QPushButton::clicked, this, [this] {
+    connect(button(TranslateLater("Загрузить настройки")), &QPushButton::clicked, this, [this] {
         const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
-        const auto file =
-            files_.choose(this, QStringLiteral("Загрузить настройки"), Q(folder.string()),
-                          QStringLiteral("Шаблоны настроек (*.aft)"), false);
+        const auto file = files_.choose(this, QTranslate("Загрузить настройки"), Q(folder.string()),
+                                        QTranslate("Шаблоны настроек (*.aft)"), false);
         if (!file.empty()) apply(model_.thresholds().loadTemplate(file));
     });
     return page;
@@ -611,7 +627,7 @@ void ObjectEditorDialog::showSensors() {
         sensors_->setItem(r, 2, Cell(s.passwordCell, true));
         sensors_->setItem(r, 3, Cell(s.name, true));
         if (s.hasCalibration()) {
-            auto* b = new QPushButton(QStringLiteral("Настройка"));
+            auto* b = new QPushButton(QTranslate("Настройка"));
             connect(b, &QPushButton::clicked, this, [this, r] { openCalibration(r); });
             sensors_->setCellWidget(r, 4, b);
         } else {
@@ -652,7 +668,8 @@ void ObjectEditorDialog::showVirtual() {
         virtual_->setItem(static_cast<int>(i), 1, Cell(rows[i].category, false));
     }
     const bool on = model_.virtualSensors().buttonsEnabled();
-    for (const char* t : {"Создать", "Редактировать"}) button(t)->setEnabled(on);
+    for (const char* t : {TranslateLater("Создать"), TranslateLater("Редактировать")})
+        button(t)->setEnabled(on);
     fitEditorGrids();
 }
 

@@ -74,7 +74,7 @@ class LazyTable : public QAbstractTableModel {
 ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
                                        core::SettingsFile& settings, QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(Q(window::kImportWizardCaption));
+    setWindowTitle(QTranslate(window::kImportWizardCaption));
     resize(640, 440);
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(this);
@@ -104,9 +104,9 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
     pages->addWidget(result);
 
     auto* buttons = new QHBoxLayout;
-    back = new QPushButton("Назад", this);
-    next = new QPushButton("Далее", this);
-    cancel = new QPushButton("Отмена", this);
+    back = new QPushButton(QTranslate("Назад"), this);
+    next = new QPushButton(QTranslate("Далее"), this);
+    cancel = new QPushButton(CancelButtonText(), this);
     buttons->addStretch();
     buttons->addWidget(back);
     buttons->addWidget(next);
@@ -124,7 +124,8 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
 
 QWidget* ImportWizardDialog::sensorPage() {
     sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 3, this);
-    sensors->setHorizontalHeaderLabels({"Серийный номер", "Тип датчика", "Объект"});
+    sensors->setHorizontalHeaderLabels(
+        {QTranslate("Серийный номер"), QTranslate("Тип датчика"), QTranslate("Объект")});
     sensors->setSelectionBehavior(QAbstractItemView::SelectRows);
     sensors->setSelectionMode(QAbstractItemView::SingleSelection);
     sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,14 +144,13 @@ QWidget* ImportWizardDialog::filePage() {
     auto* page = new QWidget(this);
     auto* fileRow = new QHBoxLayout(page);
     file = new QLineEdit(page);
-    auto* browse = new QPushButton("Обзор", page);
+    auto* browse = new QPushButton(QTranslate("Обзор"), page);
     fileRow->addWidget(file, 1);
     fileRow->addWidget(browse);
     fileRow->setAlignment(Qt::AlignTop);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path =
-            ChooseFileToOpen(this, QStringLiteral("Выберите файл базы данных"), file->text(),
-                             QStringLiteral("Базы данных (*.db)"));
+        const QString path = ChooseFileToOpen(this, QTranslate("Выберите файл базы данных"),
+                                              file->text(), QTranslate("Базы данных (*.db)"));
         if (!path.isEmpty()) file->setText(path);
     });
     return page;
@@ -219,15 +219,17 @@ void ImportWizardDialog::refresh() {
         countLine->setText(Q(model_.countLine()));
     }
     if (page == Page::kConfirmPage) {
-        QString text = "Данные из выбранного файла будут добавлены в базу данных датчика.\n\n";
+        QString text =
+            QTranslate("Данные из выбранного файла будут добавлены в базу данных датчика.") +
+            "\n\n";
         for (const auto& [label, value] : model_.confirmation())
             text += Q(label) + " " + Q(value) + "\n";
         confirmation->setText(text);
     }
     if (page == Page::kResultPage) result->setText(Q(model_.resultText()));
     const bool last = page == Page::kResultPage;
-    back->setText(last ? "В начало" : "Назад");
-    next->setText(last ? "Завершить" : "Далее");
+    back->setText(last ? QTranslate("В начало") : QTranslate("Назад"));
+    next->setText(last ? QTranslate("Завершить") : QTranslate("Далее"));
     back->setEnabled(last || (page > Page::kSensorPage && page < Page::kImportPage));
     next->setEnabled(page != Page::kImportPage);
     cancel->setEnabled(page != Page::kImportPage);
@@ -244,10 +246,10 @@ void ImportWizardDialog::done(int r) {
 BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile& settings,
                            QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(Q(exchange::kBackupWindowCaption));
+    setWindowTitle(QTranslate(exchange::kBackupWindowCaption));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel("Список существующих резервных копий", this));
+    left->addWidget(new QLabel(QTranslate("Список существующих резервных копий"), this));
     name = new QLineEdit(this);
     left->addWidget(name);
     list = new QListWidget(this);
@@ -255,9 +257,9 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
     layout->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     create = new QPushButton(this);
-    restore = new QPushButton("Восстановить", this);
-    remove = new QPushButton("Удалить", this);
-    exit = new QPushButton("Выход", this);
+    restore = new QPushButton(QTranslate("Восстановить"), this);
+    remove = new QPushButton(QTranslate("Удалить"), this);
+    exit = new QPushButton(QTranslate("Выход"), this);
     for (QPushButton* b : {create, restore, remove}) right->addWidget(b);
     right->addStretch();
     right->addWidget(exit);
@@ -270,7 +272,8 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
             name->setCursorPosition(std::max(0, cursor - 1));
             QToolTip::showText(
                 name->mapToGlobal(QPoint(0, name->height())),
-                Q(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList), name);
+                QTranslate(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList),
+                name);
         }
     });
     connect(create, &QPushButton::clicked, this, [this] {
@@ -314,7 +317,7 @@ void BackupDialog::refresh() {
 JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
                                          core::SettingsFile& settings, QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(Q(window::kJournalViewerCaption));
+    setWindowTitle(QTranslate(window::kJournalViewerCaption));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
@@ -324,9 +327,9 @@ JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
     types = new QComboBox(this);
     objects = new QComboBox(this);
     sensors = new QComboBox(this);
-    filters->addWidget(new QLabel("С", this));
+    filters->addWidget(new QLabel(QTranslate("С"), this));
     filters->addWidget(from);
-    filters->addWidget(new QLabel("по", this));
+    filters->addWidget(new QLabel(QTranslate("по"), this));
     filters->addWidget(to);
     filters->addWidget(types, 1);
     filters->addWidget(objects, 1);
@@ -334,7 +337,7 @@ JournalViewerDialog::JournalViewerDialog(window::JournalViewerModel& model,
     layout->addLayout(filters);
     table = new QTableView(this);
     QStringList headers;
-    for (const char* h : window::kJournalColumns) headers << Q(h);
+    for (const char* h : window::kJournalColumns) headers << QTranslate(h);
     table->setModel(new LazyTable(headers, table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
@@ -391,8 +394,9 @@ void JournalViewerDialog::fitColumns() {
     const QFontMetrics header(table->horizontalHeader()->font());
     const QAbstractItemView* view = table;  // the view's own hint is protected in QTableView
     for (int c = 0; c + 1 < kColumns; ++c)
-        minimums.push_back(std::max(view->sizeHintForColumn(c),
-                                    header.horizontalAdvance(Q(window::kJournalColumns[c])) + 16));
+        minimums.push_back(
+            std::max(view->sizeHintForColumn(c),
+                     header.horizontalAdvance(QTranslate(window::kJournalColumns[c])) + 16));
     minimums.push_back(0);
     const std::vector<double> shares(kColumns, 0.0);
     const std::vector<int> widths =

@@ -5,6 +5,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 namespace {
 
@@ -25,9 +27,9 @@ class ListInProgramLanguage : public QIdentityProxyModel {
                                     : locale.formattedDataSize(info.size(), 2,
                                                                QLocale::DataSizeTraditionalFormat);
             case 2:
-                return info.isDir()              ? QStringLiteral("Папка")
-                       : info.suffix().isEmpty() ? QStringLiteral("Файл")
-                                                 : QStringLiteral("Файл «%1»").arg(info.suffix());
+                return info.isDir()              ? QTranslate("Папка")
+                       : info.suffix().isEmpty() ? QTranslate("Файл")
+                                                 : QTranslate("Файл «%1»").arg(info.suffix());
             default:
                 return locale.toString(info.lastModified(), QLocale::ShortFormat);
         }

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 
 void CentredDelegate::initStyleOption(QStyleOptionViewItem* option,
@@ -92,7 +94,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, pa
 
 QSize ElidedLabel::minimumSizeHint() const {
     // Room for a few letters and the "…".
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Радио…")),
+    return {fontMetrics().horizontalAdvance(Q(core::Untranslated("Радио…"))),
             QLabel::minimumSizeHint().height()};
 }
 

@@ -41,9 +41,9 @@ QIcon ToolIcon(QStyle* style, QStyle::StandardPixmap which) {
     return icon;
 }
 
-QAction* Make(QObject* parent, const char* text, const QIcon& icon = {}) {
-    auto* a = new QAction(icon, QString::fromUtf8(text), parent);
-    a->setToolTip(QString::fromUtf8(text));
+QAction* Make(QObject* parent, const QString& text, const QIcon& icon = {}) {
+    auto* a = new QAction(icon, text, parent);
+    a->setToolTip(text);
     return a;
 }
 
@@ -51,36 +51,39 @@ QAction* Make(QObject* parent, const char* text, const QIcon& icon = {}) {
 
 MainActions::MainActions(QMainWindow* window) : QObject(window) {
     QStyle* s = window->style();
-    add = Make(this, "Добавить объект", ToolIcon(s, QStyle::SP_FileDialogNewFolder));
-    remove = Make(this, "Удалить объект", ToolIcon(s, QStyle::SP_TrashIcon));
-    edit = Make(this, "Редактировать объект", ToolIcon(s, QStyle::SP_FileDialogDetailedView));
-    settings = Make(this, "Общие настройки", ToolIcon(s, QStyle::SP_ComputerIcon));
-    readOne = Make(this, "Считать с выбранного объекта", ToolIcon(s, QStyle::SP_ArrowDown));
-    readAll = Make(this, "Считать со всех объектов", ToolIcon(s, QStyle::SP_BrowserReload));
-    exit = Make(this, "Выход", ToolIcon(s, QStyle::SP_DialogCloseButton));
+    add = Make(this, QTranslate("Добавить объект"), ToolIcon(s, QStyle::SP_FileDialogNewFolder));
+    remove = Make(this, QTranslate("Удалить объект"), ToolIcon(s, QStyle::SP_TrashIcon));
+    edit = Make(this, QTranslate("Редактировать объект"),
+                ToolIcon(s, QStyle::SP_FileDialogDetailedView));
+    settings = Make(this, QTranslate("Общие настройки"), ToolIcon(s, QStyle::SP_ComputerIcon));
+    readOne =
+        Make(this, QTranslate("Считать с выбранного объекта"), ToolIcon(s, QStyle::SP_ArrowDown));
+    readAll =
+        Make(this, QTranslate("Считать со всех объектов"), ToolIcon(s, QStyle::SP_BrowserReload));
+    exit = Make(this, QTranslate("Выход"), ToolIcon(s, QStyle::SP_DialogCloseButton));
 
     exportExcel = Make(this, "MicrosoftOffice Excel");
     exportCalc = Make(this, "OpenOffice Calc");
     // The menus show the shortcut themselves.
-    print = Make(this, "Печать отчёта");
+    print = Make(this, QTranslate("Печать отчёта"));
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    journal = Make(this, "Журнал");
-    import = Make(this, "Импорт данных");
-    backup = Make(this, "Резервное копирование");
-    legend = Make(this, "Отображать легенду");
+    journal = Make(this, QTranslate("Журнал"));
+    import = Make(this, QTranslate("Импорт данных"));
+    backup = Make(this, QTranslate("Резервное копирование"));
+    legend = Make(this, QTranslate("Отображать легенду"));
     legend->setCheckable(true);
-    points = Make(this, "Отображать точки");
+    points = Make(this, QTranslate("Отображать точки"));
     points->setCheckable(true);
-    help = Make(this, "Помощь");
+    help = Make(this, QTranslate("Помощь"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
-    about = Make(this, "О программе");
-    update = Make(this, "Проверить обновления");
-    settingsItem = Make(this, "Настройки");
+    about = Make(this, QTranslate("О программе"));
+    update = Make(this, QTranslate("Проверить обновления"));
+    settingsItem = Make(this, QTranslate("Настройки"));
     connect(settingsItem, &QAction::triggered, settings, &QAction::trigger);
 
-    objectAdd = Make(this, "Добавить");
-    objectRemove = Make(this, "Удалить");
-    objectEdit = Make(this, "Редактировать");
+    objectAdd = Make(this, QTranslate("Добавить"));
+    objectRemove = Make(this, QTranslate("Удалить"));
+    objectEdit = Make(this, QTranslate("Редактировать"));
     connect(objectAdd, &QAction::triggered, add, &QAction::trigger);
     connect(objectRemove, &QAction::triggered, remove, &QAction::trigger);
     connect(objectEdit, &QAction::triggered, edit, &QAction::trigger);
@@ -94,29 +97,29 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
 
 void MainActions::BuildMenus(QMainWindow* window) {
     QMenuBar* bar = window->menuBar();
-    fileMenu_ = bar->addMenu(QStringLiteral("Файл"));
-    QMenu* exportMenu = fileMenu_->addMenu(QStringLiteral("Экспорт отчетов"));
+    fileMenu_ = bar->addMenu(QTranslate("Файл"));
+    QMenu* exportMenu = fileMenu_->addMenu(QTranslate("Экспорт отчетов"));
     exportMenu->addAction(exportExcel);
     exportMenu->addAction(exportCalc);
     fileMenu_->addAction(print);
     fileMenu_->addSeparator();
     fileMenu_->addAction(exit);
-    toolsMenu_ = bar->addMenu(QStringLiteral("Инструменты"));
+    toolsMenu_ = bar->addMenu(QTranslate("Инструменты"));
     toolsMenu_->addAction(settingsItem);
     toolsMenu_->addAction(journal);
     toolsMenu_->addAction(import);
     toolsMenu_->addAction(backup);
-    chartMenu_ = bar->addMenu(QStringLiteral("График"));
+    chartMenu_ = bar->addMenu(QTranslate("График"));
     chartMenu_->addAction(legend);
     chartMenu_->addAction(points);
-    helpMenu_ = bar->addMenu(QStringLiteral("Справка"));
+    helpMenu_ = bar->addMenu(QTranslate("Справка"));
     helpMenu_->addAction(help);
     helpMenu_->addAction(about);
     helpMenu_->addAction(update);
 }
 
 void MainActions::BuildToolBar(QMainWindow* window) {
-    QToolBar* bar = window->addToolBar(QStringLiteral("Панель"));
+    QToolBar* bar = window->addToolBar(QTranslate("Панель"));
     bar->setMovable(false);
     bar->setIconSize(kIconSize);
     bar->addAction(add);
@@ -188,13 +191,12 @@ void MainActions::Show(const window::MainWindowModel& model) {
 }
 
 void ShowAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("О программе"),
-                    QStringLiteral("Программа считывания и обработки архива\n"
-                                   "данных радиодатчиков «Korvell»\n"
-                                   "Версия ") +
-                        QString::fromStdString(core::ProgramVersion()) +
-                        QStringLiteral("\n\nПо вопросам работы программы обращайтесь к "
-                                       "поставщику оборудования."),
+    QMessageBox box(QMessageBox::Information, QTranslate("О программе"),
+                    Q(core::TranslateFormat("Программа считывания и обработки архива\n"
+                                            "данных радиодатчиков «Korvell»\n"
+                                            "Версия {}\n\nПо вопросам работы программы "
+                                            "обращайтесь к поставщику оборудования.",
+                                            core::ProgramVersion())),
                     QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -93,7 +93,7 @@ void MainWindow::BuildPanels() {
     auto* objectsPanel = new QWidget;
     auto* ol = new QVBoxLayout(objectsPanel);
     ol->setContentsMargins(2, 2, 2, 2);
-    ol->addWidget(new QLabel(QStringLiteral("Список объектов")));
+    ol->addWidget(new QLabel(QTranslate("Список объектов")));
     objects_ = new ObjectList;
     objects_->addActions({actions_->objectAdd, actions_->objectRemove, actions_->objectEdit});
     ol->addWidget(objects_);
@@ -269,7 +269,7 @@ void MainWindow::PrintPressed() {
 
 void MainWindow::ExportPressed(exchange::ExportTarget target) {
     if (!window::HasExportableTab(model_)) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка",
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                         exchange::ExportMessage(target, exchange::ExportResult::kNoData));
         return;
     }
@@ -330,8 +330,8 @@ void MainWindow::ShowAutomation() {
             tray_->showMessage(QStringLiteral("Tankview"), Q(*notice), QSystemTrayIcon::Warning,
                                model_.programSettings().baloonTimeOut * 1000);
         } else {
-            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Внимание!"),
-                                        Q(*notice), QMessageBox::Ok, this);
+            auto* box = new QMessageBox(QMessageBox::Warning, QTranslate("Внимание!"), Q(*notice),
+                                        QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setWindowModality(Qt::NonModal);
             box->show();
@@ -390,7 +390,8 @@ void MainWindow::OpenJournal(const window::JournalPresets& presets) {
     window::JournalViewerModel viewer;
     if (!viewer.open(core::JournalFilePath(model_.paths().programFolder),
                      model_.objectList().names(), presets)) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка", window::kJournalOpenFailed);
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate(window::kJournalOpenFailed));
         return;
     }
     JournalViewerDialog dialog(viewer, model_.settings(), this);
@@ -453,7 +454,7 @@ bool MainWindow::StartWork() {
         ApplyLayout();
         refresh(model_.startAutomation());
         if (tray_->isVisible())
-            tray_->showMessage(QStringLiteral("Tankview"), QStringLiteral("Приложение запущено"));
+            tray_->showMessage(QStringLiteral("Tankview"), QTranslate("Приложение запущено"));
     });
     if (toTray) return false;
     if (s.placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);

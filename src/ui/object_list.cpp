@@ -19,10 +19,10 @@ constexpr int kRowHeight = 22;
 
 ObjectList::ObjectList(QWidget* parent) : QTableWidget(0, kColumns, parent) {
     WrapHeaders(this);
-    setHorizontalHeaderLabels({QStringLiteral("Имя объекта"),
+    setHorizontalHeaderLabels({QTranslate("Имя объекта"),
                                {},
-                               QStringLiteral("Актуальная дата считанных данных"),
-                               QStringLiteral("Статус"),
+                               QTranslate("Актуальная дата считанных данных"),
+                               QTranslate("Статус"),
                                {},
                                {},
                                {},

@@ -22,11 +22,11 @@ constexpr int kControlHeight = 24;
 }  // namespace
 
 PeriodBar::PeriodBar(QWidget* parent) : QWidget(parent) {
-    caption_ = new QLabel(QStringLiteral("Период"), this);
+    caption_ = new QLabel(QTranslate("Период"), this);
     choice_ = new QComboBox(this);
-    for (auto text : window::kPeriodTexts) choice_->addItem(Q(text));
-    fromLabel_ = new QLabel(QStringLiteral("с"), this);
-    toLabel_ = new QLabel(QStringLiteral("по"), this);
+    for (auto text : window::kPeriodTexts) choice_->addItem(QTranslate(text));
+    fromLabel_ = new QLabel(QTranslate("с"), this);
+    toLabel_ = new QLabel(QTranslate("по"), this);
     start_ = new QDateTimeEdit(this);
     end_ = new QDateTimeEdit(this);
     typing_ = new QTimer(this);

@@ -47,7 +47,7 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
       tabs_(tabs),
       files_(std::move(files)),
       prompt_(prompt) {
-    setWindowTitle(QStringLiteral("Параметры печати"));
+    setWindowTitle(QTranslate("Параметры печати"));
     auto* side = new QVBoxLayout;
     for (QWidget* g : {printerGroup(), marginGroup(), fontGroup(), moreGroup()}) side->addWidget(g);
     side->addStretch();
@@ -61,7 +61,7 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
 }
 
 QGroupBox* PrintDialog::previewGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Предварительный просмотр"));
+    auto* group = new QGroupBox(QTranslate("Предварительный просмотр"));
     preview_ = new QLabel;
     preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
     preview_->setFrameShape(QFrame::Box);
@@ -69,7 +69,7 @@ QGroupBox* PrintDialog::previewGroup() {
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setMinimum(1);
     slider_->setMaximum(1);
-    pageLabel_ = new QLabel(QStringLiteral("Страница 0/0"));
+    pageLabel_ = new QLabel(QTranslate("Страница 0/0"));
     pageLabel_->setAlignment(Qt::AlignCenter);
     auto* pv = new QVBoxLayout(group);
     pv->addWidget(preview_, 0, Qt::AlignHCenter);
@@ -88,60 +88,61 @@ QSpinBox* PrintDialog::spinBox(PrintField f) {
 }
 
 QGroupBox* PrintDialog::printerGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Принтер"));
+    auto* group = new QGroupBox(QTranslate("Принтер"));
     printers_ = new QComboBox;
     for (const auto& p : model_.printers()) printers_->addItem(Q(p));
     printers_->setCurrentIndex(static_cast<int>(model_.printerIndex()));
     auto* pg = new QGridLayout(group);
-    pg->addWidget(new QLabel(QStringLiteral("Принтер")), 0, 0);
+    pg->addWidget(new QLabel(QTranslate("Принтер")), 0, 0);
     pg->addWidget(printers_, 0, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Количество копий")), 1, 0);
+    pg->addWidget(new QLabel(QTranslate("Количество копий")), 1, 0);
     pg->addWidget(spinBox(PrintField::kCopies), 1, 1);
     return group;
 }
 
 QGroupBox* PrintDialog::marginGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Поля печати"));
+    auto* group = new QGroupBox(QTranslate("Поля печати"));
     auto* mg = new QGridLayout(group);
-    const std::pair<PrintField, const char*> margins[] = {{PrintField::kLeft, "Левое"},
-                                                          {PrintField::kTop, "Верхнее"},
-                                                          {PrintField::kRight, "Правое"},
-                                                          {PrintField::kBottom, "Нижнее"}};
+    const std::pair<PrintField, const char*> margins[] = {
+        {PrintField::kLeft, core::TranslateLater("Левое")},
+        {PrintField::kTop, core::TranslateLater("Верхнее")},
+        {PrintField::kRight, core::TranslateLater("Правое")},
+        {PrintField::kBottom, core::TranslateLater("Нижнее")}};
     int row = 0;
     for (const auto& [f, label] : margins) {
-        mg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
+        mg->addWidget(new QLabel(QTranslate(label)), row, 0);
         mg->addWidget(spinBox(f), row, 1);
-        mg->addWidget(new QLabel(QStringLiteral("мм")), row++, 2);
+        mg->addWidget(new QLabel(QTranslate("мм")), row++, 2);
     }
     return group;
 }
 
 QGroupBox* PrintDialog::fontGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Размеры шрифтов"));
+    auto* group = new QGroupBox(QTranslate("Размеры шрифтов"));
     auto* fg = new QGridLayout(group);
     const std::pair<PrintField, const char*> fonts[] = {
-        {PrintField::kTableFont, "Таблица"},
-        {PrintField::kHeadFont, "Заголовок"},
-        {PrintField::kTableHeadFont, "Название таблицы"}};
+        {PrintField::kTableFont, core::TranslateLater("Таблица")},
+        {PrintField::kHeadFont, core::TranslateLater("Заголовок")},
+        {PrintField::kTableHeadFont, core::TranslateLater("Название таблицы")}};
     int row = 0;
     for (const auto& [f, label] : fonts) {
-        fg->addWidget(new QLabel(QString::fromUtf8(label)), row, 0);
+        fg->addWidget(new QLabel(QTranslate(label)), row, 0);
         fg->addWidget(spinBox(f), row++, 1);
     }
     return group;
 }
 
 QGroupBox* PrintDialog::moreGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Дополнительно"));
-    numbering_ = new QCheckBox(QStringLiteral("Нумерация страниц"));
+    auto* group = new QGroupBox(QTranslate("Дополнительно"));
+    numbering_ = new QCheckBox(QTranslate("Нумерация страниц"));
     numbering_->setChecked(model_.settings().pageNumbers);
     (new QVBoxLayout(group))->addWidget(numbering_);
     return group;
 }
 
 QHBoxLayout* PrintDialog::buttonRow() {
-    print_ = new QPushButton(QStringLiteral("Печать"));
-    cancel_ = new QPushButton(QStringLiteral("Отмена"));
+    print_ = new QPushButton(QTranslate("Печать"));
+    cancel_ = new QPushButton(CancelButtonText());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print_);
@@ -210,15 +211,16 @@ bool PrintDialog::printReport() {
     if (model_.pdfChosen()) {
         const std::string name = exchange::SuggestedExportName(heading_) + ".pdf";
         std::filesystem::path path =
-            files_.choose(this, QStringLiteral("Печать в PDF"), QDir::home().filePath(Q(name)),
-                          QStringLiteral(".pdf (*.pdf);;Все файлы (*)"), true);
+            files_.choose(this, QTranslate("Печать в PDF"), QDir::home().filePath(Q(name)),
+                          QTranslate(".pdf (*.pdf);;Все файлы (*)"), true);
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
         exchange::FileError error;
         if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0)
             return true;
-        prompt_.message(core::PromptIcon::kError, "Ошибка",
-                        exchange::WithFileError("Невозможно сохранить файл", error));
+        prompt_.message(
+            core::PromptIcon::kError, core::Translate("Ошибка"),
+            exchange::WithFileError(core::Translate("Невозможно сохранить файл"), error));
         return false;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));
@@ -229,7 +231,8 @@ bool PrintDialog::printReport() {
     const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer)) {
-        prompt_.message(core::PromptIcon::kError, "Ошибка", "Ошибка печати");
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        core::Translate("Ошибка печати"));
         return false;
     }
     print::PaintReport(painter, printer,

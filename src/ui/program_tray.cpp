@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/qt_convert.h"
+
 namespace tv::ui {
 
 QIcon ProgramIcon() {
@@ -26,9 +28,9 @@ ProgramTray::ProgramTray(QObject* parent) : QSystemTrayIcon(ProgramIcon(), paren
     setToolTip(QStringLiteral("Tankview"));
     auto* menu = new QMenu;
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-    connect(menu->addAction(QStringLiteral("Развернуть")), &QAction::triggered, this,
+    connect(menu->addAction(QTranslate("Развернуть")), &QAction::triggered, this,
             &ProgramTray::restoreRequested);
-    connect(menu->addAction(QStringLiteral("Закрыть")), &QAction::triggered, this,
+    connect(menu->addAction(QTranslate("Закрыть")), &QAction::triggered, this,
             &ProgramTray::closeRequested);
     setContextMenu(menu);
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason r) {

@@ -7,11 +7,24 @@
 #include <string_view>
 
 #include "core/datetime.h"
+#include "core/translation.h"
 
 namespace tv::ui {
 
 inline QString Q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A text of the program in the chosen language (core::Translate), for a widget. Marks its
+// argument for the catalogue like Translate.
+inline QString QTranslate(std::string_view source) {
+    return Q(core::Translate(source));
+}
+
+// "Отмена" of a button (Cancel). The catalogue knows it by a pattern of its own, apart from the
+// "Отмена" (Cancelled) that a reading shows as a sensor's state.
+inline QString CancelButtonText() {
+    return Q(core::TranslateFormat("{}Отмена", ""));
 }
 
 inline QDateTime ToQt(core::DateTime t) {

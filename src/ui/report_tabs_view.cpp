@@ -32,7 +32,7 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
     tabs_->tabBar()->setExpanding(false);
     allTabs_ = new QToolButton;
     allTabs_->setText(QStringLiteral("☰"));
-    allTabs_->setToolTip(QStringLiteral("Все отчёты"));
+    allTabs_->setToolTip(QTranslate("Все отчёты"));
     allTabs_->setPopupMode(QToolButton::InstantPopup);
     allTabsMenu_ = new QMenu(allTabs_);
     allTabs_->setMenu(allTabsMenu_);
@@ -58,7 +58,7 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
         grid->hide();
         WrapHeaders(grid);
         QStringList headers;
-        for (auto h : layout.headers) headers << Q(h);
+        for (auto h : layout.headers) headers << QTranslate(h);
         grid->setHorizontalHeaderLabels(headers);
         grid->verticalHeader()->hide();
         grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -128,7 +128,7 @@ void ReportTabsView::ShowTabs(const std::vector<ReportTab>& tabs) {
         page->hide();
     }
     shown_ = tabs;
-    for (ReportTab tab : shown_) tabs_->addTab(grid(tab), Q(analysis::TabLayout(tab).caption));
+    for (ReportTab tab : shown_) tabs_->addTab(grid(tab), Q(analysis::TabCaption(tab)));
 }
 
 void ReportTabsView::Fill(ReportTab tab, const analysis::ReportTable& table) {

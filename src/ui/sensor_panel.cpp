@@ -16,25 +16,25 @@ namespace {
 
 constexpr int kColumns = 10;
 constexpr int kRowHeight = 22;
-const QString kCaption = QStringLiteral("Датчики на объекте");
+constexpr const char* kCaption = core::TranslateLater("Датчики на объекте");
 
 }  // namespace
 
 SensorPanel::SensorPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    caption_ = new ClickableLabel(kCaption);
+    caption_ = new ClickableLabel(QTranslate(kCaption));
     connect(caption_, &ClickableLabel::clicked, this, &SensorPanel::captionClicked);
     layout->addWidget(caption_);
     grid_ = new QTableWidget(0, kColumns);
     WrapHeaders(grid_);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Номер датчика"),
-                                      QStringLiteral("Идентификатор датчика"),
+    grid_->setHorizontalHeaderLabels({QTranslate("Номер датчика"),
+                                      QTranslate("Идентификатор датчика"),
                                       {},
                                       {},
                                       {},
                                       {},
-                                      QStringLiteral("Отображаемое имя"),
+                                      QTranslate("Отображаемое имя"),
                                       {},
                                       {},
                                       {}});
@@ -77,7 +77,8 @@ void SensorPanel::Show(const window::ReadingProgress& model) {
         cell->setToolTip(Q(model.sensorHint(i, wider)));
     }
     const auto header = model.headerBar();
-    caption_->setText(header ? kCaption + QStringLiteral(" — ") + Q(header->text) : kCaption);
+    caption_->setText(header ? Q(core::TranslateFormat("Датчики на объекте — {}", header->text))
+                             : QTranslate(kCaption));
     QPalette pal = caption_->palette();
     pal.setColor(QPalette::Window,
                  header ? ToQColor(header->colour) : palette().color(QPalette::Window));

@@ -14,17 +14,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/language_choice.h"
 #include "ui/qt_convert.h"
 
 namespace tv::ui {
 namespace {
 
-QCheckBox* Check(const char* text) {
-    return new QCheckBox(QString::fromUtf8(text));
+QCheckBox* Check(const QString& text) {
+    return new QCheckBox(text);
 }
 
-QGroupBox* Group(const char* title, QLayout* layout) {
-    auto* g = new QGroupBox(QString::fromUtf8(title));
+QGroupBox* Group(const QString& title, QLayout* layout) {
+    auto* g = new QGroupBox(title);
     g->setLayout(layout);
     return g;
 }
@@ -33,7 +34,7 @@ QGroupBox* Group(const char* title, QLayout* layout) {
 
 SettingsDialog::SettingsDialog(window::SettingsDialogModel& model, QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(Q(window::kSettingsCaption));
+    setWindowTitle(QTranslate(window::kSettingsCaption));
     setModal(true);
     build();
     model_.open();
@@ -43,13 +44,13 @@ SettingsDialog::SettingsDialog(window::SettingsDialogModel& model, QWidget* pare
 
 void SettingsDialog::build() {
     pages = new QTabWidget;
-    pages->addTab(generalPage(), QStringLiteral("Общие настройки"));
-    pages->addTab(automationPage(), QStringLiteral("Автоматизация"));
-    pages->addTab(interfacePage(), QStringLiteral("Интерфейс"));
-    pages->addTab(readingPage(), QStringLiteral("Считывание"));
+    pages->addTab(generalPage(), QTranslate("Общие настройки"));
+    pages->addTab(automationPage(), QTranslate("Автоматизация"));
+    pages->addTab(interfacePage(), QTranslate("Интерфейс"));
+    pages->addTab(readingPage(), QTranslate("Считывание"));
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(CancelButtonText(), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
     auto* main = new QVBoxLayout(this);
@@ -64,15 +65,25 @@ QWidget* SettingsDialog::generalPage() {
     auto* pw = new QFormLayout;
     newPassword = new QLineEdit;
     confirmPassword = new QLineEdit;
-    showPassword = Check("Отображать пароль");
-    pw->addRow(QStringLiteral("Новый пароль"), newPassword);
-    pw->addRow(QStringLiteral("Подтверждение пароля"), confirmPassword);
+    showPassword = Check(QTranslate("Отображать пароль"));
+    pw->addRow(QTranslate("Новый пароль"), newPassword);
+    pw->addRow(QTranslate("Подтверждение пароля"), confirmPassword);
     pw->addRow(showPassword);
-    gl->addWidget(Group("Изменить пароль защиты настроек", pw));
+    gl->addWidget(Group(QTranslate("Изменить пароль защиты настроек"), pw));
     auto* upd = new QVBoxLayout;
-    autoUpdate = Check("Включить автоматическое обновление");
+    autoUpdate = Check(QTranslate("Включить автоматическое обновление"));
     upd->addWidget(autoUpdate);
-    gl->addWidget(Group("Автоматическое обновление", upd));
+    gl->addWidget(Group(QTranslate("Автоматическое обновление"), upd));
+    auto* lang = new QVBoxLayout;
+    language = new QComboBox;
+    language->addItem(QTranslate(window::kLanguageOfTheSystem));
+    for (const char* name : core::kLanguageNames) language->addItem(Q(name));
+    language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    languageNote = new QLabel(QTranslate(window::kLanguageNote));
+    languageNote->setWordWrap(true);
+    lang->addWidget(language, 0, Qt::AlignLeft);
+    lang->addWidget(languageNote);
+    gl->addWidget(Group(QTranslate(window::kLanguageCaption), lang));
     gl->addStretch();
     return general;
 }
@@ -81,32 +92,31 @@ QWidget* SettingsDialog::automationPage() {
     auto* automat = new QWidget;
     auto* al = new QVBoxLayout(automat);
     auto* run = new QVBoxLayout;
-    autostart = Check("Запускать при старте ОС");
-    autoclose = Check("Закрывать после считывания");
+    autostart = Check(QTranslate("Запускать при старте ОС"));
+    autoclose = Check(QTranslate("Закрывать после считывания"));
     run->addWidget(autostart);
     run->addWidget(autoclose);
-    al->addWidget(Group("Запуск и остановка приложения", run));
+    al->addWidget(Group(QTranslate("Запуск и остановка приложения"), run));
     auto* rd = new QFormLayout;
-    autoread = Check("Включить автоматическое считывание");
+    autoread = Check(QTranslate("Включить автоматическое считывание"));
     rd->addRow(autoread);
     cycle = new QComboBox;
-    cycle->addItems(
-        {QStringLiteral("Ежедневно"), QStringLiteral("Еженедельно"), QStringLiteral("Ежемесячно")});
-    rd->addRow(QStringLiteral("Цикличность"), cycle);
+    cycle->addItems({QTranslate("Ежедневно"), QTranslate("Еженедельно"), QTranslate("Ежемесячно")});
+    rd->addRow(QTranslate("Цикличность"), cycle);
     day = new QComboBox;
     for (int d = 1; d <= 31; ++d) day->addItem(QString::number(d));
-    rd->addRow(QStringLiteral("День месяца"), day);
+    rd->addRow(QTranslate("День месяца"), day);
     week = new QComboBox;
-    week->addItems({QStringLiteral("Понедельник"), QStringLiteral("Вторник"),
-                    QStringLiteral("Среда"), QStringLiteral("Четверг"), QStringLiteral("Пятница"),
-                    QStringLiteral("Суббота"), QStringLiteral("Воскресенье")});
-    rd->addRow(QStringLiteral("День недели"), week);
+    week->addItems({QTranslate("Понедельник"), QTranslate("Вторник"), QTranslate("Среда"),
+                    QTranslate("Четверг"), QTranslate("Пятница"), QTranslate("Суббота"),
+                    QTranslate("Воскресенье")});
+    rd->addRow(QTranslate("День недели"), week);
     time = new QLineEdit;
     time->setInputMask(QStringLiteral("99:99"));
-    rd->addRow(QStringLiteral("Время"), time);
-    scheduler = new QCheckBox(Q(window::kSchedulerLabel));
+    rd->addRow(QTranslate("Время"), time);
+    scheduler = new QCheckBox(QTranslate(window::kSchedulerLabel));
     rd->addRow(scheduler);
-    al->addWidget(Group("Автоматическое считывание данных", rd));
+    al->addWidget(Group(QTranslate("Автоматическое считывание данных"), rd));
     al->addStretch();
     return automat;
 }
@@ -115,22 +125,24 @@ QWidget* SettingsDialog::interfacePage() {
     auto* face = new QWidget;
     auto* fl = new QVBoxLayout(face);
     auto* tray = new QVBoxLayout;
-    useTray = Check("Использовать трей");
-    minOnStart = Check("Помещать в трей при запуске");
-    showBaloon = Check("Показывать уведомления");
+    useTray = Check(QTranslate("Использовать трей"));
+    minOnStart = Check(QTranslate("Помещать в трей при запуске"));
+    showBaloon = Check(QTranslate("Показывать уведомления"));
     duration = new QLineEdit;
     duration->setMaxLength(2);
     duration->setMaximumWidth(40);
     auto* dl = new QHBoxLayout;
-    dl->addWidget(new QLabel(QStringLiteral("Продолжительность")));
+    dl->addWidget(new QLabel(QTranslate("Продолжительность")));
     dl->addWidget(duration);
-    dl->addWidget(new QLabel(QStringLiteral("с")));
+    // The unit of seconds, as a pattern of its own: the catalogue keeps it apart from the "с"
+    // ("from") of the period.
+    dl->addWidget(new QLabel(Q(core::TranslateFormat("{}с", ""))));
     dl->addStretch();
     tray->addWidget(useTray);
     tray->addWidget(minOnStart);
     tray->addWidget(showBaloon);
     tray->addLayout(dl);
-    fl->addWidget(Group("Трей", tray));
+    fl->addWidget(Group(QTranslate("Трей"), tray));
     fl->addStretch();
     return face;
 }
@@ -141,8 +153,8 @@ QWidget* SettingsDialog::readingPage() {
     auto* search = new QFormLayout;
     searchTries = new QComboBox;
     for (int n = 1; n <= 5; ++n) searchTries->addItem(QString::number(n));
-    search->addRow(QStringLiteral("Количество попыток для объекта"), searchTries);
-    rl->addWidget(Group("Поиск", search));
+    search->addRow(QTranslate("Количество попыток для объекта"), searchTries);
+    rl->addWidget(Group(QTranslate("Поиск"), search));
     rl->addStretch();
     return page;
 }
@@ -172,7 +184,7 @@ void SettingsDialog::connectControls() {
             take();
             refresh();
         });
-    for (QComboBox* c : {cycle, day, week, searchTries})
+    for (QComboBox* c : {cycle, day, week, searchTries, language})
         connect(c, &QComboBox::activated, this, [this] {
             take();
             refresh();
@@ -196,6 +208,7 @@ void SettingsDialog::take() {
     f.showBaloon = showBaloon->isChecked();
     f.durationText = duration->text().toStdString();
     f.searchTryIndex = searchTries->currentIndex();
+    f.languageIndex = language->currentIndex();
     model_.setFields(f);
 }
 
@@ -223,6 +236,8 @@ void SettingsDialog::refresh() {
     showBaloon->setChecked(f.showBaloon);
     if (duration->text().toStdString() != f.durationText) duration->setText(Q(f.durationText));
     searchTries->setCurrentIndex(f.searchTryIndex);
+    language->setCurrentIndex(f.languageIndex);
+    languageNote->setVisible(model_.languageChangesAtNextStart());
     const window::SettingsEnabling e = model_.enabling();
     cycle->setEnabled(e.cycle);
     day->setEnabled(e.day);

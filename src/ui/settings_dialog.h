@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -20,7 +21,8 @@ class SettingsDialog : public QDialog {
     QLineEdit *newPassword, *confirmPassword, *time, *duration;
     QCheckBox *showPassword, *autoUpdate, *autostart, *autoclose, *autoread, *scheduler;
     QCheckBox *useTray, *minOnStart, *showBaloon;
-    QComboBox *cycle, *day, *week, *searchTries;
+    QComboBox *cycle, *day, *week, *searchTries, *language;
+    QLabel* languageNote;
     QTabWidget* pages;
 
     void accept() override;

@@ -3,19 +3,41 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace tv::ui {
 
-bool InstallRussian(QCoreApplication& app) {
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    QLocale::setDefault(russian);
+namespace {
+
+// The locale of a language: English as the system has it when the system speaks English (its
+// region's dates and first weekday), else American English.
+QLocale LocaleOf(core::Language language) {
+    if (language == core::Language::kRussian) return QLocale(QLocale::Russian, QLocale::Russia);
+    const QLocale system = QLocale::system();
+    return system.language() == QLocale::English ? system
+                                                 : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+}  // namespace
+
+bool InstallLanguage(QCoreApplication& app, core::Language language) {
+    // One language at a time: the translator of an earlier call goes.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    const QLocale locale = LocaleOf(language);
+    QLocale::setDefault(locale);
+    if (language == core::Language::kEnglish) return true;
     auto* translator = new QTranslator(&app);
-    if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
+    installed = translator;
     return QCoreApplication::installTranslator(translator);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// Qt's own dialogs and controls in Russian: the buttons of message boxes ("Отмена", "Да"), the
-// calendar's months and weekdays, the context menus of text fields.
+// Qt's own dialogs and controls in the program's language: the buttons of message boxes ("Отмена",
+// "Да"), the calendar's months and weekdays, the context menus of text fields.
+#include "core/translation.h"
+
 class QCoreApplication;
 
 namespace tv::ui {
 
-// Loads Qt's Russian translations and makes Russian the default locale. False when the
-// translations are not installed (the texts then stay English).
-bool InstallRussian(QCoreApplication& app);
+// Loads Qt's translations for `language` in place of those loaded before and makes the language's
+// locale the default. English is Qt's own language and needs none. False when Qt's translations
+// for the language are not installed (Qt's texts then stay English).
+bool InstallLanguage(QCoreApplication& app, core::Language language);
 
 }  // namespace tv::ui

@@ -21,7 +21,7 @@ namespace tv::ui {
 UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile& settings,
                            std::function<void()> restartNow, QWidget* parent)
     : QDialog(parent), model_(model), settings_(settings), restartNow_(std::move(restartNow)) {
-    setWindowTitle(Q(window::kUpdateWindowCaption));
+    setWindowTitle(QTranslate(window::kUpdateWindowCaption));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     heading = new QLabel(this);
@@ -29,10 +29,10 @@ UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile&
     text->setReadOnly(true);
     bar = new QProgressBar(this);
     bar->setTextVisible(false);
-    autoUpdate = new QCheckBox(Q(window::kAutoUpdateText), this);
+    autoUpdate = new QCheckBox(QTranslate(window::kAutoUpdateText), this);
     autoUpdate->setChecked(model_.autoUpdate());
-    updateButton = new QPushButton(Q(window::kUpdateButtonText), this);
-    cancelButton = new QPushButton(Q(window::kCancelText), this);
+    updateButton = new QPushButton(QTranslate(window::kUpdateButtonText), this);
+    cancelButton = new QPushButton(QTranslate(window::kCancelText), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(autoUpdate);
     buttons->addStretch();
@@ -90,28 +90,29 @@ void UpdateDialog::reject() {
 ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QString()> chooseFile,
                            QWidget* parent)
     : QDialog(parent), model_(model), chooseFile_(std::move(chooseFile)) {
-    setWindowTitle(Q(window::kReaderWindowCaption));
+    setWindowTitle(QTranslate(window::kReaderWindowCaption));
     setModal(true);
     if (!chooseFile_)
         chooseFile_ = [this] {
-            return ChooseFileToOpen(this, QString(), QString(), Q(window::kFirmwareFilter));
+            return ChooseFileToOpen(this, QString(), QString(),
+                                    QTranslate(window::kFirmwareFilter));
         };
     auto* layout = new QVBoxLayout(this);
-    auto* reader = new QGroupBox(QStringLiteral("Радиосчитыватель"), this);
+    auto* reader = new QGroupBox(QTranslate("Радиосчитыватель"), this);
     auto* form = new QFormLayout(reader);
     serial = new QLabel(reader);
     version = new QLabel(reader);
-    form->addRow(QStringLiteral("Серийный номер:"), serial);
-    form->addRow(QStringLiteral("Текущая версия прошивки:"), version);
-    auto* firmware = new QGroupBox(QStringLiteral("Обновление прошивки радиосчитывателя"), this);
+    form->addRow(QTranslate("Серийный номер:"), serial);
+    form->addRow(QTranslate("Текущая версия прошивки:"), version);
+    auto* firmware = new QGroupBox(QTranslate("Обновление прошивки радиосчитывателя"), this);
     auto* f = new QVBoxLayout(firmware);
     auto* row = new QHBoxLayout;
     path = new QLineEdit(firmware);
-    browseButton = new QPushButton(QStringLiteral("Обзор файлов"), firmware);
+    browseButton = new QPushButton(QTranslate("Обзор файлов"), firmware);
     row->addWidget(path);
     row->addWidget(browseButton);
     fileVersion = new QLabel(firmware);
-    updateButton = new QPushButton(QStringLiteral("Обновить"), firmware);
+    updateButton = new QPushButton(QTranslate("Обновить"), firmware);
     bar = new QProgressBar(firmware);
     bar->setRange(0, 100);
     f->addLayout(row);

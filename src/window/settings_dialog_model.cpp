@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -23,6 +24,12 @@ constexpr const char* kError = core::TranslateLater("Ошибка");
 void Fail(core::Prompt& prompt, const std::string& text) {
     core::AddJournalEntry(core::kJournalError, text);
     prompt.message(PromptIcon::kError, core::Translate(kError), core::Translate(text));
+}
+
+// The language of a choice of "Язык"; nullopt for the system's.
+std::optional<core::Language> ChosenLanguage(int index) {
+    if (index <= 0 || index > static_cast<int>(core::kLanguageCodes.size())) return std::nullopt;
+    return static_cast<core::Language>(index - 1);
 }
 
 }  // namespace
@@ -65,8 +72,18 @@ void SettingsDialogModel::open() {
     f.showBaloon = s.showBaloon;
     f.durationText = std::to_string(s.baloonTimeOut);
     f.searchTryIndex = std::clamp<int>(s.searchTryNum, 1, 5) - 1;
+    if (const auto language = core::LanguageSetting(file_))
+        f.languageIndex = static_cast<int>(*language) + 1;
     fields_ = f;
     passwordEdited_ = false;
+}
+
+bool SettingsDialogModel::languageChangesAtNextStart() const {
+    const auto chosen = ChosenLanguage(fields_.languageIndex);
+    const core::Language next =
+        chosen ? *chosen
+               : core::LanguageFromEnvironment([](const char* name) { return std::getenv(name); });
+    return next != core::CurrentLanguage();
 }
 
 SettingsEnabling SettingsDialogModel::enabling() const {
@@ -207,6 +224,11 @@ bool SettingsDialogModel::ok() {
         }
     }
     host_.scheduleChanged();
+    // The language, read at the next start; an unknown stored value stays until another is chosen.
+    const auto language = ChosenLanguage(f.languageIndex);
+    if (language != core::LanguageSetting(file_) &&
+        !file_.write(core::keys::kLanguage, language ? core::LanguageCode(*language) : ""))
+        core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
     // 9. The password.
     const store::PasswordChangeResult rc =
         store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());

@@ -18,6 +18,14 @@ inline constexpr const char* kSettingsCaption = core::TranslateLater("Общие
 inline constexpr const char* kSchedulerLabel =
     core::TranslateLater("Использовать планировщик задач для  запуска приложения");
 
+// "Язык": the environment's language first, then the languages by their own names
+// (core::kLanguageNames), stored as [Options] Language "" or the language's code. The program
+// reads it when it starts: the note says so while the choice differs from the language in use.
+inline constexpr const char* kLanguageCaption = core::TranslateLater("Язык");
+inline constexpr const char* kLanguageOfTheSystem = core::TranslateLater("Как в системе");
+inline constexpr const char* kLanguageNote =
+    core::TranslateLater("Язык сменится при следующем запуске программы");
+
 struct SettingsFields {
     std::string newPassword;
     std::string confirmPassword;
@@ -36,6 +44,7 @@ struct SettingsFields {
     bool showBaloon = false;
     std::string durationText;  // seconds, two digits at most
     int searchTryIndex = 0;    // "1" .. "5" as 0 .. 4
+    int languageIndex = 0;     // 0 the system's, then core::Language + 1
     bool operator==(const SettingsFields&) const = default;
 };
 
@@ -69,6 +78,8 @@ class SettingsDialogModel {
     const SettingsFields& fields() const { return fields_; }
     SettingsEnabling enabling() const;
     bool passwordEdited() const { return passwordEdited_; }
+    // The chosen language is not the one the program speaks: kLanguageNote is shown.
+    bool languageChangesAtNextStart() const;
 
     // The controls' edits. Those with an immediate effect write their setting at once.
     void setNewPassword(std::string text);

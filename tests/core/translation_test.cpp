@@ -7,6 +7,7 @@
 #include "core/catalogue.h"
 #include "core/datetime.h"
 #include "core/journal_reader.h"
+#include "core/language_choice.h"
 #include "support/temp_dir.h"
 
 namespace tv::core {
@@ -66,6 +67,37 @@ TEST(Translation, LanguageCodesOfTheOptionAndTheSetting) {
     EXPECT_EQ(LanguageSetting(ini), std::nullopt);
     ASSERT_TRUE(ini.write(keys::kLanguage, "en"));
     EXPECT_EQ(LanguageSetting(ini), Language::kEnglish);
+}
+
+// The desktop program starts in the language of its Config.ini when one is chosen there, whatever
+// the environment says; without a choice (no file, no key, empty, unknown) the environment decides.
+TEST(Translation, ProgramLanguageHonoursTheSettingOverTheEnvironment) {
+    struct Case {
+        std::optional<std::string> setting;  // nullopt: no Config.ini at all
+        const char* lang;                    // LANG
+        Language expected;
+    };
+    const Language ru = Language::kRussian, en = Language::kEnglish;
+    const Case cases[] = {
+        {std::nullopt, "en_US.UTF-8", en},
+        {std::nullopt, "ru_RU.UTF-8", ru},
+        {"", "en_US.UTF-8", en},
+        {"fr", "en_US.UTF-8", en},
+        {"ru", "en_US.UTF-8", ru},
+        {"en", "ru_RU.UTF-8", en},
+        {"EN", "C.UTF-8", en},
+        {"ru", nullptr, ru},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        SettingsFile ini(dir / "Config.ini");
+        if (c.setting) ASSERT_TRUE(ini.write(keys::kLanguage, *c.setting));
+        const auto lookup = [&](const char* name) -> const char* {
+            return std::string_view(name) == "LANG" ? c.lang : nullptr;
+        };
+        EXPECT_EQ(ProgramLanguage(ini, lookup), c.expected)
+            << c.setting.value_or("(no file)") << " " << (c.lang ? c.lang : "(no LANG)");
+    }
 }
 
 TEST(Translation, PluralFormsOfEachLanguage) {

@@ -23,6 +23,7 @@
 #include "core/datetime.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "core/translation.h"
 #include "core/version.h"
 #include "platform/crontab.h"
 #include "store/main_db.h"
@@ -331,6 +332,36 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
         const Finished r = Cli(home, args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("Невозможно открыть базу данных"), std::string::npos) << r.err;
+    }
+}
+
+// The desktop program takes its language from the Config.ini of the folder it is given, over the
+// environment, before Qt reads its options: its --help says so.
+TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsFolderOverTheEnvironment) {
+    const fs::path home = work / "home";
+    fs::create_directories(home);
+    core::SettingsFile ini(home / "Config.ini");
+    struct Case {
+        const char* setting;
+        std::vector<std::string> env;
+        bool english;
+    };
+    const Case cases[] = {
+        {"", {"LANG=en_US.UTF-8"}, true},    {"", {"LANG=ru_RU.UTF-8"}, false},
+        {"en", {"LANG=ru_RU.UTF-8"}, true},  {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, true},
+        {"ru", {"LANG=en_US.UTF-8"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + ::testing::PrintToString(c.env));
+        ASSERT_TRUE(ini.write(core::keys::kLanguage, c.setting));
+        std::vector<std::string> env = c.env;
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--help"}, "", env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.english ? "program folder (default: TANKVIEW_HOME"
+                                       : "папка программы (по умолчанию: TANKVIEW_HOME"),
+                  std::string::npos)
+            << r.out;
     }
 }
 
@@ -939,6 +970,7 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
         "usr/share/icons/hicolor/256x256/apps/tankview.png",
         "usr/share/icons/hicolor/scalable/apps/tankview.svg",
         "usr/share/locale/en/LC_MESSAGES/tankview.mo",
+        "usr/share/tankview/Help/Polarmark_eng.html",
         "usr/share/tankview/Help/Polarmark_rus.html",
         "usr/share/tankview/installed",
     };

@@ -20,7 +20,7 @@ inline QApplication& TestApplication() {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         auto* app = new QApplication(argc, argv);
         // As the program runs: Qt's own texts in Russian.
-        ui::InstallRussian(*app);
+        ui::InstallLanguage(*app, core::Language::kRussian);
         ui::FitDialogsToTheirTitles(*app);
         return app;
     }();

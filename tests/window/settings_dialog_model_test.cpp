@@ -3,6 +3,7 @@
 // the system's autostart and scheduler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
 #include "core/digest.h"
@@ -340,6 +341,74 @@ TEST_F(SettingsDialogTest, SettingsThatCannotBeSavedLeaveTheCrontabAsItWas) {
     save("05:00");
     EXPECT_EQ(crontab.text(), table);
     EXPECT_TRUE(settings.useWinShedule);
+}
+
+// "Язык" shows the stored choice and OK stores the new one as the code the program reads at its
+// next start; a value the program does not know is kept until another language is chosen.
+TEST_F(SettingsDialogTest, LanguageChoiceRoundTripsThroughConfigIni) {
+    struct Case {
+        std::optional<std::string> stored;  // nullopt: no key
+        int shown;                          // the index the dialog opens with
+        int chosen;
+        std::optional<std::string> saved;  // nullopt: still no key
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, 0, std::nullopt},
+        {std::nullopt, 0, 2, "en"},
+        {"", 0, 1, "ru"},
+        {"en", 2, 0, ""},
+        {"RU", 1, 1, "RU"},
+        {"ru", 1, 2, "en"},
+        {"fr", 0, 0, "fr"},
+        {"fr", 0, 2, "en"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file.path());
+        if (c.stored) ASSERT_TRUE(file.write(core::keys::kLanguage, *c.stored));
+        SettingsFields f = Open().fields();
+        EXPECT_EQ(f.languageIndex, c.shown) << c.stored.value_or("(none)");
+        f.languageIndex = c.chosen;
+        model->setFields(f);
+        ASSERT_TRUE(model->ok());
+        EXPECT_EQ(file.readRaw("Options", "Language"), c.saved)
+            << c.stored.value_or("(none)") << " -> " << c.chosen;
+        EXPECT_EQ(Open().fields().languageIndex, c.chosen);
+    }
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+// The note "takes effect at the next start" shows while the choice would start the program in
+// another language than the one it speaks now (Russian here); "as in the system" is the
+// environment's language.
+TEST_F(SettingsDialogTest, LanguageNoteWhileTheChoiceIsNotTheLanguageInUse) {
+    ASSERT_EQ(core::CurrentLanguage(), core::Language::kRussian);
+    struct Environment {
+        Environment() {
+            if (const char* v = std::getenv("LANGUAGE")) saved = v;
+        }
+        ~Environment() {
+            if (saved)
+                setenv("LANGUAGE", saved->c_str(), 1);
+            else
+                unsetenv("LANGUAGE");
+        }
+        std::optional<std::string> saved;
+    } restore;
+    struct Case {
+        const char* language;  // LANGUAGE
+        int chosen;
+        bool note;
+    };
+    const Case cases[] = {
+        {"ru", 0, false}, {"en", 0, true}, {"en", 1, false}, {"ru", 2, true}, {"en", 2, true}};
+    Open();
+    for (const Case& c : cases) {
+        setenv("LANGUAGE", c.language, 1);
+        SettingsFields f = model->fields();
+        f.languageIndex = c.chosen;
+        model->setFields(f);
+        EXPECT_EQ(model->languageChangesAtNextStart(), c.note) << c.language << " " << c.chosen;
+    }
 }
 
 }  // namespace
