@@ -31,6 +31,7 @@ constexpr SettingField kSettingFields[] = {
 json RowJson(const analysis::ReportRow& row) {
     json out = {{"cells", row.cells}, {"joined", row.joined}};
     if (row.colour) out["colour"] = {row.colour->r, row.colour->g, row.colour->b};
+    if (row.nothingFound) out["nothingFound"] = true;
     return out;
 }
 
@@ -80,7 +81,13 @@ bool AddRow(analysis::ReportTable& table, const json& j) {
     if (!cells || joined == j.end() || !joined->is_boolean()) return false;
     std::optional<analysis::Rgb> colour;
     if (const auto c = j.find("colour"); c != j.end() && !(colour = Colour(*c))) return false;
+    const auto nothing = j.find("nothingFound");
+    const bool nothingFound = nothing != j.end() && nothing->is_boolean() && nothing->get<bool>();
+    if (nothing != j.end() && !nothing->is_boolean()) return false;
     const size_t r = table.appendRow();
+    // The row of nothing found keeps its text as the report wrote it, in its language.
+    if (nothingFound) return joined->get<bool>() && !colour && table.joinNothingFound(r) &&
+                             table.setCell(r, 0, (*cells)[0]);
     // A joined row shows its first cell alone.
     if (joined->get<bool>()) return table.joinRow(r, (*cells)[0], colour);
     return table.setCells(r, *cells) && table.setColour(r, colour);

@@ -315,6 +315,9 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
         {f.dir.path(), [port] { return std::vector<std::string>{port}; }, &f.prompt, nullptr});
     ASSERT_TRUE(win.StartWork());
     win.show();
+    // Two weeks, so that the chart holds the simulator's days of records whatever the day and
+    // hour ("the last day" begins at midnight, "the last week" on Monday).
+    emit win.periodChoice()->activated(window::kPeriodTwoWeeks);
     ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
     win.ReadPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
