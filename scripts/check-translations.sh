@@ -32,7 +32,7 @@ COVERED=(
 # form (TranslatePlural's argument 4) is not a key of the catalogue; it is extracted in a pass of
 # its own only to see that xgettext finds it.
 KEYWORDS=(--keyword=Translate --keyword=TranslateFormat --keyword=TranslateLater
-          --keyword=TranslatePlural:2,3 --keyword=QTranslate)
+          --keyword=TranslatePlural:2,3 --keyword=TranslateIn:1c,2 --keyword=QTranslate)
 # Calls whose Russian texts are never translated: the journal file's lines (AddJournalEntry;
 # warnClock of reading/controller.cpp only journals) and the texts marked core::Untranslated
 # (stored data, answers accepted as typed).
@@ -61,7 +61,7 @@ python3 - "$STORED_CALLS" "$work/keys.pot" "$work/third.pot" "${sources[@]}" <<'
 import re, sys
 
 stored = set(sys.argv[1].split())
-keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural", "QTranslate"}
+keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural", "TranslateIn", "QTranslate"}
 pots, files = sys.argv[2:4], sys.argv[4:]
 
 def po_unescape(s):

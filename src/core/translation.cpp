@@ -235,6 +235,18 @@ std::string Translate(std::string_view source) {
     return std::string(source);
 }
 
+std::string TranslateIn(std::string_view context, std::string_view source) {
+    const CurrentTexts& c = *Current();
+    if (c.catalogue) {
+        // msgfmt keys an entry with a context as the context, EOT, the source.
+        std::string key(context);
+        key += '\x04';
+        key += source;
+        if (const std::string* t = c.catalogue->find(key)) return *t;
+    }
+    return std::string(source);
+}
+
 namespace detail {
 
 std::string FormatChecked(std::string_view translated, std::string_view source,

@@ -86,6 +86,10 @@ Language CurrentLanguage();
 // The text in the current language; the source text when there is no translation.
 std::string Translate(std::string_view source);
 
+// The text in the current language where the same Russian word means different things: the
+// catalogue keys it by `context` as well (msgctxt), e.g. TranslateIn("button", "Отмена") is
+// "Cancel" while Translate("Отмена") is a reading's state, "Cancelled".
+std::string TranslateIn(std::string_view context, std::string_view source);
 // A marker for texts kept in tables and translated where they are shown (Translate at runtime).
 constexpr const char* TranslateLater(const char* source) {
     return source;

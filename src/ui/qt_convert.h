@@ -21,10 +21,10 @@ inline QString QTranslate(std::string_view source) {
     return Q(core::Translate(source));
 }
 
-// "Отмена" of a button (Cancel). The catalogue knows it by a pattern of its own, apart from the
-// "Отмена" (Cancelled) that a reading shows as a sensor's state.
+// "Отмена" of a button (Cancel), apart from the "Отмена" (Cancelled) that a reading shows as a
+// sensor's state.
 inline QString CancelButtonText() {
-    return Q(core::TranslateFormat("{}Отмена", ""));
+    return Q(core::TranslateIn("button", "Отмена"));
 }
 
 inline QDateTime ToQt(core::DateTime t) {

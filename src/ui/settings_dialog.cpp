@@ -136,7 +136,7 @@ QWidget* SettingsDialog::interfacePage() {
     dl->addWidget(duration);
     // The unit of seconds, as a pattern of its own: the catalogue keeps it apart from the "с"
     // ("from") of the period.
-    dl->addWidget(new QLabel(Q(core::TranslateFormat("{}с", ""))));
+    dl->addWidget(new QLabel(Q(core::TranslateIn("seconds", "с"))));
     dl->addStretch();
     tray->addWidget(useTray);
     tray->addWidget(minOnStart);

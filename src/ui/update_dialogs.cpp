@@ -32,7 +32,7 @@ UpdateDialog::UpdateDialog(window::UpdateWindowModel& model, core::SettingsFile&
     autoUpdate = new QCheckBox(QTranslate(window::kAutoUpdateText), this);
     autoUpdate->setChecked(model_.autoUpdate());
     updateButton = new QPushButton(QTranslate(window::kUpdateButtonText), this);
-    cancelButton = new QPushButton(QTranslate(window::kCancelText), this);
+    cancelButton = new QPushButton(CancelButtonText(), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(autoUpdate);
     buttons->addStretch();

@@ -77,7 +77,7 @@ void UpdateWindowModel::checkDone(const update::CheckResult& r) {
             for (const auto& line : e.changes) view_.lines.push_back({line});
         }
         view_.updateEnabled = true;
-        view_.cancelCaption = core::Translate(kCancelText);
+        view_.cancelCaption = core::TranslateIn("button", kCancelText);
     }
     notifyChanged();
 }

@@ -290,6 +290,12 @@ TEST_F(CurrentLanguage, ProgramCatalogueInEnglish) {
     EXPECT_EQ(CodeFromModelName("QU-310 (Датчик температуры)"), 51);
     EXPECT_EQ(JournalTypeName("3"), "Критическая ошибка");
     EXPECT_EQ(Translate(JournalTypeName("3")), "Critical error");
+    // One Russian word, two meanings: the catalogue tells them apart by their context.
+    EXPECT_EQ(Translate("Отмена"), "Cancelled");
+    EXPECT_EQ(TranslateIn("button", "Отмена"), "Cancel");
+    EXPECT_EQ(TranslateIn("no such context", "Отмена"), "Отмена");
+    UseLanguage(Language::kRussian, {});
+    EXPECT_EQ(TranslateIn("button", "Отмена"), "Отмена");
 }
 
 }  // namespace
