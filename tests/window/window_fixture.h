@@ -17,12 +17,12 @@ inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t seria
     d.Name = std::move(name);
     d.Channel = std::to_string(chan);
     store::DraftSensor s;
-    s.DataCode = "15";
-    s.Serial = std::to_string(serial);
+    s.DataCode = 15;
+    s.Serial = serial;
     char text[16];
     std::snprintf(text, sizeof text, "%06u", serial);
     s.SerialText = text;
-    s.Password = "1111";
+    s.Password = 1111;
     s.Name = "Бак";
     d.sensors.push_back(s);
     d.changed = store::DraftChanges::all();
