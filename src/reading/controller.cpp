@@ -1,8 +1,7 @@
 #include "reading/controller.h"
 
-#include <charconv>
-
 #include "core/journal.h"
+#include "core/numbers.h"
 #include "core/translation.h"
 #include "reading/download.h"
 #include "reading/storage.h"
@@ -13,13 +12,6 @@ namespace {
 constexpr int kInfoTries = 14;
 constexpr int kClockTries = 5;
 constexpr int kMaxClockMinutes = 5;
-
-std::optional<int> ParseNumber(const std::string& s) {
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
 
 std::string ListWarning(const std::string& head, const std::vector<std::string>& serials) {
     std::string text = head;
@@ -98,7 +90,7 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     }
     current_ = allObjects ? 0 : selected;
     if (allObjects) host_.SelectObject(0);
-    const auto chan = ParseNumber(objects_[current_].chanText);
+    const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
     if (!chan) {
         host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
         return false;
@@ -296,7 +288,7 @@ void ReadingController::ShowSensorStatus(const SensorStep& step, const std::stri
 bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
     const auto& obj = objects_[objectIndex];
     const auto& s = obj.sensors[i];
-    const auto code = ParseNumber(s.dataCodeText);
+    const auto code = core::IntegerFromText<int>(s.dataCodeText);
     if (!code || *code < 0 || *code > 255) {
         SetObjectText(objectIndex, core::Translate("Ошибка 16"));
         result_.store(ReadingResult::kFailed);
@@ -375,7 +367,7 @@ bool ReadingController::FinishReading() {
         }
         ++current_;
         host_.SelectObject(current_);
-        const auto chan = ParseNumber(objects_[current_].chanText);
+        const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
         if (!chan) {
             host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
             // The reading cannot go on: wrap it up as far as it went.

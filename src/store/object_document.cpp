@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "store/calibration_file.h"
 
 namespace tv::store {
@@ -34,10 +35,7 @@ size_t Utf8Chars(std::string_view s) {
 }
 
 std::optional<int64_t> Decimal(std::string_view text) {
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return v;
+    return core::IntegerFromText(text);
 }
 
 // Reads one document and keeps the first thing wrong with it.

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <utility>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
 
@@ -21,13 +21,7 @@ constexpr int kRemovedFileTries = 3;
 
 // A whole decimal number, optionally signed; nothing else around it.
 std::optional<int64_t> ParseNumber(std::string_view text) {
-    int64_t v = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || end != last || first == last) return std::nullopt;
-    return v;
+    return core::IntegerFromText(text, {.plusSign = true});
 }
 
 void RemoveWithJournal(const fs::path& file) {
