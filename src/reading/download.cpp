@@ -80,7 +80,7 @@ FetchEnd RunFetch(Session& s, uint8_t archive, uint8_t recordSize, ArchiveFetch&
             fetch.OnBlock(block);
             ok = true;
             if (++blocks % 10 == 1 && blocks > 1)
-                s.events.OnBlockProgress(label, fetch.Total(), fetch.Fetched(),
+                s.events.onBlockProgress(label, fetch.Total(), fetch.Fetched(),
                                          s.radio.SignalLevel());
         }
         if (!ok) {
@@ -118,7 +118,7 @@ int AnnounceArchive(Session& s, const std::string& label, const RecordsToRead& t
                               s.serialText);
     const int n = std::max(0, toRead.count);
     core::AddJournalEntry(core::kJournalInfo, label, s.objectId, s.serialText);
-    s.events.OnArchiveStarted(core::Translate(label), n);
+    s.events.onArchiveStarted(core::Translate(label), n);
     return n;
 }
 
@@ -163,7 +163,7 @@ ArchiveEnd ReadArchive(Session& s, uint8_t archive, const radio::ArchiveStatus& 
         core::AddJournalEntry(core::kJournalWarning, "Архив датчика был очищен во время считывания",
                               s.objectId, s.serialText);
     if (dl.delivered) {
-        s.events.OnBlockProgress(core::Translate(label), n, dl.count, s.radio.SignalLevel());
+        s.events.onBlockProgress(core::Translate(label), n, dl.count, s.radio.SignalLevel());
         result.archives.push_back(std::move(dl));
     }
     return ArchiveEnd::kRead;
@@ -192,7 +192,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             result.stoppedEarly = true;
             return result;
         }
-        events.OnSignalLevel(radio.SignalLevel());
+        events.onSignalLevel(radio.SignalLevel());
         if (read.tries >= kPoorLinkStatusTries) {
             // A link this poor is not used for a download; the archive waits for the next reading,
             // and the user learns that it does.

@@ -132,7 +132,7 @@ void AutoReading::post(std::function<Changes()> change) {
     });
 }
 
-void AutoReading::OnCountdownStart(const std::string& text) {
+void AutoReading::onCountdownStart(const std::string& text) {
     post([this, text]() -> Changes {
         pending_ = true;
         countdownText_ = text;
@@ -142,7 +142,7 @@ void AutoReading::OnCountdownStart(const std::string& text) {
     });
 }
 
-void AutoReading::OnCountdownUpdate(const std::string& text) {
+void AutoReading::onCountdownUpdate(const std::string& text) {
     post([this, text]() -> Changes {
         if (text == countdownText_) return {};
         countdownText_ = text;
@@ -150,7 +150,7 @@ void AutoReading::OnCountdownUpdate(const std::string& text) {
     });
 }
 
-void AutoReading::OnReadingDue() {
+void AutoReading::onReadingDue() {
     post([this]() -> Changes {
         countdownText_.clear();
         countdownWindow_ = false;
@@ -171,7 +171,7 @@ void AutoReading::OnReadingDue() {
     });
 }
 
-void AutoReading::OnReaderAbsent() {
+void AutoReading::onReaderAbsent() {
     post([this]() -> Changes {
         core::AddJournalEntry(core::kJournalError, reading::kNoReaderCancelled);
         endCountdown();
@@ -180,7 +180,7 @@ void AutoReading::OnReaderAbsent() {
     });
 }
 
-void AutoReading::OnReadingMissed() {
+void AutoReading::onReadingMissed() {
     post([this]() -> Changes {
         endCountdown();
         if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
