@@ -50,7 +50,7 @@ class QuietPrompt : public core::Prompt {
 store::ObjectDraft Lorry() {
     store::ObjectDraft d;
     d.Name = "Год минутных данных";
-    d.Channel = "1";
+    d.Channel = 1;
     store::DraftSensor s;
     s.DataCode = kCode;
     s.Serial = kSerial;

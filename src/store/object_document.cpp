@@ -440,7 +440,7 @@ DocumentParse ParseObjectDocument(std::string_view text) {
         const auto channel = name ? r.integer(doc, "", "channel", 1, 16) : std::nullopt;
         if (!channel) return false;
         d.Name = *name;
-        d.Channel = std::to_string(*channel);
+        d.Channel = static_cast<int>(*channel);
         return ReadSensors(r, doc, d, codes) && ReadVirtualSensors(r, doc, d, codes, kinds) &&
                ReadParameters(r, doc, d, codes, kinds, virtualIds) &&
                ReadReports(r, doc, d, codes, virtualIds) && ReadThresholds(r, doc, d.thresholds);
@@ -453,7 +453,7 @@ DocumentParse ParseObjectDocument(std::string_view text) {
 std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson doc;
     doc["name"] = d.Name;
-    doc["channel"] = Number(d.Channel);
+    doc["channel"] = d.Channel;
     ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
         ojson j = {{"data_code", s.DataCode},

@@ -335,10 +335,8 @@ AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const Object
     const int64_t id = max.columnInt(0) + 1;
     max = Statement();
 
-    const auto chan = ParseNumber(draft.Channel);
-    if (!chan) return kChannelNotNumber;
     if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
-                *chan) != SQLITE_OK)
+                draft.Channel) != SQLITE_OK)
         return kDatabaseFailed;
 
     for (const DraftSensor& s : draft.sensors) {
@@ -375,7 +373,7 @@ AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const Object
     o.ID = static_cast<uint32_t>(id);
     o.IdText = std::to_string(id);
     o.LastDataText = std::string(kNoDataText);
-    o.Channel = static_cast<uint8_t>(*chan);
+    o.Channel = static_cast<uint8_t>(draft.Channel);
     list.push_back(std::move(o));
     return kOk;
 }
@@ -493,15 +491,13 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
     FileChanges files;
     const int64_t id = object.ID;
 
-    std::optional<int64_t> chan;
     if (draft.Name != object.Name &&
         db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
         return kDatabaseFailed;
-    if (draft.Channel != std::to_string(object.Channel)) {
-        chan = ParseNumber(draft.Channel);
-        if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
-            return kDatabaseFailed;
-    }
+    const bool channelChanged = draft.Channel != object.Channel;
+    if (channelChanged &&
+        db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", draft.Channel, id) != SQLITE_OK)
+        return kDatabaseFailed;
     if (draft.changed.sensors) {
         if (const EditObjectResult rc = EditSensors(paths, db, files, id, current, draft, attached);
             rc != kOk)
@@ -539,7 +535,7 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
     if (tx.commit() != SQLITE_OK) return kDatabaseFailed;
     files.commit();
     object.Name = draft.Name;
-    if (chan) object.Channel = static_cast<uint8_t>(*chan);
+    if (channelChanged) object.Channel = static_cast<uint8_t>(draft.Channel);
     return kOk;
 }
 
@@ -803,7 +799,7 @@ ObjectsResult LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& obj
                                   ObjectDraft& draft, std::string* damaged) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
-    draft.Channel = std::to_string(object.Channel);
+    draft.Channel = object.Channel;
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx)) return ObjectsResult::kDatabaseFailed;

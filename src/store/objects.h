@@ -122,7 +122,7 @@ struct DraftChanges {
 
 struct ObjectDraft {
     std::string Name;
-    std::string Channel;  // "1" to "16"
+    int Channel = 1;  // 1 to 16
     std::vector<DraftSensor> sensors;
     std::vector<DraftVirtualSensor> virtualSensors;
     std::vector<DraftParameter> parameters;
@@ -163,7 +163,6 @@ enum class AddObjectResult : int {
     kOk = 0,
     kDatabaseFailed = 1,
     kSensorFileOpenFailed = 3,
-    kChannelNotNumber = 4,
     kSensorTablesFailed = 4,  // also a file already at the new sensor file's place
     kSensorCalibrationFailed = 5,
     kVirtualSensorFailed = 6,

@@ -85,7 +85,7 @@ void ObjectEditorModel::openNew() {
 
 void ObjectEditorModel::fill(const store::ObjectDraft& d) {
     draft_.name = d.Name;
-    draft_.channel = std::clamp(core::CodeFromText(d.Channel), 1, 16);
+    draft_.channel = std::clamp(d.Channel, 1, 16);
     for (const store::DraftSensor& s : d.sensors) draft_.sensors.push_back(LoadedSensor(s));
     for (const store::DraftVirtualSensor& v : d.virtualSensors)
         draft_.virtualSensors.push_back({v, core::MemberKindName(v.Type)});
@@ -134,7 +134,7 @@ bool ObjectEditorModel::changed() const {
 store::ObjectDraft ObjectEditorModel::draft() const {
     store::ObjectDraft d;
     d.Name = draft_.name;
-    d.Channel = std::to_string(draft_.channel);
+    d.Channel = draft_.channel;
     for (const EditorSensorRow& r : draft_.sensors) {
         if (!r.serial) continue;
         store::DraftSensor s;

@@ -190,7 +190,7 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     window::ObjectEditorModel e(paths, objects, prompt);
     if (!e.open()) return "editor not opened";
     e.setName(doc.Name);
-    e.setChannel(std::stoi(doc.Channel));
+    e.setChannel(doc.Channel);
     if (std::string failed = EnterSensors(e, doc, scratch, prompt); !failed.empty()) return failed;
     e.showPage(window::EditorPage::kVirtual);
     if (std::string failed = EnterVirtualSensors(e, doc, prompt); !failed.empty()) return failed;

@@ -37,7 +37,7 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
         const DocumentParse p = ParseObjectDocument(sim::ObjectDocumentJson(o));
         ASSERT_TRUE(p.draft) << p.error;
         EXPECT_EQ(p.draft->Name, o.name);
-        EXPECT_EQ(p.draft->Channel, std::to_string(o.channel));
+        EXPECT_EQ(p.draft->Channel, o.channel);
         ASSERT_EQ(p.draft->sensors.size(), o.sensors.size());
         for (size_t i = 0; i < o.sensors.size(); ++i) {
             const DraftSensor& s = p.draft->sensors[i];

@@ -83,7 +83,7 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
     const uint32_t s = firstSerial;
     store::ObjectDraft d;
     d.Name = "Бензовоз 'Ладога'";
-    d.Channel = "3";
+    d.Channel = 3;
     d.sensors = {Sensor(15, s, 1111, "Бак 'левый'", {{0, 0.0}, {2000, 120.5}, {4095, 250.0}}),
                  Sensor(14, s + 1, 2222, "Бак правый"), Sensor(68, s + 2, 3333, "Качество"),
                  Sensor(51, s + 3, 4444, "Кузов")};

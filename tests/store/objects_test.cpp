@@ -146,7 +146,7 @@ TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
     const auto add = [&](const std::string& name) {
         ObjectDraft d;
         d.Name = name;
-        d.Channel = "1";
+        d.Channel = 1;
         EXPECT_EQ(AddObject(paths, list, d), store::AddObjectResult::kOk);
         return list.back().ID;
     };
@@ -177,8 +177,6 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
         AddObjectResult result;
         bool foreignFile;
     } cases[] = {
-        {"channel", [](ObjectDraft& d) { d.Channel = "третий"; }, nullptr,
-         AddObjectResult::kChannelNotNumber, false},
         {"sensor", [](ObjectDraft&) {}, "Sensors", AddObjectResult::kDatabaseFailed, false},
         {"existing file", [](ObjectDraft&) {}, nullptr, AddObjectResult::kSensorTablesFailed,
          true},
@@ -220,7 +218,7 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.Name = "Бензовоз \"Нева\"";
-    d.Channel = "12";
+    d.Channel = 12;
     d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
     // The first tank was removed in the editor and added again: it keeps its file.
     d.removedFiles = {SensorFileStem(68, "100103"), SensorFileStem(15, "100101")};
@@ -460,9 +458,9 @@ TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
 TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
     ObjectDraft a, b;
     a.Name = "a";
-    a.Channel = "1";
+    a.Channel = 1;
     b.Name = "b";
-    b.Channel = "16";
+    b.Channel = 16;
     ASSERT_EQ(AddObject(paths, list, a), store::AddObjectResult::kOk);
     ASSERT_EQ(AddObject(paths, list, b), store::AddObjectResult::kOk);
     EXPECT_EQ(SaveObjectPeriods(paths, {}), store::SavePeriodsResult::kOk);

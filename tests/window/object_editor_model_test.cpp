@@ -75,7 +75,7 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored),
               store::ObjectsResult::kOk);
     EXPECT_EQ(stored.Name, "Бензовоз");
-    EXPECT_EQ(stored.Channel, "4");
+    EXPECT_EQ(stored.Channel, 4);
     ASSERT_EQ(stored.sensors.size(), 2u);
     EXPECT_EQ(stored.sensors[0].Calibration,
               (std::vector<store::CalibrationPoint>{{0, 0.0}, {4095, 300.0}}));

@@ -15,7 +15,7 @@ namespace tv::test {
 inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t serial) {
     store::ObjectDraft d;
     d.Name = std::move(name);
-    d.Channel = std::to_string(chan);
+    d.Channel = chan;
     store::DraftSensor s;
     s.DataCode = 15;
     s.Serial = serial;
