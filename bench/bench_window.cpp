@@ -50,29 +50,29 @@ class QuietPrompt : public core::Prompt {
 store::ObjectDraft Lorry() {
     store::ObjectDraft d;
     d.Name = "Год минутных данных";
-    d.Channel = "1";
+    d.Channel = 1;
     store::DraftSensor s;
-    s.DataCode = std::to_string(kCode);
-    s.Serial = std::to_string(kSerial);
+    s.DataCode = kCode;
+    s.Serial = kSerial;
     s.SerialText = std::to_string(kSerial);
-    s.Password = "1";
+    s.Password = 1;
     s.Name = "Бак";
     s.Calibration = {{0, 0}, {1000, 100}, {2000, 200}, {4000, 400}};
     s.CalibrationModified = true;
     d.sensors = {s};
     for (int p : {1, 2, 3}) {
         store::DraftParameter par;
-        par.ID = "0";
+        par.ID = 0;
         par.Serial = s.Serial;
-        par.DataCode = std::to_string(p);
-        par.OperCode = "255";
+        par.DataCode = p;
+        par.OperCode = store::kRealSensorOperation;
         par.Alias = "P" + std::to_string(p);
-        par.Color = std::to_string(p == 1 ? 0xC00000 : p == 2 ? 0x0000C0 : 0x00A000);
-        par.VSID = "0";
+        par.Color = p == 1 ? 0xC00000 : p == 2 ? 0x0000C0 : 0x00A000;
+        par.VSID = 0;
         par.Visible = true;
         d.parameters.push_back(par);
     }
-    for (int r : {1, 2, 3}) d.reports.push_back({std::to_string(r), s.Serial, "0"});
+    for (int r : {1, 2, 3}) d.reports.push_back({r, s.Serial, 0});
     d.changed = store::DraftChanges::all();
     return d;
 }

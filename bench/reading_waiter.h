@@ -12,7 +12,7 @@ namespace tv::bench {
 
 class ReadingWaiter : public reading::ReadingObserver, public reading::ReadingHost {
   public:
-    void OnReadingThreadEnded() override {
+    void onReadingThreadEnded() override {
         std::lock_guard l(m_);
         ended_ = true;
         cv_.notify_all();
@@ -23,7 +23,7 @@ class ReadingWaiter : public reading::ReadingObserver, public reading::ReadingHo
         ended_ = false;
     }
     void ShowMessage(const std::string&, const std::string&, bool) override {}
-    void OnSensorStored(size_t, uint8_t, int n) override { records += n; }
+    void onSensorStored(size_t, uint8_t, int n) override { records += n; }
 
     int64_t records = 0;
 

@@ -195,9 +195,9 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
                                                       Translate("Тарировка")}};
     for (const store::DraftSensor& sensor : d.sensors)
         sensors.push_back(
-            {sensor.SerialText, Translate(core::ModelName(core::CodeFromText(sensor.DataCode))),
+            {sensor.SerialText, Translate(core::ModelName(sensor.DataCode)),
              sensor.Name,
-             core::IsFuelCode(core::CodeFromText(sensor.DataCode)) ? Points(sensor.Calibration.size())
+             core::IsFuelCode(sensor.DataCode) ? Points(sensor.Calibration.size())
                                                                    : ""});
     PrintTable(sensors);
     const size_t virtualSensors = d.virtualSensors.size(), parameters = d.parameters.size(),
@@ -267,9 +267,9 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
     if (!LoadObject(s, id, o)) return 1;
     const auto sensor = std::find_if(
         o.draft.sensors.begin(), o.draft.sensors.end(),
-        [&](const store::DraftSensor& d) { return d.Serial == std::to_string(serial); });
+        [&](const store::DraftSensor& d) { return d.Serial == serial; });
     if (sensor == o.draft.sensors.end() ||
-        !core::IsFuelCode(core::CodeFromText(sensor->DataCode))) {
+        !core::IsFuelCode(sensor->DataCode)) {
         std::cerr << "tankview-cli: "
                   << TranslateFormat("у объекта {} нет датчика уровня топлива {}", id, serial)
                   << "\n";

@@ -41,7 +41,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     TerminalView(std::vector<reading::ReadingObject> objects, size_t first)
         : objects_(std::move(objects)), object_(first) {}
 
-    void OnReadingThreadEnded() override {
+    void onReadingThreadEnded() override {
         std::lock_guard lock(m_);
         ended_ = true;
         cv_.notify_all();
@@ -64,20 +64,20 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     // The reading moves on to the next object.
     void SelectObject(size_t object) override { object_ = object; }
 
-    void OnObjectStatusText(size_t, const std::string& text) override {
+    void onObjectStatusText(size_t, const std::string& text) override {
         print(core::TranslateFormat("Объект {}: {}", objectName(), core::Translate(text)));
     }
-    void OnAllSensorBars(const reading::SensorBar& bar) override {
+    void onAllSensorBars(const reading::SensorBar& bar) override {
         if (bar.text != lastAll_)
             print("  " + core::TranslateFormat("все датчики: {}", core::Translate(bar.text)));
         lastAll_ = bar.text;
     }
-    void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
+    void onSearchResults(const std::vector<reading::SearchOutcome>& results) override {
         for (const auto& r : results)
             print("  " + core::TranslateFormat("датчик {}: {}", serial(r.sensor),
                                                core::Translate(r.text)));
     }
-    void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
+    void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         const std::string who = sensor ? serial(*sensor) : core::Translate("объект");
         auto& last = bars_[sensor ? static_cast<long>(*sensor) : -1];
         const int tenth = bar.range > 0 ? bar.position * 10 / bar.range : 10;
@@ -89,10 +89,10 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         else
             print("  " + core::TranslateFormat("датчик {}: {}", who, core::Translate(bar.text)));
     }
-    void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
+    void onSensorStored(size_t sensor, uint8_t archive, int records) override {
         stored_[{objectName(), serial(sensor)}][archive] += records;
     }
-    void OnLastDataTime(size_t, core::DateTime t) override {
+    void onLastDataTime(size_t, core::DateTime t) override {
         print("  " + core::TranslateFormat("последние данные: {}", core::FormatDateTime(t)));
     }
 

@@ -309,88 +309,112 @@ class EventShift {
     size_t rIndex_ = 0, dIndex_ = 0;
 };
 
-// The use curve: the level with the events taken out, averaged over chunks of each trip and stop
-// (so that a chunk never mixes a trip's sloshing with a parking place's tilt), then fitted to a
-// non-increasing curve by pooling neighbouring chunks that rise.
-void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
-                 const std::vector<Stretch>& stretches, TankFuel& out) {
-    // The chunk being summed up, t in minutes from its first sample.
-    struct Chunk {
-        DateTime start = 0, last = 0;
-        double sumT = 0, sumF = 0, sumTT = 0, sumTF = 0, count = 0;
-        DateTime centre() const { return start + sumT / count / kMinutesPerDay; }
-        // How fast it fell, in litres a minute (0 or more): the slope of its least-squares line.
-        double fall() const {
-            const double var = sumTT - sumT * sumT / count;
-            if (count < 3 || var <= 1e-9) return 0.0;
-            const double slope = (sumTF - sumT * sumF / count) / var;
-            return std::clamp(-slope, 0.0, kMaxUsePerHour / 60.0);
-        }
-    };
-    // What the fit keeps of a chunk.
+// A chunk of the use curve being summed up, t in minutes from its first sample.
+struct UseChunk {
+    DateTime start = 0, last = 0;
+    double sumT = 0, sumF = 0, sumTT = 0, sumTF = 0, count = 0;
+
+    void add(DateTime time, double f) {
+        if (count == 0) start = time;
+        const double t = (time - start) * kMinutesPerDay;
+        sumT += t;
+        sumF += f;
+        sumTT += t * t;
+        sumTF += t * f;
+        count += 1;
+        last = time;
+    }
+    DateTime centre() const { return start + sumT / count / kMinutesPerDay; }
+    // How fast it fell, in litres a minute (0 or more): the slope of its least-squares line.
+    double fall() const {
+        const double var = sumTT - sumT * sumT / count;
+        if (count < 3 || var <= 1e-9) return 0.0;
+        const double slope = (sumTF - sumT * sumF / count) / var;
+        return std::clamp(-slope, 0.0, kMaxUsePerHour / 60.0);
+    }
+};
+
+// The chunks of a series: what the fit keeps of each, and the first and the last whole.
+struct UseChunks {
     struct Point {
         DateTime centre;
         double sumF, count;
     };
     std::vector<Point> points;
-    Chunk head, tail;  // the first and the last chunk
-    EventShift shift(out);
-    const auto close = [&](const Chunk& c) {
+    UseChunk head, tail;
+};
+
+// The level with the events taken out, averaged over chunks of each trip and stop, so that a
+// chunk never mixes a trip's sloshing with a parking place's tilt.
+UseChunks ChunkUseLevels(std::span<const float> levels, std::span<const DateTime> times,
+                         const std::vector<Stretch>& stretches, const TankFuel& events) {
+    UseChunks out;
+    EventShift shift(events);
+    const auto close = [&](const UseChunk& c) {
         if (c.count == 0) return;
-        if (points.empty()) head = c;
-        tail = c;
-        points.push_back({c.centre(), c.sumF, c.count});
+        if (out.points.empty()) out.head = c;
+        out.tail = c;
+        out.points.push_back({c.centre(), c.sumF, c.count});
     };
     for (size_t k = 0; k < stretches.size(); ++k) {
         const size_t end = OwnEnd(stretches, k);
-        Chunk c;
+        UseChunk c;
         for (size_t i = stretches[k].first; i < end; ++i) {
             if (!HasLevel(levels[i])) continue;
             if (c.count > 0 && (times[i] - c.start) * kMinutesPerDay > kChunkMinutes) {
                 close(c);
-                c = Chunk{};
+                c = UseChunk{};
             }
-            if (c.count == 0) c.start = times[i];
-            const double t = (times[i] - c.start) * kMinutesPerDay;
-            const double f = levels[i] + shift.at(times[i]);
-            c.sumT += t;
-            c.sumF += f;
-            c.sumTT += t * t;
-            c.sumTF += t * f;
-            c.count += 1;
-            c.last = times[i];
+            c.add(times[i], levels[i] + shift.at(times[i]));
         }
         close(c);
     }
-    if (points.empty()) return;
-    // Pool adjacent violators: a block's mean may not exceed the one before it.
-    struct Block {
-        double sumF, count;
-        size_t points;
-    };
-    std::vector<Block> blocks;
-    for (const Point& p : points) {
+    return out;
+}
+
+// Consecutive chunks pooled into one level.
+struct PooledBlock {
+    double sumF, count;
+    size_t points;
+};
+
+// Pools adjacent violators: a block's mean may not exceed the one before it.
+std::vector<PooledBlock> PoolRisingChunks(const std::vector<UseChunks::Point>& points) {
+    std::vector<PooledBlock> blocks;
+    for (const UseChunks::Point& p : points) {
         blocks.push_back({p.sumF, p.count, 1});
         while (blocks.size() > 1) {
-            const Block& b = blocks.back();
-            const Block& a = blocks[blocks.size() - 2];
+            const PooledBlock& b = blocks.back();
+            const PooledBlock& a = blocks[blocks.size() - 2];
             if (b.sumF / b.count <= a.sumF / a.count) break;
-            const Block merged{a.sumF + b.sumF, a.count + b.count, a.points + b.points};
+            const PooledBlock merged{a.sumF + b.sumF, a.count + b.count, a.points + b.points};
             blocks.pop_back();
             blocks.back() = merged;
         }
     }
-    out.useTimes.reserve(points.size() + 2);
-    out.useLevels.reserve(points.size() + 2);
+    return blocks;
+}
+
+// The use curve: the chunks' levels fitted to a non-increasing curve by pooling neighbouring
+// chunks that rise.
+void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
+                 const std::vector<Stretch>& stretches, TankFuel& out) {
+    const UseChunks chunks = ChunkUseLevels(levels, times, stretches, out);
+    if (chunks.points.empty()) return;
+    const std::vector<PooledBlock> blocks = PoolRisingChunks(chunks.points);
+    out.useTimes.reserve(chunks.points.size() + 2);
+    out.useLevels.reserve(chunks.points.size() + 2);
     // The curve reaches from the first sample to the last: the first and the last chunk carry it
     // from their centre to the series' ends at the rate they fell themselves.
+    const UseChunk& head = chunks.head;
+    const UseChunk& tail = chunks.tail;
     out.useTimes.push_back(head.start);
     out.useLevels.push_back(blocks.front().sumF / blocks.front().count +
                             head.fall() * (head.centre() - head.start) * kMinutesPerDay);
     size_t c = 0;
-    for (const Block& b : blocks)
+    for (const PooledBlock& b : blocks)
         for (size_t j = 0; j < b.points; ++j, ++c) {
-            out.useTimes.push_back(points[c].centre);
+            out.useTimes.push_back(chunks.points[c].centre);
             out.useLevels.push_back(b.sumF / b.count);
         }
     out.useTimes.push_back(tail.last);

@@ -14,6 +14,7 @@
 
 #include "core/codepage.h"
 #include "core/datetime.h"
+#include "core/numbers.h"
 
 namespace tv::core {
 namespace {
@@ -41,16 +42,11 @@ std::string Trim(std::string_view s) {
 
 std::optional<long long> ParseInteger(std::string_view text) {
     const std::string s = Trim(text);
-    if (s.empty()) return std::nullopt;
+    if (!s.starts_with('$')) return IntegerFromText(s, {.plusSign = true});
+    // Windows programs also write hex as $FF.
     long long v = 0;
-    const char* first = s.data();
     const char* last = s.data() + s.size();
-    std::from_chars_result r{};
-    if (s[0] == '$') {
-        r = std::from_chars(first + 1, last, v, 16);  // Windows programs also write hex as $FF
-    } else {
-        r = std::from_chars(first + (s[0] == '+' ? 1 : 0), last, v, 10);
-    }
+    const auto r = std::from_chars(s.data() + 1, last, v, 16);
     if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
     return v;
 }
@@ -97,14 +93,7 @@ double SettingsFile::readReal(std::string_view section, std::string_view key,
     const auto raw = readRaw(section, key);
     if (!raw) return fallback;
     // The Windows program wrote reals with the regional separator; accept a comma as well.
-    std::string s = Trim(*raw);
-    for (char& c : s)
-        if (c == ',') c = '.';
-    if (s.empty()) return fallback;
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return fallback;
-    return v;
+    return RealFromText(*raw, {.blanks = Blanks::kAround, .decimalComma = true}).value_or(fallback);
 }
 
 double SettingsFile::readTime(std::string_view section, std::string_view key,

@@ -1,8 +1,7 @@
 #include "reading/controller.h"
 
-#include <charconv>
-
 #include "core/journal.h"
+#include "core/numbers.h"
 #include "core/translation.h"
 #include "reading/download.h"
 #include "reading/storage.h"
@@ -13,13 +12,6 @@ namespace {
 constexpr int kInfoTries = 14;
 constexpr int kClockTries = 5;
 constexpr int kMaxClockMinutes = 5;
-
-std::optional<int> ParseNumber(const std::string& s) {
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return v;
-}
 
 std::string ListWarning(const std::string& head, const std::vector<std::string>& serials) {
     std::string text = head;
@@ -32,13 +24,13 @@ std::string ListWarning(const std::string& head, const std::vector<std::string>&
 class SensorDownloadEvents : public DownloadEvents {
   public:
     SensorDownloadEvents(ReadingObserver& o, size_t sensor) : o_(o), sensor_(sensor) {}
-    void OnArchiveStarted(const std::string& label, int records) override {
-        o_.OnSensorBar(sensor_, {label, records, 0, kBarGreen});
+    void onArchiveStarted(const std::string& label, int records) override {
+        o_.onSensorBar(sensor_, {label, records, 0, kBarGreen});
     }
-    void OnSignalLevel(uint8_t level) override { o_.OnSignalLevel(sensor_, level); }
-    void OnBlockProgress(const std::string& label, int total, int done, uint8_t signal) override {
-        o_.OnSensorBar(sensor_, {label, total, done, kBarGreen});
-        o_.OnSignalLevel(sensor_, signal);
+    void onSignalLevel(uint8_t level) override { o_.onSignalLevel(sensor_, level); }
+    void onBlockProgress(const std::string& label, int total, int done, uint8_t signal) override {
+        o_.onSensorBar(sensor_, {label, total, done, kBarGreen});
+        o_.onSignalLevel(sensor_, signal);
     }
 
   private:
@@ -98,14 +90,14 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     }
     current_ = allObjects ? 0 : selected;
     if (allObjects) host_.SelectObject(0);
-    const auto chan = ParseNumber(objects_[current_].chanText);
+    const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
     if (!chan) {
         host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
         return false;
     }
     radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
     allObjects_ = allObjects;
-    observer_.OnSearchAnimation(true);
+    observer_.onSearchAnimation(true);
     host_.SetReadingMode(true, allObjects);
     if (allObjects)
         core::AddJournalEntry(core::kJournalInfo, "Запуск считывания со всех объектов");
@@ -123,7 +115,7 @@ void ReadingController::StartObject(size_t index) {
     result_.store(ReadingResult::kRunning);
     thread_ = std::jthread([this, index] {
         ReadObject(index);
-        host_.OnReadingThreadEnded();
+        host_.onReadingThreadEnded();
     });
 }
 
@@ -134,21 +126,21 @@ void ReadingController::StopReading() {
 }
 
 void ReadingController::SetObjectText(size_t index, const std::string& text) {
-    observer_.OnObjectStatusText(index, text);
+    observer_.onObjectStatusText(index, text);
 }
 
 void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectIndex,
                                     const std::string& text) {
     const auto& obj = objects_[objectIndex];
-    observer_.OnSensorBar(sensor, {core::Translate(text), 1, 1, kBarRed});
+    observer_.onSensorBar(sensor, {core::Translate(text), 1, 1, kBarRed});
     for (size_t i = sensor ? *sensor + 1 : 0; i < obj.sensors.size(); ++i)
-        observer_.OnSensorBar(i, {core::Translate("Отмена"), 1, 1, kBarYellow});
+        observer_.onSensorBar(i, {core::Translate("Отмена"), 1, 1, kBarYellow});
     SetObjectText(objectIndex, core::Translate("Ошибка"));
     {
         std::lock_guard lock(stateMutex_);
         objectStates_[objectIndex] = kObjectError;
     }
-    observer_.OnObjectState(objectIndex, kObjectError);
+    observer_.onObjectState(objectIndex, kObjectError);
     const std::string serial =
         obj.sensors.empty() ? "0" : obj.sensors[sensor.value_or(0)].serialText;
     core::AddJournalEntry(core::kJournalError, text, std::to_string(obj.id), serial);
@@ -163,18 +155,18 @@ void ReadingController::Search(size_t index, bool& proceed) {
         list.push_back({{obj.sensors[i].serial, obj.sensors[i].password, 0}, readMarks_[i]});
     int attempts = 0;
     for (;;) {
-        observer_.OnAllSensorBars({core::Translate("Поиск"), 16, 0, kBarGreen});
+        observer_.onAllSensorBars({core::Translate("Поиск"), 16, 0, kBarGreen});
         link_.ReadReaderInfo(options_.portName);
         const auto search = radio_.SearchSensors(list);
         if (search.result == 2) {
-            observer_.OnSearchAnimation(false);
-            observer_.OnAllSensorBars({core::Translate("Ожидание"), 1, 1, kBarYellow});
+            observer_.onSearchAnimation(false);
+            observer_.onAllSensorBars({core::Translate("Ожидание"), 1, 1, kBarYellow});
             proceed = true;
             return;
         }
         if (search.result == 0 && link_.StopRequested()) return;
         if (++attempts < std::max(1, options_.searchTries)) continue;
-        observer_.OnSearchAnimation(false);
+        observer_.onSearchAnimation(false);
         if (search.result == 0) {
             SensorError(std::nullopt, index, core::TranslateLater("Ошибка связи"));
             return;
@@ -194,13 +186,13 @@ void ReadingController::Search(size_t index, bool& proceed) {
             o.text = core::Translate(o.text);  // the journal keeps the Russian line
             outcomes.push_back(std::move(o));
         }
-        observer_.OnSearchResults(outcomes);
+        observer_.onSearchResults(outcomes);
         SetObjectText(index, core::Translate("Ошибка"));
         {
             std::lock_guard lock(stateMutex_);
             objectStates_[index] = kObjectError;
         }
-        observer_.OnObjectState(index, kObjectError);
+        observer_.onObjectState(index, kObjectError);
         result_.store(ReadingResult::kFailed);
         return;
     }
@@ -217,7 +209,7 @@ bool ReadingController::IdentifySensor(const SensorStep& step) {
         SensorError(step.sensor, step.objectIndex, core::TranslateLater("Ошибка 21"));
         return false;
     }
-    observer_.OnSignalLevel(step.sensor, radio_.SignalLevel());
+    observer_.onSignalLevel(step.sensor, radio_.SignalLevel());
     ShowSensorStatus(step, core::TranslateLater("Соединение"));
     std::string alias;
     for (uint8_t b : *info) {
@@ -271,7 +263,7 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     if (download.stoppedEarly) anyStoppedEarly = true;
 
     ShowSensorStatus(step, core::TranslateLater("Сохранение данных"));
-    observer_.OnAliasRestored(step.sensor, step.s.alias);
+    observer_.onAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
     const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
     if (link_.StopRequested()) return false;
@@ -282,21 +274,21 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     }
     readMarks_[step.sensor] = true;
     for (const auto& [archive, rows] : summary.stored)
-        observer_.OnSensorStored(step.sensor, archive, rows);
+        observer_.onSensorStored(step.sensor, archive, rows);
     ShowSensorStatus(
         step, download.stoppedEarly ? core::TranslateLater("Данные считаны не полностью") : "OK");
     return true;
 }
 
 void ReadingController::ShowSensorStatus(const SensorStep& step, const std::string& text) {
-    observer_.OnSensorBar(step.sensor, {core::Translate(text), 1, 1, kBarGreen});
+    observer_.onSensorBar(step.sensor, {core::Translate(text), 1, 1, kBarGreen});
     core::AddJournalEntry(core::kJournalOk, text, step.objectId, step.s.serialText);
 }
 
 bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
     const auto& obj = objects_[objectIndex];
     const auto& s = obj.sensors[i];
-    const auto code = ParseNumber(s.dataCodeText);
+    const auto code = core::IntegerFromText<int>(s.dataCodeText);
     if (!code || *code < 0 || *code > 255) {
         SetObjectText(objectIndex, core::Translate("Ошибка 16"));
         result_.store(ReadingResult::kFailed);
@@ -313,7 +305,7 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
 void ReadingController::ReadObject(size_t index) {
     const auto& obj = objects_[index];
     readMarks_.assign(obj.sensors.size(), false);
-    observer_.OnReadingStart();
+    observer_.onReadingStart();
     const bool first = !allObjects_ || index == 0;
     if (first) {
         batteryList_.clear();
@@ -322,7 +314,7 @@ void ReadingController::ReadObject(size_t index) {
             std::lock_guard lock(stateMutex_);
             std::fill(objectStates_.begin(), objectStates_.end(), kObjectNone);
         }
-        if (allObjects_) observer_.OnAllObjectsWaiting();
+        if (allObjects_) observer_.onAllObjectsWaiting();
     }
     SetObjectText(index, core::Translate("Считывание"));
 
@@ -336,7 +328,7 @@ void ReadingController::ReadObject(size_t index) {
 
     if (result_.load() == ReadingResult::kStoppedOne) return;
     if (const auto t = UpdateLastDataTime(options_.home, obj.id))
-        observer_.OnLastDataTime(index, *t);
+        observer_.onLastDataTime(index, *t);
     if (link_.StopRequested()) return;
     if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
@@ -349,7 +341,7 @@ void ReadingController::ReadObject(size_t index) {
 
 bool ReadingController::FinishReading() {
     if (thread_.joinable()) thread_.join();
-    observer_.OnSearchAnimation(false);
+    observer_.onSearchAnimation(false);
     const ReadingResult result = result_.load();
     if (result == ReadingResult::kRunning) {
         // The thread ended without a verdict (the user's stop reached it before the stop
@@ -365,7 +357,7 @@ bool ReadingController::FinishReading() {
             std::lock_guard lock(stateMutex_);
             objectStates_[i] = st;
         }
-        observer_.OnObjectState(i, st);
+        observer_.onObjectState(i, st);
     };
     const core::DateTime now = core::Now();
     if (!last) {
@@ -375,14 +367,14 @@ bool ReadingController::FinishReading() {
         }
         ++current_;
         host_.SelectObject(current_);
-        const auto chan = ParseNumber(objects_[current_].chanText);
+        const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
         if (!chan) {
             host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
             // The reading cannot go on: wrap it up as far as it went.
             result_.store(ReadingResult::kFailed);
         } else {
             radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
-            observer_.OnSearchAnimation(true);
+            observer_.onSearchAnimation(true);
             StartObject(current_);
             return true;
         }

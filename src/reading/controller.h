@@ -80,27 +80,27 @@ struct SearchOutcome {
 class ReadingObserver {
   public:
     virtual ~ReadingObserver() = default;
-    virtual void OnReadingStart() {}
-    virtual void OnAllObjectsWaiting() {}
+    virtual void onReadingStart() {}
+    virtual void onAllObjectsWaiting() {}
     // Every sensor row shows `bar`.
-    virtual void OnAllSensorBars(const SensorBar& bar) { (void)bar; }
-    virtual void OnSearchAnimation(bool running) { (void)running; }
-    virtual void OnObjectStatusText(size_t object, const std::string& text) {
+    virtual void onAllSensorBars(const SensorBar& bar) { (void)bar; }
+    virtual void onSearchAnimation(bool running) { (void)running; }
+    virtual void onObjectStatusText(size_t object, const std::string& text) {
         (void)object, (void)text;
     }
-    virtual void OnSearchResults(const std::vector<SearchOutcome>& results) { (void)results; }
-    virtual void OnSignalLevel(size_t sensor, uint8_t level) { (void)sensor, (void)level; }
+    virtual void onSearchResults(const std::vector<SearchOutcome>& results) { (void)results; }
+    virtual void onSignalLevel(size_t sensor, uint8_t level) { (void)sensor, (void)level; }
     // One sensor row shows `bar` (a failure of the search phase uses the header row: no sensor).
-    virtual void OnSensorBar(std::optional<size_t> sensor, const SensorBar& bar) {
+    virtual void onSensorBar(std::optional<size_t> sensor, const SensorBar& bar) {
         (void)sensor, (void)bar;
     }
-    virtual void OnAliasRestored(size_t sensor, const std::string& alias) {
+    virtual void onAliasRestored(size_t sensor, const std::string& alias) {
         (void)sensor, (void)alias;
     }
-    virtual void OnObjectState(size_t object, uint8_t state) { (void)object, (void)state; }
-    virtual void OnLastDataTime(size_t object, core::DateTime t) { (void)object, (void)t; }
+    virtual void onObjectState(size_t object, uint8_t state) { (void)object, (void)state; }
+    virtual void onLastDataTime(size_t object, core::DateTime t) { (void)object, (void)t; }
     // Records stored for a sensor, per archive (for summaries).
-    virtual void OnSensorStored(size_t sensor, uint8_t archive, int records) {
+    virtual void onSensorStored(size_t sensor, uint8_t archive, int records) {
         (void)sensor, (void)archive, (void)records;
     }
 };
@@ -110,7 +110,7 @@ class ReadingHost {
   public:
     virtual ~ReadingHost() = default;
     // The reading thread has ended: call FinishReading on the window's thread.
-    virtual void OnReadingThreadEnded() = 0;
+    virtual void onReadingThreadEnded() = 0;
     virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
     // Controls that could change objects, settings or the period are off while reading.
     virtual void SetReadingMode(bool reading, bool allObjects) { (void)reading, (void)allObjects; }
@@ -141,7 +141,7 @@ class ReadingController {
     bool StartReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
                       const ReadingOptions& options);
     void StopReading();
-    // On the window's thread after OnReadingThreadEnded. True when another object's thread was
+    // On the window's thread after onReadingThreadEnded. True when another object's thread was
     // started.
     bool FinishReading();
 

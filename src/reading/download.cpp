@@ -15,6 +15,8 @@ struct Session {
     const radio::SensorAddress& sensor;
     DownloadEvents& events;
     std::optional<BlockStart> convention;  // learned before, or found once per sensor
+    const std::string& objectId;           // the journal's names of the sensor
+    const std::string& serialText;
 };
 
 struct StatusRead {
@@ -78,7 +80,7 @@ FetchEnd RunFetch(Session& s, uint8_t archive, uint8_t recordSize, ArchiveFetch&
             fetch.OnBlock(block);
             ok = true;
             if (++blocks % 10 == 1 && blocks > 1)
-                s.events.OnBlockProgress(label, fetch.Total(), fetch.Fetched(),
+                s.events.onBlockProgress(label, fetch.Total(), fetch.Fetched(),
                                          s.radio.SignalLevel());
         }
         if (!ok) {
@@ -105,6 +107,68 @@ ArchiveDownload Collect(uint8_t archive, const radio::ArchiveStatus& snapshot,
     return dl;
 }
 
+// The journal lines and the progress bar of an archive about to be read; the number of records
+// to read.
+int AnnounceArchive(Session& s, const std::string& label, const RecordsToRead& toRead) {
+    if (toRead.clipped)
+        core::AddJournalEntry(core::kJournalDebug, "Debug: Warning 521", s.objectId, s.serialText);
+    if (toRead.reset)
+        core::AddJournalEntry(core::kJournalWarning,
+                              "Архив датчика был очищен: записи считываются заново", s.objectId,
+                              s.serialText);
+    const int n = std::max(0, toRead.count);
+    core::AddJournalEntry(core::kJournalInfo, label, s.objectId, s.serialText);
+    s.events.onArchiveStarted(core::Translate(label), n);
+    return n;
+}
+
+// How one archive's turn ended.
+enum class ArchiveEnd : uint8_t {
+    kRead,     // what came is in the result (a fetch that gave up said so there)
+    kSkipped,  // left for the next reading: how its blocks start could not be learned
+    kStopped,  // the user stopped; what was confirmed is in the result
+};
+
+// Reads the archive whose status is `snapshot` from where the stored state `slots` left it, and
+// adds what came to the result.
+ArchiveEnd ReadArchive(Session& s, uint8_t archive, const radio::ArchiveStatus& snapshot,
+                       const std::map<uint8_t, ArchiveSlot>& slots, DownloadResult& result) {
+    const std::string label = ArchiveLabel(s.sensor.dataCode, archive);
+    const auto slotIt = slots.find(archive);
+    const bool known = slotIt != slots.end();
+    const RecordsToRead toRead =
+        CountRecordsToRead(snapshot, known ? slotIt->second : ArchiveSlot{});
+    const int n = AnnounceArchive(s, label, toRead);
+
+    std::optional<BlockStart> convention = BlockStart::kNewest;
+    if (n > 0) {
+        convention = FindBlockStart(s, archive, snapshot, result.learnedStart);
+        if (!convention) {
+            if (s.link.StopRequested()) return ArchiveEnd::kStopped;
+            result.stoppedEarly = true;
+            return ArchiveEnd::kSkipped;
+        }
+    }
+    ArchiveFetch fetch(snapshot, n, *convention);
+    const FetchEnd end = RunFetch(s, archive, snapshot.recordSize, fetch, core::Translate(label));
+    ArchiveDownload dl = Collect(archive, snapshot, fetch, toRead.reset);
+    dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || !known;
+    if (end == FetchEnd::kStopped) {
+        // What was confirmed is still stored; the rest stays for the next reading.
+        if (dl.delivered) result.archives.push_back(std::move(dl));
+        return ArchiveEnd::kStopped;
+    }
+    if (end == FetchEnd::kGaveUp) result.stoppedEarly = true;
+    if (fetch.ResetSeen())
+        core::AddJournalEntry(core::kJournalWarning, "Архив датчика был очищен во время считывания",
+                              s.objectId, s.serialText);
+    if (dl.delivered) {
+        s.events.onBlockProgress(core::Translate(label), n, dl.count, s.radio.SignalLevel());
+        result.archives.push_back(std::move(dl));
+    }
+    return ArchiveEnd::kRead;
+}
+
 }  // namespace
 
 DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& link,
@@ -115,7 +179,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
                                 const std::string& serialText,
                                 std::optional<BlockStart> knownStart) {
     DownloadResult result;
-    Session s{radio, link, sensor, events, knownStart};
+    Session s{radio, link, sensor, events, knownStart, objectId, serialText};
     for (const uint8_t archive : ArchivesOf(sensor.dataCode)) {
         const StatusRead read = ReadStatus(s, archive);
         if (read.stopped) {
@@ -128,60 +192,18 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             result.stoppedEarly = true;
             return result;
         }
-        events.OnSignalLevel(radio.SignalLevel());
+        events.onSignalLevel(radio.SignalLevel());
         if (read.tries >= kPoorLinkStatusTries) {
             // A link this poor is not used for a download; the archive waits for the next reading,
             // and the user learns that it does.
             result.stoppedEarly = true;
             continue;
         }
-        const radio::ArchiveStatus& snapshot = *read.status;
-
-        const std::string label = ArchiveLabel(sensor.dataCode, archive);
-        const auto slotIt = slots.find(archive);
-        const ArchiveSlot slot = slotIt == slots.end() ? ArchiveSlot{} : slotIt->second;
-        const RecordsToRead toRead = CountRecordsToRead(snapshot, slot);
-        if (toRead.clipped)
-            core::AddJournalEntry(core::kJournalDebug, "Debug: Warning 521", objectId, serialText);
-        if (toRead.reset)
-            core::AddJournalEntry(core::kJournalWarning,
-                                  "Архив датчика был очищен: записи считываются заново", objectId,
-                                  serialText);
-        const int n = std::max(0, toRead.count);
-        core::AddJournalEntry(core::kJournalInfo, label, objectId, serialText);
-        events.OnArchiveStarted(core::Translate(label), n);
-
-        std::optional<BlockStart> convention = BlockStart::kNewest;
-        if (n > 0) {
-            convention = FindBlockStart(s, archive, snapshot, result.learnedStart);
-            if (!convention) {
-                if (link.StopRequested()) {
-                    result.stopped = true;
-                    return result;
-                }
-                result.stoppedEarly = true;
-                continue;
-            }
-        }
-        ArchiveFetch fetch(snapshot, n, *convention);
-        const FetchEnd end =
-            RunFetch(s, archive, snapshot.recordSize, fetch, core::Translate(label));
-        ArchiveDownload dl = Collect(archive, snapshot, fetch, toRead.reset);
-        dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || slotIt == slots.end();
-        if (end == FetchEnd::kStopped) {
-            // What was confirmed is still stored; the rest stays for the next reading.
-            if (dl.delivered) result.archives.push_back(std::move(dl));
+        const ArchiveEnd end = ReadArchive(s, archive, *read.status, slots, result);
+        if (end == ArchiveEnd::kSkipped) continue;
+        if (end == ArchiveEnd::kStopped) {
             result.stopped = true;
             return result;
-        }
-        if (end == FetchEnd::kGaveUp) result.stoppedEarly = true;
-        if (fetch.ResetSeen())
-            core::AddJournalEntry(core::kJournalWarning,
-                                  "Архив датчика был очищен во время считывания", objectId,
-                                  serialText);
-        if (dl.delivered) {
-            events.OnBlockProgress(core::Translate(label), n, dl.count, radio.SignalLevel());
-            result.archives.push_back(std::move(dl));
         }
         // Keeps the object's other sensors awake between archives.
         const auto search = radio.SearchSensors(searchList);

@@ -43,9 +43,9 @@ struct DownloadResult {
 class DownloadEvents {
   public:
     virtual ~DownloadEvents() = default;
-    virtual void OnArchiveStarted(const std::string& label, int records) = 0;
-    virtual void OnSignalLevel(uint8_t level) = 0;
-    virtual void OnBlockProgress(const std::string& label, int total, int done, uint8_t signal) = 0;
+    virtual void onArchiveStarted(const std::string& label, int records) = 0;
+    virtual void onSignalLevel(uint8_t level) = 0;
+    virtual void onBlockProgress(const std::string& label, int total, int done, uint8_t signal) = 0;
 };
 
 inline constexpr int kStatusTries = 7;

@@ -114,19 +114,19 @@ void SchedulerThread::Run(std::stop_token stop) {
         lock.unlock();
         switch (step.event) {
             case E::kCountdownStart:
-                host_.OnCountdownStart(step.text);
+                host_.onCountdownStart(step.text);
                 break;
             case E::kCountdownUpdate:
-                host_.OnCountdownUpdate(step.text);
+                host_.onCountdownUpdate(step.text);
                 break;
             case E::kDue:
-                host_.OnReadingDue();
+                host_.onReadingDue();
                 break;
             case E::kReaderAbsent:
-                host_.OnReaderAbsent();
+                host_.onReaderAbsent();
                 break;
             case E::kMissed:
-                host_.OnReadingMissed();
+                host_.onReadingMissed();
                 break;
             case E::kNone:
                 break;

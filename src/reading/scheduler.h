@@ -61,14 +61,14 @@ class SchedulerHost {
     virtual ~SchedulerHost() = default;
     // All on the scheduler's thread; the host runs them on the window's thread and waits.
     virtual bool ReaderPresent() = 0;
-    virtual void OnCountdownStart(const std::string& text) = 0;
-    virtual void OnCountdownUpdate(const std::string& text) = 0;
+    virtual void onCountdownStart(const std::string& text) = 0;
+    virtual void onCountdownUpdate(const std::string& text) = 0;
     // The reading time came. The thread then waits for Resume with the next time (or Stop).
-    virtual void OnReadingDue() = 0;
+    virtual void onReadingDue() = 0;
     // The reading time came without a reader: the host computes the next time and Resumes.
-    virtual void OnReaderAbsent() = 0;
+    virtual void onReaderAbsent() = 0;
     // The time went by unseen: the host computes the next time and Resumes.
-    virtual void OnReadingMissed() = 0;
+    virtual void onReadingMissed() = 0;
 };
 
 class SchedulerThread {
@@ -91,7 +91,7 @@ class SchedulerThread {
     // another thread.
     void Stop();
     bool running() const;
-    // Waiting for the next reading time (between OnReadingDue and Resume).
+    // Waiting for the next reading time (between onReadingDue and Resume).
     bool parked() const;
     int state() const;
 

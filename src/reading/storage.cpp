@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <optional>
-#include <string_view>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
@@ -15,18 +14,10 @@
 namespace tv::reading {
 namespace {
 
-// A serial kept as text: the whole text a decimal number, as std::stoll read it (leading blanks
-// and a sign allowed), without its exceptions.
-std::optional<int64_t> ParseSerial(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\n\v\f\r");
-    if (first == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(first);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end == text.data()) return std::nullopt;
-    return v;
-}
+// A serial kept as text, read as std::stoll read it (leading blanks, a sign and text after the
+// number allowed), without its exceptions.
+constexpr core::NumberRules kStoredSerial{
+    .blanks = core::Blanks::kLeadingWhitespace, .plusSign = true, .leadingOnly = true};
 
 std::filesystem::path SensorFile(const std::filesystem::path& home, uint8_t code,
                                  const ReadingSensor& s) {
@@ -35,7 +26,8 @@ std::filesystem::path SensorFile(const std::filesystem::path& home, uint8_t code
 
 // The serial as the sensor table stores it; the sensor's own where that text is no number.
 int64_t TableSerial(const ReadingSensor& s) {
-    return ParseSerial(s.tableSerial).value_or(static_cast<int64_t>(s.serial));
+    return core::IntegerFromText(s.tableSerial, kStoredSerial)
+        .value_or(static_cast<int64_t>(s.serial));
 }
 
 // The rows already stored at a record's time, to keep a record that comes a second time (a ring
@@ -215,7 +207,7 @@ int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tabl
         return rc;
     store::Transaction tx(main);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
-    const std::optional<int64_t> serial = ParseSerial(tableSerial);
+    const std::optional<int64_t> serial = core::IntegerFromText(tableSerial, kStoredSerial);
     if (!serial) return SQLITE_MISMATCH;
     if (int rc = store::StoreSensorAlias(main, *serial, alias); rc != SQLITE_OK) return rc;
     return tx.commit();

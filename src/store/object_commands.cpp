@@ -27,7 +27,7 @@ void Warning(core::Prompt& prompt, const char* caption, const std::string& text)
 
 // Every draft serial that is not one of `own` must be free: false after the editor's message.
 bool CheckSerialsFree(const DataPaths& paths, const ObjectDraft& draft,
-                      const std::set<std::string>& own, core::Prompt& prompt) {
+                      const std::set<uint32_t>& own, core::Prompt& prompt) {
     for (const DraftSensor& s : draft.sensors) {
         if (own.count(s.Serial)) continue;
         const int used = SerialInUse(paths, s.Serial);
@@ -91,7 +91,7 @@ CommandResult AddObjectFromDraft(const DataPaths& paths, ObjectList& list, Objec
     for (const DraftSensor& s : draft.sensors) {
         const fs::path file =
             paths.sensors() /
-            (SensorFileStem(core::CodeFromText(s.DataCode), s.SerialText) + ".db");
+            (SensorFileStem(s.DataCode, s.SerialText) + ".db");
         std::error_code ec;
         if (fs::exists(file, ec) && !fs::remove(file, ec)) {
             Error(prompt, core::TranslateLater("Ошибка"),
@@ -122,24 +122,24 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
               core::Translate("Ошибка SQL. Код ошибки: 13"));
         return CommandResult::kFailed;
     }
-    std::set<std::string> own;
-    for (const ObjectSensor& c : current) own.insert(std::to_string(c.serial));
+    std::set<uint32_t> own;
+    for (const ObjectSensor& c : current) own.insert(c.serial);
     if (!CheckSerialsFree(paths, draft, own, prompt)) return CommandResult::kRefused;
 
     // As the editor knows them: which rows were loaded with which code, which sensors went.
     bool codeChanged = false;
     for (DraftSensor& s : draft.sensors) {
-        const auto loaded = std::find_if(
-            current.begin(), current.end(),
-            [&](const ObjectSensor& c) { return std::to_string(c.serial) == s.Serial; });
-        s.LoadedDataCode = loaded != current.end() ? std::to_string(loaded->code) : std::string();
-        codeChanged = codeChanged || (!s.LoadedDataCode.empty() && s.LoadedDataCode != s.DataCode);
+        const auto loaded = std::find_if(current.begin(), current.end(),
+                                         [&](const ObjectSensor& c) { return c.serial == s.Serial; });
+        s.LoadedDataCode =
+            loaded != current.end() ? std::optional<int>(loaded->code) : std::nullopt;
+        codeChanged = codeChanged || (s.LoadedDataCode && *s.LoadedDataCode != s.DataCode);
     }
     draft.removedFiles.clear();
     for (const ObjectSensor& c : current) {
         const bool stays =
             std::any_of(draft.sensors.begin(), draft.sensors.end(),
-                        [&](const DraftSensor& s) { return s.Serial == std::to_string(c.serial); });
+                        [&](const DraftSensor& s) { return s.Serial == c.serial; });
         if (!stays)
             draft.removedFiles.push_back(SensorFileStem(c.code, fmt::format("{:06}", c.serial)));
     }

@@ -9,8 +9,10 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "core/translation.h"
 #include "store/calibration_file.h"
 
@@ -27,7 +29,6 @@ constexpr int64_t kMaxSerial = kMaxSensorSerial;
 constexpr int64_t kMaxPassword = 99999999;    // eight digits
 constexpr int64_t kMaxFuelThreshold = 9999;   // four digits
 constexpr int64_t kMaxPassengerMinutes = 99;  // two digits
-constexpr int kRealOperation = 255;
 
 size_t Utf8Chars(std::string_view s) {
     return static_cast<size_t>(
@@ -35,10 +36,7 @@ size_t Utf8Chars(std::string_view s) {
 }
 
 std::optional<int64_t> Decimal(std::string_view text) {
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return v;
+    return core::IntegerFromText(text);
 }
 
 // Reads one document and keeps the first thing wrong with it.
@@ -179,10 +177,10 @@ bool ReadSensors(Reader& r, const json& doc, ObjectDraft& d, std::map<uint32_t, 
         if (!name) return false;
         if (name->empty()) return r.fail(w, "\"name\" is empty");
         DraftSensor s;
-        s.DataCode = std::to_string(*code);
-        s.Serial = std::to_string(*serial);
+        s.DataCode = static_cast<int>(*code);
+        s.Serial = static_cast<uint32_t>(*serial);
         s.SerialText = fmt::format("{:06}", *serial);
-        s.Password = std::to_string(*password);
+        s.Password = static_cast<uint32_t>(*password);
         s.Name = *name;
         if (!ReadCalibration(r, j, w, static_cast<int>(*code), s.Calibration)) return false;
         s.CalibrationModified = core::IsFuelCode(static_cast<int>(*code));
@@ -219,9 +217,9 @@ bool ReadVirtualSensors(Reader& r, const json& doc, ObjectDraft& d,
         if (!members) return false;
         if (members->size() < 2) return r.fail(w, "a virtual sensor needs at least two members");
         DraftVirtualSensor v;
-        v.ID = std::to_string(*id);
+        v.ID = *id;
         v.Alias = *name;
-        v.Type = std::to_string(*type);
+        v.Type = static_cast<int>(*type);
         for (const json& m : *members) {
             if (!m.is_number_integer()) return r.fail(w, "members are serials");
             const int64_t serial = m.get<int64_t>();
@@ -278,10 +276,10 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                 return r.fail(w, fmt::format("no virtual sensor with id {}", *vs));
             if (!virtualIds.insert(*id).second)
                 return r.fail(w, fmt::format("the id {} is used twice", *id));
-            p.ID = std::to_string(*id);
-            p.Serial = "0";
-            p.VSID = std::to_string(*vs);
-            p.OperCode = std::to_string(*op);
+            p.ID = *id;
+            p.Serial = 0;
+            p.VSID = *vs;
+            p.OperCode = static_cast<int>(*op);
         } else {
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
@@ -290,12 +288,12 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
                 static_cast<size_t>(*number) > core::ParameterNames(code->second).size())
                 return r.fail(
                     w, fmt::format("data code {} has no parameter {}", code->second, *number));
-            p.ID = "0";
-            p.Serial = std::to_string(*serial);
-            p.VSID = "0";
-            p.OperCode = std::to_string(kRealOperation);
+            p.ID = 0;
+            p.Serial = static_cast<uint32_t>(*serial);
+            p.VSID = 0;
+            p.OperCode = kRealSensorOperation;
         }
-        p.DataCode = std::to_string(*number);
+        p.DataCode = static_cast<int>(*number);
         const auto alias = r.text(j, w, "alias");
         if (!alias) return false;
         if (alias->empty() || !aliases.insert(*alias).second)
@@ -309,7 +307,7 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
         p.Visible = *visible;
         if (j.contains("color")) {
             const json& c = j.at("color");
-            std::optional<std::string> stored;
+            std::optional<int64_t> stored;
             if (c.is_string())
                 stored = ColorFromDocument(c.get<std::string>());
             else if (c.is_number_integer())
@@ -317,7 +315,7 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
             if (!stored) return r.fail(w, "\"color\" must be \"#RRGGBB\" or 0 to 16777215");
             p.Color = *stored;
         } else {
-            p.Color = "0";
+            p.Color = 0;
         }
         d.parameters.push_back(std::move(p));
     }
@@ -328,7 +326,7 @@ bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint
                  const std::set<int64_t>& virtualIds) {
     const json* list = r.list(doc, "", "reports");
     if (!list) return false;
-    std::set<std::pair<int64_t, std::string>> seen;
+    std::set<std::tuple<int, uint32_t, int64_t>> seen;
     for (size_t i = 0; i < list->size(); ++i) {
         const json& j = (*list)[i];
         const std::string w = Where("reports", i);
@@ -339,24 +337,24 @@ bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint
         const auto rep = r.integer(j, w, "rep_code", 1, 255);
         if (!rep) return false;
         DraftReport report;
-        report.RepCode = std::to_string(*rep);
+        report.RepCode = static_cast<int>(*rep);
         if (isVirtual) {
             const auto id = r.integer(j, w, "virtual_parameter", 1, UINT32_MAX);
             if (!id) return false;
             if (!virtualIds.count(*id))
                 return r.fail(w, fmt::format("no virtual parameter with id {}", *id));
-            report.Serial = "0";
-            report.VirtID = std::to_string(*id);
+            report.Serial = 0;
+            report.VirtID = *id;
         } else {
             const auto code = SensorOf(r, j, w, codes);
             if (!code) return false;
             const int64_t* serial = &code->first;
             if (core::ReportName(static_cast<int>(*rep), code->second).empty())
                 return r.fail(w, fmt::format("data code {} has no report {}", code->second, *rep));
-            report.Serial = std::to_string(*serial);
-            report.VirtID = "0";
+            report.Serial = static_cast<uint32_t>(*serial);
+            report.VirtID = 0;
         }
-        if (!seen.emplace(*rep, report.Serial + "/" + report.VirtID).second)
+        if (!seen.emplace(report.RepCode, report.Serial, report.VirtID).second)
             return r.fail(w, "the same report twice");
         d.reports.push_back(std::move(report));
     }
@@ -375,11 +373,11 @@ bool ReadThresholds(Reader& r, const json& doc, DraftThresholds& t) {
     const auto psg =
         fwindow ? r.integer(j, w, "psg_int", 0, kMaxPassengerMinutes, 1) : std::nullopt;
     if (!psg) return false;
-    t.Up = std::to_string(*up);
-    t.Down = std::to_string(*down);
-    t.RDown = std::to_string(*rdown);
-    t.FWindow = std::to_string(*fwindow);
-    t.PsgInt = std::to_string(*psg);
+    t.Up = static_cast<int>(*up);
+    t.Down = static_cast<int>(*down);
+    t.RDown = static_cast<int>(*rdown);
+    t.FWindow = static_cast<int>(*fwindow);
+    t.PsgInt = static_cast<int>(*psg);
     if (!j.contains("fuel_events")) return true;
     const json& rules = j.at("fuel_events");
     const std::string name = rules.is_string() ? rules.get<std::string>() : std::string();
@@ -406,25 +404,24 @@ bool HasControlCharacters(std::string_view name) {
     });
 }
 
-std::optional<std::string> ColorFromDocument(std::string_view text) {
+std::optional<int64_t> ColorFromDocument(std::string_view text) {
     if (text.size() == 7 && text[0] == '#') {
         uint32_t rgb = 0;
         const auto [end, ec] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
         if (ec != std::errc() || end != text.data() + 7) return std::nullopt;
         // The stored value has red in its low byte.
         const uint32_t value = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-        return std::to_string(value);
+        return value;
     }
     // The editor's colour choice gives plain RGB only; so does a document.
     const auto v = Decimal(text);
     if (!v || *v < 0 || *v > 0xFFFFFF) return std::nullopt;
-    return std::to_string(*v);
+    return *v;
 }
 
-std::string ColorToDocument(std::string_view stored) {
-    const auto v = Decimal(stored);
-    if (!v || *v < 0 || *v > 0xFFFFFF) return std::string(stored);
-    const uint32_t value = static_cast<uint32_t>(*v);
+std::string ColorToDocument(int64_t stored) {
+    if (stored < 0 || stored > 0xFFFFFF) return std::to_string(stored);
+    const auto value = static_cast<uint32_t>(stored);
     return fmt::format("#{:02X}{:02X}{:02X}", value & 0xFF, (value >> 8) & 0xFF,
                        (value >> 16) & 0xFF);
 }
@@ -446,7 +443,7 @@ DocumentParse ParseObjectDocument(std::string_view text) {
         const auto channel = name ? r.integer(doc, "", "channel", 1, 16) : std::nullopt;
         if (!channel) return false;
         d.Name = *name;
-        d.Channel = std::to_string(*channel);
+        d.Channel = static_cast<int>(*channel);
         return ReadSensors(r, doc, d, codes) && ReadVirtualSensors(r, doc, d, codes, kinds) &&
                ReadParameters(r, doc, d, codes, kinds, virtualIds) &&
                ReadReports(r, doc, d, codes, virtualIds) && ReadThresholds(r, doc, d.thresholds);
@@ -459,14 +456,14 @@ DocumentParse ParseObjectDocument(std::string_view text) {
 std::string ObjectDocumentJson(const ObjectDraft& d) {
     ojson doc;
     doc["name"] = d.Name;
-    doc["channel"] = Number(d.Channel);
+    doc["channel"] = d.Channel;
     ojson& sensors = doc["sensors"] = ojson::array();
     for (const DraftSensor& s : d.sensors) {
-        ojson j = {{"data_code", Number(s.DataCode)},
-                   {"serial", Number(s.Serial)},
-                   {"password", Number(s.Password)},
+        ojson j = {{"data_code", s.DataCode},
+                   {"serial", s.Serial},
+                   {"password", s.Password},
                    {"name", s.Name}};
-        if (core::IsFuelCode(core::CodeFromText(s.DataCode))) {
+        if (core::IsFuelCode(s.DataCode)) {
             ojson points = ojson::array();
             for (const CalibrationPoint& p : s.Calibration)
                 points.push_back({{"raw", p.raw}, {"liter", p.liter}});
@@ -481,45 +478,46 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
             members.push_back(Number(std::string_view(v.VirtList).substr(i, 6)));
-        virtuals.push_back({{"id", Number(v.ID)},
+        virtuals.push_back({{"id", v.ID},
                             {"name", v.Alias},
-                            {"type", Number(v.Type)},
+                            {"type", v.Type},
                             {"members", std::move(members)}});
     }
     if (!virtuals.empty()) doc["virtual_sensors"] = std::move(virtuals);
     ojson& parameters = doc["parameters"] = ojson::array();
     for (const DraftParameter& p : d.parameters) {
         ojson j;
-        if (Decimal(p.VSID).value_or(0) != 0) {
-            j["virtual_sensor"] = Number(p.VSID);
-            j["id"] = Number(p.ID);
-            j["operation"] = Number(p.OperCode);
+        if (p.VSID != 0) {
+            j["virtual_sensor"] = p.VSID;
+            j["id"] = p.ID;
+            j["operation"] = p.OperCode;
         } else {
-            j["serial"] = Number(p.Serial);
+            j["serial"] = p.Serial;
         }
-        j["parameter"] = Number(p.DataCode);
+        j["parameter"] = p.DataCode;
         j["alias"] = p.Alias;
         j["graph"] = p.Graph;
-        const std::string colour = ColorToDocument(p.Color);
-        j["color"] = colour.starts_with('#') ? ojson(colour) : Number(colour);
+        // A line without a colour yet keeps its empty text.
+        const std::string colour = p.Color ? ColorToDocument(*p.Color) : std::string();
+        j["color"] = !p.Color || colour.starts_with('#') ? ojson(colour) : ojson(*p.Color);
         if (p.Visible.value_or(p.Graph) != p.Graph) j["visible"] = *p.Visible;
         parameters.push_back(std::move(j));
     }
     ojson& reports = doc["reports"] = ojson::array();
     for (const DraftReport& r : d.reports) {
-        ojson j = {{"rep_code", Number(r.RepCode)}};
-        if (Decimal(r.VirtID).value_or(0) != 0)
-            j["virtual_parameter"] = Number(r.VirtID);
+        ojson j = {{"rep_code", r.RepCode}};
+        if (r.VirtID != 0)
+            j["virtual_parameter"] = r.VirtID;
         else
-            j["serial"] = Number(r.Serial.empty() ? "0" : r.Serial);
+            j["serial"] = r.Serial;
         reports.push_back(std::move(j));
     }
     const DraftThresholds& t = d.thresholds;
-    doc["thresholds"] = {{"up", Number(t.Up)},
-                         {"down", Number(t.Down)},
-                         {"rdown", Number(t.RDown)},
-                         {"fwindow", Number(t.FWindow)},
-                         {"psg_int", Number(t.PsgInt)}};
+    doc["thresholds"] = {{"up", t.Up},
+                         {"down", t.Down},
+                         {"rdown", t.RDown},
+                         {"fwindow", t.FWindow},
+                         {"psg_int", t.PsgInt}};
     // Only the earlier rules are named: the document of an object with the default ones reads as
     // it did before there was a choice.
     if (t.FuelEvents == kClassicFuelEvents)
@@ -528,16 +526,16 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
 }
 
 void RenumberVirtualIds(ObjectDraft& d, int64_t maxVirtualSensorId, int64_t maxParameterId) {
-    std::map<std::string, std::string> sensorIds, parameterIds;
+    std::map<int64_t, int64_t> sensorIds, parameterIds;
     for (DraftVirtualSensor& v : d.virtualSensors) {
-        const std::string id = std::to_string(++maxVirtualSensorId);
+        const int64_t id = ++maxVirtualSensorId;
         sensorIds[v.ID] = id;
         v.ID = id;
     }
     for (DraftParameter& p : d.parameters) {
-        if (const auto vs = sensorIds.find(p.VSID); vs != sensorIds.end() && p.VSID != "0") {
+        if (const auto vs = sensorIds.find(p.VSID); vs != sensorIds.end() && p.VSID != 0) {
             p.VSID = vs->second;
-            const std::string id = std::to_string(++maxParameterId);
+            const int64_t id = ++maxParameterId;
             parameterIds[p.ID] = id;
             p.ID = id;
         }

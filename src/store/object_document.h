@@ -62,7 +62,7 @@ void RenumberVirtualIds(ObjectDraft& draft, int64_t maxVirtualSensorId, int64_t 
 
 // Colours: SensData keeps the decimal text of a 32-bit colour value whose low byte is red; a
 // document writes "#RRGGBB" (or the number itself for values that are not plain RGB).
-std::optional<std::string> ColorFromDocument(std::string_view hexOrDecimal);
-std::string ColorToDocument(std::string_view stored);
+std::optional<int64_t> ColorFromDocument(std::string_view hexOrDecimal);
+std::string ColorToDocument(int64_t stored);
 
 }  // namespace tv::store

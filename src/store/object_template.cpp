@@ -10,9 +10,14 @@
 namespace tv::store {
 namespace {
 
-bool Digits(const std::string& s, size_t maxDigits) {
-    return !s.empty() && s.size() <= maxDigits &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A value of at most `maxDigits` decimal digits and nothing else; nullopt for anything else.
+std::optional<int> Digits(const std::string& s, size_t maxDigits) {
+    if (s.empty() || s.size() > maxDigits ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int v = 0;
+    for (const char c : s) v = v * 10 + (c - '0');
+    return v;
 }
 
 }  // namespace
@@ -32,10 +37,9 @@ bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresho
     // A template is written whole: an older file of the same name leaves nothing behind.
     std::filesystem::remove(file, ec);
     core::SettingsFile ini(file);
-    const int window = Digits(t.FWindow, 2) ? std::stoi(t.FWindow) : 0;
-    return ini.writeText("Fuel", "Up", t.Up) && ini.writeText("Fuel", "Down", t.Down) &&
-           ini.writeText("Fuel", "RDown", t.RDown) && ini.writeInt("Fuel", "Window", window) &&
-           ini.writeText("Passenger", "MinTime", t.PsgInt);
+    return ini.writeInt("Fuel", "Up", t.Up) && ini.writeInt("Fuel", "Down", t.Down) &&
+           ini.writeInt("Fuel", "RDown", t.RDown) && ini.writeInt("Fuel", "Window", t.FWindow) &&
+           ini.writeInt("Passenger", "MinTime", t.PsgInt);
 }
 
 std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file) {
@@ -64,16 +68,20 @@ std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path
     const auto window = ini.readRaw("Fuel", "Window");
     const auto minutes = ini.readRaw("Passenger", "MinTime");
     if (!up && !down && !rdown && !window && !minutes) return std::nullopt;
-    DraftThresholds t;
-    t.Up = up.value_or("15");
-    t.Down = down.value_or("15");
-    t.RDown = rdown.value_or("50");
-    t.FWindow = window.value_or("4");
-    t.PsgInt = minutes.value_or("1");
-    if (!Digits(t.Up, 4) || !Digits(t.Down, 4) || !Digits(t.RDown, 4) || !Digits(t.PsgInt, 2) ||
-        !Digits(t.FWindow, 2) || std::stoi(t.FWindow) > 15)
+    const auto upValue = Digits(up.value_or("15"), 4);
+    const auto downValue = Digits(down.value_or("15"), 4);
+    const auto rdownValue = Digits(rdown.value_or("50"), 4);
+    const auto windowValue = Digits(window.value_or("4"), 2);
+    const auto minutesValue = Digits(minutes.value_or("1"), 2);
+    if (!upValue || !downValue || !rdownValue || !minutesValue || !windowValue ||
+        *windowValue > 15)
         return std::nullopt;
-    t.FWindow = std::to_string(std::stoi(t.FWindow));
+    DraftThresholds t;
+    t.Up = *upValue;
+    t.Down = *downValue;
+    t.RDown = *rdownValue;
+    t.FWindow = *windowValue;
+    t.PsgInt = *minutesValue;
     return t;
 }
 

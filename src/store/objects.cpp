@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <utility>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "core/translation.h"
 #include "store/main_db.h"
 #include "store/sqlite.h"
@@ -22,24 +22,7 @@ constexpr int kRemovedFileTries = 3;
 
 // A whole decimal number, optionally signed; nothing else around it.
 std::optional<int64_t> ParseNumber(std::string_view text) {
-    int64_t v = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || end != last || first == last) return std::nullopt;
-    return v;
-}
-
-// A text that may be left empty in the editor for 0.
-std::optional<int64_t> ParseNumberOrZero(std::string_view text) {
-    return text.empty() ? std::optional<int64_t>(0) : ParseNumber(text);
-}
-
-std::optional<uint32_t> ParseUnsigned(std::string_view text) {
-    const auto v = ParseNumber(text);
-    if (!v || *v < 0 || *v > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(*v);
+    return core::IntegerFromText(text, {.plusSign = true});
 }
 
 void RemoveWithJournal(const fs::path& file) {
@@ -140,69 +123,47 @@ std::string Text(const Statement& st, int column, std::string_view ifNull = {}) 
 }
 
 // The row of Sensors for one draft sensor; `alias` is bound only when known.
-int InsertSensor(Connection& db, int64_t objectId, int64_t code, const DraftSensor& s,
-                 const std::string* alias) {
-    const auto serial = ParseUnsigned(s.Serial);
-    const auto password = ParseUnsigned(s.Password);
-    if (!serial || !password) return SQLITE_MISMATCH;
+int InsertSensor(Connection& db, int64_t objectId, const DraftSensor& s, const std::string* alias) {
     if (alias)
         return db.exec(
             "INSERT INTO Sensors (Serial, Type, Alias, ObjID, Pswrd, Name) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6);",
-            *serial, code, *alias, objectId, *password, s.Name);
+            s.Serial, s.DataCode, *alias, objectId, s.Password, s.Name);
     return db.exec(
         "INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, ?4, ?5);",
-        *serial, code, objectId, *password, s.Name);
+        s.Serial, s.DataCode, objectId, s.Password, s.Name);
 }
 
 int InsertVirtualSensor(Connection& db, int64_t objectId, const DraftVirtualSensor& v) {
-    const auto id = ParseNumber(v.ID);
-    const auto type = ParseNumber(v.Type);
-    if (!id || !type) return SQLITE_MISMATCH;
     return db.exec(
         "INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
-        objectId, *id, v.Alias, v.VirtList, *type);
+        objectId, v.ID, v.Alias, v.VirtList, v.Type);
+}
+
+// SensData.Color as it has always been stored: the decimal text, or an empty one.
+std::string ColorText(const std::optional<int64_t>& color) {
+    return color ? std::to_string(*color) : std::string();
 }
 
 int InsertParameter(Connection& db, int64_t objectId, const DraftParameter& p) {
-    const auto id = ParseNumberOrZero(p.ID);
-    const auto serial = ParseNumberOrZero(p.Serial);
-    const auto dataCode = ParseNumber(p.DataCode);
-    const auto operCode = ParseNumber(p.OperCode);
-    const auto vsid = ParseNumberOrZero(p.VSID);
-    if (!id || !serial || !dataCode || !operCode || !vsid) return SQLITE_MISMATCH;
     const bool visible = p.Visible.value_or(p.Graph);
     return db.exec(
         "INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, VSID, "
         "Visible) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10);",
-        *id, objectId, *serial, *dataCode, *operCode, p.Alias, p.Graph ? 1 : 0, p.Color, *vsid,
-        visible ? 1 : 0);
+        p.ID, objectId, p.Serial, p.DataCode, p.OperCode, p.Alias, p.Graph ? 1 : 0,
+        ColorText(p.Color), p.VSID, visible ? 1 : 0);
 }
 
 int InsertReport(Connection& db, int64_t objectId, const DraftReport& r) {
-    const auto repCode = ParseNumber(r.RepCode);
-    const auto serial = ParseNumberOrZero(r.Serial);
-    const auto virtId = ParseNumberOrZero(r.VirtID);
-    if (!repCode || !serial || !virtId) return SQLITE_MISMATCH;
-    return db.exec("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", objectId, *repCode, *serial,
-                   *virtId);
+    return db.exec("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", objectId, r.RepCode, r.Serial,
+                   r.VirtID);
 }
 
-struct Thresholds {
-    int64_t up, down, rdown, fwindow, psgInt;
-    bool classic;
-};
-
-std::optional<Thresholds> ParseThresholds(const DraftThresholds& t) {
-    const auto up = ParseNumberOrZero(t.Up);
-    const auto down = ParseNumberOrZero(t.Down);
-    const auto rdown = ParseNumberOrZero(t.RDown);
-    const auto fwindow = ParseNumber(t.FWindow);
-    const auto psgInt = ParseNumberOrZero(t.PsgInt);
-    if (!up || !down || !rdown || !fwindow || !psgInt) return std::nullopt;
+// The thresholds' rules: true for the earlier ones, nullopt for a name the store does not know.
+std::optional<bool> ClassicRules(const DraftThresholds& t) {
     const bool classic = t.FuelEvents == kClassicFuelEvents;
     if (!classic && !t.FuelEvents.empty()) return std::nullopt;
-    return Thresholds{*up, *down, *rdown, *fwindow, *psgInt, classic};
+    return classic;
 }
 
 // RUp is always 50; the analysis does not use it.
@@ -229,40 +190,40 @@ int DeleteFuelRules(Connection& db, int64_t objectId) {
 // The earlier rules are a row, the default ones none. Every write of an object's thresholds
 // leaves the row as the draft says, so that an object added under the ID of a deleted one starts
 // with the default rules whatever was left behind.
-int WriteFuelRules(Connection& db, int64_t objectId, const Thresholds& t) {
-    if (!t.classic) return DeleteFuelRules(db, objectId);
+int WriteFuelRules(Connection& db, int64_t objectId, bool classic) {
+    if (!classic) return DeleteFuelRules(db, objectId);
     if (const int rc = CreateFuelRulesTable(db); rc != SQLITE_OK) return rc;
     return db.exec("INSERT OR REPLACE INTO ObjFuelRules (ObjID, Rules) VALUES (?1, ?2);", objectId,
                    kClassicFuelEvents);
 }
 
-int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
-    const auto t = ParseThresholds(draft);
-    if (!t) return SQLITE_MISMATCH;
+int InsertThresholds(Connection& db, int64_t objectId, const DraftThresholds& t) {
+    const auto classic = ClassicRules(t);
+    if (!classic) return SQLITE_MISMATCH;
     if (const int rc =
             db.exec("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);",
-                    objectId, t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt);
+                    objectId, t.Up, t.Down, kRUp, t.RDown, t.FWindow, t.PsgInt);
         rc != SQLITE_OK)
         return rc;
-    return WriteFuelRules(db, objectId, *t);
+    return WriteFuelRules(db, objectId, *classic);
 }
 
-int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& draft) {
+int WriteThresholds(Connection& db, int64_t objectId, const DraftThresholds& t) {
     Statement st = db.prepare("SELECT ObjID FROM ObjConfig WHERE ObjID=?1;");
     if (!st || st.bindAll(objectId) != SQLITE_OK) return SQLITE_ERROR;
     const int rc = st.step();
-    if (rc == SQLITE_DONE) return InsertThresholds(db, objectId, draft);
+    if (rc == SQLITE_DONE) return InsertThresholds(db, objectId, t);
     if (rc != SQLITE_ROW) return rc;
-    const auto t = ParseThresholds(draft);
-    if (!t) return SQLITE_MISMATCH;
+    const auto classic = ClassicRules(t);
+    if (!classic) return SQLITE_MISMATCH;
     if (const int updated =
             db.exec("UPDATE ObjConfig SET Up=?1, Down=?2, RUp=?3, RDown=?4, FWindow=?5, PsgInt=?6 "
                     "WHERE ObjID=?7;",
-                    t->up, t->down, kRUp, t->rdown, t->fwindow, t->psgInt, objectId);
+                    t.Up, t.Down, kRUp, t.RDown, t.FWindow, t.PsgInt, objectId);
         updated != SQLITE_OK)
         return updated;
-    return WriteFuelRules(db, objectId, *t);
+    return WriteFuelRules(db, objectId, *classic);
 }
 
 // Runs one write per item and maps the first failure to `failure`.
@@ -375,20 +336,15 @@ AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const Object
     const int64_t id = max.columnInt(0) + 1;
     max = Statement();
 
-    const auto chan = ParseNumber(draft.Channel);
-    if (!chan) return kChannelNotNumber;
     if (db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, ?3);", id, draft.Name,
-                *chan) != SQLITE_OK)
+                draft.Channel) != SQLITE_OK)
         return kDatabaseFailed;
 
     for (const DraftSensor& s : draft.sensors) {
-        const auto code = ParseNumber(s.DataCode);
-        if (!code) return kDataCodeNotNumber;
-        if (InsertSensor(db, id, *code, s, nullptr) != SQLITE_OK) return kDatabaseFailed;
-        const uint32_t serial = *ParseUnsigned(s.Serial);
-        const int code32 = static_cast<int>(*code);
-        if (const SensorFileResult rc = CreateSensorFile(
-                files, SensorFilePath(paths, code32, serial), code32, serial, s.Calibration);
+        if (InsertSensor(db, id, s, nullptr) != SQLITE_OK) return kDatabaseFailed;
+        if (const SensorFileResult rc =
+                CreateSensorFile(files, SensorFilePath(paths, s.DataCode, s.Serial), s.DataCode,
+                                 s.Serial, s.Calibration);
             rc != SensorFileResult::kOk)
             return SensorFileFailure<AddObjectResult>(rc);
     }
@@ -418,7 +374,7 @@ AddObjectResult AddObject(const DataPaths& paths, ObjectList& list, const Object
     o.ID = static_cast<uint32_t>(id);
     o.IdText = std::to_string(id);
     o.LastDataText = core::Translate(kNoDataText);
-    o.Channel = static_cast<uint8_t>(*chan);
+    o.Channel = static_cast<uint8_t>(draft.Channel);
     list.push_back(std::move(o));
     return kOk;
 }
@@ -439,14 +395,10 @@ bool AttachCalibrationFiles(const DataPaths& paths, Connection& db, const Object
                             AttachedFiles& attached) {
     constexpr size_t kMaxAttached = 8;
     for (const DraftSensor& s : draft.sensors) {
-        const auto code = ParseNumber(s.DataCode);
-        const auto serial = ParseUnsigned(s.Serial);
-        if (!code || !serial || !s.CalibrationModified ||
-            !core::IsFuelCode(static_cast<int>(*code)))
-            continue;
-        const auto loaded = ParseNumber(s.LoadedDataCode);
-        if (loaded && *loaded != *code) continue;  // the file is replaced, not written
-        const fs::path file = SensorFilePath(paths, static_cast<int>(*code), *serial);
+        if (!s.CalibrationModified || !core::IsFuelCode(s.DataCode)) continue;
+        // The file is replaced, not written.
+        if (s.LoadedDataCode && *s.LoadedDataCode != s.DataCode) continue;
+        const fs::path file = SensorFilePath(paths, s.DataCode, s.Serial);
         std::error_code ec;
         if (attached.size() >= kMaxAttached || attached.contains(file) || !fs::exists(file, ec))
             continue;
@@ -486,19 +438,17 @@ EditObjectResult EditSensors(const DataPaths& paths, Connection& db, FileChanges
 
     if (db.exec("DELETE FROM Sensors WHERE ObjID=?1;", id) != SQLITE_OK) return kDatabaseFailed;
     for (const DraftSensor& s : draft.sensors) {
-        const auto code = ParseNumber(s.DataCode);
-        const auto serial = ParseUnsigned(s.Serial);
-        if (!code || !serial) return kDatabaseFailed;
         const auto known = std::find_if(remembered.begin(), remembered.end(),
-                                        [&](const auto& r) { return r.first == *serial; });
-        if (InsertSensor(db, id, *code, s, known != remembered.end() ? &known->second : nullptr) !=
+                                        [&](const auto& r) { return r.first == s.Serial; });
+        if (InsertSensor(db, id, s, known != remembered.end() ? &known->second : nullptr) !=
             SQLITE_OK)
             return kDatabaseFailed;
 
-        const int code32 = static_cast<int>(*code);
-        const fs::path file = SensorFilePath(paths, code32, *serial);
-        const auto loaded = ParseNumber(s.LoadedDataCode);
-        const bool codeChanged = loaded && *loaded != *code;
+        const int code32 = s.DataCode;
+        const uint32_t serial = s.Serial;
+        const fs::path file = SensorFilePath(paths, code32, serial);
+        const auto& loaded = s.LoadedDataCode;
+        const bool codeChanged = loaded && *loaded != code32;
         std::error_code ec;
         bool exists = fs::exists(file, ec);
         if (exists && codeChanged) {
@@ -515,13 +465,13 @@ EditObjectResult EditSensors(const DataPaths& paths, Connection& db, FileChanges
         }
         if (!exists) {
             if (const SensorFileResult rc =
-                    CreateSensorFile(files, file, code32, *serial, s.Calibration);
+                    CreateSensorFile(files, file, code32, serial, s.Calibration);
                 rc != SensorFileResult::kOk)
                 return SensorFileFailure<EditObjectResult>(rc);
         }
         // A new code with another file code leaves the old file unused: it goes with the commit.
         if (codeChanged) {
-            const fs::path old = SensorFilePath(paths, static_cast<int>(*loaded), *serial);
+            const fs::path old = SensorFilePath(paths, *loaded, serial);
             if (old != file) files.deleteAfterCommit(old);
         }
     }
@@ -542,15 +492,13 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
     FileChanges files;
     const int64_t id = object.ID;
 
-    std::optional<int64_t> chan;
     if (draft.Name != object.Name &&
         db.exec("UPDATE Objects SET Name=?1 WHERE ID=?2;", draft.Name, id) != SQLITE_OK)
         return kDatabaseFailed;
-    if (draft.Channel != std::to_string(object.Channel)) {
-        chan = ParseNumber(draft.Channel);
-        if (!chan || db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", *chan, id) != SQLITE_OK)
-            return kDatabaseFailed;
-    }
+    const bool channelChanged = draft.Channel != object.Channel;
+    if (channelChanged &&
+        db.exec("UPDATE Objects SET Chan=?1 WHERE ID=?2;", draft.Channel, id) != SQLITE_OK)
+        return kDatabaseFailed;
     if (draft.changed.sensors) {
         if (const EditObjectResult rc = EditSensors(paths, db, files, id, current, draft, attached);
             rc != kOk)
@@ -580,10 +528,7 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
         const fs::path file = paths.sensors() / (stem + ".db");
         const bool inUse =
             std::any_of(draft.sensors.begin(), draft.sensors.end(), [&](const DraftSensor& s) {
-                const auto code = ParseNumber(s.DataCode);
-                const auto serial = ParseUnsigned(s.Serial);
-                return code && serial &&
-                       SensorFilePath(paths, static_cast<int>(*code), *serial) == file;
+                return SensorFilePath(paths, s.DataCode, s.Serial) == file;
             });
         if (!inUse && stem.find('/') == std::string::npos) files.deleteAfterCommit(file);
     }
@@ -591,7 +536,7 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
     if (tx.commit() != SQLITE_OK) return kDatabaseFailed;
     files.commit();
     object.Name = draft.Name;
-    if (chan) object.Channel = static_cast<uint8_t>(*chan);
+    if (channelChanged) object.Channel = static_cast<uint8_t>(draft.Channel);
     return kOk;
 }
 
@@ -727,41 +672,50 @@ class EditorRowReader {
         return rc == SQLITE_DONE && damaged_.empty();
     }
 
-    // The decimal text of a whole number column; `ifNull` for NULL. A text that is no whole
-    // number, a fraction or a blob is damage: the first one is kept for the message.
-    std::string number(const Statement& st, int column, const char* name,
-                       std::string_view ifNull = "0") {
+    // A whole number column as the draft's field `T` takes it; `ifNull` for NULL. A text that is
+    // no whole number, a fraction, a blob or a number beyond `T` is damage: the first one is kept
+    // for the message.
+    template <typename T>
+    T number(const Statement& st, int column, const char* name, T ifNull = 0) {
         switch (st.columnType(column)) {
             case SQLITE_NULL:
-                return std::string(ifNull);
+                return ifNull;
             case SQLITE_INTEGER:
-                return std::to_string(st.columnInt(column));
+                return fitted<T>(st.columnInt(column), name, st, column);
             case SQLITE_FLOAT: {
                 const double v = st.columnDouble(column);
                 if (v == static_cast<double>(static_cast<int64_t>(v)))
-                    return std::to_string(static_cast<int64_t>(v));
+                    return fitted<T>(static_cast<int64_t>(v), name, st, column);
                 break;
             }
             case SQLITE_TEXT:
-                if (const auto v = ParseNumber(st.columnText(column))) return std::to_string(*v);
+                if (const auto v = ParseNumber(st.columnText(column)))
+                    return fitted<T>(*v, name, st, column);
                 break;
             default:
                 break;
         }
-        return damage(name, st.columnText(column));
+        return damage<T>(name, st.columnText(column));
     }
-    // A number kept as a text by the caller (Sensors.Pswrd, ...).
-    std::string number(std::string_view text, const char* name) {
-        if (const auto v = ParseNumber(text)) return std::to_string(*v);
-        return damage(name, text);
+    // The same for a number kept as a text by the caller (Sensors.Pswrd, ...).
+    template <typename T>
+    T number(std::string_view text, const char* name) {
+        const auto v = ParseNumber(text);
+        if (v && std::in_range<T>(*v)) return static_cast<T>(*v);
+        return damage<T>(name, text);
     }
 
     const std::string& damaged() const { return damaged_; }
 
   private:
-    std::string damage(const char* name, std::string_view value) {
+    template <typename T>
+    T fitted(int64_t v, const char* name, const Statement& st, int column) {
+        return std::in_range<T>(v) ? static_cast<T>(v) : damage<T>(name, st.columnText(column));
+    }
+    template <typename T>
+    T damage(const char* name, std::string_view value) {
         if (damaged_.empty()) damaged_ = fmt::format("{} = ''{}''", name, value);
-        return "0";
+        return 0;
     }
 
     Connection& db_;
@@ -775,18 +729,17 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
     if (LoadSensorRows(db, objectId, sensors) != SQLITE_OK) return false;
     for (const StoredSensor& row : sensors) {
         DraftSensor s;
-        s.DataCode = row.TypeAsStored.empty() ? "0" : read.number(row.TypeAsStored, "Sensors.Type");
-        s.Serial = read.number(row.SerialAsStored, "Sensors.Serial");
-        s.Password = read.number(row.PasswordAsStored, "Sensors.Pswrd");
+        s.DataCode =
+            row.TypeAsStored.empty() ? 0 : read.number<int>(row.TypeAsStored, "Sensors.Type");
+        s.Serial = read.number<uint32_t>(row.SerialAsStored, "Sensors.Serial");
+        s.Password = read.number<uint32_t>(row.PasswordAsStored, "Sensors.Pswrd");
         if (!read.damaged().empty()) return false;
-        const auto serial = static_cast<uint32_t>(row.Serial);
-        const int code = static_cast<int>(row.Type);
         s.LoadedDataCode = s.DataCode;
-        s.SerialText = fmt::format("{:06}", serial);
+        s.SerialText = fmt::format("{:06}", s.Serial);
         s.Name = row.Name;
-        if (core::IsFuelCode(code)) {
-            const CalibrationReadResult result =
-                ReadSensorCalibration(SensorFilePath(paths, code, serial), s.Calibration);
+        if (core::IsFuelCode(s.DataCode)) {
+            const CalibrationReadResult result = ReadSensorCalibration(
+                SensorFilePath(paths, s.DataCode, s.Serial), s.Calibration);
             // No file or no table: a sensor stored without a calibration.
             if (result == CalibrationReadResult::kUnreadable ||
                 result == CalibrationReadResult::kTruncated)
@@ -800,35 +753,35 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
 bool LoadEditorRows(EditorRowReader& read, ObjectDraft& draft) {
     return read.rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
                      [&](const Statement& st) {
-                         draft.virtualSensors.push_back({read.number(st, 0, "VSensors.ID"),
-                                                         Text(st, 1), Text(st, 2),
-                                                         read.number(st, 3, "VSensors.Type")});
+                         draft.virtualSensors.push_back(
+                             {read.number<int64_t>(st, 0, "VSensors.ID"), Text(st, 1), Text(st, 2),
+                              read.number<int>(st, 3, "VSensors.Type")});
                      }) &&
            read.rows(
                "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
                "FROM SensData WHERE ObjID=?1;",
                [&](const Statement& st) {
                    DraftParameter p;
-                   p.Serial = read.number(st, 0, "SensData.Serial");
-                   p.DataCode = read.number(st, 1, "SensData.DataCode");
-                   p.OperCode = read.number(st, 2, "SensData.OperCode", "255");
+                   p.Serial = read.number<uint32_t>(st, 0, "SensData.Serial");
+                   p.DataCode = read.number<int>(st, 1, "SensData.DataCode");
+                   p.OperCode =
+                       read.number<int>(st, 2, "SensData.OperCode", kRealSensorOperation);
                    p.Alias = Text(st, 3);
                    p.Graph = st.columnInt(4) != 0;
-                   p.VSID = read.number(st, 5, "SensData.VSID");
-                   p.ID = read.number(st, 6, "SensData.ID");
+                   p.VSID = read.number<int64_t>(st, 5, "SensData.VSID");
+                   p.ID = read.number<int64_t>(st, 6, "SensData.ID");
                    // An empty text is a line without a colour yet: it gets one when stored.
-                   p.Color = Text(st, 7).empty() && !st.isNull(7)
-                                 ? std::string()
-                                 : read.number(st, 7, "SensData.Color");
+                   if (!Text(st, 7).empty() || st.isNull(7))
+                       p.Color = read.number<int64_t>(st, 7, "SensData.Color");
                    // Rows from before the legend existed are shown.
                    p.Visible = VisibleFlag(st, 8);
                    draft.parameters.push_back(std::move(p));
                }) &&
            read.rows("SELECT RepCode, Serial, VirtID FROM Reports WHERE ObjID=?1;",
                      [&](const Statement& st) {
-                         draft.reports.push_back({read.number(st, 0, "Reports.RepCode"),
-                                                  read.number(st, 1, "Reports.Serial"),
-                                                  read.number(st, 2, "Reports.VirtID")});
+                         draft.reports.push_back({read.number<int>(st, 0, "Reports.RepCode"),
+                                                  read.number<uint32_t>(st, 1, "Reports.Serial"),
+                                                  read.number<int64_t>(st, 2, "Reports.VirtID")});
                      }) &&
            read.rows("SELECT Up, Down, RDown, FWindow, PsgInt FROM ObjConfig WHERE ObjID=?1;",
                      [&](const Statement& st) {
@@ -847,7 +800,7 @@ ObjectsResult LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& obj
                                   ObjectDraft& draft, std::string* damaged) {
     draft = ObjectDraft{};
     draft.Name = object.Name;
-    draft.Channel = std::to_string(object.Channel);
+    draft.Channel = object.Channel;
     Connection db;
     Transaction tx(db);
     if (!Begin(paths, db, tx)) return ObjectsResult::kDatabaseFailed;
@@ -881,13 +834,11 @@ int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_vie
     return st.isNull(0) ? 0 : st.columnInt(0);
 }
 
-int SerialInUse(const DataPaths& paths, std::string_view serial) {
-    const auto value = ParseUnsigned(serial);
-    if (!value) return -1;
+int SerialInUse(const DataPaths& paths, uint32_t serial) {
     Connection db;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK) return -1;
     Statement st = db.prepare("SELECT ObjID FROM Sensors WHERE Serial=?1;");
-    if (!st || st.bindAll(*value) != SQLITE_OK) return -1;
+    if (!st || st.bindAll(serial) != SQLITE_OK) return -1;
     const int rc = st.step();
     if (rc == SQLITE_ROW) return 1;
     return rc == SQLITE_DONE ? 0 : -1;

@@ -42,14 +42,16 @@ using ObjectList = std::vector<ObjectEntry>;
 // stored sensor alias the Russian text itself means none.
 inline constexpr std::string_view kNoDataText = core::TranslateLater("н/д");
 
-// What an editor hands to AddObject and EditObject: the values as texts, as typed or chosen.
+// What an editor hands to AddObject and EditObject. The numbers are numbers: they are parsed once,
+// where they leave the store (LoadObjectForEditor), a document (ParseObjectDocument) or a template
+// file (LoadThresholdTemplate), and written back as the same decimal texts.
 struct DraftSensor {
-    std::string DataCode;    // decimal
-    std::string Serial;      // decimal
+    int DataCode = 0;
+    uint32_t Serial = 0;
     std::string SerialText;  // at least six digits, zero-padded
-    std::string Password;    // decimal
+    uint32_t Password = 0;
     std::string Name;
-    std::string LoadedDataCode;  // editing: the code the row had when loaded; empty for new rows
+    std::optional<int> LoadedDataCode;  // editing: the code the row had when loaded; none for new
     std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
     // Loading: kUnreadable or kTruncated when the sensor file's table could not be read whole
@@ -59,31 +61,36 @@ struct DraftSensor {
 };
 
 struct DraftVirtualSensor {
-    std::string ID;
+    int64_t ID = 0;
     std::string Alias;
     std::string VirtList;  // member serials, six digits each, one after another
-    std::string Type;      // member kind: 11, 19 or 51
+    int Type = 0;          // member kind: 11, 19 or 51
     bool operator==(const DraftVirtualSensor&) const = default;
 };
 
+// The operation of a real sensor's parameter.
+inline constexpr int kRealSensorOperation = 255;
+
 struct DraftParameter {
-    std::string ID;        // 0 for a real sensor's parameter
-    std::string Serial;    // 0 for a virtual sensor's parameter
-    std::string DataCode;  // parameter number
-    std::string OperCode;  // 255 for a real sensor's parameter; 1 sum, 2 mean
+    int64_t ID = 0;       // 0 for a real sensor's parameter
+    uint32_t Serial = 0;  // 0 for a virtual sensor's parameter
+    int DataCode = 0;     // parameter number
+    int OperCode = kRealSensorOperation;  // 1 sum, 2 mean for a virtual sensor's parameter
     std::string Alias;
     bool Graph = true;
-    std::string Color;  // decimal text of the 32-bit colour
-    std::string VSID;   // the virtual sensor's ID, 0 for a real sensor's parameter
+    // The 32-bit colour, stored as its decimal text (signed in files of old); none for a line
+    // without a colour yet (an empty text), which gets one when the editor stores it.
+    std::optional<int64_t> Color;
+    int64_t VSID = 0;  // the virtual sensor's ID, 0 for a real sensor's parameter
     // A new row is visible when drawn; a loaded row (and a copied one) keeps its own state.
     std::optional<bool> Visible;
     bool operator==(const DraftParameter&) const = default;
 };
 
 struct DraftReport {
-    std::string RepCode;
-    std::string Serial;  // empty = 0
-    std::string VirtID;  // empty = 0
+    int RepCode = 0;
+    uint32_t Serial = 0;  // 0 for a virtual parameter's report
+    int64_t VirtID = 0;   // 0 for a sensor's report
     bool operator==(const DraftReport&) const = default;
 };
 
@@ -96,11 +103,11 @@ inline constexpr std::string_view kClassicFuelEvents = "classic";
 
 // The editor's defaults.
 struct DraftThresholds {
-    std::string Up = "15";
-    std::string Down = "15";
-    std::string RDown = "50";
-    std::string FWindow = "9";
-    std::string PsgInt = "1";
+    int Up = 15;
+    int Down = 15;
+    int RDown = 50;
+    int FWindow = 9;
+    int PsgInt = 1;
     std::string FuelEvents;  // kClassicFuelEvents, or empty for the default rules
     bool operator==(const DraftThresholds&) const = default;
 };
@@ -118,7 +125,7 @@ struct DraftChanges {
 
 struct ObjectDraft {
     std::string Name;
-    std::string Channel;  // "1" to "16"
+    int Channel = 1;  // 1 to 16
     std::vector<DraftSensor> sensors;
     std::vector<DraftVirtualSensor> virtualSensors;
     std::vector<DraftParameter> parameters;
@@ -159,7 +166,6 @@ enum class AddObjectResult : int {
     kOk = 0,
     kDatabaseFailed = 1,
     kSensorFileOpenFailed = 3,
-    kChannelNotNumber = 4,
     kSensorTablesFailed = 4,  // also a file already at the new sensor file's place
     kSensorCalibrationFailed = 5,
     kVirtualSensorFailed = 6,
@@ -167,7 +173,6 @@ enum class AddObjectResult : int {
     kThresholdsFailed = 8,
     kParameterFailed = 9,
     kSensorArcStatusFailed = 9,
-    kDataCodeNotNumber = 10,
     kSensorInfoFailed = 10,
 };
 
@@ -227,8 +232,8 @@ int RecoverSetAsideSensorFiles(const DataPaths& paths);
 // sensors with their calibrations (ReadSensorCalibration, its result kept with each), virtual
 // sensors, chart parameters, reports and thresholds (the editor's defaults when the object has
 // none; the default rules unless "classic" is stored). Nothing is marked changed. Every number
-// is parsed here and handed on as its plain decimal text. kDatabaseFailed when a statement fails
-// or a stored value is no number of its column; `damaged` then names the first such value
+// is parsed here, once. kDatabaseFailed when a statement fails or a stored value is no number of
+// its column (or one too large for the draft's field); `damaged` then names the first such value
 // ("SensData.DataCode = ''abc''"), and is empty otherwise.
 ObjectsResult LoadObjectForEditor(const DataPaths& paths, const ObjectEntry& object,
                                   ObjectDraft& draft, std::string* damaged = nullptr);
@@ -241,9 +246,8 @@ ObjectsResult LoadObjectSensors(const DataPaths& paths, uint32_t objectId,
 // table, −1 when the database fails or the pair is not one of these.
 int64_t MaxValue(const DataPaths& paths, std::string_view table, std::string_view column);
 
-// 1 when a sensor of any object has the serial, 0 when none, −1 when the database fails or the
-// text is not a serial.
-int SerialInUse(const DataPaths& paths, std::string_view serial);
+// 1 when a sensor of any object has the serial, 0 when none, −1 when the database fails.
+int SerialInUse(const DataPaths& paths, uint32_t serial);
 
 // Shows or hides the object's chart parameter titled `title` (the chart legend).
 ObjectsResult SetParameterVisible(const DataPaths& paths, uint32_t objectId, std::string_view title,

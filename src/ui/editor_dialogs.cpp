@@ -81,8 +81,8 @@ QTableWidgetItem* Cell(const std::string& text, bool editable) {
     return item;
 }
 
-QColor StoredColour(const std::string& stored) {
-    const auto v = static_cast<uint32_t>(std::strtoul(stored.c_str(), nullptr, 10));
+QColor StoredColour(const std::optional<int64_t>& stored) {
+    const auto v = static_cast<uint32_t>(stored.value_or(0));
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
@@ -534,7 +534,7 @@ QWidget* ObjectEditorDialog::buildSettingsPage() {
     layout->addWidget(passengerGroup_);
     layout->addLayout(buttons);
     layout->addStretch();
-    using T = store::DraftThresholds;
+    using T = window::ThresholdFields;
     for (auto [edit, field] : {std::pair{up_, &T::Up}, std::pair{down_, &T::Down},
                                std::pair{rdown_, &T::RDown}, std::pair{minutes_, &T::PsgInt}})
         connect(edit, &QLineEdit::textEdited, this, [this, field = field](const QString& t) {

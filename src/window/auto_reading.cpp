@@ -133,7 +133,7 @@ void AutoReading::post(std::function<Changes()> change) {
     });
 }
 
-void AutoReading::OnCountdownStart(const std::string& text) {
+void AutoReading::onCountdownStart(const std::string& text) {
     post([this, text]() -> Changes {
         pending_ = true;
         countdownText_ = text;
@@ -143,7 +143,7 @@ void AutoReading::OnCountdownStart(const std::string& text) {
     });
 }
 
-void AutoReading::OnCountdownUpdate(const std::string& text) {
+void AutoReading::onCountdownUpdate(const std::string& text) {
     post([this, text]() -> Changes {
         if (text == countdownText_) return {};
         countdownText_ = text;
@@ -151,7 +151,7 @@ void AutoReading::OnCountdownUpdate(const std::string& text) {
     });
 }
 
-void AutoReading::OnReadingDue() {
+void AutoReading::onReadingDue() {
     post([this]() -> Changes {
         countdownText_.clear();
         countdownWindow_ = false;
@@ -172,7 +172,7 @@ void AutoReading::OnReadingDue() {
     });
 }
 
-void AutoReading::OnReaderAbsent() {
+void AutoReading::onReaderAbsent() {
     post([this]() -> Changes {
         core::AddJournalEntry(core::kJournalError, reading::kNoReaderCancelled);
         endCountdown();
@@ -181,7 +181,7 @@ void AutoReading::OnReaderAbsent() {
     });
 }
 
-void AutoReading::OnReadingMissed() {
+void AutoReading::onReadingMissed() {
     post([this]() -> Changes {
         endCountdown();
         if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);

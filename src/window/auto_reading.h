@@ -107,11 +107,11 @@ class AutoReading : private reading::SchedulerHost {
   private:
     // SchedulerHost: on the scheduler thread; everything is posted to the window's thread.
     bool ReaderPresent() override { return readerPresent_.load(); }
-    void OnCountdownStart(const std::string& text) override;
-    void OnCountdownUpdate(const std::string& text) override;
-    void OnReadingDue() override;
-    void OnReaderAbsent() override;
-    void OnReadingMissed() override;
+    void onCountdownStart(const std::string& text) override;
+    void onCountdownUpdate(const std::string& text) override;
+    void onReadingDue() override;
+    void onReaderAbsent() override;
+    void onReadingMissed() override;
     // Runs `change` on the window's thread unless the countdown it belongs to was cancelled.
     void post(std::function<Changes()> change);
 

@@ -8,29 +8,21 @@
 #include <optional>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "store/calibration_file.h"
 
 namespace tv::window {
 namespace {
 
 std::optional<long> Integer(const std::string& s) {
-    long v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
+    return core::IntegerFromText<long>(s);
 }
 
 // A litre value typed with a point or a comma. Read by the C rules whatever the process's locale:
 // the desktop runs under the user's, whose decimal comma would make strtod stop at a point.
-std::optional<double> Real(std::string s) {
-    std::replace(s.begin(), s.end(), ',', '.');
-    size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    if (s[first] == '+') ++first;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data() + first, s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+std::optional<double> Real(const std::string& s) {
+    return core::RealFromText(
+        s, {.blanks = core::Blanks::kLeadingSpaces, .plusSign = true, .decimalComma = true});
 }
 
 }  // namespace

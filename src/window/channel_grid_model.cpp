@@ -22,7 +22,7 @@ EditorParts ChannelGridModel::commitName(size_t row, const std::string& typed) {
     EditorChannelRow& c = draft_.channels[row];
     for (EditorReportRow& r : draft_.reports)
         if (r.source == c.parameter.Alias && r.report.VirtID == c.parameter.ID &&
-            c.parameter.ID != "0")
+            c.parameter.ID != 0)
             r.source = name;
     c.parameter.Alias = name;
     draft_.changed.parameters = true;
@@ -41,7 +41,7 @@ EditorParts ChannelGridModel::setColour(size_t row, uint32_t rgb) {
     if (row >= draft_.channels.size()) return EditorPart::kNone;
     // The stored value has red in its low byte.
     const uint32_t value = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    draft_.channels[row].parameter.Color = std::to_string(value);
+    draft_.channels[row].parameter.Color = value;
     draft_.changed.parameters = true;
     return EditorPart::kChannels;
 }
@@ -49,23 +49,22 @@ EditorParts ChannelGridModel::setColour(size_t row, uint32_t rgb) {
 void ChannelGridModel::refill() {
     for (const EditorSensorRow& s : draft_.sensors) {
         if (!s.serial) continue;
-        const std::string serial = s.serialText();
         const bool has = std::any_of(draft_.channels.begin(), draft_.channels.end(),
-                                     [&](const auto& c) { return c.parameter.Serial == serial; });
+                                     [&](const auto& c) { return c.parameter.Serial == s.serial; });
         if (has) continue;
         const auto names = core::ParameterNames(s.code);
         for (size_t i = 0; i < names.size(); ++i) {
             EditorChannelRow c;
             c.title = core::Translate(names[i]) + " (" + s.serialCell + ")";
-            c.parameter.ID = "0";
-            c.parameter.Serial = serial;
-            c.parameter.DataCode = std::to_string(i + 1);
-            c.parameter.OperCode = "255";
+            c.parameter.ID = 0;
+            c.parameter.Serial = s.serial;
+            c.parameter.DataCode = static_cast<int>(i + 1);
+            c.parameter.OperCode = store::kRealSensorOperation;
             c.parameter.Alias = names[i] + " (" + s.serialCell + ")";  // stored as named
             c.parameter.Graph = true;
             c.parameter.Visible = true;
-            c.parameter.Color = std::to_string(context_.randomColour());
-            c.parameter.VSID = "0";
+            c.parameter.Color = context_.randomColour();
+            c.parameter.VSID = 0;
             draft_.channels.push_back(std::move(c));
             draft_.changed.parameters = true;
         }
@@ -74,7 +73,7 @@ void ChannelGridModel::refill() {
 
 void ChannelGridModel::colourUncoloured() {
     for (EditorChannelRow& c : draft_.channels)
-        if (c.parameter.Color.empty()) c.parameter.Color = std::to_string(context_.randomColour());
+        if (!c.parameter.Color) c.parameter.Color = context_.randomColour();
 }
 
 }  // namespace tv::window

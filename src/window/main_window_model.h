@@ -171,8 +171,8 @@ class MainWindowModel : public reading::ReadingHost,
     // After the settings dialog closed: what its "OK" changed.
     Changes takeChanges() { return take(); }
 
-    // ReadingHost: on the window's thread, except OnReadingThreadEnded.
-    void OnReadingThreadEnded() override;
+    // ReadingHost: on the window's thread, except onReadingThreadEnded.
+    void onReadingThreadEnded() override;
     void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
     void SetReadingMode(bool reading, bool allObjects) override;
     // An all-objects reading moved on to this object: its sensors are shown.

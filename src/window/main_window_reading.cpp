@@ -54,7 +54,7 @@ std::vector<reading::ReadingObject> MainWindowModel::readingObjects() const {
 
 // --- what the reading asks of the window ---
 
-void MainWindowModel::OnReadingThreadEnded() {
+void MainWindowModel::onReadingThreadEnded() {
     // Not waited for: FinishReading joins the thread that sends this.
     thread_.Post([this] {
         if (controller_) controller_->FinishReading();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/catalogue.h"
 #include "core/translation.h"
@@ -89,6 +90,23 @@ int SensorTypeCode(const std::string& name) {
     return 0;
 }
 
+ThresholdFields ThresholdFields::Of(const store::DraftThresholds& t) {
+    return {std::to_string(t.Up),      std::to_string(t.Down),   std::to_string(t.RDown),
+            std::to_string(t.FWindow), std::to_string(t.PsgInt), t.FuelEvents};
+}
+
+store::DraftThresholds ThresholdFields::thresholds() const {
+    // The page keeps at most four digits in a field.
+    const auto number = [](const std::string& digits) {
+        int value = 0;
+        const auto [end, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return ec == std::errc() && end == digits.data() + digits.size() ? value : 0;
+    };
+    return {number(Up),      number(Down),   number(RDown),
+            number(FWindow), number(PsgInt), FuelEvents};
+}
+
 bool EditorSensorRow::hasCalibration() const {
     return core::IsFuelCode(code);
 }
@@ -142,11 +160,10 @@ std::string TypedName(core::Prompt& prompt, const std::string& typed) {
 }
 
 EditorParts RemoveSensorLinks(EditorDraft& draft, uint32_t sensor) {
-    const std::string serial = std::to_string(sensor);
     std::erase_if(draft.channels,
-                  [&](const EditorChannelRow& c) { return c.parameter.Serial == serial; });
+                  [&](const EditorChannelRow& c) { return c.parameter.Serial == sensor; });
     std::erase_if(draft.reports,
-                  [&](const EditorReportRow& r) { return r.report.Serial == serial; });
+                  [&](const EditorReportRow& r) { return r.report.Serial == sensor; });
     const std::string six = SixDigits(sensor);
     for (EditorVirtualRow& v : draft.virtualSensors) {
         std::string kept;

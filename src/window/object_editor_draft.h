@@ -5,7 +5,6 @@
 // channel_grid_model.h, report_list_model.h, thresholds_model.h) over this one draft; the
 // object editor (object_editor_model.h) opens it, moves between the pages and stores it.
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,8 +75,6 @@ struct EditorSensorRow {
     CalibrationTable calibration;
 
     bool hasCalibration() const;  // fuel sensors have the "Настройка" button
-    // The serial as the other pages' rows keep it: plain decimal, empty before one is accepted.
-    std::string serialText() const { return serial ? std::to_string(serial) : std::string(); }
     bool empty() const {
         return typeName.empty() && serialCell.empty() && passwordCell.empty() && name.empty();
     }
@@ -99,6 +96,17 @@ struct EditorReportRow {
     std::string source;  // the chosen sensor's six digits or the virtual channel's name
 };
 
+// The fields of the settings page as typed: digits, or empty until "OK".
+struct ThresholdFields {
+    std::string Up, Down, RDown, FWindow, PsgInt;
+    std::string FuelEvents;  // as store::DraftThresholds keeps it
+
+    static ThresholdFields Of(const store::DraftThresholds& t);
+    // The store's thresholds; a field left empty is 0.
+    store::DraftThresholds thresholds() const;
+    bool operator==(const ThresholdFields&) const = default;
+};
+
 // The rows of every page, as the user left them.
 struct EditorDraft {
     std::string name;
@@ -107,7 +115,7 @@ struct EditorDraft {
     std::vector<EditorVirtualRow> virtualSensors;
     std::vector<EditorChannelRow> channels;
     std::vector<EditorReportRow> reports;
-    store::DraftThresholds thresholds;
+    ThresholdFields thresholds = ThresholdFields::Of({});
     // File stems of the stored sensors removed: their files go when the object is saved.
     std::vector<std::string> removedFiles;
     store::DraftChanges changed;
@@ -126,15 +134,6 @@ struct EditorContext {
 
     uint32_t randomColour() const;
 };
-
-// A whole number of the object store's draft. The store hands out the plain decimal texts of the
-// numbers it read, so anything else (an empty field of a row not stored yet) is 0.
-template <typename Number>
-Number ParsedNumber(const std::string& text) {
-    Number value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : 0;
-}
 
 // A sensor's serial as its cell shows it: six digits.
 std::string SixDigits(uint32_t serial);

@@ -16,12 +16,12 @@ using core::PromptIcon;
 
 EditorSensorRow LoadedSensor(const store::DraftSensor& s) {
     EditorSensorRow r;
-    r.code = ParsedNumber<int>(s.DataCode);
+    r.code = s.DataCode;
     r.typeName = core::Translate(core::ModelName(r.code));
     r.serialCell = s.SerialText;
     r.passwordCell = kPasswordMask;
-    r.password = ParsedNumber<uint32_t>(s.Password);
-    r.serial = ParsedNumber<uint32_t>(s.Serial);
+    r.password = s.Password;
+    r.serial = s.Serial;
     r.name = s.Name;
     r.loadedCode = r.code;
     r.loadedSerial = r.serial;
@@ -33,12 +33,13 @@ EditorSensorRow LoadedSensor(const store::DraftSensor& s) {
 // six digits, a virtual sensor's by the name it was given.
 EditorChannelRow LoadedChannel(const EditorDraft& draft, const store::DraftParameter& p) {
     std::string title = p.Alias;
-    if (p.VSID.empty() || p.VSID == "0") {
-        const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(),
-                                    [&](const auto& r) { return r.serialText() == p.Serial; });
+    if (p.VSID == 0) {
+        const auto s =
+            std::find_if(draft.sensors.begin(), draft.sensors.end(),
+                         [&](const auto& r) { return r.serial != 0 && r.serial == p.Serial; });
         const int code = s != draft.sensors.end() ? s->code : 0;
-        title = core::Translate(core::ParameterName(code, ParsedNumber<int>(p.DataCode))) + " (" +
-                SixDigits(ParsedNumber<uint32_t>(p.Serial)) + ")";
+        title = core::Translate(core::ParameterName(code, p.DataCode)) + " (" +
+                SixDigits(p.Serial) + ")";
     }
     return {std::move(title), p};
 }
@@ -87,16 +88,15 @@ void ObjectEditorModel::openNew() {
 
 void ObjectEditorModel::fill(const store::ObjectDraft& d) {
     draft_.name = d.Name;
-    draft_.channel = std::clamp(ParsedNumber<int>(d.Channel), 1, 16);
+    draft_.channel = std::clamp(d.Channel, 1, 16);
     for (const store::DraftSensor& s : d.sensors) draft_.sensors.push_back(LoadedSensor(s));
     for (const store::DraftVirtualSensor& v : d.virtualSensors)
-        draft_.virtualSensors.push_back(
-            {v, core::Translate(core::MemberKindName(ParsedNumber<int>(v.Type)))});
+        draft_.virtualSensors.push_back({v, core::Translate(core::MemberKindName(v.Type))});
     for (const store::DraftParameter& p : d.parameters)
         draft_.channels.push_back(LoadedChannel(draft_, p));
     for (const store::DraftReport& rep : d.reports)
         draft_.reports.push_back(ReportListModel::loaded(draft_, rep));
-    draft_.thresholds = d.thresholds;
+    draft_.thresholds = ThresholdFields::Of(d.thresholds);
 }
 
 // --- header ---
@@ -137,16 +137,16 @@ bool ObjectEditorModel::changed() const {
 store::ObjectDraft ObjectEditorModel::draft() const {
     store::ObjectDraft d;
     d.Name = draft_.name;
-    d.Channel = std::to_string(draft_.channel);
+    d.Channel = draft_.channel;
     for (const EditorSensorRow& r : draft_.sensors) {
         if (!r.serial) continue;
         store::DraftSensor s;
-        s.DataCode = std::to_string(r.code);
-        s.Serial = r.serialText();
+        s.DataCode = r.code;
+        s.Serial = r.serial;
         s.SerialText = r.serialCell;
-        s.Password = r.password ? std::to_string(*r.password) : std::string();
+        s.Password = r.password.value_or(0);
         s.Name = r.name;
-        s.LoadedDataCode = r.loadedCode ? std::to_string(*r.loadedCode) : std::string();
+        s.LoadedDataCode = r.loadedCode;
         if (r.hasCalibration()) s.Calibration = store::SortedByRaw(r.calibration.points);
         // A new sensor's file gets its table when it is created; a stored one only when changed.
         s.CalibrationModified = r.calibration.modified || r.loadedSerial == 0;
@@ -155,7 +155,7 @@ store::ObjectDraft ObjectEditorModel::draft() const {
     for (const EditorVirtualRow& v : draft_.virtualSensors) d.virtualSensors.push_back(v.sensor);
     for (const EditorChannelRow& c : draft_.channels) d.parameters.push_back(c.parameter);
     for (const EditorReportRow& r : draft_.reports) d.reports.push_back(r.report);
-    d.thresholds = draft_.thresholds;
+    d.thresholds = draft_.thresholds.thresholds();
     d.changed = draft_.changed;
     d.removedFiles = draft_.removedFiles;
     return d;

@@ -122,17 +122,17 @@ ReadingButtons ReadingProgress::buttons(bool startAllowed) const {
 
 // --- the reading's notifications ---
 
-void ReadingProgress::OnReadingStart() {
+void ReadingProgress::onReadingStart() {
     for (SensorRow& s : sensors_) s.searchResult.clear();
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnAllObjectsWaiting() {
+void ReadingProgress::onAllObjectsWaiting() {
     objects_.setAllWaiting();
     mark(Change::kObjects);
 }
 
-void ReadingProgress::OnAllSensorBars(const reading::SensorBar& bar) {
+void ReadingProgress::onAllSensorBars(const reading::SensorBar& bar) {
     searchCounter_ = 0;
     for (SensorRow& s : sensors_) {
         s.bar = bar;
@@ -141,16 +141,16 @@ void ReadingProgress::OnAllSensorBars(const reading::SensorBar& bar) {
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnSearchAnimation(bool running) {
+void ReadingProgress::onSearchAnimation(bool running) {
     searchAnimation_ = running;
     mark(Change::kSearchAnimation);
 }
 
-void ReadingProgress::OnObjectStatusText(size_t object, const std::string& text) {
+void ReadingProgress::onObjectStatusText(size_t object, const std::string& text) {
     if (objects_.setStatusText(object, text)) mark(Change::kObjects);
 }
 
-void ReadingProgress::OnSearchResults(const std::vector<reading::SearchOutcome>& results) {
+void ReadingProgress::onSearchResults(const std::vector<reading::SearchOutcome>& results) {
     for (const auto& r : results) {
         if (r.sensor >= sensors_.size()) continue;
         SensorRow& s = sensors_[r.sensor];
@@ -161,13 +161,13 @@ void ReadingProgress::OnSearchResults(const std::vector<reading::SearchOutcome>&
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnSignalLevel(size_t sensor, uint8_t level) {
+void ReadingProgress::onSignalLevel(size_t sensor, uint8_t level) {
     if (sensor >= sensors_.size()) return;
     sensors_[sensor].aliasShown = core::TranslateFormat("Уровень сигнала: {}", level);
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) {
+void ReadingProgress::onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) {
     if (!sensor) {
         headerBar_ = bar;
     } else if (*sensor < sensors_.size()) {
@@ -179,18 +179,18 @@ void ReadingProgress::OnSensorBar(std::optional<size_t> sensor, const reading::S
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnAliasRestored(size_t sensor, const std::string& alias) {
+void ReadingProgress::onAliasRestored(size_t sensor, const std::string& alias) {
     if (sensor >= sensors_.size()) return;
     // A sensor never identified has no stored alias: its row keeps the name it was shown with.
     sensors_[sensor].aliasShown = alias.empty() ? sensors_[sensor].alias : alias;
     mark(Change::kSensors);
 }
 
-void ReadingProgress::OnObjectState(size_t object, uint8_t state) {
+void ReadingProgress::onObjectState(size_t object, uint8_t state) {
     if (objects_.setReadingState(object, state)) mark(Change::kObjects);
 }
 
-void ReadingProgress::OnLastDataTime(size_t object, core::DateTime t) {
+void ReadingProgress::onLastDataTime(size_t object, core::DateTime t) {
     if (objects_.setLastDataTime(object, t)) mark(Change::kObjects);
 }
 

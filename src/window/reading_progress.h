@@ -85,17 +85,17 @@ class ReadingProgress : public reading::ReadingObserver {
     void putSensors(std::vector<SensorRow> rows);
 
     // ReadingObserver
-    void OnReadingStart() override;
-    void OnAllObjectsWaiting() override;
-    void OnAllSensorBars(const reading::SensorBar& bar) override;
-    void OnSearchAnimation(bool running) override;
-    void OnObjectStatusText(size_t object, const std::string& text) override;
-    void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override;
-    void OnSignalLevel(size_t sensor, uint8_t level) override;
-    void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override;
-    void OnAliasRestored(size_t sensor, const std::string& alias) override;
-    void OnObjectState(size_t object, uint8_t state) override;
-    void OnLastDataTime(size_t object, core::DateTime t) override;
+    void onReadingStart() override;
+    void onAllObjectsWaiting() override;
+    void onAllSensorBars(const reading::SensorBar& bar) override;
+    void onSearchAnimation(bool running) override;
+    void onObjectStatusText(size_t object, const std::string& text) override;
+    void onSearchResults(const std::vector<reading::SearchOutcome>& results) override;
+    void onSignalLevel(size_t sensor, uint8_t level) override;
+    void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override;
+    void onAliasRestored(size_t sensor, const std::string& alias) override;
+    void onObjectState(size_t object, uint8_t state) override;
+    void onLastDataTime(size_t object, core::DateTime t) override;
 
   private:
     void mark(Changes c) { pending_ |= c; }

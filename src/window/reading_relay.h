@@ -20,37 +20,37 @@ class ReadingRelay : public reading::ReadingObserver {
                  std::function<void()> shown)
         : target_(target), thread_(thread), shown_(std::move(shown)) {}
 
-    void OnReadingStart() override { relay(&ReadingObserver::OnReadingStart); }
-    void OnAllObjectsWaiting() override { relay(&ReadingObserver::OnAllObjectsWaiting); }
-    void OnAllSensorBars(const reading::SensorBar& bar) override {
-        relay(&ReadingObserver::OnAllSensorBars, bar);
+    void onReadingStart() override { relay(&ReadingObserver::onReadingStart); }
+    void onAllObjectsWaiting() override { relay(&ReadingObserver::onAllObjectsWaiting); }
+    void onAllSensorBars(const reading::SensorBar& bar) override {
+        relay(&ReadingObserver::onAllSensorBars, bar);
     }
-    void OnSearchAnimation(bool running) override {
-        relay(&ReadingObserver::OnSearchAnimation, running);
+    void onSearchAnimation(bool running) override {
+        relay(&ReadingObserver::onSearchAnimation, running);
     }
-    void OnObjectStatusText(size_t object, const std::string& text) override {
-        relay(&ReadingObserver::OnObjectStatusText, object, text);
+    void onObjectStatusText(size_t object, const std::string& text) override {
+        relay(&ReadingObserver::onObjectStatusText, object, text);
     }
-    void OnSearchResults(const std::vector<reading::SearchOutcome>& results) override {
-        relay(&ReadingObserver::OnSearchResults, results);
+    void onSearchResults(const std::vector<reading::SearchOutcome>& results) override {
+        relay(&ReadingObserver::onSearchResults, results);
     }
-    void OnSignalLevel(size_t sensor, uint8_t level) override {
-        relay(&ReadingObserver::OnSignalLevel, sensor, level);
+    void onSignalLevel(size_t sensor, uint8_t level) override {
+        relay(&ReadingObserver::onSignalLevel, sensor, level);
     }
-    void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
-        relay(&ReadingObserver::OnSensorBar, sensor, bar);
+    void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
+        relay(&ReadingObserver::onSensorBar, sensor, bar);
     }
-    void OnAliasRestored(size_t sensor, const std::string& alias) override {
-        relay(&ReadingObserver::OnAliasRestored, sensor, alias);
+    void onAliasRestored(size_t sensor, const std::string& alias) override {
+        relay(&ReadingObserver::onAliasRestored, sensor, alias);
     }
-    void OnObjectState(size_t object, uint8_t state) override {
-        relay(&ReadingObserver::OnObjectState, object, state);
+    void onObjectState(size_t object, uint8_t state) override {
+        relay(&ReadingObserver::onObjectState, object, state);
     }
-    void OnLastDataTime(size_t object, core::DateTime t) override {
-        relay(&ReadingObserver::OnLastDataTime, object, t);
+    void onLastDataTime(size_t object, core::DateTime t) override {
+        relay(&ReadingObserver::onLastDataTime, object, t);
     }
-    void OnSensorStored(size_t sensor, uint8_t archive, int records) override {
-        relay(&ReadingObserver::OnSensorStored, sensor, archive, records);
+    void onSensorStored(size_t sensor, uint8_t archive, int records) override {
+        relay(&ReadingObserver::onSensorStored, sensor, archive, records);
     }
 
   private:

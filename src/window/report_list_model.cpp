@@ -8,7 +8,6 @@
 namespace tv::window {
 namespace {
 
-using core::CodeFromText;
 using core::PromptAnswer;
 using core::PromptIcon;
 
@@ -44,12 +43,12 @@ std::string ReportRowName(int repCode, int code) {
 EditorReportRow ReportListModel::loaded(const EditorDraft& draft, const store::DraftReport& rep) {
     EditorReportRow row;
     row.report = rep;
-    const bool isVirtual = !rep.VirtID.empty() && rep.VirtID != "0";
-    if (!isVirtual) {
-        const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(),
-                                    [&](const auto& r) { return r.serialText() == rep.Serial; });
+    if (rep.VirtID == 0) {
+        const auto s =
+            std::find_if(draft.sensors.begin(), draft.sensors.end(),
+                         [&](const auto& r) { return r.serial != 0 && r.serial == rep.Serial; });
         row.source = s != draft.sensors.end() ? s->serialCell : "";
-        row.name = ReportRowName(CodeFromText(rep.RepCode), s != draft.sensors.end() ? s->code : 0);
+        row.name = ReportRowName(rep.RepCode, s != draft.sensors.end() ? s->code : 0);
         return row;
     }
     const auto ch = std::find_if(draft.channels.begin(), draft.channels.end(),
@@ -60,8 +59,8 @@ EditorReportRow ReportListModel::loaded(const EditorDraft& draft, const store::D
             ? std::find_if(draft.virtualSensors.begin(), draft.virtualSensors.end(),
                            [&](const auto& v) { return v.sensor.ID == ch->parameter.VSID; })
             : draft.virtualSensors.end();
-    row.name = ReportRowName(CodeFromText(rep.RepCode),
-                             vs != draft.virtualSensors.end() ? CodeFromText(vs->sensor.Type) : 11);
+    row.name =
+        ReportRowName(rep.RepCode, vs != draft.virtualSensors.end() ? vs->sensor.Type : 11);
     return row;
 }
 
@@ -81,14 +80,13 @@ EditorParts ReportListModel::add(const std::string& kind) {
         return EditorPart::kNone;
     EditorReportRow row;
     row.name = name;
-    row.report.RepCode = std::to_string(RepCodeOf(name));
+    row.report.RepCode = RepCodeOf(name);
     draft_.reports.push_back(std::move(row));
     draft_.changed.reports = true;
     return EditorPart::kReports;
 }
 
-bool ReportListModel::fedElsewhere(size_t row, const std::string& serial,
-                                   const std::string& virtId) const {
+bool ReportListModel::fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const {
     const std::vector<EditorReportRow>& reports = draft_.reports;
     for (size_t i = 0; i < reports.size(); ++i)
         if (i != row && reports[i].name == reports[row].name &&
@@ -105,20 +103,20 @@ std::vector<ReportSource> ReportListModel::sources(size_t row) const {
         if (!s.serial) continue;
         const auto kinds = ReportKindsOf(s.code);
         if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
-        if (fedElsewhere(row, s.serialText(), "0")) continue;
-        out.push_back({s.serialCell, s.serialText(), "0"});
+        if (fedElsewhere(row, s.serial, 0)) continue;
+        out.push_back({s.serialCell, s.serial, 0});
     }
     for (const EditorChannelRow& c : draft_.channels) {
-        if (c.parameter.VSID.empty() || c.parameter.VSID == "0") continue;
+        if (c.parameter.VSID == 0) continue;
         const auto v = std::find_if(draft_.virtualSensors.begin(), draft_.virtualSensors.end(),
                                     [&](const auto& v) { return v.sensor.ID == c.parameter.VSID; });
         if (v == draft_.virtualSensors.end()) continue;
         std::vector<std::string> kinds;
-        for (const std::string& kind : core::VirtualReportKinds(CodeFromText(v->sensor.Type)))
+        for (const std::string& kind : core::VirtualReportKinds(v->sensor.Type))
             kinds.push_back(core::Translate(kind));
         if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
-        if (fedElsewhere(row, "0", c.parameter.ID)) continue;
-        out.push_back({c.parameter.Alias, "0", c.parameter.ID});
+        if (fedElsewhere(row, 0, c.parameter.ID)) continue;
+        out.push_back({c.parameter.Alias, 0, c.parameter.ID});
     }
     return out;
 }

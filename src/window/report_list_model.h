@@ -12,8 +12,8 @@ namespace tv::window {
 // A choice of the report row's source list.
 struct ReportSource {
     std::string text;
-    std::string serial;  // "0" for a virtual channel
-    std::string virtId;  // "0" for a sensor
+    uint32_t serial = 0;  // 0 for a virtual channel
+    int64_t virtId = 0;   // 0 for a sensor
 };
 
 class ReportListModel {
@@ -38,7 +38,7 @@ class ReportListModel {
 
   private:
     // Whether another row of that kind is drawn from that source already.
-    bool fedElsewhere(size_t row, const std::string& serial, const std::string& virtId) const;
+    bool fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const;
 
     EditorDraft& draft_;
     EditorContext& context_;

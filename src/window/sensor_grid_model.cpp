@@ -11,7 +11,6 @@
 namespace tv::window {
 namespace {
 
-using core::CodeFromText;
 using core::PromptAnswer;
 using core::PromptIcon;
 
@@ -103,7 +102,7 @@ EditorParts SensorGridModel::commitSerial(size_t row, const std::string& typed) 
     const bool own = std::any_of(draft_.sensors.begin(), draft_.sensors.end(),
                                  [&](const EditorSensorRow& s) { return s.loadedSerial == value; });
     if (!own) {
-        const int used = store::SerialInUse(context_.paths, std::to_string(value));
+        const int used = store::SerialInUse(context_.paths, value);
         if (used != 0) {
             context_.prompt.message(
                 PromptIcon::kWarning,
@@ -126,8 +125,7 @@ EditorParts SensorGridModel::commitSerial(size_t row, const std::string& typed) 
 
 EditorParts SensorGridModel::followSerial(const EditorSensorRow& row, uint32_t serial) {
     const std::string six = SixDigits(serial);
-    const std::string plain = std::to_string(serial);
-    const std::string old = row.serialText();
+    const uint32_t old = row.serial;
     const std::string oldSix = SixDigits(row.serial);
     for (EditorVirtualRow& v : draft_.virtualSensors) {
         for (size_t i = 0; i + 6 <= v.sensor.VirtList.size(); i += 6)
@@ -135,14 +133,13 @@ EditorParts SensorGridModel::followSerial(const EditorSensorRow& row, uint32_t s
     }
     for (EditorChannelRow& c : draft_.channels) {
         if (c.parameter.Serial != old) continue;
-        c.parameter.Serial = plain;
-        c.title =
-            core::Translate(core::ParameterName(row.code, CodeFromText(c.parameter.DataCode))) +
-            " (" + six + ")";
+        c.parameter.Serial = serial;
+        c.title = core::Translate(core::ParameterName(row.code, c.parameter.DataCode)) + " (" +
+                  six + ")";
     }
     for (EditorReportRow& rep : draft_.reports) {
         if (rep.report.Serial != old) continue;
-        rep.report.Serial = plain;
+        rep.report.Serial = serial;
         rep.source = six;
     }
     draft_.changed.virtualSensors = draft_.changed.parameters = draft_.changed.reports = true;

@@ -17,13 +17,13 @@ bool ThresholdsModel::passengerSettingsEnabled() const {
         [](int code) { return core::KindOf(code) == core::SensorKind::kPassenger; });
 }
 
-EditorParts ThresholdsModel::setThreshold(std::string store::DraftThresholds::*field,
+EditorParts ThresholdsModel::setThreshold(std::string ThresholdFields::*field,
                                           const std::string& text) {
-    const size_t max = field == &store::DraftThresholds::PsgInt ? 2 : 4;
+    const size_t max = field == &ThresholdFields::PsgInt ? 2 : 4;
     std::string digits;
     for (char c : text)
         if (c >= '0' && c <= '9' && digits.size() < max) digits += c;
-    if (field == &store::DraftThresholds::FWindow && !digits.empty() && std::stoi(digits) > 15)
+    if (field == &ThresholdFields::FWindow && !digits.empty() && std::stoi(digits) > 15)
         digits = "15";
     draft_.thresholds.*field = digits;
     draft_.changed.thresholds = true;
@@ -31,7 +31,7 @@ EditorParts ThresholdsModel::setThreshold(std::string store::DraftThresholds::*f
 }
 
 EditorParts ThresholdsModel::setDefaults() {
-    store::DraftThresholds& t = draft_.thresholds;
+    ThresholdFields& t = draft_.thresholds;
     t.Up = "15";
     t.Down = "15";
     t.RDown = "50";
@@ -56,7 +56,7 @@ EditorParts ThresholdsModel::setFuelEventRules(analysis::FuelEventRules rules) {
 }
 
 bool ThresholdsModel::saveTemplate(const std::filesystem::path& file) {
-    if (store::SaveThresholdTemplate(file, draft_.thresholds)) return true;
+    if (store::SaveThresholdTemplate(file, draft_.thresholds.thresholds())) return true;
     context_.prompt.message(PromptIcon::kNone, core::Translate("Внимание!"),
                             core::Translate(store::kTemplateSaveFailed));
     return false;
@@ -69,13 +69,14 @@ EditorParts ThresholdsModel::loadTemplate(const std::filesystem::path& file) {
                                 core::Translate(store::kTemplateLoadFailed));
         return EditorPart::kNone;
     }
-    draft_.thresholds = store::WithTemplate(draft_.thresholds, *t);
+    draft_.thresholds =
+        ThresholdFields::Of(store::WithTemplate(draft_.thresholds.thresholds(), *t));
     draft_.changed.thresholds = true;
     return EditorPart::kSettings;
 }
 
 const char* ThresholdsModel::completed() {
-    store::DraftThresholds& t = draft_.thresholds;
+    ThresholdFields& t = draft_.thresholds;
     if (t.Up.empty()) return core::TranslateLater("Введите признаки заправки топлива");
     if (t.Down.empty() || t.RDown.empty())
         return core::TranslateLater("Введите признаки слива топлива");

@@ -15,11 +15,11 @@ class ThresholdsModel {
     ThresholdsModel(EditorDraft& draft, EditorContext& context)
         : draft_(draft), context_(context) {}
 
-    const store::DraftThresholds& values() const { return draft_.thresholds; }
+    const ThresholdFields& values() const { return draft_.thresholds; }
     bool fuelSettingsEnabled() const;
     bool passengerSettingsEnabled() const;
     // A threshold field: digits only, at most four (two for the minutes).
-    EditorParts setThreshold(std::string store::DraftThresholds::*field, const std::string& text);
+    EditorParts setThreshold(std::string ThresholdFields::*field, const std::string& text);
     // "По умолчанию": the default numbers. The choice of rules stays: it is made to keep the
     // object's past reports as they were, not to tune the numbers.
     EditorParts setDefaults();

@@ -43,7 +43,7 @@ VirtualSensorEditorModel::VirtualSensorEditorModel(VirtualSensorListModel& list,
     const auto& rows = list_.rows();
     if (row_ && *row_ < rows.size()) {
         name_ = rows[*row_].sensor.Alias;
-        const int code = core::CodeFromText(rows[*row_].sensor.Type);
+        const int code = rows[*row_].sensor.Type;
         const auto it = std::find_if(categories_.begin(), categories_.end(),
                                      [&](const VirtualCategory& c) { return c.code == code; });
         chooseCategory(it == categories_.end() ? 0 : static_cast<size_t>(it - categories_.begin()));
@@ -127,7 +127,7 @@ bool VirtualSensorEditorModel::confirm() {
     EditorVirtualRow row;
     row.sensor.Alias = name_;
     row.sensor.VirtList = list;
-    row.sensor.Type = std::to_string(c.code);
+    row.sensor.Type = c.code;
     row.category = c.text;
     if (row_) {
         changes_ = list_.edited(*row_, std::move(row));
@@ -141,7 +141,7 @@ bool VirtualSensorEditorModel::confirm() {
     }
     const auto id = list_.nextVirtualId("487");
     if (!id) return false;
-    row.sensor.ID = std::to_string(*id);
+    row.sensor.ID = *id;
     auto channels = newChannels(row.sensor.ID);
     if (!channels) return false;
     changes_ = list_.added(std::move(row), std::move(*channels));
@@ -149,7 +149,7 @@ bool VirtualSensorEditorModel::confirm() {
 }
 
 std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChannels(
-    const std::string& sensorId) {
+    int64_t sensorId) {
     const auto channelId = list_.nextChannelId("488");
     if (!channelId) return std::nullopt;
     const std::span<const core::VirtualLine> made = core::VirtualLines(categories_[category_].code);
@@ -157,14 +157,14 @@ std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChanne
     for (size_t i = 0; i < made.size(); ++i) {
         EditorChannelRow ch;
         ch.title = core::Translate(made[i].title) + " (" + name_ + ")";
-        ch.parameter.ID = std::to_string(*channelId + static_cast<int64_t>(i));
-        ch.parameter.Serial = "0";
-        ch.parameter.DataCode = std::to_string(made[i].parameter);
-        ch.parameter.OperCode = std::to_string(made[i].operation);
+        ch.parameter.ID = *channelId + static_cast<int64_t>(i);
+        ch.parameter.Serial = 0;
+        ch.parameter.DataCode = made[i].parameter;
+        ch.parameter.OperCode = made[i].operation;
         ch.parameter.Alias = std::string(made[i].title) + " (" + name_ + ")";  // stored as named
         ch.parameter.Graph = true;
         ch.parameter.Visible = true;
-        ch.parameter.Color = std::to_string(list_.randomColour());
+        ch.parameter.Color = list_.randomColour();
         ch.parameter.VSID = sensorId;
         channels.push_back(std::move(ch));
     }

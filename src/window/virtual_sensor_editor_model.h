@@ -43,7 +43,7 @@ class VirtualSensorEditorModel {
 
   private:
     // The two chart channels of a new sensor.
-    std::optional<std::vector<EditorChannelRow>> newChannels(const std::string& sensorId);
+    std::optional<std::vector<EditorChannelRow>> newChannels(int64_t sensorId);
 
     VirtualSensorListModel& list_;
     core::Prompt& prompt_;

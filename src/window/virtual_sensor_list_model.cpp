@@ -48,7 +48,7 @@ EditorParts VirtualSensorListModel::remove(std::optional<size_t> row) {
                             core::TranslateFormat("Вы действительно хотите удалить ''{}''?",
                                                   v.Alias)) != PromptAnswer::kYes)
         return EditorPart::kNone;
-    std::set<std::string> ids;
+    std::set<int64_t> ids;
     std::erase_if(draft_.channels, [&](const EditorChannelRow& c) {
         if (c.parameter.VSID != v.ID) return false;
         ids.insert(c.parameter.ID);
@@ -85,7 +85,7 @@ EditorParts VirtualSensorListModel::edited(size_t row, EditorVirtualRow changed)
 // The sensor's chart lines carry its name in brackets ("Сумма уровней топлива (Баки)"): they
 // follow a new name, and so do the reports drawn from them. A line the user named otherwise keeps
 // its name.
-void VirtualSensorListModel::renameLines(const std::string& id, const std::string& beforeName,
+void VirtualSensorListModel::renameLines(int64_t id, const std::string& beforeName,
                                          const std::string& afterName) {
     const std::string before = " (" + beforeName + ")";
     const std::string after = " (" + afterName + ")";
@@ -121,7 +121,7 @@ std::optional<int64_t> VirtualSensorListModel::nextVirtualId(const char* failure
     auto top = storedMax("VSensors", failureCode);
     if (!top) return std::nullopt;
     for (const EditorVirtualRow& v : draft_.virtualSensors)
-        top = std::max(*top, ParsedNumber<int64_t>(v.sensor.ID));
+        top = std::max(*top, v.sensor.ID);
     return *top + 1;
 }
 
@@ -129,7 +129,7 @@ std::optional<int64_t> VirtualSensorListModel::nextChannelId(const char* failure
     auto top = storedMax("SensData", failureCode);
     if (!top) return std::nullopt;
     for (const EditorChannelRow& c : draft_.channels)
-        top = std::max(*top, ParsedNumber<int64_t>(c.parameter.ID));
+        top = std::max(*top, c.parameter.ID);
     return *top + 1;
 }
 

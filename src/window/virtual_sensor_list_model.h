@@ -36,7 +36,7 @@ class VirtualSensorListModel {
 
   private:
     // The chart lines of a renamed sensor follow its new name, and the reports drawn from them.
-    void renameLines(const std::string& id, const std::string& before, const std::string& after);
+    void renameLines(int64_t id, const std::string& before, const std::string& after);
     std::optional<int64_t> storedMax(const char* table, const char* failureCode);
 
     EditorDraft& draft_;

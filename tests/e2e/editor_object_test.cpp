@@ -54,8 +54,8 @@ constexpr const char* kTwoTankLorry = R"doc({
                  "fuel_events": "classic"}
 })doc";
 
-uint32_t Rgb(const std::string& stored) {
-    const auto v = static_cast<uint32_t>(std::stoul(stored));
+uint32_t Rgb(const std::optional<int64_t>& stored) {
+    const auto v = static_cast<uint32_t>(stored.value_or(0));
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
@@ -67,16 +67,16 @@ std::string EnterSensors(window::ObjectEditorModel& e, const store::ObjectDraft&
     for (size_t i = 0; i < doc.sensors.size(); ++i) {
         const store::DraftSensor& s = doc.sensors[i];
         grid.addSensor();
-        grid.chooseType(i, core::ModelName(std::stoi(s.DataCode)));
-        grid.commitSerial(i, s.Serial);
-        grid.commitPassword(i, s.Password);
+        grid.chooseType(i, core::ModelName(s.DataCode));
+        grid.commitSerial(i, std::to_string(s.Serial));
+        grid.commitPassword(i, std::to_string(s.Password));
         grid.commitName(i, s.Name);
         if (s.Calibration.empty()) continue;
-        const fs::path file = scratch / (s.Serial + ".tankviewtt");
+        const fs::path file = scratch / (std::to_string(s.Serial) + ".tankviewtt");
         if (!store::WriteCalibrationFile(file, s.Calibration)) return "no calibration file";
         if (!grid.calibrationCaption(i)) return "no calibration editor";
         window::CalibrationEditorModel cal(grid.calibration(i), grid.rows()[i].serialCell,
-                                           std::stoi(s.DataCode), prompt);
+                                           s.DataCode, prompt);
         cal.show();
         cal.setUsed(true);
         if (!cal.load(file) || !cal.ok()) return "calibration refused: " + prompt.lines().back();
@@ -109,7 +109,7 @@ const store::DraftParameter* DocumentLine(const window::ObjectEditorModel& e,
                                           const store::ObjectDraft& doc,
                                           const store::DraftParameter& p) {
     const auto isVirtual = [](const store::DraftParameter& q) {
-        return core::CodeFromText(q.VSID) != 0;
+        return q.VSID != 0;
     };
     for (const store::DraftParameter& d : doc.parameters) {
         if (d.DataCode != p.DataCode || isVirtual(d) != isVirtual(p)) continue;
@@ -142,23 +142,23 @@ void EnterChannels(window::ObjectEditorModel& e, const store::ObjectDraft& doc) 
 std::string EnterReports(window::ObjectEditorModel& e, const store::ObjectDraft& doc) {
     window::ReportListModel& reports = e.reportList();
     for (const store::DraftReport& r : doc.reports) {
-        const int code = r.VirtID == "0" ? std::stoi(doc.sensors[0].DataCode) : 11;
+        const int code = r.VirtID == 0 ? doc.sensors[0].DataCode : 11;
         int dataCode = code;
         for (const auto& s : doc.sensors)
-            if (s.Serial == r.Serial) dataCode = std::stoi(s.DataCode);
-        reports.add(core::ReportName(std::stoi(r.RepCode), dataCode));
+            if (s.Serial == r.Serial) dataCode = s.DataCode;
+        reports.add(core::ReportName(r.RepCode, dataCode));
         const size_t row = reports.rows().size() - 1;
         // The virtual source is the channel whose document line the report names.
         std::string wanted;
-        if (r.VirtID != "0")
+        if (r.VirtID != 0)
             for (const auto& c : e.channelGrid().rows())
                 if (const auto* d = DocumentLine(e, doc, c.parameter); d && d->ID == r.VirtID)
                     wanted = c.parameter.Alias;
         const auto sources = reports.sources(row);
         const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& src) {
-            return r.VirtID == "0" ? src.serial == r.Serial : src.text == wanted;
+            return r.VirtID == 0 ? src.serial == r.Serial : src.text == wanted;
         });
-        if (source == sources.end()) return "no source for report " + r.RepCode;
+        if (source == sources.end()) return "no source for report " + std::to_string(r.RepCode);
         reports.chooseSource(row, *source);
     }
     return {};
@@ -167,11 +167,12 @@ std::string EnterReports(window::ObjectEditorModel& e, const store::ObjectDraft&
 // The settings page: the document's numbers and rules.
 void EnterThresholds(window::ObjectEditorModel& e, const store::DraftThresholds& t) {
     window::ThresholdsModel& page = e.thresholds();
-    page.setThreshold(&store::DraftThresholds::Up, t.Up);
-    page.setThreshold(&store::DraftThresholds::Down, t.Down);
-    page.setThreshold(&store::DraftThresholds::RDown, t.RDown);
-    page.setThreshold(&store::DraftThresholds::FWindow, t.FWindow);
-    page.setThreshold(&store::DraftThresholds::PsgInt, t.PsgInt);
+    using Fields = window::ThresholdFields;
+    page.setThreshold(&Fields::Up, std::to_string(t.Up));
+    page.setThreshold(&Fields::Down, std::to_string(t.Down));
+    page.setThreshold(&Fields::RDown, std::to_string(t.RDown));
+    page.setThreshold(&Fields::FWindow, std::to_string(t.FWindow));
+    page.setThreshold(&Fields::PsgInt, std::to_string(t.PsgInt));
     page.setFuelEventRules(t.FuelEvents.empty() ? analysis::FuelEventRules::kTank
                                                 : analysis::FuelEventRules::kClassic);
 }
@@ -189,7 +190,7 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     window::ObjectEditorModel e(paths, objects, prompt);
     if (!e.open()) return "editor not opened";
     e.setName(doc.Name);
-    e.setChannel(std::stoi(doc.Channel));
+    e.setChannel(doc.Channel);
     if (std::string failed = EnterSensors(e, doc, scratch, prompt); !failed.empty()) return failed;
     e.showPage(window::EditorPage::kVirtual);
     if (std::string failed = EnterVirtualSensors(e, doc, prompt); !failed.empty()) return failed;

@@ -64,7 +64,7 @@ namespace {
 class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
   public:
     explicit Recorder(ReadingRun& run) : run_(run) {}
-    void OnReadingThreadEnded() override {
+    void onReadingThreadEnded() override {
         std::lock_guard lock(m_);
         ended_ = true;
         cv_.notify_all();
@@ -78,11 +78,11 @@ class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
         run_.messages.emplace_back(caption, text);
     }
     void SelectObject(size_t object) override { object_ = object; }
-    void OnObjectStatusText(size_t, const std::string& text) override {
+    void onObjectStatusText(size_t, const std::string& text) override {
         std::lock_guard lock(m_);
         run_.objectTexts.push_back(text);
     }
-    void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
+    void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         std::lock_guard lock(m_);
         run_.sensorTexts[static_cast<uint32_t>(object_ * 1000 + sensor.value_or(999))].push_back(
             bar.text);

@@ -32,12 +32,12 @@ struct Events : DownloadEvents {
     std::vector<std::string> started;  // archive labels
     int signals = 0;                   // archive statuses that came
     std::function<void()> onStarted;
-    void OnArchiveStarted(const std::string& label, int) override {
+    void onArchiveStarted(const std::string& label, int) override {
         started.push_back(label);
         if (onStarted) onStarted();
     }
-    void OnSignalLevel(uint8_t) override { ++signals; }
-    void OnBlockProgress(const std::string&, int, int, uint8_t) override {}
+    void onSignalLevel(uint8_t) override { ++signals; }
+    void onBlockProgress(const std::string&, int, int, uint8_t) override {}
 };
 
 // One fuel sensor on channel 3 whose three archives hold a day of records; the download

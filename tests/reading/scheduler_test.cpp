@@ -72,15 +72,15 @@ TEST(CountdownMachine, ReaderAbsentAtTheTimeAndTimesGoneByUnseen) {
 class Recorder : public SchedulerHost {
   public:
     bool ReaderPresent() override { return reader.load(); }
-    void OnCountdownStart(const std::string& text) override { Add("start " + text); }
-    void OnCountdownUpdate(const std::string& text) override {
+    void onCountdownStart(const std::string& text) override { Add("start " + text); }
+    void onCountdownUpdate(const std::string& text) override {
         std::lock_guard lock(mutex_);
         ++updates;
         lastUpdate = text;
     }
-    void OnReadingDue() override { Add("due"); }
-    void OnReaderAbsent() override { Add("absent"); }
-    void OnReadingMissed() override { Add("missed"); }
+    void onReadingDue() override { Add("due"); }
+    void onReaderAbsent() override { Add("absent"); }
+    void onReadingMissed() override { Add("missed"); }
 
     void Add(std::string e) {
         std::lock_guard lock(mutex_);

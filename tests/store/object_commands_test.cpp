@@ -20,7 +20,7 @@ ObjectDraft Configuration(ObjectDraft d) {
     d.changed = {};
     for (DraftSensor& s : d.sensors) {
         s.CalibrationModified = false;
-        s.LoadedDataCode.clear();
+        s.LoadedDataCode.reset();
     }
     return d;
 }
@@ -129,7 +129,7 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
                   SQLITE_OK);
     }
     ObjectDraft d = Show(paths, list, 0);
-    d.sensors[3].DataCode = "81";
+    d.sensors[3].DataCode = 81;
     d.sensors.erase(d.sensors.begin() + 2);
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);

@@ -37,13 +37,13 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
         const DocumentParse p = ParseObjectDocument(sim::ObjectDocumentJson(o));
         ASSERT_TRUE(p.draft) << p.error;
         EXPECT_EQ(p.draft->Name, o.name);
-        EXPECT_EQ(p.draft->Channel, std::to_string(o.channel));
+        EXPECT_EQ(p.draft->Channel, o.channel);
         ASSERT_EQ(p.draft->sensors.size(), o.sensors.size());
         for (size_t i = 0; i < o.sensors.size(); ++i) {
             const DraftSensor& s = p.draft->sensors[i];
-            EXPECT_EQ(s.Serial, std::to_string(o.sensors[i].serial));
-            EXPECT_EQ(s.DataCode, std::to_string(o.sensors[i].dataCode));
-            EXPECT_EQ(s.Password, std::to_string(o.sensors[i].password));
+            EXPECT_EQ(s.Serial, o.sensors[i].serial);
+            EXPECT_EQ(s.DataCode, o.sensors[i].dataCode);
+            EXPECT_EQ(s.Password, o.sensors[i].password);
             ASSERT_EQ(s.Calibration.size(), o.sensors[i].calibration.size());
             for (size_t k = 0; k < s.Calibration.size(); ++k)
                 EXPECT_EQ(s.Calibration[k], (CalibrationPoint{o.sensors[i].calibration[k].raw,
@@ -141,7 +141,7 @@ TEST(ObjectDocument, TakesTheSerialsTheEditorTakes) {
             R"({{"name": "Т", "channel": 1, "sensors": [{{"data_code": 15, "serial": {}, "password": 0, "name": "Бак"}}]}})",
             serial));
         ASSERT_TRUE(p.draft) << p.error;
-        EXPECT_EQ(p.draft->sensors[0].Serial, std::to_string(serial));
+        EXPECT_EQ(p.draft->sensors[0].Serial, serial);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(ObjectDocument, LeftOutPartsTakeTheEditorsDefaults) {
     ASSERT_TRUE(p.draft) << p.error;
     EXPECT_EQ(p.draft->thresholds, DraftThresholds{});
     EXPECT_EQ(p.draft->parameters[0].Visible, false);
-    EXPECT_EQ(p.draft->parameters[0].OperCode, "255");
+    EXPECT_EQ(p.draft->parameters[0].OperCode, 255);
     EXPECT_EQ(p.draft->sensors[0].SerialText, "000005");
 }
 
@@ -177,7 +177,7 @@ TEST(ObjectDocument, TheRulesOfFindingRefuellingsAreNamedOnlyWhenTheEarlierOnesA
             rules + "}}");
         ASSERT_TRUE(p.draft) << p.error;
         EXPECT_EQ(p.draft->thresholds.FuelEvents, c.draft);
-        EXPECT_EQ(p.draft->thresholds.Up, "20");
+        EXPECT_EQ(p.draft->thresholds.Up, 20);
         const auto back = nlohmann::json::parse(ObjectDocumentJson(*p.draft));
         EXPECT_EQ(back["thresholds"].contains("fuel_events"), c.written);
         if (c.written) {
@@ -188,9 +188,9 @@ TEST(ObjectDocument, TheRulesOfFindingRefuellingsAreNamedOnlyWhenTheEarlierOnesA
 
 TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
     struct Case {
-        std::string document, stored;
-    } cases[] = {
-        {"#1F77B4", "11826975"}, {"#FF0000", "255"}, {"#000000", "0"}, {"#0000ff", "16711680"}};
+        std::string document;
+        int64_t stored;
+    } cases[] = {{"#1F77B4", 11826975}, {"#FF0000", 255}, {"#000000", 0}, {"#0000ff", 16711680}};
     for (const Case& c : cases) {
         EXPECT_EQ(ColorFromDocument(c.document), c.stored) << c.document;
         std::string upper = c.document;
@@ -199,7 +199,7 @@ TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
     }
     // A system colour a database may hold is shown as its number, and a document does not take it.
     EXPECT_FALSE(ColorFromDocument("-16777201"));
-    EXPECT_EQ(ColorToDocument("-16777201"), "-16777201");
+    EXPECT_EQ(ColorToDocument(-16777201), "-16777201");
     EXPECT_FALSE(ColorFromDocument("#12345"));
     EXPECT_FALSE(ColorFromDocument("#12345G"));
 }
@@ -207,14 +207,14 @@ TEST(ObjectDocument, ColoursAreRgbInTheDocumentAndRedLowInTheDatabase) {
 TEST(ObjectDocument, RenumberingMovesIdsAndTheirReferencesTogether) {
     ObjectDraft d = test::FuelTruck();
     RenumberVirtualIds(d, 40, 70);
-    EXPECT_EQ(d.virtualSensors[0].ID, "41");
-    EXPECT_EQ(d.parameters[4].VSID, "41");
-    EXPECT_EQ(d.parameters[4].ID, "71");
-    EXPECT_EQ(d.reports[2].VirtID, "71");
+    EXPECT_EQ(d.virtualSensors[0].ID, 41);
+    EXPECT_EQ(d.parameters[4].VSID, 41);
+    EXPECT_EQ(d.parameters[4].ID, 71);
+    EXPECT_EQ(d.reports[2].VirtID, 71);
     // Real sensors' rows keep ID 0 and refer to no virtual sensor.
-    EXPECT_EQ(d.parameters[0].ID, "0");
-    EXPECT_EQ(d.parameters[0].VSID, "0");
-    EXPECT_EQ(d.reports[0].VirtID, "0");
+    EXPECT_EQ(d.parameters[0].ID, 0);
+    EXPECT_EQ(d.parameters[0].VSID, 0);
+    EXPECT_EQ(d.reports[0].VirtID, 0);
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ class ProgramFolder : public ::testing::Test, public MainDatabaseFolder {};
 inline store::DraftSensor Sensor(int code, uint32_t serial, uint32_t password, std::string name,
                                  std::vector<store::CalibrationPoint> calibration = {}) {
     store::DraftSensor s;
-    s.DataCode = std::to_string(code);
-    s.Serial = std::to_string(serial);
+    s.DataCode = code;
+    s.Serial = serial;
     char text[16];
     std::snprintf(text, sizeof text, "%06u", serial);
     s.SerialText = text;
-    s.Password = std::to_string(password);
+    s.Password = password;
     s.Name = std::move(name);
     s.Calibration = std::move(calibration);
     s.CalibrationModified = !s.Calibration.empty();
@@ -62,16 +62,16 @@ inline store::DraftSensor Sensor(int code, uint32_t serial, uint32_t password, s
 }
 
 inline store::DraftParameter Parameter(uint32_t serial, int number, std::string alias,
-                                       std::string color, bool graph = true) {
+                                       int64_t color, bool graph = true) {
     store::DraftParameter p;
-    p.ID = "0";
-    p.Serial = std::to_string(serial);
-    p.DataCode = std::to_string(number);
-    p.OperCode = "255";
+    p.ID = 0;
+    p.Serial = serial;
+    p.DataCode = number;
+    p.OperCode = store::kRealSensorOperation;
     p.Alias = std::move(alias);
     p.Graph = graph;
-    p.Color = std::move(color);
-    p.VSID = "0";
+    p.Color = color;
+    p.VSID = 0;
     p.Visible = graph;
     return p;
 }
@@ -83,32 +83,29 @@ inline store::ObjectDraft FuelTruck(uint32_t firstSerial = 100101) {
     const uint32_t s = firstSerial;
     store::ObjectDraft d;
     d.Name = "Бензовоз 'Ладога'";
-    d.Channel = "3";
+    d.Channel = 3;
     d.sensors = {Sensor(15, s, 1111, "Бак 'левый'", {{0, 0.0}, {2000, 120.5}, {4095, 250.0}}),
                  Sensor(14, s + 1, 2222, "Бак правый"), Sensor(68, s + 2, 3333, "Качество"),
                  Sensor(51, s + 3, 4444, "Кузов")};
     char members[16];
     std::snprintf(members, sizeof members, "%06u%06u", s, s + 1);
-    d.virtualSensors = {{"5", "Баки", members, "11"}};
-    d.parameters = {
-        Parameter(s, 1, "Левый бак", "16711680"), Parameter(s + 1, 1, "Правый бак", "255"),
-        Parameter(s + 2, 3, "Ускорения", "65280", false), Parameter(s + 3, 1, "Температура", "0")};
+    d.virtualSensors = {{5, "Баки", members, 11}};
+    d.parameters = {Parameter(s, 1, "Левый бак", 16711680), Parameter(s + 1, 1, "Правый бак", 255),
+                    Parameter(s + 2, 3, "Ускорения", 65280, false),
+                    Parameter(s + 3, 1, "Температура", 0)};
     store::DraftParameter sum;
-    sum.ID = "9";
-    sum.Serial = "0";
-    sum.DataCode = "1";
-    sum.OperCode = "1";
+    sum.ID = 9;
+    sum.Serial = 0;
+    sum.DataCode = 1;
+    sum.OperCode = 1;
     sum.Alias = "Сумма уровней топлива";
     sum.Graph = true;
-    sum.Color = "8421504";
-    sum.VSID = "5";
+    sum.Color = 8421504;
+    sum.VSID = 5;
     sum.Visible = true;
     d.parameters.push_back(sum);
-    d.reports = {{"2", std::to_string(s), "0"},
-                 {"1", std::to_string(s + 2), "0"},
-                 {"2", "0", "9"},
-                 {"1", std::to_string(s + 3), "0"}};
-    d.thresholds = {"20", "25", "60", "7", "2", ""};
+    d.reports = {{2, s, 0}, {1, s + 2, 0}, {2, 0, 9}, {1, s + 3, 0}};
+    d.thresholds = {20, 25, 60, 7, 2, ""};
     d.changed = store::DraftChanges::all();
     return d;
 }

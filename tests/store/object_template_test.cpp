@@ -9,7 +9,7 @@ namespace {
 
 TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     test::TempDir dir;
-    const DraftThresholds t{"20", "30", "60", "12", "3", ""};
+    const DraftThresholds t{20, 30, 60, 12, 3, ""};
     const auto file = TemplateFolder(DataPaths{dir.path()}) / TemplateFileName("Автобус");
     ASSERT_TRUE(SaveThresholdTemplate(file, t));
     EXPECT_EQ(file.filename().string(), "Шаблон настроек для Автобус.aft");
@@ -18,14 +18,27 @@ TEST(ObjectTemplate, RoundTripAndMissingKeysTakeTheirDefaults) {
     // Only the refuelling threshold: the rest as a template without them says (filter 4).
     test::WriteFileBytes(dir / "part.aft", "[Fuel]\r\nUp=25\r\n");
     EXPECT_EQ(LoadThresholdTemplate(dir / "part.aft"),
-              (DraftThresholds{"25", "15", "50", "4", "1", ""}));
+              (DraftThresholds{25, 15, 50, 4, 1, ""}));
+}
+
+// The numbers are written as the decimal texts they always were, and a template written by hand
+// with leading zeros reads as its numbers.
+TEST(ObjectTemplate, TheFileHoldsThePlainDecimalTexts) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveThresholdTemplate(dir / "t.aft", DraftThresholds{20, 0, 600, 9, 12, ""}));
+    EXPECT_EQ(test::ReadFileBytes(dir / "t.aft"),
+              "[Fuel]\nUp = 20\nDown = 0\nRDown = 600\nWindow = 9\n\n\n[Passenger]\nMinTime = 12\n");
+
+    test::WriteFileBytes(dir / "zeros.aft",
+                         "[Fuel]\r\nUp=0025\r\nWindow=07\r\n[Passenger]\r\nMinTime=00\r\n");
+    EXPECT_EQ(LoadThresholdTemplate(dir / "zeros.aft"), (DraftThresholds{25, 15, 50, 7, 0, ""}));
 }
 
 // A template holds numbers only, as it always did: taking one keeps the object's own rules of
 // finding refuellings and drains, whichever they are.
 TEST(ObjectTemplate, TakingATemplateKeepsTheObjectsRules) {
     test::TempDir dir;
-    const DraftThresholds classic{"20", "30", "60", "12", "3", "classic"};
+    const DraftThresholds classic{20, 30, 60, 12, 3, "classic"};
     ASSERT_TRUE(SaveThresholdTemplate(dir / "t.aft", classic));
     EXPECT_EQ(test::ReadFileBytes(dir / "t.aft").find("classic"), std::string::npos);
     const auto numbers = LoadThresholdTemplate(dir / "t.aft");
@@ -36,7 +49,7 @@ TEST(ObjectTemplate, TakingATemplateKeepsTheObjectsRules) {
     const auto other = LoadThresholdTemplate(dir / "other.aft");
     ASSERT_TRUE(other);
     EXPECT_EQ(WithTemplate(classic, *other),
-              (DraftThresholds{"25", "15", "50", "4", "1", "classic"}));
+              (DraftThresholds{25, 15, 50, 4, 1, "classic"}));
     EXPECT_EQ(WithTemplate(DraftThresholds{}, *other), *other);
 }
 

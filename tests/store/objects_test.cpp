@@ -1,5 +1,6 @@
 #include "store/objects.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "object_fixture.h"
@@ -17,7 +18,7 @@ ObjectDraft Stored(ObjectDraft d) {
     d.changed = {};
     d.removedFiles.clear();
     for (DraftSensor& s : d.sensors) {
-        s.LoadedDataCode.clear();
+        s.LoadedDataCode.reset();
         s.CalibrationModified = false;
     }
     return d;
@@ -78,7 +79,7 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     ObjectDraft loaded;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), store::ObjectsResult::kOk);
     EXPECT_EQ(Stored(loaded), Stored(truck));
-    EXPECT_EQ(loaded.sensors[0].LoadedDataCode, "15");
+    EXPECT_EQ(loaded.sensors[0].LoadedDataCode, 15);
     EXPECT_EQ(loaded.changed, DraftChanges{});
 }
 
@@ -92,8 +93,8 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
     std::string damaged;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded, &damaged), ObjectsResult::kOk);
     EXPECT_EQ(damaged, "");
-    EXPECT_EQ(loaded.parameters[1].Color, "255");
-    EXPECT_EQ(loaded.reports[2].VirtID, "9");
+    EXPECT_EQ(loaded.parameters[1].Color, 255);
+    EXPECT_EQ(loaded.reports[2].VirtID, 9);
 
     const struct {
         const char* sql;
@@ -105,6 +106,11 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
         {"UPDATE Reports SET RepCode=2.5 WHERE VirtID=9;", "Reports.RepCode = ''2.5''"},
         {"UPDATE ObjConfig SET Up='many';", "ObjConfig.Up = ''many''"},
         {"UPDATE Sensors SET Pswrd='x' WHERE Serial=100102;", "Sensors.Pswrd = ''x''"},
+        // A number the draft's field cannot hold is no number of its column either.
+        {"UPDATE Sensors SET Pswrd=-1 WHERE Serial=100102;", "Sensors.Pswrd = ''-1''"},
+        {"UPDATE SensData SET Serial=4294967296 WHERE Serial=100102;",
+         "SensData.Serial = ''4294967296''"},
+        {"UPDATE ObjConfig SET FWindow='99999999999';", "ObjConfig.FWindow = ''99999999999''"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -118,11 +124,29 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
     }
 }
 
+// What the editor loads and stores again leaves every stored text as it was: the colours stay
+// decimal texts, the numbers numbers, a line without a colour an empty text.
+TEST_F(ObjectStore, StoringWhatWasLoadedLeavesTheStoredTextsAsTheyWere) {
+    ASSERT_EQ(AddObject(paths, list, FuelTruck()), AddObjectResult::kOk);
+    Exec(paths.mainDatabase(), "UPDATE SensData SET Color='' WHERE Serial=100104;");
+    const std::string rows = AllRows();
+    EXPECT_EQ(Rows("SELECT Serial, Color, typeof (Color) FROM SensData WHERE ID=0;"),
+              "100101|'16711680'|'text'\n100102|'255'|'text'\n100103|'65280'|'text'\n"
+              "100104|''|'text'\n");
+
+    ObjectDraft d;
+    ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), ObjectsResult::kOk);
+    EXPECT_EQ(d.parameters[3].Color, std::nullopt);
+    d.changed = DraftChanges::all();
+    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), EditObjectResult::kOk);
+    EXPECT_EQ(AllRows(), rows);
+}
+
 TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
     const auto add = [&](const std::string& name) {
         ObjectDraft d;
         d.Name = name;
-        d.Channel = "1";
+        d.Channel = 1;
         EXPECT_EQ(AddObject(paths, list, d), store::AddObjectResult::kOk);
         return list.back().ID;
     };
@@ -139,26 +163,28 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
     // A file that another sensor owns, in the way of the truck's third sensor.
     const fs::path foreign = File(68, 100103);
     test::WriteFileBytes(foreign, "someone else's records");
+    // A table that refuses the second row written to it, so that each part fails midway.
+    const auto refuse = [&](const char* table) {
+        Exec(paths.mainDatabase(),
+             fmt::format("CREATE TRIGGER Refuse BEFORE INSERT ON {0} WHEN (SELECT COUNT (*) "
+                         "FROM {0}) >= 1 BEGIN SELECT RAISE (ABORT, 'refused'); END;",
+                         table));
+    };
     struct Case {
         const char* name;
         void (*spoil)(ObjectDraft&);
+        const char* refusingTable;
         AddObjectResult result;
         bool foreignFile;
     } cases[] = {
-        {"channel", [](ObjectDraft& d) { d.Channel = "третий"; },
-         AddObjectResult::kChannelNotNumber, false},
-        {"data code", [](ObjectDraft& d) { d.sensors[2].DataCode = "QU"; },
-         AddObjectResult::kDataCodeNotNumber, false},
-        {"serial", [](ObjectDraft& d) { d.sensors[2].Serial = ""; },
-         AddObjectResult::kDatabaseFailed, false},
-        {"existing file", [](ObjectDraft&) {}, AddObjectResult::kSensorTablesFailed, true},
-        {"virtual sensor", [](ObjectDraft& d) { d.virtualSensors[0].ID = "x"; },
-         AddObjectResult::kVirtualSensorFailed, false},
-        {"parameter", [](ObjectDraft& d) { d.parameters[4].OperCode = ""; },
-         AddObjectResult::kParameterFailed, false},
-        {"report", [](ObjectDraft& d) { d.reports[3].RepCode = "?"; },
-         AddObjectResult::kReportFailed, false},
-        {"thresholds", [](ObjectDraft& d) { d.thresholds.FWindow = ""; },
+        {"sensor", [](ObjectDraft&) {}, "Sensors", AddObjectResult::kDatabaseFailed, false},
+        {"existing file", [](ObjectDraft&) {}, nullptr, AddObjectResult::kSensorTablesFailed,
+         true},
+        {"virtual sensor", [](ObjectDraft& d) { d.virtualSensors.push_back(d.virtualSensors[0]); },
+         "VSensors", AddObjectResult::kVirtualSensorFailed, false},
+        {"parameter", [](ObjectDraft&) {}, "SensData", AddObjectResult::kParameterFailed, false},
+        {"report", [](ObjectDraft&) {}, "Reports", AddObjectResult::kReportFailed, false},
+        {"thresholds", [](ObjectDraft& d) { d.thresholds.FuelEvents = "newest"; }, nullptr,
          AddObjectResult::kThresholdsFailed, false},
     };
     for (const Case& c : cases) {
@@ -169,7 +195,9 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
             fs::remove(foreign);
         ObjectDraft d = FuelTruck();
         c.spoil(d);
+        if (c.refusingTable) refuse(c.refusingTable);
         EXPECT_EQ(AddObject(paths, list, d), c.result);
+        if (c.refusingTable) Exec(paths.mainDatabase(), "DROP TRIGGER Refuse;");
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(AllRows(), "");
         const auto files = SensorFiles();
@@ -190,7 +218,7 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.Name = "Бензовоз \"Нева\"";
-    d.Channel = "12";
+    d.Channel = 12;
     d.sensors.erase(d.sensors.begin() + 2);  // driving quality goes
     // The first tank was removed in the editor and added again: it keeps its file.
     d.removedFiles = {SensorFileStem(68, "100103"), SensorFileStem(15, "100101")};
@@ -222,8 +250,8 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
 
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
-    d.sensors[3].DataCode = "61";  // same file code DT: the same file, emptied
-    d.sensors[1].DataCode = "51";  // FS to DT: a new file, and the old one goes
+    d.sensors[3].DataCode = 61;  // same file code DT: the same file, emptied
+    d.sensors[1].DataCode = 51;  // FS to DT: a new file, and the old one goes
     d.parameters.erase(d.parameters.begin() + 1);
     d.virtualSensors.clear();
     d.parameters.pop_back();
@@ -249,10 +277,10 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.Name = "Другое имя";
-    d.sensors[3].DataCode = "61";                               // its file is replaced...
+    d.sensors[3].DataCode = 61;                                 // its file is replaced...
     d.sensors.push_back(test::Sensor(29, 100300, 1, "Входы"));  // ...a new one created...
     d.removedFiles = {SensorFileStem(68, "100103")};
-    d.reports.push_back({"нет", "", ""});  // ...and then a row fails
+    d.thresholds.FuelEvents = "newest";  // ...and then a write fails
     d.changed = DraftChanges::all();
     EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kDatabaseFailed);
 
@@ -272,12 +300,12 @@ TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.sensors.clear();  // pages not marked changed are not written, whatever they hold
     d.parameters.clear();
-    d.thresholds = {"30", "35", "70", "0", "5", ""};
+    d.thresholds = {30, 35, 70, 0, 5, ""};
     d.changed.thresholds = true;
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
 
-    d.thresholds = {"1", "2", "3", "4", "5", ""};
+    d.thresholds = {1, 2, 3, 4, 5, ""};
     ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
     EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
     EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
@@ -430,9 +458,9 @@ TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
 TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
     ObjectDraft a, b;
     a.Name = "a";
-    a.Channel = "1";
+    a.Channel = 1;
     b.Name = "b";
-    b.Channel = "16";
+    b.Channel = 16;
     ASSERT_EQ(AddObject(paths, list, a), store::AddObjectResult::kOk);
     ASSERT_EQ(AddObject(paths, list, b), store::AddObjectResult::kOk);
     EXPECT_EQ(SaveObjectPeriods(paths, {}), store::SavePeriodsResult::kOk);
@@ -465,9 +493,8 @@ TEST_F(ObjectStore, LookupsOfTheEditors) {
     EXPECT_EQ(MaxValue(paths, "SensData", "ID"), 9);
     EXPECT_EQ(MaxValue(paths, "VSensors", "ID"), 5);
     EXPECT_EQ(MaxValue(paths, "Sensors; DROP TABLE Objects", "ID"), -1);
-    EXPECT_EQ(SerialInUse(paths, "100102"), 1);
-    EXPECT_EQ(SerialInUse(paths, "100109"), 0);
-    EXPECT_EQ(SerialInUse(paths, "1 OR 1=1"), -1);
+    EXPECT_EQ(SerialInUse(paths, 100102), 1);
+    EXPECT_EQ(SerialInUse(paths, 100109), 0);
 
     ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), store::AddObjectResult::kOk);
     EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), store::ObjectsResult::kOk);
@@ -481,7 +508,7 @@ TEST_F(ObjectStore, LookupsOfTheEditors) {
     test::TempDir empty;
     const DataPaths missing{empty.path()};
     EXPECT_EQ(MaxValue(missing, "SensData", "ID"), -1);
-    EXPECT_EQ(SerialInUse(missing, "1"), -1);
+    EXPECT_EQ(SerialInUse(missing, 1), -1);
     EXPECT_EQ(LoadObjects(missing, list), store::ObjectsResult::kDatabaseFailed);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(SetParameterVisible(missing, 1, "x", true), store::ObjectsResult::kDatabaseFailed);

@@ -464,11 +464,11 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
             win.grab().save(QString::fromStdString((folder / ("main-window-" + suffix)).string())));
         // The sensor list as a reading draws it, bars and texts over them.
         auto& reading = win.model().readingObserver();
-        reading.OnSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
-        reading.OnSignalLevel(0, 87);
-        reading.OnSensorBar(1, {"Неверный пароль или запрет считывания", 1, 1, reading::kBarRed});
-        reading.OnSensorBar(2, {"Сохранение данных", 1, 1, reading::kBarGreen});
-        reading.OnSensorBar(3, {"Отмена", 1, 1, reading::kBarYellow});
+        reading.onSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
+        reading.onSignalLevel(0, 87);
+        reading.onSensorBar(1, {"Неверный пароль или запрет считывания", 1, 1, reading::kBarRed});
+        reading.onSensorBar(2, {"Сохранение данных", 1, 1, reading::kBarGreen});
+        reading.onSensorBar(3, {"Отмена", 1, 1, reading::kBarYellow});
         EXPECT_FALSE(win.sensorGrid()->item(1, 1)->toolTip().isEmpty());  // the whole text
         EXPECT_TRUE(win.sensorGrid()->parentWidget()->grab().save(
             QString::fromStdString((folder / ("sensor-bars-" + suffix)).string())));

@@ -39,10 +39,10 @@ TEST(ChannelGridModel, ChannelsFollowTheirSensor) {
     e.sensors().commitSerial(0, "42");
     for (const EditorChannelRow& c : grid.rows()) {
         EXPECT_TRUE(c.title.ends_with(" (000042)")) << c.title;
-        EXPECT_EQ(c.parameter.Serial, "42");
+        EXPECT_EQ(c.parameter.Serial, 42u);
     }
     grid.setColour(0, 0x112233);
-    EXPECT_EQ(grid.rows()[0].parameter.Color, std::to_string(0x332211));
+    EXPECT_EQ(grid.rows()[0].parameter.Color, 0x332211);
 }
 
 }  // namespace

@@ -152,8 +152,8 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
 // What the reading controller does to the window when an object's reading fails: the object's
 // status, the report emptied, the reading mode off, the end. No reload follows a failure.
 void FailReading(MainWindowModel& model, size_t object) {
-    model.progress().OnObjectStatusText(object, "Ошибка");
-    model.progress().OnObjectState(object, reading::kObjectError);
+    model.progress().onObjectStatusText(object, "Ошибка");
+    model.progress().onObjectState(object, reading::kObjectError);
     model.ClearReports();
     model.SetReadingMode(false, false);
     model.ReadingFinished(reading::ReadingResult::kFailed);
@@ -227,12 +227,12 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
         std::function<void(reading::ReadingObserver&)> notify;
         Changes changes;
     } cases[] = {
-        {[](auto& o) { o.OnSignalLevel(0, 87); }, Change::kSensors},
-        {[](auto& o) { o.OnObjectStatusText(1, "Считывание"); }, Change::kObjects},
-        {[](auto& o) { o.OnLastDataTime(1, At(2024, 5, 15, 13)); }, Change::kObjects},
-        {[](auto& o) { o.OnSearchAnimation(true); }, Change::kSearchAnimation},
+        {[](auto& o) { o.onSignalLevel(0, 87); }, Change::kSensors},
+        {[](auto& o) { o.onObjectStatusText(1, "Считывание"); }, Change::kObjects},
+        {[](auto& o) { o.onLastDataTime(1, At(2024, 5, 15, 13)); }, Change::kObjects},
+        {[](auto& o) { o.onSearchAnimation(true); }, Change::kSearchAnimation},
         {[](auto& o) {
-             o.OnSensorBar(0, {"Архив 1", 10, 4, reading::kBarGreen});
+             o.onSensorBar(0, {"Архив 1", 10, 4, reading::kBarGreen});
          },
          Change::kSensors},
     };
@@ -245,7 +245,7 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     EXPECT_EQ(w.model.objectList().rows()[1].statusText, "Считывание");
     // Out-of-range numbers from a reading of another list change nothing and redraw nothing.
     w.host.refreshed.clear();
-    w.model.readingObserver().OnSensorBar(7, {"x", 1, 1, reading::kBarRed});
+    w.model.readingObserver().onSensorBar(7, {"x", 1, 1, reading::kBarRed});
     EXPECT_TRUE(w.host.refreshed.empty());
 }
 

@@ -75,16 +75,16 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[2], stored),
               store::ObjectsResult::kOk);
     EXPECT_EQ(stored.Name, "Бензовоз");
-    EXPECT_EQ(stored.Channel, "4");
+    EXPECT_EQ(stored.Channel, 4);
     ASSERT_EQ(stored.sensors.size(), 2u);
     EXPECT_EQ(stored.sensors[0].Calibration,
               (std::vector<store::CalibrationPoint>{{0, 0.0}, {4095, 300.0}}));
     ASSERT_EQ(stored.virtualSensors.size(), 1u);
     EXPECT_EQ(stored.virtualSensors[0].VirtList, "300301300302");
-    EXPECT_EQ(stored.virtualSensors[0].Type, "11");
+    EXPECT_EQ(stored.virtualSensors[0].Type, 11);
     ASSERT_EQ(stored.reports.size(), 1u);
-    EXPECT_EQ(stored.reports[0].RepCode, "2");
-    EXPECT_NE(stored.reports[0].VirtID, "0");
+    EXPECT_EQ(stored.reports[0].RepCode, 2);
+    EXPECT_NE(stored.reports[0].VirtID, 0);
     // Every parameter of both tanks and the two of the sum.
     EXPECT_EQ(stored.parameters.size(), 10u + 10u + 2u);
 }

@@ -17,30 +17,30 @@ TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
     ASSERT_EQ(objects.load(folder.paths), store::ObjectsResult::kOk);
     ReadingProgress progress(objects);
     progress.setSensors({Row("100100", "FLS-1", "Бак"), Row("100101", "FLS-2", "Бак 2")});
-    progress.OnReadingStart();
-    progress.OnAllObjectsWaiting();
+    progress.onReadingStart();
+    progress.onAllObjectsWaiting();
     EXPECT_EQ(objects.rows()[1].statusText, "Ожидание");
-    progress.OnObjectStatusText(0, "Считывание");
-    progress.OnAllSensorBars({"Поиск", 16, 0, reading::kBarGreen});
-    progress.OnSearchAnimation(true);
+    progress.onObjectStatusText(0, "Считывание");
+    progress.onAllSensorBars({"Поиск", 16, 0, reading::kBarGreen});
+    progress.onSearchAnimation(true);
     progress.advanceSearchAnimation();
     progress.advanceSearchAnimation();
     EXPECT_TRUE(progress.searchAnimation());
     EXPECT_EQ(progress.sensors()[1].bar->position, 2);
-    progress.OnAllSensorBars({"Ожидание", 1, 1, reading::kBarYellow});
-    progress.OnSignalLevel(0, 87);
+    progress.onAllSensorBars({"Ожидание", 1, 1, reading::kBarYellow});
+    progress.onSignalLevel(0, 87);
     EXPECT_EQ(progress.sensors()[0].aliasShown, "Уровень сигнала: 87");
-    progress.OnSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
-    progress.OnAliasRestored(0, "FLS-1");
-    progress.OnSensorBar(0, {"OK", 1, 1, reading::kBarGreen});
-    progress.OnSensorBar(1, {"Ошибка 21", 1, 1, reading::kBarRed});
-    progress.OnSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
+    progress.onSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
+    progress.onAliasRestored(0, "FLS-1");
+    progress.onSensorBar(0, {"OK", 1, 1, reading::kBarGreen});
+    progress.onSensorBar(1, {"Ошибка 21", 1, 1, reading::kBarRed});
+    progress.onSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
     // A sensor without a stored alias keeps the name its row shows.
-    progress.OnSignalLevel(1, 60);
-    progress.OnAliasRestored(1, "");
+    progress.onSignalLevel(1, 60);
+    progress.onAliasRestored(1, "");
     EXPECT_EQ(progress.sensors()[1].aliasShown, "FLS-2");
-    progress.OnObjectState(0, reading::kObjectError);
-    progress.OnLastDataTime(0, At(2024, 5, 15, 13, 0));
+    progress.onObjectState(0, reading::kObjectError);
+    progress.onLastDataTime(0, At(2024, 5, 15, 13, 0));
 
     const auto& s = progress.sensors();
     EXPECT_EQ(s[0].aliasShown, "FLS-1");
@@ -56,13 +56,13 @@ TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
 
     // Out-of-range numbers from a reading of another list change nothing.
     progress.takeChanges();
-    progress.OnSensorBar(7, {"x", 1, 1, reading::kBarRed});
-    progress.OnObjectStatusText(9, "x");
-    progress.OnObjectState(9, reading::kObjectError);
-    progress.OnLastDataTime(9, At(2024, 5, 15, 13, 0));
+    progress.onSensorBar(7, {"x", 1, 1, reading::kBarRed});
+    progress.onObjectStatusText(9, "x");
+    progress.onObjectState(9, reading::kObjectError);
+    progress.onLastDataTime(9, At(2024, 5, 15, 13, 0));
     EXPECT_FALSE(progress.takeChanges().any());
 
-    progress.OnSearchResults({{0, "Датчик найден", true}, {1, "Датчик не найден", false}});
+    progress.onSearchResults({{0, "Датчик найден", true}, {1, "Датчик не найден", false}});
     EXPECT_EQ(s[0].bar->colour, reading::kBarGreen);
     EXPECT_EQ(s[1].searchResult, "Датчик не найден");
     progress.restoreSensorNames();

@@ -9,11 +9,11 @@ namespace {
 
 // Remembers each notification with the thread it arrived on.
 struct Recorder : reading::ReadingObserver {
-    void OnObjectStatusText(size_t object, const std::string& text) override {
+    void onObjectStatusText(size_t object, const std::string& text) override {
         seen.push_back(std::to_string(object) + ":" + text);
         threads.push_back(std::this_thread::get_id());
     }
-    void OnSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
+    void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         seen.push_back((sensor ? std::to_string(*sensor) : "header") + ":" + bar.text);
         threads.push_back(std::this_thread::get_id());
     }
@@ -41,17 +41,17 @@ TEST(ReadingRelay, EveryNotificationRunsOnTheWindowsThreadAndIsShown) {
     {
         // The caller's text is gone before the window runs the call: the relay keeps a copy.
         std::string text = "Считывание";
-        relay.OnObjectStatusText(2, text);
+        relay.onObjectStatusText(2, text);
     }
-    relay.OnSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
-    relay.OnSensorBar(1, {"Архив 2", 10, 3, reading::kBarGreen});
+    relay.onSensorBar(std::nullopt, {"Ошибка связи", 1, 1, reading::kBarRed});
+    relay.onSensorBar(1, {"Архив 2", 10, 3, reading::kBarGreen});
     EXPECT_EQ(recorder.seen,
               (std::vector<std::string>{"2:Считывание", "header:Ошибка связи", "1:Архив 2"}));
     EXPECT_EQ(shown, 3);
     for (auto id : recorder.threads) EXPECT_NE(id, std::this_thread::get_id());
     // A closing window runs nothing more, and the reading is not held up by it.
     thread.closing = true;
-    relay.OnObjectStatusText(0, "Отменено");
+    relay.onObjectStatusText(0, "Отменено");
     EXPECT_EQ(recorder.seen.size(), 3u);
     EXPECT_EQ(shown, 3);
 }

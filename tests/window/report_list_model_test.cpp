@@ -21,7 +21,7 @@ TEST(ReportListModel, ASourceFeedsOneReportOfAKind) {
     ASSERT_EQ(reports.sources(0).size(), 2u);
     reports.chooseSource(0, reports.sources(0)[0]);
     EXPECT_EQ(reports.rows()[0].source, "000001");
-    EXPECT_EQ(reports.rows()[0].report.Serial, "1");
+    EXPECT_EQ(reports.rows()[0].report.Serial, 1u);
     reports.add("По топливу");
     const auto left = reports.sources(1);
     ASSERT_EQ(left.size(), 1u);

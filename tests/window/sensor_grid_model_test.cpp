@@ -16,13 +16,13 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
     store::ObjectList list;
     store::ObjectDraft d = test::SmallObject("Автобус", 1, 100100);
     d.sensors.push_back(d.sensors[0]);
-    d.sensors[1].Serial = "100101";
+    d.sensors[1].Serial = 100101;
     d.sensors[1].SerialText = "100101";
-    d.sensors[1].DataCode = "51";
+    d.sensors[1].DataCode = 51;
     d.sensors[1].Name = "Салон";
-    d.parameters = {{"0", "100100", "1", "255", "Бак", true, "255", "0", true},
-                    {"0", "100101", "1", "255", "Салон", true, "255", "0", true}};
-    d.reports = {{"2", "100100", "0"}, {"1", "100101", "0"}};
+    d.parameters = {{0, 100100, 1, 255, "Бак", true, 255, 0, true},
+                    {0, 100101, 1, 255, "Салон", true, 255, 0, true}};
+    d.reports = {{2, 100100, 0}, {1, 100101, 0}};
     ASSERT_EQ(store::AddObject(folder.paths, list, d), store::AddObjectResult::kOk);
     const auto stem = folder.paths.sensors();
     ASSERT_TRUE(std::filesystem::exists(stem / "DT100101.db"));
@@ -59,7 +59,7 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
     store::ObjectDraft stored;
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
-    EXPECT_EQ(stored.sensors[0].DataCode, "11");
+    EXPECT_EQ(stored.sensors[0].DataCode, 11);
     EXPECT_TRUE(stored.reports.empty());
     // The new type's parameters were made when the object was stored.
     EXPECT_EQ(stored.parameters.size(), 10u);

@@ -10,7 +10,7 @@ namespace {
 TEST(ThresholdsModel, TemplatesCarryTheThresholds) {
     test::WindowFolder folder;
     Editor e(folder);
-    e.model->thresholds().setThreshold(&store::DraftThresholds::Up, "2a5");
+    e.model->thresholds().setThreshold(&ThresholdFields::Up, "2a5");
     EXPECT_EQ(e.model->thresholds().values().Up, "25");
     const auto file = folder.dir / "t.aft";
     ASSERT_TRUE(e.model->thresholds().saveTemplate(file));
@@ -74,7 +74,7 @@ TEST(ThresholdsModel, AnEmptyFuelThresholdKeepsTheObjectFromBeingStored) {
     const Refusal cases[] = {
         {"an empty threshold",
          [](Editor& e) {
-             e.model->thresholds().setThreshold(&store::DraftThresholds::Up, "");
+             e.model->thresholds().setThreshold(&ThresholdFields::Up, "");
              e.model->ok();
          },
          "Внимание|Введите признаки заправки топлива"},

@@ -53,7 +53,7 @@ TEST(VirtualSensorListModel, RenamingAVirtualSensorRenamesItsChartLines) {
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
     std::vector<std::string> virtualLines;
     for (const store::DraftParameter& p : stored.parameters)
-        if (p.VSID != "0") virtualLines.push_back(p.Alias);
+        if (p.VSID != 0) virtualLines.push_back(p.Alias);
     EXPECT_EQ(virtualLines, (std::vector<std::string>{"Сумма уровней топлива (Баки)", "Среднее"}));
     ASSERT_EQ(stored.virtualSensors.size(), 1u);
     EXPECT_EQ(stored.virtualSensors[0].Alias, "Баки");
@@ -105,8 +105,8 @@ TEST(VirtualSensorListModel, TwoNewSensorsGetTwoIdsAboveTheStoredOnes) {
     }
     const auto& rows = e.model->virtualSensors().rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].sensor.ID, "1201");
-    EXPECT_EQ(rows[1].sensor.ID, "1202");
+    EXPECT_EQ(rows[0].sensor.ID, 1201);
+    EXPECT_EQ(rows[1].sensor.ID, 1202);
 }
 
 TEST(VirtualSensorEditorModel, BadInputIsRefusedWithItsMessage) {

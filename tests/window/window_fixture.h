@@ -15,14 +15,14 @@ namespace tv::test {
 inline store::ObjectDraft SmallObject(std::string name, int chan, uint32_t serial) {
     store::ObjectDraft d;
     d.Name = std::move(name);
-    d.Channel = std::to_string(chan);
+    d.Channel = chan;
     store::DraftSensor s;
-    s.DataCode = "15";
-    s.Serial = std::to_string(serial);
+    s.DataCode = 15;
+    s.Serial = serial;
     char text[16];
     std::snprintf(text, sizeof text, "%06u", serial);
     s.SerialText = text;
-    s.Password = "1111";
+    s.Password = 1111;
     s.Name = "Бак";
     d.sensors.push_back(s);
     d.changed = store::DraftChanges::all();
