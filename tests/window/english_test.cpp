@@ -80,7 +80,7 @@ TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
     ASSERT_FALSE(channels.empty());
     EXPECT_EQ(channels[0].title, "Sum of fuel levels (Both)");
     const auto fuel = std::find_if(channels.begin(), channels.end(), [](const auto& c) {
-        return c.parameter.Serial == "300301" && c.parameter.DataCode == "1";
+        return c.parameter.Serial == 300301u && c.parameter.DataCode == 1;
     });
     ASSERT_NE(fuel, channels.end());
     const int tank = e.sensors().rows()[0].code;
@@ -104,7 +104,7 @@ TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
               store::ObjectsResult::kOk);
     ASSERT_EQ(stored.reports.size(), 1u);
-    EXPECT_EQ(stored.reports[0].RepCode, "2");
+    EXPECT_EQ(stored.reports[0].RepCode, 2);
     bool sum = false, level = false;
     for (const store::DraftParameter& p : stored.parameters) {
         sum |= p.Alias == "Сумма уровней топлива (Both)";
