@@ -90,7 +90,7 @@ json TabJson(ReportTab tab, const ReportTable& table) {
         rows.push_back(std::move(j));
     }
     return {{"number", static_cast<int>(tab) + 1},
-            {"caption", TabLayout(tab).caption},
+            {"caption", core::Translate(TabLayout(tab).caption)},
             {"headers", table.row(0).cells},
             {"columnShares", ColumnShares(tab)},
             {"rows", std::move(rows)}};
@@ -166,7 +166,7 @@ void WriteReportText(std::ostream& out, const ReportHeading& heading, const Obje
     const auto tabs = report.tabs.visibleTabs();
     if (tabs.empty()) out << "\n" << core::Translate(kNothingFound) << "\n";
     for (ReportTab tab : tabs) {
-        out << "\n== " << TabLayout(tab).caption << " ==\n";
+        out << "\n== " << core::Translate(TabLayout(tab).caption) << " ==\n";
         WriteTextTable(out, report.tabs.table(tab));
     }
 }
@@ -178,7 +178,7 @@ void WriteReportCsv(std::ostream& out, const ReportHeading& heading, const Objec
     for (ReportTab tab : report.tabs.visibleTabs()) {
         const ReportTable& table = report.tabs.table(tab);
         out << "\r\n";
-        WriteCsvLine(out, {std::string(TabLayout(tab).caption)});
+        WriteCsvLine(out, {core::Translate(TabLayout(tab).caption)});
         for (const ReportRow& row : table.rows())
             WriteCsvLine(out, row.joined ? std::vector<std::string>{row.cells[0]} : row.cells);
     }
@@ -201,7 +201,7 @@ void WriteReportJson(std::ostream& out, const ReportHeading& heading, const Obje
         {"object", {{"id", heading.objectId}, {"name", heading.objectName}}},
         {"period", TimeRange({heading.period.from, heading.period.to})},
         {"sensors", std::move(sensors)},
-        {"activeTab", active ? json(TabLayout(*active).caption) : json(nullptr)},
+        {"activeTab", active ? json(core::Translate(TabLayout(*active).caption)) : json(nullptr)},
         {"activeTabNumber", active ? json(static_cast<int>(*active) + 1) : json(nullptr)},
         {"tabs", std::move(tabs)},
         {"chart", ChartJson(report)}};

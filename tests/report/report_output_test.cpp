@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "core/translation.h"
 #include "program_folder.h"
 
 namespace tv::report {
@@ -109,6 +110,28 @@ TEST_F(ReportOutput, JsonHoldsTabsSeriesAndAxes) {
     EXPECT_EQ(chart["axes"]["left"]["min"], -50);
     EXPECT_EQ(chart["axes"]["left"]["max"], 550);
     EXPECT_EQ(chart["axes"]["bottom"]["maxText"], "01.03.2024 12:00:00");
+}
+
+// The tabs' captions are the user's, in every format, like the rows under them.
+TEST(ReportOutputLanguage, TabCaptionsInEnglish) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Russian {
+        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
+    } restore;
+    ObjectReport report;
+    report.tabs.table(ReportTab::kRefuels).writeNothingFound();
+    report.tabs.show(ReportTab::kRefuels);
+    report.tabs.activate(ReportTab::kRefuels);
+    const ReportHeading heading{1, "Камаз", {When("01.03.2024 08:00"), When("01.03.2024 12:00")}};
+    std::ostringstream text, csv, json;
+    WriteReport(text, ReportFormat::kText, heading, report);
+    WriteReport(csv, ReportFormat::kCsv, heading, report);
+    WriteReport(json, ReportFormat::kJson, heading, report);
+    EXPECT_NE(text.str().find("\n== Refuelling ==\n"), std::string::npos) << text.str();
+    EXPECT_NE(csv.str().find("\r\nRefuelling\r\n"), std::string::npos) << csv.str();
+    const auto doc = nlohmann::json::parse(json.str());
+    EXPECT_EQ(doc["activeTab"], "Refuelling");
+    EXPECT_EQ(doc["tabs"][0]["caption"], "Refuelling");
 }
 
 TEST(ReportOutputPieces, CsvFieldsAndTextWidths) {
