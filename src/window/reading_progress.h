@@ -111,7 +111,7 @@ class ReadingProgress : public reading::ReadingObserver {
     bool readingAll_ = false;
     bool stopPressed_ = false;
     bool readerPresent_ = false;
-    std::string readerText_ = radio::kNoReaderText;
+    std::string readerText_ = core::Translate(radio::kNoReaderText);
 };
 
 }  // namespace tv::window

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -79,6 +80,14 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
         {win.objectGrid()->horizontalHeaderItem(0)->text(), "Object name"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
+    // No label of the window is left in Russian (the names in the grids are the user's data):
+    // the reader's state, the panels' captions, the period's.
+    const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    for (const QLabel* l : win.findChildren<QLabel*>())
+        if (l->isVisible()) EXPECT_FALSE(l->text().contains(cyrillic)) << l->text().toStdString();
+    const auto* period = win.periodChoice();
+    for (int i = 0; i < period->count(); ++i)
+        EXPECT_FALSE(period->itemText(i).contains(cyrillic)) << period->itemText(i).toStdString();
 
     // Every menu title is in the bar, and every tool button in the toolbar, nothing folded away.
     for (QAction* m : win.menuBar()->actions())
