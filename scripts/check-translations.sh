@@ -28,15 +28,16 @@ COVERED=(
 )
 
 # The marking functions of core/translation.h (and QTranslate of ui/qt_convert.h, Translate for a
-# widget), as xgettext keywords. The third Russian plural
+# widget; AddJournalEntry, which writes its text in the language in use, and warnClock of
+# reading/controller.cpp, which journals), as xgettext keywords. The third Russian plural
 # form (TranslatePlural's argument 4) is not a key of the catalogue; it is extracted in a pass of
 # its own only to see that xgettext finds it.
 KEYWORDS=(--keyword=Translate --keyword=TranslateFormat --keyword=TranslateLater
-          --keyword=TranslatePlural:2,3 --keyword=TranslateIn:1c,2 --keyword=QTranslate)
-# Calls whose Russian texts are never translated: the journal file's lines (AddJournalEntry;
-# warnClock of reading/controller.cpp only journals) and the texts marked core::Untranslated
-# (stored data, answers accepted as typed).
-STORED_CALLS="AddJournalEntry Untranslated warnClock"
+          --keyword=TranslatePlural:2,3 --keyword=TranslateIn:1c,2 --keyword=QTranslate
+          --keyword=AddJournalEntry:2 --keyword=warnClock)
+# Texts that are the same in every language, marked core::Untranslated (stored data, names of
+# files, answers accepted as typed).
+STORED_CALLS="Untranslated"
 
 for tool in xgettext msgfmt msgcmp python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
@@ -61,7 +62,7 @@ python3 - "$STORED_CALLS" "$work/keys.pot" "$work/third.pot" "${sources[@]}" <<'
 import re, sys
 
 stored = set(sys.argv[1].split())
-keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural", "TranslateIn", "QTranslate"}
+keywords = {"Translate", "TranslateFormat", "TranslateLater", "TranslatePlural", "TranslateIn", "QTranslate", "AddJournalEntry", "warnClock"}
 pots, files = sys.argv[2:4], sys.argv[4:]
 
 def po_unescape(s):

@@ -172,7 +172,7 @@ int RunBackupRestore(const CliContext& cli, const ExchangeCommandOptions& o) {
         return 1;
     }
     std::cout << exchange::RestoredMessage(o.backupName) << "\n";
-    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(o.backupName));
+    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredMessage(o.backupName));
     return 0;
 }
 

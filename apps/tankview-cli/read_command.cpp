@@ -186,7 +186,7 @@ std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
             denied = {port};
         for (const std::string& d : denied) {
             std::cerr << radio::NoAccessMessage(d) << "\n";
-            core::AddJournalEntry(core::kJournalWarning, radio::NoAccessText(d));
+            core::AddJournalEntry(core::kJournalWarning, radio::NoAccessMessage(d));
         }
         if (denied.empty()) std::cerr << core::Translate(radio::kNoReaderText) << "\n";
         return {};

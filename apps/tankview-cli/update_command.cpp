@@ -126,8 +126,9 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
         case Step::kInstalled:
             std::cout << target.executable.string() << ": "
                       << core::Translate(update::VersionHeading(r.version)) << "\n";
-            core::AddJournalEntry(core::kJournalInfo, "Программа обновлена до версии " +
-                                                          update::VersionText(r.version));
+            core::AddJournalEntry(core::kJournalInfo,
+                                  core::TranslateFormat("Программа обновлена до версии {}",
+                                                        update::VersionText(r.version)));
             WriteJournal(cli);
             return 0;
         case Step::kNoUpdate:
@@ -139,7 +140,8 @@ int RunUpdateInstall(const CliContext& cli, const UpdateCommandOptions& options)
             if (r.code != update::UpdateCode::kOk) {
                 core::AddJournalEntry(
                     core::kJournalError,
-                    "Обновление программы: ошибка " + std::to_string(core::ResultCode(r.code)));
+                    core::TranslateFormat("Обновление программы: ошибка {}",
+                                          core::ResultCode(r.code)));
                 WriteJournal(cli);
             }
             return 1;
@@ -175,7 +177,8 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
         return 1;
     }
     std::cout << core::Translate(message) << "\n";
-    core::AddJournalEntry(core::kJournalInfo, message + ": " + file.versionText());
+    const std::string line = core::Translate(message) + ": " + file.versionText();
+    core::AddJournalEntry(core::kJournalInfo, line);
     std::cout << core::TranslateFormat("Радиосчитыватель № {}, версия прошивки {}",
                                        link.ReaderSerial(), r.version)
               << "\n";

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         if (const auto missing = tv::platform::MissingDisplay()) {
             tv::core::AddJournalEntry(
                 tv::core::kJournalError,
-                "Автоматический запуск: нет дисплея для окна программы (" + *missing + ")");
+                tv::core::TranslateFormat(
+                    "Автоматический запуск: нет дисплея для окна программы ({})", *missing));
             tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(startFolder));
             return 1;
         }
@@ -85,9 +86,8 @@ int main(int argc, char** argv) {
     if (!tv::core::UseLanguage(language, catalogues))
         tv::core::AddJournalEntry(
             tv::core::kJournalWarning,
-            "Нет исправного каталога сообщений " +
-                tv::core::CataloguePath(catalogues.front(), language).string() +
-                "; тексты на русском");
+            tv::core::TranslateFormat("Нет исправного каталога сообщений {}; тексты на русском",
+                                      tv::core::CataloguePath(catalogues.front(), language).string()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallLanguage(app, tv::core::CurrentLanguage());

@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/datetime.h"
+#include "core/translation.h"
 
 namespace tv::core {
 
@@ -27,7 +28,11 @@ Journal::~Journal() {
 
 void Journal::add(uint8_t type, std::string_view message, std::string_view object,
                   std::string_view sensor) {
-    std::string line = JournalLine(FormatDateTime(Now()), type, message, object, sensor);
+    // Entries are written in the language in use: a source text of the catalogue is translated
+    // here, a text the caller already translated passes unchanged. Lines already in the file
+    // stay as they were written.
+    std::string line =
+        JournalLine(FormatDateTime(Now()), type, Translate(message), object, sensor);
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(line));

@@ -24,10 +24,6 @@ bool IsFolderName(std::string_view name) {
 constexpr const char* kRestoredPattern =
     core::TranslateLater("Данные восстановлены из резервной копии ''{}''");
 
-std::string RestoredText(std::string_view name) {
-    return fmt::format(fmt::runtime(kRestoredPattern), name);
-}
-
 std::string RestoredMessage(std::string_view name) {
     return core::TranslateFormat(kRestoredPattern, name);
 }

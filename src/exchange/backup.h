@@ -50,10 +50,8 @@ inline constexpr std::string_view kDeleteFailed =
     core::TranslateLater("Произошла ошибка при удалении данных");
 inline constexpr std::string_view kReloadFailed =
     core::TranslateLater("Невозможно загрузить базу данных");
-// "Данные восстановлены из резервной копии ''name''": the journal's line, in Russian in every
-// language.
-std::string RestoredText(std::string_view name);
-// The same in the user's language, for the message that says so.
+// "Данные восстановлены из резервной копии ''name''" in the user's language: the message that
+// says so and the journal's line.
 std::string RestoredMessage(std::string_view name);
 
 // The name without its forbidden characters; *removed (when given) tells whether any went.

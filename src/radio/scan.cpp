@@ -20,10 +20,6 @@ std::string ReaderStatusText(uint32_t serial, const std::string& portPath) {
     return core::TranslateFormat(kReaderStatus, serial, PortDisplayName(portPath));
 }
 
-std::string NoAccessText(const std::string& portPath) {
-    return fmt::format(fmt::runtime(kNoAccess), portPath);
-}
-
 std::string NoAccessMessage(const std::string& portPath) {
     return core::TranslateFormat(kNoAccess, portPath);
 }
@@ -120,7 +116,7 @@ void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
     std::string show = shownDenied_;
     for (const std::string& port : denied) {
         if (has(denied_, port)) continue;
-        core::AddJournalEntry(core::kJournalWarning, NoAccessText(port));
+        core::AddJournalEntry(core::kJournalWarning, NoAccessMessage(port));
         show = port;
     }
     denied_ = denied;
@@ -163,8 +159,7 @@ void ReaderScan::Run(std::stop_token st) {
         }
         core::AddJournalEntry(
             core::kJournalInfo,
-            "Найден " + fmt::format(fmt::runtime(kReaderStatus), link_.ReaderSerial(),
-                                    PortDisplayName(found)));
+            core::TranslateFormat("Найден {}", ReaderStatusText(link_.ReaderSerial(), found)));
         observer_.OnReaderState(true, text);
 
         // Watch.

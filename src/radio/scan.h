@@ -28,8 +28,6 @@ inline constexpr const char* kNoReaderText = core::TranslateLater("Радиос�
 std::string ReaderStatusText(uint32_t serial, const std::string& portPath);
 // What the reader label, the journal and tankview-cli say of a serial device this user may not
 // open: on Linux it belongs to the group dialout, and a new group counts from the next log-in.
-// NoAccessText is the journal's Russian line, NoAccessMessage the text shown.
-std::string NoAccessText(const std::string& portPath);
 std::string NoAccessMessage(const std::string& portPath);
 
 class ReaderScan {

@@ -16,9 +16,9 @@
 namespace tv::reading {
 
 inline constexpr const char* kAutoReadingStartEntry =
-    core::Untranslated("Запуск автоматического считывания");
+    core::TranslateLater("Запуск автоматического считывания");
 inline constexpr const char* kNoReaderCancelled =
-    core::Untranslated("Радиосчитыватель не найден. Автоматическое считывание отменено");
+    core::TranslateLater("Радиосчитыватель не найден. Автоматическое считывание отменено");
 
 // "Считывание начнется через N с" with a reader, "Ожидание готовности радиосчитывателя (N)"
 // without one; N whole seconds to go.

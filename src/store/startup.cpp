@@ -24,23 +24,21 @@ void Journal(core::Journal& journal, std::string_view text) {
     journal.add(core::kJournalInfo, text, "0", "0");
 }
 
-// A message in the user's language for the box and in Russian for the journal.
+// A message in the user's language, for the box and the journal.
 struct Message {
     std::string shown;
-    std::string source;
 };
 
 template <class... Args>
 Message Say(const char* pattern, const Args&... args) {
-    return {core::TranslateFormat(pattern, args...), fmt::format(fmt::runtime(pattern), args...)};
+    return {core::TranslateFormat(pattern, args...)};
 }
 
-// Shows the message, journals the same text (in Russian: the journal is stored data), and ends
-// the run.
+// Shows the message, journals the same text, and ends the run.
 StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
                   const char* caption, const Message& text, bool journalIt = true) {
     prompt.message(icon, core::Translate(caption), text.shown);
-    if (journalIt) Journal(journal, text.source);
+    if (journalIt) Journal(journal, text.shown);
     return StartupResult::kEnded;
 }
 
@@ -166,8 +164,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
     // copies, before anything opens the data and before anything is cleaned away.
     if (FinishInterruptedRestore(DataPaths{home}) == InterruptedRestore::kRolledBack)
         Journal(journal,
-                core::Untranslated("Прерванное восстановление данных не удалось завершить. Данные "
-                                   "возвращены в состояние до восстановления"));
+                core::TranslateLater("Прерванное восстановление данных не удалось завершить. "
+                                     "Данные возвращены в состояние до восстановления"));
     // What a backup killed half-way left under its temporary name goes, and so does Tmp's content.
     RemovePartialBackups(DataPaths{home});
     core::EmptyFolder(home / core::kTmpFolder);

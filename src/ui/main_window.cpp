@@ -509,7 +509,8 @@ void MainWindow::ShutDown() {
                                  ? options_.runRestart(restart_)
                                  : update::RunRestart(restart_, options_.programFolder, &error);
         if (!started)
-            core::AddJournalEntry(core::kJournalError, "Перезапуск после обновления: " + error);
+            core::AddJournalEntry(core::kJournalError,
+                                  core::TranslateFormat("Перезапуск после обновления: {}", error));
     }
 }
 

@@ -85,9 +85,9 @@ void BackupWindowModel::pressRestore(int selected) {
                         exchange::RestoreFailedText(name, rc));
         return;
     }
-    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredText(name));
+    core::AddJournalEntry(core::kJournalInfo, exchange::RestoredMessage(name));
     prompt_.message(PromptIcon::kInformation, core::Translate("Выполнено"),
-                    exchange::RestoredText(name));
+                    exchange::RestoredMessage(name));
     restored_ = true;
 }
 

@@ -35,7 +35,7 @@ struct CloseReason {
 bool MayClose(const CloseReason& reason, core::Prompt& prompt);
 
 // The first and the last journal entries of a run.
-inline constexpr const char* kStartEntry = core::Untranslated("Запуск программы");
-inline constexpr const char* kExitEntry = core::Untranslated("Выход из программы");
+inline constexpr const char* kStartEntry = core::TranslateLater("Запуск программы");
+inline constexpr const char* kExitEntry = core::TranslateLater("Выход из программы");
 
 }  // namespace tv::window

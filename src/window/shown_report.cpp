@@ -32,8 +32,8 @@ int ShownReport::build(const store::DataPaths& paths, const store::ObjectEntry& 
     saveShownView(object_);
     if (rc != report::ReportResult::kOk)
         core::AddJournalEntry(core::kJournalError,
-                              "Ошибка построения отчёта. Код ошибки: " +
-                                  std::to_string(core::ResultCode(rc)),
+                              core::TranslateFormat("Ошибка построения отчёта. Код ошибки: {}",
+                                                    core::ResultCode(rc)),
                               object.IdText);
     return lastRebuildResult_;
 }
@@ -113,7 +113,8 @@ void ShownReport::legendChecksChanged(const store::DataPaths& paths,
                 info.visible = active;
             else
                 core::AddJournalEntry(core::kJournalError,
-                                      "Ошибка сохранения видимости параметра " + info.alias,
+                                      core::TranslateFormat(
+                                          "Ошибка сохранения видимости параметра {}", info.alias),
                                       shown->IdText);
         }
         legend.push_back({info.maximum, info.minimum, info.scale, active});

@@ -58,12 +58,13 @@ void UpdateWindowModel::checkDone(const update::CheckResult& r) {
     view_.checkDone = true;
     if (!r.reached && !r.refusal.empty()) {
         view_.lines.push_back({r.refusal});
-        core::AddJournalEntry(core::kJournalWarning,
-                              r.error.empty() ? r.refusal : r.refusal + " (" + r.error + ")");
+        const std::string line = r.error.empty() ? r.refusal : r.refusal + " (" + r.error + ")";
+        core::AddJournalEntry(core::kJournalWarning, line);
     } else if (!r.reached) {
         view_.lines.push_back({core::Translate(update::kServerUnreachableText)});
-        core::AddJournalEntry(core::kJournalWarning,
-                              std::string(update::kServerUnreachableText) + " (" + r.error + ")");
+        const std::string line =
+            core::Translate(update::kServerUnreachableText) + " (" + r.error + ")";
+        core::AddJournalEntry(core::kJournalWarning, line);
     } else if (!r.description.found()) {
         view_.lines.push_back({core::Translate(update::kNoUpdatesText)});
         view_.updateEnabled = false;
@@ -86,7 +87,7 @@ void UpdateWindowModel::pressUpdate(std::function<void()> restartNow) {
     if (const auto refusal = update::CheckBeforeDownload(description_, options_.target)) {
         if (!refusal->reason.empty())
             core::AddJournalEntry(core::kJournalWarning,
-                                  "Обновление программы: " + refusal->reason);
+                                  core::TranslateFormat("Обновление программы: {}", refusal->reason));
         prompt_.message(core::PromptIcon::kWarning, refusal->caption, refusal->text);
         if (refusal->closeWindow) {
             view_.closeRequested = true;
@@ -127,7 +128,8 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
     if (r.code == update::UpdateCode::kOk) {
         const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
         if (replaced.code != update::UpdateCode::kOk) {
-            core::AddJournalEntry(core::kJournalError, "Обновление программы: " + replaced.error);
+            core::AddJournalEntry(core::kJournalError,
+                                  core::TranslateFormat("Обновление программы: {}", replaced.error));
             prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                             core::Translate(update::kReplaceErrorText));
             view_.closeRequested = true;
@@ -141,9 +143,10 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
         if (restartNow_) restartNow_();
         return;
     }
-    core::AddJournalEntry(core::kJournalError, "Обновление программы: ошибка " +
-                                                   std::to_string(core::ResultCode(r.code)) + " (" +
-                                                   (r.refusal.empty() ? r.error : r.refusal) + ")");
+    core::AddJournalEntry(core::kJournalError,
+                          core::TranslateFormat("Обновление программы: ошибка {} ({})",
+                                                core::ResultCode(r.code),
+                                                r.refusal.empty() ? r.error : r.refusal));
     // A refusal of what the server sent is told under the code: the user learns why.
     prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                     r.refusal.empty()

@@ -104,7 +104,7 @@ TEST(Workbook, ASectionNamedLikeNothingFoundIsStillASection) {
 }
 
 // In English the sheets, the printed pages and the messages of imports, exports and backups are
-// English; what is stored (the journal's line of a restore, a file name offered) stays Russian.
+// English; a file name offered stays Russian, like the names of the files already on disk.
 TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian) {
     ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
     struct Russian {
@@ -136,7 +136,6 @@ TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian)
          "The backup ''old'' was made by a newer version of the program.\nUpdate the program. "
          "The data are unchanged"},
         {"restored", RestoredMessage("old"), "Data restored from the backup ''old''"},
-        {"journal line", RestoredText("old"), "Данные восстановлены из резервной копии ''old''"},
         {"file name", SuggestedExportName(Heading()),
          "Отчет по Автобус 12 c 1-03-2026 8-05 по 8-03-2026 17-30"},
     };

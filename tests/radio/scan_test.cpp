@@ -44,16 +44,12 @@ TEST(ReaderScan, StatusText) {
     EXPECT_EQ(ReaderStatusText(1234, "/dev/ttyUSB0"), "Радиосчитыватель № 1234 на ttyUSB0");
 }
 
-// Shown texts follow the language; the journal's line about a closed port stays Russian.
+// Shown texts follow the language.
 TEST(ReaderScan, TextsInEnglish) {
     ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
     EXPECT_EQ(ReaderStatusText(1234, "/dev/ttyUSB0"), "Radio reader No. 1234 on ttyUSB0");
     EXPECT_EQ(NoAccessMessage("/dev/ttyUSB1"),
               "No access to port /dev/ttyUSB1: add the user to the group dialout and log in again");
-    EXPECT_EQ(
-        NoAccessText("/dev/ttyUSB1"),
-        "Нет доступа к порту /dev/ttyUSB1: добавьте пользователя в группу dialout и войдите в "
-        "систему заново");
     core::UseLanguage(core::Language::kRussian, {});
 }
 
@@ -140,7 +136,7 @@ TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
 TEST(ReaderScan, ADeviceClosedToTheUserIsToldOncePerPlugIn) {
     PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 5); });
     const std::string closed = "/dev/ttyUSB7";
-    const std::string closedText = NoAccessText(closed);
+    const std::string closedText = NoAccessMessage(closed);
     EXPECT_EQ(
         closedText,
         "Нет доступа к порту /dev/ttyUSB7: добавьте пользователя в группу dialout и войдите в "

@@ -179,9 +179,9 @@ TEST_F(Download, AStopEndsTheDownloadAndKeepsTheArchivesDone) {
     link_.ClearStop();
 }
 
-// In English the reading's messages are English, while the journal file, which is stored data,
-// gets the same Russian lines as before.
-TEST_F(Download, EnglishMessagesAndARussianJournal) {
+// In English the reading's messages are English, and so are the lines it adds to the journal (the
+// journal's type column keeps its stored names).
+TEST_F(Download, EnglishMessagesAndJournal) {
     ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
     struct Russian {
         ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
@@ -204,11 +204,11 @@ TEST_F(Download, EnglishMessagesAndARussianJournal) {
 
     ASSERT_TRUE(core::ProcessJournal().writePending(journal));
     const std::string lines = core::FromCp1251(test::ReadFileBytes(journal));
-    for (const char* entry : {";5;1;700001;Чтение: архив уровня топлива\n",
-                              ";5;1;700001;Чтение: архив качества вождения\n",
-                              ";5;1;700001;Чтение: архив экстренных ситуаций\n"})
+    for (const char* entry : {";5;1;700001;Reading: fuel level archive\n",
+                              ";5;1;700001;Reading: driving quality archive\n",
+                              ";5;1;700001;Reading: emergencies archive\n"})
         EXPECT_NE(lines.find(entry), std::string::npos) << entry << " in\n" << lines;
-    EXPECT_EQ(lines.find("Reading"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Чтение"), std::string::npos) << lines;
 }
 
 }  // namespace

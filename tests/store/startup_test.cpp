@@ -459,9 +459,8 @@ TEST_F(Startup, FolderThatCannotBeCreatedEndsTheRun) {
     }
 }
 
-// In English the start-up's boxes are English, while the journal, which is stored data, keeps the
-// Russian lines of before.
-TEST_F(Startup, InEnglishTheBoxesSpeakEnglishAndTheJournalStaysRussian) {
+// In English the start-up's boxes are English, and so are the lines it journals.
+TEST_F(Startup, InEnglishTheBoxesAndTheJournalSpeakEnglish) {
     ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
     struct Russian {
         ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
@@ -478,14 +477,14 @@ TEST_F(Startup, InEnglishTheBoxesSpeakEnglishAndTheJournalStaysRussian) {
          -1,
          {},
          {"Error|Cannot create the folder " + help + "."},
-         {"Невозможно создать папку " + help + "."}},
+         {"Cannot create the folder " + help + "."}},
         {"version 8",
          8,
          {},
          {"Attention|A version 8 database is not supported by this version of the program.\n"
           "Update the program."},
-         {"База данных версии 8 не поддерживается текущей версией программы.\nОбновите "
-          "программу."}},
+         {"A version 8 database is not supported by this version of the program.\n"
+          "Update the program."}},
         {"old, refused",
          3,
          {kNo},
