@@ -121,7 +121,7 @@ struct Setup {
         core::SettingsFile(dir / "Config.ini").writeInt("Options", "Period", 0);
         window = std::make_unique<ui::MainWindow>(
             ui::MainWindowOptions{dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
-        window->StartWork();
+        window->startWork();
         window->resize(1600, 1000);
         window->show();
         QApplication::processEvents();

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         windowOptions.executable = executable;
         tv::ui::MainWindow window(windowOptions);
         tv::ui::CloseOnTerminationSignal(&window);
-        if (window.StartWork()) window.show();
+        if (window.startWork()) window.show();
         rc = QApplication::exec();
         // The window ends its reader scan and reading threads before the journal's writer.
     }

@@ -85,14 +85,14 @@ ChartWidget::ChartWidget(window::ChartViewModel& chart, QWidget* parent)
     });
 }
 
-void ChartWidget::SeriesChanged() {
+void ChartWidget::seriesChanged() {
     thinnedValid_ = false;
     ++generation_;
-    HideHint();
+    hideHint();
     update();
 }
 
-void ChartWidget::HideHint() {
+void ChartWidget::hideHint() {
     hint_->hide();
 }
 bool ChartWidget::hintVisible() const {
@@ -102,23 +102,23 @@ QString ChartWidget::hintText() const {
     return hintLabel_->text();
 }
 
-double ChartWidget::LegendWidth() const {
-    Layout();
+double ChartWidget::legendWidth() const {
+    layOut();
     return layout_.legendWidth;
 }
 
 std::optional<double> ChartWidget::legendLeft() const {
-    const double w = LegendWidth();
+    const double w = legendWidth();
     if (w <= 0) return std::nullopt;
     return width() - w - 0.02 * width();
 }
 
 QRectF ChartWidget::plotRect() const {
-    Layout();
+    layOut();
     return layout_.plot;
 }
 
-void ChartWidget::Layout() const {
+void ChartWidget::layOut() const {
     // Every point drawn asks for the plot: it is worked out once per size, legend and series.
     const auto specs = chart_.series();
     const bool legend = chart_.legendShown();
@@ -153,19 +153,19 @@ void ChartWidget::Layout() const {
     layout_.valid = true;
 }
 
-double ChartWidget::TimeAt(double x) const {
+double ChartWidget::timeAt(double x) const {
     const QRectF r = plotRect();
     const Range& t = chart_.time();
     return t.min + (x - r.left()) / r.width() * Width(t);
 }
 
-double ChartWidget::ValueAt(double y) const {
+double ChartWidget::valueAt(double y) const {
     const QRectF r = plotRect();
     const Range& v = chart_.value();
     return v.min + (r.bottom() - y) / r.height() * Width(v);
 }
 
-QPointF ChartWidget::PixelOf(double t, double v) const {
+QPointF ChartWidget::pixelOf(double t, double v) const {
     const QRectF r = plotRect();
     const Range& tr = chart_.time();
     const Range& vr = chart_.value();
@@ -198,7 +198,7 @@ const ThinnedSeries& ChartWidget::drawn(size_t k) const {
     return k < thinned_.size() ? thinned_[k] : kEmpty;
 }
 
-void ChartWidget::Thin() {
+void ChartWidget::thin() {
     const auto specs = chart_.series();
     const Range& t = chart_.time();
     const int columns = std::max(1, static_cast<int>(plotRect().width()));
@@ -220,17 +220,17 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     const QRectF plot = plotRect();
-    Thin();
-    DrawAxes(p, plot);
+    thin();
+    drawAxes(p, plot);
     p.save();
     p.setClipRect(plot);
-    DrawSeries(p, plot);
+    drawSeries(p, plot);
     p.restore();
-    DrawLegend(p);
+    drawLegend(p);
     lastPaintMs_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
+void ChartWidget::drawAxes(QPainter& p, const QRectF& plot) {
     const Range& t = chart_.time();
     const Range& v = chart_.value();
     const QFontMetrics fm(font());
@@ -243,7 +243,7 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
         const double firstStep = std::ceil(v.min / step), lastStep = std::floor(v.max / step);
         for (double n = firstStep; n <= lastStep && n - firstStep < 200; ++n) {
             const double y = n * step;
-            const double py = PixelOf(t.min, y).y();
+            const double py = pixelOf(t.min, y).y();
             p.setPen(QColor(225, 225, 225));
             p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
             p.setPen(Qt::black);
@@ -256,7 +256,7 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     if (Width(t) > 0) {
         const double step = window::TimeAxisStep(Width(t), plot.width(), 2.4 * fm.height());
         for (const window::TimeLabel& label : window::TimeAxisLabels(t.min, t.max, step)) {
-            const double px = PixelOf(label.t, v.min).x();
+            const double px = pixelOf(label.t, v.min).x();
             p.setPen(QColor(225, 225, 225));
             p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
             p.save();
@@ -282,33 +282,33 @@ void ChartWidget::DrawAxes(QPainter& p, const QRectF& plot) {
     }
 }
 
-QPointF ChartWidget::PointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
+QPointF ChartWidget::pointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
                              const QRectF& plot) const {
-    QPointF pt = PixelOf(d.x[i], d.y[i]);
+    QPointF pt = pixelOf(d.x[i], d.y[i]);
     const Range right = chart_.rightAxis();
     if (s.axis == analysis::SeriesAxis::kRight && Width(right) > 0)
         pt.setY(plot.bottom() - (d.y[i] - right.min) / Width(right) * plot.height());
     return pt;
 }
 
-void ChartWidget::DrawSeries(QPainter& p, const QRectF& plot) {
+void ChartWidget::drawSeries(QPainter& p, const QRectF& plot) {
     const auto specs = chart_.series();
     // The states first, in the order of the series, so that every line stays on top of them.
     int lane = 0;
     for (size_t k = 0; k < specs.size() && k < thinned_.size(); ++k)
         if (specs[k].kind == analysis::SeriesKind::kBand && specs[k].active &&
             !thinned_[k].x.empty())
-            DrawBand(p, plot, specs[k], thinned_[k], lane++);
+            drawBand(p, plot, specs[k], thinned_[k], lane++);
     for (size_t k = 0; k < specs.size() && k < thinned_.size(); ++k) {
         const analysis::ChartSeriesSpec& s = specs[k];
         if (!s.active || thinned_[k].x.empty()) continue;
-        if (s.kind == analysis::SeriesKind::kLine) DrawLine(p, plot, s, thinned_[k]);
-        if (s.kind == analysis::SeriesKind::kPoints) DrawMarks(p, plot, s, thinned_[k]);
+        if (s.kind == analysis::SeriesKind::kLine) drawLine(p, plot, s, thinned_[k]);
+        if (s.kind == analysis::SeriesKind::kPoints) drawMarks(p, plot, s, thinned_[k]);
     }
-    DrawMarker(p);
+    drawMarker(p);
 }
 
-void ChartWidget::DrawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+void ChartWidget::drawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                            const ThinnedSeries& d, int lane) {
     // Steps filled down to the bottom of the plot, 70 % transparent, no outline. The steps are
     // filled opaque on a layer of their own and the layer is laid over the plot once: translucent
@@ -328,10 +328,10 @@ void ChartWidget::DrawBand(QPainter& p, const QRectF& plot, const analysis::Char
     while (i < d.x.size()) {
         size_t j = i + 1;
         while (j < d.x.size() && d.y[j] == d.y[i]) ++j;
-        const QPointF from = PointOf(s, d, i, plot);
+        const QPointF from = pointOf(s, d, i, plot);
         const int left = static_cast<int>(std::lround(from.x())) - area.left();
         const int right =
-            static_cast<int>(std::lround(j < d.x.size() ? PointOf(s, d, j, plot).x() : from.x())) -
+            static_cast<int>(std::lround(j < d.x.size() ? pointOf(s, d, j, plot).x() : from.x())) -
             area.left();
         const int top = std::max(static_cast<int>(std::lround(from.y())) - area.top(), 0);
         if (top < bottom && right > left) {
@@ -351,14 +351,14 @@ void ChartWidget::DrawBand(QPainter& p, const QRectF& plot, const analysis::Char
     p.restore();
 }
 
-void ChartWidget::DrawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+void ChartWidget::drawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                             const ThinnedSeries& d) {
     const QColor colour = ColourOf(s.colour);
     const double size = s.markSize > 0 ? s.markSize : 6;
     p.setPen(colour.darker());
     p.setBrush(colour);
     for (size_t i = 0; i < d.x.size(); ++i) {
-        const QPointF pt = PointOf(s, d, i, plot);
+        const QPointF pt = pointOf(s, d, i, plot);
         if (s.downTriangles) {
             const QPointF tri[3] = {{pt.x() - size / 2, pt.y() - size / 2},
                                     {pt.x() + size / 2, pt.y() - size / 2},
@@ -371,13 +371,13 @@ void ChartWidget::DrawMarks(QPainter& p, const QRectF& plot, const analysis::Cha
     p.setBrush(Qt::NoBrush);
 }
 
-void ChartWidget::DrawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+void ChartWidget::drawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                            const ThinnedSeries& d) {
     const QColor colour = ColourOf(s.colour);
     QVector<QPointF> line;
     line.reserve(static_cast<qsizetype>(d.x.size() * (s.stairs ? 2 : 1)));
     for (size_t i = 0; i < d.x.size(); ++i) {
-        const QPointF pt = PointOf(s, d, i, plot);
+        const QPointF pt = pointOf(s, d, i, plot);
         if (s.stairs && !line.isEmpty()) line.append(QPointF(pt.x(), line.back().y()));
         line.append(pt);
     }
@@ -390,22 +390,22 @@ void ChartWidget::DrawLine(QPainter& p, const QRectF& plot, const analysis::Char
     }
 }
 
-void ChartWidget::DrawMarker(QPainter& p) {
+void ChartWidget::drawMarker(QPainter& p) {
     // A black vertical line two pixels wide.
     if (const auto& m = chart_.marker()) {
         p.setPen(QPen(Qt::black, 2));
-        p.drawLine(PixelOf(m->t, m->top), PixelOf(m->t, m->bottom));
+        p.drawLine(pixelOf(m->t, m->top), pixelOf(m->t, m->bottom));
     }
 }
 
-void ChartWidget::DrawLegend(QPainter& p) {
+void ChartWidget::drawLegend(QPainter& p) {
     const auto legend = legendLeft();
     if (!legend) return;
     const auto specs = chart_.series();
     const QFontMetrics fm(font());
     const size_t first = legendFirst();
     const size_t shown = std::min(specs.size() - std::min(first, specs.size()), legendRowsShown());
-    const QRectF frame(*legend, 0.03 * height(), LegendWidth(),
+    const QRectF frame(*legend, 0.03 * height(), legendWidth(),
                        12 + static_cast<double>(shown) * kLegendRow);
     p.setPen(Qt::gray);
     p.setBrush(Qt::white);
@@ -440,7 +440,7 @@ void ChartWidget::resizeEvent(QResizeEvent*) {
 void ChartWidget::wheelEvent(QWheelEvent* e) {
     e->accept();
     if (!chart_.interactive()) return;
-    HideHint();
+    hideHint();
     const int delta = e->angleDelta().y();
     if (delta == 0) return;
     const QPointF pos = e->position();
@@ -453,13 +453,13 @@ void ChartWidget::wheelEvent(QWheelEvent* e) {
         if (legendFirst_ != first) update();
         return;
     }
-    if (chart_.wheel(delta > 0 ? 1 : -1, TimeAt(pos.x()), ValueAt(pos.y()), ctrl,
+    if (chart_.wheel(delta > 0 ? 1 : -1, timeAt(pos.x()), valueAt(pos.y()), ctrl,
                      window::ChartViewModel::overLegend(pos.x(), legendLeft())))
         update();
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* e) {
-    HideHint();
+    hideHint();
     if (e->button() != Qt::LeftButton) return;
     for (size_t k = 0; k < chart_.series().size(); ++k) {
         if (legendBox(k).adjusted(-2, -2, 2, 2).contains(e->position())) {
@@ -498,11 +498,11 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent*) {
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPointF pos = e->position();
     if (window::ChartViewModel::overLegend(pos.x(), legendLeft())) return;
-    ShowHint(Q(chart_.doubleClick(TimeAt(pos.x()))), pos.toPoint());
+    showHint(Q(chart_.doubleClick(timeAt(pos.x()))), pos.toPoint());
     update();
 }
 
-void ChartWidget::ShowHint(const QString& text, QPoint at) {
+void ChartWidget::showHint(const QString& text, QPoint at) {
     hintLabel_->setText(text);
     hintLabel_->adjustSize();
     const QSize label = hintLabel_->size();
@@ -517,7 +517,7 @@ void ChartWidget::ShowHint(const QString& text, QPoint at) {
 }
 
 void ChartWidget::contextMenuEvent(QContextMenuEvent* e) {
-    HideHint();
+    hideHint();
     legendAction_->setChecked(chart_.legendVisible() && !chart_.noData());
     pointsAction_->setChecked(chart_.pointsShown());
     startAction_->setEnabled(chart_.momentActionsEnabled());

@@ -30,16 +30,16 @@ class ChartWidget : public QWidget {
     explicit ChartWidget(window::ChartViewModel& chart, QWidget* parent = nullptr);
 
     // New series or new ranges: drawn afresh.
-    void SeriesChanged();
-    void HideHint();
+    void seriesChanged();
+    void hideHint();
     bool hintVisible() const;
     QString hintText() const;
 
     // Where the plot is and how its pixels map to chart values.
     QRectF plotRect() const;
-    double TimeAt(double x) const;
-    double ValueAt(double y) const;
-    QPointF PixelOf(double t, double v) const;
+    double timeAt(double x) const;
+    double valueAt(double y) const;
+    QPointF pixelOf(double t, double v) const;
     // The legend's left edge while it is shown.
     std::optional<double> legendLeft() const;
     // The pixel rectangle of the legend's check box of data series k (0-based); empty while the
@@ -76,22 +76,22 @@ class ChartWidget : public QWidget {
     void enterEvent(QEnterEvent*) override;
 
   private:
-    void Thin();
-    void DrawAxes(QPainter& p, const QRectF& plot);
-    void DrawSeries(QPainter& p, const QRectF& plot);
+    void thin();
+    void drawAxes(QPainter& p, const QRectF& plot);
+    void drawSeries(QPainter& p, const QRectF& plot);
     // The pixel of point i of a series, on the axis the series uses.
-    QPointF PointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
+    QPointF pointOf(const analysis::ChartSeriesSpec& s, const ThinnedSeries& d, size_t i,
                     const QRectF& plot) const;
-    void DrawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+    void drawBand(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                   const ThinnedSeries& d, int lane);
-    void DrawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+    void drawLine(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                   const ThinnedSeries& d);
-    void DrawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
+    void drawMarks(QPainter& p, const QRectF& plot, const analysis::ChartSeriesSpec& s,
                    const ThinnedSeries& d);
-    void DrawMarker(QPainter& p);
-    void DrawLegend(QPainter& p);
-    double LegendWidth() const;
-    void ShowHint(const QString& text, QPoint at);
+    void drawMarker(QPainter& p);
+    void drawLegend(QPainter& p);
+    double legendWidth() const;
+    void showHint(const QString& text, QPoint at);
 
     window::ChartViewModel& chart_;
     QFrame* hint_;
@@ -118,7 +118,7 @@ class ChartWidget : public QWidget {
         QRectF plot;
         double legendWidth = 0;
     };
-    void Layout() const;
+    void layOut() const;
     mutable PlotLayout layout_;
     uint64_t generation_ = 0;
 

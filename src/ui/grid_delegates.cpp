@@ -123,7 +123,7 @@ bool ElidedLabel::event(QEvent* e) {
     return QLabel::event(e);
 }
 
-void ClickableLabel::SetActive(bool active) {
+void ClickableLabel::setActive(bool active) {
     active_ = active;
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, active
@@ -134,7 +134,7 @@ void ClickableLabel::SetActive(bool active) {
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-    if (!active) Underline(false);
+    if (!active) underline(false);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -143,16 +143,16 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ClickableLabel::enterEvent(QEnterEvent* e) {
-    if (active_) Underline(true);
+    if (active_) underline(true);
     QLabel::enterEvent(e);
 }
 
 void ClickableLabel::leaveEvent(QEvent* e) {
-    Underline(false);
+    underline(false);
     QLabel::leaveEvent(e);
 }
 
-void ClickableLabel::Underline(bool on) {
+void ClickableLabel::underline(bool on) {
     QFont f = font();
     f.setUnderline(on);
     setFont(f);

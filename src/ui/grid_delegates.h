@@ -26,7 +26,7 @@ class CentredDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-    void SetUnselectableFirstRow(bool on) { unselectableFirstRow_ = on; }
+    void setUnselectableFirstRow(bool on) { unselectableFirstRow_ = on; }
 
   private:
     bool unselectableFirstRow_ = false;
@@ -83,7 +83,7 @@ class ClickableLabel : public ElidedLabel {
   public:
     using ElidedLabel::ElidedLabel;
     // Drawn as a link (highlight colour, hand cursor, underlined under the mouse) while active.
-    void SetActive(bool active);
+    void setActive(bool active);
     bool active() const { return active_; }
 
   signals:
@@ -95,7 +95,7 @@ class ClickableLabel : public ElidedLabel {
     void leaveEvent(QEvent* e) override;
 
   private:
-    void Underline(bool on);
+    void underline(bool on);
     bool active_ = false;
 };
 

@@ -91,11 +91,11 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
     objectRemove->setShortcut(QKeySequence::Delete);
     objectRemove->setShortcutContext(Qt::WidgetShortcut);
 
-    BuildMenus(window);
-    BuildToolBar(window);
+    buildMenus(window);
+    buildToolBar(window);
 }
 
-void MainActions::BuildMenus(QMainWindow* window) {
+void MainActions::buildMenus(QMainWindow* window) {
     QMenuBar* bar = window->menuBar();
     fileMenu_ = bar->addMenu(QTranslate("Файл"));
     QMenu* exportMenu = fileMenu_->addMenu(QTranslate("Экспорт отчетов"));
@@ -118,7 +118,7 @@ void MainActions::BuildMenus(QMainWindow* window) {
     helpMenu_->addAction(update);
 }
 
-void MainActions::BuildToolBar(QMainWindow* window) {
+void MainActions::buildToolBar(QMainWindow* window) {
     QToolBar* bar = window->addToolBar(QTranslate("Панель"));
     bar->setMovable(false);
     bar->setIconSize(kIconSize);
@@ -169,7 +169,7 @@ bool MainActions::eventFilter(QObject* watched, QEvent* e) {
     return QObject::eventFilter(watched, e);
 }
 
-void MainActions::Show(const window::MainWindowModel& model) {
+void MainActions::refresh(const window::MainWindowModel& model) {
     const bool idle = !model.progress().reading() && !model.autoReadingPending();
     const bool any = model.objectList().hasObjects();
     for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
@@ -184,7 +184,7 @@ void MainActions::Show(const window::MainWindowModel& model) {
     readOne->setIcon(ToolIcon(s, b.oneIsStop ? QStyle::SP_BrowserStop : QStyle::SP_ArrowDown));
     readAll->setIcon(ToolIcon(s, b.allIsStop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
     readerLabel->setText(Q(model.progress().readerLabel()));
-    readerLabel->SetActive(model.progress().readerPresent());
+    readerLabel->setActive(model.progress().readerPresent());
     fitLabels();
     legend->setChecked(model.shownReport().chart().legendVisible());
     points->setChecked(model.shownReport().chart().pointsShown());

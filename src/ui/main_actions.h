@@ -27,7 +27,7 @@ class MainActions : public QObject {
   public:
     // Builds the actions, the menu bar and the toolbar of `window`.
     explicit MainActions(QMainWindow* window);
-    void Show(const window::MainWindowModel& model);
+    void refresh(const window::MainWindowModel& model);
     // Shares the room the toolbar's buttons leave between its two labels (after a text changes;
     // the toolbar's resizes call it by themselves).
     void fitLabels() const;
@@ -46,8 +46,8 @@ class MainActions : public QObject {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    void BuildMenus(QMainWindow* window);
-    void BuildToolBar(QMainWindow* window);
+    void buildMenus(QMainWindow* window);
+    void buildToolBar(QMainWindow* window);
 
     QToolBar* bar_{};
     QAction *readerItem_{}, *nextReadingItem_{};

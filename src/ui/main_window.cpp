@@ -39,7 +39,7 @@ using window::Changes;
 
 }  // namespace
 
-void MainWindow::FitMinimumSize() {
+void MainWindow::fitMinimumSize() {
     // Until the window manager has framed the window, its frame reads as none: the guess stands.
     window::FrameMargins margins = isVisible() ? FrameMarginsOf(this) : window::FrameMargins{};
     if (margins == window::FrameMargins{}) margins = window::kTypicalFrame;
@@ -50,7 +50,7 @@ void MainWindow::FitMinimumSize() {
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     // The window manager's frame is known once it has framed the window.
-    QTimer::singleShot(500, this, [this] { FitMinimumSize(); });
+    QTimer::singleShot(500, this, [this] { fitMinimumSize(); });
 }
 
 QString MainWindowCaption() {
@@ -66,10 +66,10 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
       model_(store::DataPaths{options_.programFolder}, prompt_, *this, calls_, options_.ports) {
     setWindowTitle(MainWindowCaption());
     setWindowIcon(ProgramIcon());
-    FitMinimumSize();
+    fitMinimumSize();
     resize(minimumSize());
     actions_ = new MainActions(this);
-    BuildPanels();
+    buildPanels();
     tray_ = new ProgramTray(this);
     searchTimer_ = new QTimer(this);
     searchTimer_->setInterval(1000);
@@ -77,8 +77,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     closeWindow_ = new CloseWindow(this);
     closeTimer_ = new QTimer(this);
     closeTimer_->setInterval(options_.closeTickMs);
-    Connect();
-    ConnectPanels();
+    connectSignals();
+    connectPanels();
 }
 
 MainWindow::~MainWindow() {
@@ -89,7 +89,7 @@ MainWindow::~MainWindow() {
 
 // --- building ---
 
-void MainWindow::BuildPanels() {
+void MainWindow::buildPanels() {
     auto* objectsPanel = new QWidget;
     auto* ol = new QVBoxLayout(objectsPanel);
     ol->setContentsMargins(2, 2, 2, 2);
@@ -126,33 +126,33 @@ void MainWindow::BuildPanels() {
 
 // Every control's signal goes to one model operation, and what it changed to refresh: first the
 // toolbar's and the menus' actions.
-void MainWindow::Connect() {
+void MainWindow::connectSignals() {
     MainActions& a = *actions_;
     auto on = [this](QAction* action, auto handler) {
         connect(action, &QAction::triggered, this, handler);
     };
     on(a.add, [this] {
         refresh(model_.progress().restoreSensorNames());
-        OpenObjectEditor(false);
+        openObjectEditor(false);
     });
     on(a.edit, [this] {
         refresh(model_.progress().restoreSensorNames());
-        OpenObjectEditor(true);
+        openObjectEditor(true);
     });
     on(a.settings, [this] {
         refresh(model_.progress().restoreSensorNames());
-        SettingsPressed();
+        settingsPressed();
     });
-    on(a.remove, [this] { DeletePressed(); });
-    on(a.readOne, [this] { ReadPressed(false); });
-    on(a.readAll, [this] { ReadPressed(true); });
+    on(a.remove, [this] { deletePressed(); });
+    on(a.readOne, [this] { readPressed(false); });
+    on(a.readAll, [this] { readPressed(true); });
     on(a.exit, [this] { close(); });
-    on(a.exportExcel, [this] { ExportPressed(exchange::ExportTarget::kExcel); });
-    on(a.exportCalc, [this] { ExportPressed(exchange::ExportTarget::kCalc); });
-    on(a.print, [this] { PrintPressed(); });
-    on(a.journal, [this] { OpenJournal({}); });
-    on(a.import, [this] { OpenImport(); });
-    on(a.backup, [this] { OpenBackup(); });
+    on(a.exportExcel, [this] { exportPressed(exchange::ExportTarget::kExcel); });
+    on(a.exportCalc, [this] { exportPressed(exchange::ExportTarget::kCalc); });
+    on(a.print, [this] { printPressed(); });
+    on(a.journal, [this] { openJournal({}); });
+    on(a.import, [this] { openImport(); });
+    on(a.backup, [this] { openBackup(); });
     on(a.legend, [this] { refresh(model_.toggleLegend()); });
     on(a.points, [this] { refresh(model_.togglePoints()); });
     on(a.help, [this] {
@@ -162,12 +162,12 @@ void MainWindow::Connect() {
                 model_.help().notOpened(*file);
     });
     on(a.about, [this] { ShowAboutBox(this); });
-    on(a.update, [this] { UpdatePressed(); });
-    connect(a.readerLabel, &ClickableLabel::clicked, this, [this] { ReaderLabelClicked(); });
+    on(a.update, [this] { updatePressed(); });
+    connect(a.readerLabel, &ClickableLabel::clicked, this, [this] { readerLabelClicked(); });
 }
 
 // The panels' signals, the chart's requests and the timers.
-void MainWindow::ConnectPanels() {
+void MainWindow::connectPanels() {
     window::MainWindowModel& m = model_;
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
@@ -212,31 +212,31 @@ void MainWindow::ConnectPanels() {
             [this, &automation] { refresh(automation.hideClose()); });
     connect(closeTimer_, &QTimer::timeout, this,
             [this, &automation] { refresh(automation.closeTick()); });
-    connect(tray_, &ProgramTray::restoreRequested, this, &MainWindow::RestoreFromTray);
-    connect(tray_, &ProgramTray::closeRequested, this, &MainWindow::CloseFromTray);
-    connect(upperSplitter_, &QSplitter::splitterMoved, this, &MainWindow::SplitterMoved);
-    connect(mainSplitter_, &QSplitter::splitterMoved, this, &MainWindow::SplitterMoved);
+    connect(tray_, &ProgramTray::restoreRequested, this, &MainWindow::restoreFromTray);
+    connect(tray_, &ProgramTray::closeRequested, this, &MainWindow::closeFromTray);
+    connect(upperSplitter_, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    connect(mainSplitter_, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
 }
 
 // --- the one refresh ---
 
 void MainWindow::refresh(Changes c) {
-    if (c.has(Change::kObjects)) objects_->Show(model_.objectList());
-    if (c.has(Change::kSensors)) sensors_->Show(model_.progress());
-    if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->Show(model_);
+    if (c.has(Change::kObjects)) objects_->refresh(model_.objectList());
+    if (c.has(Change::kSensors)) sensors_->refresh(model_.progress());
+    if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->refresh(model_);
     if (c.has(Change::kReport))
-        reports_->Show(model_.shownReport().report(), model_.objectList().selected() >= 0,
+        reports_->refresh(model_.shownReport().report(), model_.objectList().selected() >= 0,
                        Q(model_.reportNote()));
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
-        actions_->Show(model_);
+        actions_->refresh(model_);
         objects_->setEnabled(!model_.progress().reading());
         // A pending automatic reading holds back whatever could start something else.
         const bool pending = model_.autoReadingPending();
         readerLabel()->setEnabled(!pending);
         chart_->setEnabled(!pending);
     }
-    if (c.has(Change::kAutomation)) ShowAutomation();
-    if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->SeriesChanged();
+    if (c.has(Change::kAutomation)) showAutomation();
+    if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->seriesChanged();
     if (c.has(Change::kSearchAnimation)) {
         if (model_.progress().searchAnimation())
             searchTimer_->start();
@@ -247,16 +247,16 @@ void MainWindow::refresh(Changes c) {
 
 // --- user actions ---
 
-void MainWindow::ReadPressed(bool allObjects) {
+void MainWindow::readPressed(bool allObjects) {
     refresh(model_.readPressed(allObjects));
 }
 
-void MainWindow::DeletePressed() {
+void MainWindow::deletePressed() {
     if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     refresh(model_.deleteSelectedObject());
 }
 
-void MainWindow::PrintPressed() {
+void MainWindow::printPressed() {
     if (!model_.mayPrint(!reports_->shownTabs().empty())) return;
     window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
     PrintDialog dialog(
@@ -267,7 +267,7 @@ void MainWindow::PrintPressed() {
     printPage_ = dialogModel.selectedPage();
 }
 
-void MainWindow::ExportPressed(exchange::ExportTarget target) {
+void MainWindow::exportPressed(exchange::ExportTarget target) {
     if (!window::HasExportableTab(model_)) {
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                         exchange::ExportMessage(target, exchange::ExportResult::kNoData));
@@ -294,7 +294,7 @@ void MainWindow::ExportPressed(exchange::ExportTarget target) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
 }
 
-void MainWindow::SettingsPressed() {
+void MainWindow::settingsPressed() {
     if (!model_.admin().requestUnlock(window::AdminAction::kSettings, *this)) return;
     if (!options_.automation && !ownAutomation_) {
         const auto exe =
@@ -314,7 +314,7 @@ void MainWindow::SettingsPressed() {
     refresh(model_.takeChanges() | Change::kCommands | Change::kAutomation);
 }
 
-void MainWindow::ShowAutomation() {
+void MainWindow::showAutomation() {
     window::AutoReading& a = model_.automation();
     actions_->nextReadingLabel->setText(Q(a.statusText()));
     actions_->fitLabels();
@@ -354,14 +354,14 @@ void MainWindow::ShowAutomation() {
         QTimer::singleShot(0, this, [this] {
             close();
             if (!shutDown_) {
-                ShutDown();
+                shutDown();
                 QApplication::quit();
             }
         });
     }
 }
 
-void MainWindow::OpenObjectEditor(bool edit) {
+void MainWindow::openObjectEditor(bool edit) {
     if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     std::optional<size_t> row;
     if (edit) {
@@ -382,11 +382,11 @@ void MainWindow::OpenObjectEditor(bool edit) {
 }
 
 void MainWindow::showJournal(const window::JournalRequest& request) {
-    OpenJournal({request.objectName, std::to_string(request.objectId),
+    openJournal({request.objectName, std::to_string(request.objectId),
                  request.typePreset.empty() ? "0" : request.typePreset});
 }
 
-void MainWindow::OpenJournal(const window::JournalPresets& presets) {
+void MainWindow::openJournal(const window::JournalPresets& presets) {
     window::JournalViewerModel viewer;
     if (!viewer.open(core::JournalFilePath(model_.paths().programFolder),
                      model_.objectList().names(), presets)) {
@@ -398,7 +398,7 @@ void MainWindow::OpenJournal(const window::JournalPresets& presets) {
     dialog.exec();
 }
 
-void MainWindow::OpenImport() {
+void MainWindow::openImport() {
     if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     window::ImportWizardModel wizard(model_.paths(), prompt_);
     if (!wizard.open()) return;
@@ -406,7 +406,7 @@ void MainWindow::OpenImport() {
     dialog.exec();
 }
 
-void MainWindow::OpenBackup() {
+void MainWindow::openBackup() {
     if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     window::BackupWindowModel backups(
         model_.paths(), prompt_, [this] { return model_.readingRunning(); }, core::Now);
@@ -431,7 +431,7 @@ std::optional<std::string> MainWindow::askPassword(const std::string& caption,
 
 // --- start and shutdown ---
 
-bool MainWindow::StartWork() {
+bool MainWindow::startWork() {
     if (started_) return isVisible();
     started_ = true;
     const Changes changes = model_.start();
@@ -444,14 +444,14 @@ bool MainWindow::StartWork() {
     refresh(changes);
 
     const core::Settings& program = model_.programSettings();
-    if (model_.settings().read(core::keys::kAutoUpdate)) StartSilentUpdateCheck();
+    if (model_.settings().read(core::keys::kAutoUpdate)) startSilentUpdateCheck();
     const bool toTray = program.useTray && program.minOnStart;
     if (toTray) tray_->show();
     // Resizing follows the ratios only once the window has its first size; the same moment
     // greets the user from the tray.
     QTimer::singleShot(300, this, [this] {
         resizeBlocked_ = false;
-        ApplyLayout();
+        applyLayout();
         refresh(model_.startAutomation());
         if (tray_->isVisible())
             tray_->showMessage(QStringLiteral("Tankview"), QTranslate("Приложение запущено"));
@@ -461,12 +461,12 @@ bool MainWindow::StartWork() {
     return true;
 }
 
-void MainWindow::CloseFromTray() {
+void MainWindow::closeFromTray() {
     trayClose_ = true;
     close();
     // A hidden window gets no close event of its own from the tray.
     if (!shutDown_) {
-        ShutDown();
+        shutDown();
         QApplication::quit();
     }
 }
@@ -480,13 +480,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        ShutDown();
+        shutDown();
     }
     tray_->hide();
     e->accept();
 }
 
-void MainWindow::ShutDown() {
+void MainWindow::shutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     window::WindowPlacement placement;
@@ -514,7 +514,7 @@ void MainWindow::ShutDown() {
     }
 }
 
-window::UpdateWindowModel::Options MainWindow::UpdateOptions() const {
+window::UpdateWindowModel::Options MainWindow::updateOptions() const {
     const auto exe =
         options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
     core::SettingsFile settings(options_.programFolder / "Config.ini");
@@ -527,7 +527,7 @@ window::UpdateWindowModel::Options MainWindow::UpdateOptions() const {
             server.refusal};
 }
 
-void MainWindow::OpenUpdateWindow(window::UpdateWindowModel& model) {
+void MainWindow::openUpdateWindow(window::UpdateWindowModel& model) {
     bool restart = false;
     {
         UpdateDialog dialog(
@@ -541,14 +541,14 @@ void MainWindow::OpenUpdateWindow(window::UpdateWindowModel& model) {
     if (restart) QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void MainWindow::UpdatePressed() {
-    window::UpdateWindowModel model(UpdateOptions(), model_.settings(), prompt_, calls_, restart_);
+void MainWindow::updatePressed() {
+    window::UpdateWindowModel model(updateOptions(), model_.settings(), prompt_, calls_, restart_);
     model.startCheck(false);
-    OpenUpdateWindow(model);
+    openUpdateWindow(model);
 }
 
-void MainWindow::StartSilentUpdateCheck() {
-    startupCheck_ = std::make_unique<window::UpdateWindowModel>(UpdateOptions(), model_.settings(),
+void MainWindow::startSilentUpdateCheck() {
+    startupCheck_ = std::make_unique<window::UpdateWindowModel>(updateOptions(), model_.settings(),
                                                                 prompt_, calls_, restart_);
     startupCheck_->setChanged([this] {
         // Once: the window's own changes come through here too until it takes them over.
@@ -557,14 +557,14 @@ void MainWindow::StartSilentUpdateCheck() {
         // Not from inside the model's own call: it may end here.
         QTimer::singleShot(0, this, [this] {
             if (!startupCheck_ || shutDown_) return;
-            if (startupCheck_->updateFound()) OpenUpdateWindow(*startupCheck_);
+            if (startupCheck_->updateFound()) openUpdateWindow(*startupCheck_);
             startupCheck_.reset();
         });
     });
     startupCheck_->startCheck(true);
 }
 
-void MainWindow::ReaderLabelClicked() {
+void MainWindow::readerLabelClicked() {
     if (!model_.progress().readerPresent() || model_.readingRunning()) return;
     radio::ReaderScan* scan = model_.readerScan();
     window::ReaderWindowModel reader(model_.readerLink(), scan, scan ? scan->PortName() : "",
@@ -576,12 +576,12 @@ void MainWindow::ReaderLabelClicked() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     // The readout's hint goes as soon as the mouse is back over the lists.
-    if (watched == upperSplitter_ && e->type() == QEvent::Enter) chart_->HideHint();
+    if (watched == upperSplitter_ && e->type() == QEvent::Enter) chart_->hideHint();
     return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* e) {
-    chart_->HideHint();
+    chart_->hideHint();
     QMainWindow::mousePressEvent(e);
 }
 
@@ -589,10 +589,10 @@ void MainWindow::mousePressEvent(QMouseEvent* e) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    ApplyLayout();
+    applyLayout();
 }
 
-void MainWindow::ApplyLayout() {
+void MainWindow::applyLayout() {
     const int w = width(), h = height();
     if (!resizeBlocked_ && !window::BelowMinimumSize(w, h)) {
         const window::PanelSizes p = window::PanelsFor(w, h, ratios_);
@@ -606,18 +606,18 @@ void MainWindow::ApplyLayout() {
         const QList<int> main = mainSplitter_->sizes();
         ratios_ = window::RatiosOf(w, h, {top[0], top[2], main[0]}, ratios_);
     }
-    objects_->FitColumns();
-    sensors_->FitColumns();
-    reports_->FitColumns();
+    objects_->fitColumns();
+    sensors_->fitColumns();
+    reports_->fitColumns();
     periodPanel_->setMinimumWidth(static_cast<int>(0.25 * w));
     if (!isMinimized()) wasMaximized_ = isMaximized();
 }
 
-void MainWindow::SplitterMoved() {
+void MainWindow::splitterMoved() {
     const QList<int> top = upperSplitter_->sizes();
     const QList<int> main = mainSplitter_->sizes();
     ratios_ = window::RatiosOf(width(), height(), {top[0], top[2], main[0]}, ratios_);
-    ApplyLayout();
+    applyLayout();
 }
 
 void MainWindow::changeEvent(QEvent* e) {
@@ -635,7 +635,7 @@ void MainWindow::changeEvent(QEvent* e) {
     }
 }
 
-void MainWindow::RestoreFromTray() {
+void MainWindow::restoreFromTray() {
     if (wasMaximized_)
         showMaximized();
     else

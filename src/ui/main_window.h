@@ -87,7 +87,7 @@ class MainWindow : public QMainWindow,
 
     // The second half of the start: settings, placement, periods, objects, reader scan, the
     // first journal entry, the tray. True when the window is to be shown (not only the tray).
-    bool StartWork();
+    bool startWork();
 
     window::MainWindowModel& model() { return model_; }
     ChartWidget* chart() const { return chart_; }
@@ -108,23 +108,23 @@ class MainWindow : public QMainWindow,
     const window::LayoutRatios& ratios() const { return ratios_; }
 
     // The actions of the toolbar and the menus.
-    void ReadPressed(bool allObjects);
-    void DeletePressed();
-    void PrintPressed();
+    void readPressed(bool allObjects);
+    void deletePressed();
+    void printPressed();
     // "MicrosoftOffice Excel" and "OpenOffice Calc" of "Экспорт отчетов": the save dialog, the
     // export, its result.
-    void ExportPressed(exchange::ExportTarget target);
+    void exportPressed(exchange::ExportTarget target);
     // The tray menu's "Закрыть": no question.
-    void CloseFromTray();
+    void closeFromTray();
     // "Общие настройки" after the administrator password.
-    void SettingsPressed();
+    void settingsPressed();
     CountdownWindow* countdownWindow() const { return countdown_; }
     CloseWindow* closeWindow() const { return closeWindow_; }
     ProgramTray* tray() const { return tray_; }
     // "Проверить обновления": the update window with a check of its own.
-    void UpdatePressed();
+    void updatePressed();
     // A click on the reader label while a reader is there.
-    void ReaderLabelClicked();
+    void readerLabelClicked();
     const update::RestartPlan& restartPlan() const { return restart_; }
 
   protected:
@@ -137,7 +137,7 @@ class MainWindow : public QMainWindow,
 
   private:
     // The least size that lets the whole window, its frame with it, fit the available screen.
-    void FitMinimumSize();
+    void fitMinimumSize();
     // MainWindowHost
     void showJournal(const window::JournalRequest& request) override;
     void refresh(window::Changes changes) override;
@@ -145,23 +145,23 @@ class MainWindow : public QMainWindow,
     std::optional<std::string> askPassword(const std::string& caption,
                                            const std::string& prompt) override;
 
-    void Connect();
-    void ConnectPanels();
-    void BuildPanels();
-    void OpenJournal(const window::JournalPresets& presets);
-    void OpenImport();
-    void OpenBackup();
-    void OpenObjectEditor(bool edit);
-    void ApplyLayout();
-    void SplitterMoved();
-    void RestoreFromTray();
-    void ShutDown();
-    void ShowAutomation();
-    window::UpdateWindowModel::Options UpdateOptions() const;
+    void connectSignals();
+    void connectPanels();
+    void buildPanels();
+    void openJournal(const window::JournalPresets& presets);
+    void openImport();
+    void openBackup();
+    void openObjectEditor(bool edit);
+    void applyLayout();
+    void splitterMoved();
+    void restoreFromTray();
+    void shutDown();
+    void showAutomation();
+    window::UpdateWindowModel::Options updateOptions() const;
     // The update window over a model that has checked or is checking.
-    void OpenUpdateWindow(window::UpdateWindowModel& model);
+    void openUpdateWindow(window::UpdateWindowModel& model);
     // With AutoUpdate on: a silent check, and the window only when it found an update.
-    void StartSilentUpdateCheck();
+    void startSilentUpdateCheck();
 
     MainWindowOptions options_;
     MessageBoxPrompt boxes_;

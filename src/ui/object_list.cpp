@@ -51,7 +51,7 @@ ObjectList::ObjectList(QWidget* parent) : QTableWidget(0, kColumns, parent) {
     });
 }
 
-void ObjectList::Show(const window::ObjectListModel& model) {
+void ObjectList::refresh(const window::ObjectListModel& model) {
     const auto& objects = model.objects();
     const auto& rows = model.rows();
     QSignalBlocker block(this);
@@ -73,10 +73,10 @@ void ObjectList::Show(const window::ObjectListModel& model) {
         selectRow(model.selected());
     else
         clearSelection();
-    FitColumns();
+    fitColumns();
 }
 
-void ObjectList::FitColumns() {
+void ObjectList::fitColumns() {
     static constexpr std::array<int, 3> kShown = {0, 2, kStatusColumn};
     static constexpr std::array<double, 3> kShares = {1.0 / 3, 1.0 / 3, 1.0 / 3};
     ui::FitColumns(this, kShown, kShares);

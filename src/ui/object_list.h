@@ -15,9 +15,9 @@ class ObjectList : public QTableWidget {
     static constexpr int kStatusColumn = 3;
 
     explicit ObjectList(QWidget* parent = nullptr);
-    void Show(const window::ObjectListModel& model);
+    void refresh(const window::ObjectListModel& model);
     // The name, date and status columns: a third, a third and the rest, each as wide as it needs.
-    void FitColumns();
+    void fitColumns();
 
   signals:
     // A click, or a keyboard move, on a cell (0-based row and column).

@@ -33,7 +33,7 @@ PeriodBar::PeriodBar(QWidget* parent) : QWidget(parent) {
     typing_->setSingleShot(true);
     // A picker changes with every key; the report follows once the typing rests.
     typing_->setInterval(400);
-    connect(typing_, &QTimer::timeout, this, &PeriodBar::SendPendingEdits);
+    connect(typing_, &QTimer::timeout, this, &PeriodBar::sendPendingEdits);
     for (QDateTimeEdit* p : {start_, end_}) {
         p->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         p->setCalendarPopup(true);
@@ -47,7 +47,7 @@ PeriodBar::PeriodBar(QWidget* parent) : QWidget(parent) {
     setFixedHeight(kRowHeight);
 }
 
-void PeriodBar::Show(const window::MainWindowModel& model) {
+void PeriodBar::refresh(const window::MainWindowModel& model) {
     QSignalBlocker a(choice_), b(start_), c(end_);
     choice_->setCurrentIndex(model.period().choice());
     start_->setDateTime(ToQt(model.period().start()));
@@ -58,7 +58,7 @@ void PeriodBar::Show(const window::MainWindowModel& model) {
     choice_->setEnabled(idle);
 }
 
-void PeriodBar::SendPendingEdits() {
+void PeriodBar::sendPendingEdits() {
     typing_->stop();
     if (std::exchange(startPending_, false)) emit pickerEdited(true, FromQt(start_->dateTime()));
     if (std::exchange(endPending_, false)) emit pickerEdited(false, FromQt(end_->dateTime()));
@@ -70,7 +70,7 @@ bool PeriodBar::eventFilter(QObject* watched, QEvent* e) {
             if (watched != p->calendarWidget()->window()) continue;
             // The date taken in the calendar goes first: putting the pickers back before it
             // was sent would drop it without a word.
-            SendPendingEdits();
+            sendPendingEdits();
             emit calendarClosed(p == start_);
         }
     }
@@ -79,11 +79,11 @@ bool PeriodBar::eventFilter(QObject* watched, QEvent* e) {
 
 void PeriodBar::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const int height = Arrange(width());
+    const int height = arrange(width());
     if (height != this->height()) setFixedHeight(height);
 }
 
-int PeriodBar::Arrange(int width) {
+int PeriodBar::arrange(int width) {
     const QFontMetrics fm(font());
     // What the controls need to show their whole text: their own size hints, taken from the
     // picker's format and the longest choice.

@@ -22,9 +22,9 @@ class PeriodBar : public QWidget {
   public:
     explicit PeriodBar(QWidget* parent = nullptr);
 
-    void Show(const window::MainWindowModel& model);
+    void refresh(const window::MainWindowModel& model);
     // Places the controls for the bar's width; returns the height they need.
-    int Arrange(int width);
+    int arrange(int width);
 
     QComboBox* choice() const { return choice_; }
     QDateTimeEdit* startPicker() const { return start_; }
@@ -42,7 +42,7 @@ class PeriodBar : public QWidget {
 
   private:
     // Sends the edits that wait for the typing to rest.
-    void SendPendingEdits();
+    void sendPendingEdits();
 
     QLabel *caption_, *fromLabel_, *toLabel_;
     QComboBox* choice_;

@@ -48,7 +48,7 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         // A page shown for the first time has only now the page's size.
-        FitColumns();
+        fitColumns();
         if (index >= 0 && static_cast<size_t>(index) < shown_.size() && !tabs_->signalsBlocked())
             emit tabChosen(shown_[static_cast<size_t>(index)]);
     });
@@ -66,7 +66,7 @@ ReportTabsView::ReportTabsView(QWidget* parent) : QStackedWidget(parent) {
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         auto* delegate = new CentredDelegate(grid);
         // The drains' first row is their section title: it stays as it is when selected.
-        delegate->SetUnselectableFirstRow(tab == ReportTab::kDrains);
+        delegate->setUnselectableFirstRow(tab == ReportTab::kDrains);
         grid->setItemDelegate(delegate);
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this, tab, grid](int r, int c) {
             if (!window::IsMomentCell(tab, static_cast<size_t>(r) + 1, static_cast<size_t>(c)))
@@ -92,11 +92,11 @@ bool ReportTabsView::noteShown() const {
     return currentWidget() == note_;
 }
 
-void ReportTabsView::Show(const report::ObjectReport& report, bool objectShown,
+void ReportTabsView::refresh(const report::ObjectReport& report, bool objectShown,
                           const QString& note) {
     const auto& tabs = report.tabs;
-    ShowTabs(objectShown ? tabs.visibleTabs() : std::vector<ReportTab>{});
-    for (ReportTab tab : shown_) Fill(tab, tabs.table(tab));
+    showTabs(objectShown ? tabs.visibleTabs() : std::vector<ReportTab>{});
+    for (ReportTab tab : shown_) fill(tab, tabs.table(tab));
     if (const auto active = tabs.active()) {
         const auto it = std::find(shown_.begin(), shown_.end(), *active);
         if (it != shown_.end()) {
@@ -116,10 +116,10 @@ void ReportTabsView::Show(const report::ObjectReport& report, bool objectShown,
     }
     note_->setText(note);
     setCurrentWidget(note.isEmpty() ? static_cast<QWidget*>(tabs_) : note_);
-    FitColumns();
+    fitColumns();
 }
 
-void ReportTabsView::ShowTabs(const std::vector<ReportTab>& tabs) {
+void ReportTabsView::showTabs(const std::vector<ReportTab>& tabs) {
     if (tabs == shown_) return;
     QSignalBlocker block(tabs_);
     while (tabs_->count() > 0) {
@@ -131,7 +131,7 @@ void ReportTabsView::ShowTabs(const std::vector<ReportTab>& tabs) {
     for (ReportTab tab : shown_) tabs_->addTab(grid(tab), Q(analysis::TabCaption(tab)));
 }
 
-void ReportTabsView::Fill(ReportTab tab, const analysis::ReportTable& table) {
+void ReportTabsView::fill(ReportTab tab, const analysis::ReportTable& table) {
     QTableWidget* g = grid(tab);
     g->clearSpans();
     const int rows = static_cast<int>(table.rowCount()) - 1;
@@ -148,7 +148,7 @@ void ReportTabsView::Fill(ReportTab tab, const analysis::ReportTable& table) {
     }
 }
 
-void ReportTabsView::FitColumns() {
+void ReportTabsView::fitColumns() {
     const QWidget* page = tabs_->currentWidget();
     for (ReportTab tab : shown_) {
         QTableWidget* g = grid(tab);
@@ -163,7 +163,7 @@ void ReportTabsView::FitColumns() {
 
 void ReportTabsView::resizeEvent(QResizeEvent* e) {
     QStackedWidget::resizeEvent(e);
-    FitColumns();
+    fitColumns();
 }
 
 }  // namespace tv::ui

@@ -25,8 +25,8 @@ class ReportTabsView : public QStackedWidget {
     explicit ReportTabsView(QWidget* parent = nullptr);
 
     // objectShown: an object is selected; note: what to say instead of the tabs (empty: the tabs).
-    void Show(const report::ObjectReport& report, bool objectShown, const QString& note);
-    void FitColumns();
+    void refresh(const report::ObjectReport& report, bool objectShown, const QString& note);
+    void fitColumns();
 
     QTabWidget* tabs() const { return tabs_; }
     QTableWidget* grid(analysis::ReportTab tab) const { return grids_[static_cast<size_t>(tab)]; }
@@ -44,8 +44,8 @@ class ReportTabsView : public QStackedWidget {
     void resizeEvent(QResizeEvent* e) override;
 
   private:
-    void ShowTabs(const std::vector<analysis::ReportTab>& tabs);
-    void Fill(analysis::ReportTab tab, const analysis::ReportTable& table);
+    void showTabs(const std::vector<analysis::ReportTab>& tabs);
+    void fill(analysis::ReportTab tab, const analysis::ReportTable& table);
 
     QTabWidget* tabs_;
     QToolButton* allTabs_;

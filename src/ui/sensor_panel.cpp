@@ -48,7 +48,7 @@ SensorPanel::SensorPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(grid_);
 }
 
-void SensorPanel::Show(const window::ReadingProgress& model) {
+void SensorPanel::refresh(const window::ReadingProgress& model) {
     const auto& sensors = model.sensors();
     grid_->setRowCount(static_cast<int>(sensors.size()));
     for (size_t i = 0; i < sensors.size(); ++i) {
@@ -84,11 +84,11 @@ void SensorPanel::Show(const window::ReadingProgress& model) {
                  header ? ToQColor(header->colour) : palette().color(QPalette::Window));
     caption_->setAutoFillBackground(header.has_value());
     caption_->setPalette(pal);
-    FitColumns();
+    fitColumns();
     grid_->viewport()->update();
 }
 
-void SensorPanel::FitColumns() {
+void SensorPanel::fitColumns() {
     static constexpr std::array<int, 3> kShown = {0, 1, 6};
     static constexpr std::array<double, 3> kShares = {0.2, 0.4, 0.4};
     ui::FitColumns(grid_, kShown, kShares);

@@ -18,8 +18,8 @@ class SensorPanel : public QWidget {
     Q_OBJECT
   public:
     explicit SensorPanel(QWidget* parent = nullptr);
-    void Show(const window::ReadingProgress& model);
-    void FitColumns();
+    void refresh(const window::ReadingProgress& model);
+    void fitColumns();
     QTableWidget* grid() const { return grid_; }
 
   signals:

@@ -70,7 +70,7 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / kSpeed));
         lock.lock();
     });
-    ASSERT_TRUE(window->StartWork());
+    ASSERT_TRUE(window->startWork());
     window->show();
     ASSERT_TRUE(WaitFor([&] { return window->model().progress().readerPresent(); }));
     EXPECT_NE(

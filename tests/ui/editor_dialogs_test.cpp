@@ -145,7 +145,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
         });
     };
     MainWindow win(options);
-    ASSERT_TRUE(win.StartWork());
+    ASSERT_TRUE(win.startWork());
     win.show();
     ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
     win.actions().add->trigger();
@@ -168,7 +168,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
         EXPECT_TRUE(window::ReadPlacement(win.model().settings(), keys).remembered)
             << keys.left.section;
 
-    win.ReadPressed(false);
+    win.readPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     EXPECT_FALSE(win.model().shownReport().report().chart.series.empty());
     EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
@@ -313,13 +313,13 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     const std::string port = sim.path();
     MainWindow win(
         {f.dir.path(), [port] { return std::vector<std::string>{port}; }, &f.prompt, nullptr});
-    ASSERT_TRUE(win.StartWork());
+    ASSERT_TRUE(win.startWork());
     win.show();
     // Two weeks, so that the chart holds the simulator's days of records whatever the day and
     // hour ("the last day" begins at midnight, "the last week" on Monday).
     emit win.periodChoice()->activated(window::kPeriodTwoWeeks);
     ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
-    win.ReadPressed(false);
+    win.readPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     // Both tanks' levels and their sum are drawn, days of them.
     std::vector<std::string> levels;

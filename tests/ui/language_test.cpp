@@ -61,7 +61,7 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
     test::AddFleetObjects(dir.path(), sim::DemoFleet());
     test::ScriptedPrompt prompt;
     MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
-    ASSERT_TRUE(win.StartWork());
+    ASSERT_TRUE(win.startWork());
     win.resize(800, 600);
     win.show();
     test::WaitFor([] { return false; }, 300);

@@ -74,14 +74,14 @@ struct DemoWindow {
     // Starts and shows the window and waits for the simulated reader to be found.
     bool Start(QSize size, bool legend = false) {
         if (legend) core::SettingsFile(dir / "Config.ini").writeBool("Legend", "Visible", true);
-        if (!window->StartWork()) return false;
+        if (!window->startWork()) return false;
         window->resize(size);
         window->show();
         return WaitFor([&] { return window->model().progress().readerPresent(); });
     }
     // Reads and waits for the reading to end.
     bool Read(bool all) {
-        window->ReadPressed(all);
+        window->readPressed(all);
         if (!window->readingRunning()) return false;
         return WaitFor([&] { return !window->readingRunning(); }, 120000);
     }
@@ -99,7 +99,7 @@ struct DemoWindow {
 TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(win.StartWork());
+    ASSERT_TRUE(win.startWork());
     win.show();
     // Started: three objects, the first one shown with its sensors, the week chosen.
     ASSERT_EQ(win.objectGrid()->rowCount(), 3);
@@ -164,7 +164,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     ChartWidget* chart = win.chart();
     const Range whole = win.model().shownReport().chart().time();
     const QPointF centre = chart->plotRect().center();
-    auto centreTime = [&] { return chart->TimeAt(centre.x()); };
+    auto centreTime = [&] { return chart->timeAt(centre.x()); };
     for (int i = 0; i < 5; ++i) {
         QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -194,10 +194,10 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_DOUBLE_EQ(win.model().shownReport().chart().period().max, win.model().period().end());
 
     // A reading of all objects stopped at once: every object is "Отменено".
-    win.ReadPressed(true);
+    win.readPressed(true);
     ASSERT_TRUE(win.readingRunning());
     EXPECT_FALSE(win.readOneAction()->isEnabled());
-    win.ReadPressed(true);
+    win.readPressed(true);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }, 60000));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(w.Status(row), "Отменено") << row;
     EXPECT_TRUE(win.readAllAction()->isEnabled());
@@ -309,7 +309,7 @@ TEST(MainWindowOnTheDemoFleet, ExportsAndPrintsTheShownReport) {
         dialog->move(30, 40);
         dialog->reject();
     });
-    win.PrintPressed();
+    win.printPressed();
     EXPECT_TRUE(label.startsWith(QStringLiteral("Страница 1/"))) << label.toStdString();
     EXPECT_NE(label, QStringLiteral("Страница 1/0"));
     EXPECT_EQ(core::SettingsFile(w.dir / "Config.ini").readInt("PrintForm", "Top", 0), 40);
@@ -390,11 +390,11 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
         ini.writeBool("Tray", "MinOnStart", c.minOnStart);
         test::ScriptedPrompt prompt;
         MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
-        EXPECT_EQ(win.StartWork(), c.shown);
+        EXPECT_EQ(win.startWork(), c.shown);
         // Started either way: the objects are there and the first one is shown.
         EXPECT_EQ(win.objectGrid()->rowCount(), 3);
         EXPECT_EQ(win.model().objectList().selected(), 0);
-        win.CloseFromTray();  // no question
+        win.closeFromTray();  // no question
         EXPECT_TRUE(prompt.shown.empty());
     }
 }

@@ -74,7 +74,7 @@ class UpdateInWindow : public ::testing::Test {
 TEST_F(UpdateInWindow, FoundUpdateIsInstalledAndTheProgramRestarts) {
     describe(1);
     auto window = makeWindow();
-    ASSERT_TRUE(window->StartWork());
+    ASSERT_TRUE(window->startWork());
     window->show();
     std::string shown;
     onDialog = [&](QDialog& d) {
@@ -89,7 +89,7 @@ TEST_F(UpdateInWindow, FoundUpdateIsInstalledAndTheProgramRestarts) {
         });
         poll->start(20);
     };
-    window->UpdatePressed();
+    window->updatePressed();
     EXPECT_EQ(shown, "Найдены обновления:|Версия 9.0.0.0\nНовое\nЕщё\n");
     // The main window closes without its question and the restart runs last.
     ASSERT_TRUE(WaitFor([&] { return !restartedWith_.empty(); }));
@@ -105,7 +105,7 @@ TEST_F(UpdateInWindow, SilentCheckAtStartOpensTheWindowOnlyForAnUpdate) {
     {
         auto window = makeWindow();
         onDialog = [](QDialog&) { ADD_FAILURE() << "no update, no window"; };
-        ASSERT_TRUE(window->StartWork());
+        ASSERT_TRUE(window->startWork());
         // The check is through once the description was asked for (and deleted again).
         ASSERT_TRUE(WaitFor([&] { return server_.requests(update::kDescriptionPath) == 1; }));
         WaitFor([] { return false; }, 300);
@@ -120,7 +120,7 @@ TEST_F(UpdateInWindow, SilentCheckAtStartOpensTheWindowOnlyForAnUpdate) {
         EXPECT_TRUE(u.autoUpdate->isChecked());
         QTimer::singleShot(0, &d, [&u] { u.cancelButton->click(); });
     };
-    ASSERT_TRUE(window->StartWork());
+    ASSERT_TRUE(window->startWork());
     ASSERT_TRUE(WaitFor([&] { return opened; }));
     EXPECT_EQ(test::ReadFileBytes(exe_), kOld);
     EXPECT_FALSE(window->restartPlan().pending());
@@ -151,10 +151,10 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
         });
     };
     MainWindow window(std::move(o));
-    ASSERT_TRUE(window.StartWork());
+    ASSERT_TRUE(window.startWork());
     window.show();
     ASSERT_TRUE(WaitFor([&] { return window.model().progress().readerPresent(); }));
-    window.ReaderLabelClicked();
+    window.readerLabelClicked();
     EXPECT_EQ(before, "2.4");
     EXPECT_EQ(fileVersion, "Версия файла прошивки: 6.2");
     EXPECT_EQ(after, "6.2");

@@ -171,7 +171,7 @@ TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
     ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
     test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
     MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
-    ASSERT_TRUE(window.StartWork());
+    ASSERT_TRUE(window.startWork());
     const MainActions& actions = window.actions();
     // The menus write the shortcut themselves, once.
     EXPECT_EQ(actions.print->text(), QStringLiteral("Печать отчёта"));
@@ -190,7 +190,7 @@ TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
         << prompt.lines()[0];
     // With nothing shown, the report area says nothing.
     EXPECT_FALSE(window.reportView()->noteShown());
-    window.CloseFromTray();
+    window.closeFromTray();
 }
 
 // A place remembered on a larger screen: the main window comes back with its title bar and its
@@ -209,7 +209,7 @@ TEST(MainWindow, ARememberedPlaceComesBackWithinTheScreen) {
     settings.writeInt("MainForm", "Top", -40);
     test::ScriptedPrompt prompt({core::PromptAnswer::kYes});
     MainWindow window({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
-    ASSERT_TRUE(window.StartWork());
+    ASSERT_TRUE(window.startWork());
     window.show();
     QApplication::processEvents();
     const QRect screen = window.screen()->availableGeometry();
@@ -217,7 +217,7 @@ TEST(MainWindow, ARememberedPlaceComesBackWithinTheScreen) {
     EXPECT_GE(frame.top(), screen.top());
     EXPECT_LE(frame.bottom(), screen.bottom());
     EXPECT_GE(frame.left(), screen.left());
-    window.CloseFromTray();
+    window.closeFromTray();
 }
 
 }  // namespace
