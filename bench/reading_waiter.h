@@ -22,7 +22,7 @@ class ReadingWaiter : public reading::ReadingObserver, public reading::ReadingHo
         cv_.wait(l, [&] { return ended_; });
         ended_ = false;
     }
-    void ShowMessage(const std::string&, const std::string&, bool) override {}
+    void showMessage(const std::string&, const std::string&, bool) override {}
     void onSensorStored(size_t, uint8_t, int n) override { records += n; }
 
     int64_t records = 0;

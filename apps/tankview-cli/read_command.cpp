@@ -54,7 +54,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         ended_ = false;
         return e;
     }
-    void ShowMessage(const std::string& caption, const std::string& text, bool) override {
+    void showMessage(const std::string& caption, const std::string& text, bool) override {
         std::string t = text;
         for (char& c : t)
             if (c == '\r') c = '\n';
@@ -62,7 +62,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
         std::cout << core::Translate(caption) << ": " << core::Translate(t) << "\n";
     }
     // The reading moves on to the next object.
-    void SelectObject(size_t object) override { object_ = object; }
+    void selectReadObject(size_t object) override { object_ = object; }
 
     void onObjectStatusText(size_t, const std::string& text) override {
         print(core::TranslateFormat("Объект {}: {}", objectName(), core::Translate(text)));

@@ -128,7 +128,7 @@ void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
         std::lock_guard lock(mutex_);
         status_ = text;
     }
-    observer_.OnReaderState(false, text);
+    observer_.onReaderState(false, text);
 }
 
 void ReaderScan::Run(std::stop_token st) {
@@ -160,7 +160,7 @@ void ReaderScan::Run(std::stop_token st) {
         core::AddJournalEntry(
             core::kJournalInfo,
             core::TranslateFormat("Найден {}", ReaderStatusText(link_.ReaderSerial(), found)));
-        observer_.OnReaderState(true, text);
+        observer_.onReaderState(true, text);
 
         // Watch.
         int misses = 0;
@@ -180,7 +180,7 @@ void ReaderScan::Run(std::stop_token st) {
             status_ = core::Translate(kNoReaderText);
         }
         core::AddJournalEntry(core::kJournalInfo, kNoReaderText);
-        observer_.OnReaderState(false, core::Translate(kNoReaderText));
+        observer_.onReaderState(false, core::Translate(kNoReaderText));
     }
 }
 

@@ -20,7 +20,7 @@ class ReaderObserver {
   public:
     virtual ~ReaderObserver() = default;
     // present: a reader was found (statusText names it) or lost.
-    virtual void OnReaderState(bool present, const std::string& statusText) = 0;
+    virtual void onReaderState(bool present, const std::string& statusText) = 0;
 };
 
 inline constexpr const char* kNoReaderText = core::TranslateLater("Радиосчитыватель не подключен");

@@ -74,7 +74,7 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
                                      size_t selected, const ReadingOptions& options) {
     if (running_.load()) return false;
     if (objects.empty() || (!allObjects && selected >= objects.size())) {
-        host_.ShowMessage(core::Translate("Ошибка"),
+        host_.showMessage(core::Translate("Ошибка"),
                           allObjects ? core::Translate("Нет объектов для считывания")
                                      : core::Translate("Не выбран объект для считывания"),
                           true);
@@ -89,16 +89,16 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
         objectStates_.assign(objects_.size(), kObjectNone);
     }
     current_ = allObjects ? 0 : selected;
-    if (allObjects) host_.SelectObject(0);
+    if (allObjects) host_.selectReadObject(0);
     const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
     if (!chan) {
-        host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
+        host_.showMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
         return false;
     }
     radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
     allObjects_ = allObjects;
     observer_.onSearchAnimation(true);
-    host_.SetReadingMode(true, allObjects);
+    host_.setReadingMode(true, allObjects);
     if (allObjects)
         core::AddJournalEntry(core::kJournalInfo, "Запуск считывания со всех объектов");
     else
@@ -349,7 +349,7 @@ bool ReadingController::FinishReading() {
         result_.store(allObjects_ ? ReadingResult::kStoppedAll : ReadingResult::kStoppedOne);
         return FinishReading();
     }
-    host_.ClearReports();
+    host_.clearReports();
     const bool last = !allObjects_ || current_ + 1 >= objects_.size() ||
                       result == ReadingResult::kStoppedOne || result == ReadingResult::kStoppedAll;
     auto setState = [&](size_t i, uint8_t st) {
@@ -362,14 +362,14 @@ bool ReadingController::FinishReading() {
     const core::DateTime now = core::Now();
     if (!last) {
         if (result == ReadingResult::kAllRead || result == ReadingResult::kIncomplete) {
-            host_.ExtendPeriod(current_, now);
+            host_.extendPeriod(current_, now);
             setState(current_, result == ReadingResult::kAllRead ? kObjectRead : kObjectError);
         }
         ++current_;
-        host_.SelectObject(current_);
+        host_.selectReadObject(current_);
         const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
         if (!chan) {
-            host_.ShowMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
+            host_.showMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
             // The reading cannot go on: wrap it up as far as it went.
             result_.store(ReadingResult::kFailed);
         } else {
@@ -382,9 +382,9 @@ bool ReadingController::FinishReading() {
     switch (result) {
         case ReadingResult::kAllRead:
         case ReadingResult::kIncomplete:
-            host_.ExtendPeriod(current_, now);
+            host_.extendPeriod(current_, now);
             setState(current_, result == ReadingResult::kAllRead ? kObjectRead : kObjectError);
-            if (result == ReadingResult::kAllRead || !allObjects_) host_.ReloadObject(current_);
+            if (result == ReadingResult::kAllRead || !allObjects_) host_.reloadObject(current_);
             break;
         case ReadingResult::kStoppedOne:
         case ReadingResult::kStoppedAll:
@@ -393,23 +393,23 @@ bool ReadingController::FinishReading() {
                 SetObjectText(i, core::Translate("Отменено"));
                 setState(i, kObjectStopped);
             }
-            host_.ReloadObject(current_);
+            host_.reloadObject(current_);
             break;
         default:
             break;
     }
     if (result != ReadingResult::kStoppedOne) {
         if (!clockList_.empty() && result != ReadingResult::kFailed)
-            host_.ShowMessage(core::Translate("Внимание!"), ClockWarning(clockList_), false);
+            host_.showMessage(core::Translate("Внимание!"), ClockWarning(clockList_), false);
         if (!batteryList_.empty())
-            host_.ShowMessage(core::Translate("Внимание!"), BatteryWarning(batteryList_), false);
+            host_.showMessage(core::Translate("Внимание!"), BatteryWarning(batteryList_), false);
     }
     result_.store(ReadingResult::kRunning);
     running_.store(false);
-    host_.SetReadingMode(false, allObjects_);
+    host_.setReadingMode(false, allObjects_);
     link_.ClearStop();
     if (scan_) scan_->Resume();
-    host_.ReadingFinished(result);
+    host_.readingFinished(result);
     return false;
 }
 

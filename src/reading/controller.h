@@ -111,16 +111,16 @@ class ReadingHost {
     virtual ~ReadingHost() = default;
     // The reading thread has ended: call FinishReading on the window's thread.
     virtual void onReadingThreadEnded() = 0;
-    virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
+    virtual void showMessage(const std::string& caption, const std::string& text, bool error) = 0;
     // Controls that could change objects, settings or the period are off while reading.
-    virtual void SetReadingMode(bool reading, bool allObjects) { (void)reading, (void)allObjects; }
-    virtual void SelectObject(size_t object) { (void)object; }
+    virtual void setReadingMode(bool reading, bool allObjects) { (void)reading, (void)allObjects; }
+    virtual void selectReadObject(size_t object) { (void)object; }
     // Moves the object's period end to `now` when the first period preset is chosen.
-    virtual void ExtendPeriod(size_t object, core::DateTime now) { (void)object, (void)now; }
-    virtual void ClearReports() {}
-    virtual void ReloadObject(size_t object) { (void)object; }
+    virtual void extendPeriod(size_t object, core::DateTime now) { (void)object, (void)now; }
+    virtual void clearReports() {}
+    virtual void reloadObject(size_t object) { (void)object; }
     // The reading is over (wake the scheduler, close countdown, menus).
-    virtual void ReadingFinished(ReadingResult last) { (void)last; }
+    virtual void readingFinished(ReadingResult last) { (void)last; }
 };
 
 struct ReadingOptions {

@@ -6,7 +6,7 @@
 
 namespace tv::ui {
 
-bool UiCalls::RunAndWait(std::function<void()> call) {
+bool UiCalls::runAndWait(std::function<void()> call) {
     if (QThread::currentThread() == context_->thread()) {
         {
             std::lock_guard lock(mutex_);
@@ -44,7 +44,7 @@ bool UiCalls::RunAndWait(std::function<void()> call) {
     return state->ran;
 }
 
-void UiCalls::Post(std::function<void()> call) {
+void UiCalls::post(std::function<void()> call) {
     QMetaObject::invokeMethod(
         context_,
         [this, call = std::move(call)] {

@@ -20,9 +20,9 @@ class UiCalls : public window::WindowThread {
 
     // Runs `call` on the context's thread and waits for it; runs it at once on that thread.
     // False when the window was closing and the call did not run.
-    bool RunAndWait(std::function<void()> call) override;
+    bool runAndWait(std::function<void()> call) override;
     // Queues `call` on the context's thread without waiting.
-    void Post(std::function<void()> call) override;
+    void post(std::function<void()> call) override;
     // From now on nothing runs; every waiting worker returns.
     void Close();
 

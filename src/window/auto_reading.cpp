@@ -126,7 +126,7 @@ void AutoReading::endCountdown() {
 
 void AutoReading::post(std::function<Changes()> change) {
     const unsigned generation = generation_.load();
-    thread_.Post([this, generation, change = std::move(change)] {
+    thread_.post([this, generation, change = std::move(change)] {
         // A countdown cancelled (or a window closing) meanwhile: its news is old.
         if (generation != generation_.load() || stopped_) return;
         host_.automationChanged(change());
@@ -159,7 +159,7 @@ void AutoReading::onReadingDue() {
         // The reading starts from the window's queue, as after a short timer: the countdown
         // window is gone before the reading's first notification.
         const unsigned generation = generation_.load();
-        thread_.Post([this, generation] {
+        thread_.post([this, generation] {
             if (generation != generation_.load() || stopped_) return;
             autoReading_ = true;
             if (!host_.startAllObjectsReading()) {

@@ -173,22 +173,22 @@ class MainWindowModel : public reading::ReadingHost,
 
     // ReadingHost: on the window's thread, except onReadingThreadEnded.
     void onReadingThreadEnded() override;
-    void ShowMessage(const std::string& caption, const std::string& text, bool error) override;
-    void SetReadingMode(bool reading, bool allObjects) override;
+    void showMessage(const std::string& caption, const std::string& text, bool error) override;
+    void setReadingMode(bool reading, bool allObjects) override;
     // An all-objects reading moved on to this object: its sensors are shown.
-    void SelectObject(size_t object) override;
+    void selectReadObject(size_t object) override;
     // The object's own period end moves to `now` after a reading (free period only).
-    void ExtendPeriod(size_t object, core::DateTime now) override;
-    void ClearReports() override;
+    void extendPeriod(size_t object, core::DateTime now) override;
+    void clearReports() override;
     // After a reading: the object's report is built again with the new data.
-    void ReloadObject(size_t object) override;
+    void reloadObject(size_t object) override;
     // The reading is over: the shown object's report is built again unless a reload already
     // did, keeping the reading's bars.
-    void ReadingFinished(reading::ReadingResult last) override;
+    void readingFinished(reading::ReadingResult last) override;
 
   private:
     // ReaderObserver: from the scan thread.
-    void OnReaderState(bool present, const std::string& statusText) override;
+    void onReaderState(bool present, const std::string& statusText) override;
     // AutoReadingHost
     bool startAllObjectsReading() override;
     void automationChanged(Changes changes) override;

@@ -42,9 +42,9 @@ Changes MainWindowModel::setReaderState(bool present, const std::string& text) {
     return take();
 }
 
-void MainWindowModel::OnReaderState(bool present, const std::string& statusText) {
+void MainWindowModel::onReaderState(bool present, const std::string& statusText) {
     // Posted, not waited for: the window may be waiting for the scan to pause.
-    thread_.Post(
+    thread_.post(
         [this, present, statusText] { host_.refresh(setReaderState(present, statusText)); });
 }
 
@@ -56,13 +56,13 @@ std::vector<reading::ReadingObject> MainWindowModel::readingObjects() const {
 
 void MainWindowModel::onReadingThreadEnded() {
     // Not waited for: FinishReading joins the thread that sends this.
-    thread_.Post([this] {
+    thread_.post([this] {
         if (controller_) controller_->FinishReading();
         flush();
     });
 }
 
-void MainWindowModel::ShowMessage(const std::string& caption, const std::string& text, bool error) {
+void MainWindowModel::showMessage(const std::string& caption, const std::string& text, bool error) {
     // A box that waits for a click would hold an unattended reading's end, and with it the
     // close countdown and the next reading of the schedule.
     if (automation_.unattended(caption, text, error, progress_.reading())) return;
@@ -72,12 +72,12 @@ void MainWindowModel::ShowMessage(const std::string& caption, const std::string&
     prompt_.message(error ? core::PromptIcon::kError : core::PromptIcon::kWarning, caption, shown);
 }
 
-void MainWindowModel::SetReadingMode(bool reading, bool allObjects) {
+void MainWindowModel::setReadingMode(bool reading, bool allObjects) {
     progress_.setMode(reading, allObjects);
     mark(Change::kCommands | Change::kPeriod | Change::kReport);
 }
 
-void MainWindowModel::SelectObject(size_t object) {
+void MainWindowModel::selectReadObject(size_t object) {
     if (object >= objects_.objects().size()) return;
     report_.saveShownView(selected());
     objects_.select(static_cast<int>(object));
@@ -91,7 +91,7 @@ void MainWindowModel::SelectObject(size_t object) {
     mark(Change::kObjects);
 }
 
-void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
+void MainWindowModel::extendPeriod(size_t object, core::DateTime now) {
     if (object >= objects_.objects().size() || period_.choice() != kPeriodFree) return;
     store::ObjectEntry& o = objects_.objects()[object];
     if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
@@ -101,11 +101,11 @@ void MainWindowModel::ExtendPeriod(size_t object, core::DateTime now) {
     mark(Change::kObjects | Change::kPeriod);
 }
 
-void MainWindowModel::ClearReports() {
+void MainWindowModel::clearReports() {
     clearReport();
 }
 
-void MainWindowModel::ReloadObject(size_t object) {
+void MainWindowModel::reloadObject(size_t object) {
     if (object >= objects_.objects().size()) return;
     // The whole period, so that the records just read are on show (a preset period ends now);
     // the shown object's bars keep the reading's outcome until the user dismisses them.
@@ -124,7 +124,7 @@ void MainWindowModel::automationChanged(Changes changes) {
     flush();
 }
 
-void MainWindowModel::ReadingFinished(reading::ReadingResult) {
+void MainWindowModel::readingFinished(reading::ReadingResult) {
     mark(Change::kCommands | Change::kReport);
     mark(automation_.readingFinished());
     if (selected() < 0) return;

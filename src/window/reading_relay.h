@@ -57,7 +57,7 @@ class ReadingRelay : public reading::ReadingObserver {
     // The arguments are copied: a call the closing window drops may outlive the caller's.
     template <class... P, class... A>
     void relay(void (reading::ReadingObserver::*notify)(P...), A&&... args) {
-        thread_.RunAndWait([this, notify, copied = std::make_tuple(std::decay_t<A>(args)...)] {
+        thread_.runAndWait([this, notify, copied = std::make_tuple(std::decay_t<A>(args)...)] {
             std::apply([&](const auto&... a) { (target_.*notify)(a...); }, copied);
             shown_();
         });

@@ -23,7 +23,7 @@ UpdateWindowModel::~UpdateWindowModel() {
 
 void UpdateWindowModel::post(std::function<void()> call) {
     std::weak_ptr<bool> alive = alive_;
-    thread_.Post([alive, call = std::move(call)] {
+    thread_.post([alive, call = std::move(call)] {
         if (const auto a = alive.lock(); a && *a) call();
     });
 }

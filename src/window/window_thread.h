@@ -10,9 +10,9 @@ class WindowThread {
     virtual ~WindowThread() = default;
     // Runs `call` on the window's thread and returns once it has run, so that a notification is
     // shown before the worker goes on. False when the window is closing and the call did not run.
-    virtual bool RunAndWait(std::function<void()> call) = 0;
+    virtual bool runAndWait(std::function<void()> call) = 0;
     // Queues `call` on the window's thread without waiting.
-    virtual void Post(std::function<void()> call) = 0;
+    virtual void post(std::function<void()> call) = 0;
 };
 
 }  // namespace tv::window

@@ -74,10 +74,10 @@ class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
         cv_.wait(lock, [&] { return ended_; });
         ended_ = false;
     }
-    void ShowMessage(const std::string& caption, const std::string& text, bool) override {
+    void showMessage(const std::string& caption, const std::string& text, bool) override {
         run_.messages.emplace_back(caption, text);
     }
-    void SelectObject(size_t object) override { object_ = object; }
+    void selectReadObject(size_t object) override { object_ = object; }
     void onObjectStatusText(size_t, const std::string& text) override {
         std::lock_guard lock(m_);
         run_.objectTexts.push_back(text);

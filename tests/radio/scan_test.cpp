@@ -19,7 +19,7 @@ using test::Reply;
 // Records what the scan reports and lets the test wait for the n-th report.
 class Recorder : public ReaderObserver {
   public:
-    void OnReaderState(bool present, const std::string& text) override {
+    void onReaderState(bool present, const std::string& text) override {
         std::lock_guard lock(m_);
         events_.emplace_back(present, text);
         cv_.notify_all();

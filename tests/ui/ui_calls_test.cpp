@@ -28,7 +28,7 @@ TEST(UiCalls, AWorkersCallRunsOnTheWindowsThreadBeforeItGoesOn) {
     std::thread::id ranOn;
     bool ran = false;
     std::thread worker([&] {
-        ran = calls.RunAndWait([&] { ranOn = std::this_thread::get_id(); });
+        ran = calls.runAndWait([&] { ranOn = std::this_thread::get_id(); });
         done = true;
     });
     Spin(done);
@@ -37,7 +37,7 @@ TEST(UiCalls, AWorkersCallRunsOnTheWindowsThreadBeforeItGoesOn) {
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     // On the window's own thread the call runs at once.
     bool direct = false;
-    EXPECT_TRUE(calls.RunAndWait([&] { direct = true; }));
+    EXPECT_TRUE(calls.runAndWait([&] { direct = true; }));
     EXPECT_TRUE(direct);
 }
 
@@ -50,7 +50,7 @@ TEST(UiCalls, ClosingReleasesAWaitingWorkerAndDropsWhatCameLater) {
     // The window never runs its events while the worker waits, as when it waits for the worker.
     std::thread worker([&] {
         waiting = true;
-        result = calls.RunAndWait([&] { ran = true; });
+        result = calls.runAndWait([&] { ran = true; });
         returned = true;
     });
     while (!waiting) std::this_thread::yield();
@@ -63,7 +63,7 @@ TEST(UiCalls, ClosingReleasesAWaitingWorkerAndDropsWhatCameLater) {
     QApplication::processEvents();
     EXPECT_FALSE(ran);  // the queued call was dropped
     bool posted = false;
-    calls.Post([&] { posted = true; });
+    calls.post([&] { posted = true; });
     QApplication::processEvents();
     EXPECT_FALSE(posted);
 }

@@ -39,11 +39,11 @@ struct RecordingHost : MainWindowHost {
 // The window's thread is the test's: calls run where they are made, posted ones when the test
 // says so.
 struct TestThread : WindowThread {
-    bool RunAndWait(std::function<void()> call) override {
+    bool runAndWait(std::function<void()> call) override {
         call();
         return true;
     }
-    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
     std::vector<std::function<void()>> posted;
 };
 

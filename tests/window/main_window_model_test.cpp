@@ -137,15 +137,15 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
         o.PeriodEnd = At(2024, 5, 1);
         o.PeriodEndText = "01.05.2024 00:00:00";
     }
-    w.model.ExtendPeriod(1, kNow);
+    w.model.extendPeriod(1, kNow);
     EXPECT_EQ(w.objects()[1].PeriodEndText, "15.05.2024 13:30:00");
-    w.model.ExtendPeriod(0, kNow);
+    w.model.extendPeriod(0, kNow);
     EXPECT_DOUBLE_EQ(w.period().end(), kNow);
     // The reloaded object keeps the bars with the reading's outcome.
-    w.model.ReloadObject(0);
+    w.model.reloadObject(0);
     EXPECT_FALSE(w.report().lastRebuild()->removeBars);
     EXPECT_FALSE(w.report().lastRebuild()->restoreView);
-    w.model.ReloadObject(1);
+    w.model.reloadObject(1);
     EXPECT_EQ(w.selected(), 1);
 }
 
@@ -154,9 +154,9 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
 void FailReading(MainWindowModel& model, size_t object) {
     model.progress().onObjectStatusText(object, "Ошибка");
     model.progress().onObjectState(object, reading::kObjectError);
-    model.ClearReports();
-    model.SetReadingMode(false, false);
-    model.ReadingFinished(reading::ReadingResult::kFailed);
+    model.clearReports();
+    model.setReadingMode(false, false);
+    model.readingFinished(reading::ReadingResult::kFailed);
 }
 
 TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
@@ -164,23 +164,23 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         SCOPED_TRACE("a failed reading of the shown object: its report again, with a word");
         Window w({"А", "Б"});
         w.Start();
-        w.model.SetReadingMode(true, false);
+        w.model.setReadingMode(true, false);
         const size_t rebuilds = w.report().rebuildCount();
         FailReading(w.model, 0);
         ASSERT_EQ(w.report().rebuildCount(), rebuilds + 1);
         EXPECT_FALSE(w.report().lastRebuild()->removeBars);  // the bars tell what failed
         EXPECT_EQ(w.model.reportNote(), kReadingFailedNoData);
         // Built once: a second end changes nothing.
-        w.model.ReadingFinished(reading::ReadingResult::kFailed);
+        w.model.readingFinished(reading::ReadingResult::kFailed);
         EXPECT_EQ(w.report().rebuildCount(), rebuilds + 1);
     }
     {
         SCOPED_TRACE("a reading of all objects that fails on the last: that object, whole");
         Window w({"А", "Б"});
         w.Start();
-        w.model.SetReadingMode(true, true);
-        w.model.SelectObject(size_t{0});
-        w.model.SelectObject(size_t{1});
+        w.model.setReadingMode(true, true);
+        w.model.selectReadObject(size_t{0});
+        w.model.selectReadObject(size_t{1});
         EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
         FailReading(w.model, 1);
         EXPECT_EQ(w.selected(), 1);
@@ -195,7 +195,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         Window w({"А"});
         w.Start();
         EXPECT_EQ(w.model.reportNote(), kNoReportData);
-        w.model.SetReadingMode(true, false);
+        w.model.setReadingMode(true, false);
         std::filesystem::remove(w.folder.paths.mainDatabase());
         FailReading(w.model, 0);
         ASSERT_NE(w.report().lastRebuildResult(), 0);

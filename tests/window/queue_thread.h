@@ -14,11 +14,11 @@ namespace tv::window {
 
 class QueueThread : public WindowThread {
   public:
-    bool RunAndWait(std::function<void()> call) override {
-        Post(std::move(call));
+    bool runAndWait(std::function<void()> call) override {
+        post(std::move(call));
         return true;
     }
-    void Post(std::function<void()> call) override {
+    void post(std::function<void()> call) override {
         std::lock_guard lock(mutex_);
         calls_.push_back(std::move(call));
         posted_.notify_all();

@@ -24,12 +24,12 @@ struct Recorder : reading::ReadingObserver {
 // A window's thread that runs every call it is given on its own thread, one at a time, until it
 // is closing.
 struct OwnThread : WindowThread {
-    bool RunAndWait(std::function<void()> call) override {
+    bool runAndWait(std::function<void()> call) override {
         if (closing) return false;
         std::thread([&] { call(); }).join();
         return true;
     }
-    void Post(std::function<void()> call) override { RunAndWait(std::move(call)); }
+    void post(std::function<void()> call) override { runAndWait(std::move(call)); }
     bool closing = false;
 };
 
