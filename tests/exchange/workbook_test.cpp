@@ -10,6 +10,7 @@
 #include "exchange/print_layout.h"
 #include "exchange/report_fixture.h"
 #include "exchange/workbook_export.h"
+#include "support/in_english.h"
 
 namespace tv::exchange {
 namespace {
@@ -106,10 +107,8 @@ TEST(Workbook, ASectionNamedLikeNothingFoundIsStillASection) {
 // In English the sheets, the printed pages and the messages of imports, exports and backups are
 // English; a file name offered stays Russian, like the names of the files already on disk.
 TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian) {
-    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    struct Russian {
-        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
-    } restore;
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
     const Workbook book = BuildWorkbook(Heading(), RouteTabs());
     ASSERT_EQ(book.sheets.size(), 3u);
     const FileError full{"/out/report.xlsx", ENOSPC};

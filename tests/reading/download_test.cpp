@@ -16,6 +16,7 @@
 #include "reading/scheduler.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
+#include "support/in_english.h"
 
 namespace tv::reading {
 namespace {
@@ -182,10 +183,8 @@ TEST_F(Download, AStopEndsTheDownloadAndKeepsTheArchivesDone) {
 // In English the reading's messages are English, and so are the lines it adds to the journal (the
 // journal's type column keeps its stored names).
 TEST_F(Download, EnglishMessagesAndJournal) {
-    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    struct Russian {
-        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
-    } restore;
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
     test::TempDir dir;
     const auto journal = dir.path() / "Log.log";
     core::ProcessJournal().writePending(journal);  // what earlier tests queued

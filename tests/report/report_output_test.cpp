@@ -7,6 +7,7 @@
 
 #include "core/translation.h"
 #include "program_folder.h"
+#include "support/in_english.h"
 
 namespace tv::report {
 namespace {
@@ -114,10 +115,8 @@ TEST_F(ReportOutput, JsonHoldsTabsSeriesAndAxes) {
 
 // The tabs' captions are the user's, in every format, like the rows under them.
 TEST(ReportOutputLanguage, TabCaptionsInEnglish) {
-    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    struct Russian {
-        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
-    } restore;
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
     ObjectReport report;
     report.tabs.table(ReportTab::kRefuels).writeNothingFound();
     report.tabs.show(ReportTab::kRefuels);

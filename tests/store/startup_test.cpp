@@ -15,6 +15,7 @@
 #include "store/sqlite.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
+#include "support/in_english.h"
 
 namespace tv::store {
 namespace {
@@ -461,10 +462,8 @@ TEST_F(Startup, FolderThatCannotBeCreatedEndsTheRun) {
 
 // In English the start-up's boxes are English, and so are the lines it journals.
 TEST_F(Startup, InEnglishTheBoxesAndTheJournalSpeakEnglish) {
-    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    struct Russian {
-        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
-    } restore;
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
     const std::string help = (home / "Help").string();
     struct Case {
         const char* name;

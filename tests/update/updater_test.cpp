@@ -11,6 +11,7 @@
 #include "update/loopback_server.h"
 #include "update/server.h"
 #include "update/updater.h"
+#include "support/in_english.h"
 
 namespace tv::update {
 namespace {
@@ -336,10 +337,8 @@ TEST_F(Update, AbortedDownloadLeavesNothing) {
 // In English the update's messages are English: the refusals of what the server sent and of an
 // address, the failures, the progress; the address and the setting's names stay as they are.
 TEST_F(Update, InEnglishTheMessagesAreEnglish) {
-    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    struct Russian {
-        ~Russian() { core::UseLanguage(core::Language::kRussian, {}); }
-    } restore;
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
     UpdateLimits small;
     small.descriptionBytes = 4096;
     small.programFloor = 0;

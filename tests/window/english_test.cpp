@@ -17,14 +17,14 @@
 #include "window/journal_viewer_model.h"
 #include "window/object_editor_fixture.h"
 #include "window/virtual_sensor_editor_model.h"
+#include "support/in_english.h"
 
 namespace tv::window {
 namespace {
 
 // English for the test's length, Russian again after it.
-struct English {
-    English() { EXPECT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES})); }
-    ~English() { core::UseLanguage(core::Language::kRussian, {}); }
+struct English : test::InEnglish {
+    English() { EXPECT_TRUE(loaded); }
 };
 
 TEST(WindowInEnglish, EditorRefusesInEnglish) {
