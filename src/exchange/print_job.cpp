@@ -81,13 +81,13 @@ bool AddRow(analysis::ReportTable& table, const json& j) {
     if (!cells || joined == j.end() || !joined->is_boolean()) return false;
     std::optional<analysis::Rgb> colour;
     if (const auto c = j.find("colour"); c != j.end() && !(colour = Colour(*c))) return false;
-    const auto nothing = j.find("nothingFound");
-    const bool nothingFound = nothing != j.end() && nothing->is_boolean() && nothing->get<bool>();
-    if (nothing != j.end() && !nothing->is_boolean()) return false;
+    const json nothing = j.value("nothingFound", json(false));
+    if (!nothing.is_boolean()) return false;
     const size_t r = table.appendRow();
     // The row of nothing found keeps its text as the report wrote it, in its language.
-    if (nothingFound) return joined->get<bool>() && !colour && table.joinNothingFound(r) &&
-                             table.setCell(r, 0, (*cells)[0]);
+    if (nothing.get<bool>())
+        return joined->get<bool>() && !colour && table.joinNothingFound(r) &&
+               table.setCell(r, 0, (*cells)[0]);
     // A joined row shows its first cell alone.
     if (joined->get<bool>()) return table.joinRow(r, (*cells)[0], colour);
     return table.setCells(r, *cells) && table.setColour(r, colour);

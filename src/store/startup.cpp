@@ -24,21 +24,11 @@ void Journal(core::Journal& journal, std::string_view text) {
     journal.add(core::kJournalInfo, text, "0", "0");
 }
 
-// A message in the user's language, for the box and the journal.
-struct Message {
-    std::string shown;
-};
-
-template <class... Args>
-Message Say(const char* pattern, const Args&... args) {
-    return {core::TranslateFormat(pattern, args...)};
-}
-
-// Shows the message, journals the same text, and ends the run.
+// Shows the message (in the user's language), journals the same text, and ends the run.
 StartupResult End(core::Prompt& prompt, core::Journal& journal, PromptIcon icon,
-                  const char* caption, const Message& text, bool journalIt = true) {
-    prompt.message(icon, core::Translate(caption), text.shown);
-    if (journalIt) Journal(journal, text.shown);
+                  const char* caption, const std::string& text, bool journalIt = true) {
+    prompt.message(icon, core::Translate(caption), text);
+    if (journalIt) Journal(journal, text);
     return StartupResult::kEnded;
 }
 
@@ -54,7 +44,7 @@ StartupResult MakeFolders(const fs::path& home, core::Prompt& prompt, core::Jour
         if (!fs::create_directory(folder, ec) || ec) {
             // Without the Logs folder there is no journal to write into.
             return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
-                       Say(core::TranslateLater("Невозможно создать папку {}."), folder.string()),
+                       core::TranslateFormat("Невозможно создать папку {}.", folder.string()),
                        folder != home / core::kLogsFolder);
         }
     }
@@ -97,24 +87,24 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
         const CreateDatabaseResult rc = CreateMainDatabase(base);
         if (rc == CreateDatabaseResult::kOk) return StartupResult::kReady;
         return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
-                   Say(core::TranslateLater("Код ошибки: {}.\nПриложение будет закрыто"),
-                       core::ResultCode(rc)));
+                   core::TranslateFormat("Код ошибки: {}.\nПриложение будет закрыто",
+                                         core::ResultCode(rc)));
     }
     const int version = CheckedVersion(base);
     if (version == -1)
         return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
-                   Say(core::TranslateLater("Невозможно открыть базу данных")));
+                   core::Translate("Невозможно открыть базу данных"));
     if (version == 0)
         return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
-                   Say(core::TranslateLater(
+                   core::TranslateFormat(
                        "База данных версии 0 не совместима с текущей версией программы.\n"
                        "Удалите базу данных или перенесите исполняемый файл программы в другую "
-                       "директорию.\nНовая база данных будет создана автоматически.")));
+                       "директорию.\nНовая база данных будет создана автоматически."));
     if (version > kDatabaseVersion)
         return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
-                   Say(core::TranslateLater("База данных версии {} не поддерживается текущей "
-                                            "версией программы.\nОбновите программу."),
-                       version));
+                   core::TranslateFormat("База данных версии {} не поддерживается текущей "
+                                         "версией программы.\nОбновите программу.",
+                                         version));
     if (version == kDatabaseVersion) return StartupResult::kReady;
 
     if (prompt.ask(PromptIcon::kWarning, core::Translate("Внимание!"),
@@ -129,9 +119,8 @@ StartupResult CheckMainDatabase(const fs::path& home, core::Prompt& prompt,
             PromptAnswer::kYes)
         return StartupResult::kEnded;
     if (MigrateMainDatabase(data, version) != MigrateResult::kOk)
-        return End(
-            prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
-            Say(core::TranslateLater("Невозможно обновить базу данных. Приложение будет закрыто")));
+        return End(prompt, journal, PromptIcon::kWarning, core::TranslateLater("Внимание"),
+                   core::Translate("Невозможно обновить базу данных. Приложение будет закрыто"));
     return StartupResult::kReady;
 }
 
@@ -150,7 +139,7 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
     // A program folder named on the command line may not exist yet; the executable's always does.
     if (!fs::is_directory(home, ec) && (!fs::create_directories(home, ec) || ec))
         return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
-                   Say(core::TranslateLater("Невозможно создать папку {}."), home.string()));
+                   core::TranslateFormat("Невозможно создать папку {}.", home.string()));
 
     // The running copy is asked first: a second start must not touch anything of the first,
     // not even the ".bak" an update of the first left behind.

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/catalogue.h"
+#include "core/numbers.h"
 #include "core/translation.h"
 #include "store/object_document.h"
 
@@ -96,15 +96,11 @@ ThresholdFields ThresholdFields::Of(const store::DraftThresholds& t) {
 }
 
 store::DraftThresholds ThresholdFields::thresholds() const {
-    // The page keeps at most four digits in a field.
+    // The page keeps at most four digits in a field; an empty one counts as 0.
     const auto number = [](const std::string& digits) {
-        int value = 0;
-        const auto [end, ec] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return ec == std::errc() && end == digits.data() + digits.size() ? value : 0;
+        return core::IntegerFromText<int>(digits).value_or(0);
     };
-    return {number(Up),      number(Down),   number(RDown),
-            number(FWindow), number(PsgInt), FuelEvents};
+    return {number(Up), number(Down), number(RDown), number(FWindow), number(PsgInt), FuelEvents};
 }
 
 bool EditorSensorRow::hasCalibration() const {

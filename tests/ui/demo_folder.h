@@ -13,10 +13,17 @@
 
 namespace tv::test {
 
-inline void AddFleetObjects(const std::filesystem::path& home, const sim::Fleet& fleet) {
+// A program folder with its sensor folder and an empty main database; false when the database
+// cannot be created.
+inline bool MakeDataFolder(const std::filesystem::path& home) {
     const store::DataPaths paths{home};
     std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
+    return store::CreateMainDatabase(paths.mainDatabase()) == store::CreateDatabaseResult::kOk;
+}
+
+inline void AddFleetObjects(const std::filesystem::path& home, const sim::Fleet& fleet) {
+    const store::DataPaths paths{home};
+    ASSERT_TRUE(MakeDataFolder(home));
     store::ObjectList list;
     ScriptedPrompt prompt;
     for (const auto& object : fleet.objects) {

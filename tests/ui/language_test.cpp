@@ -19,6 +19,7 @@
 #include "core/translation.h"
 #include "store/main_db.h"
 #include "store/paths.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
@@ -32,18 +33,11 @@
 namespace tv::ui {
 namespace {
 
-// English for the test's span, Russian again after it, as the other tests expect.
-struct English {
-    English() {
-        QApplication& app = test::TestApplication();
-        loaded = core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES});
-        InstallLanguage(app, core::Language::kEnglish);
-    }
-    ~English() {
-        core::UseLanguage(core::Language::kRussian, {});
-        InstallLanguage(test::TestApplication(), core::Language::kRussian);
-    }
-    bool loaded = false;
+// English for the test's span, Qt's texts included; Russian again after it, as the other tests
+// expect.
+struct English : test::InEnglish {
+    English() { InstallLanguage(test::TestApplication(), core::Language::kEnglish); }
+    ~English() { InstallLanguage(test::TestApplication(), core::Language::kRussian); }
 };
 
 QStringList Texts(const QList<QAction*>& actions) {
@@ -115,8 +109,7 @@ TEST(EnglishWindows, TheObjectEditorFitsAtTheSmallestSizeInEnglish) {
     ASSERT_TRUE(english.loaded);
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
-    std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
+    ASSERT_TRUE(test::MakeDataFolder(dir.path()));
     store::ObjectList list;
     test::ScriptedPrompt prompt;
     window::ObjectEditorModel model(paths, list, prompt);
@@ -153,8 +146,7 @@ TEST(EnglishWindows, TheSettingsDialogOffersTheLanguagesAndSaysWhenTheyTakeEffec
     ASSERT_TRUE(english.loaded);
     test::TempDir dir;
     const store::DataPaths paths{dir.path()};
-    std::filesystem::create_directories(paths.sensors());
-    ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
+    ASSERT_TRUE(test::MakeDataFolder(dir.path()));
     core::SettingsFile file(dir / "Config.ini");
     ASSERT_TRUE(file.write(core::keys::kLanguage, "en"));
     core::Settings settings;
