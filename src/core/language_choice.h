@@ -13,8 +13,10 @@ namespace tv::core {
 inline constexpr std::array<const char*, 2> kLanguageNames = {Untranslated("Русский"), "English"};
 static_assert(kLanguageNames.size() == kLanguageCodes.size());
 
-// The language the desktop program starts in: its Config.ini's setting (LanguageSetting) when the
-// user has chosen one, else the environment's.
+// The language the desktop program starts in: the user's choice when there is one, else the
+// environment's.
+Language ProgramLanguage(std::optional<Language> chosen, const EnvironmentLookup& variable);
+// The same with the choice kept in Config.ini (LanguageSetting).
 Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& variable);
 
 }  // namespace tv::core

@@ -68,9 +68,12 @@ std::optional<Language> LanguageSetting(const SettingsFile& file) {
     return ParseLanguage(file.read(keys::kLanguage));
 }
 
+Language ProgramLanguage(std::optional<Language> chosen, const EnvironmentLookup& variable) {
+    return chosen ? *chosen : LanguageFromEnvironment(variable);
+}
+
 Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& variable) {
-    if (const auto chosen = LanguageSetting(file)) return *chosen;
-    return LanguageFromEnvironment(variable);
+    return ProgramLanguage(LanguageSetting(file), variable);
 }
 
 // ---- .mo files ----

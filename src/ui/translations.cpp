@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QTranslator>
 
 namespace tv::ui {
@@ -22,22 +21,23 @@ QLocale LocaleOf(core::Language language) {
 }  // namespace
 
 bool InstallLanguage(QCoreApplication& app, core::Language language) {
-    // One language at a time: the translator of an earlier call goes.
-    static QPointer<QTranslator> installed;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
+    // One language at a time: the translator of an earlier call, a child of the application by
+    // its name, goes.
+    const QString name = QStringLiteral("tankview-qt-translations");
+    for (QTranslator* earlier : app.findChildren<QTranslator*>(name, Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(earlier);
+        delete earlier;
     }
     const QLocale locale = LocaleOf(language);
     QLocale::setDefault(locale);
     if (language == core::Language::kEnglish) return true;
     auto* translator = new QTranslator(&app);
+    translator->setObjectName(name);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
-    installed = translator;
     return QCoreApplication::installTranslator(translator);
 }
 

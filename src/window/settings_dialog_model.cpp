@@ -8,6 +8,7 @@
 
 #include "core/datetime.h"
 #include "core/journal.h"
+#include "core/language_choice.h"
 #include "core/translation.h"
 #include "store/main_db.h"
 
@@ -79,10 +80,8 @@ void SettingsDialogModel::open() {
 }
 
 bool SettingsDialogModel::languageChangesAtNextStart() const {
-    const auto chosen = ChosenLanguage(fields_.languageIndex);
-    const core::Language next =
-        chosen ? *chosen
-               : core::LanguageFromEnvironment([](const char* name) { return std::getenv(name); });
+    const core::Language next = core::ProgramLanguage(
+        ChosenLanguage(fields_.languageIndex), [](const char* name) { return std::getenv(name); });
     return next != core::CurrentLanguage();
 }
 
