@@ -35,4 +35,11 @@ Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& 
     return c;
 }
 
+void WriteUnaddedFuelReports(const FuelReportTables& tables, const std::string& title) {
+    for (ReportTable* table : {&tables.refuels, &tables.drains, &tables.consumption}) {
+        table->writeSection(title, kGreenHeader);
+        table->joinRow(table->nextRow(), core::Translate(kUnitsNotAdded));
+    }
+}
+
 }  // namespace tv::analysis

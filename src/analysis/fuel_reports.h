@@ -31,4 +31,10 @@ Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& 
 Consumption WriteFuelReports(const FuelReportTables& tables, const std::string& title,
                              const TankFuel& tank, std::span<const core::DateTime> times);
 
+// What a combined sensor whose tanks are not all in one unit (litres through a calibration table
+// and a sensor's raw readings) writes instead of a sum: its section in each table, saying why.
+void WriteUnaddedFuelReports(const FuelReportTables& tables, const std::string& title);
+inline constexpr const char* kUnitsNotAdded =
+    core::TranslateLater("Не суммируется: одни баки в литрах, другие без тарировки");
+
 }  // namespace tv::analysis

@@ -424,17 +424,19 @@ void FitUseCurve(std::span<const float> levels, std::span<const DateTime> times,
 
 }  // namespace
 
+double TankFuel::useLevelAt(DateTime t) const {
+    if (useTimes.empty()) return 0.0;
+    if (t <= useTimes.front()) return useLevels.front();
+    if (t >= useTimes.back()) return useLevels.back();
+    const size_t k = static_cast<size_t>(std::upper_bound(useTimes.begin(), useTimes.end(), t) -
+                                         useTimes.begin());
+    const double share = (t - useTimes[k - 1]) / (useTimes[k] - useTimes[k - 1]);
+    return useLevels[k - 1] + share * (useLevels[k] - useLevels[k - 1]);
+}
+
 double TankFuel::usedBetween(DateTime from, DateTime to) const {
     if (useTimes.empty()) return 0.0;
-    const auto levelAt = [this](DateTime t) {
-        if (t <= useTimes.front()) return useLevels.front();
-        if (t >= useTimes.back()) return useLevels.back();
-        const size_t k = static_cast<size_t>(std::upper_bound(useTimes.begin(), useTimes.end(), t) -
-                                             useTimes.begin());
-        const double share = (t - useTimes[k - 1]) / (useTimes[k] - useTimes[k - 1]);
-        return useLevels[k - 1] + share * (useLevels[k] - useLevels[k - 1]);
-    };
-    return std::max(0.0, levelAt(from) - levelAt(to));
+    return std::max(0.0, useLevelAt(from) - useLevelAt(to));
 }
 
 double TankFuel::used() const {
@@ -445,6 +447,52 @@ double TankFuel::drained() const {
     double sum = 0;
     for (const FuelEvent& e : drains) sum += e.volume;
     return sum;
+}
+
+namespace {
+
+// Events of one direction from several tanks, in time order, those at one time made one.
+std::vector<FuelEvent> CombineEvents(std::vector<FuelEvent> events, double divisor) {
+    std::sort(events.begin(), events.end(),
+              [](const FuelEvent& a, const FuelEvent& b) { return a.start < b.start; });
+    std::vector<FuelEvent> out;
+    const double pause = kPauseMinutes / kMinutesPerDay;
+    for (const FuelEvent& e : events) {
+        if (!out.empty() && e.start <= out.back().end + pause) {
+            out.back().end = std::max(out.back().end, e.end);
+            out.back().volume += e.volume;
+            continue;
+        }
+        out.push_back(e);
+    }
+    for (FuelEvent& e : out) e.volume /= divisor;
+    return out;
+}
+
+}  // namespace
+
+TankFuel CombineTankFuels(std::span<const TankFuel* const> tanks, double divisor) {
+    TankFuel out;
+    if (!(divisor > 0)) divisor = 1.0;
+    std::vector<FuelEvent> refuels, drains;
+    for (const TankFuel* t : tanks) {
+        refuels.insert(refuels.end(), t->refuels.begin(), t->refuels.end());
+        drains.insert(drains.end(), t->drains.begin(), t->drains.end());
+        out.useTimes.insert(out.useTimes.end(), t->useTimes.begin(), t->useTimes.end());
+    }
+    out.refuels = CombineEvents(std::move(refuels), divisor);
+    out.drains = CombineEvents(std::move(drains), divisor);
+    // Every tank's curve is flat beyond its own ends, so the curve of the whole, read at every
+    // point of each, falls from first to last by what the tanks used together.
+    std::sort(out.useTimes.begin(), out.useTimes.end());
+    out.useTimes.erase(std::unique(out.useTimes.begin(), out.useTimes.end()), out.useTimes.end());
+    out.useLevels.reserve(out.useTimes.size());
+    for (const DateTime t : out.useTimes) {
+        double level = 0;
+        for (const TankFuel* tank : tanks) level += tank->useLevelAt(t);
+        out.useLevels.push_back(level / divisor);
+    }
+    return out;
 }
 
 TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> times,

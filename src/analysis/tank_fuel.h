@@ -26,6 +26,8 @@ struct TankFuel {
     // The fuel used from `from` to `to` (from <= to), read off the curve; never negative, and the
     // uses of consecutive spans add up to the use of the whole.
     double usedBetween(core::DateTime from, core::DateTime to) const;
+    // The curve at time t: its first level before it begins, its last after it ends.
+    double useLevelAt(core::DateTime t) const;
     // The fuel used over the whole series.
     double used() const;
     double drained() const;
@@ -51,5 +53,13 @@ struct TankFuel {
 TankFuel AnalyseTank(std::span<const float> levels, std::span<const core::DateTime> times,
                      std::span<const uint8_t> movement, const FuelSettings& settings,
                      std::span<const float> measured = {});
+
+// The fuel of several tanks of one vehicle as one, as a sum of their levels shows it, from what
+// AnalyseTank found in each tank on its own: the fuel used is the tanks' together, and the
+// refuellings and drains of one direction that the tanks saw at one time (spans that overlap or
+// lie a pause apart: the pump moved on to the next tank) are one event holding their volumes
+// together. A refuelling or a theft of one tank stays one event of that volume. Every volume is
+// divided by `divisor`: the number of tanks for their mean.
+TankFuel CombineTankFuels(std::span<const TankFuel* const> tanks, double divisor = 1.0);
 
 }  // namespace tv::analysis

@@ -241,27 +241,6 @@ VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
     return {};
 }
 
-std::vector<uint8_t> VirtualMovement(const VirtualParameter& parameter,
-                                     std::span<const MemberSeries> sensors) {
-    const auto& times = parameter.series.times;
-    std::vector<uint8_t> movement;
-    for (const size_t s : parameter.members) {
-        if (s >= sensors.size()) continue;
-        const MemberSeries& m = sensors[s];
-        const size_t n = std::min(m.times.size(), m.movement.size());
-        if (n == 0) continue;
-        if (movement.empty()) movement.assign(times.size(), kNoMovement);
-        // Both in time order: one walk.
-        size_t j = 0;
-        for (size_t i = 0; i < times.size(); ++i) {
-            while (j < n && m.times[j] < times[i]) ++j;
-            if (j < n && m.times[j] == times[i] && movement[i] == kNoMovement)
-                movement[i] = m.movement[j];
-        }
-    }
-    return movement;
-}
-
 uint64_t VirtualBoardings(const VirtualParameter& parameter,
                           std::span<const MemberSeries> sensors) {
     uint64_t total = 0;

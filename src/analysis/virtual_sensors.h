@@ -89,14 +89,7 @@ struct MemberSeries {
     std::span<const uint8_t> presence{};    // debounced presence
     std::span<const uint32_t> boardings{};  // running boardings
     std::span<const int8_t> temperatures{};
-    std::span<const uint8_t> movement{};  // of the fuel sensors that record it
 };
-
-// The movement of a combined fuel series: at each of its times, the movement a member recorded
-// at that time (the members ride on one vehicle), kNoMovement where none did. Empty when no
-// member records movement.
-std::vector<uint8_t> VirtualMovement(const VirtualParameter& parameter,
-                                     std::span<const MemberSeries> sensors);
 
 // The members of a VirtList: six-character pieces from its start, each naming the first sensor of
 // the list whose serial, written with six digits, is that piece. Pieces without a sensor (removed

@@ -458,6 +458,14 @@ Readout ReadoutOf(int code, int number) {
     return k->parameters[number - 1].readout;
 }
 
+bool RecordsMovement(int code) {
+    const Code* c = FindCode(code);
+    if (!c) return false;
+    const auto params = FindKind(c->kind)->parameters.first(c->layout->parameterCount);
+    return std::any_of(params.begin(), params.end(),
+                       [](const Parameter& p) { return p.readout == Readout::kMoving; });
+}
+
 std::optional<SensorClock> ClockOf(int code) {
     const Code* c = FindCode(code);
     return c ? std::optional(c->clock) : std::nullopt;

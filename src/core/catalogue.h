@@ -121,6 +121,10 @@ std::string ParameterNumberFromName(int code, std::string_view listName);
 // How parameter `number` (from 1) of the code reads out; kNone for a number outside its kind and
 // for a code outside the table.
 Readout ReadoutOf(int code, int number);
+// Whether a sensor of the code records whether the vehicle moves: one of the parameters it offers
+// reads out as moving or standing (the fuel sensors with a ride archive, the driving-quality
+// sensors). An engine-hours output is no such record: an engine also runs while the vehicle idles.
+bool RecordsMovement(int code);
 
 // nullopt for a code outside the table.
 std::optional<SensorClock> ClockOf(int code);

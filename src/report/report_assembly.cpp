@@ -7,6 +7,7 @@
 #include "analysis/driving_events.h"
 #include "analysis/fuel_chain.h"
 #include "analysis/fuel_reports.h"
+#include "analysis/movement_sources.h"
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
 #include "core/catalogue.h"
@@ -17,14 +18,17 @@ namespace tv::report {
 namespace {
 
 using analysis::AnalyseTank;
+using analysis::BorrowMovement;
 using analysis::BuildChartSeries;
 using analysis::CleanFuelSeries;
+using analysis::CombineTankFuels;
 using analysis::CombineVirtualParameter;
 using analysis::CountDrivingEvents;
 using analysis::DetectTripsAndStops;
 using analysis::FuelEventRules;
 using analysis::FuelReportTables;
 using analysis::FuelSettings;
+using analysis::InferMovement;
 using analysis::kCounterCount;
 using analysis::kCounterTitles;
 using analysis::ListContainerUnloads;
@@ -33,6 +37,7 @@ using analysis::ListOverturns;
 using analysis::ListPassengerPresence;
 using analysis::ListStateIntervals;
 using analysis::MemberSeries;
+using analysis::MovementSource;
 using analysis::ReportPeriod;
 using analysis::ReportTab;
 using analysis::ReportTable;
@@ -43,10 +48,9 @@ using analysis::StateTableFor;
 using analysis::TabOf;
 using analysis::TankFuel;
 using analysis::VirtualBoardings;
-using analysis::VirtualMovement;
 using analysis::VirtualParameter;
-using analysis::VirtualSeries;
 using analysis::WriteFuelReports;
+using analysis::WriteUnaddedFuelReports;
 using analysis::WriteVirtualPassengers;
 
 using core::SensorKind;
@@ -84,22 +88,33 @@ ReportResult ReadConfiguration(const store::DataPaths& paths, const ReportReques
     return rc == SQLITE_OK ? kOk : kMainDbFailed;
 }
 
+// Whether the tank rules analyse a fuel sensor: for its own fuel report, for the route report of
+// a sensor that rides (the trips and stops share its consumption), or for the fuel report of a
+// combined sensor that takes it in.
+bool AnalysedByTankRules(int code, const SensorCodes& codes, const FuelSettings& settings) {
+    if (settings.rules != FuelEventRules::kTank || !core::IsFuelCode(code)) return false;
+    return Has(codes.reports, kFuelReport) || Has(codes.virtualReports, kFuelReport) ||
+           (core::RecordsMovement(code) && Has(codes.reports, kRouteReport));
+}
+
+// `lendMovement`: a level-only fuel sensor of the object is analysed and takes its trips and stops
+// from the sensors that record movement.
 ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor,
                         const SensorCodes& codes, const ReportRequest& request,
-                        const ObjectThresholds& thresholds, SensorSeries& out) {
+                        const ObjectThresholds& thresholds, bool lendMovement, SensorSeries& out) {
     using enum ReportResult;
     out = SensorSeries{};
     out.code = sensor.type;
     ColumnNeeds needs = NeededColumns(sensor.type, codes);
-    if (!needs.any()) return kOk;  // nothing of it is shown
     // The tank rules tell a stop from a trip by the movement beside the levels, also when the
-    // route report is not shown, and for the combined sensors the fuel sensor is a member of.
-    if (thresholds.fuel.rules == FuelEventRules::kTank && core::IsFuelCode(sensor.type) &&
-        core::TableCount(sensor.type) > 1 &&
-        (Has(codes.reports, kFuelReport) || Has(codes.virtualReports, kFuelReport))) {
+    // route report is not shown: a fuel sensor's own, or another sensor's for a tank that records
+    // none.
+    if (core::RecordsMovement(sensor.type) &&
+        (lendMovement || AnalysedByTankRules(sensor.type, codes, thresholds.fuel))) {
         const int route[] = {kRouteReport};
         needs.mask |= store::ColumnMask(sensor.type, route, true);
     }
+    if (!needs.any()) return kOk;  // nothing of it is shown
     const auto file = store::SensorFilePath(paths, sensor.type, sensor.serial);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return kOk;
@@ -113,23 +128,39 @@ ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sens
     return kOk;
 }
 
-// Also without levels: a temperature shown alone is median-filtered all the same. Under the tank
-// rules a fuel sensor whose fuel or route report is shown is analysed here, while its levels
-// before the smoothing are at hand to measure from.
-std::optional<TankFuel> CleanFuelLevels(SensorSeries& s, const SensorCodes& codes,
-                                        const FuelSettings& settings) {
+// Also without levels: a temperature shown alone is median-filtered all the same. Returns the
+// levels before the smoothing, in litres where the table has points, when the tank rules analyse
+// the sensor: the volumes are measured on them.
+std::optional<std::vector<float>> CleanFuelLevels(SensorSeries& s, const SensorCodes& codes,
+                                                  const FuelSettings& settings) {
     if (!core::IsFuelCode(s.code) || s.size() == 0) return std::nullopt;
-    const bool rides = core::TableCount(s.code) > 1;
-    const bool analysed =
-        settings.rules == FuelEventRules::kTank && !s.levels.empty() &&
-        (Has(codes.reports, kFuelReport) || (rides && Has(codes.reports, kRouteReport)));
+    const bool analysed = !s.levels.empty() && AnalysedByTankRules(s.code, codes, settings);
     std::vector<float> unsmoothed;
     if (const auto litres = CleanFuelSeries(s.levels, s.temperatures, s.times, settings,
                                             s.calibration, analysed ? &unsmoothed : nullptr))
         s.maxima.level = *litres;
     if (!analysed) return std::nullopt;
-    return AnalyseTank(s.levels, s.times, rides ? s.movement : std::span<const uint8_t>{}, settings,
-                       unsmoothed);
+    return unsmoothed;
+}
+
+// The sensors of the object that record movement, for the tanks that record none.
+std::vector<MovementSource> MovementSources(const std::vector<SensorSeries>& series) {
+    std::vector<MovementSource> sources;
+    for (const SensorSeries& s : series)
+        if (core::RecordsMovement(s.code) && !s.movement.empty())
+            sources.push_back({s.times, s.movement});
+    return sources;
+}
+
+// The trips and stops the tank rules cut a fuel sensor's levels by: its own movement where it
+// records it; otherwise another sensor's of the vehicle; otherwise what its levels show.
+TankFuel AnalyseFuelSensor(const SensorSeries& s, std::span<const float> measured,
+                           std::span<const MovementSource> sources, const FuelSettings& settings) {
+    if (core::RecordsMovement(s.code))
+        return AnalyseTank(s.levels, s.times, s.movement, settings, measured);
+    std::vector<uint8_t> movement = BorrowMovement(s.times, sources);
+    if (movement.empty()) movement = InferMovement(measured, s.times);
+    return AnalyseTank(s.levels, s.times, movement, settings, measured);
 }
 
 // A table of fewer than two points leaves the levels as the sensor gave them.
@@ -141,7 +172,7 @@ std::vector<MemberSeries> MembersOf(const std::vector<SensorSeries>& series) {
     std::vector<MemberSeries> members;
     members.reserve(series.size());
     for (const SensorSeries& s : series)
-        members.push_back({s.times, s.levels, s.presence, s.boardings, s.temperatures, s.movement});
+        members.push_back({s.times, s.levels, s.presence, s.boardings, s.temperatures});
     return members;
 }
 
@@ -182,17 +213,11 @@ class ReportWriter {
     }
 
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members,
-                          const analysis::VolumeUnits& units) {
-        const VirtualSeries& s = p.series;
+                          const std::vector<SensorSeries>& series,
+                          const std::vector<std::optional<TankFuel>>& tanks) {
         switch (core::KindOf(p.memberCode)) {
-            case SensorKind::kFuelLevel: {
-                // The tank rules look for events in the stops of the vehicle the members ride.
-                const std::vector<uint8_t> movement =
-                    thresholds_.fuel.rules == FuelEventRules::kTank ? VirtualMovement(p, members)
-                                                                    : std::vector<uint8_t>{};
-                fuelReports(p.title, s.levels, s.times, 0.0, units, movement);
-                return;
-            }
+            case SensorKind::kFuelLevel:
+                return virtualFuel(p, series, tanks);
             case SensorKind::kPassenger:
                 WriteVirtualPassengers(table(T::kPassengers), p.title, VirtualBoardings(p, members),
                                        period_);
@@ -232,6 +257,33 @@ class ReportWriter {
         if (rides && Has(reports, kDrivingReport)) driving(s);
     }
 
+    // A combined fuel sensor: under the tank rules what its tanks' own findings add up to, so
+    // that the sum never disagrees with its members; tanks in different units are not added.
+    void virtualFuel(const VirtualParameter& p, const std::vector<SensorSeries>& series,
+                     const std::vector<std::optional<TankFuel>>& tanks) {
+        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
+                                      table(T::kConsumption)};
+        std::vector<size_t> withSamples;
+        for (const size_t m : p.members)
+            if (m < series.size() && series[m].size() > 0 && !series[m].levels.empty())
+                withSamples.push_back(m);
+        const auto calibrated = std::count_if(withSamples.begin(), withSamples.end(),
+                                              [&](size_t m) { return Calibrated(series[m]); });
+        if (calibrated != 0 && static_cast<size_t>(calibrated) != withSamples.size())
+            return WriteUnaddedFuelReports(tables, p.title);
+        const analysis::VolumeUnits units =
+            calibrated != 0 ? analysis::kLitres : analysis::kUncalibrated;
+        if (thresholds_.fuel.rules == FuelEventRules::kClassic)
+            return fuelReports(p.title, p.series.levels, p.series.times, 0.0, units);
+        std::vector<const TankFuel*> found;
+        for (const size_t m : withSamples)
+            if (tanks[m]) found.push_back(&*tanks[m]);
+        const double divisor =
+            p.operation == analysis::kVirtualMean ? static_cast<double>(found.size()) : 1.0;
+        WriteFuelReports({tables.refuels, tables.drains, tables.consumption, units}, p.title,
+                         CombineTankFuels(found, divisor), p.series.times);
+    }
+
     double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,
                  ReportTab stopTab, const analysis::VolumeUnits& units = analysis::kLitres,
                  const TankFuel* tank = nullptr) {
@@ -239,16 +291,12 @@ class ReportWriter {
                                    {table(tripTab), table(stopTab), table(T::kRoute), units}, tank);
     }
 
+    // The classic rules' sections of a level series.
     void fuelReports(const std::string& title, std::span<const float> levels,
                      std::span<const core::DateTime> times, double tripFuel,
-                     const analysis::VolumeUnits& units, std::span<const uint8_t> movement = {}) {
-        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains), table(T::kConsumption),
-                                      units};
-        if (thresholds_.fuel.rules == FuelEventRules::kClassic)
-            WriteFuelReports(tables, title, levels, times, thresholds_.fuel, tripFuel);
-        else
-            WriteFuelReports(tables, title, AnalyseTank(levels, times, movement, thresholds_.fuel),
-                             times);
+                     const analysis::VolumeUnits& units) {
+        WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units},
+                         title, levels, times, thresholds_.fuel, tripFuel);
     }
 
     void driving(const SensorSeries& s) {
@@ -292,16 +340,28 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     // as the chart does.
     const auto loaded = std::make_shared<std::vector<SensorSeries>>(report.sensors.size());
     std::vector<SensorSeries>& series = *loaded;
-    std::vector<std::optional<TankFuel>> tanks(series.size());
+    const FuelSettings& fuel = config.thresholds.fuel;
+    bool lendMovement = false;
+    for (size_t s = 0; s < report.sensors.size(); ++s) {
+        const int code = report.sensors[s].type;
+        lendMovement = lendMovement || (!core::RecordsMovement(code) &&
+                                        AnalysedByTankRules(code, config.codes[s], fuel));
+    }
+    std::vector<std::optional<std::vector<float>>> measured(series.size());
     for (size_t s = 0; s < report.sensors.size(); ++s) {
         const ReportResult rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
-                                           config.thresholds, series[s]);
+                                           config.thresholds, lendMovement, series[s]);
         if (rc != ReportResult::kOk) {
             report.tabs.activate(std::nullopt);
             return rc;
         }
-        tanks[s] = CleanFuelLevels(series[s], config.codes[s], config.thresholds.fuel);
+        measured[s] = CleanFuelLevels(series[s], config.codes[s], fuel);
     }
+    const std::vector<MovementSource> sources = MovementSources(series);
+    std::vector<std::optional<TankFuel>> tanks(series.size());
+    for (size_t s = 0; s < series.size(); ++s)
+        if (measured[s]) tanks[s] = AnalyseFuelSensor(series[s], *measured[s], sources, fuel);
+    measured.clear();
 
     const std::vector<MemberSeries> members = MembersOf(series);
     for (VirtualParameter& p : config.virtuals) p.series = CombineVirtualParameter(p, members);
@@ -314,15 +374,8 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     for (size_t s = 0; s < series.size(); ++s)
         if (series[s].size() > 0)
             writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s]);
-    for (const VirtualParameter& p : config.virtuals) {
-        if (!p.hasReport || p.series.empty()) continue;
-        // A sum with one tank in raw readings is no sum of litres.
-        const bool calibrated = std::all_of(p.members.begin(), p.members.end(), [&](size_t m) {
-            return m >= series.size() || Calibrated(series[m]);
-        });
-        writer.virtualParameter(p, members,
-                                calibrated ? analysis::kLitres : analysis::kUncalibrated);
-    }
+    for (const VirtualParameter& p : config.virtuals)
+        if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members, series, tanks);
 
     report.axes =
         SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "analysis/fuel_chain.h"
 #include "analysis/fuel_reports.h"
+#include "analysis/movement_sources.h"
 #include "analysis/trips.h"
 #include "series.h"
 
@@ -93,8 +95,8 @@ struct Recorded {
 };
 
 // What a sensor recording every `step` minutes writes: the fuel in the tank at that minute as the
-// tilt and the sloshing make it read.
-Recorded Record(const Story& story, double startLitres, int step = 2) {
+// tilt and the sloshing make it read, give or take the sensor's own noise.
+Recorded Record(const Story& story, double startLitres, int step = 2, double sensorNoise = 0) {
     Recorded r;
     uint32_t seed = 2024;
     const auto noise = [&seed] {  // uniform in [-1, 1]
@@ -107,7 +109,9 @@ Recorded Record(const Story& story, double startLitres, int step = 2) {
         fuel += minutes[m].pumped - minutes[m].burnt;
         if (m % static_cast<size_t>(step) != 0) continue;
         r.times.push_back(At(static_cast<double>(m)));
-        r.levels.push_back(static_cast<float>(fuel + minutes[m].tilt + minutes[m].slosh * noise()));
+        double level = fuel + minutes[m].tilt + minutes[m].slosh * noise();
+        if (sensorNoise > 0) level += sensorNoise * noise();
+        r.levels.push_back(static_cast<float>(level));
         r.movement.push_back(minutes[m].moving ? 1 : 0);
     }
     return r;
@@ -117,9 +121,10 @@ double Minutes(core::DateTime t) {
     return (t - At(0)) * 24 * 60;
 }
 
-// Each true event found once, with its volume within 5 % (or 1.5 l) and its edges within the
+// Each true event found once, with its volume within 5 % (or `litres`) and its edges within the
 // record step and the smoothing's spread; nothing else found.
-void ExpectFindings(const TankFuel& found, const std::vector<Truth>& truth, double edgeMinutes) {
+void ExpectFindings(const TankFuel& found, const std::vector<Truth>& truth, double edgeMinutes,
+                    double litres = 1.5) {
     size_t refuels = 0, drains = 0;
     for (const Truth& t : truth) {
         SCOPED_TRACE((t.refuel ? "refuelling at minute " : "drain at minute ") +
@@ -131,7 +136,7 @@ void ExpectFindings(const TankFuel& found, const std::vector<Truth>& truth, doub
             if (Minutes(e.start) <= t.end + edgeMinutes && Minutes(e.end) >= t.start - edgeMinutes)
                 match = &e;
         ASSERT_NE(match, nullptr) << "not found";
-        EXPECT_NEAR(match->volume, t.litres, std::max(1.5, 0.05 * t.litres));
+        EXPECT_NEAR(match->volume, t.litres, std::max(litres, 0.05 * t.litres));
         EXPECT_NEAR(Minutes(match->start), t.start, edgeMinutes);
         EXPECT_NEAR(Minutes(match->end), t.end, edgeMinutes);
     }
@@ -245,6 +250,57 @@ TEST_P(TankCases, FindWhatHappened) {
     }
 }
 
+// Levels through the chain as above, and the same levels before the smoothing: what the tank
+// rules measure on, and what a level-only sensor's movement is read from.
+struct Cleaned {
+    std::vector<float> levels, measured;
+};
+Cleaned CleanedLevels(const Recorded& r, int window) {
+    CalibrationTable table;
+    table.pointCount = 2;
+    table.raw[0] = 0, table.liter[0] = 0;
+    table.raw[1] = 6000, table.liter[1] = 600;
+    Cleaned c;
+    for (float l : r.levels) c.levels.push_back(l * 10);
+    std::vector<int8_t> temperatures;
+    FuelSettings s;
+    s.window = window;
+    CleanFuelSeries(c.levels, temperatures, r.times, s, table, &c.measured);
+    return c;
+}
+
+// A sensor that stores levels only sees the same stories. Where a driving-quality sensor of the
+// vehicle records the movement, at minutes of its own, the trips and stops come from it; where
+// none does, from the level: sloshing while driving, quiet while parked.
+TEST_P(TankCases, LevelOnlySensorsFindWhatHappened) {
+    const int window = GetParam();
+    for (const bool neighbour : {true, false}) {
+        for (const Case& c : Cases()) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (neighbour ? ", movement beside" : ", levels alone"));
+            const Recorded r = Record(c.story, c.startLitres, 2, 0.05);
+            const Cleaned levels = CleanedLevels(r, window);
+            std::vector<uint8_t> movement;
+            if (neighbour) {
+                // The other sensor records a minute later than the tank, what it saw then.
+                const Recorded other = Record(c.story, c.startLitres, 2);
+                std::vector<core::DateTime> times;
+                for (const core::DateTime t : other.times) times.push_back(t + 1.0 / 1440);
+                const MovementSource sources[] = {{times, other.movement}};
+                movement = BorrowMovement(r.times, sources);
+            } else {
+                movement = InferMovement(levels.measured, r.times);
+            }
+            const TankFuel found =
+                AnalyseTank(levels.levels, r.times, movement, FuelSettings{}, levels.measured);
+            // A stop read from the levels may begin a record early or late: a theft right after
+            // arrival may then hold the last record's worth of driving.
+            ExpectFindings(found, Merged(c.story.truth()), window == 0 ? 5 : 9, 3.0);
+            EXPECT_NEAR(found.used(), c.story.burnt(), std::max(3.0, 0.03 * c.story.burnt()));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Smoothing, TankCases, ::testing::Values(0, 9),
                          [](const auto& info) { return "Window" + std::to_string(info.param); });
 
@@ -255,6 +311,54 @@ TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {
     Recorded r = Record(story, 150);
     const TankFuel found = AnalyseTank(r.levels, r.times, {}, FuelSettings{});
     ExpectFindings(found, story.truth(), 3);
+}
+
+// Two tanks of one vehicle, each with a sensor of its own, and their sum: the engine draws on
+// both, a thief empties a can's worth from one, the pump fills one after the other. The sum uses
+// what the two used, lists the theft as it was and the refuelling as one of both volumes.
+TEST(TankFuel, ASumOfTwoTanksAddsUp) {
+    Story left, right;
+    left.stand(30)
+        .drive(90, 12, 3)
+        .stand(60)
+        .pump(1, -30, 8)
+        .drive(60, 12, 3)
+        .stand(60)
+        .pump(5, 120, 40)
+        .drive(30, 12, 3)
+        .stand(30);
+    right.stand(30)
+        .drive(90, 8, 3)
+        .stand(60)
+        .drive(60, 8, 3)
+        .stand(60)
+        .pump(10, 80, 40)
+        .drive(30, 8, 3)
+        .stand(30);
+    std::vector<TankFuel> tanks;
+    for (const Story* story : {&left, &right}) {
+        const Recorded r = Record(*story, 100);
+        tanks.push_back(AnalyseTank(r.levels, r.times, r.movement, FuelSettings{}));
+    }
+    const TankFuel* both[] = {&tanks[0], &tanks[1]};
+    std::vector<Truth> truth = left.truth();
+    truth.insert(truth.end(), right.truth().begin(), right.truth().end());
+    std::sort(truth.begin(), truth.end(),
+              [](const Truth& a, const Truth& b) { return a.start < b.start; });
+    const double burnt = left.burnt() + right.burnt();
+
+    const TankFuel sum = CombineTankFuels(both);
+    ExpectFindings(sum, Merged(truth), 4);
+    EXPECT_NEAR(sum.used(), burnt, std::max(2.0, 0.03 * burnt));
+    EXPECT_NEAR(sum.used(), tanks[0].used() + tanks[1].used(), 1e-9);
+    EXPECT_NEAR(sum.usedBetween(At(0), At(200)),
+                tanks[0].usedBetween(At(0), At(200)) + tanks[1].usedBetween(At(0), At(200)), 1e-9);
+
+    // Their mean: half of every volume.
+    const TankFuel mean = CombineTankFuels(both, 2);
+    ASSERT_EQ(mean.refuels.size(), 1u);
+    EXPECT_NEAR(mean.refuels[0].volume, sum.refuels[0].volume / 2, 1e-9);
+    EXPECT_NEAR(mean.used(), sum.used() / 2, 1e-9);
 }
 
 TEST(TankFuel, ThresholdsKeepTheirMeaning) {

@@ -71,22 +71,6 @@ TEST(VirtualFuel, TwoTanksAtFiveAndTenMinutes) {
     EXPECT_EQ(SumLevelSeries({tB, kTankB}, {tA, kTankA}), sum);
 }
 
-// The combined series takes its movement from whichever member recorded one at that time: the
-// tank rules need it to tell the vehicle's stops from its trips.
-TEST(VirtualFuel, MovementComesFromTheMembersAtTheirTimes) {
-    const auto tA = From8({0, 10, 20, 30});
-    const auto tB = From8({0, 5, 10, 15, 20});
-    const std::vector<uint8_t> moveA{1, 1, 0, 0}, moveB{kNoMovement, 1, kNoMovement, 0, 0};
-    VirtualParameter p;
-    p.members = {0, 1, 2};  // the third has no movement at all
-    p.series.times = From8({0, 5, 10, 15, 20, 25, 30});
-    const std::vector<MemberSeries> members{
-        {.times = tA, .movement = moveA}, {.times = tB, .movement = moveB}, {.times = tA}};
-    EXPECT_EQ(VirtualMovement(p, members), (std::vector<uint8_t>{1, 1, 1, 0, 0, kNoMovement, 0}));
-    p.members = {2};
-    EXPECT_TRUE(VirtualMovement(p, members).empty());
-}
-
 TEST(VirtualFuel, MeanLeavesOutMembersWithoutSamples) {
     const auto tA = From8(Steps(5, 60));
     const auto tB = From8(Steps(10, 60));

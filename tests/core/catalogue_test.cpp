@@ -218,6 +218,16 @@ TEST(Catalogue, ReadoutsOfParameters) {
         EXPECT_EQ(ReadoutOf(c.code, c.number), c.readout) << c.code << "/" << c.number;
 }
 
+// The fuel kinds share one parameter list, movement among it: only the codes that offer it
+// record it.
+TEST(Catalogue, SensorsThatRecordMovement) {
+    std::vector<int> moving;
+    for (const int code : AllCodes())
+        if (RecordsMovement(code)) moving.push_back(code);
+    EXPECT_EQ(moving, (std::vector<int>{11, 13, 15, 68, 88}));
+    EXPECT_FALSE(RecordsMovement(0));
+}
+
 TEST(Catalogue, ReportNames) {
     struct Case {
         int repCode;

@@ -1,0 +1,240 @@
+#include "analysis/movement_sources.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "analysis/fuel_filter.h"
+#include "analysis/trips.h"
+
+namespace tv::analysis {
+namespace {
+
+using core::DateTime;
+
+constexpr double kMinutesPerDay = 24.0 * 60.0;
+
+// Fewer levels than this tell nothing of two signatures.
+constexpr size_t kMinLevels = 30;
+// Levels whose distances from their neighbours' lines are taken together (their median).
+constexpr size_t kLocalSpikes = 5;
+// Driving is told from parking only where the tank sloshes this many times more than it stands
+// still: less is one state's spread, not two states.
+constexpr double kSloshFactor = 8.0;
+// Each state needs a few levels, and this share of them.
+constexpr size_t kMinSloshing = 5;
+constexpr double kMinGroupShare = 0.02;
+// Samples taken off the ends of each trip found: a level's distance from its neighbours' line
+// tells of them too, so the sample before a trip's first sloshing level and the one after its
+// last look sloshing as well, and after a stop the fuel goes on sloshing for some minutes. A stop
+// that begins a little early keeps a theft right after arrival in the stop, where it is looked
+// for; a sloshing level or two at its start the tank rules expect.
+constexpr size_t kTrimStart = 1;
+constexpr size_t kTrimEnd = 1;
+// What a change of state costs against the evidence of one level: a trip needs more sloshing
+// levels than twice this in a row, a stop in a trip more quiet ones.
+constexpr double kSwitchCost = 1.0;
+
+double Median(std::vector<double> v) {
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
+
+// How far level i lies off the straight line through levels i − 1 and i + 1, read at its time;
+// nullopt at the ends, beside a gap and where times do not advance.
+std::optional<double> Spike(std::span<const float> levels, std::span<const DateTime> times,
+                            size_t i) {
+    if (i == 0 || i + 1 >= levels.size()) return std::nullopt;
+    const float a = levels[i - 1], b = levels[i], c = levels[i + 1];
+    if (!HasLevel(a) || !HasLevel(b) || !HasLevel(c)) return std::nullopt;
+    const double span = times[i + 1] - times[i - 1];
+    if (!(times[i] > times[i - 1]) || !(times[i + 1] > times[i])) return std::nullopt;
+    const double share = (times[i] - times[i - 1]) / span;
+    return std::abs(b - (a + share * (static_cast<double>(c) - a)));
+}
+
+// The smallest step between two levels that differ: the sensor's resolution in the level's
+// units, below which no noise can be told.
+double Resolution(std::span<const float> levels) {
+    double step = 0;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        if (!HasLevel(levels[i]) || !HasLevel(levels[i - 1])) continue;
+        const double d = std::abs(static_cast<double>(levels[i]) - levels[i - 1]);
+        if (d > 0 && (step == 0 || d < step)) step = d;
+    }
+    return step;
+}
+
+// The two-state path of least cost over the evidence (+1 sloshing, −1 quiet, 0 neither): a
+// sloshing level costs 1 in a stop, a quiet one 1 in a trip, every change kSwitchCost.
+std::vector<uint8_t> CheapestPath(const std::vector<int8_t>& evidence) {
+    const size_t n = evidence.size();
+    std::vector<uint8_t> out(n, kStanding);
+    if (n == 0) return out;
+    // came[i][s]: the state at i − 1 on the cheapest path that is in state s at i.
+    std::vector<std::array<uint8_t, 2>> came(n);
+    std::array<double, 2> cost{0.0, 0.0};
+    // A level that tells neither costs a trip a little, so that a trip begins and ends where
+    // the sloshing does, not at a level beside it.
+    const auto own = [&](size_t i, int s) {
+        if (s == 0) return evidence[i] > 0 ? 1.0 : 0.0;
+        return evidence[i] < 0 ? 1.0 : (evidence[i] == 0 ? 0.1 : 0.0);
+    };
+    cost = {own(0, 0), own(0, 1)};
+    for (size_t i = 1; i < n; ++i) {
+        std::array<double, 2> next{};
+        for (int s = 0; s < 2; ++s) {
+            const double stay = cost[s];
+            const double change = cost[1 - s] + kSwitchCost;
+            came[i][s] = static_cast<uint8_t>(stay <= change ? s : 1 - s);
+            next[s] = std::min(stay, change) + own(i, s);
+        }
+        cost = next;
+    }
+    int s = cost[1] < cost[0] ? 1 : 0;
+    for (size_t i = n; i-- > 0;) {
+        out[i] = s == 1 ? kMoving : kStanding;
+        if (i > 0) s = came[i][s];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
+                                    std::span<const MovementSource> sources) {
+    const double reach = kBorrowMinutes / kMinutesPerDay;
+    std::vector<uint8_t> out;
+    bool any = false;
+    for (const MovementSource& source : sources) {
+        // The source's records that hold a movement value, in time order.
+        std::vector<size_t> valued;
+        const size_t m = std::min(source.times.size(), source.movement.size());
+        for (size_t j = 0; j < m; ++j)
+            if (source.movement[j] != kNoMovement) valued.push_back(j);
+        if (valued.empty()) continue;
+        if (out.empty()) out.assign(times.size(), kNoMovement);
+        size_t k = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            if (out[i] != kNoMovement) continue;
+            while (k + 1 < valued.size() && source.times[valued[k + 1]] <= times[i]) ++k;
+            // The records on either side of the time that lie within reach.
+            // (Record k is the last at or before the time, or the first of all after it.)
+            std::optional<uint8_t> before, after;
+            const auto within = [&](size_t j) {
+                return std::abs(source.times[valued[j]] - times[i]) <= reach;
+            };
+            const bool kBefore = source.times[valued[k]] <= times[i];
+            if (within(k)) (kBefore ? before : after) = source.movement[valued[k]];
+            if (kBefore && k + 1 < valued.size() && within(k + 1))
+                after = source.movement[valued[k + 1]];
+            if (!before && !after) continue;
+            // Between a record of each state the two clocks cannot tell which came first: the
+            // vehicle stands, so that a stop is never cut short and a theft right after arrival
+            // or just before departure is looked for.
+            if (before && after && *before != *after)
+                out[i] = kStanding;
+            else
+                out[i] = before ? *before : *after;
+            any = true;
+        }
+    }
+    if (!any) out.clear();
+    return out;
+}
+
+LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const DateTime> times) {
+    LevelSignatures sig;
+    const size_t n = std::min(levels.size(), times.size());
+    levels = levels.first(n);
+    times = times.first(n);
+    std::vector<double> spikes;  // of the levels that have both neighbours, in order
+    spikes.reserve(n);
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (const auto r = Spike(levels, times, i)) spikes.push_back(*r);
+    if (spikes.size() < kMinLevels) return sig;
+    // How far the levels lie off their neighbours' lines, typically, over a few records: a
+    // single level may lie on the line by chance while the tank sloshes, or off it once when a
+    // pump starts, but a few in a row tell the tank's state.
+    const double floor = std::max(Resolution(levels), 1e-6);
+    std::vector<double> local;
+    local.reserve(spikes.size());
+    constexpr size_t kHalf = kLocalSpikes / 2;
+    for (size_t i = kHalf; i + kHalf < spikes.size(); ++i) {
+        std::array<double, kLocalSpikes> w{};
+        std::copy(spikes.begin() + static_cast<std::ptrdiff_t>(i - kHalf),
+                  spikes.begin() + static_cast<std::ptrdiff_t>(i + kHalf + 1), w.begin());
+        std::nth_element(w.begin(), w.begin() + kHalf, w.end());
+        local.push_back(std::log(std::max(w[kHalf], floor)));
+    }
+    // The two groups of the series, parked and driving, split where they differ most (the split
+    // of least spread within the groups).
+    std::sort(local.begin(), local.end());
+    const size_t m = local.size();
+    std::vector<double> prefix(m + 1, 0.0);
+    for (size_t i = 0; i < m; ++i) prefix[i + 1] = prefix[i] + local[i];
+    size_t split = 0;
+    double best = -1;
+    for (size_t k = 1; k < m; ++k) {
+        const double w0 = static_cast<double>(k), w1 = static_cast<double>(m - k);
+        const double d = prefix[k] / w0 - (prefix[m] - prefix[k]) / w1;
+        const double between = w0 * w1 * d * d;
+        if (between > best) best = between, split = k;
+    }
+    const size_t least = std::max(kMinSloshing, static_cast<size_t>(kMinGroupShare * m));
+    if (split < least || m - split < least) return sig;
+    sig.parked = std::exp(local[split / 2]);
+    sig.driving = std::exp(local[split + (m - split) / 2]);
+    if (sig.driving < kSloshFactor * sig.parked) return sig;
+    sig.threshold = std::sqrt(sig.parked * sig.driving);
+    sig.found = true;
+    return sig;
+}
+
+std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<const DateTime> times) {
+    const size_t n = std::min(levels.size(), times.size());
+    const LevelSignatures sig = LearnSignatures(levels, times);
+    if (!sig.found) return {};
+    std::vector<int8_t> evidence(n, 0);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const auto r = Spike(levels.first(n), times.first(n), i);
+        if (!r) continue;
+        // A sloshing level turns back at a crest or a trough; a pump or a thief, however
+        // unsteady its flow, moves the level one way only, and where it pauses the level stands.
+        const double quiet = sig.threshold / 3.0;
+        const double rise = static_cast<double>(levels[i]) - levels[i - 1];
+        const double next = static_cast<double>(levels[i + 1]) - levels[i];
+        const bool turns = rise * next < 0 && std::abs(rise) > quiet && std::abs(next) > quiet;
+        if (*r > sig.threshold && turns)
+            evidence[i] = 1;
+        else if (*r < quiet)
+            evidence[i] = -1;
+    }
+    std::vector<uint8_t> movement = CheapestPath(evidence);
+    for (size_t i = 0; i < n;) {
+        if (movement[i] != kMoving) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && movement[end] == kMoving) ++end;
+        if (end - i > kTrimStart + kTrimEnd) {
+            std::fill(movement.begin() + static_cast<std::ptrdiff_t>(i),
+                      movement.begin() + static_cast<std::ptrdiff_t>(i + kTrimStart), kStanding);
+            std::fill(movement.begin() + static_cast<std::ptrdiff_t>(end - kTrimEnd),
+                      movement.begin() + static_cast<std::ptrdiff_t>(end), kStanding);
+        }
+        i = end;
+    }
+    return movement;
+}
+
+}  // namespace tv::analysis
