@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "program_folder.h"
@@ -460,6 +461,106 @@ TEST_F(Assembly, VirtualFuelSumOfAMemberWithoutReportsOfItsOwn) {
     EXPECT_EQ(report.chart.series[0].title, "Сумма топлива (x1)");
     EXPECT_EQ(report.chart.series[0].y, (std::vector<float>{80, 78, 75}));
     EXPECT_EQ(report.chart.range.top, 80);
+}
+
+// "01.03.2024 hh:nn", `minutes` after 08:00.
+std::string MorningAt(int minutes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "01.03.2024 %02d:%02d", 8 + minutes / 60, minutes % 60);
+    return text;
+}
+
+// A morning of a vehicle recorded every five minutes: parked until 08:20, an hour's drive on a
+// rough road (the level sloshing by 8 l either way about a fall of 20 l), then between 09:25 and
+// 09:30 a thief takes 30 l. Levels in tenths of a litre for a table of 1000 → 100 l.
+std::vector<std::vector<store::SqlValue>> RoughMorning(double startLitres, bool theft) {
+    std::vector<std::vector<store::SqlValue>> rows;
+    for (int m = 0; m <= 120; m += 5) {
+        double litres = startLitres;
+        if (m > 20) litres -= std::min(m - 20, 60) / 3.0;
+        if (m > 20 && m < 80) litres += (m / 5) % 2 == 0 ? 8 : -8;
+        if (theft && m >= 90) litres -= 30;
+        rows.push_back({MorningAt(m), int64_t{5}, litres * 10});
+    }
+    return rows;
+}
+
+// The drive as a driving-quality sensor beside the tank records it, two minutes off its clock.
+std::vector<std::vector<store::SqlValue>> RoughMorningRide() {
+    std::vector<std::vector<store::SqlValue>> rows;
+    for (int m = 2; m <= 122; m += 5)
+        rows.push_back({MorningAt(m), int64_t{m > 20 && m < 80 ? 1 : 0}, int64_t{0}, int64_t{0},
+                        int64_t{0}, int64_t{0}});
+    return rows;
+}
+
+const std::vector<store::CalibrationPoint> kHundredLitres = {{0, 0.0}, {1000, 100.0}};
+
+// A tank that stores its levels only takes the trips and stops from the vehicle's
+// driving-quality sensor, whose own reports are not even shown: the sloshing drive is no drain,
+// and the theft after it is measured from the level the drive arrived with.
+TEST_F(Assembly, ALevelOnlyTankStopsWhereTheVehiclesOtherSensorSaysItStands) {
+    folder.Sql("DELETE FROM ObjFuelRules;");  // the tank rules, the default
+    folder.AddSensor(1, 1401, 14, "Бак", kHundredLitres);
+    folder.AddReport(1, 1401, 2);
+    folder.AddSensor(1, 6801, 68, "Стиль");
+    folder.AddRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
+    folder.AddRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
+    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    const ReportTable& drains = report.tabs.table(T::kDrains);
+    ASSERT_EQ(Show(drains).size(), 2u) << testing::PrintToString(Show(drains));
+    EXPECT_EQ(drains.cell(2, 0), "01.03.2024 09:30:00");
+    EXPECT_NEAR(std::stod(std::string(drains.cell(2, 2))), 30, 1.5);
+    EXPECT_EQ(Show(report.tabs.table(T::kRefuels)), (Rows{"[Бак]", "[Нет]"}));
+}
+
+// Two tanks and their sum: the sum lists the theft from one tank as it was, and uses what the
+// two used. A sum of a tank in litres and one in raw readings is not added, and says so.
+TEST_F(Assembly, ASumOfTanksAddsUpItsTanksFindingsInOneUnit) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "one tank uncalibrated" : "both in litres");
+        test::ProgramFolder f;
+        f.AddObject(1, "Камаз", "tank");
+        f.AddSensor(1, 1401, 14, "Левый", kHundredLitres);
+        f.AddSensor(1, 1402, 14, "Правый",
+                    mixed ? std::vector<store::CalibrationPoint>{} : kHundredLitres);
+        f.AddSensor(1, 6801, 68, "Стиль");
+        f.AddReport(1, 1401, 2);
+        f.AddReport(1, 1402, 2);
+        f.AddVirtualSensor(1, 1, "Оба бака", "001401001402", 11);
+        f.AddVirtualParameter(1, 100, 1, 1, 1, "Сумма уровней топлива", 0);
+        f.AddReport(1, 0, 2, 100);
+        f.AddRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
+        f.AddRecords(14, 1402, ArchiveTable::kFuelShort, RoughMorning(70, false));
+        f.AddRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
+        ObjectReport r;
+        ASSERT_EQ(AssembleObjectReport(f.paths, {1, kMorning, true, false, false, {}}, r),
+                  ReportResult::kOk);
+        const Rows drains = Show(r.tabs.table(T::kDrains));
+        const Rows consumption = Show(r.tabs.table(T::kConsumption));
+        ASSERT_EQ(drains.size(), 6u) << testing::PrintToString(drains);
+        EXPECT_EQ(drains[3], "[Нет]");
+        EXPECT_EQ(drains[4], "[Сумма уровней топлива]");
+        if (mixed) {
+            const std::string note = "[Не суммируется: одни баки в литрах, другие без тарировки]";
+            EXPECT_EQ(drains[5], note);
+            EXPECT_EQ(Show(r.tabs.table(T::kRefuels)).back(), note);
+            EXPECT_EQ(consumption.back(), note);
+            continue;
+        }
+        // The theft from the left tank, as the left tank lists it.
+        EXPECT_EQ(drains[5], drains[1]);
+        // "Без учета сливов" of the sum: the two tanks' together.
+        const ReportTable& table = r.tabs.table(T::kConsumption);
+        const auto withoutDrains = [&](size_t section) {
+            return std::stod(std::string(table.cell(section * 3 + 2, 2)));
+        };
+        EXPECT_EQ(consumption[6], "[Сумма уровней топлива]");
+        EXPECT_NEAR(withoutDrains(2), withoutDrains(0) + withoutDrains(1), 0.11);
+        // 20 l burnt from each tank, give or take the sloshing of so few records; the theft
+        // is none of it.
+        EXPECT_NEAR(withoutDrains(2), 40, 6);
+    }
 }
 
 // Two seats of a virtual passenger sensor, 3 boardings between them.
