@@ -247,12 +247,15 @@ VirtualSensorDialog::VirtualSensorDialog(window::VirtualSensorEditorModel& model
     for (const auto& c : model_.categories()) category_->addItem(Q(c.text));
     category_->setCurrentIndex(static_cast<int>(model_.category()));
     members_ = new QListWidget;
+    unitsNote_ = new QLabel;
+    unitsNote_->setWordWrap(true);
     confirm_ = new QPushButton(Q(model_.confirmText()));
     auto* close = new QPushButton(QTranslate("Закрыть"));
     auto* form = new QFormLayout;
     form->addRow(QTranslate("Отображаемое имя"), name_);
     form->addRow(QTranslate("Тип датчиков"), category_);
     form->addRow(QTranslate("Доступные датчики"), members_);
+    form->addRow(unitsNote_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm_);
@@ -268,6 +271,7 @@ VirtualSensorDialog::VirtualSensorDialog(window::VirtualSensorEditorModel& model
     });
     connect(members_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         model_.tick(static_cast<size_t>(members_->row(item)), item->checkState() == Qt::Checked);
+        showUnitsNote();
     });
     connect(confirm_, &QPushButton::clicked, this, [this] {
         if (model_.confirm()) accept();
@@ -284,6 +288,13 @@ void VirtualSensorDialog::showMembers() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m.ticked ? Qt::Checked : Qt::Unchecked);
     }
+    showUnitsNote();
+}
+
+void VirtualSensorDialog::showUnitsNote() {
+    const std::string note = model_.unitsNote();
+    unitsNote_->setText(Q(note));
+    unitsNote_->setVisible(!note.empty());
 }
 
 // --- object ---
@@ -410,9 +421,12 @@ QWidget* ObjectEditorDialog::buildVirtualPage() {
         buttons->addWidget(MakeButton(t, buttons_));
     button(TranslateLater("Удалить датчик"))->setText(QTranslate("Удалить"));
     buttons->addStretch();
+    virtualNote_ = new QLabel;
+    virtualNote_->setWordWrap(true);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
     layout->addWidget(virtual_);
+    layout->addWidget(virtualNote_);
     connect(button(TranslateLater("Создать")), &QPushButton::clicked, this,
             [this] { openVirtual(true); });
     connect(button(TranslateLater("Редактировать")), &QPushButton::clicked, this,
@@ -667,6 +681,9 @@ void ObjectEditorDialog::showVirtual() {
         virtual_->setItem(static_cast<int>(i), 0, Cell(rows[i].sensor.Alias, false));
         virtual_->setItem(static_cast<int>(i), 1, Cell(rows[i].category, false));
     }
+    const std::string note = model_.virtualSensors().unitsNote();
+    virtualNote_->setText(Q(note));
+    virtualNote_->setVisible(!note.empty());
     const bool on = model_.virtualSensors().buttonsEnabled();
     for (const char* t : {TranslateLater("Создать"), TranslateLater("Редактировать")})
         button(t)->setEnabled(on);

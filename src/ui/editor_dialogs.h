@@ -70,13 +70,17 @@ class VirtualSensorDialog : public QDialog {
     QLineEdit* nameEdit() const { return name_; }
     QListWidget* memberList() const { return members_; }
     QPushButton* confirmButton() const { return confirm_; }
+    // The ticked tanks in different units; hidden when they add up.
+    QLabel* unitsNote() const { return unitsNote_; }
 
   private:
     void showMembers();
+    void showUnitsNote();
     window::VirtualSensorEditorModel& model_;
     QLineEdit* name_;
     QComboBox* category_;
     QListWidget* members_;
+    QLabel* unitsNote_;
     QPushButton* confirm_;
 };
 
@@ -92,6 +96,8 @@ class ObjectEditorDialog : public QDialog {
     QTabWidget* pages() const { return pages_; }
     QTableWidget* sensorGrid() const { return sensors_; }
     QTableWidget* virtualGrid() const { return virtual_; }
+    // Under the virtual sensors: the sums whose tanks are in different units.
+    QLabel* virtualNote() const { return virtualNote_; }
     QTableWidget* channelGrid() const { return channels_; }
     QTableWidget* reportGrid() const { return reports_; }
     QComboBox* fuelEventsBox() const { return fuelEvents_; }
@@ -138,6 +144,7 @@ class ObjectEditorDialog : public QDialog {
     QTabWidget* pages_;
     QTableWidget *sensors_{}, *virtual_{}, *channels_{}, *reports_{};
     QLabel* note_;
+    QLabel* virtualNote_{};
     QGroupBox *fuelGroup_, *passengerGroup_;
     QLineEdit *up_, *down_, *rdown_, *minutes_;
     QComboBox *filter_, *fuelEvents_;

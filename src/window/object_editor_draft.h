@@ -75,6 +75,9 @@ struct EditorSensorRow {
     CalibrationTable calibration;
 
     bool hasCalibration() const;  // fuel sensors have the "Настройка" button
+    // Levels in litres: a table of two points or more. Below that the reports keep the sensor's
+    // raw readings ("ед. (без тарировки)").
+    bool inLitres() const { return calibration.points.size() >= 2; }
     bool empty() const {
         return typeName.empty() && serialCell.empty() && passwordCell.empty() && name.empty();
     }

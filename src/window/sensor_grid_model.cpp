@@ -199,7 +199,8 @@ std::optional<std::string> SensorGridModel::calibrationCaption(size_t row) {
 EditorParts SensorGridModel::calibrationChanged(size_t row) {
     if (row >= draft_.sensors.size()) return EditorPart::kNone;
     draft_.changed.sensors = true;
-    return EditorPart::kSensors;
+    // A table given or taken away may put the sums of the virtual page in one unit or in two.
+    return EditorPart::kSensors | EditorPart::kVirtual;
 }
 
 EditorParts SensorGridModel::removeSensor(std::optional<size_t> row) {

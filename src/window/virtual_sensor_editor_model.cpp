@@ -92,14 +92,26 @@ void VirtualSensorEditorModel::tick(size_t index, bool ticked) {
     if (index < members_.size()) members_[index].ticked = ticked;
 }
 
-bool VirtualSensorEditorModel::confirm() {
+std::string VirtualSensorEditorModel::tickedList() const {
     std::string list;
-    size_t count = 0;
     for (const MemberChoice& m : members_)
-        if (m.ticked) {
-            list += m.serialText;
-            ++count;
-        }
+        if (m.ticked) list += m.serialText;
+    return list;
+}
+
+std::string VirtualSensorEditorModel::unitsNote() const {
+    if (category_ >= categories_.size() ||
+        !list_.mixedUnits(categories_[category_].code, tickedList()))
+        return {};
+    return core::Translate(
+        "Баки в разных единицах: одни в литрах, другие без тарировки — сумма "
+        "не считается. Задайте тарировку каждому баку.");
+}
+
+bool VirtualSensorEditorModel::confirm() {
+    const std::string list = tickedList();
+    const auto count = std::count_if(members_.begin(), members_.end(),
+                                     [](const MemberChoice& m) { return m.ticked; });
     if (count < 2 || category_ >= categories_.size()) {
         prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
                         core::Translate("Выберите более одного датчика"));

@@ -36,12 +36,17 @@ class VirtualSensorEditorModel {
     void chooseCategory(size_t index);
     const std::vector<MemberChoice>& members() const { return members_; }
     void tick(size_t index, bool ticked);
+    // The note under the members: the ticked tanks are some in litres, some without a
+    // calibration table, so their sum is not worked out; empty when they add up.
+    std::string unitsNote() const;
     // "Добавить": true when the object editor's lists took the sensor and the window closes.
     bool confirm();
     // What the object editor redraws after a confirmed change.
     EditorParts changes() const { return changes_; }
 
   private:
+    // The ticked members' six digits one after another, as VirtList keeps them.
+    std::string tickedList() const;
     // The two chart channels of a new sensor.
     std::optional<std::vector<EditorChannelRow>> newChannels(int64_t sensorId);
 

@@ -82,6 +82,36 @@ EditorParts VirtualSensorListModel::edited(size_t row, EditorVirtualRow changed)
     return parts;
 }
 
+bool VirtualSensorListModel::mixedUnits(int kind, std::string_view members) const {
+    if (kind != kFuelTankKind) return false;
+    bool litres = false;
+    bool raw = false;
+    for (size_t i = 0; i + 6 <= members.size(); i += 6) {
+        const std::string_view serial = members.substr(i, 6);
+        const auto tank =
+            std::find_if(draft_.sensors.begin(), draft_.sensors.end(), [&](const auto& s) {
+                return s.serial && core::IsVirtualMember(s.code, kind) && s.serialCell == serial;
+            });
+        if (tank == draft_.sensors.end()) continue;
+        (tank->inLitres() ? litres : raw) = true;
+    }
+    return litres && raw;
+}
+
+std::string VirtualSensorListModel::unitsNote() const {
+    std::string names;
+    for (const EditorVirtualRow& v : draft_.virtualSensors) {
+        if (!mixedUnits(v.sensor.Type, v.sensor.VirtList)) continue;
+        if (!names.empty()) names += ", ";
+        names += "''" + v.sensor.Alias + "''";
+    }
+    if (names.empty()) return {};
+    return core::TranslateFormat(
+        "{}: баки в разных единицах, одни в литрах, другие без тарировки "
+        "— сумма не считается. Задайте тарировку каждому баку.",
+        names);
+}
+
 // The sensor's chart lines carry its name in brackets ("Сумма уровней топлива (Баки)"): they
 // follow a new name, and so do the reports drawn from them. A line the user named otherwise keeps
 // its name.

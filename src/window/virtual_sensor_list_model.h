@@ -4,11 +4,16 @@
 // sensor editor (virtual_sensor_editor_model.h) makes and changes the rows.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "window/object_editor_draft.h"
 
 namespace tv::window {
+
+// The member kind (VSensors.Type) of a sum of fuel tanks.
+inline constexpr int kFuelTankKind = 11;
 
 class VirtualSensorListModel {
   public:
@@ -33,6 +38,13 @@ class VirtualSensorListModel {
     std::optional<int64_t> nextVirtualId(const char* failureCode);
     std::optional<int64_t> nextChannelId(const char* failureCode);
     uint32_t randomColour() const { return context_.randomColour(); }
+    // Whether the fuel tanks of `members` (six digits each, as VirtList holds them) are some in
+    // litres and some without a calibration table: such levels make no sum, and the reports say
+    // so in its rows. False for the other kinds.
+    bool mixedUnits(int kind, std::string_view members) const;
+    // The note under the list: the fuel sums whose tanks are in different units; empty when there
+    // is none. Nothing is refused for it: the tables may come later.
+    std::string unitsNote() const;
 
   private:
     // The chart lines of a renamed sensor follow its new name, and the reports drawn from them.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -333,6 +334,68 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     EXPECT_EQ(std::count_if(levels.begin(), levels.end(),
                             [](const std::string& t) { return t.starts_with("Сумма"); }),
               1);
+}
+
+// A sum of a tank in litres and a tank without a table: the virtual sensor editor notes it under
+// the members as they are ticked, the virtual page under its list, and the note goes once the
+// second tank gets its table in the calibration editor.
+TEST(EditorDialogs, TanksInDifferentUnitsAreNotedUnderTheMembersAndTheList) {
+    test::TestApplication();
+    EmptyFolder f;
+    ASSERT_TRUE(f.created);
+    const auto tableFile = f.dir / "tank.tankviewtt";
+    const std::vector<store::CalibrationPoint> table{{0, 0.0}, {4095, 300.0}};
+    ASSERT_TRUE(store::WriteCalibrationFile(tableFile, table));
+    window::ObjectEditorModel model(f.paths, f.list, f.prompt);
+    ASSERT_TRUE(model.open());
+    ObjectEditorDialog e(model, f.prompt, f.dir.path(),
+                         {[&](QWidget*, const QString&, const QString&, const QString&, bool) {
+                             return tableFile;
+                         }});
+    for (int i = 0; i < 2; ++i) {
+        e.addSensorRow();
+        ChooseType(e.sensorGrid(), i, "QX-145");
+        Type(e.sensorGrid(), i, 1, i == 0 ? "1" : "2");
+        Type(e.sensorGrid(), i, 2, "5");
+    }
+    const auto calibrate = [&](int row) {
+        e.beforeSubDialog = [](QDialog& sub) {
+            auto& cal = dynamic_cast<CalibrationDialog&>(sub);
+            QTimer::singleShot(0, &cal, [&cal] {
+                cal.useBox()->setChecked(true);
+                cal.button("Загрузить")->click();
+                cal.button("OK")->click();
+            });
+        };
+        e.openCalibration(row);
+        QApplication::processEvents();
+    };
+    calibrate(0);
+
+    const QString note = QString::fromUtf8(
+        "Баки в разных единицах: одни в литрах, другие без тарировки — сумма не считается. "
+        "Задайте тарировку каждому баку.");
+    e.beforeSubDialog = [&](QDialog& sub) {
+        auto& v = dynamic_cast<VirtualSensorDialog&>(sub);
+        QTimer::singleShot(0, &v, [&] {
+            EXPECT_TRUE(v.unitsNote()->isHidden());
+            v.memberList()->item(0)->setCheckState(Qt::Checked);
+            EXPECT_TRUE(v.unitsNote()->isHidden());  // one tank alone
+            v.memberList()->item(1)->setCheckState(Qt::Checked);
+            EXPECT_FALSE(v.unitsNote()->isHidden());
+            EXPECT_EQ(v.unitsNote()->text(), note);
+            v.confirmButton()->click();
+        });
+    };
+    e.openVirtual(true);
+    ASSERT_EQ(model.virtualSensors().rows().size(), 1u)
+        << ::testing::PrintToString(f.prompt.lines());
+    EXPECT_FALSE(e.virtualNote()->isHidden());
+    EXPECT_TRUE(e.virtualNote()->text().startsWith(QStringLiteral("''Объединённые датчики'': ")))
+        << e.virtualNote()->text().toStdString();
+
+    calibrate(1);
+    EXPECT_TRUE(e.virtualNote()->isHidden());
 }
 
 TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {

@@ -3,10 +3,139 @@
 #include <gtest/gtest.h>
 
 #include "store/sqlite.h"
+#include "window/calibration_editor_model.h"
 #include "window/object_editor_fixture.h"
 
 namespace tv::window {
 namespace {
+
+const std::string kUnitsNote =
+    "Баки в разных единицах: одни в литрах, другие без тарировки — сумма не считается. Задайте "
+    "тарировку каждому баку.";
+
+// The note under the list for the sums named.
+std::string ListNote(const std::string& names) {
+    return names +
+           ": баки в разных единицах, одни в литрах, другие без тарировки — сумма не считается. "
+           "Задайте тарировку каждому баку.";
+}
+
+// A table of `count` points, as the calibration editor leaves it.
+std::vector<store::CalibrationPoint> Points(size_t count) {
+    std::vector<store::CalibrationPoint> points;
+    for (size_t i = 0; i < count; ++i)
+        points.push_back({static_cast<uint16_t>(i * 1000), static_cast<double>(i * 50)});
+    return points;
+}
+
+// A sum of fuel tanks adds up when every member is in one unit: all in litres (a table of two
+// points or more) or all in raw readings. Otherwise the editor and the list say so, for the members
+// ticked and for the sum on the list; other kinds have no litres and never get the note.
+TEST(VirtualSensorUnits, ATankSumInTwoUnitsIsNotedInTheEditorAndTheList) {
+    struct Case {
+        const char* what;
+        const char* type;
+        std::vector<size_t> points;  // the table of each member
+        bool note;
+    };
+    const Case cases[] = {
+        {"every tank in litres", "QX-145", {2, 5}, false},
+        {"no tank calibrated", "QX-145", {0, 0}, false},
+        {"one tank in litres, one without a table", "QX-145", {2, 0}, true},
+        {"a table of one point gives no litres", "QX-145", {2, 1}, true},
+        {"three tanks, the last one raw", "QX-145", {3, 2, 0}, true},
+        {"temperatures, whatever their rows hold", "QU-320 (Датчик температуры)", {2, 0}, false},
+    };
+    test::WindowFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor e(folder);
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            e.sensor(c.type, std::to_string(i + 1), "Д" + std::to_string(i + 1));
+            e.sensors().calibration(i).points = Points(c.points[i]);
+        }
+        VirtualSensorEditorModel v(e.model->virtualSensors(), e.prompt);
+        ASSERT_EQ(v.categories().size(), 1u);
+        for (size_t i = 0; i < c.points.size(); ++i) v.tick(i, true);
+        EXPECT_EQ(v.unitsNote(), c.note ? kUnitsNote : "");
+        v.setName("Баки");
+        ASSERT_TRUE(v.confirm()) << ::testing::PrintToString(e.prompt.lines());
+        EXPECT_EQ(e.model->virtualSensors().unitsNote(), c.note ? ListNote("''Баки''") : "");
+    }
+}
+
+// The note follows the ticks and every table given or taken away in the calibration editor, the
+// object is stored with it all the same, and the stored sum says it again when the object opens.
+TEST(VirtualSensorUnits, TheNoteFollowsTicksAndCalibrationsAndNothingIsRefused) {
+    test::WindowFolder folder;
+    {
+        Editor e(folder);
+        for (const char* serial : {"1", "2", "3"}) e.sensor("QX-145", serial, serial);
+        e.sensor("QU-320 (Датчик температуры)", "4", "Т1");
+        e.sensor("QU-320 (Датчик температуры)", "5", "Т2");
+        // What the calibration editor's "OK" does with a table of two points, or with none.
+        const auto calibrate = [&](size_t row, bool litres) {
+            CalibrationEditorModel cal(e.sensors().calibration(row),
+                                       e.sensors().rows()[row].serialCell, 15, e.prompt);
+            cal.show();
+            cal.setUsed(litres);
+            if (litres) {
+                cal.add();
+                cal.commitRaw(0, "0");
+                cal.commitLiter(0, "0");
+                cal.enter(0);
+                cal.commitRaw(1, "4095");
+                cal.commitLiter(1, "300");
+            }
+            ASSERT_TRUE(cal.ok()) << ::testing::PrintToString(e.prompt.lines());
+            EXPECT_TRUE(e.sensors().calibrationChanged(row).has(EditorPart::kVirtual));
+        };
+        calibrate(0, true);
+
+        VirtualSensorEditorModel v(e.model->virtualSensors(), e.prompt);
+        ASSERT_EQ(v.categories()[0].code, kFuelTankKind);
+        v.tick(0, true);
+        EXPECT_EQ(v.unitsNote(), "");  // one tank alone
+        v.tick(1, true);
+        EXPECT_EQ(v.unitsNote(), kUnitsNote);
+        v.tick(0, false);
+        v.tick(2, true);
+        EXPECT_EQ(v.unitsNote(), "");  // two raw tanks add up
+        v.tick(0, true);
+        EXPECT_EQ(v.unitsNote(), kUnitsNote);
+        v.chooseCategory(1);  // the temperatures
+        v.tick(0, true);
+        v.tick(1, true);
+        EXPECT_EQ(v.unitsNote(), "");
+        v.chooseCategory(0);
+        v.tick(0, true);
+        v.tick(1, true);
+        v.setName("Баки");
+        ASSERT_TRUE(v.confirm());
+        EXPECT_EQ(e.model->virtualSensors().unitsNote(), ListNote("''Баки''"));
+
+        calibrate(1, true);
+        EXPECT_EQ(e.model->virtualSensors().unitsNote(), "");
+        calibrate(2, true);  // not a member of the sum
+        calibrate(0, false);
+        EXPECT_EQ(e.model->virtualSensors().unitsNote(), ListNote("''Баки''"));
+
+        VirtualSensorEditorModel second(e.model->virtualSensors(), e.prompt);
+        second.setName("Все баки");
+        for (size_t i = 0; i < 3; ++i) second.tick(i, true);
+        ASSERT_TRUE(second.confirm());
+        EXPECT_EQ(e.model->virtualSensors().unitsNote(), ListNote("''Баки'', ''Все баки''"));
+
+        e.prompt.shown.clear();
+        ASSERT_TRUE(e.model->ok().has(EditorPart::kSaved))
+            << ::testing::PrintToString(e.prompt.lines());
+        EXPECT_TRUE(e.prompt.shown.empty()) << ::testing::PrintToString(e.prompt.lines());
+    }
+    Editor e(folder, 0);
+    EXPECT_EQ(e.model->virtualSensors().unitsNote(), ListNote("''Баки'', ''Все баки''"));
+    VirtualSensorEditorModel v(e.model->virtualSensors(), e.prompt, 0);
+    EXPECT_EQ(v.unitsNote(), kUnitsNote);
+}
 
 // A stored sum renamed: its chart lines and the report drawn from one of them take the new name,
 // a line the user named otherwise keeps its name.
@@ -50,7 +179,8 @@ TEST(VirtualSensorListModel, RenamingAVirtualSensorRenamesItsChartLines) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     std::vector<std::string> virtualLines;
     for (const store::DraftParameter& p : stored.parameters)
         if (p.VSID != 0) virtualLines.push_back(p.Alias);
