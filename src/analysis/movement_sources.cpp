@@ -23,30 +23,18 @@ constexpr size_t kLocalSpikes = 5;
 // still: less is one state's spread, not two states.
 constexpr double kSloshFactor = 8.0;
 // Each state needs a few levels, and this share of them.
-constexpr size_t kMinSloshing = 5;
+constexpr size_t kMinGroupLevels = 5;
 constexpr double kMinGroupShare = 0.02;
 // Samples taken off the ends of each trip found: a level's distance from its neighbours' line
-// tells of them too, so the sample before a trip's first sloshing level and the one after its
-// last look sloshing as well, and after a stop the fuel goes on sloshing for some minutes. A stop
-// that begins a little early keeps a theft right after arrival in the stop, where it is looked
-// for; a sloshing level or two at its start the tank rules expect.
+// tells of them too, so the sample before a trip's first sloshing level may look sloshing as
+// well, and after a stop the fuel goes on sloshing for some minutes. A stop that begins a little
+// early keeps a theft right after arrival in the stop, where it is looked for; a sloshing level
+// or two at its start the tank rules expect.
 constexpr size_t kTrimStart = 1;
 constexpr size_t kTrimEnd = 1;
 // What a change of state costs against the evidence of one level: a trip needs more sloshing
-// levels than twice this in a row, a stop in a trip more quiet ones.
+// levels than twice this close together, a stop in a trip more quiet ones.
 constexpr double kSwitchCost = 1.0;
-
-double Median(std::vector<double> v) {
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
-}
-
-double Quantile(std::vector<double> v, double q) {
-    const auto at = v.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(v.size() - 1));
-    std::nth_element(v.begin(), at, v.end());
-    return *at;
-}
 
 // How far level i lies off the straight line through levels i − 1 and i + 1, read at its time;
 // nullopt at the ends, beside a gap and where times do not advance.
@@ -189,7 +177,7 @@ LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const D
         const double between = w0 * w1 * d * d;
         if (between > best) best = between, split = k;
     }
-    const size_t least = std::max(kMinSloshing, static_cast<size_t>(kMinGroupShare * m));
+    const size_t least = std::max(kMinGroupLevels, static_cast<size_t>(kMinGroupShare * m));
     if (split < least || m - split < least) return sig;
     sig.parked = std::exp(local[split / 2]);
     sig.driving = std::exp(local[split + (m - split) / 2]);
