@@ -32,6 +32,15 @@ constexpr double kMinGroupShare = 0.02;
 // or two at its start the tank rules expect.
 constexpr size_t kTrimStart = 1;
 constexpr size_t kTrimEnd = 1;
+// A crest or trough of sloshing: the level goes back at least a third of the way it came.
+constexpr double kTurnBack = 3.0;
+// A step of the level one way only, this many times the typical sloshing, is fuel pumped in or
+// taken out: no engine burns that fast, and no tank sloshes that far.
+constexpr double kEventSteps = 4.0;
+// A level that bends off the line of its neighbours by less than this share of its steps, each
+// faster than an engine burns, lies on a steady ramp.
+constexpr double kRampBend = 0.15;
+constexpr double kEngineLitresPerHour = 100.0;
 // What a change of state costs against the evidence of one level: a trip needs more sloshing
 // levels than twice this close together, a stop in a trip more quiet ones.
 constexpr double kSwitchCost = 1.0;
@@ -61,33 +70,38 @@ double Resolution(std::span<const float> levels) {
     return step;
 }
 
-// The two-state path of least cost over the evidence (+1 sloshing, −1 quiet, 0 neither): a
-// sloshing level costs 1 in a stop, a quiet one 1 in a trip, every change kSwitchCost.
-std::vector<uint8_t> CheapestPath(const std::vector<int8_t>& evidence) {
-    const size_t n = evidence.size();
+// What a level costs a stop (first) and a trip (second) that holds it.
+using Costs = std::array<double, 2>;
+// A crest or trough of sloshing.
+constexpr Costs kSloshing{1.0, 0.0};
+// Off its neighbours' line as a sloshing level is, without turning back: a driven tank falling
+// on between two waves, mostly.
+constexpr Costs kUnsteady{0.5, 0.0};
+// Neither quiet nor sloshing: a trip begins and ends where the sloshing does, not at a level
+// beside it.
+constexpr Costs kUnclear{0.0, 0.1};
+// Quiet, or fuel pumped in or taken out: the vehicle stands.
+constexpr Costs kStill{0.0, 1.0};
+
+// The path of trips and stops that costs least, every change of state costing kSwitchCost.
+std::vector<uint8_t> CheapestPath(const std::vector<Costs>& costs) {
+    const size_t n = costs.size();
     std::vector<uint8_t> out(n, kStanding);
     if (n == 0) return out;
     // came[i][s]: the state at i − 1 on the cheapest path that is in state s at i.
     std::vector<std::array<uint8_t, 2>> came(n);
-    std::array<double, 2> cost{0.0, 0.0};
-    // A level that tells neither costs a trip a little, so that a trip begins and ends where
-    // the sloshing does, not at a level beside it.
-    const auto own = [&](size_t i, int s) {
-        if (s == 0) return evidence[i] > 0 ? 1.0 : 0.0;
-        return evidence[i] < 0 ? 1.0 : (evidence[i] == 0 ? 0.1 : 0.0);
-    };
-    cost = {own(0, 0), own(0, 1)};
+    Costs total = costs[0];
     for (size_t i = 1; i < n; ++i) {
-        std::array<double, 2> next{};
+        Costs next{};
         for (int s = 0; s < 2; ++s) {
-            const double stay = cost[s];
-            const double change = cost[1 - s] + kSwitchCost;
+            const double stay = total[s];
+            const double change = total[1 - s] + kSwitchCost;
             came[i][s] = static_cast<uint8_t>(stay <= change ? s : 1 - s);
-            next[s] = std::min(stay, change) + own(i, s);
+            next[s] = std::min(stay, change) + costs[i][s];
         }
-        cost = next;
+        total = next;
     }
-    int s = cost[1] < cost[0] ? 1 : 0;
+    int s = total[1] < total[0] ? 1 : 0;
     for (size_t i = n; i-- > 0;) {
         out[i] = s == 1 ? kMoving : kStanding;
         if (i > 0) s = came[i][s];
@@ -191,22 +205,32 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
     const size_t n = std::min(levels.size(), times.size());
     const LevelSignatures sig = LearnSignatures(levels, times);
     if (!sig.found) return {};
-    std::vector<int8_t> evidence(n, 0);
+    std::vector<Costs> costs(n, Costs{0.0, 0.0});
     for (size_t i = 1; i + 1 < n; ++i) {
         const auto r = Spike(levels.first(n), times.first(n), i);
         if (!r) continue;
-        // A sloshing level turns back at a crest or a trough; a pump or a thief, however
-        // unsteady its flow, moves the level one way only, and where it pauses the level stands.
-        const double quiet = sig.threshold / 3.0;
-        const double rise = static_cast<double>(levels[i]) - levels[i - 1];
-        const double next = static_cast<double>(levels[i + 1]) - levels[i];
-        const bool turns = rise * next < 0 && std::abs(rise) > quiet && std::abs(next) > quiet;
-        if (*r > sig.threshold && turns)
-            evidence[i] = 1;
-        else if (*r < quiet)
-            evidence[i] = -1;
+        // A sloshing level turns back at a crest or a trough, about as far as it came; a pump or
+        // a thief, however unsteady its flow, moves the level one way only, and where it pauses
+        // the level stands.
+        const double rise = std::abs(static_cast<double>(levels[i]) - levels[i - 1]);
+        const double fall = std::abs(static_cast<double>(levels[i + 1]) - levels[i]);
+        const bool turns = (levels[i] - levels[i - 1]) * (levels[i + 1] - levels[i]) < 0 &&
+                           std::min(rise, fall) * kTurnBack >= std::max(rise, fall);
+        // On a steady ramp the level goes on as it came: fuel running in or out at a pump's or
+        // a thief's rate, while two sloshing steps one way are seldom alike.
+        const double hours = (times[i + 1] - times[i - 1]) * 12.0;  // of one step, on average
+        const bool ramp = !turns && std::min(rise, fall) > sig.threshold &&
+                          std::min(rise, fall) > kEngineLitresPerHour * hours &&
+                          *r < kRampBend * std::min(rise, fall);
+        const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp);
+        if (*r < sig.threshold / 3.0 || event)
+            costs[i] = kStill;
+        else if (*r <= sig.threshold)
+            costs[i] = kUnclear;
+        else
+            costs[i] = turns ? kSloshing : kUnsteady;
     }
-    std::vector<uint8_t> movement = CheapestPath(evidence);
+    std::vector<uint8_t> movement = CheapestPath(costs);
     for (size_t i = 0; i < n;) {
         if (movement[i] != kMoving) {
             ++i;
