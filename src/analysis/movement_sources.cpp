@@ -38,7 +38,7 @@ constexpr double kTurnBack = 3.0;
 // taken out: no engine burns that fast, and no tank sloshes that far.
 constexpr double kEventSteps = 4.0;
 // A level that bends off the line of its neighbours by less than this share of its steps, each
-// faster than an engine burns, lies on a steady ramp.
+// faster than an engine burns and larger than the typical sloshing, lies on a steady ramp.
 constexpr double kRampBend = 0.15;
 constexpr double kEngineLitresPerHour = 100.0;
 // What a change of state costs against the evidence of one level: a trip needs more sloshing
@@ -219,9 +219,10 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         // On a steady ramp the level goes on as it came: fuel running in or out at a pump's or
         // a thief's rate, while two sloshing steps one way are seldom alike.
         const double hours = (times[i + 1] - times[i - 1]) * 12.0;  // of one step, on average
-        const bool ramp = !turns && std::min(rise, fall) > sig.threshold &&
-                          std::min(rise, fall) > kEngineLitresPerHour * hours &&
-                          *r < kRampBend * std::min(rise, fall);
+        const double step = std::min(rise, fall);
+        const bool ramp = !turns &&
+                          step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
+                          *r < kRampBend * step;
         const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp);
         if (*r < sig.threshold / 3.0 || event)
             costs[i] = kStill;
