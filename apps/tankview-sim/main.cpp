@@ -104,8 +104,8 @@ void AddFleetOptions(CLI::App& app, Options& o) {
 
     app.add_option("--truth", o.truth,
                    "on ending write what really happened to FILE, one JSON line each: every trip, "
-                   "stop, refuelling and drain with its litres for each fuel sensor, and each "
-                   "trip's driving events for each sensor that counts them")
+                   "stop, refuelling and drain with its litres for each fuel sensor (of the tank "
+                   "it reads), and each trip's driving events for each sensor that counts them")
         ->type_name("FILE");
 }
 
@@ -165,7 +165,7 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
     physics
         ->add_option("--tank", o.tank,
                      "give every fuel sensor the calibration table of a linear or lying-cylinder "
-                     "tank of its vehicle")
+                     "tank of the size of the tank it reads")
         ->check(CLI::IsMember({"linear", "cylinder"}));
 }
 

@@ -79,6 +79,17 @@ TEST(FleetFile, MistakesAreNamed) {
         {R"({"objects": [{"channel": 1, "vehicle": {"theft_chance": 0.1,
             "theft_places": {"night": 0}}}]})",
          "theft_places must give a theft somewhere"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": -5}}]})",
+         "second_tank_liters"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 15, "serial": 1,
+            "tank": 2}]}]})",
+         "tank must be 1, or 2 on a vehicle with second_tank_liters"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": 100},
+            "sensors": [{"data_code": 14, "serial": 1, "tank": 3}]}]})",
+         "tank must be 1, or 2"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": 100},
+            "sensors": [{"data_code": 68, "serial": 1, "tank": 2}]}]})",
+         "only a fuel level sensor reads a tank"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
