@@ -411,8 +411,9 @@ int Serve(const Fleet& fleet, const Options& o) {
 int main(int argc, char** argv) {
     CLI::App app{
         "A radio reader with a fleet of wireless sensors, simulated on a pseudo-terminal.\n"
-        "Without options it serves the built-in demo fleet (a bus, a lorry and a refuse truck on\n"
-        "channels 1 to 3) with three days of records, and keeps writing new ones while it runs.\n"
+        "Without options it serves the built-in demo fleet (a bus, a lorry, a refuse truck and a\n"
+        "tractor unit with two tanks on channels 1 to 4) with three days of records, and keeps\n"
+        "writing new ones while it runs.\n"
         "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
     app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
 

@@ -319,7 +319,24 @@ Fleet DemoFleet() {
     auto truckBin = Sensor(27, 300303, 1212, "Контейнеры");
     truck.sensors = {truckTank, truckTilt, truckBin};
 
-    f.objects = {bus, lorry, truck};
+    // A tractor unit with a tank on each side, a sensor in each, and their sum.
+    ObjectConfig tractor;
+    tractor.name = "Тягач Урал Т246МН";
+    tractor.channel = 4;
+    tractor.vehicle.tankLiters = 400.0;
+    tractor.vehicle.secondTankLiters = 300.0;
+    tractor.vehicle.driveLitersPerHour = 36.0;
+    tractor.vehicle.idleLitersPerHour = 3.5;
+    tractor.vehicle.tripMinutes[0] = 30;
+    tractor.vehicle.tripMinutes[1] = 180;
+    auto tractorLeft = Sensor(15, 400401, 1313, "Бак 1");
+    tractorLeft.calibration = CylinderTable(tractor.vehicle.tankLiters);
+    auto tractorRight = Sensor(15, 400402, 1414, "Бак 2");
+    tractorRight.tank = 2;
+    tractorRight.calibration = CylinderTable(tractor.vehicle.secondTankLiters);
+    tractor.sensors = {tractorLeft, tractorRight};
+
+    f.objects = {bus, lorry, truck, tractor};
     return f;
 }
 
@@ -756,12 +773,16 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
     j["reports"] = json::array();
     j["parameters"] = json::array();
     size_t colour = 0;
+    std::vector<uint32_t> tanks;
     for (const auto& s : o.sensors) {
         json sj = {{"data_code", s.dataCode},
                    {"serial", s.serial},
                    {"password", s.password},
                    {"name", s.name}};
-        if (core::IsFuelCode(s.dataCode)) sj["calibration"] = CalibrationTo(s.calibration);
+        if (core::IsFuelCode(s.dataCode)) {
+            sj["calibration"] = CalibrationTo(s.calibration);
+            tanks.push_back(s.serial);
+        }
         j["sensors"].push_back(sj);
         if (!core::IsKnownCode(s.dataCode)) continue;
         for (int rep : core::ReportCodes(s.dataCode))
@@ -771,6 +792,19 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
                                    {"alias", s.name},
                                    {"graph", true},
                                    {"color", kColours[colour++ % std::size(kColours)]}});
+    }
+    if (tanks.size() >= 2) {
+        // The fuel of the whole vehicle: the sum of its tanks' levels, drawn and reported.
+        j["virtual_sensors"] =
+            json::array({{{"id", 1}, {"name", "Все баки"}, {"type", 11}, {"members", tanks}}});
+        j["parameters"].push_back({{"virtual_sensor", 1},
+                                   {"id", 1},
+                                   {"parameter", 1},
+                                   {"operation", 1},
+                                   {"alias", "Сумма уровней топлива"},
+                                   {"graph", true},
+                                   {"color", kColours[colour++ % std::size(kColours)]}});
+        j["reports"].push_back({{"rep_code", 2}, {"virtual_parameter", 1}});
     }
     j["thresholds"] = {{"up", 15}, {"down", 15}, {"rdown", 50}, {"fwindow", 9}, {"psg_int", 1}};
     return j.dump(2);

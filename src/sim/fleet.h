@@ -204,7 +204,8 @@ struct Fleet {
     bool operator==(const Fleet&) const = default;
 };
 
-// The fleet of the demo: a bus, a lorry and a refuse truck on channels 1 to 3.
+// The fleet of the demo: a bus, a lorry, a refuse truck and a tractor unit with two tanks on
+// channels 1 to 4.
 Fleet DemoFleet();
 
 // Checks what the device relies on: channels 1 to 16, serials of 24 bits and unique, known data
@@ -265,7 +266,8 @@ std::optional<BlockStart> ParseBlockStart(const std::string& name);
 
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and
-// the editor's default thresholds.
+// the editor's default thresholds. An object with two or more fuel sensors also gets the sum of
+// their levels: a virtual sensor over them, its level on the chart and its fuel report.
 std::string ObjectDocumentJson(const ObjectConfig& object);
 
 // "object-01.json" for the first object of a fleet, and so on.
