@@ -71,7 +71,7 @@ struct VehicleSettings {
     double secondTankLiters = 0.0;  // 0: one tank
     double driveLitersPerHour = 18.0;
     double idleLitersPerHour = 2.0;
-    double refuelBelow = 0.25;  // share of the tank under which the next stop refuels
+    double refuelBelow = 0.25;  // share of the tanks' capacity under which the next stop refuels
     double drainChance = 0.03;  // chance that a stop begins with a fast drain
     int tripMinutes[2] = {15, 120};
     int stopMinutes[2] = {5, 90};
