@@ -54,9 +54,9 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
         }
         EXPECT_FALSE(p.draft->reports.empty());
         // A vehicle with two tanks also has their sum, drawn and reported.
-        const size_t tanks = static_cast<size_t>(std::count_if(
-            o.sensors.begin(), o.sensors.end(),
-            [](const sim::SensorConfig& s) { return core::IsFuelCode(s.dataCode); }));
+        const size_t tanks = static_cast<size_t>(
+            std::count_if(o.sensors.begin(), o.sensors.end(),
+                          [](const sim::SensorConfig& s) { return core::IsFuelCode(s.dataCode); }));
         const size_t sums = tanks >= 2 ? 1 : 0;
         ASSERT_EQ(p.draft->virtualSensors.size(), sums);
         EXPECT_EQ(p.draft->parameters.size(), o.sensors.size() + sums);
