@@ -1,29 +1,39 @@
 // How well the fuel reports tell what really happened. For each road mode it lets the simulator's
 // fleet live for a month, reads every vehicle through the simulated reader with tankview-cli,
-// builds the report of each vehicle over that month under both fuel rules, and sets what the
-// reports list against the truth the simulator wrote (its --truth file):
+// builds the report of each vehicle over that month, and sets what the reports list against the
+// truth the simulator wrote (its --truth file):
 //
 //   accuracy [--vehicles N] [--days D] [--seed S] [--road calm|rough]... [--keep DIR] [-v]
 //   [--again]
 //
-// N vehicles (16 at most, one per radio channel; default 16) with a fuel sensor of code 15 each,
-// D days (30), seed S (1). Without --road both modes run. --keep leaves the program folders, the
-// fleet and the truth files in DIR instead of a temporary folder; -v lists every event missed or
-// listed falsely; --again scores the folders that --keep left once more, without a new month.
-// Figures go to standard output; docs/accuracy.md holds those of record.
+// N vehicles (16 at most, one per radio channel; default 16), D days (30), seed S (1). The
+// vehicles fall into four groups by how their fuel is measured, taking turns: a full fuel sensor
+// (code 15, which records movement); a level-only one (codes 14, 16, 17) beside a driving-quality
+// sensor (code 68, which records movement); a level-only one alone; two tanks with a sensor each
+// and the sum of their levels (the virtual sensor tankview-sim --write-config adds). Each group is
+// scored on its own under the tank rules, the first also under the classic rules; in the sums group
+// each tank is scored on its own sensor's truth and each sum on the truth of its tanks together.
+// Without --road both modes run. --keep leaves the program folders, the fleet and the truth files
+// in DIR instead of a temporary folder; -v lists every event missed or listed falsely; --again
+// scores the folders that --keep left once more, without a new month (give it the same
+// --vehicles). Figures go to standard output; docs/accuracy.md holds those of record.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,35 +109,128 @@ json Cylinder(double litres) {
     return t;
 }
 
-// Vehicles of several sizes, half of them with a lying cylinder, each with one fuel sensor of
-// code 15 recording every two minutes into rings that hold the whole month.
-json MakeFleet(const Options& o) {
-    const double tanks[] = {200, 300, 450, 600};
-    json objects = json::array();
+// How the fuel of a vehicle is measured: the groups the fleet falls into, each scored on its own.
+enum class Group : uint8_t {
+    kMovement,   // a full fuel sensor, which records movement beside the level
+    kWithRide,   // a level-only fuel sensor, and a driving-quality sensor that records movement
+    kLevelOnly,  // a level-only fuel sensor alone
+    kSums,       // two tanks with a fuel sensor each, and the sum of their levels
+};
+constexpr const char* kGroupNames[] = {"movement recorded", "level-only with a movement sensor",
+                                       "level-only alone", "combined sums"};
+constexpr size_t kGroupCount = std::size(kGroupNames);
+
+// The virtual sensor's level that tankview-sim --write-config adds to an object of two tanks: the
+// name of its sections in the report.
+constexpr const char* kSumSection = "Сумма уровней топлива";
+
+// A fuel sensor of the fleet: the tank (1 or 2) it reads and that tank's volume.
+struct TankSensor {
+    uint32_t serial = 0;
+    int code = 0;
+    std::string name;
+    int tank = 1;
+    double litres = 0;
+};
+
+// One vehicle of the fleet: its object's ID (the documents are added in channel order), its group,
+// its fuel sensors and its driving-quality sensor (0: none).
+struct Vehicle {
+    int id = 0;
+    Group group = Group::kMovement;
+    bool cylinder = false;
+    std::vector<TankSensor> tanks;
+    uint32_t ride = 0;
+};
+
+bool CountsEvents(int code) {
+    return code == 68 || code == 11 || code == 13 || code == 15;
+}
+
+// The fleet: vehicle v is of group v mod 4, so that any number of vehicles holds every group it
+// can, and the 16 hold four of each, one of each tank size (200, 300, 450 and 600 l), two of them
+// with a linear table and two with a lying cylinder. The level-only sensors take turns at the codes
+// 14, 16 and 17, which differ in their clock and not in their records; the sums have a second tank
+// of half to the whole of the first, of the same shape, read by a full or a level-only sensor.
+std::vector<Vehicle> PlanFleet(const Options& o) {
+    const double sizes[] = {200, 300, 450, 600};
+    const double secondShare[] = {1.0, 0.5, 2.0 / 3.0, 0.5};
+    const int levelCodes[] = {14, 16, 17};
+    const int sumCodes[][2] = {{15, 15}, {15, 14}, {14, 14}, {14, 15}};
+    std::vector<Vehicle> fleet;
     for (int v = 0; v < o.vehicles; ++v) {
-        const double tank = tanks[v % 4];
-        json sensor = {
-            {"data_code", 15},   {"serial", 700101 + v},
-            {"password", 1234},  {"name", "Бак"},
-            {"interval_min", 2}, {"capacity", {{"1", 32000}, {"2", 32000}, {"3", 2000}}}};
-        sensor["calibration"] =
-            v % 2 == 0
-                ? json::array({{{"raw", 0}, {"liter", 0.0}}, {{"raw", 4095}, {"liter", tank}}})
-                : Cylinder(tank);
-        objects.push_back({{"name", "Машина " + std::to_string(v + 1)},
-                           {"channel", v + 1},
-                           {"vehicle",
-                            {{"tank_liters", tank},
-                             {"drive_lph", 12 + tank / 30},
-                             {"idle_lph", 1.5 + tank / 300}}},
-                           {"sensors", json::array({sensor})}});
+        Vehicle x;
+        x.id = v + 1;
+        x.group = static_cast<Group>(v % kGroupCount);
+        const int size = (v / static_cast<int>(kGroupCount)) % 4;
+        x.cylinder = size % 2 == 1;
+        const double litres = sizes[size];
+        const uint32_t serial = 700000 + 100 * static_cast<uint32_t>(v + 1);
+        switch (x.group) {
+            case Group::kMovement:
+                x.tanks = {{serial + 1, 15, "Бак", 1, litres}};
+                break;
+            case Group::kWithRide:
+                x.tanks = {{serial + 1, levelCodes[size % 3], "Бак", 1, litres}};
+                x.ride = serial + 2;
+                break;
+            case Group::kLevelOnly:
+                x.tanks = {{serial + 1, levelCodes[(size + 1) % 3], "Бак", 1, litres}};
+                break;
+            case Group::kSums:
+                x.tanks = {{serial + 1, sumCodes[size][0], "Бак 1", 1, litres},
+                           {serial + 2, sumCodes[size][1], "Бак 2", 2, litres * secondShare[size]}};
+                break;
+        }
+        fleet.push_back(std::move(x));
+    }
+    return fleet;
+}
+
+// The fleet file: every sensor records every two minutes into rings that hold the whole month (a
+// full fuel sensor has the level, ride and emergency archives, a level-only one the level archive
+// alone, a driving-quality one the ride and emergency archives).
+json MakeFleet(const Options& o, const std::vector<Vehicle>& fleet) {
+    json objects = json::array();
+    for (const Vehicle& x : fleet) {
+        json sensors = json::array();
+        double total = 0;
+        for (const TankSensor& t : x.tanks) {
+            json capacity = {{"1", 32000}};
+            if (CountsEvents(t.code)) capacity.update({{"2", 32000}, {"3", 2000}});
+            json sensor = {{"data_code", t.code}, {"serial", t.serial}, {"password", 1234},
+                           {"name", t.name},      {"interval_min", 2},  {"capacity", capacity},
+                           {"tank", t.tank}};
+            sensor["calibration"] = x.cylinder
+                                        ? Cylinder(t.litres)
+                                        : json::array({{{"raw", 0}, {"liter", 0.0}},
+                                                       {{"raw", 4095}, {"liter", t.litres}}});
+            sensors.push_back(sensor);
+            total += t.litres;
+        }
+        if (x.ride != 0)
+            sensors.push_back({{"data_code", 68},
+                               {"serial", x.ride},
+                               {"password", 1234},
+                               {"name", "Качество вождения"},
+                               {"interval_min", 2},
+                               {"capacity", {{"2", 32000}, {"3", 2000}}}});
+        json vehicle = {{"tank_liters", x.tanks[0].litres},
+                        {"drive_lph", 12 + total / 30},
+                        {"idle_lph", 1.5 + total / 300}};
+        if (x.tanks.size() > 1) vehicle["second_tank_liters"] = x.tanks[1].litres;
+        objects.push_back({{"name", "Машина " + std::to_string(x.id)},
+                           {"channel", x.id},
+                           {"vehicle", vehicle},
+                           {"sensors", sensors}});
     }
     return {{"seed", o.seed}, {"history_days", o.days}, {"objects", objects}};
 }
 
-// Sets the fuel rules of every object through the object documents, as a user would.
-void SetRules(const fs::path& home, int objects, bool classic, const fs::path& work) {
-    for (int id = 1; id <= objects; ++id) {
+// Sets the fuel rules of the objects through the object documents, as a user would.
+void SetRules(const fs::path& home, const std::vector<int>& ids, bool classic,
+              const fs::path& work) {
+    for (const int id : ids) {
         const fs::path shown = work / "shown.json";
         if (Wait(Start(
                 {TANKVIEW_CLI, "--home", home, "object", "show", std::to_string(id), "--json"},
@@ -148,42 +251,131 @@ void SetRules(const fs::path& home, int objects, bool classic, const fs::path& w
     }
 }
 
-test::Score ScoreFleet(const Options& o, const char* rules, const fs::path& home,
-                       const std::vector<test::TruthLine>& truth, int objects, core::DateTime from,
-                       core::DateTime to) {
+// One line of the table: a group (or the tanks or the sums of the sums group) under one rules.
+struct Row {
+    std::string group;
     test::Score score;
+    // The sums group: the largest difference of a sum's "Без учета сливов" from that of its tanks
+    // together, as a share of the latter.
+    std::optional<double> sumAgainstTanks;
+};
+
+// What one section of a report is set against: a tank's (the lines of its sensor, the driving
+// events of the sensor of the vehicle that counts them, if any), or a sum's (the lines of all the
+// vehicle's fuel sensors, merged).
+struct Scored {
+    std::string section;
+    std::vector<uint32_t> fuel;
+    std::optional<uint32_t> events;
+};
+
+std::vector<test::TruthLine> TruthOf(const Scored& what, const std::vector<test::TruthLine>& truth,
+                                     core::DateTime from, core::DateTime to) {
+    std::vector<test::TruthLine> fuel, own;
+    for (const auto& t : truth) {
+        if (t.start < from || t.end > to) continue;
+        const bool isFuel =
+            std::find(what.fuel.begin(), what.fuel.end(), t.serial) != what.fuel.end();
+        if (t.kind == "events") {
+            if (what.events && t.serial == *what.events) own.push_back(t);
+        } else if (isFuel) {
+            fuel.push_back(t);
+        }
+    }
+    if (what.fuel.size() > 1) fuel = test::MergeTanks(fuel);
+    own.insert(own.end(), fuel.begin(), fuel.end());
+    return own;
+}
+
+// The rows of one rules: every group under the tank rules, the movement group under the classic
+// ones (as before the groups).
+std::vector<Row> ScoreFleet(const Options& o, const char* rules, const fs::path& home,
+                            const std::vector<Vehicle>& fleet,
+                            const std::vector<test::TruthLine>& truth, core::DateTime from,
+                            core::DateTime to, bool movementOnly) {
+    std::vector<Row> rows(kGroupCount + 1);
+    for (size_t g = 0; g < kGroupCount; ++g) rows[g].group = kGroupNames[g];
+    const size_t sums = static_cast<size_t>(Group::kSums);
+    rows[sums].group = std::string(kGroupNames[sums]) + ": each tank";
+    rows[kGroupCount].group = std::string(kGroupNames[sums]) + ": the sum";
+    rows[kGroupCount].sumAgainstTanks = 0.0;
     report::ObjectReport r;
-    for (int id = 1; id <= objects; ++id) {
+    for (const Vehicle& x : fleet) {
+        if (movementOnly && x.group != Group::kMovement) continue;
         report::ReportRequest request;
-        request.objectId = id;
+        request.objectId = x.id;
         request.period = {from, to};
         if (const report::ReportResult rc =
                 report::AssembleObjectReport(store::DataPaths{home}, request, r);
             rc != report::ReportResult::kOk)
-            Die("the report of object " + std::to_string(id) +
+            Die("the report of object " + std::to_string(x.id) +
                 " failed: " + std::to_string(core::ResultCode(rc)));
-        const uint32_t serial = 700101 + static_cast<uint32_t>(id - 1);
-        std::vector<test::TruthLine> own;
-        for (const auto& t : truth)
-            if (t.serial == serial && t.start >= from && t.end <= to) own.push_back(t);
-        score.notes.clear();
-        test::AddVehicle(own, test::FindingsOf(r.tabs, "Бак"), to - from, score);
-        if (o.verbose)
-            for (const auto& note : score.notes)
-                std::fprintf(stderr, "  %s, vehicle %d: %s\n", rules, id, note.c_str());
+        // The sensors that count driving events have a block of the driving-quality table each,
+        // in the order of the object's sensors.
+        std::vector<uint32_t> counting;
+        for (const TankSensor& t : x.tanks)
+            if (CountsEvents(t.code)) counting.push_back(t.serial);
+        if (x.ride != 0) counting.push_back(x.ride);
+        const auto blocks = test::DrivingEventBlocks(r.tabs);
+
+        const auto score = [&](const Scored& what, Row& row) {
+            row.score.notes.clear();
+            test::ReportFindings found = test::FindingsOf(r.tabs, what.section);
+            found.events = {};
+            if (what.events) {
+                const auto rank = static_cast<size_t>(
+                    std::find(counting.begin(), counting.end(), *what.events) - counting.begin());
+                if (rank < blocks.size())
+                    found.events = blocks[rank];
+                else
+                    row.score.notes.push_back("no driving events listed");
+            }
+            test::AddVehicle(TruthOf(what, truth, from, to), found, to - from, row.score);
+            if (o.verbose)
+                for (const auto& note : row.score.notes)
+                    std::fprintf(stderr, "  %s, vehicle %d, %s: %s\n", rules, x.id,
+                                 what.section.c_str(), note.c_str());
+            return found;
+        };
+        const auto events = [&](const TankSensor& t) -> std::optional<uint32_t> {
+            if (CountsEvents(t.code)) return t.serial;
+            if (x.ride != 0) return x.ride;
+            return std::nullopt;
+        };
+        Row& row = rows[static_cast<size_t>(x.group)];
+        if (x.group != Group::kSums) {
+            score({x.tanks[0].name, {x.tanks[0].serial}, events(x.tanks[0])}, row);
+            continue;
+        }
+        double tanks = 0;
+        Scored sum{kSumSection, {}, std::nullopt};
+        for (const TankSensor& t : x.tanks) {
+            tanks += score({t.name, {t.serial}, events(t)}, row).withoutDrains;
+            sum.fuel.push_back(t.serial);
+        }
+        const double total = score(sum, rows[kGroupCount]).withoutDrains;
+        if (tanks > 0)
+            rows[kGroupCount].sumAgainstTanks =
+                std::max(*rows[kGroupCount].sumAgainstTanks, std::abs(total - tanks) / tanks);
     }
-    return score;
+    std::erase_if(rows, [](const Row& row) { return row.score.vehicles == 0; });
+    return rows;
 }
 
-void Print(const char* road, const char* rules, const test::Score& s) {
+void Print(const char* road, const char* rules, const Row& row) {
+    const test::Score& s = row.score;
+    char events[64] = "—", sum[32] = "—";
+    if (s.eventVehicles > 0)
+        std::snprintf(events, sizeof events, "%+.2f %% (worst %.2f %%)", 100 * s.eventError(),
+                      100 * s.worstEvents);
+    if (row.sumAgainstTanks) std::snprintf(sum, sizeof sum, "%.2f %%", 100 * *row.sumAgainstTanks);
     std::printf(
-        "| %s | %s | %.1f %% (%zu of %zu) | %.2f | %.1f %% | %.1f %% (%zu of %zu) | %.2f | %+.1f "
-        "%% "
-        "(worst %.1f %%) | %+.2f %% (worst %.2f %%) |\n",
-        road, rules, 100 * s.drainShare(), s.bigDrainsFound, s.bigDrains, s.falseDrainsPerMonth(),
-        100 * s.medianVolumeError(), 100 * s.refuelShare(), s.refuelsFound, s.refuels,
-        s.falseRefuelsPerMonth(), 100 * s.consumptionError(), 100 * s.worstConsumption,
-        100 * s.eventError(), 100 * s.worstEvents);
+        "| %s | %s | %s | %.1f %% (%zu of %zu) | %.2f | %.1f %% | %.1f %% (%zu of %zu) | %.2f | "
+        "%+.1f %% (worst %.1f %%) | %s | %s |\n",
+        road, rules, row.group.c_str(), 100 * s.drainShare(), s.bigDrainsFound, s.bigDrains,
+        s.falseDrainsPerMonth(), 100 * s.medianVolumeError(), 100 * s.refuelShare(), s.refuelsFound,
+        s.refuels, s.falseRefuelsPerMonth(), 100 * s.consumptionError(), 100 * s.worstConsumption,
+        events, sum);
     std::fflush(stdout);
 }
 
@@ -196,10 +388,19 @@ void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
         to = std::max(to, t.end);
     }
     const fs::path home = dir / "home";
-    SetRules(home, o.vehicles, false, dir);
-    Print(road.c_str(), "tank", ScoreFleet(o, "tank", home, truth, o.vehicles, from, to));
-    SetRules(home, o.vehicles, true, dir);
-    Print(road.c_str(), "classic", ScoreFleet(o, "classic", home, truth, o.vehicles, from, to));
+    const std::vector<Vehicle> fleet = PlanFleet(o);
+    std::vector<int> all, movement;
+    for (const Vehicle& x : fleet) {
+        all.push_back(x.id);
+        if (x.group == Group::kMovement) movement.push_back(x.id);
+    }
+    SetRules(home, all, false, dir);
+    for (const Row& row : ScoreFleet(o, "tank", home, fleet, truth, from, to, false))
+        Print(road.c_str(), "tank", row);
+    if (movement.empty()) return;
+    SetRules(home, movement, true, dir);
+    for (const Row& row : ScoreFleet(o, "classic", home, fleet, truth, from, to, true))
+        Print(road.c_str(), "classic", row);
 }
 
 void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
@@ -208,7 +409,7 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
     fs::create_directories(dir);
     const fs::path fleetFile = dir / "fleet.json", truthFile = dir / "truth.jsonl",
                    home = dir / "home", docs = dir / "objects", link = dir / "reader";
-    std::ofstream(fleetFile) << MakeFleet(o).dump(1);
+    std::ofstream(fleetFile) << MakeFleet(o, PlanFleet(o)).dump(1);
 
     if (Wait(Start({TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--write-config", docs},
                    dir / "config.txt")) != 0)
@@ -277,9 +478,10 @@ int main(int argc, char** argv) {
                                          : o.keep;
     std::printf(
         "%d vehicles × %.0f days, seed %llu\n\n"
-        "| road | rules | drains ≥ 20 l found | false drains per vehicle-month | median volume "
-        "error | refuellings found | false refuellings per vehicle-month | consumption against "
-        "fuel burnt | driving events |\n|---|---|---|---|---|---|---|---|---|\n",
+        "| road | rules | group | drains ≥ 20 l found | false drains per vehicle-month | median "
+        "volume error | refuellings found | false refuellings per vehicle-month | consumption "
+        "against fuel burnt | driving events | sum against its tanks |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|\n",
         o.vehicles, o.days, static_cast<unsigned long long>(o.seed));
     for (const auto& road : o.roads) RunRoad(o, road, root / road);
     if (o.keep.empty()) fs::remove_all(root);

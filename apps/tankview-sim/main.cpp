@@ -104,8 +104,8 @@ void AddFleetOptions(CLI::App& app, Options& o) {
 
     app.add_option("--truth", o.truth,
                    "on ending write what really happened to FILE, one JSON line each: every trip, "
-                   "stop, refuelling and drain with its litres for each fuel sensor, and each "
-                   "trip's driving events for each sensor that counts them")
+                   "stop, refuelling and drain with its litres for each fuel sensor (of the tank "
+                   "it reads), and each trip's driving events for each sensor that counts them")
         ->type_name("FILE");
 }
 
@@ -165,7 +165,7 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
     physics
         ->add_option("--tank", o.tank,
                      "give every fuel sensor the calibration table of a linear or lying-cylinder "
-                     "tank of its vehicle")
+                     "tank of the size of the tank it reads")
         ->check(CLI::IsMember({"linear", "cylinder"}));
 }
 
@@ -411,8 +411,9 @@ int Serve(const Fleet& fleet, const Options& o) {
 int main(int argc, char** argv) {
     CLI::App app{
         "A radio reader with a fleet of wireless sensors, simulated on a pseudo-terminal.\n"
-        "Without options it serves the built-in demo fleet (a bus, a lorry and a refuse truck on\n"
-        "channels 1 to 3) with three days of records, and keeps writing new ones while it runs.\n"
+        "Without options it serves the built-in demo fleet (a bus, a lorry, a refuse truck and a\n"
+        "tractor unit with two tanks on channels 1 to 4) with three days of records, and keeps\n"
+        "writing new ones while it runs.\n"
         "Point the program at it with TANKVIEW_PORTS=<the printed port or the --link path>."};
     app.set_version_flag("--version", std::string("tankview-sim ") + TANKVIEW_VERSION);
 

@@ -153,11 +153,17 @@ bool CountsEvents(Behaviour b) {
     return b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality;
 }
 
-// What a sensor's truth holds of a world event: its own record for a fuel-level sensor, and the
+// What a sensor's truth holds of a world event: for a fuel-level sensor the fuel of its own tank
+// (what the engine burnt from it in a trip or stop, a refuel or drain of that tank only), and the
 // trip's driving events for one that counts them.
-void AddTruth(std::vector<TruthRecord>& out, Behaviour b, const WorldEvent& e, int64_t start,
-              int64_t end) {
-    if (KeepsFuel(b)) out.push_back({e.kind, start, end, e.liters});
+void AddTruth(std::vector<TruthRecord>& out, const SensorConfig& sensor, Behaviour b,
+              const WorldEvent& e, int64_t start, int64_t end) {
+    if (KeepsFuel(b)) {
+        if (e.kind == TruthKind::kTrip || e.kind == TruthKind::kStop)
+            out.push_back({e.kind, start, end, e.litersByTank[sensor.tank == 2 ? 1 : 0]});
+        else if (e.tank == sensor.tank)
+            out.push_back({e.kind, start, end, e.liters});
+    }
     if (CountsEvents(b) && e.kind == TruthKind::kTrip)
         out.push_back({TruthKind::kEvents, start, end, 0.0, e.holes, e.boosts, e.brakes, e.turns});
 }
@@ -173,7 +179,7 @@ void Reader::recordTruth(Sensor& s, const VehicleWorld& w) {
         const int64_t start =
             started != s.truthStarts.end() ? started->second : stampOf(s, e.start);
         if (started != s.truthStarts.end()) s.truthStarts.erase(started);
-        AddTruth(s.truth, b, e, start, stampOf(s, e.end));
+        AddTruth(s.truth, s.config, b, e, start, stampOf(s, e.end));
     }
 }
 
@@ -184,7 +190,7 @@ std::vector<TruthRecord> Reader::truthLocked(const Sensor& s) const {
             const auto started = s.truthStarts.find(e.id);
             const int64_t start =
                 started != s.truthStarts.end() ? started->second : stampOf(s, e.start);
-            AddTruth(out, s.model.behaviour, e, start, stampOf(s, e.end));
+            AddTruth(out, s.config, s.model.behaviour, e, start, stampOf(s, e.end));
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const TruthRecord& a, const TruthRecord& b) {

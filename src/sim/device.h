@@ -89,8 +89,9 @@ class Reader {
     // The same for every sensor, sensors in fleet order, one JSON object a line:
     // {"kind": "refuel", "serial": 100101, "start": "2026-12-13 01:02:00", "end": "…",
     // "litres": 41.0} for "trip", "stop", "refuel" and "drain" (litres burnt by the engine, put
-    // in, taken out), and {"kind": "events", "serial": …, "start": …, "end": …, "pothole": n,
-    // "acceleration": n, "braking": n, "turn": n} per trip.
+    // in, taken out: of the sensor's own tank, so that on a vehicle with two tanks the lines of
+    // its two sensors add up to the vehicle's), and {"kind": "events", "serial": …, "start": …,
+    // "end": …, "pothole": n, "acceleration": n, "braking": n, "turn": n} per trip.
     void writeTruth(std::ostream& out) const;
 
     // The device modes in force; a change applies from the next frame on. Archive resets count

@@ -82,11 +82,11 @@ json CalibrationTo(const std::vector<CalibrationPoint>& t) {
 }
 
 std::string ParseSensor(const json& j, SensorConfig& s) {
-    if (auto e = CheckKeys(
-            j, "sensor",
-            {"data_code", "serial", "password", "name", "interval_min", "capacity",
-             "clock_offset_s", "drift_s_per_day", "battery_low", "signal", "reading_forbidden",
-             "wrong_password", "silent_after", "clock_unreadable", "firmware", "calibration"});
+    if (auto e = CheckKeys(j, "sensor",
+                           {"data_code", "serial", "password", "name", "interval_min", "capacity",
+                            "clock_offset_s", "drift_s_per_day", "battery_low", "signal",
+                            "reading_forbidden", "wrong_password", "silent_after",
+                            "clock_unreadable", "firmware", "calibration", "tank"});
         !e.empty())
         return e;
     if (!j.contains("data_code") || !j.contains("serial"))
@@ -105,6 +105,7 @@ std::string ParseSensor(const json& j, SensorConfig& s) {
     Take(j, "silent_after", s.silentAfter);
     Take(j, "clock_unreadable", s.clockUnreadable);
     Take(j, "firmware", s.firmware);
+    Take(j, "tank", s.tank);
     if (j.contains("capacity")) {
         for (const auto& [key, value] : j.at("capacity").items()) {
             int archive = 0;
@@ -131,16 +132,17 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
         const json& v = j.at("vehicle");
         if (auto e = CheckKeys(
                 v, "vehicle",
-                {"tank_liters",         "drive_lph",          "idle_lph",        "refuel_below",
-                 "drain_chance",        "trip_minutes",       "stop_minutes",    "park_at_night",
-                 "slosh_liters",        "slosh_settle_min",   "tilt_liters",     "thermal_lag_min",
-                 "short_trip_share",    "short_trip_minutes", "idle_stop_share", "pump_lpm",
-                 "refuel_pause_chance", "theft_chance",       "theft_liters",    "theft_lpm",
-                 "theft_places"});
+                {"tank_liters",     "second_tank_liters",  "drive_lph",          "idle_lph",
+                 "refuel_below",    "drain_chance",        "trip_minutes",       "stop_minutes",
+                 "park_at_night",   "slosh_liters",        "slosh_settle_min",   "tilt_liters",
+                 "thermal_lag_min", "short_trip_share",    "short_trip_minutes", "idle_stop_share",
+                 "pump_lpm",        "refuel_pause_chance", "theft_chance",       "theft_liters",
+                 "theft_lpm",       "theft_places"});
             !e.empty())
             return e;
         auto& s = o.vehicle;
         Take(v, "tank_liters", s.tankLiters);
+        Take(v, "second_tank_liters", s.secondTankLiters);
         Take(v, "drive_lph", s.driveLitersPerHour);
         Take(v, "idle_lph", s.idleLitersPerHour);
         Take(v, "refuel_below", s.refuelBelow);
@@ -317,7 +319,24 @@ Fleet DemoFleet() {
     auto truckBin = Sensor(27, 300303, 1212, "Контейнеры");
     truck.sensors = {truckTank, truckTilt, truckBin};
 
-    f.objects = {bus, lorry, truck};
+    // A tractor unit with a tank on each side, a sensor in each, and their sum.
+    ObjectConfig tractor;
+    tractor.name = "Тягач Урал Т246МН";
+    tractor.channel = 4;
+    tractor.vehicle.tankLiters = 400.0;
+    tractor.vehicle.secondTankLiters = 300.0;
+    tractor.vehicle.driveLitersPerHour = 36.0;
+    tractor.vehicle.idleLitersPerHour = 3.5;
+    tractor.vehicle.tripMinutes[0] = 30;
+    tractor.vehicle.tripMinutes[1] = 180;
+    auto tractorLeft = Sensor(15, 400401, 1313, "Бак 1");
+    tractorLeft.calibration = CylinderTable(tractor.vehicle.tankLiters);
+    auto tractorRight = Sensor(15, 400402, 1414, "Бак 2");
+    tractorRight.tank = 2;
+    tractorRight.calibration = CylinderTable(tractor.vehicle.secondTankLiters);
+    tractor.sensors = {tractorLeft, tractorRight};
+
+    f.objects = {bus, lorry, truck, tractor};
     return f;
 }
 
@@ -328,6 +347,8 @@ std::string ValidateFleet(const Fleet& fleet) {
         const std::string where = "object \"" + o.name + "\"";
         if (o.channel < 1 || o.channel > 16) return where + ": channel must be 1 to 16";
         if (o.vehicle.tankLiters <= 0) return where + ": tank_liters must be above 0";
+        if (!(o.vehicle.secondTankLiters >= 0))
+            return where + ": second_tank_liters must be 0 (one tank) or above";
         if (o.vehicle.tripMinutes[0] < 1 || o.vehicle.tripMinutes[1] < o.vehicle.tripMinutes[0] ||
             o.vehicle.stopMinutes[0] < 1 || o.vehicle.stopMinutes[1] < o.vehicle.stopMinutes[0])
             return where + ": trip and stop minutes must be ranges [low, high] from 1";
@@ -350,6 +371,10 @@ std::string ValidateFleet(const Fleet& fleet) {
             }
             if (s.clockUnreadable < 0 || s.clockUnreadable > 1)
                 return sw + ": clock_unreadable is a probability";
+            if (s.tank != 1 && !core::IsFuelCode(s.dataCode))
+                return sw + ": only a fuel level sensor reads a tank";
+            if (s.tank != 1 && !(s.tank == 2 && o.vehicle.secondTankLiters > 0))
+                return sw + ": tank must be 1, or 2 on a vehicle with second_tank_liters";
         }
     }
     const auto& f = fleet.faults;
@@ -455,6 +480,7 @@ namespace {
 // One object's vehicle, as FleetToJson writes it.
 json VehicleToJson(const VehicleSettings& v) {
     json vj = {{"tank_liters", v.tankLiters},
+               {"second_tank_liters", v.secondTankLiters},
                {"drive_lph", v.driveLitersPerHour},
                {"idle_lph", v.idleLitersPerHour},
                {"refuel_below", v.refuelBelow},
@@ -502,6 +528,7 @@ json SensorToJson(const SensorConfig& s) {
         sj["capacity"] = c;
     }
     if (!s.calibration.empty()) sj["calibration"] = CalibrationTo(s.calibration);
+    if (core::IsFuelCode(s.dataCode)) sj["tank"] = s.tank;
     return sj;
 }
 
@@ -729,7 +756,9 @@ std::string ApplyPhysics(Fleet& fleet, const PhysicsOptions& o) {
         if (!o.theftPlaces.empty()) std::copy_n(given.theftPlaces, kTheftPlaceCount, v.theftPlaces);
         if (o.tank)
             for (auto& s : object.sensors)
-                if (core::IsFuelCode(s.dataCode)) s.calibration = TankTable(*o.tank, v.tankLiters);
+                if (core::IsFuelCode(s.dataCode))
+                    s.calibration =
+                        TankTable(*o.tank, s.tank == 2 ? v.secondTankLiters : v.tankLiters);
     }
     return {};
 }
@@ -744,12 +773,16 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
     j["reports"] = json::array();
     j["parameters"] = json::array();
     size_t colour = 0;
+    std::vector<uint32_t> tanks;
     for (const auto& s : o.sensors) {
         json sj = {{"data_code", s.dataCode},
                    {"serial", s.serial},
                    {"password", s.password},
                    {"name", s.name}};
-        if (core::IsFuelCode(s.dataCode)) sj["calibration"] = CalibrationTo(s.calibration);
+        if (core::IsFuelCode(s.dataCode)) {
+            sj["calibration"] = CalibrationTo(s.calibration);
+            tanks.push_back(s.serial);
+        }
         j["sensors"].push_back(sj);
         if (!core::IsKnownCode(s.dataCode)) continue;
         for (int rep : core::ReportCodes(s.dataCode))
@@ -759,6 +792,19 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
                                    {"alias", s.name},
                                    {"graph", true},
                                    {"color", kColours[colour++ % std::size(kColours)]}});
+    }
+    if (tanks.size() >= 2) {
+        // The fuel of the whole vehicle: the sum of its tanks' levels, drawn and reported.
+        j["virtual_sensors"] =
+            json::array({{{"id", 1}, {"name", "Все баки"}, {"type", 11}, {"members", tanks}}});
+        j["parameters"].push_back({{"virtual_sensor", 1},
+                                   {"id", 1},
+                                   {"parameter", 1},
+                                   {"operation", 1},
+                                   {"alias", "Сумма уровней топлива"},
+                                   {"graph", true},
+                                   {"color", kColours[colour++ % std::size(kColours)]}});
+        j["reports"].push_back({{"rep_code", 2}, {"virtual_parameter", 1}});
     }
     j["thresholds"] = {{"up", 15}, {"down", 15}, {"rdown", 50}, {"fwindow", 9}, {"psg_int", 1}};
     return j.dump(2);

@@ -36,6 +36,7 @@ struct SensorConfig {
     double clockUnreadable = 0.0;  // probability that a clock read gives no valid time
     std::string firmware = "1.4";  // shown in the identification text
     std::vector<CalibrationPoint> calibration;  // fuel sensors: raw value ↔ litres
+    int tank = 1;  // fuel sensors: the tank whose level it reads, 1 or 2 (VehicleSettings)
 
     bool operator==(const SensorConfig&) const = default;
 };
@@ -50,16 +51,27 @@ enum class TheftPlace : uint8_t {
 inline constexpr const char* kTheftPlaceNames[] = {"arrival", "middle", "night", "idling"};
 inline constexpr size_t kTheftPlaceCount = std::size(kTheftPlaceNames);
 
+// A vehicle has one fuel tank, or two.
+inline constexpr size_t kMaxTanks = 2;
+
 // How the vehicle is driven; every sensor on it sees the same trips, stops and fuel.
 //
 // The fields after parkAtNight make the tank behave as real ones do in front of a level sensor;
 // each is off at its default, and a vehicle with all of them off generates the same records as
 // before they existed.
+//
+// With secondTankLiters the vehicle has a second tank, and each fuel sensor reads one of the two
+// (SensorConfig::tank). The engine burns from both in proportion to their capacities; a stop
+// refuels when the two together are below refuelBelow of their capacity, and fills one after the
+// other; a theft or a fast drain takes from one of them, chosen at random. The volumes below
+// (slosh, tilt, thefts) are those of tank 1: the second tank sloshes and tilts in proportion to its
+// capacity.
 struct VehicleSettings {
     double tankLiters = 200.0;
+    double secondTankLiters = 0.0;  // 0: one tank
     double driveLitersPerHour = 18.0;
     double idleLitersPerHour = 2.0;
-    double refuelBelow = 0.25;  // share of the tank under which the next stop refuels
+    double refuelBelow = 0.25;  // share of the tanks' capacity under which the next stop refuels
     double drainChance = 0.03;  // chance that a stop begins with a fast drain
     int tripMinutes[2] = {15, 120};
     int stopMinutes[2] = {5, 90};
@@ -192,11 +204,13 @@ struct Fleet {
     bool operator==(const Fleet&) const = default;
 };
 
-// The fleet of the demo: a bus, a lorry and a refuse truck on channels 1 to 3.
+// The fleet of the demo: a bus, a lorry, a refuse truck and a tractor unit with two tanks on
+// channels 1 to 4.
 Fleet DemoFleet();
 
 // Checks what the device relies on: channels 1 to 16, serials of 24 bits and unique, known data
-// codes, calibrations of at most 200 points, ring capacities of at least 2. Empty when sound.
+// codes, calibrations of at most 200 points, ring capacities of at least 2, fuel sensors on tanks
+// the vehicle has. Empty when sound.
 std::string ValidateFleet(const Fleet& fleet);
 
 struct FleetParse {
@@ -252,7 +266,8 @@ std::optional<BlockStart> ParseBlockStart(const std::string& name);
 
 // The object as a document for `tankview-cli object add`: name, channel, sensors with serial,
 // password, data code, name and calibration, the reports and chart parameters that suit them, and
-// the editor's default thresholds.
+// the editor's default thresholds. An object with two or more fuel sensors also gets the sum of
+// their levels: a virtual sensor over them, its level on the chart and its fuel report.
 std::string ObjectDocumentJson(const ObjectConfig& object);
 
 // "object-01.json" for the first object of a fleet, and so on.

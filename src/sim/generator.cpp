@@ -72,9 +72,36 @@ VehicleWorld::VehicleWorld(const VehicleSettings& settings, uint64_t seed)
       tiltRng_(MixSeed(seed, kTiltStream)),
       pumpRng_(MixSeed(seed, kPumpStream)),
       theftRng_(MixSeed(seed, kTheftStream)) {
-    fuel_ = settings_.tankLiters * rng_.between(0.5, 0.9);
+    tanks_ = settings_.secondTankLiters > 0 ? 2 : 1;
+    // Both tanks start equally full.
+    const double share = rng_.between(0.5, 0.9);
+    for (int t = 1; t <= tanks_; ++t) fuel_[index(t)] = capacity(t) * share;
     stateLeft_ = rng_.between(settings_.stopMinutes[0], settings_.stopMinutes[1]);
-    if (settings_.tiltLiters > 0) tiltOffset_ = tiltRng_.noise(settings_.tiltLiters);
+    drawTilt();
+}
+
+double VehicleWorld::capacity(int tank) const {
+    return tank == 2 ? settings_.secondTankLiters : settings_.tankLiters;
+}
+
+double VehicleWorld::scaleOf(size_t tank) const {
+    return tank == 0 ? 1.0 : settings_.secondTankLiters / settings_.tankLiters;
+}
+
+void VehicleWorld::drawTilt() {
+    if (settings_.tiltLiters <= 0) return;
+    for (size_t t = 0; t < static_cast<size_t>(tanks_); ++t)
+        tiltOffset_[t] = tiltRng_.noise(settings_.tiltLiters * scaleOf(t));
+}
+
+bool VehicleWorld::refuelling() const {
+    for (size_t t = 0; t < kMaxTanks; ++t)
+        if (refuelLeft_[t] > 0 || pumpLeft_[t] > 0) return true;
+    return false;
+}
+
+size_t VehicleWorld::drawTankTakenFrom() {
+    return tanks_ == 2 ? static_cast<size_t>(theftRng_.between(0, 1)) : 0;
 }
 
 void VehicleWorld::startTrip() {
@@ -84,7 +111,8 @@ void VehicleWorld::startTrip() {
     if (settings_.shortTripShare > 0 && tripRng_.chance(settings_.shortTripShare))
         stateLeft_ = tripRng_.between(settings_.shortTripMinutes[0], settings_.shortTripMinutes[1]);
     idleStop_ = parkedForNight_ = false;
-    pumpLeft_ = theftLeft_ = 0.0;
+    pumpLeft_ = {};
+    theftLeft_ = 0.0;
     beginSegment(TruthKind::kTrip);
 }
 
@@ -92,35 +120,50 @@ void VehicleWorld::startStop() {
     moving_ = false;
     stateMinutes_ = 0;
     stateLeft_ = rng_.between(settings_.stopMinutes[0], settings_.stopMinutes[1]);
-    const double tank = settings_.tankLiters;
-    if (fuel_ < settings_.refuelBelow * tank) {
-        refuelLeft_ = rng_.between(4, 8);
-        refuelPerMinute_ = (tank * rng_.between(0.9, 0.98) - fuel_) / refuelLeft_;
-        stateLeft_ = std::max(stateLeft_, refuelLeft_ + 4);
+    if (fuelLiters() < settings_.refuelBelow * (capacity(1) + capacity(2))) {
+        // Each tank over 4 to 8 minutes, the second after the first.
+        int minutes = 0;
+        for (int t = 1; t <= tanks_; ++t) {
+            const size_t i = index(t);
+            refuelLeft_[i] = rng_.between(4, 8);
+            refuelPerMinute_[i] =
+                (capacity(t) * rng_.between(0.9, 0.98) - fuel_[i]) / refuelLeft_[i];
+            // A second tank that is full already gets nothing.
+            if (t == 2 && refuelPerMinute_[i] <= 0) refuelLeft_[i] = 0;
+            minutes += refuelLeft_[i];
+        }
+        stateLeft_ = std::max(stateLeft_, minutes + 4);
     } else if (rng_.chance(settings_.drainChance)) {
+        drainTank_ = drawTankTakenFrom();
         drainLeft_ = rng_.between(3, 8);
-        drainPerMinute_ = std::min(rng_.between(25.0, 60.0), fuel_ * 0.5) / drainLeft_;
+        drainPerMinute_ = std::min(rng_.between(25.0, 60.0), fuel_[drainTank_] * 0.5) / drainLeft_;
         stateLeft_ = std::max(stateLeft_, drainLeft_ + 4);
     }
     beginSegment(TruthKind::kStop);
 
-    if (settings_.tiltLiters > 0) tiltOffset_ = tiltRng_.noise(settings_.tiltLiters);
+    drawTilt();
     if (settings_.idleStopShare > 0) idleStop_ = idleRng_.chance(settings_.idleStopShare);
     const auto& pump = settings_.pumpLitersPerMinute;
-    if (refuelLeft_ > 0 && pump[1] > 0) {
-        // The same volume as the old refuel, at the nozzle's rate, from a minute or three after
-        // the vehicle stopped.
-        pumpLeft_ = refuelPerMinute_ * refuelLeft_;
-        refuelLeft_ = 0;
+    if (refuelling() && pump[1] > 0) {
+        // The same volumes as the old refuel, at the nozzle's rate, from a minute or three after
+        // the vehicle stopped; one tank after the other.
+        double volume = 0.0;
+        for (size_t t = 0; t < kMaxTanks; ++t) {
+            pumpLeft_[t] = refuelLeft_[t] > 0 ? refuelPerMinute_[t] * refuelLeft_[t] : 0.0;
+            refuelLeft_[t] = 0;
+            volume += pumpLeft_[t];
+        }
         pumped_ = 0.0;
         pumpRate_ = pumpRng_.between(pump[0], pump[1]);
         pumpStartAt_ = pumpRng_.between(1, 3);
         pumpPauseLeft_ = 0;
         if (pumpRng_.chance(settings_.refuelPauseChance)) {
-            pumpPauseAfter_ = pumpLeft_ * pumpRng_.between(0.3, 0.7);
+            pumpPauseAfter_ = volume * pumpRng_.between(0.3, 0.7);
             pumpPauseLeft_ = pumpRng_.between(1, 4);
         }
-        const int minutes = static_cast<int>(std::ceil(pumpLeft_ / pumpRate_)) + pumpPauseLeft_;
+        int minutes = pumpPauseLeft_;
+        for (const double left : pumpLeft_)
+            minutes += static_cast<int>(std::ceil(left / pumpRate_));
         stateLeft_ = std::max(stateLeft_, pumpStartAt_ + minutes + kAfterFlowMinutes);
     }
 
@@ -137,8 +180,7 @@ void VehicleWorld::startStop() {
         pendingTheft_ = static_cast<TheftPlace>(place);
     }
     // Thieves keep away from a stop at the pump or one already being drained.
-    if (!pendingTheft_ || *pendingTheft_ == TheftPlace::kNight || refuelLeft_ > 0 ||
-        pumpLeft_ > 0 || drainLeft_ > 0)
+    if (!pendingTheft_ || *pendingTheft_ == TheftPlace::kNight || refuelling() || drainLeft_ > 0)
         return;
     if (*pendingTheft_ == TheftPlace::kArrival) {
         planTheft(theftRng_.between(1, 2));
@@ -157,10 +199,11 @@ void VehicleWorld::parkForNight(int untilMorning) {
 }
 
 bool VehicleWorld::planTheft(int startAt) {
-    const double tank = settings_.tankLiters;
+    const size_t tank = drawTankTakenFrom();
     // What the tank gives without running dry: the thief leaves a little.
-    const double liters = std::min(
-        theftRng_.between(settings_.theftLiters[0], settings_.theftLiters[1]), fuel_ - 0.05 * tank);
+    const double liters =
+        std::min(theftRng_.between(settings_.theftLiters[0], settings_.theftLiters[1]),
+                 fuel_[tank] - 0.05 * capacity(static_cast<int>(tank) + 1));
     const double rate =
         theftRng_.between(settings_.theftLitersPerMinute[0], settings_.theftLitersPerMinute[1]);
     if (liters < settings_.theftLiters[0] * 0.5) return false;
@@ -178,16 +221,18 @@ bool VehicleWorld::planTheft(int startAt) {
     }
     theftLeft_ = liters;
     theftRate_ = rate;
+    theftTank_ = tank;
     theftStartAt_ = startAt;
     stateLeft_ = std::max(stateLeft_, startAt - stateMinutes_ + minutes + kAfterFlowMinutes);
     pendingTheft_.reset();
     return true;
 }
 
-void VehicleWorld::begin(std::optional<WorldEvent>& event, TruthKind kind) {
+void VehicleWorld::begin(std::optional<WorldEvent>& event, TruthKind kind, int tank) {
     event = WorldEvent{};
     event->id = nextEventId_++;
     event->kind = kind;
+    event->tank = tank;
     event->start = minute_ - 1;
     event->end = minute_;
     begun_.push_back(*event);
@@ -205,16 +250,17 @@ void VehicleWorld::beginSegment(TruthKind kind) {
     begin(segment_, kind);
 }
 
-void VehicleWorld::flow(std::optional<WorldEvent>& event, TruthKind kind, double liters) {
+void VehicleWorld::flow(std::optional<WorldEvent>& event, TruthKind kind, size_t tank,
+                        double liters) {
     if (liters <= 0) return;
-    if (!event) begin(event, kind);
+    if (!event) begin(event, kind, static_cast<int>(tank) + 1);
     event->liters += liters;
     event->end = minute_;
 }
 
 std::vector<WorldEvent> VehicleWorld::lasting() const {
     std::vector<WorldEvent> out;
-    for (const auto* e : {&segment_, &refuel_, &drain_, &theft_}) {
+    for (const auto* e : {&segment_, &refuel_[0], &refuel_[1], &drain_, &theft_}) {
         if (!*e) continue;
         out.push_back(**e);
         out.back().end = minute_;
@@ -222,16 +268,16 @@ std::vector<WorldEvent> VehicleWorld::lasting() const {
     return out;
 }
 
-double VehicleWorld::sensedLiters() const {
-    double liters = fuel_;
+double VehicleWorld::sensedLiters(int tank) const {
+    double liters = fuel_[index(tank)];
     if (settings_.thermalLagMinutes > 0)
         liters *= 1.0 + kDieselExpansionPerDegree * (fuelTemperature_ - 15.0);
-    if (!moving_ && settings_.tiltLiters > 0) liters += tiltOffset_;
+    if (!moving_ && settings_.tiltLiters > 0) liters += tiltOffset_[index(tank)];
     return liters;
 }
 
-double VehicleWorld::sloshLiters() const {
-    const double full = settings_.sloshLiters;
+double VehicleWorld::sloshLiters(int tank) const {
+    const double full = settings_.sloshLiters * scaleOf(index(tank));
     if (full <= 0 || moving_) return full;
     // Dying away after the stop: fast at first, then the last ripples.
     const int settle = settings_.sloshSettleMinutes;
@@ -288,62 +334,89 @@ void VehicleWorld::warm(int timeOfDay) {
     }
 }
 
-// What the engine burns and what goes in and out of the tank this minute, and the truth of it.
+// What the engine burns and what goes in and out of the tanks this minute, and the truth of it.
 void VehicleWorld::moveFuel() {
-    const double tank = settings_.tankLiters;
-    double burnt = 0.0, added = 0.0, drained = 0.0, stolen = 0.0;
-    if (moving_) {
-        burnt = settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
-        fuel_ -= burnt;
-    } else if (engineOn_) {
-        burnt = settings_.idleLitersPerHour / 60.0;
-        fuel_ -= burnt;
+    using Liters = std::array<double, kMaxTanks>;
+    Liters burnt{}, added{}, drained{}, stolen{};
+    double burn = 0.0;
+    if (moving_)
+        burn = settings_.driveLitersPerHour / 60.0 * rng_.between(0.7, 1.3);
+    else if (engineOn_)
+        burn = settings_.idleLitersPerHour / 60.0;
+    // The engine draws from each tank by its share of the capacity; what an empty tank cannot
+    // give comes from the other.
+    const double capacities = capacity(1) + capacity(2);
+    for (int t = 1; t <= tanks_; ++t) burnt[index(t)] = burn * (capacity(t) / capacities);
+    if (tanks_ == 2) {
+        for (size_t t = 0; t < kMaxTanks; ++t) {
+            const double lacking = burnt[t] - std::max(0.0, fuel_[t]);
+            if (lacking <= 0) continue;
+            burnt[t] -= lacking;
+            burnt[1 - t] += lacking;
+        }
     }
-    if (!moving_ && stateMinutes_ >= 1 && refuelLeft_ > 0) {
-        fuel_ += refuelPerMinute_;
-        added = refuelPerMinute_;
-        --refuelLeft_;
+    for (int t = 1; t <= tanks_; ++t) fuel_[index(t)] -= burnt[index(t)];
+    // The old refuel fills the second tank once the first is done.
+    const bool firstRefuelling = refuelLeft_[0] > 0;
+    for (size_t t = 0; t < kMaxTanks; ++t) {
+        if (moving_ || stateMinutes_ < 1 || refuelLeft_[t] <= 0 || (t == 1 && firstRefuelling))
+            continue;
+        fuel_[t] += refuelPerMinute_[t];
+        added[t] = refuelPerMinute_[t];
+        --refuelLeft_[t];
     }
     if (!moving_ && stateMinutes_ >= 1 && drainLeft_ > 0) {
-        fuel_ -= drainPerMinute_;
-        drained = drainPerMinute_;
+        fuel_[drainTank_] -= drainPerMinute_;
+        drained[drainTank_] = drainPerMinute_;
         --drainLeft_;
     }
-    if (!moving_ && pumpLeft_ > 0 && stateMinutes_ >= pumpStartAt_) {
+    if (!moving_ && (pumpLeft_[0] > 0 || pumpLeft_[1] > 0) && stateMinutes_ >= pumpStartAt_) {
         if (pumpPauseLeft_ > 0 && pumped_ >= pumpPauseAfter_) {
             --pumpPauseLeft_;  // the nozzle is out
         } else {
-            const double liters = std::min(pumpRate_, pumpLeft_);
-            pumpLeft_ -= liters;
+            // One tank a minute: the nozzle goes to the second tank once the first is full.
+            const size_t t = pumpLeft_[0] > 0 ? 0 : 1;
+            const double liters = std::min(pumpRate_, pumpLeft_[t]);
+            pumpLeft_[t] -= liters;
             pumped_ += liters;
-            fuel_ += liters;
-            added += liters;
+            fuel_[t] += liters;
+            added[t] += liters;
         }
     }
     if (!moving_ && theftLeft_ > 0 && stateMinutes_ >= theftStartAt_) {
-        stolen = std::min(theftRate_, theftLeft_);
-        theftLeft_ -= stolen;
-        fuel_ -= stolen;
+        stolen[theftTank_] = std::min(theftRate_, theftLeft_);
+        theftLeft_ -= stolen[theftTank_];
+        fuel_[theftTank_] -= stolen[theftTank_];
     }
-    if (moving_) refuelLeft_ = drainLeft_ = 0;
-    const double unclamped = fuel_;
-    fuel_ = std::clamp(fuel_, 0.0, tank);
+    if (moving_) {
+        refuelLeft_ = {};
+        drainLeft_ = 0;
+    }
 
-    // The truth counts what reached the tank: an overflow is fuel that never went in, and an
-    // empty tank gives no more to the thief, the drain or the engine, in that order.
-    if (unclamped > fuel_) added = std::max(0.0, added - (unclamped - fuel_));
-    double missing = std::max(0.0, fuel_ - unclamped);
-    for (double* part : {&stolen, &drained, &burnt}) {
-        const double cut = std::min(*part, missing);
-        *part -= cut;
-        missing -= cut;
+    double burntInAll = 0.0;
+    for (int t = 1; t <= tanks_; ++t) {
+        const size_t i = index(t);
+        const double unclamped = fuel_[i];
+        fuel_[i] = std::clamp(fuel_[i], 0.0, capacity(t));
+        // The truth counts what reached the tank: an overflow is fuel that never went in, and an
+        // empty tank gives no more to the thief, the drain or the engine, in that order.
+        if (unclamped > fuel_[i]) added[i] = std::max(0.0, added[i] - (unclamped - fuel_[i]));
+        double missing = std::max(0.0, fuel_[i] - unclamped);
+        for (double* part : {&stolen[i], &drained[i], &burnt[i]}) {
+            const double cut = std::min(*part, missing);
+            *part -= cut;
+            missing -= cut;
+        }
+        burntInAll += burnt[i];
+        segment_->litersByTank[i] += burnt[i];
     }
-    segment_->liters += burnt;
+    segment_->liters += burntInAll;
     segment_->end = minute_;
-    flow(refuel_, TruthKind::kRefuel, added);
-    flow(drain_, TruthKind::kDrain, drained);
-    flow(theft_, TruthKind::kDrain, stolen);
-    if (refuelLeft_ <= 0 && pumpLeft_ <= 0) end(refuel_);
+    for (size_t t = 0; t < kMaxTanks; ++t) flow(refuel_[t], TruthKind::kRefuel, t, added[t]);
+    flow(drain_, TruthKind::kDrain, drainTank_, drained[drainTank_]);
+    flow(theft_, TruthKind::kDrain, theftTank_, stolen[theftTank_]);
+    for (size_t t = 0; t < kMaxTanks; ++t)
+        if (refuelLeft_[t] <= 0 && pumpLeft_[t] <= 0) end(refuel_[t]);
     if (drainLeft_ <= 0) end(drain_);
     if (theftLeft_ <= 0) end(theft_);
 }
@@ -524,10 +597,11 @@ void SensorGenerator::writeLevel(const VehicleWorld& w) {
     const bool whole = model_.dataCode == 11 || model_.dataCode == 13;
     // The sensor averages over a few seconds, too short to smooth a sloshing tank: each record
     // catches the wave somewhere else.
-    double liters = w.sensedLiters();
-    if (const double slosh = w.sloshLiters(); slosh > 0) liters += sloshRng_.noise(slosh);
+    double liters = w.sensedLiters(config_.tank);
+    if (const double slosh = w.sloshLiters(config_.tank); slosh > 0)
+        liters += sloshRng_.noise(slosh);
     const double raw =
-        RawForLiters(config_.calibration, liters, w.settings().tankLiters) + rng_.noise(1.5);
+        RawForLiters(config_.calibration, liters, w.capacity(config_.tank)) + rng_.noise(1.5);
     const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
     Record rec = stamped(whole);
     radio::PutU16(&rec[5], static_cast<uint16_t>(value));

@@ -47,12 +47,18 @@ inline constexpr const char* kTruthKindNames[] = {"trip", "stop", "refuel", "dra
 // One trip, stop, refuelling or drain (a theft or the fast drain of drainChance) of a vehicle. It
 // covers the minutes after `start` up to and including `end`: the level at `start` is the level
 // before it and the level at `end` the level after it, so a trip ends where the next stop starts.
+// A vehicle with two tanks burns from both in a trip or stop, but fills and loses fuel one tank at
+// a time: each tank's refuelling is an event of its own, and a drain takes from one tank.
 struct WorldEvent {
     uint64_t id = 0;  // unique within the vehicle
     TruthKind kind = TruthKind::kStop;
     int64_t start = 0;
     int64_t end = 0;      // while it lasts, the latest minute it covers so far
     double liters = 0.0;  // burnt by the engine (trip, stop), put in (refuel), taken out (drain)
+    // Trips and stops: what the engine burnt from tank 1 and from tank 2 (`liters` in all).
+    std::array<double, kMaxTanks> litersByTank{};
+    // Refuels and drains: the tank the fuel went into or came out of, 1 or 2.
+    int tank = 0;
     // Trips: the driving events of the trip, as a ride archive counts them.
     int holes = 0, boosts = 0, brakes = 0, turns = 0;
 };
@@ -60,7 +66,7 @@ struct WorldEvent {
 // Diesel grows by this share of its volume per degree above 15 °C.
 inline constexpr double kDieselExpansionPerDegree = 0.00083;
 
-// One vehicle's day: trips and stops, fuel in the tank, driving events, the weather.
+// One vehicle's day: trips and stops, fuel in its tanks, driving events, the weather.
 class VehicleWorld {
   public:
     VehicleWorld(const VehicleSettings& settings, uint64_t seed);
@@ -72,7 +78,12 @@ class VehicleWorld {
     bool engineOn() const { return engineOn_; }
     int stateMinutes() const { return stateMinutes_; }  // minutes since the trip or stop began
     bool tripStarted() const { return moving_ && stateMinutes_ == 0; }
-    double fuelLiters() const { return fuel_; }
+    // The tanks: 1, or 2 with VehicleSettings::secondTankLiters; their capacities; the fuel in all
+    // of them and in tank 1 or 2.
+    int tankCount() const { return tanks_; }
+    double capacity(int tank) const;
+    double fuelLiters() const { return fuel_[0] + fuel_[1]; }
+    double fuelLiters(int tank) const { return fuel_[index(tank)]; }
     double ambient() const { return ambient_; }
     const VehicleSettings& settings() const { return settings_; }
     // Driving events of this minute.
@@ -83,12 +94,13 @@ class VehicleWorld {
     bool overturn() const { return overturn_; }
     bool jammer() const { return jammerLeft_ > 0; }
 
-    // The tank as a level sensor sees it (see VehicleSettings): the volume expanded at the fuel's
-    // temperature and, while standing, tilted by the parking place; and how far the level sloshes
-    // about that now, either way (0 for a still tank).
+    // A tank (1 or 2) as a level sensor sees it (see VehicleSettings): the volume expanded at the
+    // fuel's temperature and, while standing, tilted by the parking place; and how far the level
+    // sloshes about that now, either way (0 for a still tank). Both tanks hold fuel of the same
+    // temperature; the second tank's tilt and slosh are in proportion to its capacity.
     double fuelTemperature() const { return fuelTemperature_; }
-    double sensedLiters() const;
-    double sloshLiters() const;
+    double sensedLiters(int tank = 1) const;
+    double sloshLiters(int tank = 1) const;
 
     // The truth: the events that began and those that ended in the last step, and those that last
     // (up to this minute).
@@ -97,6 +109,15 @@ class VehicleWorld {
     std::vector<WorldEvent> lasting() const;
 
   private:
+    static size_t index(int tank) { return tank == 2 ? 1 : 0; }
+    // The second tank's volumes against the first's: the road's volumes are given for tank 1.
+    double scaleOf(size_t tank) const;
+    // Tilt offsets of a new parking place, one for each tank.
+    void drawTilt();
+    // Whether a refuel of any tank is due or under way in this stop.
+    bool refuelling() const;
+    // The tank a theft or a fast drain takes from: drawn only when there are two.
+    size_t drawTankTakenFrom();
     // The parts of a minute, in the order step() runs them (each draws from the one stream).
     void changeState(int timeOfDay, bool night);
     void warm(int timeOfDay);
@@ -109,10 +130,10 @@ class VehicleWorld {
     // A theft of the pending kind, from `startAt` (a minute of the stop) if the fuel allows.
     bool planTheft(int startAt);
     void beginSegment(TruthKind kind);
-    void begin(std::optional<WorldEvent>& event, TruthKind kind);
+    void begin(std::optional<WorldEvent>& event, TruthKind kind, int tank = 0);
     void end(std::optional<WorldEvent>& event);
-    // Adds this minute's litres to the event, beginning it with the first.
-    void flow(std::optional<WorldEvent>& event, TruthKind kind, double liters);
+    // Adds this minute's litres of a tank (index 0 or 1) to the event, beginning it with the first.
+    void flow(std::optional<WorldEvent>& event, TruthKind kind, size_t tank, double liters);
 
     VehicleSettings settings_;
     Rng rng_;
@@ -121,11 +142,15 @@ class VehicleWorld {
     bool engineOn_ = false;
     int stateMinutes_ = 0;
     int stateLeft_ = 0;
-    double fuel_ = 0.0;
-    double refuelPerMinute_ = 0.0;
-    int refuelLeft_ = 0;
+    int tanks_ = 1;
+    // Per tank. A stop's refuel fills tank 1 first, then tank 2.
+    std::array<double, kMaxTanks> fuel_{};
+    std::array<double, kMaxTanks> refuelPerMinute_{};
+    std::array<int, kMaxTanks> refuelLeft_{};
+    // A fast drain, from one tank.
     double drainPerMinute_ = 0.0;
     int drainLeft_ = 0;
+    size_t drainTank_ = 0;
     double ambient_ = 10.0;
     int holes_ = 0, boosts_ = 0, brakes_ = 0, turns_ = 0;
     bool overturn_ = false;
@@ -136,21 +161,24 @@ class VehicleWorld {
     Rng tripRng_, idleRng_, tiltRng_, pumpRng_, theftRng_;
     bool idleStop_ = false;
     bool parkedForNight_ = false;
-    double tiltOffset_ = 0.0;
+    std::array<double, kMaxTanks> tiltOffset_{};
     double fuelTemperature_ = 15.0;
     bool fuelTemperatureSet_ = false;
-    // A refuel at the pump: litres still to come, the rate, the stop's minute it starts in, and a
-    // pause after pumpPauseAfter_ litres.
-    double pumpLeft_ = 0.0, pumpRate_ = 0.0, pumped_ = 0.0, pumpPauseAfter_ = 0.0;
+    // A refuel at the pump: litres still to come into each tank, the rate, the stop's minute it
+    // starts in, and a pause after pumpPauseAfter_ litres.
+    std::array<double, kMaxTanks> pumpLeft_{};
+    double pumpRate_ = 0.0, pumped_ = 0.0, pumpPauseAfter_ = 0.0;
     int pumpStartAt_ = 0, pumpPauseLeft_ = 0;
     // A theft waiting for a stop that suits its place, and the one under way.
     std::optional<TheftPlace> pendingTheft_;
     double theftLeft_ = 0.0, theftRate_ = 0.0;
     int theftStartAt_ = 0;
+    size_t theftTank_ = 0;
 
     // The truth.
     uint64_t nextEventId_ = 1;
-    std::optional<WorldEvent> segment_, refuel_, drain_, theft_;
+    std::optional<WorldEvent> segment_, drain_, theft_;
+    std::array<std::optional<WorldEvent>, kMaxTanks> refuel_;
     std::vector<WorldEvent> begun_, ended_;
 };
 

@@ -469,7 +469,7 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
     for (const fs::path& f : files) {
         r = Cli(home, {"object", "add", f.string()});
         EXPECT_EQ(r.status, 0) << f << r.err;
@@ -484,14 +484,23 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
     r = Cli(home, {"objects"});
     EXPECT_NE(r.out.find("1   1      н/д               Автобус"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3   3      н/д               Мусоровоз"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4   4      н/д               Тягач"), std::string::npos) << r.out;
+    // The tractor's two tanks came with their sum.
+    const auto tractor = nlohmann::json::parse(Cli(home, {"object", "show", "4", "--json"}).out);
+    ASSERT_EQ(tractor["virtual_sensors"].size(), 1u);
+    EXPECT_EQ(tractor["virtual_sensors"][0]["members"], nlohmann::json::array({400401, 400402}));
 }
 
 TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
     ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
     ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    for (const auto& e : fs::directory_iterator(documents))
-        ASSERT_EQ(Cli(home, {"object", "add", e.path().string()}).status, 0) << e.path();
+    // In the order of the files: the object IDs are the vehicles' channels.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
 
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
@@ -504,6 +513,7 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Радиосчитыватель № "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Объект 3: Данные считаны"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Объект 4: Данные считаны"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Сохранено записей:"), std::string::npos) << r.out;
     // The demo fleet has a sensor with a fast clock and one with a low battery.
     EXPECT_NE(r.out.find("более 5 минут"), std::string::npos) << r.out;
@@ -511,6 +521,13 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     // Every object now shows the time of its newest data instead of "н/д".
     const std::string objects = Cli(home, {"objects"}).out;
     EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
+    // The tractor's report has each tank and their sum.
+    const std::string tractor =
+        Cli(home, {"report", "--object", "4", "--from", core::FormatDateTime(core::Now() - 7),
+                   "--to", core::FormatDateTime(core::Now() + 1)})
+            .out;
+    for (const char* section : {"Бак 1", "Бак 2", "Сумма уровней топлива"})
+        EXPECT_NE(tractor.find(section), std::string::npos) << section << "\n" << tractor;
 
     // Ctrl+C stops a reading the way the stop button does; a reading can go on afterwards.
     const pid_t reading = Spawn(

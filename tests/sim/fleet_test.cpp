@@ -25,6 +25,14 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     ASSERT_TRUE(parsed.fleet) << parsed.error;
     EXPECT_EQ(*parsed.fleet, demo);
     EXPECT_TRUE(ValidateFleet(demo).empty());
+    // The tractor's second tank and the sensor that reads it came through.
+    const auto& tractor = parsed.fleet->objects[3];
+    EXPECT_EQ(tractor.vehicle.secondTankLiters, 300.0);
+    EXPECT_EQ(tractor.sensors[1].tank, 2);
+    const auto j = nlohmann::json::parse(FleetToJson(demo));
+    EXPECT_EQ(j["objects"][3]["vehicle"]["second_tank_liters"], 300.0);
+    EXPECT_EQ(j["objects"][3]["sensors"][1]["tank"], 2);
+    EXPECT_FALSE(j["objects"][0]["sensors"][1].contains("tank"));  // passengers read no tank
 }
 
 TEST(FleetFile, DefaultsFillWhatIsLeftOut) {
@@ -79,6 +87,17 @@ TEST(FleetFile, MistakesAreNamed) {
         {R"({"objects": [{"channel": 1, "vehicle": {"theft_chance": 0.1,
             "theft_places": {"night": 0}}}]})",
          "theft_places must give a theft somewhere"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": -5}}]})",
+         "second_tank_liters"},
+        {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 15, "serial": 1,
+            "tank": 2}]}]})",
+         "tank must be 1, or 2 on a vehicle with second_tank_liters"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": 100},
+            "sensors": [{"data_code": 14, "serial": 1, "tank": 3}]}]})",
+         "tank must be 1, or 2"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": 100},
+            "sensors": [{"data_code": 68, "serial": 1, "tank": 2}]}]})",
+         "only a fuel level sensor reads a tank"},
     };
     for (const auto& c : cases) {
         const auto r = ParseFleetJson(c.json);
@@ -191,6 +210,7 @@ TEST(FleetFile, PhysicsFromTheCommandLine) {
             EXPECT_EQ(s.calibration.empty(), s.dataCode != 14 && s.dataCode != 15) << s.serial;
     }
     EXPECT_EQ(given.objects[1].sensors[0].calibration.back().liter, 350.0);
+    EXPECT_EQ(given.objects[3].sensors[1].calibration.back().liter, 300.0);  // the second tank
 
     struct Case {
         const char* pump;
@@ -241,6 +261,27 @@ TEST(ObjectDocument, CarriesWhatTheObjectEditorNeeds) {
     EXPECT_EQ(reps, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(doc["thresholds"]["fwindow"], 9);
     EXPECT_EQ(ObjectDocumentFileName(0), "object-01.json");
+    EXPECT_FALSE(doc.contains("virtual_sensors"));  // one tank: nothing to add up
+}
+
+TEST(ObjectDocument, TwoTanksGetTheirSum) {
+    const auto doc = nlohmann::json::parse(ObjectDocumentJson(DemoFleet().objects[3]));
+    ASSERT_EQ(doc["virtual_sensors"].size(), 1u);
+    const auto& sum = doc["virtual_sensors"][0];
+    EXPECT_EQ(sum["type"], 11);
+    EXPECT_EQ(sum["members"], nlohmann::json::array({400401, 400402}));
+    // Its level is drawn beside the tanks' and has the fuel report.
+    ASSERT_EQ(doc["parameters"].size(), 3u);
+    const auto& level = doc["parameters"][2];
+    EXPECT_EQ(level["virtual_sensor"], sum["id"]);
+    EXPECT_EQ(level["alias"], "Сумма уровней топлива");
+    EXPECT_EQ(level["operation"], 1);
+    EXPECT_NE(level["color"], doc["parameters"][1]["color"]);
+    EXPECT_EQ(doc["reports"].back(),
+              nlohmann::json({{"rep_code", 2}, {"virtual_parameter", level["id"]}}));
+    // Each tank's table is of its own volume.
+    EXPECT_EQ(doc["sensors"][0]["calibration"].back()["liter"], 400.0);
+    EXPECT_EQ(doc["sensors"][1]["calibration"].back()["liter"], 300.0);
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ TEST(Generator, FleetsWithoutTheTankPhysicsKeepTheirRecords) {
     for (const auto& c :
          {Case{1, "163cb66fc936fd06d7646b1fd20177df"}, Case{2, "a31e5d06b80bf81e0a95f053884805f3"},
           Case{3, "cc2a841ba8a36631c9867a5eb574fe44"}}) {
+        // The demo's vehicles of one tank, as the demo was before it had one with two.
         Fleet demo = DemoFleet();
+        std::erase_if(demo.objects,
+                      [](const ObjectConfig& o) { return o.vehicle.secondTankLiters > 0; });
+        ASSERT_EQ(demo.objects.size(), 3u);
         demo.seed = c.seed;
         demo.start = At(1, 0);
         EXPECT_EQ(digest(demo, At(6, 0)), c.md5) << "the demo fleet, seed " << c.seed;

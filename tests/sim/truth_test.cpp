@@ -21,6 +21,7 @@ namespace tv::sim::test {
 namespace {
 
 constexpr uint32_t kTank = 400401;
+constexpr uint32_t kSecondTank = 400402;
 
 int64_t Minute(int day, int hour, int minute = 0) {
     return MinuteOf(At(day, hour, minute));
@@ -30,9 +31,22 @@ int TimeOfDay(int64_t minute) {
     return static_cast<int>(minute % 1440);
 }
 
-// One vehicle with one full fuel sensor recording every minute into rings that hold the whole run,
-// behind the table of a lying cylinder: the level is read back through a non-linear table.
-Fleet OneTank(const VehicleSettings& vehicle, uint64_t seed) {
+// A fuel sensor of the data code in tank 1 or 2, recording every minute into rings that hold the
+// whole run.
+SensorConfig TankSensor(uint8_t code, uint32_t serial, int tank,
+                        std::vector<CalibrationPoint> table) {
+    auto sensor = tv::test::SimSensor(code, serial, 1);
+    sensor.intervalMin = 1;
+    sensor.capacity = {{1, 60000}};
+    if (code == 15) sensor.capacity[2] = 60000;
+    sensor.tank = tank;
+    sensor.calibration = std::move(table);
+    return sensor;
+}
+
+// One vehicle with one fuel sensor (full, or level-only with code 14) behind the table of a lying
+// cylinder: the level is read back through a non-linear table.
+Fleet OneTank(const VehicleSettings& vehicle, uint64_t seed, uint8_t code = 15) {
     Fleet f;
     f.seed = seed;
     f.start = At(1, 0);
@@ -40,12 +54,21 @@ Fleet OneTank(const VehicleSettings& vehicle, uint64_t seed) {
     o.name = "Бак";
     o.channel = 1;
     o.vehicle = vehicle;
-    auto tank = tv::test::SimSensor(15, kTank, 1);
-    tank.intervalMin = 1;
-    tank.capacity = {{1, 60000}, {2, 60000}};
-    tank.calibration = TankTable(TankShape::kLyingCylinder, vehicle.tankLiters);
-    o.sensors = {tank};
+    o.sensors = {
+        TankSensor(code, kTank, 1, TankTable(TankShape::kLyingCylinder, vehicle.tankLiters))};
     f.objects = {o};
+    return f;
+}
+
+// The vehicle with two tanks of 200 and 100 litres, a full sensor in the first and a level-only
+// one in the second, each behind its own tank's table. It drives a lot, to be refuelled often.
+Fleet TwoTanks(VehicleSettings vehicle, uint64_t seed) {
+    vehicle.tankLiters = 200.0;
+    vehicle.secondTankLiters = 100.0;
+    vehicle.driveLitersPerHour = 27.0;
+    Fleet f = OneTank(vehicle, seed);
+    f.objects[0].sensors.push_back(
+        TankSensor(14, kSecondTank, 2, TankTable(TankShape::kLinear, vehicle.secondTankLiters)));
     return f;
 }
 
@@ -143,57 +166,63 @@ TEST(Truth, EveryChangeOfTheTankShowsInTheRecords) {
     struct Case {
         const char* name;
         VehicleSettings vehicle;
+        bool twoTanks;  // then each sensor's truth is its own tank's
     };
     VehicleSettings old;
     old.drainChance = 0.2;  // the fast drains of old fleets are in the truth too
-    for (const auto& c : {Case{"thefts, pumps, idling, short trips", BusyButStill()},
-                          Case{"an old fleet's vehicle", old}}) {
+    for (const auto& c : {Case{"thefts, pumps, idling, short trips", BusyButStill(), false},
+                          Case{"an old fleet's vehicle", old, false},
+                          Case{"two tanks with thefts and pumps", BusyButStill(), true},
+                          Case{"two tanks of an old fleet", old, true}}) {
         SCOPED_TRACE(c.name);
-        const Fleet fleet = OneTank(c.vehicle, 21);
+        const Fleet fleet = c.twoTanks ? TwoTanks(c.vehicle, 21) : OneTank(c.vehicle, 21);
         const Reader reader(fleet, At(11, 0));
-        const Levels levels = ReadLevels(reader, fleet, kTank);
-        const auto truth = reader.truth(kTank);
         const double idlePerMinute = c.vehicle.idleLitersPerHour / 60.0;
-        int checked = 0;
-        for (const auto& t : truth) {
-            const auto before = levels.at(t.start), after = levels.at(t.end);
-            if (!before || !after) continue;  // the first stop began before the first record
-            const double fall = *before - *after;
-            const double minutes = static_cast<double>(t.end - t.start);
-            const auto name = kTruthKindNames[static_cast<size_t>(t.kind)];
-            SCOPED_TRACE(std::string(name) + " from " + core::DatiText(t.start / 1440.0));
-            switch (t.kind) {
-                case TruthKind::kTrip:
-                    EXPECT_NEAR(fall, t.liters, kReadingSlack);
-                    break;
-                case TruthKind::kStop: {
-                    // Burnt, plus what was taken, less what was put in during the stop.
-                    double flows = 0;
-                    for (const auto& e : truth)
-                        if (e.start >= t.start && e.end <= t.end)
-                            flows += e.kind == TruthKind::kDrain    ? e.liters
-                                     : e.kind == TruthKind::kRefuel ? -e.liters
-                                                                    : 0.0;
-                    EXPECT_NEAR(fall, t.liters + flows, kReadingSlack);
-                    break;
+        for (const auto& sensor : fleet.objects[0].sensors) {
+            SCOPED_TRACE(sensor.serial);
+            const Levels levels = ReadLevels(reader, fleet, sensor.serial);
+            const auto truth = reader.truth(sensor.serial);
+            int checked = 0;
+            for (const auto& t : truth) {
+                const auto before = levels.at(t.start), after = levels.at(t.end);
+                if (!before || !after) continue;  // the first stop began before the first record
+                const double fall = *before - *after;
+                const double minutes = static_cast<double>(t.end - t.start);
+                const auto name = kTruthKindNames[static_cast<size_t>(t.kind)];
+                SCOPED_TRACE(std::string(name) + " from " + core::DatiText(t.start / 1440.0));
+                switch (t.kind) {
+                    case TruthKind::kTrip:
+                        EXPECT_NEAR(fall, t.liters, kReadingSlack);
+                        break;
+                    case TruthKind::kStop: {
+                        // Burnt, plus what was taken, less what was put in during the stop.
+                        double flows = 0;
+                        for (const auto& e : truth)
+                            if (e.start >= t.start && e.end <= t.end)
+                                flows += e.kind == TruthKind::kDrain    ? e.liters
+                                         : e.kind == TruthKind::kRefuel ? -e.liters
+                                                                        : 0.0;
+                        EXPECT_NEAR(fall, t.liters + flows, kReadingSlack);
+                        break;
+                    }
+                    case TruthKind::kDrain:
+                        // The engine may run meanwhile (a theft while idling or on arrival).
+                        EXPECT_GE(fall, t.liters - kReadingSlack);
+                        EXPECT_LE(fall, t.liters + idlePerMinute * minutes + kReadingSlack);
+                        break;
+                    case TruthKind::kRefuel:
+                        EXPECT_LE(-fall, t.liters + kReadingSlack);
+                        EXPECT_GE(-fall, t.liters - idlePerMinute * minutes - kReadingSlack);
+                        break;
+                    case TruthKind::kEvents:
+                        break;
                 }
-                case TruthKind::kDrain:
-                    // The engine may run meanwhile (a theft while idling or on arrival).
-                    EXPECT_GE(fall, t.liters - kReadingSlack);
-                    EXPECT_LE(fall, t.liters + idlePerMinute * minutes + kReadingSlack);
-                    break;
-                case TruthKind::kRefuel:
-                    EXPECT_LE(-fall, t.liters + kReadingSlack);
-                    EXPECT_GE(-fall, t.liters - idlePerMinute * minutes - kReadingSlack);
-                    break;
-                case TruthKind::kEvents:
-                    break;
+                ++checked;
             }
-            ++checked;
+            EXPECT_GT(OfKind(truth, TruthKind::kDrain).size(), c.twoTanks ? 1u : 3u);
+            EXPECT_GT(OfKind(truth, TruthKind::kRefuel).size(), 1u);
+            EXPECT_GT(checked, 150);
         }
-        EXPECT_GT(OfKind(truth, TruthKind::kDrain).size(), 3u);
-        EXPECT_GT(OfKind(truth, TruthKind::kRefuel).size(), 1u);
-        EXPECT_GT(checked, 150);
     }
 }
 
@@ -244,10 +273,18 @@ TEST(Truth, TripsAndStopsBurnWhatTheTankLosesBesidesRefuelsAndDrains) {
     VehicleSettings rough;
     ApplyRoad(rough, Road::kRough);
     rough.drainChance = 0.1;
-    for (const auto& c : {Case{"a rough road", rough}, Case{"a tank run dry", dry}}) {
+    VehicleSettings twoTanks = rough;
+    twoTanks.secondTankLiters = 120.0;
+    VehicleSettings twoDry = dry;
+    twoDry.secondTankLiters = 50.0;
+    for (const auto& c :
+         {Case{"a rough road", rough}, Case{"a tank run dry", dry},
+          Case{"two tanks on a rough road", twoTanks}, Case{"two tanks run dry", twoDry}}) {
         SCOPED_TRACE(c.name);
         VehicleWorld world(c.vehicle, 77);
-        const double startFuel = world.fuelLiters();
+        const int tanks = world.tankCount();
+        ASSERT_EQ(tanks, c.vehicle.secondTankLiters > 0 ? 2 : 1);
+        double startFuel[2] = {world.fuelLiters(1), world.fuelLiters(2)};
         std::vector<WorldEvent> events;
         for (int64_t m = Minute(1, 0) + 1; m <= Minute(15, 0); ++m) {
             world.step(m);
@@ -256,22 +293,34 @@ TEST(Truth, TripsAndStopsBurnWhatTheTankLosesBesidesRefuelsAndDrains) {
         const auto lasting = world.lasting();
         events.insert(events.end(), lasting.begin(), lasting.end());
 
-        double burnt = 0, drained = 0, refuelled = 0;
+        // Each tank: what it lost is what the engine burnt from it and what was taken out of it,
+        // less what was put into it.
+        double burnt[2] = {}, drained[2] = {}, refuelled[2] = {};
         std::vector<WorldEvent> segments;
         for (const auto& e : events) {
             if (e.kind == TruthKind::kTrip || e.kind == TruthKind::kStop) {
                 segments.push_back(e);
-                burnt += e.liters;
+                EXPECT_NEAR(e.litersByTank[0] + e.litersByTank[1], e.liters, 1e-9);
+                for (int t = 0; t < 2; ++t) burnt[t] += e.litersByTank[t];
+                continue;
             }
-            drained += e.kind == TruthKind::kDrain ? e.liters : 0;
-            refuelled += e.kind == TruthKind::kRefuel ? e.liters : 0;
+            if (e.kind != TruthKind::kDrain && e.kind != TruthKind::kRefuel) continue;
+            ASSERT_TRUE(e.tank >= 1 && e.tank <= tanks) << e.tank;
+            (e.kind == TruthKind::kDrain ? drained : refuelled)[e.tank - 1] += e.liters;
         }
-        EXPECT_NEAR(startFuel - world.fuelLiters(), burnt + drained - refuelled, 1e-6);
-        if (c.vehicle.refuelBelow > 0) {
-            EXPECT_GT(drained, 0);
-            EXPECT_GT(refuelled, 0);
-        } else {
-            EXPECT_EQ(world.fuelLiters(), 0.0);
+        for (int t = 0; t < tanks; ++t) {
+            SCOPED_TRACE(t + 1);
+            EXPECT_NEAR(startFuel[t] - world.fuelLiters(t + 1),
+                        burnt[t] + drained[t] - refuelled[t], 1e-6);
+            if (c.vehicle.refuelBelow > 0) {
+                EXPECT_GT(drained[t], 0);
+                EXPECT_GT(refuelled[t], 0);
+            } else {
+                EXPECT_EQ(world.fuelLiters(t + 1), 0.0);
+            }
+        }
+        if (tanks == 1) {
+            EXPECT_EQ(burnt[1], 0.0);
         }
 
         // One after the other, from the first minute to the last, nothing left out.
@@ -316,33 +365,41 @@ Jitter MeasureJitter(const Levels& levels, const std::vector<TruthRecord>& truth
 }
 
 TEST(TankPhysics, ARoughRoadShakesTheLevelWhileMovingAndLetsItSettleAfter) {
-    std::map<int, Jitter> jitter;
-    for (const Road road : {Road::kCalm, Road::kRough}) {
-        VehicleSettings v;
-        ApplyRoad(v, road);
-        const Fleet fleet = OneTank(v, 3);
-        const Reader reader(fleet, At(5, 0));
-        jitter[static_cast<int>(road)] = MeasureJitter(ReadLevels(reader, fleet, kTank),
-                                                       reader.truth(kTank), v.sloshSettleMinutes);
+    // The level-only sensors see the same tank as the full ones.
+    for (const uint8_t code : {15, 14}) {
+        SCOPED_TRACE(int{code});
+        std::map<int, Jitter> jitter;
+        for (const Road road : {Road::kCalm, Road::kRough}) {
+            VehicleSettings v;
+            ApplyRoad(v, road);
+            const Fleet fleet = OneTank(v, 3, code);
+            const Reader reader(fleet, At(5, 0));
+            jitter[static_cast<int>(road)] = MeasureJitter(
+                ReadLevels(reader, fleet, kTank), reader.truth(kTank), v.sloshSettleMinutes);
+        }
+        const Jitter calm = jitter[static_cast<int>(Road::kCalm)];
+        const Jitter rough = jitter[static_cast<int>(Road::kRough)];
+        SCOPED_TRACE(testing::Message() << "calm " << calm.moving << " / " << calm.standing
+                                        << ", rough " << rough.moving << " / " << rough.standing);
+        // Standing, both tanks are still: what is left is the sensor's own noise and the warmth.
+        EXPECT_LT(rough.standing, 0.3);
+        EXPECT_GT(rough.moving, 10 * rough.standing);
+        EXPECT_GT(rough.moving, 3 * calm.moving);
+        EXPECT_GT(calm.moving, 3 * calm.standing);
     }
-    const Jitter calm = jitter[static_cast<int>(Road::kCalm)];
-    const Jitter rough = jitter[static_cast<int>(Road::kRough)];
-    SCOPED_TRACE(testing::Message() << "calm " << calm.moving << " / " << calm.standing
-                                    << ", rough " << rough.moving << " / " << rough.standing);
-    // Standing, both tanks are still: what is left is the sensor's own noise and the warmth.
-    EXPECT_LT(rough.standing, 0.3);
-    EXPECT_GT(rough.moving, 10 * rough.standing);
-    EXPECT_GT(rough.moving, 3 * calm.moving);
-    EXPECT_GT(calm.moving, 3 * calm.standing);
 }
 
 TEST(TankPhysics, EachParkingPlaceTiltsTheLevelForTheWholeStop) {
-    for (const double tilt : {0.0, 4.0}) {
-        SCOPED_TRACE(tilt);
+    struct Case {
+        double tilt;
+        uint8_t code;
+    };
+    for (const auto [tilt, code] : {Case{0.0, 15}, Case{4.0, 15}, Case{4.0, 14}}) {
+        SCOPED_TRACE(testing::Message() << tilt << " l, code " << int{code});
         VehicleSettings v;
         v.tiltLiters = tilt;
         v.drainChance = 0.0;
-        const Fleet fleet = OneTank(v, 8);
+        const Fleet fleet = OneTank(v, 8, code);
         const Reader reader(fleet, At(8, 0));
         const Levels levels = ReadLevels(reader, fleet, kTank);
         const auto truth = reader.truth(kTank);
@@ -382,7 +439,8 @@ TEST(TankPhysics, EachParkingPlaceTiltsTheLevelForTheWholeStop) {
 }
 
 TEST(TankPhysics, TheFuelWarmsLaterThanTheAirAndTheLevelSwellsWithIt) {
-    // Two vehicles of the same fleet, one with the fuel's warmth modelled.
+    // Two vehicles of the same fleet, one with the fuel's warmth modelled; on that one a
+    // level-only sensor beside the full one.
     VehicleSettings still;
     still.drainChance = 0.0;
     VehicleSettings thermal = still;
@@ -393,11 +451,13 @@ TEST(TankPhysics, TheFuelWarmsLaterThanTheAirAndTheLevelSwellsWithIt) {
     plain.vehicle = still;
     plain.sensors[0].serial = kTank + 1;
     fleet.objects.push_back(plain);
+    fleet.objects[0].sensors.push_back(
+        TankSensor(14, kTank + 2, 1, fleet.objects[0].sensors[0].calibration));
     const Reader reader(fleet, At(8, 0));
 
-    for (const uint32_t serial : {kTank, kTank + 1}) {
-        const bool modelled = serial == kTank;
-        SCOPED_TRACE(modelled ? "thermal" : "without");
+    for (const uint32_t serial : {kTank, kTank + 2, kTank + 1}) {
+        const bool modelled = serial != kTank + 1;
+        SCOPED_TRACE(serial);
         const Levels levels = ReadLevels(reader, fleet, serial);
         const auto truth = reader.truth(serial);
 
@@ -552,6 +612,126 @@ TEST(Truth, AMonthOfSixteenVehiclesIsKeptWhole) {
         EXPECT_EQ(events, trips);
         EXPECT_GT(drains, 0);
     }
+}
+
+const TruthRecord* Overlapping(const std::vector<TruthRecord>& truth, TruthKind kind,
+                               const TruthRecord& e) {
+    for (const auto& t : truth)
+        if (t.kind == kind && t.start < e.end && e.start < t.end) return &t;
+    return nullptr;
+}
+
+TEST(TwoTanks, TheEngineBurnsFromBothByTheirSizeAndEachDrainTakesFromOne) {
+    VehicleSettings v = BusyButStill();
+    v.drainChance = 0.1;  // fast drains besides the thefts
+    const Fleet fleet = TwoTanks(v, 17);
+    const Reader reader(fleet, At(15, 0));
+    const std::vector<TruthRecord> truth[] = {reader.truth(kTank), reader.truth(kSecondTank)};
+    const Levels levels[] = {ReadLevels(reader, fleet, kTank),
+                             ReadLevels(reader, fleet, kSecondTank)};
+
+    // The same trips and stops, the fuel burnt shared 2 : 1 as the tanks' sizes while the second
+    // has fuel to give.
+    std::vector<TruthRecord> segments[2];
+    for (int k = 0; k < 2; ++k)
+        for (const auto& t : truth[k])
+            if (t.kind == TruthKind::kTrip || t.kind == TruthKind::kStop) segments[k].push_back(t);
+    ASSERT_EQ(segments[0].size(), segments[1].size());
+    ASSERT_GT(segments[0].size(), 100u);
+    for (size_t i = 0; i < segments[0].size(); ++i) {
+        const auto &first = segments[0][i], &second = segments[1][i];
+        SCOPED_TRACE(core::DatiText(first.start / 1440.0));
+        EXPECT_EQ(first.kind, second.kind);
+        EXPECT_EQ(first.start, second.start);
+        EXPECT_EQ(first.end, second.end);
+        if (levels[1].at(first.start).value_or(0) > 1.0 &&
+            levels[1].at(first.end).value_or(0) > 1.0) {
+            EXPECT_NEAR(first.liters, 2 * second.liters, 1e-9 * first.liters);
+        }
+    }
+
+    // A theft or a fast drain is one tank's: in its sensor's truth and levels only. The other
+    // tank's level loses no more than what the engine burns meanwhile.
+    const double idlePerMinute = v.idleLitersPerHour / 60.0;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k + 1);
+        const auto drains = OfKind(truth[k], TruthKind::kDrain);
+        EXPECT_GT(drains.size(), 2u);
+        for (const auto& d : drains) {
+            SCOPED_TRACE(core::DatiText(d.start / 1440.0));
+            EXPECT_EQ(Overlapping(truth[1 - k], TruthKind::kDrain, d), nullptr);
+            const auto before = levels[1 - k].at(d.start), after = levels[1 - k].at(d.end);
+            if (!before || !after) continue;
+            EXPECT_GE(*before - *after, -kReadingSlack);
+            EXPECT_LE(*before - *after,
+                      idlePerMinute * static_cast<double>(d.end - d.start) + kReadingSlack);
+        }
+    }
+
+    // A stop at the pump fills both, the second after the first.
+    const auto refuels = OfKind(truth[0], TruthKind::kRefuel);
+    const auto secondRefuels = OfKind(truth[1], TruthKind::kRefuel);
+    ASSERT_GT(refuels.size(), 2u);
+    EXPECT_EQ(secondRefuels.size(), refuels.size());
+    for (const auto& first : refuels) {
+        SCOPED_TRACE(core::DatiText(first.start / 1440.0));
+        const auto* stop = Holding(truth[0], first);
+        ASSERT_NE(stop, nullptr);
+        const TruthRecord* second = nullptr;
+        for (const auto& r : secondRefuels)
+            if (stop->start <= r.start && r.end <= stop->end) second = &r;
+        ASSERT_NE(second, nullptr) << "the second tank was not filled at that stop";
+        EXPECT_GE(second->start, first.end);
+    }
+}
+
+TEST(TwoTanks, EachTankSloshesByItsSize) {
+    VehicleSettings v;
+    ApplyRoad(v, Road::kRough);
+    const Fleet fleet = TwoTanks(v, 6);
+    const Reader reader(fleet, At(5, 0));
+    const auto settle = fleet.objects[0].vehicle.sloshSettleMinutes;
+    const Jitter first =
+        MeasureJitter(ReadLevels(reader, fleet, kTank), reader.truth(kTank), settle);
+    const Jitter second =
+        MeasureJitter(ReadLevels(reader, fleet, kSecondTank), reader.truth(kSecondTank), settle);
+    SCOPED_TRACE(testing::Message() << first.moving << " / " << second.moving);
+    // The second tank holds half of the first: its level sways half as far.
+    EXPECT_NEAR(second.moving / first.moving, 0.5, 0.1);
+    EXPECT_GT(second.moving, 10 * second.standing);
+}
+
+TEST(Truth, ADrivingQualitySensorMarksEveryTwoMinutesWhetherTheVehicleMoves) {
+    // A level-only tank sensor with a driving-quality sensor beside it: the movement the level
+    // sensor does not record is in the other's ride archive.
+    VehicleSettings v;
+    ApplyRoad(v, Road::kRough);
+    Fleet fleet = OneTank(v, 12, 14);
+    constexpr uint32_t kRide = 400403;
+    auto ride = tv::test::SimSensor(68, kRide, 1);
+    ride.capacity = {{2, 60000}, {3, 1000}};
+    fleet.objects[0].sensors.push_back(ride);
+    const Reader reader(fleet, At(4, 0));
+    const auto trips = OfKind(reader.truth(kRide), TruthKind::kEvents);
+    ASSERT_GT(trips.size(), 10u);
+    const auto moving = [&](int64_t m) {
+        return std::any_of(trips.begin(), trips.end(),
+                           [m](const TruthRecord& t) { return t.start < m && m <= t.end; });
+    };
+    const auto records = reader.ringRecords(kRide, 2);
+    ASSERT_GT(records.size(), 1000u);
+    int flagged = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int64_t m = RecordMinute(records[i]);
+        if (i > 0) {
+            EXPECT_EQ(m - RecordMinute(records[i - 1]), 2);
+        }
+        const bool flag = (records[i][0] & 0x80) != 0;
+        EXPECT_EQ(flag, moving(m)) << core::DatiText(m / 1440.0);
+        flagged += flag;
+    }
+    EXPECT_GT(flagged, 100);
+    EXPECT_LT(flagged, static_cast<int>(records.size()) - 100);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "core/catalogue.h"
 #include "object_fixture.h"
 #include "sim/fleet.h"
 
@@ -50,7 +53,18 @@ TEST(ObjectDocument, SimulatorFleetDocumentsAreRead) {
                                                               o.sensors[i].calibration[k].liter}));
         }
         EXPECT_FALSE(p.draft->reports.empty());
-        EXPECT_EQ(p.draft->parameters.size(), o.sensors.size());
+        // A vehicle with two tanks also has their sum, drawn and reported.
+        const size_t tanks = static_cast<size_t>(
+            std::count_if(o.sensors.begin(), o.sensors.end(),
+                          [](const sim::SensorConfig& s) { return core::IsFuelCode(s.dataCode); }));
+        const size_t sums = tanks >= 2 ? 1 : 0;
+        ASSERT_EQ(p.draft->virtualSensors.size(), sums);
+        EXPECT_EQ(p.draft->parameters.size(), o.sensors.size() + sums);
+        if (sums == 0) continue;
+        EXPECT_EQ(p.draft->virtualSensors[0].Type, 11);
+        EXPECT_EQ(p.draft->virtualSensors[0].VirtList.size(), 6 * tanks);
+        EXPECT_EQ(p.draft->parameters.back().VSID, p.draft->virtualSensors[0].ID);
+        EXPECT_EQ(p.draft->reports.back().VirtID, p.draft->parameters.back().ID);
     }
 }
 

@@ -54,12 +54,40 @@ struct Listed {
     double litres = 0;
 };
 
-// What the report of one fuel sensor lists.
+// What the report of one fuel sensor (or one sum of tanks) lists.
 struct ReportFindings {
     std::vector<Listed> refuels, drains;
     double withDrains = 0, withoutDrains = 0;  // "Общий расход топлива", both columns
     std::array<uint64_t, 4> events{};          // the driving-quality rows, in their order
 };
+
+// A vehicle with two tanks, or a sum of tanks: the truth lines of its fuel sensors as one tank's.
+// The trips and stops stay as they are (what each tank burnt adds up); refuellings and drains of
+// the tanks whose spans overlap or come within `touchMinutes` of each other are one event with the
+// litres of all (a stop at the pump fills one tank after the other); a theft from one tank stays
+// one event. Driving events are left out.
+inline std::vector<TruthLine> MergeTanks(const std::vector<TruthLine>& tanks,
+                                         double touchMinutes = 5.0) {
+    std::vector<TruthLine> out, flows;
+    for (const TruthLine& t : tanks) {
+        if (t.kind == "trip" || t.kind == "stop") out.push_back(t);
+        if (t.kind == "refuel" || t.kind == "drain") flows.push_back(t);
+    }
+    std::sort(flows.begin(), flows.end(), [](const TruthLine& a, const TruthLine& b) {
+        return a.kind != b.kind ? a.kind < b.kind : a.start < b.start;
+    });
+    const double touch = touchMinutes / (24.0 * 60.0);
+    for (const TruthLine& t : flows) {
+        TruthLine* last = out.empty() ? nullptr : &out.back();
+        if (last && last->kind == t.kind && t.start <= last->end + touch) {
+            last->end = std::max(last->end, t.end);
+            last->litres += t.litres;
+        } else {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
 
 inline double Litres(std::string_view cell) {
     return std::strtod(std::string(cell).c_str(), nullptr);
@@ -83,22 +111,41 @@ inline std::vector<Listed> SectionRows(const analysis::ReportTable& table,
     return out;
 }
 
-// The findings of a report with one fuel sensor named `sensor`.
+// The totals of the driving-quality table: four counters for each sensor that counts driving
+// events, in the order of the object's sensors.
+inline std::vector<std::array<uint64_t, 4>> DrivingEventBlocks(const analysis::ReportTabs& tabs) {
+    std::vector<std::array<uint64_t, 4>> blocks;
+    const auto& driving = tabs.table(analysis::ReportTab::kDrivingQuality);
+    size_t k = 0;
+    for (size_t r = 1; r < driving.rowCount(); ++r) {
+        if (driving.row(r).joined || driving.cell(r, 1).empty()) continue;
+        if (k % 4 == 0) blocks.emplace_back();
+        blocks.back()[k++ % 4] =
+            std::strtoull(std::string(driving.cell(r, 1)).c_str(), nullptr, 10);
+    }
+    return blocks;
+}
+
+// The findings of the section named `sensor` (a fuel sensor's name, or a sum's) in a report; the
+// driving events are those of the first sensor that counts them.
 inline ReportFindings FindingsOf(const analysis::ReportTabs& tabs, const std::string& sensor) {
     using analysis::ReportTab;
     ReportFindings f;
     f.refuels = SectionRows(tabs.table(ReportTab::kRefuels), sensor);
     f.drains = SectionRows(tabs.table(ReportTab::kDrains), sensor);
     const auto& consumption = tabs.table(ReportTab::kConsumption);
-    for (size_t r = 1; r < consumption.rowCount(); ++r)
-        if (consumption.cell(r, 0) == "Общий расход топлива") {
+    bool inside = false;
+    for (size_t r = 1; r < consumption.rowCount(); ++r) {
+        if (consumption.row(r).joined) {
+            inside = consumption.cell(r, 0) == sensor;
+            continue;
+        }
+        if (inside && consumption.cell(r, 0) == "Общий расход топлива") {
             f.withDrains = Litres(consumption.cell(r, 1));
             f.withoutDrains = Litres(consumption.cell(r, 2));
         }
-    const auto& driving = tabs.table(ReportTab::kDrivingQuality);
-    for (size_t r = 1, k = 0; r < driving.rowCount() && k < 4; ++r)
-        if (!driving.row(r).joined && !driving.cell(r, 1).empty())
-            f.events[k++] = std::strtoull(std::string(driving.cell(r, 1)).c_str(), nullptr, 10);
+    }
+    if (const auto blocks = DrivingEventBlocks(tabs); !blocks.empty()) f.events = blocks.front();
     return f;
 }
 
@@ -124,6 +171,7 @@ struct Score {
     double worstConsumption = 0;        // the largest error of one vehicle, as a share
     uint64_t trueEvents = 0, listedEvents = 0;
     double worstEvents = 0;
+    size_t eventVehicles = 0;  // vehicles whose truth counts driving events
     // What was missed or listed falsely, one line each, for a closer look.
     std::vector<std::string> notes;
 
@@ -216,6 +264,9 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
             std::max(s.worstConsumption, std::abs(found.withoutDrains - burnt) / burnt);
     uint64_t listed = 0;
     for (uint64_t e : found.events) listed += e;
+    if (std::any_of(truth.begin(), truth.end(),
+                    [](const TruthLine& t) { return t.kind == "events"; }))
+        ++s.eventVehicles;
     s.trueEvents += trueEvents;
     s.listedEvents += listed;
     if (trueEvents > 0)

@@ -101,8 +101,8 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     MainWindow& win = *w.window;
     ASSERT_TRUE(win.startWork());
     win.show();
-    // Started: three objects, the first one shown with its sensors, the week chosen.
-    ASSERT_EQ(win.objectGrid()->rowCount(), 3);
+    // Started: four objects, the first one shown with its sensors, the week chosen.
+    ASSERT_EQ(win.objectGrid()->rowCount(), 4);
     EXPECT_EQ(win.model().objectList().selected(), 0);
     EXPECT_EQ(win.sensorGrid()->rowCount(), 3);
     EXPECT_EQ(win.periodChoice()->currentIndex(), kPeriodWeek);
@@ -199,7 +199,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_FALSE(win.readOneAction()->isEnabled());
     win.readPressed(true);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }, 60000));
-    for (int row = 0; row < 3; ++row) EXPECT_EQ(w.Status(row), "Отменено") << row;
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(w.Status(row), "Отменено") << row;
     EXPECT_TRUE(win.readAllAction()->isEnabled());
 
     // Closing asks; No keeps the program running.
@@ -392,7 +392,7 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
         MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
         EXPECT_EQ(win.startWork(), c.shown);
         // Started either way: the objects are there and the first one is shown.
-        EXPECT_EQ(win.objectGrid()->rowCount(), 3);
+        EXPECT_EQ(win.objectGrid()->rowCount(), 4);
         EXPECT_EQ(win.model().objectList().selected(), 0);
         win.closeFromTray();  // no question
         EXPECT_TRUE(prompt.shown.empty());
