@@ -3,8 +3,8 @@
 // builds the report of each vehicle over that month, and sets what the reports list against the
 // truth the simulator wrote (its --truth file):
 //
-//   accuracy [--vehicles N] [--days D] [--seed S] [--road calm|rough]... [--keep DIR] [-v]
-//   [--again]
+//   accuracy [--vehicles N | --demo] [--days D] [--seed S] [--road calm|rough]... [--keep DIR]
+//   [-v] [--again]
 //
 // N vehicles (16 at most, one per radio channel; default 16), D days (30), seed S (1). The
 // vehicles fall into four groups by how their fuel is measured, taking turns: a full fuel sensor
@@ -15,8 +15,9 @@
 // each tank is scored on its own sensor's truth and each sum on the truth of its tanks together.
 // Without --road both modes run. --keep leaves the program folders, the fleet and the truth files
 // in DIR instead of a temporary folder; -v lists every event missed or listed falsely; --again
-// scores the folders that --keep left once more, without a new month (give it the same
-// --vehicles). Figures go to standard output; docs/accuracy.md holds those of record.
+// scores the folders that --keep left once more, without a new month. --demo lets the demo fleet
+// of tankview-sim (its objects grouped the same way) live for D days (7 unless given) instead.
+// Figures go to standard output; docs/accuracy.md holds those of record.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "report/report_assembly.h"
 #include "support/fuel_truth.h"
 
@@ -58,6 +60,7 @@ struct Options {
     fs::path keep;
     bool verbose = false;
     bool again = false;  // score the folders kept before once more, without a new month
+    bool demo = false;   // the demo fleet of tankview-sim instead of the benchmark's own
 };
 
 [[noreturn]] void Die(const std::string& message) {
@@ -227,6 +230,39 @@ json MakeFleet(const Options& o, const std::vector<Vehicle>& fleet) {
     return {{"seed", o.seed}, {"history_days", o.days}, {"objects", objects}};
 }
 
+// The vehicles of a fleet file, each in the group its sensors make it: the benchmark's own fleet
+// as PlanFleet planned it, or any other (the demo's). Objects are numbered in channel order, as
+// their documents are added.
+std::vector<Vehicle> VehiclesOf(const json& fleet) {
+    std::vector<json> objects(fleet.at("objects").begin(), fleet.at("objects").end());
+    std::stable_sort(objects.begin(), objects.end(), [](const json& a, const json& b) {
+        return a.value("channel", 1) < b.value("channel", 1);
+    });
+    std::vector<Vehicle> out;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Vehicle x;
+        x.id = static_cast<int>(i + 1);
+        for (const json& s : objects[i].at("sensors")) {
+            const int code = s.at("data_code").get<int>();
+            const auto serial = s.at("serial").get<uint32_t>();
+            if (core::IsFuelCode(code))
+                x.tanks.push_back(
+                    {serial, code, s.value("name", std::string()), s.value("tank", 1), 0.0});
+            else if (core::RecordsMovement(code) && x.ride == 0)
+                x.ride = serial;
+        }
+        if (x.tanks.empty()) continue;
+        if (x.tanks.size() > 1)
+            x.group = Group::kSums;
+        else if (core::RecordsMovement(x.tanks[0].code))
+            x.group = Group::kMovement;
+        else
+            x.group = x.ride != 0 ? Group::kWithRide : Group::kLevelOnly;
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
 // Sets the fuel rules of the objects through the object documents, as a user would.
 void SetRules(const fs::path& home, const std::vector<int>& ids, bool classic,
               const fs::path& work) {
@@ -388,7 +424,7 @@ void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
         to = std::max(to, t.end);
     }
     const fs::path home = dir / "home";
-    const std::vector<Vehicle> fleet = PlanFleet(o);
+    const std::vector<Vehicle> fleet = VehiclesOf(json::parse(ReadText(dir / "fleet.json")));
     std::vector<int> all, movement;
     for (const Vehicle& x : fleet) {
         all.push_back(x.id);
@@ -409,7 +445,17 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
     fs::create_directories(dir);
     const fs::path fleetFile = dir / "fleet.json", truthFile = dir / "truth.jsonl",
                    home = dir / "home", docs = dir / "objects", link = dir / "reader";
-    std::ofstream(fleetFile) << MakeFleet(o, PlanFleet(o)).dump(1);
+    if (o.demo) {
+        // The demo fleet as a new user meets it, over the days asked for.
+        if (Wait(Start({TANKVIEW_SIM, "--print-fleet"}, dir / "demo.json")) != 0)
+            Die("tankview-sim --print-fleet failed: " + ReadText(dir / "demo.json"));
+        json demo = json::parse(ReadText(dir / "demo.json"));
+        demo["history_days"] = o.days;
+        demo["seed"] = o.seed;
+        std::ofstream(fleetFile) << demo.dump(1);
+    } else {
+        std::ofstream(fleetFile) << MakeFleet(o, PlanFleet(o)).dump(1);
+    }
 
     if (Wait(Start({TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--write-config", docs},
                    dir / "config.txt")) != 0)
@@ -467,9 +513,14 @@ int main(int argc, char** argv) {
             o.verbose = true;
         else if (a == "--again")
             o.again = true;
+        else if (a == "--demo")
+            o.demo = true;
         else
             Die("unknown option " + a);
     }
+    // A week of the demo fleet unless told otherwise.
+    if (o.demo && std::find(argv + 1, argv + argc, std::string("--days")) == argv + argc)
+        o.days = 7;
     if (o.vehicles < 1 || o.vehicles > 16) Die("--vehicles is 1 to 16");
     if (o.again && o.keep.empty()) Die("--again needs --keep");
     if (o.roads.empty()) o.roads = {"calm", "rough"};
@@ -477,12 +528,13 @@ int main(int argc, char** argv) {
                                                ("tankview-accuracy-" + std::to_string(getpid()))
                                          : o.keep;
     std::printf(
-        "%d vehicles × %.0f days, seed %llu\n\n"
+        "%s × %.0f days, seed %llu\n\n"
         "| road | rules | group | drains ≥ 20 l found | false drains per vehicle-month | median "
         "volume error | refuellings found | false refuellings per vehicle-month | consumption "
         "against fuel burnt | driving events | sum against its tanks |\n"
         "|---|---|---|---|---|---|---|---|---|---|---|\n",
-        o.vehicles, o.days, static_cast<unsigned long long>(o.seed));
+        o.demo ? "the demo fleet" : (std::to_string(o.vehicles) + " vehicles").c_str(), o.days,
+        static_cast<unsigned long long>(o.seed));
     for (const auto& road : o.roads) RunRoad(o, road, root / road);
     if (o.keep.empty()) fs::remove_all(root);
     return 0;

@@ -15,6 +15,8 @@ using core::DateTime;
 
 constexpr double kMinutesPerDay = 24.0 * 60.0;
 
+// Records of two sensors this close together were taken at one moment, whatever their clocks.
+constexpr double kSameMomentMinutes = 0.5;
 // Fewer levels than this tell nothing of two signatures.
 constexpr size_t kMinLevels = 30;
 // Levels whose distances from their neighbours' lines are taken together (their median).
@@ -114,6 +116,7 @@ std::vector<uint8_t> CheapestPath(const std::vector<Costs>& costs) {
 std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
                                     std::span<const MovementSource> sources) {
     const double reach = kBorrowMinutes / kMinutesPerDay;
+    const double same = kSameMomentMinutes / kMinutesPerDay;
     std::vector<uint8_t> out;
     bool any = false;
     for (const MovementSource& source : sources) {
@@ -139,10 +142,16 @@ std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
             if (kBefore && k + 1 < valued.size() && within(k + 1))
                 after = source.movement[valued[k + 1]];
             if (!before && !after) continue;
-            // Between a record of each state the two clocks cannot tell which came first: the
-            // vehicle stands, so that a stop is never cut short and a theft right after arrival
-            // or just before departure is looked for.
-            if (before && after && *before != *after)
+            // A record of the same moment tells the state. Between a record of each state the
+            // two clocks cannot tell which came first: the vehicle stands, so that a stop is
+            // never cut short and a theft right after arrival or just before departure is looked
+            // for.
+            if (kBefore && std::abs(source.times[valued[k]] - times[i]) <= same)
+                out[i] = source.movement[valued[k]];
+            else if (k + 1 < valued.size() && kBefore &&
+                     std::abs(source.times[valued[k + 1]] - times[i]) <= same)
+                out[i] = source.movement[valued[k + 1]];
+            else if (before && after && *before != *after)
                 out[i] = kStanding;
             else
                 out[i] = before ? *before : *after;
@@ -220,8 +229,7 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         // a thief's rate, while two sloshing steps one way are seldom alike.
         const double hours = (times[i + 1] - times[i - 1]) * 12.0;  // of one step, on average
         const double step = std::min(rise, fall);
-        const bool ramp = !turns &&
-                          step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
+        const bool ramp = !turns && step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
                           *r < kRampBend * step;
         const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp);
         if (*r < sig.threshold / 3.0 || event)

@@ -24,9 +24,10 @@ struct MovementSource {
 inline constexpr double kBorrowMinutes = 5.0;
 
 // The movement at each of `times` from the first source that has a record within kBorrowMinutes
-// of it: the state of those records, standing where the record before it says one state and the
-// record after it the other (the two sensors' clocks cannot tell which came first, and a stop
-// must not be cut short); kNoMovement where no source has. Empty when no source holds a movement
+// of it: the state of a record of the same moment (within half a minute), else of those records,
+// standing where the record before it says one state and the record after it the other (the two
+// sensors' clocks cannot tell which came first, and a stop must not be cut short); kNoMovement
+// where no source has. Empty when no source holds a movement
 // value near any of the times.
 std::vector<uint8_t> BorrowMovement(std::span<const core::DateTime> times,
                                     std::span<const MovementSource> sources);
