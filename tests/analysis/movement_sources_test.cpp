@@ -39,6 +39,11 @@ TEST(BorrowMovement, TheNearestRecordOfTheFirstSourceThatHasOne) {
               (std::vector<uint8_t>{kMoving, kStanding, kStanding, kStanding, kStanding, kMoving,
                                     kStanding, kStanding}));
 
+    // A record of the same moment tells the state, whatever the records beside it say: the last
+    // moving record of a trip and the first standing one of a stop.
+    const auto sameMoments = test::TimesAt({1.1, 8.9});
+    EXPECT_EQ(BorrowMovement(sameMoments, one), (std::vector<uint8_t>{kMoving, kMoving}));
+
     // Sources without a value near the levels lend nothing.
     const std::vector<uint8_t> none(rideTimes.size(), kNo);
     const MovementSource silent[] = {{rideTimes, none}};
