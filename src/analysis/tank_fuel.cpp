@@ -253,7 +253,9 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         const size_t lowLimit = r > 0 ? runs[r - 1].to : 0;
         const size_t highLimit = r + 1 < runs.size() ? runs[r + 1].from : s.time.size() - 1;
         // The arrival point stands for the level before the stop: it is the settled level there.
-        const bool fromArrival = s.index[run.from] == kArrival;
+        // So does a run from the stop's first level, which may still slosh as the trip did.
+        const bool fromArrival =
+            s.index[run.from] == kArrival || (run.from == 1 && s.index[0] == kArrival);
         const double before =
             fromArrival ? s.arrivalLevel : SettledLevel(s, levels, run.from, lowLimit, true);
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
