@@ -48,8 +48,9 @@ TEST(BorrowMovement, TheNearestRecordOfTheFirstSourceThatHasOne) {
     const std::vector<uint8_t> none(rideTimes.size(), kNo);
     const MovementSource silent[] = {{rideTimes, none}};
     EXPECT_TRUE(BorrowMovement(levels, silent).empty());
-    const MovementSource far[] = {
-        {test::TimesAt({100, 102}), std::vector<uint8_t>{kMoving, kMoving}}};
+    const auto laterTimes = test::TimesAt({100, 102});
+    const std::vector<uint8_t> later{kMoving, kMoving};
+    const MovementSource far[] = {{laterTimes, later}};
     EXPECT_TRUE(BorrowMovement(levels, far).empty());
     EXPECT_TRUE(BorrowMovement(levels, {}).empty());
 }
