@@ -172,9 +172,10 @@ bool SettingsFile::write(const SettingsChanges& changes, bool keepOthers) {
     // A file that is there but cannot be read is not overwritten with only the new keys. A link
     // in the file's place is no file of ours: it is neither read nor written through, and the
     // new file takes its place.
+    // What is not a regular file (a folder) is refused by the replacement below, with its reason.
     if (keepOthers && !std::filesystem::is_symlink(file_, ec) &&
-        std::filesystem::exists(file_, ec) && !LoadIni(file_, ini)) {
-        writeError_ = {file_, EIO};
+        std::filesystem::is_regular_file(file_, ec) && !LoadIni(file_, ini)) {
+        writeError_ = {file_, std::filesystem::file_size(file_, ec) > kMaxSettingsBytes ? EFBIG : EIO};
         return false;
     }
     ini.SetUnicode(false);
