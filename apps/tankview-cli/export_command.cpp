@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/translation.h"
-#include "exchange/file_replacement.h"
 #include "exchange/print_job.h"
 #include "exchange/workbook_export.h"
 #include "platform/command.h"
@@ -30,11 +30,10 @@ constexpr int kNotWritten = 21;
 int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& path,
              const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
     // A target that may not be replaced is refused before anything is drawn.
-    exchange::FileReplacement file(path);
+    core::FileReplacement file(path);
     const auto fileError = [&] {
-        prompt.message(
-            core::PromptIcon::kError, Translate("Ошибка"),
-            exchange::WithFileError(Translate("Невозможно сохранить файл"), file.error()));
+        prompt.message(core::PromptIcon::kError, Translate("Ошибка"),
+                       core::WithFileError(Translate("Невозможно сохранить файл"), file.error()));
         return 0;
     };
     if (!file.ok()) return fileError();
@@ -96,7 +95,7 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
     }
     const auto target =
         options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
-    exchange::FileError error;
+    core::FileError error;
     const exchange::ExportResult exported =
         exchange::ExportReport(target, heading, tabs, options.output, &error);
     if (exported == exchange::ExportResult::kDone) return 0;

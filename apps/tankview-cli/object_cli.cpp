@@ -276,9 +276,10 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
         return 1;
     }
     if (!exportFile.empty()) {
-        if (!store::WriteCalibrationFile(exportFile, sensor->Calibration)) {
+        core::FileError error;
+        if (!store::WriteCalibrationFile(exportFile, sensor->Calibration, &error)) {
             s.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
-                               Translate("Невозможно создать файл"));
+                               core::WithFileError(Translate("Невозможно создать файл"), error));
             return 1;
         }
         std::cout << TranslateFormat("{} записано в {}", Points(sensor->Calibration.size()),
@@ -313,9 +314,10 @@ int RunObjectTemplate(const CliContext& cli, uint32_t id, const fs::path& saveFi
     LoadedObject o;
     if (!LoadObject(s, id, o)) return 1;
     if (!saveFile.empty()) {
-        if (!store::SaveThresholdTemplate(saveFile, o.draft.thresholds)) {
+        core::FileError error;
+        if (!store::SaveThresholdTemplate(saveFile, o.draft.thresholds, &error)) {
             s.prompt().message(core::PromptIcon::kNone, Translate("Внимание!"),
-                               store::kTemplateSaveFailed);
+                               core::WithFileError(Translate(store::kTemplateSaveFailed), error));
             return 1;
         }
         std::cout << TranslateFormat("Пороги объекта {} записаны в {}", id, saveFile.string())

@@ -152,6 +152,7 @@ int RunScheduleInstall(const CliContext& cli, const ScheduleCommandOptions& o) {
                   << TranslateFormat("Невозможно сохранить настройки в {}", ini.path().string())
                   << (restored == 0 ? ": " + Translate("задание планировщика не изменено") : "")
                   << "\n";
+        if (ini.writeError()) std::cerr << tv::core::FileErrorText(ini.writeError()) << "\n";
         if (restored != 0) SchedulerFailed(tv::platform::SchedulerStep::kRestore, {restored, {}});
         return 1;
     }

@@ -102,13 +102,16 @@ bool EmptyFolder(const fs::path& folder) {
 }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::kNone)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      state_(std::exchange(other.state_, State::kNone)),
+      error_(std::exchange(other.error_, 0)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
         state_ = std::exchange(other.state_, State::kNone);
+        error_ = std::exchange(other.error_, 0);
     }
     return *this;
 }
@@ -116,15 +119,20 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
 InstanceLock::State InstanceLock::acquire(const fs::path& programFolder) {
     release();
     const fs::path file = programFolder / kFileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return state_ = State::kNoFile;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error_ = errno;
+        return state_ = State::kNoFile;
+    }
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int why = errno;
         ::close(fd);
-        return state_ = held ? State::kHeld : State::kNoFile;
+        if (why == EWOULDBLOCK) return state_ = State::kHeld;
+        error_ = why;
+        return state_ = State::kNoFile;
     }
     fd_ = fd;
     return state_ = State::kAcquired;
@@ -136,6 +144,7 @@ void InstanceLock::release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     state_ = State::kNone;
+    error_ = 0;
 }
 
 }  // namespace tv::core

@@ -72,7 +72,8 @@ class InstanceLock {
         kNone,      // not tried yet, or released
         kAcquired,  // this process is the running copy
         kHeld,      // another process holds the lock
-        kNoFile,    // the lock file cannot be opened (a read-only folder): no lock is held
+        kNoFile,    // the lock file cannot be opened or locked (a read-only folder, a folder or a
+                    // link in its place): no lock is held, error() says why
     };
 
     InstanceLock() = default;
@@ -82,16 +83,20 @@ class InstanceLock {
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Opens (creates) the lock file of the folder and tries to lock it without waiting.
+    // Opens (creates) the lock file of the folder and tries to lock it without waiting. A
+    // symbolic link in its place is not followed: the lock is the folder's own file or none.
     State acquire(const std::filesystem::path& programFolder);
     void release();
     State state() const { return state_; }
+    // The system's error number of a kNoFile; 0 otherwise.
+    int error() const { return error_; }
 
     static constexpr const char* kFileName = "tankview.lock";
 
   private:
     int fd_ = -1;
     State state_ = State::kNone;
+    int error_ = 0;
 };
 
 }  // namespace tv::core

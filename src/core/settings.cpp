@@ -130,41 +130,93 @@ int SettingsSnapshot::readInt(std::string_view section, std::string_view key, in
     return IntValue(readRaw(section, key), fallback);
 }
 
-bool SettingsFile::writeText(std::string_view section, std::string_view key,
-                             std::string_view value) {
+SettingsChanges& SettingsChanges::text(std::string_view section, std::string_view key,
+                                       std::string_view value) {
+    values_.push_back({std::string(section), std::string(key), std::string(value)});
+    return *this;
+}
+
+SettingsChanges& SettingsChanges::integer(std::string_view section, std::string_view key,
+                                          int value) {
+    return text(section, key, std::to_string(value));
+}
+
+SettingsChanges& SettingsChanges::boolean(std::string_view section, std::string_view key,
+                                          bool value) {
+    return text(section, key, value ? "1" : "0");
+}
+
+SettingsChanges& SettingsChanges::real(std::string_view section, std::string_view key,
+                                       double value) {
+    // Shortest text that reads back to the same double, always with a full stop.
+    return text(section, key, fmt::format("{}", value));
+}
+
+SettingsChanges& SettingsChanges::time(std::string_view section, std::string_view key,
+                                       double fraction) {
+    return text(section, key, FormatTimeOfDay(fraction));
+}
+
+bool SettingsFile::write(const SettingsChanges& changes) {
+    return write(changes, true);
+}
+
+bool SettingsFile::replace(const SettingsChanges& changes) {
+    return write(changes, false);
+}
+
+bool SettingsFile::write(const SettingsChanges& changes, bool keepOthers) {
+    writeError_ = {};
     CSimpleIniA ini;
-    if (std::filesystem::exists(file_) && !LoadIni(file_, ini)) return false;
-    ini.SetUnicode(false);
-    if (ini.SetValue(ToCp1251(section).c_str(), ToCp1251(key).c_str(), ToCp1251(value).c_str()) < 0)
-        return false;
-    // Written beside and renamed over, so that a failed write never leaves half a file.
-    auto tmp = file_;
-    tmp += ".tmp";
-    if (ini.SaveFile(tmp.c_str(), false) < 0) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
+    std::error_code ec;
+    // A file that is there but cannot be read is not overwritten with only the new keys. A link
+    // in the file's place is no file of ours: it is neither read nor written through, and the
+    // new file takes its place.
+    // What is not a regular file (a folder) is refused by the replacement below, with its reason.
+    if (keepOthers && !std::filesystem::is_symlink(file_, ec) &&
+        std::filesystem::is_regular_file(file_, ec) && !LoadIni(file_, ini)) {
+        writeError_ = {file_, std::filesystem::file_size(file_, ec) > kMaxSettingsBytes ? EFBIG : EIO};
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file_, ec);
-    return !ec;
+    ini.SetUnicode(false);
+    for (const SettingsChanges::Value& v : changes.values())
+        if (ini.SetValue(ToCp1251(v.section).c_str(), ToCp1251(v.key).c_str(),
+                         ToCp1251(v.text).c_str()) < 0) {
+            writeError_ = {file_, ENOMEM};
+            return false;
+        }
+    std::string bytes;
+    if (ini.Save(bytes, false) < 0) {
+        writeError_ = {file_, ENOMEM};
+        return false;
+    }
+    // The INI writer does not check its writes: the whole text goes to disk through the checked
+    // replacement, so that a full disk leaves the old file rather than a cut one.
+    FileReplacement replacement(file_, LinkAtTarget::kReplaced);
+    if (replacement.write(bytes)) return true;
+    writeError_ = replacement.error();
+    return false;
+}
+
+bool SettingsFile::writeText(std::string_view section, std::string_view key,
+                             std::string_view value) {
+    return write(SettingsChanges().text(section, key, value));
 }
 
 bool SettingsFile::writeInt(std::string_view section, std::string_view key, int value) {
-    return writeText(section, key, std::to_string(value));
+    return write(SettingsChanges().integer(section, key, value));
 }
 
 bool SettingsFile::writeBool(std::string_view section, std::string_view key, bool value) {
-    return writeText(section, key, value ? "1" : "0");
+    return write(SettingsChanges().boolean(section, key, value));
 }
 
 bool SettingsFile::writeReal(std::string_view section, std::string_view key, double value) {
-    // Shortest text that reads back to the same double, always with a full stop.
-    return writeText(section, key, fmt::format("{}", value));
+    return write(SettingsChanges().real(section, key, value));
 }
 
 bool SettingsFile::writeTime(std::string_view section, std::string_view key, double fraction) {
-    return writeText(section, key, FormatTimeOfDay(fraction));
+    return write(SettingsChanges().time(section, key, fraction));
 }
 
 Settings LoadSettings(const SettingsFile& f) {
@@ -193,22 +245,21 @@ Settings LoadSettings(const SettingsFile& f) {
 }
 
 bool SaveSettings(SettingsFile& f, const Settings& s) {
-    bool ok = true;
-    ok &= f.writeBool("Automat", "Autostart", s.autostart);
-    ok &= f.writeBool("Automat", "Autoclose", s.autoclose);
-    ok &= f.writeBool("Automat", "Autoread", s.autoread);
-    ok &= f.writeBool("Automat", "UseWinShedule", s.useWinShedule);
-    ok &= f.writeInt("Automat", "Cycle", s.cycle);
-    ok &= f.writeInt("Automat", "Day", s.day);
-    ok &= f.writeInt("Automat", "OfWeek", s.ofWeek);
-    ok &= f.writeInt("Options", "SearchTryNum", s.searchTryNum);
-    ok &= f.writeTime("Automat", "Time", s.time);
-    ok &= f.writeBool("Tray", "UseTray", s.useTray);
-    ok &= f.writeBool("Tray", "MinOnStart", s.minOnStart);
-    ok &= f.writeBool("Tray", "ShowBaloon", s.showBaloon);
-    ok &= f.writeInt("Tray", "BaloonTimeOut", s.baloonTimeOut);
-    ok &= f.writeInt("Options", "Period", s.period);
-    return ok;
+    return f.write(SettingsChanges()
+                       .boolean("Automat", "Autostart", s.autostart)
+                       .boolean("Automat", "Autoclose", s.autoclose)
+                       .boolean("Automat", "Autoread", s.autoread)
+                       .boolean("Automat", "UseWinShedule", s.useWinShedule)
+                       .integer("Automat", "Cycle", s.cycle)
+                       .integer("Automat", "Day", s.day)
+                       .integer("Automat", "OfWeek", s.ofWeek)
+                       .integer("Options", "SearchTryNum", s.searchTryNum)
+                       .time("Automat", "Time", s.time)
+                       .boolean("Tray", "UseTray", s.useTray)
+                       .boolean("Tray", "MinOnStart", s.minOnStart)
+                       .boolean("Tray", "ShowBaloon", s.showBaloon)
+                       .integer("Tray", "BaloonTimeOut", s.baloonTimeOut)
+                       .integer("Options", "Period", s.period));
 }
 
 }  // namespace tv::core

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "core/file_replacement.h"
 
 namespace tv::core {
 
@@ -22,6 +25,25 @@ using IntKey = SettingKey<int>;
 using BoolKey = SettingKey<bool>;
 using RealKey = SettingKey<double>;
 using TextKey = SettingKey<const char*>;
+
+// Values for several keys, written to a settings file together (SettingsFile::write): the file
+// then holds all of them or, when the write fails, none.
+class SettingsChanges {
+  public:
+    SettingsChanges& text(std::string_view section, std::string_view key, std::string_view value);
+    SettingsChanges& integer(std::string_view section, std::string_view key, int value);
+    SettingsChanges& boolean(std::string_view section, std::string_view key, bool value);
+    SettingsChanges& real(std::string_view section, std::string_view key, double value);
+    SettingsChanges& time(std::string_view section, std::string_view key, double fraction);
+
+    struct Value {
+        std::string section, key, text;
+    };
+    const std::vector<Value>& values() const { return values_; }
+
+  private:
+    std::vector<Value> values_;
+};
 
 class SettingsFile {
   public:
@@ -37,7 +59,13 @@ class SettingsFile {
     // Time of day as a fraction of a day.
     double readTime(std::string_view section, std::string_view key, double fallback) const;
 
-    // False when the file could not be written; the file is then left as it was.
+    // False when the file could not be written; the file is then left as it was, and
+    // writeError() says why. The file is one of the program's own: a symbolic link in its place
+    // is replaced, never written through (core/file_replacement.h).
+    bool write(const SettingsChanges& changes);
+    // The same, for a file of only these keys: whatever the old file held goes with the write.
+    bool replace(const SettingsChanges& changes);
+    const FileError& writeError() const { return writeError_; }
     bool writeText(std::string_view section, std::string_view key, std::string_view value);
     bool writeInt(std::string_view section, std::string_view key, int value);
     bool writeBool(std::string_view section, std::string_view key, bool value);
@@ -54,7 +82,10 @@ class SettingsFile {
     bool write(const TextKey& k, std::string_view v) { return writeText(k.section, k.key, v); }
 
   private:
+    bool write(const SettingsChanges& changes, bool keepOthers);
+
     std::filesystem::path file_;
+    FileError writeError_;
 };
 
 // A settings file read and parsed once, then read key by key from memory with the value rules of
@@ -101,6 +132,7 @@ struct Settings {
 };
 
 Settings LoadSettings(const SettingsFile& file);
+// All the keys of the block in one write: none of them is saved when the file cannot be written.
 bool SaveSettings(SettingsFile& file, const Settings& s);
 
 // Keys read and written by the windows that own them.

@@ -1,7 +1,7 @@
 #pragma once
 // The export of the shown report to a spreadsheet file, as the menu and the command line run it:
 // the workbook is built in memory and replaces the target only when written whole
-// (exchange/file_replacement.h), so that a failure leaves no partial file and an existing file as
+// (core/file_replacement.h), so that a failure leaves no partial file and an existing file as
 // it was.
 #include <array>
 #include <cstdint>
@@ -9,12 +9,17 @@
 #include <string_view>
 
 #include "analysis/report_tabs.h"
+#include "core/file_replacement.h"
 #include "core/result_code.h"
 #include "core/translation.h"
-#include "exchange/file_replacement.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
+
+// The export writes through core's replacement of a file and tells its errors.
+using core::FileError;
+using core::FileReplacement;
+using core::WithFileError;
 
 enum class ExportTarget : uint8_t {
     kExcel,  // .xlsx

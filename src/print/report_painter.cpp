@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "exchange/file_replacement.h"
+#include "core/file_replacement.h"
 #include "exchange/workbook.h"
 
 namespace tv::print {
@@ -118,10 +118,10 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
 
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
-                   exchange::FileError* error) {
+                   core::FileError* error) {
     // The document is made in memory and goes to the disk through the one checked replacement
     // of a file: the PDF writer itself tells nothing of a write that failed.
-    exchange::FileReplacement file(path);
+    core::FileReplacement file(path);
     if (file.ok()) {
         // A document that could not be made is written as nothing, which is refused.
         const ReportPdf pdf = MakeReportPdf(heading, tabs, settings);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/file_replacement.h"
+#include "core/file_replacement.h"
 #include "exchange/print_layout.h"
 
 class QPagedPaintDevice;
@@ -50,10 +50,10 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
                         const exchange::PrintSettings& settings);
 
 // The report as a PDF of A4 portrait pages, replacing the target only when written whole
-// (exchange/file_replacement.h). The number of pages, or 0 when the file could not be written;
+// (core/file_replacement.h). The number of pages, or 0 when the file could not be written;
 // `error`, when given, then receives the file and why.
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
-                   exchange::FileError* error = nullptr);
+                   core::FileError* error = nullptr);
 
 }  // namespace tv::print

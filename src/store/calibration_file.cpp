@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/digest.h"
+#include "core/file_replacement.h"
 #include "core/translation.h"
 
 namespace tv::store {
@@ -93,13 +94,13 @@ CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
 }
 
 bool WriteCalibrationFile(const std::filesystem::path& file,
-                          std::span<const CalibrationPoint> points) {
+                          std::span<const CalibrationPoint> points, core::FileError* error) {
     const std::vector<uint8_t> bytes = CalibrationFileBytes(points);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    core::FileReplacement replacement(file);
+    const bool written = replacement.write(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (error) *error = replacement.error();
+    return written;
 }
 
 }  // namespace tv::store

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_replacement.h"
 #include "core/translation.h"
 #include "store/sensor_db.h"
 
@@ -40,8 +41,12 @@ struct CalibrationFileRead {
 // has a wrong check sum is refused as damaged.
 CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes);
 CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file);
-// False when the file cannot be written.
-bool WriteCalibrationFile(const std::filesystem::path& file, std::span<const CalibrationPoint> points);
+// False when the file cannot be written; an older file of the name is then left as it was, and
+// `error` (when given) says why. The file is the user's, named in a dialog or on the command line:
+// a symbolic link is written through, as an export's is (core/file_replacement.h).
+bool WriteCalibrationFile(const std::filesystem::path& file,
+                          std::span<const CalibrationPoint> points,
+                          core::FileError* error = nullptr);
 
 // Source texts of the catalogue; CalibrationFileRead::error holds them translated.
 inline constexpr const char* kCalibrationDamaged = core::TranslateLater("Файл поврежден");

@@ -31,15 +31,21 @@ std::string TemplateFileName(const std::string& objectName) {
     return core::Untranslated("Шаблон настроек для ") + objectName + kTemplateExtension;
 }
 
-bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t) {
+bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t,
+                           core::FileError* error) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    // A template is written whole: an older file of the same name leaves nothing behind.
-    std::filesystem::remove(file, ec);
+    // A template is written whole, in one go: an older file of the same name leaves nothing
+    // behind when the write succeeds, and stays as it was when it fails.
     core::SettingsFile ini(file);
-    return ini.writeInt("Fuel", "Up", t.Up) && ini.writeInt("Fuel", "Down", t.Down) &&
-           ini.writeInt("Fuel", "RDown", t.RDown) && ini.writeInt("Fuel", "Window", t.FWindow) &&
-           ini.writeInt("Passenger", "MinTime", t.PsgInt);
+    const bool written = ini.replace(core::SettingsChanges()
+                                         .integer("Fuel", "Up", t.Up)
+                                         .integer("Fuel", "Down", t.Down)
+                                         .integer("Fuel", "RDown", t.RDown)
+                                         .integer("Fuel", "Window", t.FWindow)
+                                         .integer("Passenger", "MinTime", t.PsgInt));
+    if (error) *error = ini.writeError();
+    return written;
 }
 
 std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file) {

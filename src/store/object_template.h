@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file_replacement.h"
 #include "core/translation.h"
 #include "store/objects.h"
 #include "store/paths.h"
@@ -27,8 +28,10 @@ std::filesystem::path TemplateFolder(const DataPaths& paths);
 // "Шаблон настроек для " + object name + ".aft", in every language.
 std::string TemplateFileName(const std::string& objectName);
 
-// False when the file cannot be written.
-bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t);
+// False when the file cannot be written; an older file of the name is then left as it was, and
+// `error` (when given) says why.
+bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t,
+                           core::FileError* error = nullptr);
 
 // The thresholds of a template; a missing key takes its default (15, 15, 50, filter 4, 1). A file
 // that cannot be read, holds none of the keys (another program's file, an empty one) or a value

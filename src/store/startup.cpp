@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/file_replacement.h"
 #include "core/result_code.h"
 #include "core/translation.h"
 #include "store/backup.h"
@@ -143,7 +144,18 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     // The running copy is asked first: a second start must not touch anything of the first,
     // not even the ".bak" an update of the first left behind.
-    if (lock.acquire(home) == core::InstanceLock::State::kHeld) return StartupResult::kSecondCopy;
+    const core::InstanceLock::State locked = lock.acquire(home);
+    if (locked == core::InstanceLock::State::kHeld) return StartupResult::kSecondCopy;
+    // Without the lock nothing tells this run from another one on the same folder: two readings
+    // would write the same files at once. Nothing is journaled, since the journal is the folder's.
+    if (locked != core::InstanceLock::State::kAcquired)
+        return End(prompt, journal, PromptIcon::kError, core::TranslateLater("Ошибка"),
+                   core::TranslateFormat(
+                       "Невозможно занять папку программы {}: файл блокировки {} недоступен ({}). "
+                       "Приложение будет закрыто",
+                       home.string(), (home / core::InstanceLock::kFileName).string(),
+                       core::FileErrorReason(lock.error())),
+                   false);
 
     if (!options.executable.empty()) fs::remove(options.executable.string() + ".bak", ec);
 

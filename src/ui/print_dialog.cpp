@@ -215,12 +215,11 @@ bool PrintDialog::printReport() {
                           QTranslate(".pdf (*.pdf);;Все файлы (*)"), true);
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
-        exchange::FileError error;
+        core::FileError error;
         if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0)
             return true;
-        prompt_.message(
-            core::PromptIcon::kError, core::Translate("Ошибка"),
-            exchange::WithFileError(core::Translate("Невозможно сохранить файл"), error));
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
+                        core::WithFileError(core::Translate("Невозможно сохранить файл"), error));
         return false;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));

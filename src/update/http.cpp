@@ -1,6 +1,8 @@
 #include "update/http.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -76,8 +78,13 @@ HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& fi
         r.error = "libcurl could not start";
         return r;
     }
-    const std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wb"),
-                                                                 std::fclose);
+    // A link at the name goes as a link, and O_EXCL creates nothing through one that someone
+    // puts back in the meantime: the server's bytes land only in a file of our own.
+    ::unlink(file.c_str());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* opened = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !opened) ::close(fd);
+    const std::unique_ptr<std::FILE, decltype(&std::fclose)> out(opened, std::fclose);
     if (!out) {
         r.error = "cannot write " + file.string();
         return r;

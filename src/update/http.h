@@ -33,7 +33,9 @@ struct HttpResult {
 // received and total bytes (total 0 while unknown).
 using HttpProgress = std::function<void(uint64_t received, uint64_t total)>;
 
-// The file is created (or emptied) first; on failure it holds what arrived. Only http and https
+// The file is created new first, in the program's own folders: whatever stood at its name (an
+// earlier file, a symbolic link) is deleted, and a link is never followed. On failure it holds
+// what arrived. Only http and https
 // addresses are fetched; a status of 400 and above is a failure.
 HttpResult HttpGetToFile(const std::string& url, const std::filesystem::path& file,
                          const HttpLimits& limits, const HttpProgress& progress = {},

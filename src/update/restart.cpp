@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/file_replacement.h"
+
 namespace tv::update {
 namespace {
 
@@ -70,11 +72,12 @@ bool StartRestartScript(pid_t pid, const fs::path& executable, const fs::path& p
     const fs::path script = RestartScriptPath(programFolder);
     std::error_code ec;
     fs::create_directories(script.parent_path(), ec);
-    fs::remove(script, ec);
     {
-        std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << RestartScriptText(pid, StartTicks(pid), executable, programFolder);
-        if (!out.flush()) return fail("cannot write " + script.string());
+        // Tmp is the program's own: a link at the script's name is replaced, never written
+        // through, and a full disk leaves no half script for the shell to run.
+        core::FileReplacement out(script, core::LinkAtTarget::kReplaced);
+        if (!out.write(RestartScriptText(pid, StartTicks(pid), executable, programFolder)))
+            return fail("cannot write " + script.string());
     }
     // Two forks, so that the script belongs to no one here and outlives this process; its own
     // session keeps it out of the terminal's signals.

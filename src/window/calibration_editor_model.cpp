@@ -223,10 +223,12 @@ bool CalibrationEditorModel::save(const std::filesystem::path& file) {
     }
     std::error_code ec;
     const bool existed = std::filesystem::exists(file, ec);
-    if (!store::WriteCalibrationFile(file, points)) {
+    core::FileError error;
+    if (!store::WriteCalibrationFile(file, points, &error)) {
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
-                        existed ? core::Translate("Невозможно сохранить файл")
-                                : core::Translate("Невозможно создать файл"));
+                        core::WithFileError(existed ? core::Translate("Невозможно сохранить файл")
+                                                    : core::Translate("Невозможно создать файл"),
+                                            error));
         return false;
     }
     return true;

@@ -212,6 +212,10 @@ bool SettingsDialogModel::ok() {
     // 7, 8.
     if (!core::SaveSettings(file_, s)) {
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
+        prompt_.message(PromptIcon::kError, core::Translate(kError),
+                        core::WithFileError(core::TranslateFormat("Невозможно сохранить настройки в {}",
+                                                                  file_.path().string()),
+                                            file_.writeError()));
         // The crontab keeps the task that the settings on disk describe.
         if (const int rc = taskChanges ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
             core::AddJournalEntry(

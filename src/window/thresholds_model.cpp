@@ -56,9 +56,11 @@ EditorParts ThresholdsModel::setFuelEventRules(analysis::FuelEventRules rules) {
 }
 
 bool ThresholdsModel::saveTemplate(const std::filesystem::path& file) {
-    if (store::SaveThresholdTemplate(file, draft_.thresholds.thresholds())) return true;
-    context_.prompt.message(PromptIcon::kNone, core::Translate("Внимание!"),
-                            core::Translate(store::kTemplateSaveFailed));
+    core::FileError error;
+    if (store::SaveThresholdTemplate(file, draft_.thresholds.thresholds(), &error)) return true;
+    context_.prompt.message(
+        PromptIcon::kNone, core::Translate("Внимание!"),
+        core::WithFileError(core::Translate(store::kTemplateSaveFailed), error));
     return false;
 }
 

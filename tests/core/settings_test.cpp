@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/codepage.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::core {
@@ -135,6 +138,53 @@ TEST(Settings, AFailedWriteLeavesTheFileAsItWas) {
     SettingsFile ini(path);
     EXPECT_FALSE(ini.write(keys::kMainWidth, 1024));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A full disk: the settings dialog's block and a single key alike leave the file as it was, and
+// the failure says which file and why.
+TEST(Settings, AFullDiskLeavesEveryKeyAsItWas) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    SettingsFile ini(disk / "Config.ini");
+    Settings before;
+    before.autoread = true;
+    before.cycle = 1;
+    before.ofWeek = 3;
+    before.time = 0.25;
+    ASSERT_TRUE(SaveSettings(ini, before));
+    ASSERT_TRUE(ini.write(keys::kMainWidth, 1024));
+    const std::string bytes = test::ReadFileBytes(ini.path());
+    disk.fill();
+
+    Settings after = before;
+    after.period = 4;
+    after.ofWeek = 5;
+    EXPECT_FALSE(SaveSettings(ini, after));
+    EXPECT_EQ(ini.writeError().error, ENOSPC);
+    EXPECT_EQ(FileErrorText(ini.writeError()),
+              "Файл «" + ini.path().string() + "»: нет места на устройстве");
+    EXPECT_FALSE(ini.write(keys::kMainHeight, 700));
+    EXPECT_EQ(ini.writeError().error, ENOSPC);
+    EXPECT_EQ(test::ReadFileBytes(ini.path()), bytes);
+    EXPECT_EQ(LoadSettings(ini), before);
+    EXPECT_EQ(ini.read(keys::kMainWidth), 1024);
+}
+
+// A Config.ini that is a symbolic link is no file of ours: the write puts a file in the link's
+// place, and the file the link named is neither read nor changed.
+TEST(Settings, ALinkInTheFilesPlaceIsReplacedAndWhatItNamedStaysUntouched) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "home");
+    const auto outside = dir / "outside.ini";
+    const std::string theirs = "[Fuel]\r\nUp=99\r\n";
+    test::WriteFileBytes(outside, theirs);
+    std::filesystem::create_symlink(outside, dir / "home" / "Config.ini");
+    SettingsFile ini(dir / "home" / "Config.ini");
+    EXPECT_TRUE(ini.write(keys::kMainWidth, 1024));
+    EXPECT_EQ(test::ReadFileBytes(outside), theirs);
+    EXPECT_FALSE(std::filesystem::is_symlink(ini.path()));
+    EXPECT_EQ(ini.read(keys::kMainWidth), 1024);
+    EXPECT_EQ(ini.readInt("Fuel", "Up", 15), 15);
 }
 
 // A Config.ini that is a folder, or far too large to be one of ours, is not read (the INI reader

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include "core/digest.h"
+
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::store {
@@ -31,6 +34,22 @@ TEST(CalibrationFile, RoundTripIsLittleEndianWithItsCheckSum) {
     EXPECT_EQ(CalibrationFileBytes({}), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(ParseCalibrationFile(std::vector<uint8_t>{0, 0, 0, 0}).points,
               std::vector<CalibrationPoint>{});
+}
+
+// On a full disk the older table of the name stays whole, and the failure says why.
+TEST(CalibrationFile, AFailedWriteLeavesTheOlderFile) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const auto file = disk / "t.tankviewtt";
+    const std::vector<CalibrationPoint> old = {{0, 0.0}, {4095, 400.0}};
+    ASSERT_TRUE(WriteCalibrationFile(file, old));
+    disk.fill();
+    std::vector<CalibrationPoint> many;
+    for (int raw = 0; raw < 600; ++raw) many.push_back({static_cast<uint16_t>(raw), raw * 0.5});
+    core::FileError error;
+    EXPECT_FALSE(WriteCalibrationFile(file, many, &error));
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(ReadCalibrationFile(file).points, old);
 }
 
 TEST(CalibrationFile, DamagedTruncatedOrForeignFilesAreRefused) {

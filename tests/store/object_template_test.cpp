@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::store {
@@ -32,6 +35,31 @@ TEST(ObjectTemplate, TheFileHoldsThePlainDecimalTexts) {
     test::WriteFileBytes(dir / "zeros.aft",
                          "[Fuel]\r\nUp=0025\r\nWindow=07\r\n[Passenger]\r\nMinTime=00\r\n");
     EXPECT_EQ(LoadThresholdTemplate(dir / "zeros.aft"), (DraftThresholds{25, 15, 50, 7, 0, ""}));
+}
+
+// A template that cannot be written whole is not written: on a full disk the older template of the
+// name keeps every threshold, and the failure says why. A template of the folder that is a link
+// gives way to the new file, and what it named stays as it was.
+TEST(ObjectTemplate, AFailedSaveLeavesTheOlderTemplateAndALinkIsNotFollowed) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    const auto file = disk / "bus.aft";
+    const DraftThresholds old{20, 30, 60, 12, 3, ""};
+    ASSERT_TRUE(SaveThresholdTemplate(file, old));
+    disk.fill();
+    core::FileError error;
+    EXPECT_FALSE(SaveThresholdTemplate(file, DraftThresholds{25, 35, 65, 9, 2, ""}, &error));
+    EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(error.file, file);
+    EXPECT_EQ(LoadThresholdTemplate(file), old);
+
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "outside.ini", "[Fuel]\r\nUp=1\r\n");
+    std::filesystem::create_directories(dir / "Templ");
+    std::filesystem::create_symlink(dir / "outside.ini", dir / "Templ" / "bus.aft");
+    ASSERT_TRUE(SaveThresholdTemplate(dir / "Templ" / "bus.aft", old));
+    EXPECT_EQ(test::ReadFileBytes(dir / "outside.ini"), "[Fuel]\r\nUp=1\r\n");
+    EXPECT_EQ(LoadThresholdTemplate(dir / "Templ" / "bus.aft"), old);
 }
 
 // A template holds numbers only, as it always did: taking one keeps the object's own rules of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -252,6 +253,42 @@ TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
     test::ScriptedPrompt later({kNo});
     EXPECT_EQ(Run(later), StartupResult::kEnded);
     EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
+}
+
+// A lock that cannot be taken is no lock: the run ends with the reason, and touches nothing of the
+// folder (nor of what a link in the lock's place names), as a second copy would not.
+TEST_F(Startup, ALockThatCannotBeTakenEndsTheRun) {
+    const fs::path outside = dir / "outside";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "это папка"},
+        {"a link", [&](const fs::path& p) { fs::create_symlink(outside, p); },
+         "слишком много символических ссылок"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        WriteDatabase(kDatabaseVersion);
+        test::WriteFileBytes(outside, "someone else's");
+        const fs::path lockFile = home / core::InstanceLock::kFileName;
+        c.put(lockFile);
+        const auto before = FilesBelow(home);
+        core::Journal fresh;
+        test::ScriptedPrompt prompt;
+        EXPECT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kEnded);
+        EXPECT_EQ(lock.state(), core::InstanceLock::State::kNoFile);
+        EXPECT_EQ(prompt.lines(), std::vector<std::string>{
+                                      "Ошибка|Невозможно занять папку программы " + home.string() +
+                                      ": файл блокировки " + lockFile.string() + " недоступен (" +
+                                      c.reason + "). Приложение будет закрыто"});
+        EXPECT_TRUE(fresh.queued().empty());
+        EXPECT_EQ(FilesBelow(home), before);
+        EXPECT_FALSE(fs::exists(home / "Logs"));
+        EXPECT_EQ(test::ReadFileBytes(outside), "someone else's");
+    }
 }
 
 constexpr const char* kOldQuestion =

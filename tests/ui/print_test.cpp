@@ -144,7 +144,7 @@ TEST(PrintedReport, APdfOnAFullDiskKeepsTheOldFileAndTheWindowSaysWhy) {
     const auto pdf = disk / "отчёт.pdf";
     test::WriteFileBytes(pdf, "good");
     disk.fill();
-    exchange::FileError error;
+    core::FileError error;
     EXPECT_EQ(WriteReportPdf(pdf, kHeading, tabs, {}, &error), 0);
     EXPECT_EQ(error.error, ENOSPC);
     EXPECT_EQ(test::ReadFileBytes(pdf), "good");

@@ -309,6 +309,34 @@ TEST_F(Update, LeftoversThatCannotBeRemovedStopTheUpdate) {
     EXPECT_EQ(test::ReadFileBytes(exe()), kOld);
 }
 
+// The update's files are created new in the program's folders: a symbolic link someone put at the
+// description's name or at the download's never leads the server's bytes into the file it names.
+TEST_F(Update, LinksAtTheUpdatesFilesAreNotFollowed) {
+    const std::string file = "/files/tankview-1.17";
+    server_.set(file, Body(kNew));
+    describe(Entry(1, "1.17.0.0", server_.address() + file, Md5Upper(kNew)), 1);
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(dir_ / "home" / "Tmp");
+    const fs::path links[] = {dir_ / "home" / "Tmp" / kDescriptionFileName,
+                              NewVersionFile(target())};
+    for (const fs::path& link : links) {
+        const fs::path named = outside / link.filename();
+        test::WriteFileBytes(named, "someone else's");
+        fs::create_symlink(named, link);
+    }
+    const auto checked = CheckForUpdate(server_.address(), dir_ / "home", {1, 16, 9, 2});
+    ASSERT_TRUE(checked.reached) << checked.error;
+    const auto r = install(server_.address());
+    ASSERT_EQ(r.step, InstallResult::Step::kInstalled) << r.error;
+    EXPECT_EQ(RunProgram(exe()), "Tankview v.1.17.0.0\n");
+    for (const fs::path& link : links) {
+        SCOPED_TRACE(link.string());
+        EXPECT_EQ(test::ReadFileBytes(outside / link.filename()), "someone else's");
+        EXPECT_FALSE(fs::is_symlink(link));
+    }
+}
+
 TEST_F(Update, InstalledProgramIsNotReplaced) {
     describe(Entry(1, "1.17.0.0", server_.address() + "/tankview-1", Md5Upper(kNew)), 1);
     auto t = target();

@@ -341,6 +341,10 @@ TEST_F(SettingsDialogTest, SettingsThatCannotBeSavedLeaveTheCrontabAsItWas) {
     save("05:00");
     EXPECT_EQ(crontab.text(), table);
     EXPECT_TRUE(settings.useWinShedule);
+    // Each time the user is told which file could not be written and why.
+    const std::string told = "Ошибка|Невозможно сохранить настройки в " + file.path().string() +
+                             "\nФайл «" + file.path().string() + "»: это папка";
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{told, told}));
 }
 
 // "Язык" shows the stored choice and OK stores the new one as the code the program reads at its

@@ -1,20 +1,24 @@
 #pragma once
-// Every file the program exports or prints goes to disk here, whatever wrote its bytes: written
-// whole to a hidden temporary file beside the target, each write, the flush to the disk, the size
-// and the close checked, and only then renamed over the target. So a failure (a full disk, a
-// quota, a folder that cannot be written) leaves an existing file as it was and nothing partial
-// behind, and is told with the file's name and the system's reason.
+// Every file the program writes whole goes to disk here, whatever wrote its bytes: the exports and
+// prints, and the files the program keeps of its own (Config.ini, settings templates, calibration
+// tables, the update's files). Written whole to a hidden temporary file beside the target, each
+// write, the flush to the disk, the size and the close checked, and only then renamed over the
+// target. So a failure (a full disk, a quota, a folder that cannot be written) leaves an existing
+// file as it was and nothing partial behind, and is told with the file's name and the system's
+// reason.
 //
 // Replacing a file keeps what the user set on it: a target without write permission is refused,
 // as an editor refuses it; the new file gets the old file's permissions (and, where the system
-// lets us, its owner and group); a symbolic link is written through, the file it names replaced
-// and the link kept, as a write in place through the link would do. A target that is not a
-// regular file (a folder, a device, a pipe) is refused: renaming over it would destroy it.
+// lets us, its owner and group). A symbolic link at a file the user named is written through, the
+// file it names replaced and the link kept, as a write in place through the link would do; a
+// link at a file of the program's own folders is not followed: the new file takes the link's
+// place and whatever it named stays untouched. A target that is not a regular file (a folder, a
+// device, a pipe) is refused: renaming over it would destroy it.
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace tv::exchange {
+namespace tv::core {
 
 // Why a file could not be written: the system's error number (errno), or one of the refusals
 // below, decided before anything was written.
@@ -35,12 +39,19 @@ std::string FileErrorText(const FileError& error);
 // A failure's message followed, on its own line, by the file and why, when that is known.
 std::string WithFileError(std::string_view message, const FileError& error);
 
+// What a symbolic link standing at the target is taken for.
+enum class LinkAtTarget {
+    kFollowed,  // a file the user named: the file the link names is replaced, the link kept
+    kReplaced,  // a file of the program's own folders: the link itself gives way to the new file
+};
+
 // One replacement of a file: construct it for the target the user named (which refuses a target
 // that may not be replaced), then write() the bytes. Unless the write succeeded, the destructor
 // removes the temporary file.
 class FileReplacement {
   public:
-    explicit FileReplacement(const std::filesystem::path& target);
+    explicit FileReplacement(const std::filesystem::path& target,
+                             LinkAtTarget links = LinkAtTarget::kFollowed);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -73,4 +84,4 @@ class FileReplacement {
     bool committed_ = false;
 };
 
-}  // namespace tv::exchange
+}  // namespace tv::core

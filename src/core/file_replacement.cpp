@@ -1,4 +1,4 @@
-#include "exchange/file_replacement.h"
+#include "core/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "core/translation.h"
 
-namespace tv::exchange {
+namespace tv::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,54 +58,53 @@ fs::path PartialFilePath(const fs::path& target) {
 std::string FileErrorReason(int error) {
     switch (error) {
         case kReadOnlyTarget:
-            return core::Translate("файл только для чтения");
+            return Translate("файл только для чтения");
         case kNotARegularFile:
-            return core::Translate("это не обычный файл");
+            return Translate("это не обычный файл");
         case kNothingWritten:
-            return core::Translate("файл записан не полностью");
+            return Translate("файл записан не полностью");
         case ENOSPC:
-            return core::Translate("нет места на устройстве");
+            return Translate("нет места на устройстве");
         case EDQUOT:
-            return core::Translate("превышена дисковая квота");
+            return Translate("превышена дисковая квота");
         case EFBIG:
-            return core::Translate("файл слишком велик");
+            return Translate("файл слишком велик");
         case EACCES:
-            return core::Translate("отказано в доступе");
+            return Translate("отказано в доступе");
         case EPERM:
-            return core::Translate("операция не разрешена");
+            return Translate("операция не разрешена");
         case EROFS:
-            return core::Translate("файловая система только для чтения");
+            return Translate("файловая система только для чтения");
         case ENOENT:
-            return core::Translate("нет такой папки или файла");
+            return Translate("нет такой папки или файла");
         case ENOTDIR:
-            return core::Translate("часть пути не является папкой");
+            return Translate("часть пути не является папкой");
         case EISDIR:
-            return core::Translate("это папка");
+            return Translate("это папка");
         case ENAMETOOLONG:
-            return core::Translate("слишком длинное имя");
+            return Translate("слишком длинное имя");
         case ELOOP:
-            return core::Translate("слишком много символических ссылок");
+            return Translate("слишком много символических ссылок");
         case EIO:
-            return core::Translate("ошибка ввода-вывода");
+            return Translate("ошибка ввода-вывода");
         case EBUSY:
         case ETXTBSY:
-            return core::Translate("файл занят");
+            return Translate("файл занят");
         case EMFILE:
         case ENFILE:
-            return core::Translate("слишком много открытых файлов");
+            return Translate("слишком много открытых файлов");
         case ENOMEM:
-            return core::Translate("недостаточно памяти");
+            return Translate("недостаточно памяти");
         case EXDEV:
-            return core::Translate("файл на другом устройстве");
+            return Translate("файл на другом устройстве");
         default:
-            return core::TranslateFormat("системная ошибка {}", error);
+            return TranslateFormat("системная ошибка {}", error);
     }
 }
 
 std::string FileErrorText(const FileError& error) {
     if (!error) return {};
-    return core::TranslateFormat("Файл «{}»: {}", error.file.string(),
-                                 FileErrorReason(error.error));
+    return TranslateFormat("Файл «{}»: {}", error.file.string(), FileErrorReason(error.error));
 }
 
 std::string WithFileError(std::string_view message, const FileError& error) {
@@ -114,19 +113,22 @@ std::string WithFileError(std::string_view message, const FileError& error) {
     return text;
 }
 
-FileReplacement::FileReplacement(const fs::path& target) : named_(target) {
+FileReplacement::FileReplacement(const fs::path& target, LinkAtTarget links) : named_(target) {
     // Only the last part of the path decides what is replaced: links among the folders above
     // it lead the rename there as they lead any other access.
     fs::path file = target;
-    for (int links = 0;; ++links) {
+    for (int followed = 0;; ++followed) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0) {
             // A new file; for a dangling link, the file it names, as a write through it creates.
             if (errno != ENOENT) fail(errno);
             break;
         }
+        // The rename puts the new file where the link stood, as it would over a file that was
+        // never there: nothing is read from or written to what the link names.
+        if (S_ISLNK(st.st_mode) && links == LinkAtTarget::kReplaced) break;
         if (S_ISLNK(st.st_mode)) {
-            if (links == kMaxLinks) {
+            if (followed == kMaxLinks) {
                 fail(ELOOP);
                 break;
             }
@@ -209,4 +211,4 @@ bool FileReplacement::finish(int descriptor, size_t expectedSize) {
     return true;
 }
 
-}  // namespace tv::exchange
+}  // namespace tv::core

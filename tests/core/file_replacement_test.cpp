@@ -1,6 +1,6 @@
-// Replacing an exported file: what the user set on the old one is kept, a failure changes
+// Replacing a file: what the user set on the old one is kept, a failure changes
 // nothing and says which file and why.
-#include "exchange/file_replacement.h"
+#include "core/file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
-namespace tv::exchange {
+namespace tv::core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,6 +65,29 @@ TEST(FileReplacement, AReplacedFileKeepsItsModeAndALinkStaysALink) {
     EXPECT_EQ(Names(dir / "elsewhere"), (std::vector<std::string>{"new.pdf", "real.pdf"}));
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dangling.pdf", "elsewhere", "link.pdf",
                                                            "link2.pdf", "shared.pdf"}));
+}
+
+// A file of the program's own folders: a link in its place gives way to the new file, and the file
+// it named, outside the folder, is not touched; a dangling link creates nothing where it points.
+TEST(FileReplacement, InTheProgramsOwnFoldersALinkIsReplacedNotFollowed) {
+    test::TempDir dir;
+    fs::create_directories(dir / "home" / "Tmp");
+    const fs::path outside = dir / "outside.ini";
+    test::WriteFileBytes(outside, "theirs");
+    fs::create_symlink(outside, dir / "home" / "Tmp" / "link.ini");
+    fs::create_symlink("../../nowhere.ini", dir / "home" / "Tmp" / "dangling.ini");
+    for (const char* name : {"link.ini", "dangling.ini"}) {
+        SCOPED_TRACE(name);
+        const fs::path own = dir / "home" / "Tmp" / name;
+        FileReplacement file(own, LinkAtTarget::kReplaced);
+        EXPECT_EQ(file.target(), own);
+        EXPECT_TRUE(file.write("ours"));
+        EXPECT_FALSE(fs::is_symlink(own));
+        EXPECT_EQ(test::ReadFileBytes(own), "ours");
+    }
+    EXPECT_EQ(test::ReadFileBytes(outside), "theirs");
+    EXPECT_FALSE(fs::exists(dir / "nowhere.ini"));
+    EXPECT_EQ(Names(dir / "home" / "Tmp"), (std::vector<std::string>{"dangling.ini", "link.ini"}));
 }
 
 TEST(FileReplacement, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
@@ -132,4 +155,4 @@ TEST(FileReplacement, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne) {
 }
 
 }  // namespace
-}  // namespace tv::exchange
+}  // namespace tv::core
