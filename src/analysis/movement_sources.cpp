@@ -162,15 +162,23 @@ std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
     return out;
 }
 
-LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const DateTime> times) {
+namespace {
+
+// Spike() of every level, by index.
+std::vector<std::optional<double>> Spikes(std::span<const float> levels,
+                                          std::span<const DateTime> times) {
+    std::vector<std::optional<double>> out(levels.size());
+    for (size_t i = 1; i + 1 < levels.size(); ++i) out[i] = Spike(levels, times, i);
+    return out;
+}
+
+LevelSignatures Learn(std::span<const float> levels,
+                      const std::vector<std::optional<double>>& spikesByLevel) {
     LevelSignatures sig;
-    const size_t n = std::min(levels.size(), times.size());
-    levels = levels.first(n);
-    times = times.first(n);
     std::vector<double> spikes;  // of the levels that have both neighbours, in order
-    spikes.reserve(n);
-    for (size_t i = 1; i + 1 < n; ++i)
-        if (const auto r = Spike(levels, times, i)) spikes.push_back(*r);
+    spikes.reserve(spikesByLevel.size());
+    for (const auto& r : spikesByLevel)
+        if (r) spikes.push_back(*r);
     if (spikes.size() < kMinLevels) return sig;
     // How far the levels lie off their neighbours' lines, typically, over a few records: a
     // single level may lie on the line by chance while the tank sloshes, or off it once when a
@@ -210,13 +218,23 @@ LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const D
     return sig;
 }
 
+}  // namespace
+
+LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const DateTime> times) {
+    const size_t n = std::min(levels.size(), times.size());
+    return Learn(levels.first(n), Spikes(levels.first(n), times.first(n)));
+}
+
 std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<const DateTime> times) {
     const size_t n = std::min(levels.size(), times.size());
-    const LevelSignatures sig = LearnSignatures(levels, times);
+    levels = levels.first(n);
+    times = times.first(n);
+    const std::vector<std::optional<double>> spikes = Spikes(levels, times);
+    const LevelSignatures sig = Learn(levels, spikes);
     if (!sig.found) return {};
     std::vector<Costs> costs(n, Costs{0.0, 0.0});
     for (size_t i = 1; i + 1 < n; ++i) {
-        const auto r = Spike(levels.first(n), times.first(n), i);
+        const auto& r = spikes[i];
         if (!r) continue;
         // A sloshing level turns back at a crest or a trough, about as far as it came; a pump or
         // a thief, however unsteady its flow, moves the level one way only, and where it pauses

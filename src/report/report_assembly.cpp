@@ -261,27 +261,25 @@ class ReportWriter {
     // that the sum never disagrees with its members; tanks in different units are not added.
     void virtualFuel(const VirtualParameter& p, const std::vector<SensorSeries>& series,
                      const std::vector<std::optional<TankFuel>>& tanks) {
-        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
-                                      table(T::kConsumption)};
         std::vector<size_t> withSamples;
         for (const size_t m : p.members)
             if (m < series.size() && series[m].size() > 0 && !series[m].levels.empty())
                 withSamples.push_back(m);
         const auto calibrated = std::count_if(withSamples.begin(), withSamples.end(),
                                               [&](size_t m) { return Calibrated(series[m]); });
+        const FuelReportTables tables{
+            table(T::kRefuels), table(T::kDrains), table(T::kConsumption),
+            calibrated != 0 ? analysis::kLitres : analysis::kUncalibrated};
         if (calibrated != 0 && static_cast<size_t>(calibrated) != withSamples.size())
             return WriteUnaddedFuelReports(tables, p.title);
-        const analysis::VolumeUnits units =
-            calibrated != 0 ? analysis::kLitres : analysis::kUncalibrated;
         if (thresholds_.fuel.rules == FuelEventRules::kClassic)
-            return fuelReports(p.title, p.series.levels, p.series.times, 0.0, units);
+            return fuelReports(p.title, p.series.levels, p.series.times, 0.0, tables.units);
         std::vector<const TankFuel*> found;
         for (const size_t m : withSamples)
             if (tanks[m]) found.push_back(&*tanks[m]);
         const double divisor =
             p.operation == analysis::kVirtualMean ? static_cast<double>(found.size()) : 1.0;
-        WriteFuelReports({tables.refuels, tables.drains, tables.consumption, units}, p.title,
-                         CombineTankFuels(found, divisor), p.series.times);
+        WriteFuelReports(tables, p.title, CombineTankFuels(found, divisor), p.series.times);
     }
 
     double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "analysis/virtual_sensors.h"
 #include "core/catalogue.h"
 #include "core/translation.h"
 
@@ -84,16 +85,14 @@ EditorParts VirtualSensorListModel::edited(size_t row, EditorVirtualRow changed)
 
 bool VirtualSensorListModel::mixedUnits(int kind, std::string_view members) const {
     if (kind != kFuelTankKind) return false;
+    std::vector<uint32_t> serials;
+    for (const EditorSensorRow& s : draft_.sensors) serials.push_back(s.serial);
     bool litres = false;
     bool raw = false;
-    for (size_t i = 0; i + 6 <= members.size(); i += 6) {
-        const std::string_view serial = members.substr(i, 6);
-        const auto tank =
-            std::find_if(draft_.sensors.begin(), draft_.sensors.end(), [&](const auto& s) {
-                return s.serial && core::IsVirtualMember(s.code, kind) && s.serialCell == serial;
-            });
-        if (tank == draft_.sensors.end()) continue;
-        (tank->inLitres() ? litres : raw) = true;
+    for (const size_t m : analysis::ResolveMembers(members, serials)) {
+        const EditorSensorRow& tank = draft_.sensors[m];
+        if (tank.serial == 0 || !core::IsVirtualMember(tank.code, kind)) continue;
+        (tank.inLitres() ? litres : raw) = true;
     }
     return litres && raw;
 }
