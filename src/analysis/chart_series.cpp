@@ -457,6 +457,17 @@ std::string ScaledTitle(const std::string& title, int scale) {
     return title + " (x" + std::to_string(scale) + ")";
 }
 
+namespace {
+
+// The unit a series' values are read in: a fuel level in litres only through a table.
+std::string UnitOf(int code, int parameter, bool calibrated) {
+    if (core::ReadoutOf(code, parameter) == core::Readout::kFuel && !calibrated)
+        return std::string(core::kRawLevelUnit);
+    return std::string(core::ParameterUnit(code, parameter));
+}
+
+}  // namespace
+
 ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                 std::span<const VirtualParameter> virtuals,
                                 std::span<const SensorSeries> sensors, bool showPoints,
@@ -494,7 +505,8 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         LineScale(set.range.top, real[k].maximum, false),
                         p.visible,
                         real[k].maximum,
-                        real[k].minimum};
+                        real[k].minimum,
+                        UnitOf(p.sensorCode, p.parameter, UsablePoints(s.calibration) >= 2)};
         ChartSeriesSpec series = NewSeries(p.title, p.colour, p.visible);
         SeriesWriter writer(series, set.range, s.times,
                             p.sensor < sensors.size() ? sensorsOwner : nullptr);
@@ -518,7 +530,12 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                         LineScale(set.range.top, virt[k].maximum, true),
                         p.visible,
                         virt[k].maximum,
-                        virt[k].minimum};
+                        virt[k].minimum,
+                        UnitOf(p.memberCode, passengers ? 2 : 1,
+                               std::all_of(p.members.begin(), p.members.end(), [&](size_t m) {
+                                   return m < sensors.size() &&
+                                          UsablePoints(sensors[m].calibration) >= 2;
+                               }))};
         ChartSeriesSpec series = NewSeries(ScaledTitle(p.title, info.scale), p.colour, p.visible);
         series.stairs = passengers;
         series.pointsShown = showPoints;

@@ -240,6 +240,7 @@ struct SeriesInfo {
     bool visible = true;
     int maximum = 0;
     int minimum = 0;
+    std::string unit;  // as the catalogue names it, untranslated; empty for counts and states
 };
 
 struct ChartRange {

@@ -58,8 +58,11 @@ void WriteList(ReportTable& table, size_t summaryRow, const std::vector<TripStop
         table.joinNothingFound(summaryRow);
         return;
     }
-    table.setCells(summaryRow,
-                   RowCells(period.from, period.to, totalMinutes, totalFuel, withFuel, units));
+    std::vector<std::string> cells =
+        RowCells(period.from, period.to, totalMinutes, totalFuel, withFuel, units);
+    // The first row is the period's total, not a trip that lasted all of it.
+    cells[0] = core::TranslateFormat("Итого с {}", cells[0]);
+    table.setCells(summaryRow, std::move(cells));
 }
 
 void WriteRoute(ReportTable& route, const TripStopTotals& t) {
@@ -143,6 +146,9 @@ double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_
                            std::span<const DateTime> times, const FuelSettings& settings,
                            const ReportPeriod& period, const TripTables& tables,
                            const TankFuel* tank) {
+    if (!tables.title.empty())
+        for (ReportTable* t : {&tables.trips, &tables.stops, &tables.route})
+            t->writeSection(tables.title);
     // Each sensor's list starts with a summary row of its own. On a fresh table that is the first
     // row under the header; a second sensor's summary heads its own rows instead of overwriting the
     // first sensor's.

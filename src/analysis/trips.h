@@ -81,9 +81,13 @@ struct TripTables {
     ReportTable& stops;
     ReportTable& route;
     VolumeUnits units = kLitres;
+    // The sensor's name: each table's block is headed with it, so that the blocks of several
+    // sensors tell whose they are. Empty: no heading.
+    std::string title;
 };
 
-// The report of one sensor: reserves a summary row in the trips and the stops table, lists the
+// The report of one sensor: heads its block in each table with its title, reserves a summary row
+// in the trips and the stops table (its first cell says it is the period's total), lists the
 // trips and stops under it, fills the summaries (or "Нет") and appends the six route rows. Returns
 // the fuel of all trips and stops, which stands for the sensor's consumption when it is not 0.
 // With `tank`, the fuel of each trip and stop is read off its use curve instead of the described

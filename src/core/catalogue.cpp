@@ -481,6 +481,49 @@ std::span<const int> ReportCodes(int code) {
     return c ? c->layout->reports : std::span<const int>{};
 }
 
+std::string_view ParameterUnit(int code, int number) {
+    static constexpr std::string_view kLitres = TranslateLater("л");
+    static constexpr std::string_view kCelsius = TranslateLater("°C");
+    static constexpr std::string_view kDegrees = TranslateLater("°");
+    static constexpr std::string_view kRpm = TranslateLater("об/мин");
+    if (number < 1 || static_cast<size_t>(number) > ParameterNames(code).size()) return {};
+    switch (KindOf(code)) {
+        case SensorKind::kFuelLevel:
+            return number == 1 ? kLitres : number == 2 ? kCelsius : number >= 9 ? kDegrees : "";
+        case SensorKind::kTemperature:
+        case SensorKind::kDiscreteInput:
+            return number == 1 ? kCelsius : "";
+        case SensorKind::kTilt:
+        case SensorKind::kExcavator:
+            return number == 1 ? kDegrees : "";
+        case SensorKind::kRotation:
+            return number == 1 ? kRpm : "";
+        default:
+            return {};
+    }
+}
+
+bool ChartedByDefault(int code, int number) {
+    if (number < 1 || static_cast<size_t>(number) > ParameterNames(code).size()) return false;
+    switch (KindOf(code)) {
+        case SensorKind::kDiscreteInput:
+            return number == 4 || number == 5;
+        default:
+            return number == 1;
+    }
+}
+
+std::vector<int> DefaultReportCodes(int code) {
+    const std::span<const int> offered = ReportCodes(code);
+    std::vector<int> out;
+    for (const int rep : offered) {
+        // The fuel sensors' driving quality is there for the asking.
+        if (IsFuelCode(code) && rep == 3) continue;
+        out.push_back(rep);
+    }
+    return out;
+}
+
 std::string ReportName(int repCode, int code) {
     const Kind* k = KindOfCode(code);
     if (!k) return {};
@@ -497,6 +540,37 @@ std::string VirtualOperationName(int operation) {
         default:
             return {};
     }
+}
+
+std::string KindDescription(int code) {
+    switch (KindOf(code)) {
+        case SensorKind::kFuelLevel:
+            return RecordsMovement(code) ? TranslateLater("датчик уровня топлива")
+                                         : TranslateLater("датчик уровня топлива, только уровень");
+        case SensorKind::kPassenger:
+            return TranslateLater("датчик пассажиропотока");
+        case SensorKind::kTilt:
+            return TranslateLater("датчик угла наклона");
+        case SensorKind::kContainer:
+            return TranslateLater("датчик выгрузки контейнеров");
+        case SensorKind::kTemperature:
+            return TranslateLater("датчик температуры");
+        case SensorKind::kDiscreteInput:
+            return TranslateLater("датчик дискретного ввода");
+        case SensorKind::kExcavator:
+            return TranslateLater("датчик работы экскаватора");
+        case SensorKind::kJammerDetector:
+            return TranslateLater("детектор подавителя GPS/ГЛОНАСС");
+        case SensorKind::kRotation:
+            return TranslateLater("датчик вращения");
+        case SensorKind::kEngineHours:
+            return TranslateLater("датчик моточасов");
+        case SensorKind::kDrivingQuality:
+            return TranslateLater("датчик качества вождения");
+        case SensorKind::kUnknown:
+            break;
+    }
+    return {};
 }
 
 std::string MemberKindName(int type) {

@@ -100,6 +100,10 @@ std::span<const uint8_t> AllCodes();
 
 // "QX-110"...; kUnknownType for a code outside the table.
 std::string ModelName(int code);
+// What a sensor of the code is, for a user choosing its type ("датчик уровня топлива", and for
+// the fuel sensors that keep no movement "датчик уровня топлива, только уровень"); untranslated,
+// empty for a code outside the table.
+std::string KindDescription(int code);
 // Exact, case-sensitive match against the model names; 0 when nothing matches.
 int CodeFromModelName(std::string_view name);
 // Two letters of the sensor file name ("FS"); empty for a code outside the table.
@@ -121,10 +125,27 @@ std::string ParameterNumberFromName(int code, std::string_view listName);
 // How parameter `number` (from 1) of the code reads out; kNone for a number outside its kind and
 // for a code outside the table.
 Readout ReadoutOf(int code, int number);
+// The unit parameter `number` (from 1) of the code is read in, as the chart's readout says it
+// ("л", "°C", "°", "об/мин"); empty for counts, states and anything unknown. A fuel level is in
+// litres only through a calibration table: without one it is in the sensor's units
+// (kRawLevelUnit).
+std::string_view ParameterUnit(int code, int number);
+inline constexpr std::string_view kRawLevelUnit = TranslateLater("ед.");
+
 // Whether a sensor of the code records whether the vehicle moves: one of the parameters it offers
 // reads out as moving or standing (the fuel sensors with a ride archive, the driving-quality
 // sensors). An engine-hours output is no such record: an engine also runs while the vehicle idles.
 bool RecordsMovement(int code);
+
+// Whether a new sensor's parameter `number` (from 1) is drawn on the chart from the start: what a
+// user reads first, the fuel level of a fuel sensor, a kind's main quantity otherwise (the
+// passengers present, the inputs of a discrete sensor, movement of a driving-quality sensor). The
+// other parameters are offered in the legend, unticked.
+bool ChartedByDefault(int code, int number);
+// The RepCodes of the reports a new sensor of the code gets: a fuel sensor its fuel report and,
+// where it records movement, the route; a driving-quality sensor the route and driving quality;
+// every other kind its one report. Empty when the code is unknown.
+std::vector<int> DefaultReportCodes(int code);
 
 // nullopt for a code outside the table.
 std::optional<SensorClock> ClockOf(int code);

@@ -189,8 +189,8 @@ class ReportWriter {
                 return fuel(s, reports, name, tank);
             case SensorKind::kDrivingQuality:
                 if (Has(reports, kRouteReport))
-                    trips(s, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
-                if (Has(reports, kDrivingReport)) driving(s);
+                    trips(s, name, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
+                if (Has(reports, kDrivingReport)) driving(s, name);
                 return;
             case SensorKind::kPassenger:
                 if (!Has(reports, kOnlyReport)) return;
@@ -244,17 +244,17 @@ class ReportWriter {
             Calibrated(s) ? analysis::kLitres : analysis::kUncalibrated;
         if (tank) {
             // One finding for both reports, so that the trips and stops share the consumption.
-            if (route) trips(s, s.levels, T::kTrips, T::kStops, units, &*tank);
+            if (route) trips(s, name, s.levels, T::kTrips, T::kStops, units, &*tank);
             if (fuelReport)
                 WriteFuelReports(
                     {table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units}, name,
                     *tank, s.times);
         } else {
             double tripFuel = 0.0;
-            if (route) tripFuel = trips(s, s.levels, T::kTrips, T::kStops, units);
+            if (route) tripFuel = trips(s, name, s.levels, T::kTrips, T::kStops, units);
             if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel, units);
         }
-        if (rides && Has(reports, kDrivingReport)) driving(s);
+        if (rides && Has(reports, kDrivingReport)) driving(s, name);
     }
 
     // A combined fuel sensor: under the tank rules what its tanks' own findings add up to, so
@@ -282,11 +282,13 @@ class ReportWriter {
         WriteFuelReports(tables, p.title, CombineTankFuels(found, divisor), p.series.times);
     }
 
-    double trips(const SensorSeries& s, std::span<const float> levels, ReportTab tripTab,
-                 ReportTab stopTab, const analysis::VolumeUnits& units = analysis::kLitres,
+    double trips(const SensorSeries& s, const std::string& name, std::span<const float> levels,
+                 ReportTab tripTab, ReportTab stopTab,
+                 const analysis::VolumeUnits& units = analysis::kLitres,
                  const TankFuel* tank = nullptr) {
         return DetectTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, period_,
-                                   {table(tripTab), table(stopTab), table(T::kRoute), units}, tank);
+                                   {table(tripTab), table(stopTab), table(T::kRoute), units, name},
+                                   tank);
     }
 
     // The classic rules' sections of a level series.
@@ -297,11 +299,15 @@ class ReportWriter {
                          title, levels, times, thresholds_.fuel, tripFuel);
     }
 
-    void driving(const SensorSeries& s) {
+    // Each sensor's block headed with its name, as the fuel sections are.
+    void driving(const SensorSeries& s, const std::string& name) {
         ReportTable& events = table(T::kDrivingQuality);
+        events.writeSection(name);
         for (size_t c = 0; c < kCounterCount; ++c)
             CountDrivingEvents(events, s.counters[c], std::string(kCounterTitles[c]));
-        ListOverturns(table(T::kEmergencies), s.emergencies, s.times);
+        ReportTable& emergencies = table(T::kEmergencies);
+        emergencies.writeSection(name);
+        ListOverturns(emergencies, s.emergencies, s.times);
     }
 
     void states(const SensorSeries& s, const std::string& name) {

@@ -324,6 +324,14 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
 
 bool ReadReports(Reader& r, const json& doc, ObjectDraft& d, const std::map<uint32_t, int>& codes,
                  const std::set<int64_t>& virtualIds) {
+    // A document that says nothing of reports gets those each of its sensors has by default, as
+    // a sensor added in the editor does; an empty list stays empty.
+    if (!doc.contains("reports")) {
+        for (const DraftSensor& s : d.sensors)
+            for (const int rep : core::DefaultReportCodes(s.DataCode))
+                d.reports.push_back({rep, static_cast<uint32_t>(s.Serial), 0});
+        return true;
+    }
     const json* list = r.list(doc, "", "reports");
     if (!list) return false;
     std::set<std::tuple<int, uint32_t, int64_t>> seen;
@@ -478,10 +486,8 @@ std::string ObjectDocumentJson(const ObjectDraft& d) {
         ojson members = ojson::array();
         for (size_t i = 0; i + 6 <= v.VirtList.size(); i += 6)
             members.push_back(Number(std::string_view(v.VirtList).substr(i, 6)));
-        virtuals.push_back({{"id", v.ID},
-                            {"name", v.Alias},
-                            {"type", v.Type},
-                            {"members", std::move(members)}});
+        virtuals.push_back(
+            {{"id", v.ID}, {"name", v.Alias}, {"type", v.Type}, {"members", std::move(members)}});
     }
     if (!virtuals.empty()) doc["virtual_sensors"] = std::move(virtuals);
     ojson& parameters = doc["parameters"] = ojson::array();

@@ -649,7 +649,7 @@ ObjectsResult LoadObjectSensors(const DataPaths& paths, uint32_t objectId,
     std::vector<StoredSensor> rows;
     if (LoadSensorRows(db, objectId, rows) != SQLITE_OK) return ObjectsResult::kDatabaseFailed;
     for (const StoredSensor& s : rows)
-        out.push_back({static_cast<uint32_t>(s.Serial), static_cast<int>(s.Type), s.Alias});
+        out.push_back({static_cast<uint32_t>(s.Serial), static_cast<int>(s.Type), s.Alias, s.Name});
     return ObjectsResult::kOk;
 }
 
@@ -738,8 +738,8 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
         s.SerialText = fmt::format("{:06}", s.Serial);
         s.Name = row.Name;
         if (core::IsFuelCode(s.DataCode)) {
-            const CalibrationReadResult result = ReadSensorCalibration(
-                SensorFilePath(paths, s.DataCode, s.Serial), s.Calibration);
+            const CalibrationReadResult result =
+                ReadSensorCalibration(SensorFilePath(paths, s.DataCode, s.Serial), s.Calibration);
             // No file or no table: a sensor stored without a calibration.
             if (result == CalibrationReadResult::kUnreadable ||
                 result == CalibrationReadResult::kTruncated)
@@ -753,9 +753,9 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
 bool LoadEditorRows(EditorRowReader& read, ObjectDraft& draft) {
     return read.rows("SELECT ID, Alias, VirtList, Type FROM VSensors WHERE ObjID=?1;",
                      [&](const Statement& st) {
-                         draft.virtualSensors.push_back(
-                             {read.number<int64_t>(st, 0, "VSensors.ID"), Text(st, 1), Text(st, 2),
-                              read.number<int>(st, 3, "VSensors.Type")});
+                         draft.virtualSensors.push_back({read.number<int64_t>(st, 0, "VSensors.ID"),
+                                                         Text(st, 1), Text(st, 2),
+                                                         read.number<int>(st, 3, "VSensors.Type")});
                      }) &&
            read.rows(
                "SELECT Serial, DataCode, OperCode, Alias, Graph, VSID, ID, Color, Visible "
@@ -764,8 +764,7 @@ bool LoadEditorRows(EditorRowReader& read, ObjectDraft& draft) {
                    DraftParameter p;
                    p.Serial = read.number<uint32_t>(st, 0, "SensData.Serial");
                    p.DataCode = read.number<int>(st, 1, "SensData.DataCode");
-                   p.OperCode =
-                       read.number<int>(st, 2, "SensData.OperCode", kRealSensorOperation);
+                   p.OperCode = read.number<int>(st, 2, "SensData.OperCode", kRealSensorOperation);
                    p.Alias = Text(st, 3);
                    p.Graph = st.columnInt(4) != 0;
                    p.VSID = read.number<int64_t>(st, 5, "SensData.VSID");

@@ -72,9 +72,9 @@ struct DraftVirtualSensor {
 inline constexpr int kRealSensorOperation = 255;
 
 struct DraftParameter {
-    int64_t ID = 0;       // 0 for a real sensor's parameter
-    uint32_t Serial = 0;  // 0 for a virtual sensor's parameter
-    int DataCode = 0;     // parameter number
+    int64_t ID = 0;                       // 0 for a real sensor's parameter
+    uint32_t Serial = 0;                  // 0 for a virtual sensor's parameter
+    int DataCode = 0;                     // parameter number
     int OperCode = kRealSensorOperation;  // 1 sum, 2 mean for a virtual sensor's parameter
     std::string Alias;
     bool Graph = true;
@@ -142,6 +142,7 @@ struct ObjectSensor {
     uint32_t serial = 0;
     int code = 0;
     std::string alias;  // identification text from the last reading; empty when not known
+    std::string name;   // the display name the user gave it
     bool operator==(const ObjectSensor&) const = default;
 };
 

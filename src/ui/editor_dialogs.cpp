@@ -284,7 +284,7 @@ void VirtualSensorDialog::showMembers() {
     const QSignalBlocker block(members_);
     members_->clear();
     for (const auto& m : model_.members()) {
-        auto* item = new QListWidgetItem(Q(m.serialText), members_);
+        auto* item = new QListWidgetItem(Q(m.label), members_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m.ticked ? Qt::Checked : Qt::Unchecked);
     }
@@ -628,12 +628,13 @@ void ObjectEditorDialog::showSensors() {
         const auto& s = rows[i];
         auto* type = new QComboBox;
         type->addItem(QString());
-        for (const std::string& n : window::SensorTypeNames()) type->addItem(Q(n));
+        for (const std::string& n : window::SensorTypeNames())
+            type->addItem(Q(window::SensorTypeLabel(n)), Q(n));
         type->setMaxVisibleItems(33);
-        type->setCurrentText(Q(s.typeName));
+        type->setCurrentIndex(std::max(0, type->findData(Q(s.typeName))));
         connect(type, &QComboBox::activated, this, [this, r, type](int) {
-            const EditorParts parts =
-                model_.sensorGrid().chooseType(static_cast<size_t>(r), S(type->currentText()));
+            const EditorParts parts = model_.sensorGrid().chooseType(
+                static_cast<size_t>(r), S(type->currentData().toString()));
             QTimer::singleShot(0, this, [this, parts] { apply(parts); });
         });
         sensors_->setCellWidget(r, 0, type);
@@ -719,7 +720,7 @@ void ObjectEditorDialog::showReports() {
         if (rows[i].source.empty())
             source->addItem(QString());
         else
-            source->addItem(Q(rows[i].source));
+            source->addItem(Q(model_.reportList().sourceText(i)));
         for (const auto& s : sources) source->addItem(Q(s.text));
         connect(source, &QComboBox::activated, this, [this, i, sources, source](int index) {
             const int offset = source->count() - static_cast<int>(sources.size());

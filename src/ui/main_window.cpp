@@ -226,7 +226,7 @@ void MainWindow::refresh(Changes c) {
     if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->refresh(model_);
     if (c.has(Change::kReport))
         reports_->refresh(model_.shownReport().report(), model_.objectList().selected() >= 0,
-                       Q(model_.reportNote()));
+                          Q(model_.reportNote()));
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
         actions_->refresh(model_);
         objects_->setEnabled(!model_.progress().reading());
@@ -286,12 +286,13 @@ void MainWindow::exportPressed(exchange::ExportTarget target) {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     exchange::FileError error;
-    const exchange::ExportResult result = exchange::ExportReport(
-        target, heading, model_.shownReport().report().tabs, path, &error);
+    const exchange::ExportResult result =
+        exchange::ExportReport(target, heading, model_.shownReport().report().tabs, path, &error);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (window::TellExportResult(target, result, prompt_, error))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_));
+    if (window::TellExportResult(target, result, prompt_, error) &&
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_)))
+        window::FolderNotOpened(prompt_, path.parent_path());
 }
 
 void MainWindow::settingsPressed() {

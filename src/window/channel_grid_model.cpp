@@ -31,8 +31,9 @@ EditorParts ChannelGridModel::commitName(size_t row, const std::string& typed) {
 
 EditorParts ChannelGridModel::setGraph(size_t row, bool graph) {
     if (row >= draft_.channels.size()) return EditorPart::kNone;
+    // A line drawn is ticked in the legend, one taken off the chart is not.
     draft_.channels[row].parameter.Graph = graph;
-    if (context_.editing) draft_.channels[row].parameter.Visible = graph;
+    draft_.channels[row].parameter.Visible = graph;
     draft_.changed.parameters = true;
     return EditorPart::kChannels;
 }
@@ -61,8 +62,10 @@ void ChannelGridModel::refill() {
             c.parameter.DataCode = static_cast<int>(i + 1);
             c.parameter.OperCode = store::kRealSensorOperation;
             c.parameter.Alias = names[i] + " (" + s.serialCell + ")";  // stored as named
+            // Every parameter is offered in the chart's legend; only what a user reads first
+            // is ticked, so that a new object's chart shows its fuel, not twenty lines.
             c.parameter.Graph = true;
-            c.parameter.Visible = true;
+            c.parameter.Visible = core::ChartedByDefault(s.code, static_cast<int>(i + 1));
             c.parameter.Color = context_.randomColour();
             c.parameter.VSID = 0;
             draft_.channels.push_back(std::move(c));

@@ -106,6 +106,8 @@ std::string ReadoutLine(const ReadoutSeries& s, double t) {
         case Readout::kNone:
             break;
     }
+    const bool measured = kind == Readout::kFuel || kind == Readout::kInteger;
+    if (measured && !s.unit.empty()) text += " " + core::Translate(s.unit);
     return "\n" + s.title + ": " + text;
 }
 
@@ -219,7 +221,7 @@ std::string ChartViewModel::doubleClick(double t) {
             const auto& s = set_->series[k];
             const auto& info = set_->infos[k];
             shown.push_back({LegendTitle(info), info.sensorCode, info.parameter, info.scale,
-                             info.visible, s.x, s.y});
+                             info.visible, s.x, s.y, info.unit});
         }
     return doubleClick(t, shown);
 }

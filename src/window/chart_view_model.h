@@ -59,6 +59,7 @@ struct ReadoutSeries {
     bool visible = true;
     analysis::TimesView x;
     analysis::ValuesView y;
+    std::string unit;  // as the catalogue names it; said after a value
 };
 
 // The point of a series that stands for moment t: 0 outside the series, else the point at t or

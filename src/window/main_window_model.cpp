@@ -309,6 +309,7 @@ Changes MainWindowModel::activateReportTab(analysis::ReportTab tab) {
 }
 
 std::string MainWindowModel::reportNote() const {
+    if (objects_.rows().empty()) return core::Translate(kFirstSteps);
     const int shown = selected();
     const uint8_t status =
         shown >= 0 ? objects_.rows()[static_cast<size_t>(shown)].status : reading::kObjectNone;

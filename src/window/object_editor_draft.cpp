@@ -90,6 +90,12 @@ int SensorTypeCode(const std::string& name) {
     return 0;
 }
 
+std::string SensorTypeLabel(const std::string& name) {
+    const int code = SensorTypeCode(name);
+    if (code == 0 || name.find('(') != std::string::npos) return name;
+    return name + " — " + core::Translate(core::KindDescription(code));
+}
+
 ThresholdFields ThresholdFields::Of(const store::DraftThresholds& t) {
     return {std::to_string(t.Up),      std::to_string(t.Down),   std::to_string(t.RDown),
             std::to_string(t.FWindow), std::to_string(t.PsgInt), t.FuelEvents};
@@ -101,6 +107,10 @@ store::DraftThresholds ThresholdFields::thresholds() const {
         return core::IntegerFromText<int>(digits).value_or(0);
     };
     return {number(Up), number(Down), number(RDown), number(FWindow), number(PsgInt), FuelEvents};
+}
+
+std::string EditorSensorRow::label() const {
+    return name.empty() ? serialCell : name + " (" + serialCell + ")";
 }
 
 bool EditorSensorRow::hasCalibration() const {

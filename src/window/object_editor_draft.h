@@ -44,6 +44,9 @@ std::vector<std::string> SensorTypeNames();
 // The data code of a drop-down text, in the user's language or as the catalogue names the model;
 // 0 for any other text.
 int SensorTypeCode(const std::string& name);
+// A type as the drop-down shows it: the model and what it is ("QX-140 — датчик уровня топлива,
+// только уровень"); a name that says what it is already stays as it is.
+std::string SensorTypeLabel(const std::string& name);
 
 inline constexpr const char* kPasswordMask = "********";
 inline constexpr const char* kNewObjectName = core::TranslateLater("Новый объект");
@@ -72,9 +75,15 @@ struct EditorSensorRow {
     std::string name;
     std::optional<int> loadedCode;  // editing: the data code the row had when loaded
     uint32_t loadedSerial = 0;      // editing: the serial it had; 0 for a row added
+    // A row added has been given the reports its kind has by default (once: a report the user
+    // removes stays removed).
+    bool reportsGiven = false;
     CalibrationTable calibration;
 
     bool hasCalibration() const;  // fuel sensors have the "Настройка" button
+    // How lists of the editor name the sensor: its display name with the serial beside it
+    // ("Бак (300301)"), the serial alone while it has no name.
+    std::string label() const;
     // Levels in litres: a table of two points or more. Below that the reports keep the sensor's
     // raw readings ("ед. (без тарировки)").
     bool inLitres() const { return calibration.points.size() >= 2; }

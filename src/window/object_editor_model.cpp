@@ -34,9 +34,9 @@ EditorSensorRow LoadedSensor(const store::DraftSensor& s) {
 EditorChannelRow LoadedChannel(const EditorDraft& draft, const store::DraftParameter& p) {
     std::string title = p.Alias;
     if (p.VSID == 0) {
-        const auto s =
-            std::find_if(draft.sensors.begin(), draft.sensors.end(),
-                         [&](const auto& r) { return r.serial != 0 && r.serial == p.Serial; });
+        const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(), [&](const auto& r) {
+            return r.serial != 0 && r.serial == p.Serial;
+        });
         const int code = s != draft.sensors.end() ? s->code : 0;
         title = core::Translate(core::ParameterName(code, p.DataCode)) + " (" +
                 SixDigits(p.Serial) + ")";
@@ -116,6 +116,7 @@ EditorParts ObjectEditorModel::showPage(EditorPage page) {
     if (page_ == EditorPage::kSensors && !sensors_.mayLeave()) return EditorPart::kPage;
     if (page_ == EditorPage::kReports) reports_.dropUnsourced();
     page_ = page;
+    reports_.addDefaults();
     EditorParts parts = EditorPart::kPage | EditorPart::kReports;
     if (page == EditorPage::kChannels) {
         channels_.refill();
@@ -170,7 +171,7 @@ EditorParts ObjectEditorModel::ok() {
         return EditorPart::kSensors;
     }
     if (!sensors_.mayLeave()) return EditorPart::kSensors;
-    EditorParts parts;
+    EditorParts parts = reports_.addDefaults();
     if (!reports_.confirmUnsourced(parts)) return parts;
     // The chart and the reports read every channel of a sensor: an object stored without its
     // channels page shown gets them all the same.

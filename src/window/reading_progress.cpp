@@ -72,6 +72,7 @@ std::vector<SensorRow> ReadingProgress::rowsOf(const std::vector<store::ObjectSe
         row.code = s.code;
         row.serialText = fmt::format("{:06}", s.serial);
         row.alias = s.alias;
+        row.name = s.name;  // the display names stay on show while the sensors are read
         rows.push_back(std::move(row));
     }
     return rows;

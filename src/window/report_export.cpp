@@ -50,4 +50,12 @@ bool TellExportResult(ExportTarget target, exchange::ExportResult result, core::
                       core::Translate(exchange::kExportDoneQuestion)) == core::PromptAnswer::kYes;
 }
 
+void FolderNotOpened(core::Prompt& prompt, const std::filesystem::path& folder) {
+    prompt.message(core::PromptIcon::kInformation, core::Translate("Внимание"),
+                   core::TranslateFormat("Не удалось открыть папку: в системе нет программы, "
+                                         "которая открывает папки.\nФайл сохранён в папке {}\n"
+                                         "Папки открывает пакет xdg-utils с файловым менеджером.",
+                                         folder.string()));
+}
+
 }  // namespace tv::window

@@ -37,5 +37,7 @@ bool HasExportableTab(const MainWindowModel& model);
 // when the folder is to be opened.
 bool TellExportResult(exchange::ExportTarget target, exchange::ExportResult result,
                       core::Prompt& prompt, const exchange::FileError& error = {});
+// The desktop could not open the folder of an exported file: where it is, and what opens it.
+void FolderNotOpened(core::Prompt& prompt, const std::filesystem::path& folder);
 
 }  // namespace tv::window

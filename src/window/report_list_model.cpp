@@ -44,9 +44,9 @@ EditorReportRow ReportListModel::loaded(const EditorDraft& draft, const store::D
     EditorReportRow row;
     row.report = rep;
     if (rep.VirtID == 0) {
-        const auto s =
-            std::find_if(draft.sensors.begin(), draft.sensors.end(),
-                         [&](const auto& r) { return r.serial != 0 && r.serial == rep.Serial; });
+        const auto s = std::find_if(draft.sensors.begin(), draft.sensors.end(), [&](const auto& r) {
+            return r.serial != 0 && r.serial == rep.Serial;
+        });
         row.source = s != draft.sensors.end() ? s->serialCell : "";
         row.name = ReportRowName(rep.RepCode, s != draft.sensors.end() ? s->code : 0);
         return row;
@@ -59,8 +59,7 @@ EditorReportRow ReportListModel::loaded(const EditorDraft& draft, const store::D
             ? std::find_if(draft.virtualSensors.begin(), draft.virtualSensors.end(),
                            [&](const auto& v) { return v.sensor.ID == ch->parameter.VSID; })
             : draft.virtualSensors.end();
-    row.name =
-        ReportRowName(rep.RepCode, vs != draft.virtualSensors.end() ? vs->sensor.Type : 11);
+    row.name = ReportRowName(rep.RepCode, vs != draft.virtualSensors.end() ? vs->sensor.Type : 11);
     return row;
 }
 
@@ -86,6 +85,32 @@ EditorParts ReportListModel::add(const std::string& kind) {
     return EditorPart::kReports;
 }
 
+EditorParts ReportListModel::addDefaults() {
+    EditorParts parts = EditorPart::kNone;
+    for (EditorSensorRow& s : draft_.sensors) {
+        if (s.reportsGiven || s.loadedSerial != 0 || s.serial == 0 || s.code == 0) continue;
+        s.reportsGiven = true;
+        for (const int repCode : core::DefaultReportCodes(s.code)) {
+            EditorReportRow row;
+            row.name = ReportRowName(repCode, s.code);
+            row.report.RepCode = repCode;
+            row.report.Serial = s.serial;
+            row.report.VirtID = 0;
+            row.source = s.serialCell;
+            const bool there = std::any_of(
+                draft_.reports.begin(), draft_.reports.end(), [&](const EditorReportRow& r) {
+                    return r.name == row.name && r.report.Serial == s.serial &&
+                           r.report.VirtID == 0;
+                });
+            if (there) continue;
+            draft_.reports.push_back(std::move(row));
+            draft_.changed.reports = true;
+            parts |= EditorPart::kReports;
+        }
+    }
+    return parts;
+}
+
 bool ReportListModel::fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const {
     const std::vector<EditorReportRow>& reports = draft_.reports;
     for (size_t i = 0; i < reports.size(); ++i)
@@ -104,7 +129,7 @@ std::vector<ReportSource> ReportListModel::sources(size_t row) const {
         const auto kinds = ReportKindsOf(s.code);
         if (std::find(kinds.begin(), kinds.end(), rep.name) == kinds.end()) continue;
         if (fedElsewhere(row, s.serial, 0)) continue;
-        out.push_back({s.serialCell, s.serial, 0});
+        out.push_back({s.label(), s.serial, 0});
     }
     for (const EditorChannelRow& c : draft_.channels) {
         if (c.parameter.VSID == 0) continue;
@@ -121,10 +146,20 @@ std::vector<ReportSource> ReportListModel::sources(size_t row) const {
     return out;
 }
 
+std::string ReportListModel::sourceText(size_t row) const {
+    if (row >= draft_.reports.size()) return {};
+    const EditorReportRow& r = draft_.reports[row];
+    if (r.report.VirtID == 0 && r.report.Serial != 0)
+        for (const EditorSensorRow& s : draft_.sensors)
+            if (s.serial == r.report.Serial) return s.label();
+    return r.source;
+}
+
 EditorParts ReportListModel::chooseSource(size_t row, const ReportSource& source) {
     if (row >= draft_.reports.size()) return EditorPart::kNone;
     EditorReportRow& r = draft_.reports[row];
-    r.source = source.text;
+    // A sensor's row keeps its serial as the source; the list names it (sourceText).
+    r.source = source.virtId == 0 && source.serial != 0 ? SixDigits(source.serial) : source.text;
     r.report.Serial = source.serial;
     r.report.VirtID = source.virtId;
     draft_.changed.reports = true;

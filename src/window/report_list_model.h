@@ -26,8 +26,14 @@ class ReportListModel {
     std::vector<std::string> menu() const;
     EditorParts add(const std::string& name);
     std::vector<ReportSource> sources(size_t row) const;
+    // The row's source as the list shows it: a sensor by its name and serial, a virtual channel
+    // by its name; empty while it has none.
+    std::string sourceText(size_t row) const;
     EditorParts chooseSource(size_t row, const ReportSource& source);
     EditorParts remove(std::optional<size_t> row);
+    // The reports a sensor added to the object has by default, drawn from it, for each such
+    // sensor with its type and serial given that has not had them yet.
+    EditorParts addDefaults();
     // Leaving the page: the rows still without a source go.
     void dropUnsourced();
     // "OK": each row without a source is asked about and goes; false when the user keeps one.

@@ -194,14 +194,26 @@ bool SettingsDialogModel::ok() {
         f.useScheduler != before.useWinShedule || (f.useScheduler && timesChanged);
     if (taskChanges) {
         if (f.useScheduler) host_.stopScheduler();
-        if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
+        // A task being added that cannot be is said as such, whichever step failed, with the
+        // check box it takes off.
+        const auto notAdded = [&](const platform::SchedulerOutcome& outcome) {
             Fail(prompt_,
-                 platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
+                 core::TranslateFormat(
+                     "{}\nЧтение по расписанию не включено: флажок «{}» снят.",
+                     platform::SchedulerFailureText(platform::SchedulerStep::kAdd, outcome),
+                     core::Translate(kSchedulerLabel)));
+        };
+        if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
+            if (f.useScheduler && !before.useWinShedule)
+                notAdded({rc, {}});
+            else
+                Fail(prompt_,
+                     platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
         } else if (!f.useScheduler) {
             s.useWinShedule = false;
         } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s);
                    !add.ok()) {
-            Fail(prompt_, platform::SchedulerFailureText(platform::SchedulerStep::kAdd, add));
+            notAdded(add);
             // The old task went with the delete: the option is off, as the crontab is.
             s.useWinShedule = false;
         } else {
@@ -212,10 +224,11 @@ bool SettingsDialogModel::ok() {
     // 7, 8.
     if (!core::SaveSettings(file_, s)) {
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
-        prompt_.message(PromptIcon::kError, core::Translate(kError),
-                        core::WithFileError(core::TranslateFormat("Невозможно сохранить настройки в {}",
-                                                                  file_.path().string()),
-                                            file_.writeError()));
+        prompt_.message(
+            PromptIcon::kError, core::Translate(kError),
+            core::WithFileError(
+                core::TranslateFormat("Невозможно сохранить настройки в {}", file_.path().string()),
+                file_.writeError()));
         // The crontab keeps the task that the settings on disk describe.
         if (const int rc = taskChanges ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
             core::AddJournalEntry(

@@ -29,6 +29,11 @@ inline constexpr const char* kNoReportData = core::TranslateLater("Нет дан
 inline constexpr const char* kReadingFailedNoData = core::TranslateLater(
     "Считывание объекта завершилось с ошибкой.\nДанных за выбранный период нет.");
 inline constexpr const char* kReadingInProgress = core::TranslateLater("Идёт считывание…");
+// Where the report would be while the program has no object yet: what to do first.
+inline constexpr const char* kFirstSteps = core::TranslateLater(
+    "Объектов пока нет.\n\n1. Нажмите «Добавить объект» и впишите датчики машины: тип, "
+    "номер и пароль каждого.\n2. Подключите радиосчитыватель к порту USB.\n3. Нажмите "
+    "«Считать с выбранного объекта»: записи датчиков будут загружены, и здесь появится отчёт.");
 std::string ReportFailureText(int result);
 
 class ShownReport {

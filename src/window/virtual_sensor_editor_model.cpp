@@ -85,7 +85,7 @@ void VirtualSensorEditorModel::chooseCategory(size_t index) {
     category_ = index;
     for (const EditorSensorRow& s : list_.sensors())
         if (s.serial && core::IsVirtualMember(s.code, categories_[index].code))
-            members_.push_back({s.serialCell, false});
+            members_.push_back({s.serialCell, false, s.label()});
 }
 
 void VirtualSensorEditorModel::tick(size_t index, bool ticked) {

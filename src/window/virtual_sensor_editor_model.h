@@ -19,6 +19,7 @@ struct VirtualCategory {
 struct MemberChoice {
     std::string serialText;
     bool ticked = false;
+    std::string label;  // as the list shows it: the sensor's name and serial
 };
 
 class VirtualSensorEditorModel {

@@ -123,6 +123,16 @@ TEST(BuildChartSeries, FuelSensorLinesBandsAndMarks) {
     EXPECT_TRUE(overturns.downTriangles);
     EXPECT_EQ(overturns.size(), 2u);  // codes 1 and 4; 0 and 255 are no emergency
     EXPECT_EQ(overturns.y, (std::vector<float>{0, 0}));
+
+    // Each in its unit: the level is in the sensor's units until a table makes it litres.
+    std::vector<std::string> units;
+    for (const SeriesInfo& info : set.infos) units.push_back(info.unit);
+    EXPECT_EQ(units, (std::vector<std::string>{"ед.", "°C", "", "", ""}));
+    std::vector<SensorSeries> calibrated{FuelSensor()};
+    calibrated[0].calibration.pointCount = 2;
+    calibrated[0].calibration.raw[1] = 4095;
+    calibrated[0].calibration.liter[1] = 600;
+    EXPECT_EQ(BuildChartSeries(params, {}, calibrated, true).infos[0].unit, "л");
 }
 
 TEST(BuildChartSeries, TemperatureBelowZeroWidensTheAxisAndBands) {

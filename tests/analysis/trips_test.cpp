@@ -116,7 +116,7 @@ struct FuelTables {
     ReportTable trips{{"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"}};
     ReportTable stops{{"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"}};
     ReportTable route{{"Параметр", "Значение"}};
-    TripTables refs() { return {trips, stops, route}; }
+    TripTables refs(std::string title = {}) { return {trips, stops, route, kLitres, title}; }
 };
 
 const ReportPeriod kDay{At(0), At(24 * 60 - 1)};
@@ -134,8 +134,8 @@ TEST(DetectTripsAndStops, FuelRowsSummariesAndRoute) {
 
     ASSERT_EQ(t.trips.rowCount(), 3u);
     EXPECT_EQ(Cells(t.trips, 1),
-              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 23:59:00", "10 мин",
-                                        "10.0 л", "60.0 л/ч"}));
+              (std::vector<std::string>{"Итого с 15.03.2024 00:00:00", "15.03.2024 23:59:00",
+                                        "10 мин", "10.0 л", "60.0 л/ч"}));
     EXPECT_EQ(Cells(t.trips, 2),
               (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:10:00", "10 мин",
                                         "10.0 л", "60.0 л/ч"}));
@@ -208,10 +208,27 @@ TEST(DetectTripsAndStops, SecondSensorKeepsTheFirstOnesRowsAndReusesAnEmptyRoute
     ASSERT_EQ(t.trips.rowCount(), 5u);
     EXPECT_EQ(t.trips.cell(1, 2), "10 мин");
     EXPECT_EQ(t.trips.cell(2, 1), "15.03.2024 00:10:00");
-    EXPECT_EQ(t.trips.cell(3, 0), "15.03.2024 00:00:00");
+    EXPECT_EQ(t.trips.cell(3, 0), "Итого с 15.03.2024 00:00:00");
     EXPECT_EQ(t.trips.cell(3, 2), "10 мин");
     EXPECT_EQ(t.trips.cell(4, 0), "15.03.2024 00:05:00");
     EXPECT_EQ(t.route.rowCount(), 13u);
+}
+
+// Blocks of several sensors say whose they are: each is headed with its sensor's name.
+TEST(DetectTripsAndStops, EachSensorsBlockIsHeadedWithItsName) {
+    FuelTables t;
+    DetectTripsAndStops({}, Repeat({{1, 10}, {0, 5}}), Times(15), FuelSettings{}, kDay,
+                        t.refs("Бак 1"));
+    DetectTripsAndStops({}, Repeat({{0, 5}, {1, 10}, {0, 1}}), Times(16), FuelSettings{}, kDay,
+                        t.refs("Бак 2"));
+    for (const ReportTable* table : {&t.trips, &t.stops, &t.route}) {
+        std::vector<std::string> headings;
+        for (size_t r = 1; r < table->rowCount(); ++r)
+            if (table->row(r).joined) headings.emplace_back(table->cell(r, 0));
+        EXPECT_EQ(headings, (std::vector<std::string>{"Бак 1", "Бак 2"}));
+    }
+    EXPECT_EQ(t.trips.cell(2, 0), "Итого с 15.03.2024 00:00:00");  // under its heading
+    EXPECT_EQ(t.route.cell(2, 0), "Количество поездок");
 }
 
 }  // namespace

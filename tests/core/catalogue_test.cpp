@@ -190,15 +190,41 @@ TEST(Catalogue, IdentificationParameterAndReportsOffered) {
         int code;
         int identification;
         std::vector<int> reports;
+        std::vector<int> defaults;  // what a new sensor gets
     } cases[] = {
-        {11, 18, {1, 2, 3}}, {15, 18, {1, 2, 3}}, {14, 0, {2}}, {88, 0, {1, 3}},
-        {19, 0, {1}},        {87, 0, {1}},        {12, 0, {}},
+        {11, 18, {1, 2, 3}, {1, 2}},
+        {15, 18, {1, 2, 3}, {1, 2}},
+        {14, 0, {2}, {2}},
+        {88, 0, {1, 3}, {1, 3}},
+        {19, 0, {1}, {1}},
+        {87, 0, {1}, {1}},
+        {12, 0, {}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IdentificationParameter(c.code), c.identification) << c.code;
         const auto reports = ReportCodes(c.code);
         EXPECT_EQ(std::vector<int>(reports.begin(), reports.end()), c.reports) << c.code;
+        EXPECT_EQ(DefaultReportCodes(c.code), c.defaults) << c.code;
     }
+}
+
+// A new sensor draws what a user reads first; every known code draws something, and nothing
+// it does not offer.
+TEST(Catalogue, ChartLinesOfANewSensor) {
+    const auto charted = [](int code) {
+        std::vector<int> out;
+        for (int n = 0; n <= 11; ++n)
+            if (ChartedByDefault(code, n)) out.push_back(n);
+        return out;
+    };
+    const struct Case {
+        int code;
+        std::vector<int> numbers;
+    } cases[] = {
+        {11, {1}}, {14, {1}}, {15, {1}}, {19, {1}}, {29, {4, 5}}, {52, {1}}, {68, {1}}, {12, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(charted(c.code), c.numbers) << c.code;
+    for (const int code : AllCodes()) EXPECT_FALSE(charted(code).empty()) << code;
 }
 
 TEST(Catalogue, ReadoutsOfParameters) {

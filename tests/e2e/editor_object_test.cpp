@@ -108,9 +108,7 @@ std::string EnterVirtualSensors(window::ObjectEditorModel& e, const store::Objec
 const store::DraftParameter* DocumentLine(const window::ObjectEditorModel& e,
                                           const store::ObjectDraft& doc,
                                           const store::DraftParameter& p) {
-    const auto isVirtual = [](const store::DraftParameter& q) {
-        return q.VSID != 0;
-    };
+    const auto isVirtual = [](const store::DraftParameter& q) { return q.VSID != 0; };
     for (const store::DraftParameter& d : doc.parameters) {
         if (d.DataCode != p.DataCode || isVirtual(d) != isVirtual(p)) continue;
         if (!isVirtual(d) && d.Serial == p.Serial) return &d;
@@ -138,9 +136,16 @@ void EnterChannels(window::ObjectEditorModel& e, const store::ObjectDraft& doc) 
     }
 }
 
-// The reports page: each report of the document with its source.
-std::string EnterReports(window::ObjectEditorModel& e, const store::ObjectDraft& doc) {
+// The reports page: the sensors came with their kinds' reports, which are removed, as a user
+// would who wants the document's in its order; then each report of the document is added with
+// its source.
+std::string EnterReports(window::ObjectEditorModel& e, const store::ObjectDraft& doc,
+                         ScriptedPrompt& prompt) {
     window::ReportListModel& reports = e.reportList();
+    while (!reports.rows().empty()) {
+        prompt = ScriptedPrompt({core::PromptAnswer::kYes});
+        reports.remove(reports.rows().size() - 1);
+    }
     for (const store::DraftReport& r : doc.reports) {
         const int code = r.VirtID == 0 ? doc.sensors[0].DataCode : 11;
         int dataCode = code;
@@ -197,7 +202,7 @@ std::string EnterInEditor(const store::DataPaths& paths, const store::ObjectDraf
     e.showPage(window::EditorPage::kChannels);
     EnterChannels(e, doc);
     e.showPage(window::EditorPage::kReports);
-    if (std::string failed = EnterReports(e, doc); !failed.empty()) return failed;
+    if (std::string failed = EnterReports(e, doc, prompt); !failed.empty()) return failed;
     e.showPage(window::EditorPage::kSettings);
     EnterThresholds(e, doc.thresholds);
     if (!e.ok().has(EditorPart::kSaved)) return ::testing::PrintToString(prompt.lines());

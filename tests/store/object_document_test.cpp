@@ -168,6 +168,24 @@ TEST(ObjectDocument, LeftOutPartsTakeTheEditorsDefaults) {
     EXPECT_EQ(p.draft->parameters[0].Visible, false);
     EXPECT_EQ(p.draft->parameters[0].OperCode, 255);
     EXPECT_EQ(p.draft->sensors[0].SerialText, "000005");
+    // Reports left out: each sensor's by default, as the editor gives a sensor added.
+    EXPECT_EQ(p.draft->reports, (std::vector<DraftReport>{{1, 5, 0}}));
+}
+
+TEST(ObjectDocument, ReportsLeftOutAreEachSensorsDefaultsAndAnEmptyListStaysEmpty) {
+    const std::string sensors =
+        R"("sensors": [{"data_code": 15, "serial": 7, "password": 0, "name": "Бак"},
+                       {"data_code": 14, "serial": 8, "password": 0, "name": "Бак 2"},
+                       {"data_code": 68, "serial": 9, "password": 0, "name": "Качество"}])";
+    const DocumentParse left =
+        ParseObjectDocument(R"({"name": "Т", "channel": 1, )" + sensors + "}");
+    ASSERT_TRUE(left.draft) << left.error;
+    EXPECT_EQ(left.draft->reports,
+              (std::vector<DraftReport>{{1, 7, 0}, {2, 7, 0}, {2, 8, 0}, {1, 9, 0}, {3, 9, 0}}));
+    const DocumentParse empty =
+        ParseObjectDocument(R"({"name": "Т", "channel": 1, "reports": [], )" + sensors + "}");
+    ASSERT_TRUE(empty.draft) << empty.error;
+    EXPECT_TRUE(empty.draft->reports.empty());
 }
 
 // Documents of objects with the default rules read and write as they did before there was a

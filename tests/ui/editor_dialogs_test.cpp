@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -65,7 +66,7 @@ void Type(QTableWidget* grid, int row, int column, const char* text) {
 void ChooseType(QTableWidget* grid, int row, const char* type) {
     auto* box = qobject_cast<QComboBox*>(grid->cellWidget(row, 0));
     ASSERT_NE(box, nullptr);
-    const int index = box->findText(QString::fromUtf8(type));
+    const int index = box->findData(QString::fromUtf8(type));
     ASSERT_GE(index, 0) << type;
     box->setCurrentIndex(index);
     emit box->activated(index);
@@ -133,16 +134,15 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
             EXPECT_LE(columns, e.sensorGrid()->viewport()->width());
             EXPECT_GE(e.sensorGrid()->columnWidth(4),
                       e.sensorGrid()->cellWidget(0, 4)->sizeHint().width());
+            // Each sensor came with its kind's reports, drawn from it and named by its name.
             e.pages()->setCurrentIndex(3);
-            e.addReport(QStringLiteral("По топливу"));
             QApplication::processEvents();
-            auto* source = qobject_cast<QComboBox*>(e.reportGrid()->cellWidget(0, 1));
+            const auto okAnyway = qScopeGuard([&] { e.button("OK")->click(); });
+            ASSERT_EQ(e.reportGrid()->rowCount(), 4);  // the tank's route and fuel, one each
+            auto* source = qobject_cast<QComboBox*>(e.reportGrid()->cellWidget(1, 1));
             ASSERT_NE(source, nullptr);
-            ASSERT_EQ(source->count(), 2);  // nothing yet, and the tank
-            source->setCurrentIndex(1);
-            emit source->activated(1);
-            QApplication::processEvents();
-            e.button("OK")->click();
+            EXPECT_EQ(source->itemText(0).toStdString(),
+                      bus.sensors[0].name + " (" + std::to_string(bus.sensors[0].serial) + ")");
         });
     };
     MainWindow win(options);
@@ -161,7 +161,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
                                          win.model().objectList().objects()[0], stored),
               store::ObjectsResult::kOk);
     EXPECT_EQ(stored.sensors[0].Calibration, busDocument.draft->sensors[0].Calibration);
-    ASSERT_EQ(stored.reports.size(), 1u);
+    ASSERT_EQ(stored.reports.size(), 4u);
 
     // Both editors keep the place where they were closed.
     for (const window::PlaceKeys& keys :

@@ -188,8 +188,9 @@ TEST(MainWindow, SpeaksRussianShowsItsStatesAndSaysWhatIsMissing) {
     ASSERT_EQ(prompt.lines().size(), 1u);
     EXPECT_EQ(prompt.lines()[0].rfind("Внимание|Файл справки не найден.", 0), 0u)
         << prompt.lines()[0];
-    // With nothing shown, the report area says nothing.
-    EXPECT_FALSE(window.reportView()->noteShown());
+    // Without an object, the report area says what to do first.
+    EXPECT_TRUE(window.reportView()->noteShown());
+    EXPECT_TRUE(window.reportView()->noteText().startsWith(QStringLiteral("Объектов пока нет.")));
     window.closeFromTray();
 }
 

@@ -182,6 +182,25 @@ TEST(ChartReadout, TextsByKindAndParameter) {
     }
 }
 
+// A value says its unit; a state has none to say.
+TEST(ChartReadout, ValuesSayTheirUnits) {
+    const std::vector<double> x{10, 11, 12};
+    const std::vector<float> y{100, 200, 300};
+    const struct Case {
+        int kind, parameter;
+        const char* unit;
+        const char* line;
+    } cases[] = {
+        {15, 1, "л", "\nS: 200.0 л"},  {14, 1, "ед.", "\nS: 200.0 ед."},
+        {28, 1, "°C", "\nS: 200 °C"},  {52, 1, "об/мин", "\nS: 200 об/мин"},
+        {13, 3, "л", "\nS: Движение"}, {15, 4, "", "\nS: 200"},
+    };
+    for (const Case& c : cases) {
+        ReadoutSeries s{"S", c.kind, c.parameter, 1, true, x, y, c.unit};
+        EXPECT_EQ(ReadoutLine(s, 11), c.line) << c.kind << "/" << c.parameter;
+    }
+}
+
 TEST(ChartReadout, HintListsTheVisibleSeriesWithTwoPointsOrMore) {
     const std::vector<double> x{10, 11};
     const std::vector<float> y{5, 6};
@@ -274,7 +293,7 @@ TEST(ChartAxes, TheValueMinimumComesFromTheScaledValuesDrawn) {
 
 TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
     analysis::ChartSeriesSet set = ScaledSet();
-    set.infos[0] = {"Бак Бак (x1)", "Бак", 1, 15, 1, true, 193, -1};
+    set.infos[0] = {"Бак Бак (x1)", "Бак", 1, 15, 1, true, 193, -1, "л"};
     ChartViewModel chart;
     chart.show(&set, analysis::SetChartAxes(set.range, {1, 3}, {}, false), {1, 3});
     EXPECT_EQ(chart.legendTitle(0), "Бак (x1)");
@@ -282,7 +301,7 @@ TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
     EXPECT_TRUE(chart.toggleSeries(0));
     EXPECT_FALSE(set.series[0].active);
     EXPECT_FALSE(chart.toggleSeries(7));
-    EXPECT_NE(chart.doubleClick(3).find("\nБак (x1): 193.0"), std::string::npos);
+    EXPECT_NE(chart.doubleClick(3).find("\nБак (x1): 193.0 л"), std::string::npos);
     EXPECT_EQ(chart.clickedMoment(), 3);
 }
 

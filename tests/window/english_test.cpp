@@ -10,6 +10,7 @@
 #include "core/program_folder.h"
 #include "core/translation.h"
 #include "store/object_commands.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "window/chart_view_model.h"
@@ -17,7 +18,6 @@
 #include "window/journal_viewer_model.h"
 #include "window/object_editor_fixture.h"
 #include "window/virtual_sensor_editor_model.h"
-#include "support/in_english.h"
 
 namespace tv::window {
 namespace {
@@ -89,22 +89,28 @@ TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
 
     e.model->showPage(EditorPage::kReports);
     ReportListModel& reports = e.model->reportList();
+    // Each sensor came with its reports, named and sourced in English.
+    ASSERT_EQ(reports.rows().size(), 5u);
+    EXPECT_EQ(reports.rows()[1].name, "Fuel");
+    EXPECT_EQ(reports.sourceText(1), "Tank 1 (300301)");
     const std::vector<std::string> menu = reports.menu();
     ASSERT_NE(std::find(menu.begin(), menu.end(), "Fuel"), menu.end());
     reports.add("Fuel");
-    const auto sources = reports.sources(0);
+    const auto sources = reports.sources(5);
     ASSERT_FALSE(sources.empty());
-    reports.chooseSource(0, sources[0]);
-    ASSERT_EQ(reports.rows().size(), 1u);
-    EXPECT_EQ(reports.rows()[0].name, "Fuel");
+    EXPECT_NE(sources[0].virtId, 0);  // the sum: both tanks feed their own fuel report
+    reports.chooseSource(5, sources[0]);
+    ASSERT_EQ(reports.rows().size(), 6u);
+    EXPECT_EQ(reports.rows()[5].name, "Fuel");
 
     ASSERT_TRUE(e.model->ok().has(EditorPart::kSaved))
         << ::testing::PrintToString(e.prompt.lines());
     store::ObjectDraft stored;
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
               store::ObjectsResult::kOk);
-    ASSERT_EQ(stored.reports.size(), 1u);
-    EXPECT_EQ(stored.reports[0].RepCode, 2);
+    ASSERT_EQ(stored.reports.size(), 6u);
+    EXPECT_EQ(stored.reports[5].RepCode, 2);
+    EXPECT_NE(stored.reports[5].VirtID, 0);
     bool sum = false, level = false;
     for (const store::DraftParameter& p : stored.parameters) {
         sum |= p.Alias == "Сумма уровней топлива (Both)";

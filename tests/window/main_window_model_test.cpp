@@ -23,6 +23,9 @@ TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
     EXPECT_FALSE(w.model.readingButtons().oneEnabled);
     EXPECT_FALSE(w.model.readingButtons().allEnabled);
     EXPECT_EQ(w.report().rebuildCount(), 0u);
+    // Where the report would be, what to do first.
+    EXPECT_EQ(w.model.reportNote().rfind("Объектов пока нет.", 0), 0u);
+    EXPECT_NE(w.model.reportNote().find("«Добавить объект»"), std::string::npos);
     EXPECT_FALSE(w.model.deleteSelectedObject().any());
     EXPECT_FALSE(w.model.mayPrint(false));
     EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Ошибка|Выберите объект для удаления",
@@ -121,7 +124,8 @@ TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
     w.Start();
     std::filesystem::create_directories(w.folder.paths.backups());
     ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), store::BackupResult::kOk);
-    ASSERT_EQ(store::AddObject(w.folder.paths, w.objects(), test::SmallObject("В", 3, 100300)), store::AddObjectResult::kOk);
+    ASSERT_EQ(store::AddObject(w.folder.paths, w.objects(), test::SmallObject("В", 3, 100300)),
+              store::AddObjectResult::kOk);
     ASSERT_EQ(exchange::RestoreBackup(w.folder.paths, "b"), exchange::RestoreResult::kOk);
     ASSERT_TRUE(w.model.reloadObjects());
     ASSERT_EQ(w.objects().size(), 2u);
@@ -182,6 +186,9 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         w.model.selectReadObject(size_t{0});
         w.model.selectReadObject(size_t{1});
         EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
+        // The sensor list of the object being read keeps its display names.
+        ASSERT_EQ(w.model.progress().sensors().size(), 1u);
+        EXPECT_EQ(w.model.progress().sensors()[0].name, "Бак");
         FailReading(w.model, 1);
         EXPECT_EQ(w.selected(), 1);
         EXPECT_TRUE(w.report().lastRebuild()->objectChanged);

@@ -51,6 +51,13 @@ TEST(ReportExport, ResultsAreToldInTheProgramsWords) {
                                   "?Готово|Экспорт завершён. Открыть папку назначения?",
                               }));
     EXPECT_EQ(prompt.shown[1].icon, core::PromptIcon::kError);
+
+    // "Да" where nothing opens folders: the file's folder is said, and what would open it.
+    prompt.shown.clear();
+    FolderNotOpened(prompt, "/home/user/Отчёты");
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("/home/user/Отчёты"), std::string::npos);
+    EXPECT_NE(prompt.shown[0].text.find("xdg-utils"), std::string::npos);
 }
 
 }  // namespace

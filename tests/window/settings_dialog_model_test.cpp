@@ -224,13 +224,32 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
             "Ошибка|Ошибка 470. Неверное значение поля ''Продолжительность''. Установлено "
             "значение по умолчанию",
             "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды crontab (её "
-            "устанавливает пакет cron). Код ошибки: 127"}));
+            "устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию не включено: "
+            "флажок «Использовать планировщик задач для  запуска приложения» снят."}));
     const core::Settings saved = core::LoadSettings(file);
     EXPECT_FALSE(saved.autostart);
     EXPECT_FALSE(saved.useWinShedule);
     EXPECT_FALSE(model->fields().useScheduler);
     EXPECT_TRUE(saved.autoread);  // the rest is saved all the same
     EXPECT_EQ(saved.baloonTimeOut, 5);
+
+    // Adding a task whose crontab cannot even be read is adding that failed, and says so.
+    automation.deleteCode = 127;
+    automation.addCode = 0;
+    prompt.shown.clear();
+    Open();
+    f = model->fields();
+    f.autoread = f.useScheduler = true;
+    model->setFields(f);
+    EXPECT_TRUE(model->ok());
+    EXPECT_EQ(prompt.lines(),
+              std::vector<std::string>{
+                  "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды crontab "
+                  "(её устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию не "
+                  "включено: флажок «Использовать планировщик задач для  запуска приложения» "
+                  "снят."});
+    EXPECT_FALSE(model->fields().useScheduler);
+    EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
 
     // A task that cannot be deleted keeps the option on.
     settings.useWinShedule = true;
@@ -297,7 +316,7 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     EXPECT_FALSE(std::filesystem::exists(autostart.path() / "tankview.desktop"));
     EXPECT_TRUE(prompt.shown.empty());
 
-    // No crontab command: the message with the shell's code, the option off.
+    // No crontab command: adding the task failed, with the shell's code, and the option is off.
     crontab.Unplug();
     model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
     model->open();
@@ -307,8 +326,11 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     EXPECT_TRUE(model->ok());
     EXPECT_EQ(prompt.lines(),
               std::vector<std::string>{
-                  "Ошибка|Невозможно удалить задание из планировщика: в системе нет команды "
-                  "crontab (её устанавливает пакет cron). Код ошибки: 127"});
+                  "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды "
+                  "crontab (её устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию "
+                  "не включено: флажок «Использовать планировщик задач для  запуска приложения» "
+                  "снят."});
+    EXPECT_FALSE(model->fields().useScheduler);
     EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
     EXPECT_EQ(crontab.text(), mine);
 }
