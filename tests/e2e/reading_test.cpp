@@ -249,8 +249,9 @@ TEST_P(ReadingAfterImport, NoRecordIsLostOrStoredTwice) {
                             [&](const store::Statement& st) { newest = st.columnText(0); }),
               SQLITE_OK);
     const std::string added = core::DatiText(core::ParseDati(newest) + 2.0 / 1440);
-    if (!GetParam().stored)
+    if (!GetParam().stored) {
         ASSERT_EQ(db.exec("INSERT INTO Fuel VALUES (?1, -100, 1, 2, 6553.5);", added), SQLITE_OK);
+    }
     ASSERT_EQ(db.exec(GetParam().sql), SQLITE_OK);
     db.close();
     if (!GetParam().stored) {
@@ -259,8 +260,9 @@ TEST_P(ReadingAfterImport, NoRecordIsLostOrStoredTwice) {
         ASSERT_EQ(plan.total(), 1u);
         ASSERT_EQ(exchange::RunImport(target, serial, plan), exchange::ImportResult::kOk);
         for (const std::string& row : StoredRows(home_.path(), 15, serial, "Fuel"))
-            if (row.starts_with(added + "|-100|")) expected[{serial, 1}].push_back(row);
-        ASSERT_EQ(expected[{serial, 1}].size(), Held()[{serial, 1}].size() + 1);
+            if (row.starts_with(added + "|-100|")) expected[{serial, uint8_t{1}}].push_back(row);
+        const std::pair<uint32_t, uint8_t> fuel{serial, 1};
+        ASSERT_EQ(expected[fuel].size(), Held()[fuel].size() + 1);
     }
 
     // 150 records later.
