@@ -117,7 +117,7 @@ int RunImportCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
         if (s.prompt().ask(PromptIcon::kQuestion, Translate("Проверьте выбранные параметры"),
                            question) != PromptAnswer::kYes)
             return 1;
-        result = exchange::RunImport(target, file, it->serial, plan, [](size_t done, size_t all) {
+        result = exchange::RunImport(target, it->serial, plan, [](size_t done, size_t all) {
             std::cerr << "\r" << done << " / " << all << std::flush;
             return true;
         });

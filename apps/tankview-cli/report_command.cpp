@@ -10,6 +10,7 @@
 #include "report/report_assembly.h"
 #include "report/report_output.h"
 #include "session.h"
+#include "store/sensor_db.h"
 
 namespace {
 
@@ -83,6 +84,20 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
         std::cerr << command << ": "
                   << TranslateFormat("{} (код {})", FailureText(rc), core::ResultCode(rc)) << "\n";
         exitCode = kAssemblyFailed + core::ResultCode(rc);
+        return std::nullopt;
+    }
+    // A report without a sensor's records would pass for the whole object's.
+    if (!out.report.sensorsWithoutFile.empty()) {
+        for (const size_t s : out.report.sensorsWithoutFile) {
+            const report::SensorListRow& sensor = out.report.sensors[s];
+            std::cerr
+                << command << ": "
+                << TranslateFormat(
+                       "нет файла датчика №{}: {}", sensor.serialText,
+                       store::SensorFilePath(session.paths(), sensor.type, sensor.serial).string())
+                << "\n";
+        }
+        exitCode = kAssemblyFailed + core::ResultCode(report::ReportResult::kSensorOpenFailed);
         return std::nullopt;
     }
     exitCode = 0;

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 
-#include "core/codepage.h"
 #include "core/datetime.h"
 #include "core/translation.h"
 #include "store/header_vfs.h"
@@ -78,40 +77,25 @@ class RowTextSet {
     std::vector<uint32_t> slots_;    // 0 empty, otherwise key index + 1
 };
 
-// The row's texts as one key: every column's length, then its bytes, so that no two different
-// rows share a key. A NULL reads as an empty text, as the text rule has it.
-void RowKey(const Statement& row, int columns, std::string& key) {
-    key.clear();
-    for (int c = 0; c < columns; ++c) {
-        const std::string_view text = row.columnAscii(c);
-        const auto length = static_cast<uint32_t>(text.size());
+// The row's values as one key: each value's kind, then its bytes (a text with its length first),
+// so that no two different rows share a key. Two rows are the same record when their values are:
+// "12,5", "12.5" and 12.5 in a Fuel column are one value.
+void AppendKey(const store::SqlValue& value, std::string& key) {
+    if (const auto* i = std::get_if<int64_t>(&value)) {
+        key += 'I';
+        key.append(reinterpret_cast<const char*>(i), sizeof *i);
+    } else if (const auto* d = std::get_if<double>(&value)) {
+        const double v = *d == 0.0 ? 0.0 : *d;  // -0 is 0
+        key += 'R';
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        const auto length = static_cast<uint32_t>(text->size());
+        key += 'T';
         key.append(reinterpret_cast<const char*>(&length), sizeof length);
-        key.append(text);
+        key += *text;
+    } else {
+        key += 'N';
     }
-}
-
-bool IsAscii(std::string_view s) {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// The ArcStatus rows of the serial by archive type; false when the table cannot be read. A file
-// from elsewhere gives only the rows whose values are the numbers a sensor reports.
-bool ReadArcStatus(Connection& db, uint32_t serial, std::map<int64_t, store::ArchiveState>& rows,
-                   bool foreign = false) {
-    std::vector<store::ArchiveState> states;
-    if (store::ReadArchiveStates(db, int64_t{serial}, states, foreign) != SQLITE_OK) return false;
-    for (const store::ArchiveState& state : states) rows.emplace(state.ArcType, state);
-    return true;
-}
-
-// The file's state is newer when it has wrapped more often; at the same wrap count when it read
-// further; at the same position when fewer records were left unread.
-bool IsNewer(const store::ArchiveState& file, const store::ArchiveState& target) {
-    if (file.OverCnt != target.OverCnt) return file.OverCnt > target.OverCnt;
-    if (file.LastRead != target.LastRead) return file.LastRead > target.LastRead;
-    return file.LastReaded < target.LastReaded;
 }
 
 }  // namespace
@@ -176,10 +160,12 @@ int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = 
     int rc = SQLITE_OK;
     fs::path wal = file;
     wal += "-wal";
-    if (!fs::copy_file(file, copy, ec) ||
-        (fs::is_regular_file(wal) && !fs::copy_file(wal, folder / "foreign.db-wal", ec)))
-        rc = SQLITE_CANTOPEN;
+    // A -wal beside a file that is not in WAL mode is no part of it (SQLite would still read one
+    // it finds beside the copy): it is neither copied nor read, however large it is.
     const bool walMode = header[18] == 2 || header[19] == 2;
+    if (!fs::copy_file(file, copy, ec) ||
+        (walMode && fs::is_regular_file(wal) && !fs::copy_file(wal, folder / "foreign.db-wal", ec)))
+        rc = SQLITE_CANTOPEN;
     if (rc == SQLITE_OK && walMode) {
         // Only in the copy.
         rc = store::FoldWriteAheadLog(copy);
@@ -272,34 +258,23 @@ T Load(const char* p) {
 }
 }  // namespace
 
-void RowBlock::append(const Statement& row) {
+void RowBlock::append(std::span<const store::SqlValue> values) {
     offsets_.push_back(bytes_.size());
     for (int c = 0; c < columns_; ++c) {
-        // The type first: reading a value as text may change how SQLite holds it.
-        switch (row.columnType(c)) {
-            case SQLITE_NULL:
-                bytes_ += kNull;
-                break;
-            case SQLITE_INTEGER: {
-                const int64_t v = row.columnInt(c);
-                bytes_ += kInt;
-                bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double v = row.columnDouble(c);
-                bytes_ += kReal;
-                bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
-                break;
-            }
-            default: {
-                const std::string_view raw = row.columnAscii(c);
-                const std::string text = IsAscii(raw) ? std::string(raw) : core::FromCp1251(raw);
-                const auto length = static_cast<uint32_t>(text.size());
-                bytes_ += kText;
-                bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
-                bytes_ += text;
-            }
+        const store::SqlValue& value = values[static_cast<size_t>(c)];
+        if (const auto* i = std::get_if<int64_t>(&value)) {
+            bytes_ += kInt;
+            bytes_.append(reinterpret_cast<const char*>(i), sizeof *i);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            bytes_ += kReal;
+            bytes_.append(reinterpret_cast<const char*>(d), sizeof *d);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            const auto length = static_cast<uint32_t>(text->size());
+            bytes_ += kText;
+            bytes_.append(reinterpret_cast<const char*>(&length), sizeof length);
+            bytes_ += *text;
+        } else {
+            bytes_ += kNull;
         }
     }
 }
@@ -422,26 +397,37 @@ ValueRule RuleOf(core::ArchiveTable table, const store::StoredColumn& column) {
     return {ValueRule::kReal};
 }
 
+// A number no sensor value needs more characters for; a longer text is no value of a record.
+constexpr size_t kMaxNumberText = 32;
+
 // A text that is one whole number, or one real number with a point or (as the Windows program
 // wrote it on a Russian system) a comma.
 bool ParseWhole(std::string_view text, int64_t& value) {
+    if (text.size() > kMaxNumberText) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc{} && end == text.data() + text.size();
 }
 bool ParseReal(std::string_view text, double& value) {
+    if (text.size() > kMaxNumberText) return false;
     std::string copy(text);
     std::replace(copy.begin(), copy.end(), ',', '.');
     const auto [end, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), value);
     return ec == std::errc{} && end == copy.data() + copy.size();
 }
 
-// Whether the column's value of the current row is one the column can hold. Asks for the type
-// first and the text only of a text: reading a number as text would change how SQLite holds it.
-bool Fits(const Statement& row, int column, const ValueRule& rule) {
+// The value of the row's column as its column holds it: a record time as its Dati text, a whole
+// number, a real number; nullopt for a value the column cannot hold, or a record time outside
+// `times` (when given). Asks for the type first and the text only of a text: reading a number as
+// text would change how SQLite holds it.
+std::optional<store::SqlValue> ColumnValue(const Statement& row, int column, const ValueRule& rule,
+                                           const ImportTimes* times) {
     const int type = row.columnType(column);
     if (rule.kind == ValueRule::kDati) {
-        const std::string_view text = type == SQLITE_TEXT ? row.columnAscii(column) : "";
-        return text.size() == 19 && core::ParseDati(text) != 0.0;
+        if (type != SQLITE_TEXT) return std::nullopt;
+        const std::string_view text = row.columnAscii(column);
+        const core::DateTime t = text.size() == 19 ? core::ParseDati(text) : 0.0;
+        if (t == 0.0 || (times && (t < times->earliest || t > times->latest))) return std::nullopt;
+        return std::string(text);
     }
     double real = 0.0;
     int64_t whole = 0;
@@ -455,24 +441,28 @@ bool Fits(const Statement& row, int column, const ValueRule& rule) {
             break;
         case SQLITE_TEXT:
             if (rule.kind == ValueRule::kInteger) {
-                if (!ParseWhole(row.columnAscii(column), whole)) return false;
+                if (!ParseWhole(row.columnAscii(column), whole)) return std::nullopt;
                 real = static_cast<double>(whole);
             } else if (!ParseReal(row.columnAscii(column), real)) {
-                return false;
+                return std::nullopt;
             }
             break;
         default:  // NULL, a blob
-            return false;
+            return std::nullopt;
     }
-    if (!std::isfinite(real)) return false;
-    if (rule.kind == ValueRule::kReal) return std::fabs(real) <= FLT_MAX;
+    if (!std::isfinite(real)) return std::nullopt;
+    if (rule.kind == ValueRule::kReal) {
+        if (std::fabs(real) > FLT_MAX) return std::nullopt;
+        return real;
+    }
     if (type == SQLITE_FLOAT) {
         if (real != std::trunc(real) || real < static_cast<double>(rule.low) ||
             real > static_cast<double>(rule.high))
-            return false;
-        return true;
+            return std::nullopt;
+        return static_cast<int64_t>(real);
     }
-    return whole >= rule.low && whole <= rule.high;
+    if (whole < rule.low || whole > rule.high) return std::nullopt;
+    return whole;
 }
 
 // Hands every row of the archive table (the columns of ArchiveColumns) to `row`: SQLITE_OK or the
@@ -492,8 +482,12 @@ constexpr uintmax_t kRowBytesBeyondColumns = 5;
 
 }  // namespace
 
-ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int code,
-                           ImportPlan& plan) {
+ImportTimes ImportTimes::Around(core::DateTime now) {
+    return {*core::EncodeDateTime({2000, 1, 1, 0, 0, 0, 0}), now + 1.0};
+}
+
+ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int code, ImportPlan& plan,
+                           const ImportTimes& times) {
     using enum ImportResult;
     plan = ImportPlan{code, {}};
     Connection to, from;
@@ -522,6 +516,7 @@ ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int cod
     uintmax_t textBytes = 0;
 
     std::string key;
+    std::vector<store::SqlValue> values;
     for (const core::ArchiveTable table : core::ArchiveTables(code)) {
         ImportArchive archive{table, ArchiveDisplayName(table), store::ArchiveColumns(table),
                               RowBlock()};
@@ -534,8 +529,18 @@ ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int cod
         stored.reserve(
             static_cast<size_t>(std::max<int64_t>(0, store::CountArchiveRows(to, table))));
         std::string latest;  // Dati texts order as their times do
+        // The target's rows keyed by their values as well; a value that is none of its column's
+        // (written by some earlier program) by its text, which no file row's key matches.
         if (EachRow(to, table, [&](const Statement& st) {
-                RowKey(st, columns, key);
+                key.clear();
+                for (int c = 0; c < columns; ++c) {
+                    if (auto v = ColumnValue(st, c, rules[static_cast<size_t>(c)], nullptr)) {
+                        AppendKey(*v, key);
+                    } else {
+                        key += 'X';
+                        AppendKey(std::string(st.columnAscii(c)), key);
+                    }
+                }
                 stored.insert(key);
                 if (st.columnType(0) == SQLITE_TEXT && st.columnAscii(0) > latest)
                     latest = st.columnAscii(0);
@@ -544,23 +549,23 @@ ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int cod
         bool tooLarge = false;
         if (EachRow(from, table,
                     [&](const Statement& st) {
-                        for (int c = 0; c < columns; ++c)
-                            if (!Fits(st, c, rules[static_cast<size_t>(c)])) {
+                        values.clear();
+                        for (int c = 0; c < columns; ++c) {
+                            if (st.columnType(c) == SQLITE_TEXT)
+                                textBytes += st.columnAscii(c).size();
+                            auto v = ColumnValue(st, c, rules[static_cast<size_t>(c)], &times);
+                            if (!v) {
                                 ++archive.skipped;
                                 return;
                             }
-                        // Copied before its texts are read, while SQLite still holds each
-                        // value with its stored type; taken back when the target holds it.
-                        archive.newRows.append(st);
-                        for (int c = 0; c < columns; ++c)
-                            if (st.columnType(c) == SQLITE_TEXT)
-                                textBytes += st.columnAscii(c).size();
+                            values.push_back(std::move(*v));
+                        }
                         if (textBytes > fileSize) tooLarge = true;
-                        RowKey(st, columns, key);
-                        if (stored.contains(key))
-                            archive.newRows.dropLast();
-                        else if (st.columnAscii(0) > latest)
-                            archive.bringsLater = true;
+                        key.clear();
+                        for (const store::SqlValue& v : values) AppendKey(v, key);
+                        if (stored.contains(key)) return;
+                        archive.newRows.append(values);
+                        if (std::get<std::string>(values[0]) > latest) archive.bringsLater = true;
                     }) != SQLITE_OK ||
             tooLarge)
             return kDatabaseFailed;
@@ -571,17 +576,11 @@ ImportResult AnalyseImport(const fs::path& target, const fs::path& file, int cod
 
 // ---- import ----
 
-ImportResult RunImport(const fs::path& target, const fs::path& file, uint32_t serial,
-                       const ImportPlan& plan, const ImportProgress& progress) {
+ImportResult RunImport(const fs::path& target, uint32_t serial, const ImportPlan& plan,
+                       const ImportProgress& progress) {
     using enum ImportResult;
-    Connection to, from;
+    Connection to;
     if (to.open(target, store::OpenMode::kExisting) != SQLITE_OK) return kDatabaseFailed;
-    std::map<int64_t, store::ArchiveState> fileState;
-    if (OpenForeignSensorFile(file, from) != SQLITE_OK ||
-        !ReadArcStatus(from, serial, fileState, true))
-        fileState.clear();  // the records still go in; the state simply stays where it is
-    from.close();
-
     store::Transaction tx(to);
     if (tx.begin() != SQLITE_OK) return kDatabaseFailed;
     const size_t total = plan.total();
@@ -598,20 +597,15 @@ ImportResult RunImport(const fs::path& target, const fs::path& file, uint32_t se
                 return kWriteFailed;
         }
     }
-
-    std::map<int64_t, store::ArchiveState> targetState;
-    if (!ReadArcStatus(to, serial, targetState)) return kWriteFailed;
-    auto provedByRows = [&](int64_t type) {
-        return std::any_of(plan.archives.begin(), plan.archives.end(), [&](const ImportArchive& a) {
-            return core::ArchiveNumber(a.table) == type && a.bringsLater;
-        });
-    };
-    for (const auto& [type, row] : fileState) {
-        if (!provedByRows(type)) continue;
-        const auto it = targetState.find(type);
-        if (it != targetState.end() && !IsNewer(row, it->second)) continue;
-        if (store::StoreArchiveState(to, int64_t{serial}, row) != SQLITE_OK) return kWriteFailed;
-    }
+    // The file's archive state is never taken: nothing ties it to the sensor's ring. Where the
+    // file brought records later than the sensor's own, the sensor's state no longer tells which
+    // of its records are stored: it is forgotten, and the next reading takes the sensor's records
+    // as its status shows them, storing only those not stored yet.
+    for (const ImportArchive& archive : plan.archives)
+        if (archive.bringsLater &&
+            store::ForgetArchiveState(to, int64_t{serial}, core::ArchiveNumber(archive.table)) !=
+                SQLITE_OK)
+            return kWriteFailed;
     if (tx.commit() != SQLITE_OK) return kWriteFailed;
     if (progress) progress(total, total);
     return kOk;

@@ -1,8 +1,7 @@
 #pragma once
 // Merging a sensor database file from elsewhere into the file of a sensor configured here: every
-// record of the file that the sensor's file does not hold yet is added, and the archive state is
-// moved forward when the file's is newer, so that the next radio reading does not fetch those
-// records again.
+// record of the file that the sensor's file does not hold yet is added. The file's archive state
+// is not taken (see RunImport).
 //
 // The file comes from outside and is treated as hostile: its size and header are checked before
 // SQLite sees it, a private copy of it is opened read-only with its schema distrusted, any schema
@@ -12,11 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/datetime.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
@@ -58,8 +59,8 @@ int OpenForeignSensorFile(const std::filesystem::path& file, store::Connection& 
 class RowBlock {
   public:
     explicit RowBlock(int columns = 0) : columns_(columns) {}
-    // Copies the current row of the statement (its first `columns` columns).
-    void append(const store::Statement& row);
+    // Appends a row of `columns` values.
+    void append(std::span<const store::SqlValue> values);
     void dropLast();
     size_t size() const { return offsets_.size(); }
     int columns() const { return columns_; }
@@ -80,13 +81,11 @@ struct ImportArchive {
     std::string name;  // "Архив уровня топлива", ...
     std::vector<std::string> columns;
     RowBlock newRows;
-    // Rows of the file left out: a Dati that is no record time, a NULL, a value of another type
-    // or outside its column's range.
+    // Rows of the file left out: a Dati that is no record time or lies outside ImportTimes, a
+    // NULL, a value of another type or outside its column's range.
     size_t skipped = 0;
-    // A new row is later than every row the target held: only then may the file's archive state,
-    // which says how far its sensor was read, take the place of the target's. A state ahead of the
-    // records that prove it would make the next reading pass over records, or read a whole ring
-    // again.
+    // A new row is later than every row the target held: the target's archive state, which says
+    // how far its sensor was read, then no longer tells which of the sensor's records are stored.
     bool bringsLater = false;
 };
 
@@ -110,22 +109,33 @@ enum class ImportResult : int {
 // The archive name shown for a table of the code.
 std::string ArchiveDisplayName(core::ArchiveTable table);
 
-// Collects, per archive table of the code, the rows of the file that the target does not hold: a
-// file row is new when no target row has the same text in every column. Linear in the rows of
-// both files (a hash set of the target's row texts). kOk or kDatabaseFailed, which is also
-// the answer for a file whose schema is not that of the code or that claims more rows or text
-// than its size can hold.
+// The record times a sensor can have: not before the year its clock counts from (2000), and not
+// later than a day ahead of the computer's clock.
+struct ImportTimes {
+    core::DateTime earliest = 0.0, latest = 0.0;
+    static ImportTimes Around(core::DateTime now);
+};
+
+// Collects, per archive table of the code, the rows of the file that the target does not hold,
+// each value as its column holds it (a record time as its Dati text, a whole number, a real
+// number; "12,5" in a Fuel column is 12.5): a file row is new when no target row has the same
+// values. A row with a value its column cannot hold, or a record time outside `times`, is skipped
+// and counted. Linear in the rows of both files (a hash set of the target's rows). kOk or
+// kDatabaseFailed, which is also the answer for a file whose schema is not that of the code or
+// that claims more rows or text than its size can hold.
 ImportResult AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file,
-                           int code, ImportPlan& plan);
+                           int code, ImportPlan& plan,
+                           const ImportTimes& times = ImportTimes::Around(core::Now()));
 
 // Called after every block of rows written: rows done, rows in all. Returning false stops the
 // import (rolled back).
 using ImportProgress = std::function<bool(size_t done, size_t total)>;
 
-// Inserts the plan's new rows into the target and moves its archive state forward where the
-// file's is newer; one transaction.
-ImportResult RunImport(const std::filesystem::path& target, const std::filesystem::path& file,
-                       uint32_t serial, const ImportPlan& plan,
+// Inserts the plan's new rows into the target; one transaction. The file's archive state is never
+// taken: where the plan brings records later than the target's, the target's state of that
+// archive is forgotten, so that the next reading reads what the sensor holds and stores what is
+// missing.
+ImportResult RunImport(const std::filesystem::path& target, uint32_t serial, const ImportPlan& plan,
                        const ImportProgress& progress = {});
 
 // ---- texts ----

@@ -13,7 +13,11 @@ RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& st, const ArchiveSl
     const int lastRead = slot.lastRead, lastReaded = slot.lastReaded;
     RecordsToRead r;
     int n = 0;
-    if (slot.overCnt == 255 && lastRead == 0) {
+    // A position or an unread count the ring cannot have tells nothing of where a reading stopped.
+    r.unknown = capacity > 0 && (lastRead >= capacity || lastReaded > capacity);
+    if (r.unknown) {
+        n = st.wrapped ? capacity : writePos;
+    } else if (slot.overCnt == 255 && lastRead == 0) {
         // Never read.
         n = st.wrapped ? writePos + capacity : writePos + lastReaded;
     } else if (slot.overCnt == 255) {

@@ -33,6 +33,9 @@ struct RecordsToRead {
     // read. A stored state ahead of the sensor (one taken from another file) looks the same: part
     // of the ring may then be stored already.
     bool lapped = false;
+    // The stored state holds a position or an unread count the ring cannot have (taken from
+    // elsewhere): the whole ring is read as by a first reading.
+    bool unknown = false;
 };
 
 RecordsToRead CountRecordsToRead(const radio::ArchiveStatus& status, const ArchiveSlot& slot);

@@ -266,6 +266,10 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     observer_.onAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
     const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
+    if (summary.fileCreated)
+        core::AddJournalEntry(core::kJournalWarning,
+                              "Файл датчика не найден: создан новый файл без тарировочной таблицы",
+                              step.objectId, step.s.serialText);
     if (link_.StopRequested()) return false;
     if (stored != 0) {
         SensorError(step.sensor, step.objectIndex,

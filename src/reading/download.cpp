@@ -152,7 +152,7 @@ ArchiveEnd ReadArchive(Session& s, uint8_t archive, const radio::ArchiveStatus& 
     ArchiveFetch fetch(snapshot, n, *convention);
     const FetchEnd end = RunFetch(s, archive, snapshot.recordSize, fetch, core::Translate(label));
     ArchiveDownload dl = Collect(archive, snapshot, fetch, toRead.reset);
-    dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || !known;
+    dl.mayRepeat = toRead.reset || toRead.clipped || toRead.lapped || toRead.unknown || !known;
     if (end == FetchEnd::kStopped) {
         // What was confirmed is still stored; the rest stays for the next reading.
         if (dl.delivered) result.archives.push_back(std::move(dl));

@@ -87,9 +87,11 @@ SensorReadingState LoadReadingState(const std::filesystem::path& home, uint8_t d
     store::Connection db;
     if (db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting) != SQLITE_OK)
         return state;
-    // The rows read before a failure count, as they always have.
+    // The rows read before a failure count, as they always have. A row no sensor could have
+    // written (one an earlier import took from elsewhere) tells nothing: its archive is read as
+    // one never read.
     std::vector<store::ArchiveState> states;
-    store::ReadArchiveStates(db, TableSerial(sensor), states);
+    store::ReadArchiveStates(db, TableSerial(sensor), states, true);
     const auto archives = ArchivesOf(dataCode);
     for (const store::ArchiveState& row : states) {
         const int64_t a = row.ArcType;
@@ -106,10 +108,22 @@ SensorReadingState LoadReadingState(const std::filesystem::path& home, uint8_t d
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
                   const DownloadResult& download, StoreSummary* summary) {
     StoreSummary local;
+    const std::filesystem::path file = SensorFile(home, dataCode, sensor);
+    // A sensor whose file went missing gets a new one, as a new sensor does: its records are
+    // still on the sensor, and without a file no reading could ever store them. Its calibration
+    // went with the old file.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) {
+        if (store::CreateSensorDatabase(file, dataCode, sensor.serial, {}) !=
+            store::SensorFileResult::kOk) {
+            std::filesystem::remove(file, ec);
+            return SQLITE_CANTOPEN;
+        }
+        local.fileCreated = true;
+        if (summary) summary->fileCreated = true;  // told also when the records then fail
+    }
     store::Connection db;
-    if (int rc = db.open(SensorFile(home, dataCode, sensor), store::OpenMode::kExisting);
-        rc != SQLITE_OK)
-        return rc;
+    if (int rc = db.open(file, store::OpenMode::kExisting); rc != SQLITE_OK) return rc;
     store::Transaction tx(db);
     if (int rc = tx.begin(); rc != SQLITE_OK) return rc;
     // Files written before the archive tables had their Dati index get it now. The index only

@@ -29,10 +29,12 @@ struct StoreSummary {
     std::map<uint8_t, int> stored;  // rows stored per archive
     int skipped = 0;                // records with an impossible time
     int repeated = 0;               // records identical to a row already stored at their time
+    bool fileCreated = false;       // the sensor's file was missing and was made anew
 };
 
 // 0 on success; non-zero when nothing of this sensor was stored (everything rolled back, so the
-// next reading fetches the same records again).
+// next reading fetches the same records again). A missing sensor file is created first, as a new
+// sensor's is (without a calibration).
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
                   const DownloadResult& download, StoreSummary* summary = nullptr);
 

@@ -101,9 +101,11 @@ bool AnalysedByTankRules(int code, const SensorCodes& codes, const FuelSettings&
 // from the sensors that record movement.
 ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sensor,
                         const SensorCodes& codes, const ReportRequest& request,
-                        const ObjectThresholds& thresholds, bool lendMovement, SensorSeries& out) {
+                        const ObjectThresholds& thresholds, bool lendMovement, SensorSeries& out,
+                        bool& missingFile) {
     using enum ReportResult;
     out = SensorSeries{};
+    missingFile = false;
     out.code = sensor.type;
     ColumnNeeds needs = NeededColumns(sensor.type, codes);
     // The tank rules tell a stop from a trip by the movement beside the levels, also when the
@@ -117,7 +119,11 @@ ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sens
     if (!needs.any()) return kOk;  // nothing of it is shown
     const auto file = store::SensorFilePath(paths, sensor.type, sensor.serial);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return kOk;
+    if (!std::filesystem::exists(file, ec)) {
+        // Nothing of it to show; the report says so (ObjectReport::sensorsWithoutFile).
+        missingFile = true;
+        return kOk;
+    }
     store::Connection db;
     if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) return kSensorOpenFailed;
     if (LoadSensorSeries(db, sensor.type, needs, request.period, thresholds.psgInt, out) !=
@@ -352,9 +358,12 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
                                         AnalysedByTankRules(code, config.codes[s], fuel));
     }
     std::vector<std::optional<std::vector<float>>> measured(series.size());
+    report.sensorsWithoutFile.clear();
     for (size_t s = 0; s < report.sensors.size(); ++s) {
+        bool missingFile = false;
         const ReportResult rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
-                                           config.thresholds, lendMovement, series[s]);
+                                           config.thresholds, lendMovement, series[s], missingFile);
+        if (missingFile) report.sensorsWithoutFile.push_back(s);
         if (rc != ReportResult::kOk) {
             report.tabs.activate(std::nullopt);
             return rc;

@@ -42,12 +42,16 @@ struct ObjectReport {
     analysis::ChartSeriesSet chart;
     analysis::ChartAxes axes;
     bool noChartData = true;  // no parameter is on the chart
+    // The sensors (indexes into `sensors`) with something to show whose file is missing: they
+    // are left out of the tabs and the chart.
+    std::vector<size_t> sensorsWithoutFile;
 };
 
 // Rebuilds the report of the object for the period. The tables are emptied and every tab hidden
 // first; each report that runs shows its tabs. The configuration is read from the main database
 // in one transaction, then the sensor files one at a time: a missing sensor file has nothing to
-// show and is skipped. On failure the report holds whatever was built before.
+// show, is skipped and named in sensorsWithoutFile. On failure the report holds whatever was
+// built before.
 ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportRequest& request,
                                   ObjectReport& report);
 

@@ -555,16 +555,16 @@ int ReadSensorFileType(Connection& db, std::optional<int64_t>& type) {
 // ---- archive state ----
 
 int ReadArchiveStates(Connection& db, int64_t serial, std::vector<ArchiveState>& out,
-                      bool foreign) {
+                      bool sensorValuesOnly) {
     out.clear();
-    // The largest value each column may hold: archive type, write position, unread count, wrap
-    // count.
-    constexpr int64_t kMax[] = {3, 65535, 65535, 4294967295};
+    // The largest value a sensor gives each column: archive type, write position, unread count,
+    // wrap count (four bits of its archive status).
+    constexpr int64_t kMax[] = {3, 65535, 65535, 15};
     return db.forEachRow(
         "SELECT ArcType, LastRead, LastReaded, OverCnt FROM ArcStatus WHERE SNum=?1 ORDER BY "
         "ArcType;",
         [&](const Statement& st) {
-            if (foreign)
+            if (sensorValuesOnly)
                 for (int c = 0; c < 4; ++c)
                     if (st.columnType(c) != SQLITE_INTEGER || st.columnInt(c) < (c == 0) ||
                         st.columnInt(c) > kMax[c])
@@ -581,6 +581,10 @@ int StoreArchiveState(Connection& db, int64_t serial, const ArchiveState& state)
         return rc;
     return db.exec("INSERT INTO ArcStatus VALUES (?1, ?2, ?3, ?4, ?5);", serial, state.ArcType,
                    state.LastRead, state.LastReaded, state.OverCnt);
+}
+
+int ForgetArchiveState(Connection& db, int64_t serial, int64_t archive) {
+    return db.exec("DELETE FROM ArcStatus WHERE SNum=?1 AND ArcType=?2;", serial, archive);
 }
 
 // ---- archive rows ----

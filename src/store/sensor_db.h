@@ -188,14 +188,20 @@ struct ArchiveState {
     bool operator==(const ArchiveState&) const = default;
 };
 
-// The serial's ArcStatus rows by archive type: SQLITE_OK or the library's code. With `foreign`
-// (a file from elsewhere) only the rows whose every value is a whole number a sensor reports: a
-// state moved forward by a made-up row would make the next reading pass over records.
+// The serial's ArcStatus rows by archive type: SQLITE_OK or the library's code. With
+// `sensorValuesOnly` only the rows whose every value is a whole number a sensor reports (an
+// archive 1 to 3, a position and an unread count of 16 bits, a wrap count of 0 to 15): a row
+// made up elsewhere would make a reading pass over records or never read the archive again.
 int ReadArchiveStates(Connection& db, int64_t serial, std::vector<ArchiveState>& out,
-                      bool foreign = false);
+                      bool sensorValuesOnly = false);
 // Replaces the serial's row of the state's archive, inside the caller's transaction: SQLITE_OK or
 // the failed statement's code.
 int StoreArchiveState(Connection& db, int64_t serial, const ArchiveState& state);
+
+// Removes the serial's row of the archive, inside the caller's transaction: the next reading
+// then reads the archive as one never read, and stores only the records it does not hold.
+// SQLITE_OK or the failed statement's code.
+int ForgetArchiveState(Connection& db, int64_t serial, int64_t archive);
 
 // ---- archive rows ----
 

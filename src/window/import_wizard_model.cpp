@@ -164,8 +164,8 @@ std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation
 
 exchange::ImportResult ImportWizardModel::runImport() {
     const exchange::ImportSensor& s = sensors_[selected_];
-    return exchange::RunImport(store::SensorFilePath(paths_, s.code, s.serial), file_, s.serial,
-                               plan_, [this](size_t done, size_t) {
+    return exchange::RunImport(store::SensorFilePath(paths_, s.code, s.serial), s.serial, plan_,
+                               [this](size_t done, size_t) {
                                    done_ = done;
                                    return true;
                                });

@@ -329,7 +329,7 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     };
     // Kills spread over the whole of an import (timed once here) and a little after it.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(exchange::RunImport(target, file, 400501, plan), exchange::ImportResult::kOk);
+    ASSERT_EQ(exchange::RunImport(target, 400501, plan), exchange::ImportResult::kOk);
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
@@ -341,9 +341,7 @@ TEST(CrashSafety, AnImportKilledAtAnyMomentAddedAllOrNothing) {
     for (int round = 0; round < rounds; ++round) {
         ASSERT_EQ(store::CopyDatabaseFile(pristine, target), SQLITE_OK);
         const int status = KilledAfter(std::chrono::microseconds(rng() % (took * 2 + 1)), [&] {
-            return exchange::RunImport(target, file, 400501, plan) == exchange::ImportResult::kOk
-                       ? 0
-                       : 3;
+            return exchange::RunImport(target, 400501, plan) == exchange::ImportResult::kOk ? 0 : 3;
         });
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the import failed";
 

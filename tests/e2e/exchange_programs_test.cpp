@@ -136,7 +136,7 @@ TEST_F(ExchangePrograms, ADemoFolderRestoredFromItsBackupReportsTheSame) {
     EXPECT_NE(journal.out.find("Данные восстановлены из резервной копии"), std::string::npos);
 }
 
-TEST_F(ExchangePrograms, ImportedRecordsAreNotFetchedAgainByTheNextReading) {
+TEST_F(ExchangePrograms, ImportedRecordsAreNotStoredTwiceByTheNextReading) {
     ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", fleet.string()}).status, 0);
     std::ifstream in(fleet / "object-01.json");
     const auto doc = nlohmann::json::parse(in);
@@ -161,14 +161,12 @@ TEST_F(ExchangePrograms, ImportedRecordsAreNotFetchedAgainByTheNextReading) {
     EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM " + table + ";"), copied);
     r = Cli(office, {"--yes", "import", "--sensor", std::to_string(serial), copy.string()});
     EXPECT_NE(r.out.find("Нет данных для импорта."), std::string::npos) << r.out;
-    // The archive state came along: the next reading starts where the laptop's stopped.
-    const std::string state = "SELECT SUM(ArcType * 1000000 + LastRead * 1000 + OverCnt) FROM "
-                              "ArcStatus;";
-    EXPECT_EQ(Count(mine, state), Count(copy, state));
-    EXPECT_GT(Count(mine, state), 0);
+    // The laptop's archive state stays behind: nothing ties it to the sensor's ring.
+    EXPECT_GT(Count(copy, "SELECT COUNT(*) FROM ArcStatus;"), 0);
+    EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM ArcStatus;"), 0);
 
-    // The office's reading starts where the laptop's stopped: what it fetches is newer than
-    // everything imported, so no record is there twice and none came before the last imported.
+    // The office's reading reads the sensor's rings as a first reading does and stores only what
+    // was not imported: no record is there twice and none came before the last imported.
     const std::string last = [&] {
         store::Connection db;
         std::string dati;

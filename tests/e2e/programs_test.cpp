@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "core/codepage.h"
@@ -27,6 +28,7 @@
 #include "core/version.h"
 #include "platform/crontab.h"
 #include "store/main_db.h"
+#include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/cron_emulator.h"
 #include "support/fake_crontab.h"
@@ -555,6 +557,53 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     r = Cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
+}
+
+// A sensor file gone from the folder: the report names the sensor and ends with 13 instead of
+// leaving the sensor out, and the next reading makes the file anew and stores the sensor's records.
+TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
+    const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
+    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(Cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+    const auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
+    const int code = bus["sensors"][0]["data_code"];
+    const uint32_t serial = bus["sensors"][0]["serial"];
+    const fs::path file = store::SensorFilePath(store::DataPaths{home}, code, serial);
+    ASSERT_TRUE(fs::remove(file));
+
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    Finished r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    EXPECT_EQ(r.status, 13) << r.out << r.err;
+    EXPECT_NE(r.err.find(fmt::format("нет файла датчика №{:06}: {}", serial, file.string())),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "xlsx",
+                         "--output", (work / "week.xlsx").string()})
+                  .status,
+              13);
+    EXPECT_FALSE(fs::exists(work / "week.xlsx"));
+
+    TempDir simIo;
+    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+    ASSERT_GT(sim, 0);
+    for (int i = 0; i < 200 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    r = Cli(home, {"read", "--object", "1", "--port", link.string()});
+    kill(sim, SIGTERM);
+    int wstatus = 0;
+    waitpid(sim, &wstatus, 0);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(file));
+    store::Connection db;
+    ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    EXPECT_GT(store::CountArchiveRows(db, core::ArchiveTables(code).front()), 0);
+    db.close();
+    EXPECT_NE(Cli(home, {"journal", "--type", "1"}).out.find("Файл датчика не найден"),
+              std::string::npos);
+    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {

@@ -10,8 +10,10 @@
 
 #include "core/journal.h"
 
+#include "exchange/import.h"
 #include "reading/archive_records.h"
 #include "reading_fixture.h"
+#include "store/backup.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 
@@ -205,6 +207,86 @@ TEST_F(Reading, AStoredStateOneWrapAheadStoresNothingTwice) {
     Merge(expected, Held());
     ExpectStored(expected);
 }
+
+// A copy of the sensor's own file with one record more and its archive state moved on, imported
+// between two readings: the next reading stores every record of the sensor once, and the imported
+// one besides. So does a state no sensor could have that an earlier import left in the file.
+struct ImportedState {
+    const char* what;
+    const char* sql;  // run on the copy, or with `stored` on the sensor's file itself
+    bool stored;
+};
+
+class ReadingAfterImport : public Reading, public ::testing::WithParamInterface<ImportedState> {};
+
+TEST_P(ReadingAfterImport, NoRecordIsLostOrStoredTwice) {
+    const uint32_t serial = 500001;
+    sim::Fleet fleet;
+    fleet.seed = 5;
+    fleet.start = At(1, 0);
+    sim::ObjectConfig o;
+    o.name = "Бензовоз";
+    o.channel = 4;
+    auto sensor = SimSensor(15, serial, 1234);
+    for (uint8_t a : reading::ArchivesOf(15)) sensor.capacity[a] = 1000;
+    sensor.intervalMin = 1;
+    o.sensors.push_back(sensor);
+    fleet.objects = {o};
+    Start(fleet, At(1, 2));
+    auto expected = Held();
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+
+    const std::filesystem::path target =
+        store::SensorFilePath(store::DataPaths{home_.path()}, 15, serial);
+    const std::filesystem::path copy = home_ / "copy.db";
+    ASSERT_EQ(store::CopyDatabaseFile(target, copy), SQLITE_OK);
+    store::Connection db;
+    ASSERT_EQ(db.open(GetParam().stored ? target : copy, store::OpenMode::kExisting), SQLITE_OK);
+    std::string newest;
+    ASSERT_EQ(db.forEachRow("SELECT MAX(Dati) FROM Fuel;",
+                            [&](const store::Statement& st) { newest = st.columnText(0); }),
+              SQLITE_OK);
+    const std::string added = core::DatiText(core::ParseDati(newest) + 2.0 / 1440);
+    if (!GetParam().stored) {
+        ASSERT_EQ(db.exec("INSERT INTO Fuel VALUES (?1, -100, 1, 2, 6553.5);", added), SQLITE_OK);
+    }
+    ASSERT_EQ(db.exec(GetParam().sql), SQLITE_OK);
+    db.close();
+    if (!GetParam().stored) {
+        exchange::ImportPlan plan;
+        ASSERT_EQ(exchange::AnalyseImport(target, copy, 15, plan), exchange::ImportResult::kOk);
+        ASSERT_EQ(plan.total(), 1u);
+        ASSERT_EQ(exchange::RunImport(target, serial, plan), exchange::ImportResult::kOk);
+        for (const std::string& row : StoredRows(home_.path(), 15, serial, "Fuel"))
+            if (row.starts_with(added + "|-100|")) expected[{serial, uint8_t{1}}].push_back(row);
+        const std::pair<uint32_t, uint8_t> fuel{serial, 1};
+        ASSERT_EQ(expected[fuel].size(), Held()[fuel].size() + 1);
+    }
+
+    // 150 records later.
+    const core::DateTime later = At(1, 2) + 150.0 / 1440;
+    sim_->reader().advanceTo(later);
+    sim_->setNow(later);
+    Merge(expected, Held());
+    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+              reading::ReadingResult::kAllRead);
+    ExpectStored(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ReadingAfterImport,
+    ::testing::Values(
+        ImportedState{"ahead", "UPDATE ArcStatus SET LastRead=LastRead + 100 WHERE ArcType=1;",
+                      false},
+        ImportedState{"impossible",
+                      "UPDATE ArcStatus SET LastRead=65535, OverCnt=4294967295 WHERE ArcType=1;",
+                      false},
+        ImportedState{"impossible_in_the_sensors_file",
+                      "UPDATE ArcStatus SET LastRead=65535, OverCnt=4294967295 WHERE ArcType=1;",
+                      true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A reading sets a clock that ran ahead back, and the sensor writes a record older than the one
 // before it. How the sensor counts block starts was learned at the first reading, while its ring

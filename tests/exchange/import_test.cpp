@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "reading/archive_records.h"
@@ -53,9 +54,12 @@ struct SensorFiles : ::testing::Test {
     }
     ImportPlan Analyse(const fs::path& target, const fs::path& file, int code = kFuelCode) {
         ImportPlan plan;
-        EXPECT_EQ(AnalyseImport(target, file, code, plan), exchange::ImportResult::kOk);
+        EXPECT_EQ(AnalyseImport(target, file, code, plan, kTimes), exchange::ImportResult::kOk);
         return plan;
     }
+    // The computer's clock of these tests: 1 June 2026, noon.
+    inline static const ImportTimes kTimes =
+        ImportTimes::Around(*core::EncodeDateTime({2026, 6, 1, 12, 0, 0, 0}));
 
     test::TempDir dir;
 };
@@ -120,7 +124,9 @@ TEST(ImportTexts, PluralFormsFollowTheLastTwoDigits) {
     EXPECT_EQ(ImportResultText(ImportResult::kOk, 3, "004711"),
               "В базу данных датчика №004711  успешно добавлены 3 записи. Нажмите ''Завершить'' "
               "для выхода или ''В начало'' для нового импорта.");
-    EXPECT_EQ(ImportResultText(ImportResult::kWriteFailed, 3, "004711").rfind("Ошибка импорта. Нажмите", 0), 0u);
+    EXPECT_EQ(ImportResultText(ImportResult::kWriteFailed, 3, "004711")
+                  .rfind("Ошибка импорта. Нажмите", 0),
+              0u);
 }
 
 // Every row of a table as its column texts, sorted: what the text rule compares.
@@ -132,82 +138,89 @@ std::vector<std::string> TableTexts(const fs::path& file, const std::string& tab
     return rows;
 }
 
-TEST_F(SensorFiles, NewRowsAreExactlyThoseOfTheRowByRowTextRule) {
+// A file row is new when no stored row has the same values: a fuel value written as a text, with a
+// decimal comma or a point, is the number it says, and a row the target holds in any of these
+// forms is not taken again.
+TEST_F(SensorFiles, NewRowsAreThoseWhoseValuesTheTargetLacks) {
     const fs::path target = Make("target.db");
     const fs::path file = Make("file.db");
-    // Both share some rows; the file repeats some of its own and holds rows that differ only in
-    // the fuel value's text (a decimal comma, a text instead of a number).
     std::mt19937 random(7);
     auto row = [&](int m) {
         return fmt::format("('2026-03-01 {:02}:{:02}:00', {}, 1, 2, {})", m / 60, m % 60,
                            random() % 3, 100 + m % 7);
     };
     std::vector<std::string> toTarget = {
-        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, 12.5);"};
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, 12.5);",
+        // As the Windows program wrote it on a Russian system.
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:02:00', 5, 1, 2, '13,5');"};
     std::vector<std::string> toFile = {
         "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, '12,5');",
-        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, '12.5');",
-        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, 1, 2, 12.5);",
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5, '1', 2, '12.5');",
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:00:00', 5.0, 1, 2, 12.5);",
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:02:00', 5, 1, 2, 13.5);",
+        "INSERT INTO Fuel VALUES ('2026-03-02 00:01:00', 5, 1, 2, '12,75');",
         "INSERT INTO Emer VALUES ('2026-03-02 00:01:00', 7);"};
+    std::set<int> inTarget, inFile;
     for (int m = 0; m < 300; ++m) {
         const std::string r = "INSERT INTO Fuel VALUES " + row(m) + ";";
-        if (m % 3 != 0) toTarget.push_back(r);
-        if (m % 2 == 0) toFile.push_back(r);
-        if (m % 17 == 0) toFile.push_back(r);
+        if (m % 3 != 0) {
+            toTarget.push_back(r);
+            inTarget.insert(m);
+        }
+        if (m % 2 == 0) {
+            toFile.push_back(r);
+            inFile.insert(m);
+        }
     }
     ExecAll(target, toTarget);
     ExecAll(file, toFile);
-
-    // The rule as it reads: each file row against every stored row.
-    const std::vector<std::string> stored = TableTexts(target, "Fuel");
-    std::vector<std::string> expected = stored;
-    size_t expectedNew = 0;
-    for (const std::string& r : TableTexts(file, "Fuel"))
-        if (std::find(stored.begin(), stored.end(), r) == stored.end()) {
-            expected.push_back(r);
-            ++expectedNew;
-        }
-    std::sort(expected.begin(), expected.end());
+    size_t expectedNew = 1;  // 00:01, 12.75
+    for (const int m : inFile) expectedNew += inTarget.count(m) ? 0 : 1;
 
     const ImportPlan plan = Analyse(target, file);
     EXPECT_EQ(plan.archives[0].newRows.size(), expectedNew);
     EXPECT_EQ(plan.archives[2].newRows.size(), 1u);
     EXPECT_EQ(plan.total(), expectedNew + 1);
-    ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
-    // The rows keep the very texts they had in the file, so a second import finds nothing.
-    EXPECT_EQ(TableTexts(target, "Fuel"), expected);
+    ASSERT_EQ(RunImport(target, kSerial, plan), exchange::ImportResult::kOk);
+    EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"),
+              fmt::format("{}\n", toTarget.size() + expectedNew));
+    EXPECT_EQ(Rows(target, "SELECT typeof(Fuel), Fuel FROM Fuel WHERE Dati='2026-03-02 00:01:00';"),
+              "'real'|12.75r\n");
     EXPECT_EQ(Analyse(target, file).total(), 0u);
 }
 
 struct ArcCase {
     const char* what;
-    std::vector<std::array<int, 4>> target, file;  // ArcType, LastRead, LastReaded, OverCnt
+    std::vector<std::array<int64_t, 4>> target, file;  // ArcType, LastRead, LastReaded, OverCnt
     // The minute of the one record each side holds in every archive (-1: none).
     int targetMinute, fileMinute;
     std::string expected;
 };
 
-// The file's archive state takes the place of the target's only where it is further on, and only
-// where the file brings records later than every one the target holds: a state ahead of the
-// records that show it would make the next reading pass over records or read a whole ring again.
-TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
+// The file's archive state is never taken, whatever it says: nothing ties it to the sensor's ring.
+// Where the file brings records later than every one the target holds, the target's own state of
+// that archive no longer tells which of the sensor's records are stored, and is forgotten: the next
+// reading then reads the archive as a first reading does and stores only what is missing.
+TEST_F(SensorFiles, TheFilesArchiveStateIsNeverTaken) {
     const ArcCase cases[] = {
-        {"more wraps", {{1, 900, 0, 1}}, {{1, 10, 0, 2}}, 0, 5, "4711|1|10|0|2\n"},
-        {"further read", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 0, 5, "4711|1|20|0|2\n"},
-        {"fewer unread", {{1, 20, 5, 2}}, {{1, 20, 3, 2}}, 0, 5, "4711|1|20|3|2\n"},
-        {"target ahead", {{1, 30, 0, 2}}, {{1, 20, 0, 2}}, 0, 5, "4711|1|30|0|2\n"},
-        {"target wrapped more", {{1, 1, 0, 3}}, {{1, 900, 0, 2}}, 0, 5, "4711|1|1|0|3\n"},
-        {"per archive",
-         {{1, 5, 0, 0}, {2, 50, 0, 0}},
-         {{1, 6, 0, 0}, {2, 40, 0, 0}},
+        {"further read, later records", {{1, 10, 0, 2}}, {{1, 110, 0, 2}}, 0, 5, ""},
+        {"more wraps, later records", {{1, 900, 0, 1}}, {{1, 10, 0, 2}}, 0, 5, ""},
+        {"a state no sensor has, later records",
+         {{1, 10, 0, 2}},
+         {{1, 65535, 0, 4294967295}},
          0,
          5,
-         "4711|1|6|0|0\n4711|2|50|0|0\n"},
-        {"never read here", {}, {{3, 7, 0, 0}}, -1, 5, "4711|3|7|0|0\n"},
-        // A copy of the target whose state was moved one wrap on.
-        {"one wrap ahead, the same records",
+         ""},
+        {"never read here, later records", {}, {{3, 7, 0, 0}}, -1, 5, ""},
+        {"each archive of the target, later records",
+         {{1, 5, 0, 0}, {2, 50, 0, 0}, {3, 1, 0, 0}},
+         {},
+         0,
+         5,
+         ""},
+        {"further read, the same records",
          {{1, 10, 0, 1}},
-         {{1, 10, 0, 2}},
+         {{1, 110, 0, 2}},
          5,
          5,
          "4711|1|10|0|1\n"},
@@ -218,7 +231,12 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
          0,
          "4711|1|10|0|2\n"},
         {"further read, no records", {{1, 10, 0, 2}}, {{1, 20, 0, 2}}, 5, -1, "4711|1|10|0|2\n"},
-        {"never read here, no records", {}, {{3, 7, 0, 0}}, -1, -1, ""},
+        {"made-up rows, no records",
+         {{1, 10, 0, 1}},
+         {{1, 10, 0, 99999999999}, {2, 70000, 0, 0}, {9, 1, 0, 0}},
+         5,
+         -1,
+         "4711|1|10|0|1\n"},
     };
     auto addRecords = [](const fs::path& file, int minute) {
         if (minute < 0) return;
@@ -245,11 +263,22 @@ TEST_F(SensorFiles, ArchiveStateMovesOnlyForwardAndOnlyWithLaterRecords) {
                                    r[1], r[2], r[3]));
         addRecords(target, c.targetMinute);
         addRecords(file, c.fileMinute);
-        ImportPlan plan;
-        ASSERT_EQ(AnalyseImport(target, file, kFuelCode, plan), exchange::ImportResult::kOk);
-        ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
+        ASSERT_EQ(RunImport(target, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
         EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"), c.expected);
     }
+}
+
+// Only the archives the file brings later records of lose their state.
+TEST_F(SensorFiles, OnlyTheArchiveWithLaterRecordsForgetsItsState) {
+    const fs::path target = Make("target.db");
+    const fs::path file = Make("file.db");
+    ExecAll(target, {"INSERT INTO ArcStatus VALUES (4711, 1, 5, 0, 0);",
+                     "INSERT INTO ArcStatus VALUES (4711, 2, 50, 0, 0);",
+                     "INSERT INTO Ride VALUES ('2026-03-01 10:00:00', 1, 1, 1, 1, 1);"});
+    AddFuel(file, 0, 3);
+    Exec(file, "INSERT INTO Ride VALUES ('2026-03-01 09:00:00', 1, 1, 1, 1, 1);");
+    ASSERT_EQ(RunImport(target, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
+    EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"), "4711|2|50|0|0\n");
 }
 
 TEST_F(SensorFiles, AKindWithTwoArchivesImportsBoth) {
@@ -261,7 +290,7 @@ TEST_F(SensorFiles, AKindWithTwoArchivesImportsBoth) {
     ASSERT_EQ(plan.archives.size(), 2u);
     EXPECT_EQ(plan.archives[0].newRows.texts(0),
               (std::vector<std::string>{"2026-03-01 10:00:00", "1", "2", "3", "4", "5"}));
-    ASSERT_EQ(RunImport(target, file, 9, plan), exchange::ImportResult::kOk);
+    ASSERT_EQ(RunImport(target, 9, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT * FROM Emer;"), "'2026-03-01 10:00:00'|2\n");
 }
 
@@ -275,10 +304,10 @@ TEST_F(SensorFiles, AFailedImportLeavesTheTargetAsItWas) {
     // Rows the target's last table cannot take: everything written before is taken back.
     ImportPlan broken = plan;
     broken.archives[2].newRows = plan.archives[0].newRows;
-    EXPECT_EQ(RunImport(target, file, kSerial, broken), exchange::ImportResult::kWriteFailed);
+    EXPECT_EQ(RunImport(target, kSerial, broken), exchange::ImportResult::kWriteFailed);
     EXPECT_EQ(test::Dump(target), before);
     // Stopped from its progress report: the same.
-    EXPECT_EQ(RunImport(target, file, kSerial, plan, [](size_t, size_t) { return false; }),
+    EXPECT_EQ(RunImport(target, kSerial, plan, [](size_t, size_t) { return false; }),
               exchange::ImportResult::kWriteFailed);
     EXPECT_EQ(test::Dump(target), before);
 }
@@ -428,6 +457,17 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
         {"litres as a word", "'2026-03-01 10:19:00', 20, 1, 2, 'abc'", false},
         {"litres as a blob", "'2026-03-01 10:20:00', 20, 1, 2, x'00'", false},
         {"litres that are no number", "'2026-03-01 10:21:00', 20, 1, 2, '1e999'", false},
+        // A text SQLite keeps as it is, that reads as a number of litres.
+        {"a long text of a number of litres",
+         "'2026-03-01 10:22:00', 20, 1, 2, '0," + std::string(500000, '0') + "1'", false},
+        // A sensor's clock counts from the year 2000 and is set by the computer's.
+        {"the first minute of 2000", "'2000-01-01 00:00:00', 20, 1, 2, 1.0", true},
+        {"before 2000", "'1999-12-31 23:59:00', 20, 1, 2, 1.0", false},
+        {"the year 1", "'0001-01-01 00:00:00', 20, 1, 2, 1.0", false},
+        {"less than a day ahead", "'2026-06-02 11:59:00', 20, 1, 2, 1.0", true},
+        {"more than a day ahead", "'2026-06-02 12:01:00', 20, 1, 2, 1.0", false},
+        {"2099", "'2099-01-01 00:00:00', 20, 1, 2, 1.0", false},
+        {"the last second of 9999", "'9999-12-31 23:59:59', 20, 1, 2, 1.0", false},
     };
     std::vector<std::string> inserts;
     size_t taken = 0, skipped = 0;
@@ -453,8 +493,17 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
     EXPECT_EQ(plan.archives[2].skipped, 1u);
     EXPECT_EQ(plan.skipped(), skipped + 1);
 
-    ASSERT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
+    ASSERT_EQ(RunImport(target, kSerial, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), fmt::format("{}\n", taken));
+    // Stored as their columns hold them: numbers, not the file's texts.
+    EXPECT_EQ(Rows(target,
+                   "SELECT COUNT (*) FROM Fuel WHERE typeof(Temper) <> 'integer' OR typeof(Tan) "
+                   "<> 'integer' OR typeof(Kren) <> 'integer' OR typeof(Fuel) <> 'real';"),
+              "0\n");
+    EXPECT_EQ(Rows(target,
+                   "SELECT Fuel FROM Fuel WHERE Dati IN ('2026-03-01 10:02:00', "
+                   "'2026-03-01 10:03:00') ORDER BY Dati;"),
+              "12.5r\n99.25r\n");
     EXPECT_EQ(ImportResultText(ImportResult::kOk, plan.total(), "004711", plan.skipped()),
               fmt::format("В базу данных датчика №004711  успешно добавлены {} записей. "
                           "Пропущено записей с недопустимыми значениями: {}. Нажмите "
@@ -514,23 +563,6 @@ TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
     }
 }
 
-// An archive state that no sensor reports does not move the target's.
-TEST_F(SensorFiles, AMadeUpArchiveStateIsNotTaken) {
-    const fs::path target = Make("target.db");
-    const fs::path file = Make("file.db");
-    Exec(target, "INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 1);");
-    AddFuel(file, 0, 1);
-    Exec(file, "INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 1);");
-    ExecAll(file, {"INSERT INTO ArcStatus VALUES (4711, 1, 10, 0, 99999999999);",
-                   "INSERT INTO ArcStatus VALUES (4711, 2, 70000, 0, 0);",
-                   "INSERT INTO ArcStatus VALUES (4711, 9, 1, 0, 0);",
-                   "INSERT INTO ArcStatus VALUES (4711, 3, 'x', 0, 5);",
-                   "INSERT INTO ArcStatus VALUES (4711, 3, 5, 0, 5);"});
-    ASSERT_EQ(RunImport(target, file, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
-    EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"),
-              "4711|1|10|0|1\n4711|3|5|0|5\n");
-}
-
 TEST_F(SensorFiles, TheFileNamesItsOwnSensor) {
     const fs::path target = Make("target.db");
     EXPECT_EQ(Analyse(target, Make("own.db")).fileSerial, int64_t{kSerial});
@@ -585,11 +617,41 @@ TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
     ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
     const ImportPlan plan = Analyse(target, file);
     EXPECT_EQ(plan.total(), 11u);
-    EXPECT_EQ(RunImport(target, file, kSerial, plan), exchange::ImportResult::kOk);
+    EXPECT_EQ(RunImport(target, kSerial, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), "10\n");
     EXPECT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
     EXPECT_EQ(ReadFileBytes(file), bytes);
     fs::permissions(folder, fs::perms::owner_all);
+}
+
+// A -wal beside a file that is not in WAL mode is no part of it: its records are not read (a large
+// one is not copied either).
+TEST_F(SensorFiles, AWriteAheadLogTheFileDoesNotUseIsNotRead) {
+    const fs::path target = Make("FS004711.db");
+    const fs::path wal = Make("wal.db");
+    AddFuel(wal, 0, 3);
+    {
+        Connection db;
+        ASSERT_EQ(db.open(wal, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(db.exec("PRAGMA journal_mode = WAL;"), SQLITE_OK);
+    }
+    const fs::path folder = dir / "elsewhere";
+    fs::create_directories(folder);
+    const fs::path file = folder / "FS004711.db";
+    {
+        // Records only in the -wal while their writer is open; the file is then taken as it is
+        // and its header set back to a rollback journal's.
+        Connection writer;
+        ASSERT_EQ(writer.open(wal, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(writer.exec("PRAGMA wal_autocheckpoint = 0;"), SQLITE_OK);
+        AddFuel(wal, 100, 7);
+        std::string bytes = ReadFileBytes(wal);
+        bytes[18] = bytes[19] = 1;
+        test::WriteFileBytes(file, bytes);
+        test::WriteFileBytes(folder / "FS004711.db-wal", ReadFileBytes(dir / "wal.db-wal"));
+    }
+    ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
+    EXPECT_EQ(Analyse(target, file).total(), 3u);
 }
 
 }  // namespace

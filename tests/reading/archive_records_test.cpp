@@ -102,6 +102,32 @@ TEST(CountRecordsToRead, ARingBehindTheLastReadingIsReadAnew) {
     }
 }
 
+// A stored position or unread count that the ring cannot have (a state an earlier import took
+// from elsewhere) tells nothing of where a reading stopped: what the ring holds is read, as by a
+// first reading, and may repeat stored records.
+TEST(CountRecordsToRead, AStateTheRingCannotHaveReadsTheRingAsAFirstReading) {
+    struct Case {
+        const char* name;
+        radio::ArchiveStatus st;
+        ArchiveSlot slot;
+        int count;
+    };
+    const Case cases[] = {
+        {"the largest position, no wrap count", Status(40, 1000, false, 0), {65535, 0, 255}, 40},
+        {"the largest position, wrapped", Status(40, 1000, true, 3), {65535, 0, 3}, 1000},
+        {"a position of the ring's size", Status(40, 1000, false, 0), {1000, 0, 0}, 40},
+        {"a position a hundred beyond the ring", Status(40, 100, true, 1), {200, 0, 1}, 100},
+        {"more unread than the ring holds", Status(40, 1000, false, 0), {30, 5000, 0}, 40},
+    };
+    for (const auto& c : cases) {
+        const auto r = CountRecordsToRead(c.st, c.slot);
+        EXPECT_EQ(r.count, c.count) << c.name;
+        EXPECT_TRUE(r.unknown) << c.name;
+        EXPECT_FALSE(r.reset) << c.name;
+    }
+    EXPECT_FALSE(CountRecordsToRead(Status(40, 1000, false, 0), {999, 1000, 0}).unknown);
+}
+
 TEST(DecodeRecord, FuelValueAndItsWholeFlag) {
     //                          min  hour day mon year  value(1234)  temp  pitch roll
     const uint8_t tenths[] = {0x05, 14, 3, 7, 24, 0xD2, 0x04, 0xFB, 10, 20};

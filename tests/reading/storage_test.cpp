@@ -95,5 +95,63 @@ TEST(StoreArchives, RepeatedRecordsAreDroppedOnlyWhereThePositionWasUnknown) {
     EXPECT_EQ(summary.stored[1], 1);
 }
 
+// A sensor whose file went missing gets a new one at its reading, as a new sensor does, and its
+// records are stored there.
+TEST(StoreArchives, AMissingSensorFileIsCreatedWithTheRecords) {
+    test::TempDir home;
+    const store::DataPaths paths{home.path()};
+    std::filesystem::create_directories(paths.sensors());
+    ReadingSensor sensor;
+    sensor.serial = 4713;
+    sensor.tableSerial = "4713";
+    sensor.serialText = "004713";
+    EXPECT_TRUE(LoadReadingState(home.path(), 15, sensor).archiveSlots.empty());
+    DownloadResult download;
+    ArchiveDownload arc{1, 10, {0x05, 14, 3, 7, 24, 0xD2, 0x04, 0xFB, 10, 20}, 1};
+    arc.delivered = true;
+    arc.mayRepeat = true;
+    arc.writePos = 1;
+    download.archives.push_back(std::move(arc));
+    StoreSummary summary;
+    ASSERT_EQ(StoreArchives(home.path(), 15, sensor, download, &summary), 0);
+    EXPECT_TRUE(summary.fileCreated);
+    const auto file = store::SensorFilePath(paths, 15, 4713);
+    store::Connection db;
+    ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+    EXPECT_EQ(store::CheckSensorFileSchema(db, 15), store::SchemaCheck::kOurs);
+    EXPECT_EQ(store::SensorFileSerial(db), 4713);
+    EXPECT_EQ(store::CountArchiveRows(db, core::ArchiveTable::kFuel), 1);
+    db.close();
+    EXPECT_EQ(LoadReadingState(home.path(), 15, sensor).archiveSlots.size(), 1u);
+    // The next reading finds the file and makes none.
+    ASSERT_EQ(StoreArchives(home.path(), 15, sensor, DownloadResult{}, &summary), 0);
+    EXPECT_FALSE(summary.fileCreated);
+}
+
+// A stored state no sensor could have written is left out: its archive is read as one never read.
+TEST(LoadReadingState, RowsNoSensorCouldHaveWrittenAreLeftOut) {
+    test::TempDir home;
+    const store::DataPaths paths{home.path()};
+    std::filesystem::create_directories(paths.sensors());
+    const auto file = store::SensorFilePath(paths, 15, 4714);
+    ASSERT_EQ(store::CreateSensorDatabase(file, 15, 4714, {}), store::SensorFileResult::kOk);
+    {
+        store::Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        for (const char* row :
+             {"(4714, 1, 65535, 0, 4294967295)", "(4714, 2, 70000, 0, 3)", "(4714, 3, 12, 0, 15)"})
+            ASSERT_EQ(db.exec(std::string("INSERT INTO ArcStatus VALUES ") + row + ";"), SQLITE_OK);
+    }
+    ReadingSensor sensor;
+    sensor.serial = 4714;
+    sensor.tableSerial = "4714";
+    sensor.serialText = "004714";
+    const auto slots = LoadReadingState(home.path(), 15, sensor).archiveSlots;
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots.begin()->first, 3);
+    EXPECT_EQ(slots.begin()->second.lastRead, 12);
+    EXPECT_EQ(slots.begin()->second.overCnt, 15);
+}
+
 }  // namespace
 }  // namespace tv::reading
