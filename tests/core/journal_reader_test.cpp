@@ -78,7 +78,7 @@ TEST(JournalReader, StreamingGivesTheEntriesOfTheWholeFileWithOverlongLinesCut) 
                                       i / 60 % 60, i % 60, i % 6, i % 3, i,
                                       i, std::string(static_cast<size_t>(i % 97), 'z')));
     const std::string overlong = "01.02.2026 11:00:00;2;0;0;" + std::string(3u << 20, '\0');
-    bytes += overlong + "\n01.02.2026 11:00:01;5;0;0;после\nнеоконченная";
+    bytes += overlong + ToCp1251("\n01.02.2026 11:00:01;5;0;0;после\nнеоконченная");
     test::WriteFileBytes(file, bytes);
 
     std::vector<JournalEntry> streamed;
