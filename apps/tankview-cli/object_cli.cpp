@@ -53,8 +53,8 @@ std::optional<store::ObjectDraft> ReadDocument(const fs::path& file) {
     std::string text;
     if (const core::FileError error =
             core::ReadWholeFile(file, store::kMaxObjectDocumentBytes, text)) {
-        std::cerr << "tankview-cli: "
-                  << TranslateFormat("невозможно прочитать {}", file.string()) << "\n"
+        std::cerr << "tankview-cli: " << TranslateFormat("невозможно прочитать {}", file.string())
+                  << "\n"
                   << core::FileErrorText(error) << "\n";
         return std::nullopt;
     }

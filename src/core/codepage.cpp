@@ -3,8 +3,8 @@
 #include <iconv.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 
 namespace tv::core {

@@ -15,11 +15,11 @@ std::string FromCp1251(std::string_view cp1251);
 
 // Why a character may not be in a name that is stored in Windows-1251.
 enum class CharacterProblem {
-    kControl,           // C0 and C1 control characters and DEL: they split or garble a line
-    kInvisible,         // the soft hyphen: Windows-1251 holds it, but it makes two names that
-                        // look the same differ, as the zero-width characters would
-    kOutsideCodePage,   // no byte of Windows-1251 (Arabic, CJK, emoji, bidi and zero-width
-                        // marks...), or bytes that are no UTF-8: it would be stored as '?'
+    kControl,          // C0 and C1 control characters and DEL: they split or garble a line
+    kInvisible,        // the soft hyphen: Windows-1251 holds it, but it makes two names that
+                       // look the same differ, as the zero-width characters would
+    kOutsideCodePage,  // no byte of Windows-1251 (Arabic, CJK, emoji, bidi and zero-width
+                       // marks...), or bytes that are no UTF-8: it would be stored as '?'
 };
 struct RefusedCharacter {
     char32_t code = 0;    // U+FFFD for bytes that are no UTF-8

@@ -88,8 +88,8 @@ bool ForEachJournalEntry(const std::filesystem::path& file,
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string piece(kPiece, '\0');
-    std::string line;       // the start of a line the piece before ended in
-    bool cut = false;       // the line is longer than kMaxJournalLineBytes: the rest is skipped
+    std::string line;  // the start of a line the piece before ended in
+    bool cut = false;  // the line is longer than kMaxJournalLineBytes: the rest is skipped
     uint64_t read = 0, lineEnd = 0;
     while (read < limit) {
         const auto want = static_cast<std::streamsize>(std::min<uint64_t>(kPiece, limit - read));

@@ -74,7 +74,8 @@ FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
     const core::FileError error = core::ReadWholeFile(file, kFirmwareMaxFileSize, read);
     if (error) {
         FirmwareFile f;
-        f.error = error.error == EFBIG ? FirmwareFileError::kDamaged : FirmwareFileError::kCannotOpen;
+        f.error =
+            error.error == EFBIG ? FirmwareFileError::kDamaged : FirmwareFileError::kCannotOpen;
         return f;
     }
     return ExamineFirmware(std::vector<uint8_t>(read.begin(), read.end()));

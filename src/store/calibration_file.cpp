@@ -46,7 +46,8 @@ std::string CalibrationFault(std::span<const CalibrationPoint> points) {
         return core::TranslateFormat("Тарировочная таблица может содержать не более {} точек",
                                      kMaxCalibrationPoints);
     for (const CalibrationPoint& p : points)
-        if (!IsCalibrationLiters(p.liter)) return CalibrationLitersFault(fmt::format("{}", p.liter));
+        if (!IsCalibrationLiters(p.liter))
+            return CalibrationLitersFault(fmt::format("{}", p.liter));
     const std::vector<CalibrationPoint> sorted = SortedByRaw({points.begin(), points.end()});
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].raw == sorted[i - 1].raw)
@@ -108,8 +109,8 @@ CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
     if (const core::FileError error = core::ReadWholeFile(file, kMaxFileBytes, bytes))
         return {std::nullopt, error.error == EFBIG ? core::Translate(kCalibrationDamaged)
                                                    : core::Translate(kCalibrationCannotOpen)};
-    return ParseCalibrationFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                          bytes.size()));
+    return ParseCalibrationFile(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool WriteCalibrationFile(const std::filesystem::path& file,

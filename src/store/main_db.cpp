@@ -125,9 +125,10 @@ int CreateFuelRulesTable(Connection& db) {
 bool HasMainSchema(Connection& db, int version) {
     for (const MainTable& table : MainTables()) {
         std::vector<std::string> found;
-        if (db.forEachRow("SELECT name FROM pragma_table_info(?1);",
-                          [&](const Statement& st) { found.push_back(st.columnText(0)); },
-                          std::string(table.name)) != SQLITE_OK)
+        if (db.forEachRow(
+                "SELECT name FROM pragma_table_info(?1);",
+                [&](const Statement& st) { found.push_back(st.columnText(0)); },
+                std::string(table.name)) != SQLITE_OK)
             return false;
         const size_t expected = static_cast<size_t>(
             std::count_if(table.columns.begin(), table.columns.end(),

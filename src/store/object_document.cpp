@@ -419,11 +419,10 @@ std::string NameCharacterFault(std::string_view name) {
     if (HasControlCharacters(name)) return core::Translate(kControlCharactersInName);
     const auto refused = core::FirstRefusedCharacter(name);
     if (!refused) return {};
-    const char* text = refused->problem == core::CharacterProblem::kControl
-                                      ? kControlCharacterAt
-                                  : refused->problem == core::CharacterProblem::kInvisible
-                                      ? kInvisibleCharacterAt
-                                      : kUnstorableCharacterAt;
+    const char* text = refused->problem == core::CharacterProblem::kControl ? kControlCharacterAt
+                       : refused->problem == core::CharacterProblem::kInvisible
+                           ? kInvisibleCharacterAt
+                           : kUnstorableCharacterAt;
     return core::TranslateFormat(text, core::CodePointText(refused->code), refused->position);
 }
 

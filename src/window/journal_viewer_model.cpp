@@ -56,8 +56,7 @@ bool JournalViewerModel::survey(const std::filesystem::path& journalFile,
 }
 
 void JournalViewerModel::forEachShownRow(
-    const std::filesystem::path& journalFile,
-    const std::map<std::string, std::string>& objectNames,
+    const std::filesystem::path& journalFile, const std::map<std::string, std::string>& objectNames,
     const std::function<void(const std::vector<std::string>&)>& row) const {
     core::ForEachJournalEntry(
         journalFile, objectNames,
@@ -90,7 +89,8 @@ void JournalViewerModel::take(const core::JournalEntry& e) {
         types_.push_back(core::Translate(e.TypeName));
     }
     // An object number that names no object here has no name to choose by.
-    if (e.ObjectId != "0" && !e.ObjectName.empty()) AddDistinct(objects_, seenObjects_, e.ObjectName);
+    if (e.ObjectId != "0" && !e.ObjectName.empty())
+        AddDistinct(objects_, seenObjects_, e.ObjectName);
     if (e.Sensor != "0") AddDistinct(sensors_, seenSensors_, e.Sensor);
 }
 

@@ -53,10 +53,12 @@ TEST(Codepage, CharactersANameCannotBeStoredWithAreFoundWithTheirPlace) {
         {"خزان", 0x062E, 1, kOutsideCodePage},
         {"油箱 2", 0x6CB9, 1, kOutsideCodePage},
         {"ab\u202Ec", 0x202E, 3, kOutsideCodePage},  // right-to-left override
-        {"a\u200Bb", 0x200B, 2, kOutsideCodePage},    // zero-width space
-        {"Бак\u00ADБак", 0xAD, 4, kInvisible},        // the soft hyphen 1251 has
-        {"x\xC2\x85", 0x85, 2, kControl},  // C1 next line
-        {"\xC2\x9B" "1m", 0x9B, 1, kControl},  // C1 control sequence introducer
+        {"a\u200Bb", 0x200B, 2, kOutsideCodePage},   // zero-width space
+        {"Бак\u00ADБак", 0xAD, 4, kInvisible},       // the soft hyphen 1251 has
+        {"x\xC2\x85", 0x85, 2, kControl},            // C1 next line
+        {"\xC2\x9B"
+         "1m",
+         0x9B, 1, kControl},  // C1 control sequence introducer
         {"a\tb", 0x09, 2, kControl},
         {"ab\xFF", 0xFFFD, 3, kOutsideCodePage},
     };

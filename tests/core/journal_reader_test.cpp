@@ -75,17 +75,17 @@ TEST(JournalReader, StreamingGivesTheEntriesOfTheWholeFileWithOverlongLinesCut) 
     // Some three pieces of lines of changing lengths, so that pieces end inside lines.
     for (int i = 0; bytes.size() < (3u << 20); ++i)
         bytes += ToCp1251(fmt::format("01.02.2026 10:{:02}:{:02};{};{};{:06};Запись {} {}\n",
-                                      i / 60 % 60, i % 60, i % 6, i % 3, i,
-                                      i, std::string(static_cast<size_t>(i % 97), 'z')));
+                                      i / 60 % 60, i % 60, i % 6, i % 3, i, i,
+                                      std::string(static_cast<size_t>(i % 97), 'z')));
     const std::string overlong = "01.02.2026 11:00:00;2;0;0;" + std::string(3u << 20, '\0');
     bytes += overlong + ToCp1251("\n01.02.2026 11:00:01;5;0;0;после\nнеоконченная");
     test::WriteFileBytes(file, bytes);
 
     std::vector<JournalEntry> streamed;
     uint64_t end = 0;
-    ASSERT_TRUE(ForEachJournalEntry(file, {{"1", "Трактор"}},
-                                    [&](JournalEntry&& e) { streamed.push_back(std::move(e)); },
-                                    UINT64_MAX, &end));
+    ASSERT_TRUE(ForEachJournalEntry(
+        file, {{"1", "Трактор"}}, [&](JournalEntry&& e) { streamed.push_back(std::move(e)); },
+        UINT64_MAX, &end));
     std::vector<JournalEntry> whole = ParseJournal(bytes, {{"1", "Трактор"}});
     EXPECT_EQ(end, bytes.rfind('\n') + 1);
     ASSERT_EQ(streamed.size(), whole.size());
@@ -98,8 +98,8 @@ TEST(JournalReader, StreamingGivesTheEntriesOfTheWholeFileWithOverlongLinesCut) 
     std::vector<std::string> first;
     EXPECT_TRUE(ForEachJournalEntry(
         file, {}, [&](JournalEntry&& e) { first.push_back(e.Message); }, 100));
-    EXPECT_EQ(first.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + 100,
-                                                           '\n')));
+    EXPECT_EQ(first.size(),
+              static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + 100, '\n')));
     EXPECT_FALSE(ForEachJournalEntry(dir / "missing.log", {}, [](JournalEntry&&) {}));
 }
 

@@ -319,9 +319,9 @@ TEST_F(Programs, ObjectDocumentsAreReadOnlyFromRegularFilesOfADocumentsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         for (const char* command : {"add", "edit"}) {
-            std::vector<std::string> args = {"/usr/bin/timeout", "-s", "KILL", "120",
-                                              TANKVIEW_CLI, "--home", home.string(), "object",
-                                              command};
+            std::vector<std::string> args = {
+                "/usr/bin/timeout", "-s",          "KILL",   "120",  TANKVIEW_CLI,
+                "--home",           home.string(), "object", command};
             if (std::string_view(command) == "edit") args.push_back("1");
             args.push_back(c.file.string());
             const Finished r = Run(args);

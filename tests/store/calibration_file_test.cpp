@@ -109,8 +109,8 @@ TEST(CalibrationFile, TablesThatCannotBeStoredAreRefusedWithTheEditorsWords) {
     for (const auto& c : cases) EXPECT_EQ(CalibrationFault(c.points), c.fault);
 
     // A calibration file of such a table is refused with the same words.
-    const CalibrationFileRead read =
-        ParseCalibrationFile(CalibrationFileBytes(std::vector<CalibrationPoint>{{1, 0.0}, {2, 1e308}}));
+    const CalibrationFileRead read = ParseCalibrationFile(
+        CalibrationFileBytes(std::vector<CalibrationPoint>{{1, 0.0}, {2, 1e308}}));
     EXPECT_FALSE(read.points);
     EXPECT_EQ(read.error, "Значение ''1e+308'' вне допустимых пределов: от -1000000 до 1000000 л");
 }
