@@ -63,7 +63,8 @@ bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& prog
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), message);
         return false;
     }
-    core::AddJournalEntry(core::kJournalInfo, message + ": " + file->versionText());
+    const std::string line = message + ": " + file->versionText();
+    core::AddJournalEntry(core::kJournalInfo, line);
     prompt_.message(core::PromptIcon::kInformation, core::Translate("Сообщение"), message);
     return true;
 }
