@@ -313,7 +313,7 @@ TEST_F(Programs, ObjectDocumentsAreReadOnlyFromRegularFilesOfADocumentsSize) {
     } cases[] = {
         {pipe, "это не обычный файл"},
         {"/dev/zero", "это не обычный файл"},
-        {work, "это не обычный файл"},
+        {work.path(), "это не обычный файл"},
         {big, "файл слишком велик"},
     };
     for (const Case& c : cases) {
