@@ -196,8 +196,11 @@ int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
     std::map<std::string, std::string> names;
     if (store::LoadObjects(store::DataPaths{cli.home}, objects) == store::ObjectsResult::kOk)
         for (const auto& object : objects) names[object.IdText] = object.Name;
+    // The journal only grows: it is read twice as it streams by, once for the lists and the
+    // time span, once for the rows, and never held whole.
+    const std::filesystem::path journal = core::JournalFilePath(cli.home);
     window::JournalViewerModel model;
-    if (!model.open(core::JournalFilePath(cli.home), names)) {
+    if (!model.survey(journal, names)) {
         std::cerr << Translate("Ошибка") << ": " << Translate(window::kJournalOpenFailed) << "\n";
         return 1;
     }
@@ -232,10 +235,9 @@ int RunJournalCommand(const CliContext& cli, const ExchangeCommandOptions& o) {
                   << "\n";
         return 1;
     }
-    for (size_t r = 0; r < model.rows().size(); ++r) {
-        const auto cells = model.cells(r);
+    model.forEachShownRow(journal, names, [](const std::vector<std::string>& cells) {
         std::cout << cells[0] << "\t" << cells[1] << "\t" << cells[2] << "\t" << cells[3] << "\t"
                   << cells[4] << "\n";
-    }
+    });
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "core/catalogue.h"
 #include "core/datetime.h"
 #include "core/digest.h"
+#include "core/file_replacement.h"
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/prompt.h"
@@ -47,15 +48,17 @@ std::string Points(size_t n) {
 }
 
 std::optional<store::ObjectDraft> ReadDocument(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file of a document's size: a device or a named pipe never ends or blocks
+    // while the program folder is locked.
+    std::string text;
+    if (const core::FileError error =
+            core::ReadWholeFile(file, store::kMaxObjectDocumentBytes, text)) {
         std::cerr << "tankview-cli: " << TranslateFormat("невозможно прочитать {}", file.string())
-                  << "\n";
+                  << "\n"
+                  << core::FileErrorText(error) << "\n";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    store::DocumentParse parsed = store::ParseObjectDocument(text.str());
+    store::DocumentParse parsed = store::ParseObjectDocument(text);
     if (!parsed.draft)
         std::cerr << "tankview-cli: " << file.string() << ": " << Translate(parsed.error) << "\n";
     return std::move(parsed.draft);

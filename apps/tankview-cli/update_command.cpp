@@ -170,14 +170,21 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
             if (terminal) std::cout << "\r" << percent << "%" << std::flush;
         });
     if (terminal) std::cout << "\n";
-    const std::string message = radio::FirmwareResultMessage(r);
+    // In the user's language, the version added to the translated text, on the screen and in
+    // the journal alike.
+    const std::string message = radio::FirmwareResultText(r);
+    if (r.outcome == radio::FirmwareOutcome::kSameVersion) {
+        std::cerr << message << "\n";
+        core::AddJournalEntry(core::kJournalWarning, message);
+        return 2;
+    }
     if (r.outcome != radio::FirmwareOutcome::kUpdated) {
-        std::cerr << core::Translate(message) << "\n";
+        std::cerr << message << "\n";
         core::AddJournalEntry(core::kJournalError, message);
         return 1;
     }
-    std::cout << core::Translate(message) << "\n";
-    const std::string line = core::Translate(message) + ": " + file.versionText();
+    std::cout << message << "\n";
+    const std::string line = message + ": " + file.versionText();
     core::AddJournalEntry(core::kJournalInfo, line);
     std::cout << core::TranslateFormat("Радиосчитыватель № {}, версия прошивки {}",
                                        link.ReaderSerial(), r.version)

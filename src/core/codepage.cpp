@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 
 namespace tv::core {
@@ -104,6 +105,57 @@ std::string ToCp1251(std::string_view utf8) {
         out.push_back(it == t.fromUnicode.end() ? '?' : it->second);
     }
     return out;
+}
+
+namespace {
+
+// Why the character may not be in a name; nullopt when it may.
+std::optional<CharacterProblem> ProblemOf(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return CharacterProblem::kControl;
+    if (cp == 0xAD) return CharacterProblem::kInvisible;
+    // A character only counts as held when it comes back as itself.
+    if (cp >= 0x80 && (cp == 0xFFFD || !Table().fromUnicode.contains(cp)))
+        return CharacterProblem::kOutsideCodePage;
+    return std::nullopt;
+}
+
+// Calls `each` (code point, its bytes) for every character; bytes that are no UTF-8 are U+FFFD.
+template <typename Each>
+void ForEachCharacter(std::string_view utf8, Each&& each) {
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t start = i;
+        char32_t cp = NextCodePoint(utf8, i);
+        if (cp == 0xFFFFFFFF) cp = 0xFFFD;
+        if (!each(cp, utf8.substr(start, i - start))) return;
+    }
+}
+
+}  // namespace
+
+std::optional<RefusedCharacter> FirstRefusedCharacter(std::string_view utf8) {
+    std::optional<RefusedCharacter> found;
+    size_t position = 0;
+    ForEachCharacter(utf8, [&](char32_t cp, std::string_view) {
+        ++position;
+        if (const auto problem = ProblemOf(cp)) found = RefusedCharacter{cp, position, *problem};
+        return !found;
+    });
+    return found;
+}
+
+std::string WithoutRefusedCharacters(std::string_view utf8) {
+    std::string out;
+    ForEachCharacter(utf8, [&](char32_t cp, std::string_view bytes) {
+        if (!ProblemOf(cp)) out += bytes;
+        return true;
+    });
+    return out;
+}
+
+std::string CodePointText(char32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+    return text;
 }
 
 std::string FromCp1251(std::string_view cp1251) {

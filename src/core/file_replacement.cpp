@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -111,6 +112,49 @@ std::string WithFileError(std::string_view message, const FileError& error) {
     std::string text(message);
     if (error) text += "\n" + FileErrorText(error);
     return text;
+}
+
+FileError ReadWholeFile(const fs::path& file, size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    // Opened without waiting: a named pipe without a writer would hold the open (and whatever
+    // lock the caller holds) for ever. What it is decides before a byte is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {file, errno};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {file, errno};
+    if (!S_ISREG(st.st_mode)) return {file, kNotARegularFile};
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) return {file, EFBIG};
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            // The file grew while it was read: at most one byte past the bound is ever held.
+            if (bytes.size() > maxBytes) {
+                bytes.clear();
+                return {file, EFBIG};
+            }
+            bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes.clear();
+            return {file, error};
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    if (got > maxBytes) {
+        bytes.clear();
+        return {file, EFBIG};
+    }
+    return {};
 }
 
 FileReplacement::FileReplacement(const fs::path& target, LinkAtTarget links) : named_(target) {

@@ -39,6 +39,13 @@ std::string FileErrorText(const FileError& error);
 // A failure's message followed, on its own line, by the file and why, when that is known.
 std::string WithFileError(std::string_view message, const FileError& error);
 
+// Reads a whole file the program takes from the user (an object document, a settings template, a
+// calibration file) into `bytes`. Only a regular file of at most `maxBytes` is read: a device
+// (/dev/zero) or a named pipe could never end or block forever, and a file far larger than its kind
+// ever is would only cost memory. Refused before anything is read: kNotARegularFile, or EFBIG for a
+// larger file (also one that grows past the bound while it is read); errno when it cannot be read.
+FileError ReadWholeFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes);
+
 // What a symbolic link standing at the target is taken for.
 enum class LinkAtTarget {
     kFollowed,  // a file the user named: the file the link names is replaced, the link kept

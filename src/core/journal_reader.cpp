@@ -49,30 +49,71 @@ std::optional<std::string> ReadJournalBytes(const std::filesystem::path& file) {
     return text;
 }
 
+JournalEntry ParseJournalLine(std::string_view line,
+                              const std::map<std::string, std::string>& objectNames) {
+    if (line.size() > kMaxJournalLineBytes) line = line.substr(0, kMaxJournalLineBytes);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    JournalEntry e;
+    e.TimeText = Utf8(line.substr(0, 19));
+    e.Time = ParseDateTime(e.TimeText).value_or(0.0);
+    // The fields follow the ";" after the time.
+    std::string_view rest = line.size() > 19 ? line.substr(19) : std::string_view{};
+    if (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
+    e.TypeCode = Utf8(NextField(rest));
+    e.ObjectId = Utf8(NextField(rest));
+    e.Sensor = Utf8(NextField(rest));
+    e.Message = Utf8(rest);
+    e.TypeName = JournalTypeName(e.TypeCode);
+    if (const auto it = objectNames.find(e.ObjectId); it != objectNames.end())
+        e.ObjectName = it->second;
+    return e;
+}
+
 std::vector<JournalEntry> ParseJournal(std::string_view cp1251,
                                        const std::map<std::string, std::string>& objectNames) {
     std::vector<JournalEntry> entries;
     entries.reserve(static_cast<size_t>(std::count(cp1251.begin(), cp1251.end(), '\n')));
     size_t start = 0;
-    for (size_t end; (end = cp1251.find('\n', start)) != std::string_view::npos; start = end + 1) {
-        std::string_view line = cp1251.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        JournalEntry e;
-        e.TimeText = Utf8(line.substr(0, 19));
-        e.Time = ParseDateTime(e.TimeText).value_or(0.0);
-        // The fields follow the ";" after the time.
-        std::string_view rest = line.size() > 19 ? line.substr(19) : std::string_view{};
-        if (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
-        e.TypeCode = Utf8(NextField(rest));
-        e.ObjectId = Utf8(NextField(rest));
-        e.Sensor = Utf8(NextField(rest));
-        e.Message = Utf8(rest);
-        e.TypeName = JournalTypeName(e.TypeCode);
-        if (const auto it = objectNames.find(e.ObjectId); it != objectNames.end())
-            e.ObjectName = it->second;
-        entries.push_back(std::move(e));
-    }
+    for (size_t end; (end = cp1251.find('\n', start)) != std::string_view::npos; start = end + 1)
+        entries.push_back(ParseJournalLine(cp1251.substr(start, end - start), objectNames));
     return entries;
+}
+
+bool ForEachJournalEntry(const std::filesystem::path& file,
+                         const std::map<std::string, std::string>& objectNames,
+                         const std::function<void(JournalEntry&&)>& each, uint64_t limit,
+                         uint64_t* end) {
+    constexpr size_t kPiece = 1u << 20;
+    if (end) *end = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string piece(kPiece, '\0');
+    std::string line;  // the start of a line the piece before ended in
+    bool cut = false;  // the line is longer than kMaxJournalLineBytes: the rest is skipped
+    uint64_t read = 0, lineEnd = 0;
+    while (read < limit) {
+        const auto want = static_cast<std::streamsize>(std::min<uint64_t>(kPiece, limit - read));
+        in.read(piece.data(), want);
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        std::string_view rest(piece.data(), got);
+        for (size_t feed; (feed = rest.find('\n')) != std::string_view::npos;
+             rest.remove_prefix(feed + 1)) {
+            const std::string_view tail = rest.substr(0, feed);
+            if (!cut) line.append(tail.substr(0, kMaxJournalLineBytes - line.size()));
+            each(ParseJournalLine(line, objectNames));
+            line.clear();
+            cut = false;
+            lineEnd = read + static_cast<uint64_t>(rest.data() - piece.data()) + feed + 1;
+        }
+        if (!cut) {
+            line.append(rest.substr(0, kMaxJournalLineBytes - line.size()));
+            cut = line.size() == kMaxJournalLineBytes;
+        }
+        read += got;
+    }
+    if (end) *end = lineEnd;
+    return read > 0;
 }
 
 }  // namespace tv::core

@@ -1,7 +1,9 @@
 #pragma once
 // Reading the journal back: the bytes of "Logs/Log.log" (Windows-1251, LF) as entries. Any line
 // parses, however broken: what is missing stays empty and a time that does not parse is 0.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +32,24 @@ std::string_view JournalTypeName(std::string_view code);
 
 // The whole file, or nullopt when it cannot be read or is empty.
 std::optional<std::string> ReadJournalBytes(const std::filesystem::path& file);
+
+// The longest line kept: the program writes lines of some hundred bytes, and a damaged file (a
+// run of zero bytes without a line feed) would otherwise be held whole. A longer line is cut here.
+inline constexpr size_t kMaxJournalLineBytes = 64u << 10;
+
+// One line without its line feed, parsed as ParseJournal parses each.
+JournalEntry ParseJournalLine(std::string_view cp1251,
+                              const std::map<std::string, std::string>& objectNames);
+
+// The entries of the file as ParseJournal gives them, each handed to `each` as it is read: the
+// file is read in pieces and never held whole, so a journal of any size costs the memory of one
+// piece and one line. Only the first `limit` bytes are read (a second pass then reads what the
+// first one did while the program appends). False when the file cannot be read or is empty; *end
+// (when given) gets the offset after the last line handed over.
+bool ForEachJournalEntry(const std::filesystem::path& file,
+                         const std::map<std::string, std::string>& objectNames,
+                         const std::function<void(JournalEntry&&)>& each,
+                         uint64_t limit = UINT64_MAX, uint64_t* end = nullptr);
 
 // Every line that ends with a line feed, in file order; a trailing piece without one is a line
 // still being written and is left out. `objectNames` maps object numbers to names.

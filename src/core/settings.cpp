@@ -15,12 +15,10 @@
 #include "core/codepage.h"
 #include "core/datetime.h"
 #include "core/numbers.h"
+#include "core/translation.h"
 
 namespace tv::core {
 namespace {
-
-// A settings file is a few kilobytes; anything far larger is not one of ours.
-constexpr std::uintmax_t kMaxSettingsBytes = 16u << 20;
 
 bool LoadIni(const std::filesystem::path& file, CSimpleIniA& ini) {
     // Only a regular file is read: the INI reader takes a folder's size for its buffer.
@@ -66,6 +64,18 @@ int IntValue(const std::optional<std::string>& raw, int fallback) {
 }
 
 }  // namespace
+
+std::string SettingsFileProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size <= kMaxSettingsBytes) return {};
+    return TranslateFormat(
+        "Файл настроек «{}» слишком велик ({} КБ, допускается не более {} КБ) и не прочитан: "
+        "действуют настройки по умолчанию, изменения настроек не сохраняются. Уменьшите файл "
+        "или удалите его",
+        file.string(), (size + 1023) / 1024, kMaxSettingsBytes / 1024);
+}
 
 std::optional<std::string> SettingsFile::readRaw(std::string_view section,
                                                  std::string_view key) const {

@@ -111,6 +111,17 @@ class SettingsSnapshot {
     bool loaded_ = false;
 };
 
+// The largest settings file read. The program's Config.ini holds some sixty keys, a few
+// kilobytes; every key read parses the whole file, so a file of megabytes made each command take
+// seconds. A larger file is not read at all (every key gives its default) and never written: a
+// write keeps the other keys, which could only come from a read cut short, and would lose them.
+inline constexpr std::uintmax_t kMaxSettingsBytes = 256u << 10;
+
+// What is wrong with the settings file, in the user's language, empty when nothing is (a missing
+// file included): one too large to be read, said with its name and the bound, and that its
+// settings are neither used nor changed until it is made smaller.
+std::string SettingsFileProblem(const std::filesystem::path& file);
+
 // The block of settings that the settings dialog edits.
 struct Settings {
     bool autostart = false;

@@ -1,5 +1,11 @@
 #include "radio/firmware_update.h"
 
+#include <fmt/format.h>
+
+#include <cerrno>
+
+#include "core/file_replacement.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -63,17 +69,16 @@ FirmwareFile ExamineFirmware(std::vector<uint8_t> bytes) {
 }
 
 FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file is read: a named pipe would block the window's thread for ever.
+    std::string read;
+    const core::FileError error = core::ReadWholeFile(file, kFirmwareMaxFileSize, read);
+    if (error) {
         FirmwareFile f;
-        f.error = FirmwareFileError::kCannotOpen;
+        f.error =
+            error.error == EFBIG ? FirmwareFileError::kDamaged : FirmwareFileError::kCannotOpen;
         return f;
     }
-    // One byte more than a firmware file may hold is enough to know it is too long.
-    std::vector<uint8_t> bytes(kFirmwareMaxFileSize + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return ExamineFirmware(std::move(bytes));
+    return ExamineFirmware(std::vector<uint8_t>(read.begin(), read.end()));
 }
 
 FirmwareSteps StepsOf(SensorCommands& commands, RadioLink& link, std::string port) {
@@ -141,8 +146,9 @@ FirmwareResult UpdateFirmware(const FirmwareSteps& steps, const FirmwareFile& fi
     r.version = steps.readVersion ? steps.readVersion() : std::string();
     if (r.version.empty())
         r.outcome = FirmwareOutcome::kSilent;
-    else if (r.version == readerVersion && r.version != file.versionText())
-        r.outcome = FirmwareOutcome::kRefused;
+    else if (r.version == readerVersion)
+        r.outcome = r.version == file.versionText() ? FirmwareOutcome::kSameVersion
+                                                    : FirmwareOutcome::kRefused;
     else
         r.outcome = FirmwareOutcome::kUpdated;
     return r;
@@ -158,8 +164,22 @@ std::string FirmwareResultMessage(const FirmwareResult& result) {
             return std::string(kFirmwareRefusedText) + " " + result.version;
         case FirmwareOutcome::kSilent:
             return kFirmwareSilentText;
+        case FirmwareOutcome::kSameVersion:
+            return fmt::format(fmt::runtime(kFirmwareSameVersionText), result.version);
     }
     return kFirmwareUpdateErrorText;
+}
+
+std::string FirmwareResultText(const FirmwareResult& result) {
+    // The version is no part of the catalogue's texts: each is translated before it is added.
+    switch (result.outcome) {
+        case FirmwareOutcome::kRefused:
+            return core::Translate(kFirmwareRefusedText) + " " + result.version;
+        case FirmwareOutcome::kSameVersion:
+            return core::TranslateFormat(kFirmwareSameVersionText, result.version);
+        default:
+            return core::Translate(FirmwareResultMessage(result));
+    }
 }
 
 }  // namespace tv::radio

@@ -33,6 +33,9 @@ inline constexpr const char* kFirmwareUpdatedText =
     core::TranslateLater("Обновление прошивки выполнено успешно");
 inline constexpr const char* kFirmwareRefusedText = core::TranslateLater(
     "Ошибка обновления прошивки: радиосчитыватель не принял файл прошивки, его версия осталась");
+inline constexpr const char* kFirmwareSameVersionText = core::TranslateLater(
+    "Радиосчитыватель сохранил версию прошивки {}: у файла прошивки та же версия, поэтому "
+    "проверить, принял ли радиосчитыватель файл, невозможно");
 inline constexpr const char* kFirmwareSilentText = core::TranslateLater(
     "Ошибка обновления прошивки: радиосчитыватель не ответил после обновления");
 // Failures in a row after which the transfer gives up.
@@ -81,17 +84,22 @@ enum class FirmwareOutcome {
     kTransferFailed,  // six failures in a row: nothing was finished
     kRefused,         // the reader answered with the version it had before
     kSilent,          // the reader did not answer after the finish request
+    // The file carries the version the reader had, and the reader answers with it: whether it
+    // took the image or refused it cannot be told by the version, so it is no success.
+    kSameVersion,
 };
 struct FirmwareResult {
     FirmwareOutcome outcome = FirmwareOutcome::kTransferFailed;
     std::string version;  // what the reader says after the update
 };
 // The transfer, then the reader's version read back. The version it had before (`readerVersion`)
-// still there is a refusal, unless the file carries that very version.
+// still there is a refusal, or kSameVersion when the file carries that very version.
 FirmwareResult UpdateFirmware(const FirmwareSteps& steps, const FirmwareFile& file,
                               const std::string& readerVersion,
                               const std::function<void(int percent)>& progress = {});
-// The user's words for it.
+// The user's words for it, Russian (the source texts of the catalogue).
 std::string FirmwareResultMessage(const FirmwareResult& result);
+// The same in the user's language, as the window, the command line and the journal say it.
+std::string FirmwareResultText(const FirmwareResult& result);
 
 }  // namespace tv::radio

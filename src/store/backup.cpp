@@ -166,7 +166,11 @@ bool IsIntactDatabase(const fs::path& file, int* version) {
     Statement info = db.prepare("SELECT * FROM BaseInfo;");
     if (!info || info.step() != SQLITE_ROW || info.columnCount() < 1) return false;
     *version = static_cast<int>(info.columnInt(0));
-    return true;
+    info = {};
+    // A database of ours that lost a table or a column would be restored and then fail at every
+    // operation: the tables of its version must be there as the program reads them. A version
+    // newer than ours is told apart by the caller, whatever its tables.
+    return *version > kDatabaseVersion || (*version >= 1 && HasMainSchema(db, *version));
 }
 
 bool IsRegularFile(const fs::path& file) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -30,10 +31,23 @@ uint64_t GetLe(const uint8_t* p, int bytes) {
 
 }  // namespace
 
+bool IsCalibrationLiters(double liters) {
+    return std::isfinite(liters) && std::fabs(liters) <= kMaxCalibrationLiters;
+}
+
+std::string CalibrationLitersFault(std::string_view typed) {
+    return core::TranslateFormat("Значение ''{}'' вне допустимых пределов: от {} до {} л", typed,
+                                 -static_cast<long long>(kMaxCalibrationLiters),
+                                 static_cast<long long>(kMaxCalibrationLiters));
+}
+
 std::string CalibrationFault(std::span<const CalibrationPoint> points) {
     if (points.size() > kMaxCalibrationPoints)
         return core::TranslateFormat("Тарировочная таблица может содержать не более {} точек",
                                      kMaxCalibrationPoints);
+    for (const CalibrationPoint& p : points)
+        if (!IsCalibrationLiters(p.liter))
+            return CalibrationLitersFault(fmt::format("{}", p.liter));
     const std::vector<CalibrationPoint> sorted = SortedByRaw({points.begin(), points.end()});
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (sorted[i].raw == sorted[i - 1].raw)
@@ -80,17 +94,23 @@ CalibrationFileRead ParseCalibrationFile(std::span<const uint8_t> bytes) {
         const double liter = std::bit_cast<double>(GetLe(r + 8, 8));
         // A litre value that is no number would spoil every level the table converts.
         if (!std::isfinite(liter)) return {std::nullopt, core::Translate(kCalibrationDamaged)};
+        if (!IsCalibrationLiters(liter))
+            return {std::nullopt, CalibrationLitersFault(fmt::format("{}", liter))};
         points.push_back({static_cast<uint16_t>(raw), liter});
     }
     return {std::move(points), {}};
 }
 
 CalibrationFileRead ReadCalibrationFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, core::Translate(kCalibrationCannotOpen)};
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    return ParseCalibrationFile(bytes);
+    // The largest file a 16-bit point count can describe; a longer one is damaged whatever it
+    // holds, and a device or a pipe is no calibration file.
+    constexpr size_t kMaxFileBytes = 2 + kRecordSize * 0xFFFF + 2;
+    std::string bytes;
+    if (const core::FileError error = core::ReadWholeFile(file, kMaxFileBytes, bytes))
+        return {std::nullopt, error.error == EFBIG ? core::Translate(kCalibrationDamaged)
+                                                   : core::Translate(kCalibrationCannotOpen)};
+    return ParseCalibrationFile(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool WriteCalibrationFile(const std::filesystem::path& file,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/file_replacement.h"
@@ -23,8 +24,20 @@ namespace tv::store {
 inline constexpr size_t kMaxCalibrationPoints = 200;
 inline constexpr const char* kCalibrationFileExtension = ".tankviewtt";
 
+// The most litres a point of a table may give, either side of zero: a thousand cubic metres, more
+// than any tank a level sensor is put in (a road tanker holds some 40 000 l). A value beyond it is
+// a mistake, and a huge one spoils every figure of the table: next to 1e308 litres a day's
+// consumption vanishes in the rounding and shows as 0.0 l.
+inline constexpr double kMaxCalibrationLiters = 1'000'000.0;
+
+// Whether a litre value may stand in a table: a number within kMaxCalibrationLiters of zero.
+bool IsCalibrationLiters(double liters);
+// "Значение ''1e+308'' вне допустимых пределов: от -1000000 до 1000000 л", translated.
+std::string CalibrationLitersFault(std::string_view typed);
+
 // The message that refuses the table, or empty when it may be stored: more than 200 points, a raw
-// value twice, litres that fall as the raw values rise. A negative litre value is allowed.
+// value twice, litres that fall as the raw values rise, litres beyond kMaxCalibrationLiters. A
+// negative litre value is allowed.
 std::string CalibrationFault(std::span<const CalibrationPoint> points);
 
 // The points sorted by raw value, as the sensor file keeps them.

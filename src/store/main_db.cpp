@@ -1,6 +1,8 @@
 #include "store/main_db.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "core/digest.h"
 #include "core/translation.h"
@@ -40,6 +42,65 @@ constexpr std::string_view kCreateFuelRules[] = {
     "BEGIN DELETE FROM ObjFuelRules WHERE ObjID=OLD.ID; END;",
 };
 
+// The columns of a table at the current version, in their order; `since` the version whose
+// database has them first (an upgrade step adds the later ones at the end of their table).
+struct MainColumn {
+    std::string_view name;
+    int since;
+};
+struct MainTable {
+    std::string_view name;
+    std::vector<MainColumn> columns;
+    bool required = true;  // ObjFuelRules comes with a write that needs it
+};
+
+const std::vector<MainTable>& MainTables() {
+    static const std::vector<MainTable> tables = {
+        {"Objects",
+         {{"ID", 1},
+          {"Name", 1},
+          {"Chan", 1},
+          {"ActualDati", 1},
+          {"TimeShift", 1},
+          {"MinDati", 1},
+          {"MaxDati", 1}}},
+        {"Sensors",
+         {{"Serial", 1}, {"Type", 1}, {"Alias", 1}, {"ObjID", 1}, {"Pswrd", 1}, {"Name", 1}}},
+        {"VSensors", {{"ObjID", 1}, {"ID", 1}, {"Alias", 1}, {"VirtList", 1}, {"Type", 1}}},
+        {"SensData",
+         {{"ID", 1},
+          {"ObjID", 1},
+          {"Serial", 1},
+          {"DataCode", 1},
+          {"OperCode", 1},
+          {"Alias", 1},
+          {"Graph", 1},
+          {"Color", 1},
+          {"VSID", 1},
+          {"Visible", 2}}},
+        {"Reports", {{"ObjID", 1}, {"RepCode", 1}, {"Serial", 1}, {"VirtID", 1}}},
+        {"ObjConfig",
+         {{"ObjID", 3},
+          {"Up", 3},
+          {"Down", 3},
+          {"RUp", 3},
+          {"RDown", 3},
+          {"FWindow", 3},
+          {"PsgInt", 6}}},
+        {"BaseInfo", {{"Version", 1}, {"Pass", 4}}},
+        {"ObjFuelRules", {{"ObjID", 7}, {"Rules", 7}}, false},
+    };
+    return tables;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    // SQLite's names ignore the case of ASCII letters.
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
 CreateDatabaseResult CreateTables(Connection& db) {
     using enum CreateDatabaseResult;
     Transaction tx(db);
@@ -59,6 +120,26 @@ int CreateFuelRulesTable(Connection& db) {
     for (std::string_view sql : kCreateFuelRules)
         if (const int rc = db.exec(sql); rc != SQLITE_OK) return rc;
     return SQLITE_OK;
+}
+
+bool HasMainSchema(Connection& db, int version) {
+    for (const MainTable& table : MainTables()) {
+        std::vector<std::string> found;
+        if (db.forEachRow(
+                "SELECT name FROM pragma_table_info(?1);",
+                [&](const Statement& st) { found.push_back(st.columnText(0)); },
+                std::string(table.name)) != SQLITE_OK)
+            return false;
+        const size_t expected = static_cast<size_t>(
+            std::count_if(table.columns.begin(), table.columns.end(),
+                          [&](const MainColumn& c) { return c.since <= version; }));
+        if (found.empty() && (expected == 0 || !table.required)) continue;
+        // The columns of the version, then at most those of later versions, all in their order.
+        if (found.size() < expected || found.size() > table.columns.size()) return false;
+        for (size_t i = 0; i < found.size(); ++i)
+            if (!SameName(found[i], table.columns[i].name)) return false;
+    }
+    return true;
 }
 
 CreateDatabaseResult CreateMainDatabase(const std::filesystem::path& file) {

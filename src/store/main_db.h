@@ -38,6 +38,14 @@ CreateDatabaseResult CreateMainDatabase(const std::filesystem::path& file);
 // either program. SQLITE_OK (also when both are there already), or the library's code.
 int CreateFuelRulesTable(Connection& db);
 
+// Whether the main database has the tables of `version` (1..kDatabaseVersion) with their columns
+// as the program reads and writes them: the seven tables with the columns each had at that version,
+// in their order. A table may also hold the columns a later version added (the upgrade looks for
+// them before it adds them), and ObjFuelRules, when there, its two. Other tables are left alone (an
+// older version's archive tables). A file of the program that lost a table or a column would open
+// and then fail at every operation.
+bool HasMainSchema(Connection& db, int version);
+
 // BaseInfo.Version: 0 when BaseInfo has no row, -1 when the file cannot be opened or read (missing,
 // not a database of the program, no BaseInfo).
 int ReadDatabaseVersion(const std::filesystem::path& file);

@@ -65,8 +65,8 @@ bool CheckName(const ObjectDraft& draft, core::Prompt& prompt) {
         Error(prompt, core::TranslateLater("Ошибка"), core::Translate("Введите имя"));
         return false;
     }
-    if (HasControlCharacters(draft.Name)) {
-        Error(prompt, core::TranslateLater("Ошибка"), core::Translate(kControlCharactersInName));
+    if (const std::string fault = NameCharacterFault(draft.Name); !fault.empty()) {
+        Error(prompt, core::TranslateLater("Ошибка"), fault);
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "core/catalogue.h"
+#include "core/codepage.h"
 #include "core/numbers.h"
 #include "core/translation.h"
 #include "store/calibration_file.h"
@@ -101,6 +102,16 @@ class Reader {
         }
         if (HasControlCharacters(s)) {
             fail(where, fmt::format("\"{}\" holds a line break or another control character", key));
+            return std::nullopt;
+        }
+        if (const auto refused = core::FirstRefusedCharacter(s)) {
+            fail(where, fmt::format("\"{}\" holds {} at character {}, {}", key,
+                                    core::CodePointText(refused->code), refused->position,
+                                    refused->problem == core::CharacterProblem::kControl
+                                        ? "a control character"
+                                    : refused->problem == core::CharacterProblem::kInvisible
+                                        ? "an invisible character"
+                                        : "which Windows-1251 has not (it would be stored as ?)"));
             return std::nullopt;
         }
         return s;
@@ -410,6 +421,17 @@ bool HasControlCharacters(std::string_view name) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F;
     });
+}
+
+std::string NameCharacterFault(std::string_view name) {
+    if (HasControlCharacters(name)) return core::Translate(kControlCharactersInName);
+    const auto refused = core::FirstRefusedCharacter(name);
+    if (!refused) return {};
+    const char* text = refused->problem == core::CharacterProblem::kControl ? kControlCharacterAt
+                       : refused->problem == core::CharacterProblem::kInvisible
+                           ? kInvisibleCharacterAt
+                           : kUnstorableCharacterAt;
+    return core::TranslateFormat(text, core::CodePointText(refused->code), refused->position);
 }
 
 std::optional<int64_t> ColorFromDocument(std::string_view text) {

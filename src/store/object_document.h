@@ -30,6 +30,11 @@
 
 namespace tv::store {
 
+// The largest object document read. A whole fleet's object with every calibration table written
+// out is some hundred kilobytes; the bound is far above that and keeps a wrong file (a log, a
+// device) from costing memory, a parsed document taking about ten times its bytes.
+inline constexpr size_t kMaxObjectDocumentBytes = 4u << 20;
+
 struct DocumentParse {
     std::optional<ObjectDraft> draft;
     std::string error;  // where and what, when draft is empty
@@ -47,6 +52,19 @@ bool HasControlCharacters(std::string_view name);
 // where it is shown).
 inline constexpr std::string_view kControlCharactersInName =
     core::TranslateLater("Имя не может содержать переводы строк и другие управляющие символы");
+
+// Why a name cannot be stored as typed, in the user's language, empty when it can: a control
+// character (kControlCharactersInName for a line break and the like, as before), or a character
+// that Windows-1251, in which the main database keeps names, has no byte for and would store as
+// '?' (so that "Бак 🚌" and "Бак 🚗" would become one "Бак ?"), or an invisible one. The message
+// names the character by its code and its place.
+std::string NameCharacterFault(std::string_view name);
+inline constexpr const char* kControlCharacterAt =
+    core::TranslateLater("Имя не может содержать управляющий символ {} (позиция {})");
+inline constexpr const char* kInvisibleCharacterAt =
+    core::TranslateLater("Имя не может содержать невидимый символ {} (позиция {})");
+inline constexpr const char* kUnstorableCharacterAt = core::TranslateLater(
+    "Имя не может содержать символ {} (позиция {}): его нет в кодировке Windows-1251");
 
 // Reads and checks a document the way the object editor checks its pages: known data codes,
 // channels 1 to 16, no serial twice, parameters and reports that name sensors of the object, unique

@@ -1,5 +1,7 @@
 #include "store/object_template.h"
 
+#include "core/file_replacement.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -49,9 +51,10 @@ bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresho
 }
 
 std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A template is a few lines: a device, a pipe or a file far larger is none.
+    constexpr size_t kMaxTemplateBytes = 64u << 10;
+    std::string bytes;
+    if (core::ReadWholeFile(file, kMaxTemplateBytes, bytes)) return std::nullopt;
     // A binary file is no template, whatever an INI reader makes of it.
     if (bytes.find('\0') != std::string::npos) return std::nullopt;
     // Every line is a section, a comment or a key: a line cut short is a file cut short.

@@ -1,5 +1,7 @@
 #include "store/startup.h"
 
+#include "core/settings.h"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -170,6 +172,12 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
     // What a backup killed half-way left under its temporary name goes, and so does Tmp's content.
     RemovePartialBackups(DataPaths{home});
     core::EmptyFolder(home / core::kTmpFolder);
+    // A settings file too large to read is said once per run: its settings are not in force.
+    if (const std::string problem = core::SettingsFileProblem(home / "Config.ini");
+        !problem.empty()) {
+        prompt.message(PromptIcon::kWarning, core::Translate("Внимание"), problem);
+        Journal(journal, problem);
+    }
     const StartupResult r = CheckMainDatabase(home, prompt, journal);
     // Sensor files an edit or a delete had set aside when the program was killed go back first.
     if (r == StartupResult::kReady) RecoverSetAsideSensorFiles(DataPaths{home});

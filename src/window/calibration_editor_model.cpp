@@ -128,6 +128,10 @@ bool CalibrationEditorModel::commitLiter(size_t row, const std::string& text) {
     rows_[row].liter.clear();
     const auto v = Real(text);
     if (!v) return false;
+    if (!store::IsCalibrationLiters(*v)) {
+        warn(store::CalibrationLitersFault(text));
+        return false;
+    }
     for (size_t i = 0; i < rows_.size(); ++i)
         if (i != row && Real(rows_[i].liter) == v) {
             warn(core::TranslateFormat("Значение ''{}'' уже есть в таблице", text));

@@ -35,27 +35,66 @@ bool JournalViewerModel::open(const std::filesystem::path& journalFile,
 bool JournalViewerModel::load(std::string_view bytes,
                               const std::map<std::string, std::string>& objectNames,
                               const JournalPresets& presets) {
-    presets_ = presets;
+    begin(presets);
     entries_ = core::ParseJournal(bytes, objectNames);
+    if (bytes.empty()) return false;
+    for (const core::JournalEntry& e : entries_) take(e);
+    finish();
+    return true;
+}
+
+bool JournalViewerModel::survey(const std::filesystem::path& journalFile,
+                                const std::map<std::string, std::string>& objectNames) {
+    begin({});
+    entries_.clear();
+    if (!core::ForEachJournalEntry(
+            journalFile, objectNames, [&](core::JournalEntry&& e) { take(e); }, UINT64_MAX,
+            &surveyed_))
+        return false;
+    finish();
+    return true;
+}
+
+void JournalViewerModel::forEachShownRow(
+    const std::filesystem::path& journalFile, const std::map<std::string, std::string>& objectNames,
+    const std::function<void(const std::vector<std::string>&)>& row) const {
+    core::ForEachJournalEntry(
+        journalFile, objectNames,
+        [&](core::JournalEntry&& e) {
+            if (shows(e)) row(cellsOf(e));
+        },
+        surveyed_);
+}
+
+void JournalViewerModel::begin(const JournalPresets& presets) {
+    presets_ = presets;
     types_ = objects_ = sensors_ = {core::Translate(kAllEntries)};
     typeSources_ = {kAllEntries};
     type_ = object_ = sensor_ = 0;
     rows_.clear();
-    if (bytes.empty()) return false;
+    seenTypes_.clear();
+    seenObjects_.clear();
+    seenSensors_.clear();
+    first_ = true;
+    surveyed_ = 0;
+    from_ = to_ = 0.0;
+}
 
-    from_ = entries_.empty() ? 0.0 : entries_.front().Time;
-    to_ = entries_.empty() ? 0.0 : entries_.back().Time;
-    std::unordered_set<std::string> types, objects, sensors;
-    for (const core::JournalEntry& e : entries_) {
-        if (types.insert(e.TypeName).second) {
-            typeSources_.push_back(e.TypeName);
-            types_.push_back(core::Translate(e.TypeName));
-        }
-        // An object number that names no object here has no name to choose by.
-        if (e.ObjectId != "0" && !e.ObjectName.empty())
-            AddDistinct(objects_, objects, e.ObjectName);
-        if (e.Sensor != "0") AddDistinct(sensors_, sensors, e.Sensor);
+void JournalViewerModel::take(const core::JournalEntry& e) {
+    if (first_) from_ = e.Time;
+    first_ = false;
+    to_ = e.Time;
+    if (seenTypes_.insert(e.TypeName).second) {
+        typeSources_.push_back(e.TypeName);
+        types_.push_back(core::Translate(e.TypeName));
     }
+    // An object number that names no object here has no name to choose by.
+    if (e.ObjectId != "0" && !e.ObjectName.empty())
+        AddDistinct(objects_, seenObjects_, e.ObjectName);
+    if (e.Sensor != "0") AddDistinct(sensors_, seenSensors_, e.Sensor);
+}
+
+void JournalViewerModel::finish() {
     if (!presets_.objectName.empty() && !SelectIn(objects_, presets_.objectName, object_)) {
         objects_.push_back(presets_.objectName);
         object_ = objects_.size() - 1;
@@ -69,7 +108,6 @@ bool JournalViewerModel::load(std::string_view bytes,
         }
     }
     filter();
-    return true;
 }
 
 void JournalViewerModel::selectType(size_t index) {
@@ -108,19 +146,23 @@ void JournalViewerModel::setSpan(core::DateTime from, core::DateTime to) {
 
 void JournalViewerModel::filter() {
     rows_.clear();
-    const bool anyType = type_ == 0, anyObject = object_ == 0, anySensor = sensor_ == 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const core::JournalEntry& e = entries_[i];
-        if (e.Time < from_ || e.Time > to_) continue;
-        if (!anyType && e.TypeName != typeSources_[type_]) continue;
-        if (!anyObject && e.ObjectName != objects_[object_]) continue;
-        if (!anySensor && e.Sensor != sensors_[sensor_]) continue;
-        rows_.push_back(i);
-    }
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (shows(entries_[i])) rows_.push_back(i);
+}
+
+bool JournalViewerModel::shows(const core::JournalEntry& e) const {
+    if (e.Time < from_ || e.Time > to_) return false;
+    if (type_ != 0 && e.TypeName != typeSources_[type_]) return false;
+    if (object_ != 0 && e.ObjectName != objects_[object_]) return false;
+    if (sensor_ != 0 && e.Sensor != sensors_[sensor_]) return false;
+    return true;
 }
 
 std::vector<std::string> JournalViewerModel::cells(size_t row) const {
-    const core::JournalEntry& e = entries_[rows_[row]];
+    return cellsOf(entries_[rows_[row]]);
+}
+
+std::vector<std::string> JournalViewerModel::cellsOf(const core::JournalEntry& e) {
     return {e.TimeText, core::Translate(e.TypeName),
             e.ObjectId == "0" ? std::string() : e.ObjectName,
             e.Sensor == "0" ? std::string() : e.Sensor, e.Message};

@@ -2,10 +2,13 @@
 // The journal viewer without its controls: the entries of the journal file, the three lists and
 // the time span that filter them, the presets of the viewer opened for one object, and the rows
 // the table shows.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/datetime.h"
@@ -43,6 +46,15 @@ class JournalViewerModel {
     // The same from the file's bytes.
     bool load(std::string_view bytes, const std::map<std::string, std::string>& objectNames,
               const JournalPresets& presets = {});
+    // For a journal too large to hold (the command line's): reads the file as open() does but
+    // keeps no entry, only the lists and the time span; entries() and rows() stay empty.
+    // forEachShownRow then reads the file again, as far as this read it.
+    bool survey(const std::filesystem::path& journalFile,
+                const std::map<std::string, std::string>& objectNames);
+    // The cells of every entry the filter lets through, in file order, from the file itself.
+    void forEachShownRow(const std::filesystem::path& journalFile,
+                         const std::map<std::string, std::string>& objectNames,
+                         const std::function<void(const std::vector<std::string>&)>& row) const;
 
     const std::vector<core::JournalEntry>& entries() const { return entries_; }
     // The lists, each beginning with "Все", and the entry selected in each, in the user's
@@ -75,7 +87,13 @@ class JournalViewerModel {
     const JournalPresets& presets() const { return presets_; }
 
   private:
+    void begin(const JournalPresets& presets);
+    void take(const core::JournalEntry& e);
+    void finish();
     void filter();
+    // Whether the filter lets the entry through; its cells.
+    bool shows(const core::JournalEntry& e) const;
+    static std::vector<std::string> cellsOf(const core::JournalEntry& e);
 
     std::vector<core::JournalEntry> entries_;
     std::vector<std::string> types_, objects_, sensors_;
@@ -84,6 +102,9 @@ class JournalViewerModel {
     core::DateTime from_ = 0.0, to_ = 0.0;
     std::vector<size_t> rows_;
     JournalPresets presets_;
+    std::unordered_set<std::string> seenTypes_, seenObjects_, seenSensors_;
+    bool first_ = true;
+    uint64_t surveyed_ = 0;  // bytes of the file survey() read
 };
 
 }  // namespace tv::window

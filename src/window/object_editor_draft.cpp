@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/catalogue.h"
+#include "core/codepage.h"
 #include "core/numbers.h"
 #include "core/translation.h"
 #include "store/object_document.h"
@@ -151,12 +152,11 @@ std::string TypedDigits(core::Prompt& prompt, const std::string& text, size_t ma
 
 std::string TypedName(core::Prompt& prompt, const std::string& typed) {
     std::string text = typed;
-    if (store::HasControlCharacters(text)) {
-        // Refused as a non-digit is refused in a number: said, and left out of the cell.
-        prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),
-                       core::Translate(store::kControlCharactersInName));
-        std::erase_if(text,
-                      [](char c) { return store::HasControlCharacters(std::string_view(&c, 1)); });
+    if (const std::string fault = store::NameCharacterFault(text); !fault.empty()) {
+        // Refused as a non-digit is refused in a number: said (the first such character named),
+        // and every one of them left out of the cell.
+        prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"), fault);
+        text = core::WithoutRefusedCharacters(text);
     }
     if (Utf8Chars(text) <= kMaxNameChars) return text;
     prompt.message(PromptIcon::kWarning, core::Translate("Внимание!"),

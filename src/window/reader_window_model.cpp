@@ -3,17 +3,6 @@
 #include "core/journal.h"
 
 namespace tv::window {
-namespace {
-
-// A firmware update's result as the user reads it; the journal keeps FirmwareResultMessage's.
-std::string ShownResult(const radio::FirmwareResult& r) {
-    if (r.outcome == radio::FirmwareOutcome::kRefused)
-        return core::Translate(radio::kFirmwareRefusedText) + " " + r.version;
-    return core::Translate(radio::FirmwareResultMessage(r));
-}
-
-}  // namespace
-
 ReaderWindowModel::ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* scan,
                                      std::string port, core::Prompt& prompt)
     : link_(link), scan_(scan), port_(std::move(port)), prompt_(prompt), commands_(link) {
@@ -62,15 +51,21 @@ bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& prog
     if (progress) progress(0);
     // The version read back is what the reader has now, whatever came of the update.
     if (!r.version.empty()) showReader();
-    const std::string message = radio::FirmwareResultMessage(r);
-    if (r.outcome != radio::FirmwareOutcome::kUpdated) {
-        core::AddJournalEntry(core::kJournalError, message);
-        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), ShownResult(r));
+    // The journal is written in the language in use, as the message is shown.
+    const std::string message = radio::FirmwareResultText(r);
+    if (r.outcome == radio::FirmwareOutcome::kSameVersion) {
+        core::AddJournalEntry(core::kJournalWarning, message);
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание"), message);
         return false;
     }
-    const std::string line = core::Translate(message) + ": " + file->versionText();
+    if (r.outcome != radio::FirmwareOutcome::kUpdated) {
+        core::AddJournalEntry(core::kJournalError, message);
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), message);
+        return false;
+    }
+    const std::string line = message + ": " + file->versionText();
     core::AddJournalEntry(core::kJournalInfo, line);
-    prompt_.message(core::PromptIcon::kInformation, core::Translate("Сообщение"), ShownResult(r));
+    prompt_.message(core::PromptIcon::kInformation, core::Translate("Сообщение"), message);
     return true;
 }
 

@@ -122,9 +122,8 @@ bool VirtualSensorEditorModel::confirm() {
                         core::Translate("Введите имя"));
         return false;
     }
-    if (store::HasControlCharacters(name_)) {
-        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"),
-                        core::Translate(store::kControlCharactersInName));
+    if (const std::string fault = store::NameCharacterFault(name_); !fault.empty()) {
+        prompt_.message(core::PromptIcon::kWarning, core::Translate("Внимание!"), fault);
         return false;
     }
     const auto& rows = list_.rows();

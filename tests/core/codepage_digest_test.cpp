@@ -38,6 +38,51 @@ TEST(Codepage, TextsWithoutABytePositionBecomeQuestionMarks) {
     EXPECT_EQ(ToCp1251(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
+// A name is stored in Windows-1251: what the code page cannot hold would come back as '?', so it is
+// found, named by its code and its place, and can be taken out.
+TEST(Codepage, CharactersANameCannotBeStoredWithAreFoundWithTheirPlace) {
+    using enum CharacterProblem;
+    struct Case {
+        const char* text;
+        char32_t code;  // 0: the whole text is stored as it is
+        size_t position;
+        CharacterProblem problem;
+    } cases[] = {
+        {"Бак №1 — «A» €", 0, 0, kControl},
+        {"Бак 🚌", 0x1F68C, 5, kOutsideCodePage},
+        {"خزان", 0x062E, 1, kOutsideCodePage},
+        {"油箱 2", 0x6CB9, 1, kOutsideCodePage},
+        {"ab\u202Ec", 0x202E, 3, kOutsideCodePage},  // right-to-left override
+        {"a\u200Bb", 0x200B, 2, kOutsideCodePage},   // zero-width space
+        {"Бак\u00ADБак", 0xAD, 4, kInvisible},       // the soft hyphen 1251 has
+        {"x\xC2\x85", 0x85, 2, kControl},            // C1 next line
+        {"\xC2\x9B"
+         "1m",
+         0x9B, 1, kControl},  // C1 control sequence introducer
+        {"a\tb", 0x09, 2, kControl},
+        {"ab\xFF", 0xFFFD, 3, kOutsideCodePage},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        SCOPED_TRACE(text);
+        const auto refused = FirstRefusedCharacter(text);
+        if (c.code == 0) {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(FromCp1251(ToCp1251(text)), text);
+            continue;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->code, c.code);
+        EXPECT_EQ(refused->position, c.position);
+        EXPECT_EQ(refused->problem, c.problem);
+        EXPECT_FALSE(FirstRefusedCharacter(WithoutRefusedCharacters(text)));
+    }
+    EXPECT_EQ(WithoutRefusedCharacters("Бак 🚌\u202E№1\xC2\x85"), "Бак №1");
+    EXPECT_EQ(CodePointText(0x202E), "U+202E");
+    EXPECT_EQ(CodePointText(0x1F68C), "U+1F68C");
+    EXPECT_EQ(CodePointText(0x85), "U+0085");
+}
+
 TEST(Digest, Md5AndPasswordDigest) {
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -1,9 +1,13 @@
 #include "core/journal_reader.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "core/codepage.h"
 #include "core/journal.h"
+#include "support/temp_dir.h"
 
 namespace tv::core {
 namespace {
@@ -59,6 +63,44 @@ TEST(JournalReader, ReadsWhatTheJournalWrote) {
     EXPECT_GT(entries[0].Time, 0.0);
     EXPECT_EQ(entries[1].TypeName, "");
     EXPECT_FALSE(ReadJournalBytes("/nonexistent/Log.log"));
+}
+
+// A journal is read as it streams by, never held whole: what the reader hands over is what
+// parsing the whole file gives, lines that cross the pieces it reads in included, but for a line
+// longer than any the program writes (a damaged file), which is cut at kMaxJournalLineBytes.
+TEST(JournalReader, StreamingGivesTheEntriesOfTheWholeFileWithOverlongLinesCut) {
+    test::TempDir dir;
+    const auto file = dir / "Log.log";
+    std::string bytes;
+    // Some three pieces of lines of changing lengths, so that pieces end inside lines.
+    for (int i = 0; bytes.size() < (3u << 20); ++i)
+        bytes += ToCp1251(fmt::format("01.02.2026 10:{:02}:{:02};{};{};{:06};Запись {} {}\n",
+                                      i / 60 % 60, i % 60, i % 6, i % 3, i, i,
+                                      std::string(static_cast<size_t>(i % 97), 'z')));
+    const std::string overlong = "01.02.2026 11:00:00;2;0;0;" + std::string(3u << 20, '\0');
+    bytes += overlong + ToCp1251("\n01.02.2026 11:00:01;5;0;0;после\nнеоконченная");
+    test::WriteFileBytes(file, bytes);
+
+    std::vector<JournalEntry> streamed;
+    uint64_t end = 0;
+    ASSERT_TRUE(ForEachJournalEntry(
+        file, {{"1", "Трактор"}}, [&](JournalEntry&& e) { streamed.push_back(std::move(e)); },
+        UINT64_MAX, &end));
+    std::vector<JournalEntry> whole = ParseJournal(bytes, {{"1", "Трактор"}});
+    EXPECT_EQ(end, bytes.rfind('\n') + 1);
+    ASSERT_EQ(streamed.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(streamed[i], whole[i]) << i;
+    const JournalEntry& cut = streamed[streamed.size() - 2];
+    EXPECT_EQ(cut.Message.size(), kMaxJournalLineBytes - 26);
+    EXPECT_EQ(streamed.back().Message, "после");
+
+    // Read only as far as a limit: the lines that end before it.
+    std::vector<std::string> first;
+    EXPECT_TRUE(ForEachJournalEntry(
+        file, {}, [&](JournalEntry&& e) { first.push_back(e.Message); }, 100));
+    EXPECT_EQ(first.size(),
+              static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + 100, '\n')));
+    EXPECT_FALSE(ForEachJournalEntry(dir / "missing.log", {}, [](JournalEntry&&) {}));
 }
 
 }  // namespace

@@ -207,5 +207,39 @@ TEST(Settings, WhatIsNoSettingsFileIsNotRead) {
     EXPECT_EQ(SettingsFile(huge).read(keys::kMainWidth), 800);
 }
 
+// Every key read parses the whole file: a settings file of megabytes made each command take
+// seconds. Above a settings file's sane size nothing is read, the user is told why, and no write
+// rewrites the file from a read cut short: its settings stay as they are on disk.
+TEST(Settings, AFileAboveTheBoundIsNeitherReadNorRewrittenAndIsSaidSo) {
+    test::TempDir dir;
+    const auto file = dir / "Config.ini";
+    // Real keys, then a comment that makes the file too large: a read cut at the bound would
+    // still find the keys, and a write after it would lose the rest.
+    std::string bytes = "[MainForm]\r\nWidth=1024\r\n;" + std::string(kMaxSettingsBytes, 'x') +
+                        "\r\n[Print]\r\nLeftIdent=25\r\n";
+    test::WriteFileBytes(file, bytes);
+    ASSERT_GT(bytes.size(), kMaxSettingsBytes);
+    ASSERT_LT(bytes.size(), 1u << 20);
+    SettingsFile ini(file);
+    EXPECT_EQ(ini.read(keys::kMainWidth), 800);
+    EXPECT_EQ(ini.read(keys::kPrintLeftIdent), 10);
+    EXPECT_FALSE(ini.write(keys::kMainWidth, 640));
+    EXPECT_EQ(ini.writeError().error, EFBIG);
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    EXPECT_EQ(SettingsFileProblem(file),
+              "Файл настроек «" + file.string() +
+                  "» слишком велик (257 КБ, допускается не более 256 КБ) и не прочитан: действуют "
+                  "настройки по умолчанию, изменения настроек не сохраняются. Уменьшите файл или "
+                  "удалите его");
+
+    // A file of a settings file's size is read and written as ever, and nothing is said of it.
+    test::WriteFileBytes(file, "[MainForm]\r\nWidth=1024\r\n");
+    EXPECT_EQ(SettingsFileProblem(file), "");
+    EXPECT_EQ(SettingsFileProblem(dir / "missing.ini"), "");
+    EXPECT_EQ(ini.read(keys::kMainWidth), 1024);
+    EXPECT_TRUE(ini.write(keys::kMainWidth, 640));
+    EXPECT_EQ(ini.read(keys::kMainWidth), 640);
+}
+
 }  // namespace
 }  // namespace tv::core

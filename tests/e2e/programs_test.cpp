@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +296,45 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     r = Cli(work / "typo", {"objects"});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(work / "typo"));
+}
+
+// A document is read only when it is a regular file of a document's size: a named pipe without a
+// writer would block for ever with the program folder locked, /dev/zero would fill the memory.
+// Run under timeout(1): a program that blocks ends with its code 124 instead of the test hanging.
+TEST_F(Programs, ObjectDocumentsAreReadOnlyFromRegularFilesOfADocumentsSize) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    const fs::path pipe = work / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string large = kFuelTruck;
+    large.insert(large.size() - 1, std::string(5u << 20, ' '));
+    const fs::path big = Document("big.json", large);
+    struct Case {
+        fs::path file;
+        std::string reason;
+    } cases[] = {
+        {pipe, "это не обычный файл"},
+        {"/dev/zero", "это не обычный файл"},
+        {work.path(), "это не обычный файл"},
+        {big, "файл слишком велик"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const char* command : {"add", "edit"}) {
+            std::vector<std::string> args = {
+                "/usr/bin/timeout", "-s",          "KILL",   "120",  TANKVIEW_CLI,
+                "--home",           home.string(), "object", command};
+            if (std::string_view(command) == "edit") args.push_back("1");
+            args.push_back(c.file.string());
+            const Finished r = Run(args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find("Файл «" + c.file.string() + "»: " + c.reason), std::string::npos)
+                << r.err;
+        }
+    }
+    EXPECT_EQ(Cli(home, {"objects", "--json"}).out, "[]\n");
+    // What the limit leaves room for is read as before.
+    EXPECT_EQ(Cli(home, {"object", "add", Document("truck.json", kFuelTruck).string()}).status, 0);
 }
 
 TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {

@@ -171,6 +171,24 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
         {"Base.db that fails the integrity check",
          [](const fs::path& b) { BreakIntegrity(b / "Base.db", "Objects (Name)"); },
          exchange::RestoreResult::kBadBackup},
+        // A database of ours, of our version and intact, that the program still could not use.
+        {"Base.db whose tables were dropped",
+         [](const fs::path& b) {
+             for (const char* table : {"Objects", "Sensors", "VSensors", "SensData", "Reports"})
+                 Exec(b / "Base.db", std::string("DROP TABLE ") + table + ";");
+         },
+         exchange::RestoreResult::kBadBackup},
+        {"Base.db without one column",
+         [](const fs::path& b) { Exec(b / "Base.db", "ALTER TABLE SensData DROP COLUMN Color;"); },
+         exchange::RestoreResult::kBadBackup},
+        {"Base.db with a column of another name",
+         [](const fs::path& b) {
+             Exec(b / "Base.db", "ALTER TABLE Objects RENAME COLUMN Chan TO Channel;");
+         },
+         exchange::RestoreResult::kBadBackup},
+        {"Base.db with a column too many",
+         [](const fs::path& b) { Exec(b / "Base.db", "ALTER TABLE Reports ADD Extra INT;"); },
+         exchange::RestoreResult::kBadBackup},
         {"a sensor file of random bytes",
          [&](const fs::path& b) { test::WriteFileBytes(b / sensor, std::string(4096, '\x01')); },
          exchange::RestoreResult::kBadBackup},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/translation.h"
 #include "radio/firmware_format.h"
 #include "sim/firmware.h"
 #include "support/sim_port.h"
@@ -226,7 +227,7 @@ TEST(ReaderFirmwareRefused, AReaderThatKeepsItsVersionIsAFailureNotASuccess) {
     SensorCommands radio(link);
     ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
     const std::string before = link.ReaderVersion();
-    // Another version is refused; the same version loaded again cannot tell and is taken.
+    // Another version is refused.
     const auto other = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
     const FirmwareResult r = UpdateFirmware(StepsOf(radio, link, sim.path()), other, before);
     EXPECT_EQ(r.outcome, FirmwareOutcome::kRefused);
@@ -235,10 +236,53 @@ TEST(ReaderFirmwareRefused, AReaderThatKeepsItsVersionIsAFailureNotASuccess) {
               "осталась " +
                   before);
     EXPECT_EQ(sim.reader().version(), before);
-    const auto same =
-        ExamineFirmware(BuildFirmwareFile(fleet.reader.major, fleet.reader.minor, 5000, 42));
-    EXPECT_EQ(UpdateFirmware(StepsOf(radio, link, sim.path()), same, before).outcome,
-              FirmwareOutcome::kUpdated);
+}
+
+// A file of the version the reader has: whether the reader took it or refused it, it answers
+// with that version, so the version proves nothing and no success is claimed either way.
+TEST(ReaderFirmwareSameVersion, TheReaderKeptItsVersionIsSaidNotASuccess) {
+    for (const bool refuses : {true, false}) {
+        SCOPED_TRACE(refuses ? "a reader that refuses the image" : "a reader that takes it");
+        sim::Fleet fleet;
+        fleet.device.refuseFirmware = refuses;
+        test::SimPort sim(fleet, 45000.0);
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        RadioLink link;
+        SensorCommands radio(link);
+        ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
+        const std::string before = link.ReaderVersion();
+        const auto same =
+            ExamineFirmware(BuildFirmwareFile(fleet.reader.major, fleet.reader.minor, 5000, 42));
+        ASSERT_EQ(same.versionText(), before);
+        const FirmwareResult r = UpdateFirmware(StepsOf(radio, link, sim.path()), same, before);
+        EXPECT_EQ(r.outcome, FirmwareOutcome::kSameVersion);
+        EXPECT_EQ(r.version, before);
+        EXPECT_EQ(FirmwareResultMessage(r),
+                  "Радиосчитыватель сохранил версию прошивки " + before +
+                      ": у файла прошивки та же версия, поэтому проверить, принял ли "
+                      "радиосчитыватель файл, невозможно");
+        EXPECT_EQ(FirmwareResultText(r), FirmwareResultMessage(r));
+    }
+}
+
+// What is said of an update comes in the user's language, the version added to the translated
+// text.
+TEST(ReaderFirmwareTexts, ResultsAreSaidInTheUsersLanguage) {
+    ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
+    struct Case {
+        FirmwareResult result;
+        std::string text;
+    } cases[] = {
+        {{FirmwareOutcome::kRefused, "2.4"},
+         "Firmware update error: the radio reader did not accept the firmware file; its version "
+         "is still 2.4"},
+        {{FirmwareOutcome::kSameVersion, "2.4"},
+         "The radio reader kept firmware version 2.4: the file carries the same version, so "
+         "whether the reader took the file cannot be checked"},
+        {{FirmwareOutcome::kUpdated, "3.1"}, "The firmware was updated successfully"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FirmwareResultText(c.result), c.text);
+    core::UseLanguage(core::Language::kRussian, {});
 }
 
 }  // namespace

@@ -98,8 +98,21 @@ TEST(CalibrationFile, TablesThatCannotBeStoredAreRefusedWithTheEditorsWords) {
         {{{5, 1.0}, {5, 2.0}}, "Значение ''5'' уже есть в таблице"},
         {{{5, 3.0}, {9, 2.0}}, "Каждое следующее значение должно быть больше предыдущего"},
         {many, "Тарировочная таблица может содержать не более 200 точек"},
+        // Litres a tank can hold, either side of zero; beyond that every figure of the table
+        // would drown in the rounding (1e308 litres made every consumption 0.0 l).
+        {{{5, -1e6}, {9, 1e6}}, ""},
+        {{{5, 0.0}, {9, 1e308}},
+         "Значение ''1e+308'' вне допустимых пределов: от -1000000 до 1000000 л"},
+        {{{5, -2e6}, {9, 0.0}},
+         "Значение ''-2000000'' вне допустимых пределов: от -1000000 до 1000000 л"},
     };
     for (const auto& c : cases) EXPECT_EQ(CalibrationFault(c.points), c.fault);
+
+    // A calibration file of such a table is refused with the same words.
+    const CalibrationFileRead read = ParseCalibrationFile(
+        CalibrationFileBytes(std::vector<CalibrationPoint>{{1, 0.0}, {2, 1e308}}));
+    EXPECT_FALSE(read.points);
+    EXPECT_EQ(read.error, "Значение ''1e+308'' вне допустимых пределов: от -1000000 до 1000000 л");
 }
 
 }  // namespace

@@ -155,8 +155,21 @@ TEST_P(Migration, UpgradesToTheCurrentVersionWithEveryValueInItsPlace) {
     const int version = GetParam();
     WriteOldDatabase(paths, version);
     ASSERT_EQ(ReadDatabaseVersion(paths.mainDatabase()), version);
+    {
+        // A backup of this database restores: it has the tables its version had. It has not
+        // those of version 7, unless its version lacks nothing of them.
+        Connection db;
+        ASSERT_EQ(db.open(paths.mainDatabase(), store::OpenMode::kForeign), SQLITE_OK);
+        EXPECT_TRUE(store::HasMainSchema(db, version));
+        EXPECT_EQ(store::HasMainSchema(db, 7), version == 6);
+    }
     ASSERT_EQ(MigrateMainDatabase(paths, version), store::MigrateResult::kOk);
     EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), 7);
+    {
+        Connection db;
+        ASSERT_EQ(db.open(paths.mainDatabase(), store::OpenMode::kForeign), SQLITE_OK);
+        EXPECT_TRUE(store::HasMainSchema(db, 7));
+    }
 
     // The main database now has exactly the schema of a new one, but for ObjFuelRules: that comes
     // with the first object that takes the earlier rules of finding refuellings and drains.

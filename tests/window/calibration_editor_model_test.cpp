@@ -63,6 +63,10 @@ TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
               "Внимание|Ошибка в строке 2. Ячейки не должны быть пустыми.\rВведите значение или "
               "удалите строку");
     EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}}));
+    EXPECT_FALSE(cal.commitLiter(1, "1e308"));
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Значение ''1e308'' вне допустимых пределов: от -1000000 до 1000000 л");
+    EXPECT_EQ(cal.rows()[1].liter, "");
     cal.commitLiter(1, "30,5");
     ASSERT_TRUE(cal.ok());
     EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{{100, 10.0}, {200, 30.5}}));

@@ -15,6 +15,19 @@ TEST(ChannelGridModel, BadNamesAreRefusedWithTheirMessage) {
              e.model->channelGrid().commitName(0, "Уровень\r");
          },
          "Внимание!|Имя не может содержать переводы строк и другие управляющие символы"},
+        {"a character Windows-1251 has not in a channel's name",
+         [](Editor& e) {
+             e.model->showPage(EditorPage::kChannels);
+             e.model->channelGrid().commitName(0, "Уровень 🚌");
+         },
+         "Внимание!|Имя не может содержать символ U+1F68C (позиция 9): его нет в кодировке "
+         "Windows-1251"},
+        {"a C1 control character in a channel's name",
+         [](Editor& e) {
+             e.model->showPage(EditorPage::kChannels);
+             e.model->channelGrid().commitName(0, "Уровень\xC2\x9B");
+         },
+         "Внимание!|Имя не может содержать управляющий символ U+009B (позиция 8)"},
         {"a channel name twice",
          [](Editor& e) {
              e.model->showPage(EditorPage::kChannels);

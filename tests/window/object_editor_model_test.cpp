@@ -139,6 +139,13 @@ TEST(ObjectEditorModel, RefusesABadObjectName) {
              e.model->ok();
          },
          "Ошибка|Имя не может содержать переводы строк и другие управляющие символы"},
+        {"a right-to-left override in the object's name",
+         [](Editor& e) {
+             e.model->setName("Бензовоз\u202E");
+             e.model->ok();
+         },
+         "Ошибка|Имя не может содержать символ U+202E (позиция 9): его нет в кодировке "
+         "Windows-1251"},
         {"an empty name",
          [](Editor& e) {
              e.model->setName("");
