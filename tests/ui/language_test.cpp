@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -69,6 +70,9 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
         {a.add->text(), "Add object"},
         {a.readAll->text(), "Read all objects"},
         {a.print->text(), "Print report"},
+        // The export's items name the file they write.
+        {a.exportExcel->text(), "Excel (.xlsx)"},
+        {a.exportCalc->text(), "OpenDocument (.ods)"},
         {a.settingsItem->text(), "Settings"},
         {a.about->text(), "About"},
         {win.objectGrid()->horizontalHeaderItem(0)->text(), "Object name"},
@@ -159,6 +163,14 @@ TEST(EnglishWindows, TheSettingsDialogOffersTheLanguagesAndSaysWhenTheyTakeEffec
     QStringList tabs;
     for (int i = 0; i < dialog.pages->count(); ++i) tabs << dialog.pages->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"General settings", "Automation", "Interface", "Reading"}));
+    // Opened at its own size, as a dialog without a remembered place opens, every tab is in
+    // sight: none behind scroll arrows.
+    dialog.adjustSize();
+    dialog.show();
+    QApplication::processEvents();
+    const QTabBar* bar = dialog.pages->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << tabs[i].toStdString();
     EXPECT_EQ(dialog.autoread->text(), QStringLiteral("Turn on automatic reading"));
     // A button's "Отмена" is "Cancel", not the "Cancelled" of a reading's sensor.
     QStringList buttons;
