@@ -194,13 +194,17 @@ void MainActions::refresh(const window::MainWindowModel& model) {
     points->setChecked(model.shownReport().chart().pointsShown());
 }
 
+QString AboutText() {
+    return Q(
+        core::TranslateFormat("Программа считывания и обработки архива\n"
+                              "данных радиодатчиков «Korvell»\n"
+                              "Версия {}\n\nПо вопросам работы программы "
+                              "обращайтесь к поставщику оборудования.",
+                              core::ProgramVersion()));
+}
+
 void ShowAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QTranslate("О программе"),
-                    Q(core::TranslateFormat("Программа считывания и обработки архива\n"
-                                            "данных радиодатчиков «Korvell»\n"
-                                            "Версия {}\n\nПо вопросам работы программы "
-                                            "обращайтесь к поставщику оборудования.",
-                                            core::ProgramVersion())),
+    QMessageBox box(QMessageBox::Information, QTranslate("О программе"), AboutText(),
                     QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "core/translation.h"
+#include "core/version.h"
 #include "store/main_db.h"
 #include "store/paths.h"
 #include "support/in_english.h"
@@ -104,6 +105,19 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
     win.grab().save(QString::fromStdString((folder / "main-window-en-800x600.png").string()));
     prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
+}
+
+// The About box shows the title bar's version, all four numbers, in either language.
+TEST(EnglishWindows, TheAboutBoxAndTheTitleBarShowOneVersion) {
+    const QString version = QString::fromStdString(core::ProgramVersion());
+    EXPECT_EQ(version.count(QLatin1Char('.')), 3);
+    EXPECT_EQ(MainWindowCaption(), QStringLiteral("Tankview v.") + version);
+    EXPECT_TRUE(AboutText().contains(QStringLiteral("\nВерсия ") + version + QStringLiteral("\n")))
+        << AboutText().toStdString();
+    English english;
+    ASSERT_TRUE(english.loaded);
+    EXPECT_TRUE(AboutText().contains(QStringLiteral("\nVersion ") + version + QStringLiteral("\n")))
+        << AboutText().toStdString();
 }
 
 // The object editor, the largest window, with its English tab and button captions: every page
