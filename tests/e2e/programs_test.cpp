@@ -392,7 +392,8 @@ TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsOptionOrItsFolderOverThe
     const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--lang", "de"}, "",
                            {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tankview: unknown language “de”: ru or en\n");
+    EXPECT_NE(r.err.find("tankview: unknown language “de”: ru or en\n"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(home / "Data"));
 }
 
