@@ -25,7 +25,8 @@ constexpr int kNotWritten = 21;
 // The printed pages are drawn by tankview-pdf from this program's folder: drawing needs Qt Gui,
 // which the command line does not link, so that a reading or a report runs on a machine without
 // display libraries. The pages are the print dialog's, laid out with its choices of this program
-// folder (margins, fonts, page numbers); the file is written here, as every export writes it.
+// folder (margins, fonts, page numbers), in this program's language (the title, the tables' names,
+// the page numbers); the file is written here, as every export writes it.
 // The number of pages, or 0 after the message.
 int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& path,
              const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
@@ -40,8 +41,9 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
     const exchange::PrintSettings settings =
         window::LoadPrintSettings(core::SettingsFile(cli.home / "Config.ini"));
     const std::filesystem::path program = cli.executable.parent_path() / "tankview-pdf";
-    const platform::CommandResult drawn =
-        platform::RunCommand({program.string()}, exchange::EncodePrintJob(heading, tabs, settings));
+    const platform::CommandResult drawn = platform::RunCommand(
+        {program.string(), std::string("--lang=") + core::LanguageCode(core::CurrentLanguage())},
+        exchange::EncodePrintJob(heading, tabs, settings));
     std::cerr << drawn.err;  // nothing, unless Qt ended it
     const auto answer = exchange::DecodePdfAnswer(drawn.out);
     if (drawn.code != 0 || !answer) {

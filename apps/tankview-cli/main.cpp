@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "core/language_choice.h"
 #include "core/program_folder.h"
 #include "core/translation.h"
 #include "core/version.h"
@@ -26,14 +27,8 @@ namespace {
 // The language of every text: --lang when given, else the environment. Read before the options
 // are declared, since their descriptions are the --help text; the parser checks the value again.
 void ChooseLanguage(int argc, char** argv, const fs::path& executable) {
-    std::optional<tv::core::Language> chosen;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--lang" && i + 1 < argc)
-            chosen = tv::core::ParseLanguage(argv[i + 1]);
-        else if (arg.starts_with("--lang="))
-            chosen = tv::core::ParseLanguage(arg.substr(std::strlen("--lang=")));
-    }
+    const auto option = tv::core::LanguageOptionValue(argc, argv);
+    const auto chosen = option ? tv::core::ParseLanguage(*option) : std::nullopt;
     const tv::core::Language language = chosen.value_or(
         tv::core::LanguageFromEnvironment([](const char* name) { return std::getenv(name); }));
     const auto folders = tv::core::CatalogueFolders(executable);

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "core/language_choice.h"
+#include "core/program_folder.h"
+#include "core/translation.h"
 #include "core/version.h"
 #include "exchange/print_job.h"
 #include "print/report_painter.h"
@@ -30,6 +34,14 @@ void KeepQtNotesOffTheErrorStream(QtMsgType type, const QMessageLogContext&, con
     if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+// The language of the pages: "--lang=CODE" (or "--lang CODE") as the only argument.
+std::optional<core::Language> LanguageArgument(int argc, char** argv) {
+    const auto value = core::LanguageOptionValue(argc, argv);
+    const int words = value && std::strcmp(argv[1], "--lang") == 0 ? 3 : 2;
+    if (!value || argc != words) return std::nullopt;
+    return core::ParseLanguage(*value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,15 +49,21 @@ int main(int argc, char** argv) {
         std::cout << "Tankview v." << core::ProgramVersion() << "\n";
         return 0;
     }
-    if (argc != 1) {
+    const auto language = LanguageArgument(argc, argv);
+    if (argc != 1 && !language) {
         const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
         (help ? std::cout : std::cerr)
-            << "usage: tankview-pdf [--help] [--version] < JOB > ANSWER\n"
+            << "usage: tankview-pdf [--help] [--version] [--lang ru|en] < JOB > ANSWER\n"
                "Draws the printed pages of a report job of tankview-cli as a PDF: the number of\n"
-               "pages on a line, then the document. Run by 'tankview-cli export --format pdf'.\n"
+               "pages on a line, then the document. Run by 'tankview-cli export --format pdf',\n"
+               "which gives its own language (the titles and page numbers; Russian without it).\n"
                "Exit codes: 0 drawn, 1 the PDF could not be made, 2 bad arguments or input.\n";
         return help ? 0 : kNotAJob;
     }
+    // Without its catalogue the pages are Russian, as tankview-cli, which has the same catalogues
+    // beside it, has already said.
+    if (language)
+        core::UseLanguage(*language, core::CatalogueFolders(core::ExecutablePath(argv[0])));
     const std::string input{std::istreambuf_iterator<char>(std::cin),
                             std::istreambuf_iterator<char>()};
     const auto job = exchange::DecodePrintJob(input);

@@ -77,12 +77,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // The language of every text, the options' help included: the folder's Config.ini, else the
-    // environment. Chosen once, before any window or thread.
+    // The language of every text, the options' help included: --lang for this run, else the
+    // folder's Config.ini, else the environment. Chosen once, before any window or thread; a
+    // value of --lang that names no language is refused once the options are read.
     const auto catalogues = tv::core::CatalogueFolders(executable);
+    const auto languageOption = tv::core::LanguageOptionValue(argc, argv);
+    const auto chosen = languageOption ? tv::core::ParseLanguage(*languageOption) : std::nullopt;
     const tv::core::Language language =
-        tv::core::ProgramLanguage(tv::core::SettingsFile(startFolder / "Config.ini"),
-                                  [](const char* name) { return std::getenv(name); });
+        chosen ? *chosen
+               : tv::core::ProgramLanguage(tv::core::SettingsFile(startFolder / "Config.ini"),
+                                           [](const char* name) { return std::getenv(name); });
     if (!tv::core::UseLanguage(language, catalogues))
         tv::core::AddJournalEntry(
             tv::core::kJournalWarning,
@@ -114,7 +118,20 @@ int main(int argc, char** argv) {
         Q(Translate("запуск задачей планировщика: считать, если по расписанию пора, иначе "
                     "завершиться")));
     options.addOption(scheduledOption);
+    const QCommandLineOption languageChoice(
+        QStringLiteral("lang"),
+        Q(Translate("язык текстов на этот запуск: ru или en (по умолчанию: язык из общих настроек, "
+                    "иначе из LANGUAGE, LC_ALL, LC_MESSAGES, LANG)")),
+        QStringLiteral("ru|en"));
+    options.addOption(languageChoice);
     options.process(app);
+    if (options.isSet(languageChoice) && !chosen) {
+        std::cerr << "tankview: "
+                  << tv::core::TranslateFormat("язык «{}» неизвестен: ru или en",
+                                               options.value(languageChoice).toStdString())
+                  << "\n";
+        return 1;
+    }
 
     const auto folder = tv::core::ResolveProgramFolder(options.value(home).toStdString(),
                                                        std::getenv("TANKVIEW_HOME"), executable);

@@ -72,8 +72,12 @@ std::array<ReportTabLayout, kReportTabCount> BuildLayouts() {
     set(T::kRotationOutput1, StateLayout(StateTable::kRotationOutput1));
     set(T::kRotationOutput2, StateLayout(StateTable::kRotationOutput2));
     set(T::kEngineHoursOutput, StateLayout(StateTable::kEngineHoursOutput));
-    set(T::kTripsWithoutFuel, {core::TranslateLater("Поездки"), IntervalHeaders(), kTwoFifths});
-    set(T::kStopsWithoutFuel, {core::TranslateLater("Стоянки"), IntervalHeaders(), kTwoFifths});
+    // A driving-quality sensor's trips and stops, shown beside a fuel sensor's: named apart, so
+    // that each tab, its printed table and its sheet have a name of their own.
+    set(T::kTripsWithoutFuel,
+        {core::TranslateLater("Поездки без данных о топливе"), IntervalHeaders(), kTwoFifths});
+    set(T::kStopsWithoutFuel,
+        {core::TranslateLater("Стоянки без данных о топливе"), IntervalHeaders(), kTwoFifths});
     set(T::kDiscreteInput1, StateLayout(StateTable::kDiscreteInput1));
     set(T::kDiscreteInput2, StateLayout(StateTable::kDiscreteInput2));
     set(T::kDiscreteOutput1, StateLayout(StateTable::kDiscreteOutput1));

@@ -52,7 +52,8 @@ struct ReportTabLayout {
     std::vector<double> widths;
 };
 
-// The layout keeps the Russian source texts; TabCaption is the caption in the user's language, and
+// The layout keeps the Russian source texts; TabCaption is the caption in the user's language, the
+// one name of a tab wherever it is shown (the window, the printed pages, the exported sheet), and
 // the tables of ReportTabs carry their headers translated.
 const ReportTabLayout& TabLayout(ReportTab tab);
 std::string TabCaption(ReportTab tab);

@@ -76,6 +76,19 @@ Language ProgramLanguage(const SettingsFile& file, const EnvironmentLookup& vari
     return ProgramLanguage(LanguageSetting(file), variable);
 }
 
+std::optional<std::string> LanguageOptionValue(int argc, const char* const* argv) {
+    constexpr std::string_view kOption = "--lang", kJoined = "--lang=";
+    std::optional<std::string> value;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == kOption && i + 1 < argc)
+            value = argv[++i];
+        else if (arg.starts_with(kJoined))
+            value = std::string(arg.substr(kJoined.size()));
+    }
+    return value;
+}
+
 // ---- .mo files ----
 
 namespace {

@@ -132,7 +132,7 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
         pages.fit(nameHeight + rowHeight);
         pages.page().texts.push_back(
             {{m.left, pages.y, m.left + contentWidth, pages.y + nameHeight},
-             std::string(analysis::TabLayout(tab).caption),
+             analysis::TabCaption(tab),
              s.tableHeadFont,
              TextPlacement::kLeftMiddle});
         pages.y += nameHeight;

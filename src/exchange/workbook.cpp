@@ -90,19 +90,6 @@ bool Exported(ReportTab tab) {
     return tab != ReportTab::kContainers;
 }
 
-std::string_view SheetBaseName(ReportTab tab) {
-    switch (tab) {
-        case ReportTab::kRoute:
-            return core::TranslateLater("Общая информация");
-        case ReportTab::kPassengers:
-            return core::TranslateLater("По пассажирам");
-        case ReportTab::kJammer:
-            return core::TranslateLater("GPS ГЛОНАСС подавитель");
-        default:
-            return analysis::TabLayout(tab).caption;
-    }
-}
-
 std::vector<std::string> UniqueSheetNames(const std::vector<std::string_view>& wanted) {
     std::vector<std::string> names;
     std::unordered_set<std::u32string> taken;
@@ -126,7 +113,8 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
     for (ReportTab tab : tabs.visibleTabs())
         if (Exported(tab)) shown.push_back(tab);
     std::vector<std::string> captions;
-    for (ReportTab tab : shown) captions.push_back(core::Translate(SheetBaseName(tab)));
+    // A sheet is named as its tab is (cleaned of what a sheet name may not hold).
+    for (ReportTab tab : shown) captions.push_back(analysis::TabCaption(tab));
     const std::vector<std::string_view> wanted(captions.begin(), captions.end());
     const std::vector<std::string> names = UniqueSheetNames(wanted);
 

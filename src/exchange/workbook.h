@@ -64,10 +64,6 @@ std::string SuggestedExportName(const report::ReportHeading& heading);
 // Whether a tab goes to the workbook (the containers' tab never does).
 bool Exported(analysis::ReportTab tab);
 
-// The name a tab's sheet asks for: fixed names for the first ten tabs, the caption for the others;
-// a source text of the catalogue.
-std::string_view SheetBaseName(analysis::ReportTab tab);
-
 // Names for the sheets in order: characters spreadsheet programs refuse in a sheet name become
 // blanks, each is cut to 31 characters, and a name met before (in any letter case) gets " (2)",
 // " (3)" ... within the same length.

@@ -30,6 +30,9 @@ enum class ExportTarget : uint8_t {
 inline constexpr std::array<std::string_view, 2> kSheetPasswords = {"quillfern27", "quillfern28"};
 // The file extension (without the dot) of each target.
 inline constexpr std::array<std::string_view, 2> kExportExtensions = {"xlsx", "ods"};
+// The menu item of each target: the file it writes, the same in every language.
+inline constexpr std::array<std::string_view, 2> kExportMenuNames = {"Excel (.xlsx)",
+                                                                     "OpenDocument (.ods)"};
 
 // Results of an export.
 enum class ExportResult : int {

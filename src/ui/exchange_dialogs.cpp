@@ -131,10 +131,9 @@ QWidget* ImportWizardDialog::sensorPage() {
     sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sensors->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < sensors->rowCount(); ++r) {
-        const auto& s = model_.sensors()[r];
-        sensors->setItem(r, 0, new QTableWidgetItem(Q(s.serialText)));
-        sensors->setItem(r, 1, new QTableWidgetItem(Q(s.typeName)));
-        sensors->setItem(r, 2, new QTableWidgetItem(Q(s.objectName)));
+        const std::vector<std::string> cells = model_.sensorCells(static_cast<size_t>(r));
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+            sensors->setItem(r, c, new QTableWidgetItem(Q(cells[static_cast<size_t>(c)])));
     }
     if (sensors->rowCount() > 0) sensors->selectRow(0);
     return sensors;

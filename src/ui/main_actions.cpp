@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "core/version.h"
+#include "exchange/workbook_export.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "window/layout.h"
@@ -62,8 +63,11 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
         Make(this, QTranslate("Считать со всех объектов"), ToolIcon(s, QStyle::SP_BrowserReload));
     exit = Make(this, QTranslate("Выход"), ToolIcon(s, QStyle::SP_DialogCloseButton));
 
-    exportExcel = Make(this, "MicrosoftOffice Excel");
-    exportCalc = Make(this, "OpenOffice Calc");
+    const auto menuName = [](exchange::ExportTarget target) {
+        return Q(exchange::kExportMenuNames[static_cast<size_t>(target)]);
+    };
+    exportExcel = Make(this, menuName(exchange::ExportTarget::kExcel));
+    exportCalc = Make(this, menuName(exchange::ExportTarget::kCalc));
     // The menus show the shortcut themselves.
     print = Make(this, QTranslate("Печать отчёта"));
     print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -190,13 +194,17 @@ void MainActions::refresh(const window::MainWindowModel& model) {
     points->setChecked(model.shownReport().chart().pointsShown());
 }
 
+QString AboutText() {
+    return Q(
+        core::TranslateFormat("Программа считывания и обработки архива\n"
+                              "данных радиодатчиков «Korvell»\n"
+                              "Версия {}\n\nПо вопросам работы программы "
+                              "обращайтесь к поставщику оборудования.",
+                              core::ProgramVersion()));
+}
+
 void ShowAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QTranslate("О программе"),
-                    Q(core::TranslateFormat("Программа считывания и обработки архива\n"
-                                            "данных радиодатчиков «Korvell»\n"
-                                            "Версия {}\n\nПо вопросам работы программы "
-                                            "обращайтесь к поставщику оборудования.",
-                                            core::ProgramVersion())),
+    QMessageBox box(QMessageBox::Information, QTranslate("О программе"), AboutText(),
                     QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

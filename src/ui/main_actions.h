@@ -19,7 +19,9 @@ namespace tv::ui {
 class ClickableLabel;
 class ElidedLabel;
 
-// "О программе": the program, its version and whom to ask.
+// "О программе": the program, its version (the title bar's, core::ProgramVersion, in every
+// language) and whom to ask.
+QString AboutText();
 void ShowAboutBox(QWidget* parent);
 
 class MainActions : public QObject {

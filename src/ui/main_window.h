@@ -111,7 +111,7 @@ class MainWindow : public QMainWindow,
     void readPressed(bool allObjects);
     void deletePressed();
     void printPressed();
-    // "MicrosoftOffice Excel" and "OpenOffice Calc" of "Экспорт отчетов": the save dialog, the
+    // "Excel (.xlsx)" and "OpenDocument (.ods)" of "Экспорт отчетов": the save dialog, the
     // export, its result.
     void exportPressed(exchange::ExportTarget target);
     // The tray menu's "Закрыть": no question.

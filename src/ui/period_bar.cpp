@@ -24,7 +24,8 @@ constexpr int kControlHeight = 24;
 PeriodBar::PeriodBar(QWidget* parent) : QWidget(parent) {
     caption_ = new QLabel(QTranslate("Период"), this);
     choice_ = new QComboBox(this);
-    for (auto text : window::kPeriodTexts) choice_->addItem(QTranslate(text));
+    for (int c = window::kPeriodFree; c <= window::kPeriodMonth; ++c)
+        choice_->addItem(Q(window::PeriodChoiceName(c)));
     fromLabel_ = new QLabel(QTranslate("с"), this);
     toLabel_ = new QLabel(QTranslate("по"), this);
     start_ = new QDateTimeEdit(this);

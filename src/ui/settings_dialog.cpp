@@ -44,6 +44,9 @@ SettingsDialog::SettingsDialog(window::SettingsDialogModel& model, QWidget* pare
 
 void SettingsDialog::build() {
     pages = new QTabWidget;
+    // Every tab in sight: the dialog is at least as wide as its tabs' captions, whose English
+    // runs wider than the pages.
+    pages->setUsesScrollButtons(false);
     pages->addTab(generalPage(), QTranslate("Общие настройки"));
     pages->addTab(automationPage(), QTranslate("Автоматизация"));
     pages->addTab(interfacePage(), QTranslate("Интерфейс"));

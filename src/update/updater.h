@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // translated where they are shown.
 inline constexpr const char* kCheckingText = core::TranslateLater("Проверка обновлений");
 inline constexpr const char* kServerUnreachableText =
-    core::TranslateLater("Ошибка. Невозможно подключится к серверу обновлений");
+    core::TranslateLater("Ошибка. Невозможно подключиться к серверу обновлений");
 inline constexpr const char* kNoUpdatesText = core::TranslateLater("Обновлений не найдено.");
 inline constexpr const char* kUpdatesFoundText = core::TranslateLater("Найдены обновления:");
 inline constexpr const char* kDownloadingText = core::TranslateLater("Загрузка");

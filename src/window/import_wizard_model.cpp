@@ -153,6 +153,12 @@ std::string ImportWizardModel::countLine() const {
     return a ? exchange::NewRowsLine(a->newRows.size(), a->name) : std::string();
 }
 
+std::vector<std::string> ImportWizardModel::sensorCells(size_t index) const {
+    if (index >= sensors_.size()) return {};
+    const exchange::ImportSensor& s = sensors_[index];
+    return {s.serialText, core::Translate(s.typeName), s.objectName};
+}
+
 std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation() const {
     if (selected_ < 0) return {};
     const exchange::ImportSensor& s = sensors_[selected_];

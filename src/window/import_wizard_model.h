@@ -32,6 +32,9 @@ class ImportWizardModel {
     int page() const { return page_; }
     std::string heading() const;
     const std::vector<exchange::ImportSensor>& sensors() const { return sensors_; }
+    // A row of the sensors page as the list shows it: the serial, the type in the user's language
+    // (the catalogue's name of the model) and the object; empty for an index out of range.
+    std::vector<std::string> sensorCells(size_t index) const;
     void selectSensor(int index) { selected_ = index; }
     int selectedSensor() const { return selected_; }
     void setFile(std::string path) { file_ = std::move(path); }

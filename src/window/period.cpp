@@ -25,6 +25,10 @@ int ValidPeriodChoice(int stored) {
     return stored >= kPeriodFree && stored <= kPeriodMonth ? stored : kPeriodDay;
 }
 
+std::string PeriodChoiceName(int choice) {
+    return core::Translate(kPeriodTexts[static_cast<size_t>(ValidPeriodChoice(choice))]);
+}
+
 int DayOfWeek(core::DateTime t) {
     // Day 0, 30 December 1899, was a Saturday.
     const auto day = static_cast<long long>(std::floor(t));

@@ -3,6 +3,7 @@
 // starts, and the strict reader of the period texts kept with every object.
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/datetime.h"
@@ -27,6 +28,10 @@ inline constexpr std::array<std::string_view, 5> kPeriodTexts = {
 
 // A stored period choice outside 0..4 falls back to the day.
 int ValidPeriodChoice(int stored);
+
+// A choice as the drop-down shows it, in the user's language. The presets are named for what they
+// cover (PresetStart): in English "Today", "This week", "This week and last", "This month".
+std::string PeriodChoiceName(int choice);
 
 // Where a preset period starts when it ends `now`: today's midnight, the Monday of this week,
 // a week before that Monday, or the first of this month. The free choice has no start of its own.

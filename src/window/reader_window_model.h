@@ -59,7 +59,7 @@ class ReaderWindowModel {
     std::string serial_ = core::Translate(kNotKnownText);
     std::string version_ = core::Translate(kNotKnownText);
     std::string path_;
-    std::string fileVersion_ = kFileVersionLabel;
+    std::string fileVersion_ = core::Translate(kFileVersionLabel);
 };
 
 }  // namespace tv::window

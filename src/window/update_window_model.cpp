@@ -36,7 +36,7 @@ void UpdateWindowModel::startCheck(bool silent) {
     view_ = UpdateView{};
     description_ = {};
     if (!silent) {
-        view_.lines.push_back({update::kCheckingText});
+        view_.lines.push_back({core::Translate(update::kCheckingText)});
         view_.marquee = true;
     }
     notifyChanged();

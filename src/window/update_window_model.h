@@ -20,6 +20,14 @@
 
 namespace tv::window {
 
+inline constexpr const char* kUpdateWindowCaption = core::TranslateLater("Обновление");
+inline constexpr const char* kUpdateButtonText = core::TranslateLater("Обновить");
+// The button's "Отмена" (TranslateIn "button"): "Cancel", not a reading's "Cancelled".
+inline constexpr const char* kCancelText = core::TranslateLater("Отмена");
+inline constexpr const char* kExitText = core::TranslateLater("Выход");
+inline constexpr const char* kAutoUpdateText =
+    core::TranslateLater("Включить автоматическое обновление");
+
 struct UpdateTextLine {
     std::string text;
     bool bold = false;  // a version's heading
@@ -33,17 +41,11 @@ struct UpdateView {
     int progress = 0;            // 0..100 of the download
     bool updateEnabled = false;  // "Обновить"
     bool cancelEnabled = false;
-    std::string cancelCaption = core::Translate("Отмена");  // "Выход" when nothing was found
-    bool closeRequested = false;           // the window is to close
+    // "Выход" when nothing was found
+    std::string cancelCaption = core::TranslateIn("button", kCancelText);
+    bool closeRequested = false;  // the window is to close
     bool checkDone = false;
 };
-
-inline constexpr const char* kUpdateWindowCaption = core::TranslateLater("Обновление");
-inline constexpr const char* kUpdateButtonText = core::TranslateLater("Обновить");
-inline constexpr const char* kCancelText = core::TranslateLater("Отмена");
-inline constexpr const char* kExitText = core::TranslateLater("Выход");
-inline constexpr const char* kAutoUpdateText =
-    core::TranslateLater("Включить автоматическое обновление");
 
 class UpdateWindowModel {
   public:

@@ -31,8 +31,25 @@ class EnglishReport : public ::testing::Test {
 };
 
 TEST_F(EnglishReport, TabsCarryEnglishCaptionsAndHeaders) {
-    EXPECT_EQ(TabCaption(ReportTab::kRoute), "Route");
-    EXPECT_EQ(TabCaption(ReportTab::kEngineHoursOutput), "Output state");
+    // A fuel sensor's trips and stops and a driving-quality sensor's stand side by side: each tab
+    // has a name of its own, in both languages.
+    struct Case {
+        ReportTab tab;
+        const char* russian;
+        const char* english;
+    } cases[] = {
+        {ReportTab::kRoute, "Информация по маршруту", "Route summary"},
+        {ReportTab::kTrips, "Поездки", "Trips"},
+        {ReportTab::kStops, "Стоянки", "Stops"},
+        {ReportTab::kTripsWithoutFuel, "Поездки без данных о топливе", "Trips without fuel data"},
+        {ReportTab::kStopsWithoutFuel, "Стоянки без данных о топливе", "Stops without fuel data"},
+        {ReportTab::kPassengers, "Пассажиры", "Passengers"},
+        {ReportTab::kEngineHoursOutput, "Состояние выхода", "Output state"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TabLayout(c.tab).caption, c.russian);
+        EXPECT_EQ(TabCaption(c.tab), c.english) << c.russian;
+    }
     // The layout keeps the source texts; the tables a report fills have the headers translated.
     EXPECT_EQ(TabLayout(ReportTab::kTrips).caption, "Поездки");
     ReportTabs tabs;

@@ -21,7 +21,7 @@ TEST(ReportTabs, CaptionsHeadersAndSharesInWindowOrder) {
         {ReportTab::kJammer, "GPS/ГЛОНАСС подавитель", 3, {0.4, 0.4, 0.2}},
         {ReportTab::kContainers, "Выгрузка контейнеров", 1, {1.0}},
         {ReportTab::kEngineHoursOutput, "Состояние выхода", 4, {0.25, 0.25, 0.25, 0.25}},
-        {ReportTab::kStopsWithoutFuel, "Стоянки", 3, {0.4, 0.4, 0.2}},
+        {ReportTab::kStopsWithoutFuel, "Стоянки без данных о топливе", 3, {0.4, 0.4, 0.2}},
         {ReportTab::kDiscreteInput2, "Состояние входа 2", 4, {0.25, 0.25, 0.25, 0.25}},
         {ReportTab::kDiscreteOutput2, "Состояние выхода 2", 4, {0.25, 0.25, 0.25, 0.25}},
     };

@@ -247,6 +247,17 @@ int PdfPages(const fs::path& pdf) {
     return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 7);
 }
 
+// The text of a PDF as poppler's pdftotext reads it, pages ended by form feeds; empty for a file it
+// cannot read.
+std::string PdfText(const fs::path& pdf) {
+    TempDir io;
+    const pid_t pid =
+        Spawn({"/usr/bin/pdftotext", pdf.string(), (io / "text").string()}, io.path(), "");
+    int wstatus = 0;
+    if (pid <= 0 || waitpid(pid, &wstatus, 0) != pid || ExitCode(wstatus) != 0) return "";
+    return ReadFileBytes(io / "text");
+}
+
 // The error stream without the names of the files and of the one product the program's messages
 // name ("Ошибка при работе сервера Excel"): what is left must be the program's own Russian text,
 // with no letter of a library's English note in it.
@@ -379,32 +390,53 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
 
 // The desktop program takes its language from the Config.ini of the folder it is given, over the
 // environment, before Qt reads its options: its --help says so.
-TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsFolderOverTheEnvironment) {
+// --lang, as tankview-cli takes it, over the folder's setting for one run; the setting over the
+// environment.
+TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsOptionOrItsFolderOverTheEnvironment) {
     const fs::path home = work / "home";
     fs::create_directories(home);
     core::SettingsFile ini(home / "Config.ini");
     struct Case {
         const char* setting;
-        std::vector<std::string> env;
+        std::vector<std::string> env, options;
         bool english;
     };
     const Case cases[] = {
-        {"", {"LANG=en_US.UTF-8"}, true},    {"", {"LANG=ru_RU.UTF-8"}, false},
-        {"en", {"LANG=ru_RU.UTF-8"}, true},  {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, true},
-        {"ru", {"LANG=en_US.UTF-8"}, false},
+        {"", {"LANG=en_US.UTF-8"}, {}, true},
+        {"", {"LANG=ru_RU.UTF-8"}, {}, false},
+        {"en", {"LANG=ru_RU.UTF-8"}, {}, true},
+        {"en", {"LANGUAGE=ru", "LANG=C.UTF-8"}, {}, true},
+        {"ru", {"LANG=en_US.UTF-8"}, {}, false},
+        {"ru", {"LANG=ru_RU.UTF-8"}, {"--lang", "en"}, true},
+        {"", {"LANG=ru_RU.UTF-8"}, {"--lang=en"}, true},
+        {"en", {"LANG=en_US.UTF-8"}, {"--lang", "ru"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.setting) + " " + ::testing::PrintToString(c.env));
+        SCOPED_TRACE(std::string(c.setting) + " " + ::testing::PrintToString(c.env) +
+                     ::testing::PrintToString(c.options));
         ASSERT_TRUE(ini.write(core::keys::kLanguage, c.setting));
         std::vector<std::string> env = c.env;
         env.push_back("QT_QPA_PLATFORM=offscreen");
-        const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--help"}, "", env);
+        std::vector<std::string> args = {TANKVIEW_GUI, "--home", home.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("--help");
+        const Finished r = Run(args, "", env);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(c.english ? "program folder (default: TANKVIEW_HOME"
                                        : "папка программы (по умолчанию: TANKVIEW_HOME"),
                   std::string::npos)
             << r.out;
+        EXPECT_NE(r.out.find("--lang <ru|en>"), std::string::npos) << r.out;
     }
+    // A language it does not have is refused, in the language it would have spoken, before any
+    // window or file.
+    ASSERT_TRUE(ini.write(core::keys::kLanguage, "en"));
+    const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--lang", "de"}, "",
+                           {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tankview: unknown language “de”: ru or en\n"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(home / "Data"));
 }
 
 TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
@@ -732,7 +764,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     EXPECT_EQ(Cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
 
     // The same week exported: every shown tab a protected sheet, as an independent reader sees it.
-    const std::vector<std::string> sheets = {"Общая информация",
+    const std::vector<std::string> sheets = {"Информация по маршруту",
                                              "Поездки",
                                              "Стоянки",
                                              "Заправки",
@@ -740,7 +772,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
                                              "Расход топлива",
                                              "Качество вождения",
                                              "Экстренные ситуации",
-                                             "По пассажирам",
+                                             "Пассажиры",
                                              "Состояние выхода 1",
                                              "Состояние выхода 2"};
     for (const auto& [format, password] :
@@ -783,6 +815,29 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     const int pages = PdfPages(work / "неделя.pdf");
     EXPECT_GT(pages, 1);
     EXPECT_EQ(r.out, "Страниц: " + std::to_string(pages) + "\n");
+    // In English the pages are English: the title, the tables' names as the tabs have them and the
+    // page numbers (the object's name is the user's own).
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "en" : "ru");
+        const fs::path file = work / (english ? "week.pdf" : "неделя.pdf");
+        if (english) {
+            r = Run({TANKVIEW_CLI, "--home", home.string(), "--lang", "en", "export", "--object",
+                     "1", "--from", from, "--to", to, "--format", "pdf", "--output",
+                     file.string()});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "Pages: " + std::to_string(PdfPages(file)) + "\n");
+        }
+        const std::string text = PdfText(file), count = std::to_string(PdfPages(file));
+        for (const std::string& expected :
+             english ? std::vector<std::string>{"Report on ", "Route summary", "Refuelling",
+                                                "Page 1 of " + count}
+                     : std::vector<std::string>{"Отчет по ", "Информация по маршруту", "Заправки",
+                                                "Страница 1 из " + count})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        if (english)
+            for (const char* russian : {"Отчет", "Страница", "Поездки", "Начало"})
+                EXPECT_EQ(text.find(russian), std::string::npos) << russian;
+    }
     // tankview-pdf draws them from the folder of the command line, wherever that is; without it
     // the export says which program it could not start and leaves the old file.
     for (const bool beside : {true, false}) {

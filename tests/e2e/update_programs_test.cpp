@@ -117,7 +117,7 @@ TEST_F(UpdatePrograms, CliChecksAndInstallsAndRefusesAWrongDigest) {
     r = Start({TANKVIEW_CLI, "--home", home_.string(), "update", "check"}, io_.path(),
               {"TANKVIEW_UPDATE_URL=http://127.0.0.1:1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Невозможно подключится к серверу обновлений"), std::string::npos);
+    EXPECT_NE(r.err.find("Невозможно подключиться к серверу обновлений"), std::string::npos);
 }
 
 TEST_F(UpdatePrograms, CliShowsNoControlCharactersAndRefusesAnAddressWithAPath) {

@@ -4,6 +4,7 @@
 
 #include "core/datetime.h"
 #include "exchange/fixed_measure.h"
+#include "support/in_english.h"
 
 namespace tv::exchange {
 namespace {
@@ -96,6 +97,30 @@ TEST(PrintLayout, ALongTableRunsOnToTheNextPagesWithoutItsHeaderAgain) {
     EXPECT_EQ(Texts(pages[0])[1], "Поездки");
     // The next page goes on with the next row, at the top margin.
     EXPECT_EQ(pages[1].boxes.front().rect.top, 100);
+}
+
+// Printed in English: the title, every table's name (the tab's English caption, the same the
+// window and the sheet show) and the page numbers. The object's name is the user's own.
+TEST(PrintLayout, InEnglishTheTitleTableNamesAndPageNumbersAreEnglish) {
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    FixedMeasure measure;
+    const PrintSettings s;
+    analysis::ReportTabs tabs = TripsWith(100);
+    for (ReportTab tab : {ReportTab::kRoute, ReportTab::kTripsWithoutFuel, ReportTab::kRefuels})
+        tabs.show(tab);
+    const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure);
+    ASSERT_GT(pages.size(), 1u);
+    EXPECT_EQ(Texts(pages[0])[0], "Report on Автобус from 01.03.2026 00:00 to 08.03.2026 00:00");
+    std::vector<std::string> names;
+    for (const PrintPage& page : pages)
+        for (const PrintText& t : page.texts)
+            if (t.placement == TextPlacement::kLeftMiddle) names.push_back(t.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Route summary", "Trips", "Refuelling",
+                                               "Trips without fuel data"}));
+    const std::string count = std::to_string(pages.size());
+    EXPECT_EQ(pages.front().texts.back().text, "Page 1 of " + count);
+    EXPECT_EQ(pages.back().texts.back().text, "Page " + count + " of " + count);
 }
 
 TEST(PrintLayout, MarginsFontsAndNumberingChangeThePageCount) {

@@ -44,8 +44,8 @@ report::ReportHeading Heading() {
     return test::BusHeading();
 }
 
-// The route tabs, the containers' tab that is not exported and a second "Поездки" of a
-// driving-quality sensor.
+// The route tabs, the containers' tab that is not exported and the trips of a driving-quality
+// sensor.
 analysis::ReportTabs Tabs() {
     analysis::ReportTabs tabs = test::RouteTabs();
     tabs.show(ReportTab::kContainers);
@@ -92,8 +92,8 @@ TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
             EXPECT_TRUE(s["scenarios_locked"]) << s["name"];
         }
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Общая информация", "Поездки", "Стоянки", "Поездки (2)"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Информация по маршруту", "Поездки", "Стоянки",
+                                               "Поездки без данных о топливе"}));
 
     const json& trips = sheets[1];
     EXPECT_EQ(trips["merged"], (json{"A1:E1", "A2:E2", "A3:E3", "A4:E4", "A7:E7"}));

@@ -26,7 +26,7 @@ report::ReportHeading Heading() {
 TEST(Workbook, RouteTabsMakeThreeSheetsWithTheTitleBlock) {
     const Workbook book = BuildWorkbook(Heading(), RouteTabs());
     ASSERT_EQ(book.sheets.size(), 3u);
-    EXPECT_EQ(book.sheets[0].name, "Общая информация");
+    EXPECT_EQ(book.sheets[0].name, "Информация по маршруту");
     EXPECT_EQ(book.sheets[1].name, "Поездки");
     EXPECT_EQ(book.sheets[2].name, "Стоянки");
 
@@ -117,7 +117,7 @@ TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian)
         std::string text;
         std::string expected;
     } cases[] = {
-        {"sheet name", book.sheets[0].name, "General information"},
+        {"sheet name", book.sheets[0].name, "Route summary"},
         {"sheet title", book.sheets[1].rows[0].cells[0].text,
          "Report on Автобус 12 from 01.03.2026 08:05 to 08.03.2026 17:30"},
         {"sheet caption", book.sheets[1].rows[2].cells[0].text, "Trips"},
@@ -141,7 +141,7 @@ TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian)
     for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
-TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {
+TEST(Workbook, ContainersLeftOutAndEverySheetNamedAsItsTab) {
     analysis::ReportTabs tabs;
     for (ReportTab t : {ReportTab::kTrips, ReportTab::kJammer, ReportTab::kContainers,
                         ReportTab::kTripsWithoutFuel, ReportTab::kPassengers})
@@ -149,8 +149,10 @@ TEST(Workbook, ContainersLeftOutAndRepeatedCaptionsMadeUnique) {
     const Workbook book = BuildWorkbook(Heading(), tabs);
     std::vector<std::string> names;
     for (const Sheet& s : book.sheets) names.push_back(s.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Поездки", "По пассажирам", "GPS ГЛОНАСС подавитель",
-                                               "Поездки (2)"}));
+    // Each sheet is named as its tab: the driving-quality sensor's trips apart from the fuel
+    // sensor's, the jammer's caption without the slash a sheet name may not hold.
+    EXPECT_EQ(names, (std::vector<std::string>{"Поездки", "Пассажиры", "GPS ГЛОНАСС подавитель",
+                                               "Поездки без данных о топливе"}));
     EXPECT_EQ(book.sheets[3].tab, ReportTab::kTripsWithoutFuel);
     EXPECT_EQ(book.sheets[3].columnCount, 3u);
 

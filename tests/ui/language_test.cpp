@@ -12,11 +12,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
 
 #include "core/translation.h"
+#include "core/version.h"
 #include "store/main_db.h"
 #include "store/paths.h"
 #include "support/in_english.h"
@@ -69,6 +71,9 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
         {a.add->text(), "Add object"},
         {a.readAll->text(), "Read all objects"},
         {a.print->text(), "Print report"},
+        // The export's items name the file they write.
+        {a.exportExcel->text(), "Excel (.xlsx)"},
+        {a.exportCalc->text(), "OpenDocument (.ods)"},
         {a.settingsItem->text(), "Settings"},
         {a.about->text(), "About"},
         {win.objectGrid()->horizontalHeaderItem(0)->text(), "Object name"},
@@ -100,6 +105,19 @@ TEST(EnglishWindows, TheMainWindowSpeaksEnglishAndFitsAtTheSmallestSize) {
     win.grab().save(QString::fromStdString((folder / "main-window-en-800x600.png").string()));
     prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
+}
+
+// The About box shows the title bar's version, all four numbers, in either language.
+TEST(EnglishWindows, TheAboutBoxAndTheTitleBarShowOneVersion) {
+    const QString version = QString::fromStdString(core::ProgramVersion());
+    EXPECT_EQ(version.count(QLatin1Char('.')), 3);
+    EXPECT_EQ(MainWindowCaption(), QStringLiteral("Tankview v.") + version);
+    EXPECT_TRUE(AboutText().contains(QStringLiteral("\nВерсия ") + version + QStringLiteral("\n")))
+        << AboutText().toStdString();
+    English english;
+    ASSERT_TRUE(english.loaded);
+    EXPECT_TRUE(AboutText().contains(QStringLiteral("\nVersion ") + version + QStringLiteral("\n")))
+        << AboutText().toStdString();
 }
 
 // The object editor, the largest window, with its English tab and button captions: every page
@@ -159,6 +177,14 @@ TEST(EnglishWindows, TheSettingsDialogOffersTheLanguagesAndSaysWhenTheyTakeEffec
     QStringList tabs;
     for (int i = 0; i < dialog.pages->count(); ++i) tabs << dialog.pages->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"General settings", "Automation", "Interface", "Reading"}));
+    // Opened at its own size, as a dialog without a remembered place opens, every tab is in
+    // sight: none behind scroll arrows.
+    dialog.adjustSize();
+    dialog.show();
+    QApplication::processEvents();
+    const QTabBar* bar = dialog.pages->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << tabs[i].toStdString();
     EXPECT_EQ(dialog.autoread->text(), QStringLiteral("Turn on automatic reading"));
     // A button's "Отмена" is "Cancel", not the "Cancelled" of a reading's sensor.
     QStringList buttons;

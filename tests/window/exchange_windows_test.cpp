@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "core/catalogue.h"
 #include "core/datetime.h"
 #include "store/backup.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
 #include "window/backup_window_model.h"
 #include "window/import_wizard_model.h"
@@ -100,6 +102,27 @@ TEST(ImportWizard, PagesFromTheSensorToTheResult) {
 }
 
 // A file written by another sensor is imported only when the user says so.
+// In English the sensors page and the confirmation name a type by the catalogue's English name;
+// the list keeps the stored Russian one.
+TEST(ImportWizard, InEnglishTheSensorTypeIsEnglish) {
+    test::WindowFolder folder;
+    store::ObjectList list;
+    store::ObjectDraft object = test::SmallObject("Рефрижератор", 1, 100300);
+    object.sensors[0].DataCode = core::CodeFromModelName("QU-310 (Датчик температуры)");
+    ASSERT_EQ(store::AddObject(folder.paths, list, object), store::AddObjectResult::kOk);
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    test::ScriptedPrompt prompt;
+    ImportWizardModel wizard(folder.paths, prompt);
+    ASSERT_TRUE(wizard.open());
+    EXPECT_EQ(wizard.sensorCells(0),
+              (std::vector<std::string>{"100300", "QU-310 (Temperature sensor)", "Рефрижератор"}));
+    EXPECT_TRUE(wizard.sensorCells(1).empty());
+    wizard.selectSensor(0);
+    EXPECT_EQ(wizard.confirmation()[1],
+              (std::pair<std::string, std::string>{"Sensor type:", "QU-310 (Temperature sensor)"}));
+}
+
 TEST(ImportWizard, AFileOfAnotherSensorIsAskedAbout) {
     test::WindowFolder folder({"Автобус", "Самосвал"});
     test::ScriptedPrompt prompt({PromptAnswer::kNo, PromptAnswer::kYes});

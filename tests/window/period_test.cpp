@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/in_english.h"
+
 namespace tv::window {
 namespace {
 
@@ -74,6 +76,31 @@ TEST(PresetStart, DayWeekTwoWeeksAndMonthStartAtMidnight) {
     EXPECT_EQ(DayOfWeek(At(1900, 1, 1)), 0);  // a Monday
     EXPECT_EQ(ValidPeriodChoice(7), kPeriodDay);
     EXPECT_EQ(ValidPeriodChoice(0), kPeriodFree);
+}
+
+// The English names say what each choice covers: on Wednesday 15 May the day is that day from
+// midnight, the week from Monday 13 May, two weeks from Monday 6 May, the month from 1 May.
+TEST(PeriodChoiceName, InEnglishEachPresetIsNamedForWhatItCovers) {
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    const core::DateTime wednesday = At(2024, 5, 15, 13, 30);
+    struct Case {
+        int choice;
+        const char* name;
+        std::optional<core::DateTime> start;
+    } cases[] = {
+        {kPeriodFree, "Custom", std::nullopt},
+        {kPeriodDay, "Today", At(2024, 5, 15)},
+        {kPeriodWeek, "This week", At(2024, 5, 13)},
+        {kPeriodTwoWeeks, "This week and last", At(2024, 5, 6)},
+        {kPeriodMonth, "This month", At(2024, 5, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PeriodChoiceName(c.choice), c.name);
+        EXPECT_EQ(PresetStart(c.choice, wednesday), c.start);
+    }
+    EXPECT_EQ(PeriodChoiceName(9), "Today");  // a stored choice out of range is the day
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/firmware.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
@@ -40,6 +41,18 @@ TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
     EXPECT_EQ(progress.back(), 0);  // the bar is reset at the end
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
+}
+
+// The label of the file's version is English from the window's first showing, before any file.
+TEST_F(ReaderWindow, InEnglishTheFileVersionIsLabelledBeforeAndAfterAFileIsChosen) {
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
+    EXPECT_EQ(m.fileVersionText(), "Firmware file version:");
+    ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    EXPECT_EQ(m.fileVersionText(), "Firmware file version: 7.3");
+    EXPECT_FALSE(m.chooseFile((dir_ / "missing.bin").string()));
+    EXPECT_EQ(m.fileVersionText(), "Firmware file version:");
 }
 
 TEST_F(ReaderWindow, AReaderThatKeepsItsVersionRefusedTheFile) {

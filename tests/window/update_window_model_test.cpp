@@ -8,6 +8,7 @@
 
 #include "core/codepage.h"
 #include "core/digest.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "update/loopback_server.h"
@@ -81,6 +82,22 @@ TEST_F(UpdateWindow, FoundVersionsAreListedAndTheUpdateRestartsTheProgram) {
     EXPECT_TRUE(prompt_.shown.empty());
 }
 
+// In English the check's first line and the button are English from the start: the button's
+// "Отмена" is "Cancel", never the "Cancelled" of a reading.
+TEST_F(UpdateWindow, InEnglishTheCheckAndItsButtonSpeakEnglish) {
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    describe(update::UpperHex(core::Md5Hex(kNew)));
+    model_.startCheck(false);
+    const UpdateView& v = model_.view();
+    ASSERT_EQ(v.lines.size(), 1u);
+    EXPECT_EQ(v.lines[0].text, "Checking for updates");
+    EXPECT_EQ(v.cancelCaption, "Cancel");
+    thread_.PumpUntil([&] { return v.checkDone; });
+    EXPECT_EQ(v.lines[0].text, "Version 1.0.0.0");
+    EXPECT_EQ(v.cancelCaption, "Cancel");
+}
+
 TEST_F(UpdateWindow, WrongDigestKeepsTheProgramAndCancelsTheRestart) {
     describe(update::UpperHex(core::Md5Hex(kOld)));
     check();
@@ -108,7 +125,8 @@ TEST_F(UpdateWindow, NothingFoundOrNoServer) {
     down.startCheck(true);
     EXPECT_TRUE(down.view().lines.empty());  // a silent check shows nothing while it runs
     thread_.PumpUntil([&] { return down.view().checkDone; });
-    EXPECT_EQ(down.view().lines.back().text, "Ошибка. Невозможно подключится к серверу обновлений");
+    EXPECT_EQ(down.view().lines.back().text,
+              "Ошибка. Невозможно подключиться к серверу обновлений");
 }
 
 TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
