@@ -945,6 +945,28 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     EXPECT_EQ(crontab.text(), mine);
 }
 
+// A full disk under the program folder: the schedule cannot be saved, so it is not installed
+// either; the exit code says so, the crontab keeps the line the settings on disk describe, and
+// the settings keep every key.
+TEST_F(Programs, AScheduleThatCannotBeSavedIsNotInstalled) {
+    test::SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    FakeCrontab crontab;
+    const fs::path home = disk / "home";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(Cli(home, {"schedule", "install", "--daily", "--time", "03:15"}).status, 0);
+    const std::string table = crontab.text();
+    const std::string settings = ReadFileBytes(home / "Config.ini");
+    ASSERT_TRUE(platform::FindTaskLine(table, home)) << table;
+
+    disk.fill();
+    const Finished r = Cli(home, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Config.ini"), std::string::npos) << r.err;
+    EXPECT_EQ(crontab.text(), table);
+    EXPECT_EQ(ReadFileBytes(home / "Config.ini"), settings);
+}
+
 // Two program folders, one of them with every character a shell or cron treats specially.
 TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
     FakeCrontab crontab;

@@ -79,14 +79,16 @@ TEST(CountRecordsToRead, TheWholeRingAfterTwoWrapsOrAStateAheadMayRepeatRecords)
     }
 }
 
+// A ring's status, the stored state of its archive and how many records a reading takes.
+struct RingCase {
+    const char* name;
+    radio::ArchiveStatus st;
+    ArchiveSlot slot;
+    int count;
+};
+
 TEST(CountRecordsToRead, ARingBehindTheLastReadingIsReadAnew) {
-    struct Case {
-        const char* name;
-        radio::ArchiveStatus st;
-        ArchiveSlot slot;
-        int count;
-    };
-    const Case cases[] = {
+    const RingCase cases[] = {
         {"erased, a few records since", Status(3, 1000, false, 0), {40, 0, 0}, 3},
         {"erased, nothing since", Status(0, 1000, false, 0), {40, 0, 0}, 0},
         {"wrapped before, not since the reset", Status(7, 1000, false, 0), {500, 0, 2}, 7},
@@ -106,13 +108,7 @@ TEST(CountRecordsToRead, ARingBehindTheLastReadingIsReadAnew) {
 // from elsewhere) tells nothing of where a reading stopped: what the ring holds is read, as by a
 // first reading, and may repeat stored records.
 TEST(CountRecordsToRead, AStateTheRingCannotHaveReadsTheRingAsAFirstReading) {
-    struct Case {
-        const char* name;
-        radio::ArchiveStatus st;
-        ArchiveSlot slot;
-        int count;
-    };
-    const Case cases[] = {
+    const RingCase cases[] = {
         {"the largest position, no wrap count", Status(40, 1000, false, 0), {65535, 0, 255}, 40},
         {"the largest position, wrapped", Status(40, 1000, true, 3), {65535, 0, 3}, 1000},
         {"a position of the ring's size", Status(40, 1000, false, 0), {1000, 0, 0}, 40},
