@@ -56,7 +56,7 @@ void BM_ImportMillionIntoMillion(benchmark::State& state) {
         exchange::ImportPlan plan;
         if (exchange::AnalyseImport(work, files.file, 15, plan) != exchange::ImportResult::kOk ||
             plan.total() != kNew ||
-            exchange::RunImport(work, files.file, 4711, plan) != exchange::ImportResult::kOk)
+            exchange::RunImport(work, 4711, plan) != exchange::ImportResult::kOk)
             state.SkipWithError("import failed");
     }
     rusage usage{};
