@@ -48,7 +48,8 @@ bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& prog
     const std::string before = link_.ReaderVersion();
     const radio::FirmwareResult r =
         radio::UpdateFirmware(radio::StepsOf(commands_, link_, port_), *file, before, progress);
-    if (progress) progress(0);
+    // A full bar beside "выполнено успешно"; an update that did not take leaves it empty.
+    if (progress) progress(r.outcome == radio::FirmwareOutcome::kUpdated ? 100 : 0);
     // The version read back is what the reader has now, whatever came of the update.
     if (!r.version.empty()) showReader();
     // The journal is written in the language in use, as the message is shown.

@@ -41,7 +41,8 @@ class ReaderWindowModel {
     // "Обзор файлов": the file goes into the field and is examined; false after its message.
     bool chooseFile(const std::string& path);
     void setFilePath(const std::string& path) { path_ = path; }
-    // "Обновить": the file of the field examined and sent; `progress` gets 0..100 and finally 0.
+    // "Обновить": the file of the field examined and sent; `progress` gets 0..100, and finally
+    // 100 when the reader took the file, 0 when it did not.
     // True when the reader took it: after the transfer it answers with another version (or the
     // file's own).
     bool pressUpdate(const std::function<void(int percent)>& progress);

@@ -38,7 +38,7 @@ TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
     std::vector<int> progress;
     EXPECT_TRUE(m.pressUpdate([&](int p) { progress.push_back(p); }));
     EXPECT_EQ(m.versionText(), "7.3");
-    EXPECT_EQ(progress.back(), 0);  // the bar is reset at the end
+    EXPECT_EQ(progress.back(), 100);  // full beside the success, not back at 0 %
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
 }
@@ -65,7 +65,10 @@ TEST_F(ReaderWindow, AReaderThatKeepsItsVersionRefusedTheFile) {
     ReaderWindowModel m(link, nullptr, sim.path(), prompt_);
     const std::string before = m.versionText();
     ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
-    EXPECT_FALSE(m.pressUpdate({}));
+    std::vector<int> progress;
+    EXPECT_FALSE(m.pressUpdate([&](int p) { progress.push_back(p); }));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 0);  // nothing taken: the bar is emptied
     EXPECT_EQ(m.versionText(), before);
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{"Ошибка|Ошибка обновления прошивки: радиосчитыватель не "
