@@ -118,12 +118,9 @@ FileError ReadWholeFile(const fs::path& file, size_t maxBytes, std::string& byte
     bytes.clear();
     // Opened without waiting: a named pipe without a writer would hold the open (and whatever
     // lock the caller holds) for ever. What it is decides before a byte is read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const int fd = descriptor.get();
     if (fd < 0) return {file, errno};
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return {file, errno};
     if (!S_ISREG(st.st_mode)) return {file, kNotARegularFile};

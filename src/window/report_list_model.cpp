@@ -97,12 +97,7 @@ EditorParts ReportListModel::addDefaults() {
             row.report.Serial = s.serial;
             row.report.VirtID = 0;
             row.source = s.serialCell;
-            const bool there = std::any_of(
-                draft_.reports.begin(), draft_.reports.end(), [&](const EditorReportRow& r) {
-                    return r.name == row.name && r.report.Serial == s.serial &&
-                           r.report.VirtID == 0;
-                });
-            if (there) continue;
+            if (fed(row.name, s.serial, 0)) continue;
             draft_.reports.push_back(std::move(row));
             draft_.changed.reports = true;
             parts |= EditorPart::kReports;
@@ -111,11 +106,12 @@ EditorParts ReportListModel::addDefaults() {
     return parts;
 }
 
-bool ReportListModel::fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const {
+bool ReportListModel::fed(const std::string& name, uint32_t serial, int64_t virtId,
+                          std::optional<size_t> except) const {
     const std::vector<EditorReportRow>& reports = draft_.reports;
     for (size_t i = 0; i < reports.size(); ++i)
-        if (i != row && reports[i].name == reports[row].name &&
-            reports[i].report.Serial == serial && reports[i].report.VirtID == virtId)
+        if (i != except && reports[i].name == name && reports[i].report.Serial == serial &&
+            reports[i].report.VirtID == virtId)
             return true;
     return false;
 }

@@ -43,8 +43,13 @@ class ReportListModel {
     static EditorReportRow loaded(const EditorDraft& draft, const store::DraftReport& report);
 
   private:
-    // Whether another row of that kind is drawn from that source already.
-    bool fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const;
+    // Whether a row other than `except` of kind `name` is drawn from that source already.
+    bool fed(const std::string& name, uint32_t serial, int64_t virtId,
+             std::optional<size_t> except = std::nullopt) const;
+    // Whether another row of that row's kind is drawn from that source already.
+    bool fedElsewhere(size_t row, uint32_t serial, int64_t virtId) const {
+        return fed(draft_.reports[row].name, serial, virtId, row);
+    }
 
     EditorDraft& draft_;
     EditorContext& context_;
