@@ -72,6 +72,24 @@ double Resolution(std::span<const float> levels) {
     return step;
 }
 
+// Fuel pumped in or taken out stays where it went; a wave of sloshing, however steady its
+// slope over a few records, comes back within minutes.
+constexpr double kComeBackMinutes = 6.0;
+constexpr double kComeBackShare = 0.5;
+
+// Whether the level comes back, within kComeBackMinutes after level i + 1, more than
+// kComeBackShare of the way it went from level i − 1 to i + 1.
+bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, size_t i) {
+    const double went = static_cast<double>(levels[i + 1]) - levels[i - 1];
+    for (size_t j = i + 2; j < levels.size(); ++j) {
+        if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
+        if (!HasLevel(levels[j])) continue;
+        const double back = (static_cast<double>(levels[i + 1]) - levels[j]) * (went > 0 ? 1 : -1);
+        if (back > kComeBackShare * std::abs(went)) return true;
+    }
+    return false;
+}
+
 // What a level costs a stop (first) and a trip (second) that holds it.
 using Costs = std::array<double, 2>;
 // A crest or trough of sloshing.
@@ -249,7 +267,8 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         const double step = std::min(rise, fall);
         const bool ramp = !turns && step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
                           *r < kRampBend * step;
-        const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp);
+        const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp) &&
+                           !ComesBack(levels, times, i);
         if (*r < sig.threshold / 3.0 || event)
             costs[i] = kStill;
         else if (*r <= sig.threshold)

@@ -21,6 +21,13 @@ constexpr double kSettleMinutes = 12.0;
 // Events of one direction whose fast steps are at most this far apart are one event: a pump
 // stopped for a moment, a thief changing cans.
 constexpr double kPauseMinutes = 10.0;
+// A fall and a rise back (or a rise and a fall back) within this many minutes, that leave the
+// level where it was give or take kWaveShare of their size, are one wave of sloshing: a vehicle
+// that drove off and parked again a few minutes later, too briefly to show as a trip (the
+// smoothing spreads the few records of such an errand over up to half an hour). A thief takes
+// fuel away and a pump brings it; neither gives it back.
+constexpr double kWaveMinutes = 30.0;
+constexpr double kWaveShare = 0.7;
 // A step of the running median smaller than this is level noise however short it took.
 constexpr double kNoiseLitres = 0.5;
 // How much of a trip's end (or start) its arrival (or departure) level is fitted from: the more,
@@ -239,18 +246,38 @@ double SettledLevel(const StopSamples& s, std::span<const float> levels, size_t 
     return Median(v);
 }
 
+// Whether run r and the next make a wave of sloshing (see kWaveMinutes): opposite ways, one
+// right after the other, the level back about where it was.
+bool IsWave(const StopSamples& s, const std::vector<Run>& runs, size_t r) {
+    if (r + 1 >= runs.size()) return false;
+    const Run& a = runs[r];
+    const Run& b = runs[r + 1];
+    if (a.rising == b.rising || (s.time[b.to] - s.time[a.from]) * kMinutesPerDay > kWaveMinutes)
+        return false;
+    const double there = std::abs(s.median[a.to] - s.median[a.from]);
+    const double back = std::abs(s.median[b.to] - s.median[b.from]);
+    const double left = std::abs(s.median[b.to] - s.median[a.from]);
+    return left <= kWaveShare * std::min(there, back);
+}
+
 void FindStopEvents(const StopSamples& s, std::span<const float> levels,
                     const FuelSettings& settings, TankFuel& out) {
     struct Candidate {
         FuelEvent event;
         bool rising = false;
         bool fromArrival = false;
+        double before = 0;  // the settled level before it
     };
     std::vector<Candidate> found;
     const std::vector<Run> runs = FastRuns(s, settings.rdown);
     for (size_t r = 0; r < runs.size(); ++r) {
-        const Run& run = runs[r];
+        Run run = runs[r];
         const size_t lowLimit = r > 0 ? runs[r - 1].to : 0;
+        if (IsWave(s, runs, r)) {
+            // What is left of the wave is the level's change across both: taken as one run.
+            run.to = runs[++r].to;
+            run.rising = s.median[run.to] > s.median[run.from];
+        }
         const size_t highLimit = r + 1 < runs.size() ? runs[r + 1].from : s.time.size() - 1;
         // The arrival point stands for the level before the stop: it is the settled level there.
         // So does a run from the stop's first level, which may still slosh as the trip did.
@@ -261,7 +288,8 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
         const double volume = run.rising ? after - before : before - after;
         if (volume > (run.rising ? settings.up : settings.down))
-            found.push_back({{s.time[run.from], s.time[run.to], volume}, run.rising, fromArrival});
+            found.push_back(
+                {{s.time[run.from], s.time[run.to], volume}, run.rising, fromArrival, before});
     }
     // An event measured from the arrival level must stand out of that level's uncertainty: a
     // trip that sloshed hard arrives with a level known to some litres only, and the parking
@@ -282,6 +310,18 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
                 stands = false;
         }
         if (!stands) found.erase(found.begin());
+    }
+    // An event that ends as the stop does has no settled level after it but the level the next
+    // trip set off with: a vehicle that starts to drive sloshes before it shows as moving, and
+    // the first wave is no theft. The trip must set off with what the event left.
+    if (!found.empty() && !found.back().fromArrival && s.departure &&
+        (s.time.back() - found.back().event.end) * kMinutesPerDay < kSettleMinutes) {
+        const Candidate& c = found.back();
+        const double change = s.departure->level - c.before;
+        const double balance = c.rising ? change : -change;
+        if (balance + kDepartureDoubt * s.departure->fitError <
+            (c.rising ? settings.up : settings.down))
+            found.pop_back();
     }
     for (const Candidate& c : found) (c.rising ? out.refuels : out.drains).push_back(c.event);
 }

@@ -304,6 +304,38 @@ TEST_P(TankCases, LevelOnlySensorsFindWhatHappened) {
 INSTANTIATE_TEST_SUITE_P(Smoothing, TankCases, ::testing::Values(0, 9),
                          [](const auto& info) { return "Window" + std::to_string(info.param); });
 
+// On a rough road the few records of a short errand may fall and come back as steadily as a
+// thief drains: these are the levels (litres off the level before) a sensor wrote through a
+// six-minute errand between two parking places. A level-only sensor alone must not read them as
+// a drain and a refuelling, and must still find the theft that falls as fast and stays down.
+TEST(TankFuel, LevelOnlySensorsTellAWaveOfSloshingFromATheft) {
+    const std::vector<double> wave = {2.1, -17.6, -36.8, -25.6, -2.1, -3.0};
+    for (const bool theft : {false, true}) {
+        SCOPED_TRACE(theft ? "a theft" : "a wave");
+        // Trips before and after that slosh, so that the sensor's signatures can be learnt.
+        Story story;
+        story.stand(60).drive(90, 20, 6);
+        if (theft)
+            story.stand(186).pump(90, -40, 10);
+        else
+            story.stand(90).drive(6).stand(90);
+        story.drive(60, 20, 6).stand(60);
+        Recorded r = Record(story, 300, 2, 0.05);
+        if (!theft) {
+            const size_t first = (60 + 90 + 90) / 2;  // the errand's first record
+            const float before = r.levels[first - 1];
+            for (size_t k = 0; k < wave.size(); ++k)
+                r.levels[first + k] = before + static_cast<float>(wave[k]);
+        }
+        const Cleaned levels = CleanedLevels(r, 9);
+        const std::vector<uint8_t> movement = InferMovement(levels.measured, r.times);
+        ASSERT_FALSE(movement.empty());
+        const TankFuel found =
+            AnalyseTank(levels.levels, r.times, movement, FuelSettings{}, levels.measured);
+        ExpectFindings(found, story.truth(), 9, 3.0);
+    }
+}
+
 TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {
     Story story;
     story.stand(60).pump(20, -30, 6).stand(60).pump(30, 100, 30).stand(60);
