@@ -39,6 +39,9 @@ constexpr double kTurnBack = 3.0;
 // A step of the level one way only, this many times the typical sloshing, is fuel pumped in or
 // taken out: no engine burns that fast, and no tank sloshes that far.
 constexpr double kEventSteps = 4.0;
+// A change of this many times the typical sloshing, from where the level sloshed to where it
+// then lies quiet, is fuel pumped in or taken out.
+constexpr double kSettledSteps = 3.0;
 // A level that bends off the line of its neighbours by less than this share of its steps, each
 // faster than an engine burns and larger than the typical sloshing, lies on a steady ramp.
 constexpr double kRampBend = 0.15;
@@ -88,6 +91,34 @@ bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, s
         if (back > kComeBackShare * std::abs(went)) return true;
     }
     return false;
+}
+
+// Whether the level, within kComeBackMinutes after level i + 1, lies quiet for two records in
+// a row (each closer than `quiet` to its neighbours' line) near where level i + 1 went: fuel
+// pumped in or taken out stays, a sloshing tank does not calm down between two waves.
+bool SettlesAfter(std::span<const float> levels, std::span<const DateTime> times,
+                  const std::vector<std::optional<double>>& spikes, size_t i, double quiet) {
+    const double went = std::abs(static_cast<double>(levels[i + 1]) - levels[i - 1]);
+    for (size_t j = i + 1; j + 1 < levels.size(); ++j) {
+        if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
+        const auto& a = spikes[j];
+        const auto& b = spikes[j + 1];
+        if (a && b && *a < quiet && *b < quiet &&
+            std::abs(static_cast<double>(levels[j]) - levels[i + 1]) < kComeBackShare * went)
+            return true;
+    }
+    return false;
+}
+
+// The median of the few levels up to level i − 1: where the level was, sloshing or not, before
+// a step at level i.
+double MedianBefore(std::span<const float> levels, size_t i) {
+    std::array<double, 5> v{};
+    size_t n = 0;
+    for (size_t j = i; j-- > 0 && n < v.size();)
+        if (HasLevel(levels[j])) v[n++] = levels[j];
+    std::sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+    return n == 0 ? 0.0 : v[n / 2];
 }
 
 // What a level costs a stop (first) and a trip (second) that holds it.
@@ -267,7 +298,17 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         const double step = std::min(rise, fall);
         const bool ramp = !turns && step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
                           *r < kRampBend * step;
-        const bool event = !turns && (std::max(rise, fall) > kEventSteps * sig.driving || ramp) &&
+        // Two steps one way, faster than an engine burns, that carry the level well away from
+        // where it sloshed before and leave it quiet there: a thief or a pump right after
+        // arrival, while the trip's sloshing is still dying away.
+        const double went = std::abs(static_cast<double>(levels[i + 1]) - levels[i - 1]);
+        const bool oneWay = (levels[i] - levels[i - 1]) * (levels[i + 1] - levels[i]) > 0;
+        const bool settles =
+            oneWay && went > 2 * kEngineLitresPerHour * hours &&
+            std::abs(levels[i + 1] - MedianBefore(levels, i)) > kSettledSteps * sig.driving &&
+            SettlesAfter(levels, times, spikes, i, sig.threshold / 3.0);
+        const bool event = !turns &&
+                           (std::max(rise, fall) > kEventSteps * sig.driving || ramp || settles) &&
                            !ComesBack(levels, times, i);
         if (*r < sig.threshold / 3.0 || event)
             costs[i] = kStill;

@@ -336,6 +336,28 @@ TEST(TankFuel, LevelOnlySensorsTellAWaveOfSloshingFromATheft) {
     }
 }
 
+// On a rough road a tank sloshes on for minutes after the vehicle parks, and a thief may start
+// before it is quiet: these are the levels (litres off the first) a sensor wrote through a stop
+// of 20 minutes with a theft of 49 l from its eighth minute. The level falls two records in a row
+// far faster than any engine burns and then lies quiet well below where it sloshed: a level-only
+// sensor alone must find that theft, short as the stop is.
+TEST(TankFuel, LevelOnlySensorsFindATheftWhileTheSloshingDiesAway) {
+    const std::vector<double> stop = {0, 4.2, 0.7, 0, -22.0, -44.2, -48.8, -48.9, -48.9, -49.0};
+    Story story;
+    story.stand(60).drive(90, 20, 12).stand(20).pump(8, -49, 11).drive(60, 20, 12).stand(60);
+    Recorded r = Record(story, 300, 2, 0.05);
+    const size_t first = (60 + 90) / 2;  // the stop's first record
+    const float before = r.levels[first];
+    for (size_t k = 0; k < stop.size(); ++k)
+        r.levels[first + k] = before + static_cast<float>(stop[k]);
+    const Cleaned levels = CleanedLevels(r, 9);
+    const std::vector<uint8_t> movement = InferMovement(levels.measured, r.times);
+    ASSERT_FALSE(movement.empty());
+    const TankFuel found =
+        AnalyseTank(levels.levels, r.times, movement, FuelSettings{}, levels.measured);
+    ExpectFindings(found, story.truth(), 9, 3.0);
+}
+
 TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {
     Story story;
     story.stand(60).pump(20, -30, 6).stand(60).pump(30, 100, 30).stand(60);
