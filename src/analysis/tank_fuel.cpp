@@ -296,18 +296,21 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
     // place's tilt comes on top of it.
     if (!found.empty() && found.front().fromArrival) {
         const Candidate& c = found.front();
+        const double least = c.rising ? settings.up : settings.down;
         bool stands = c.event.volume > kArrivalSignificance * s.arrivalError;
         // The level the next trip set off with is free of the place's tilt, as the arrival level
         // is: what the stop lost between them, less its other events, must leave room for the
-        // event. A tilted place that merely reads lower gives its litres back at departure.
-        if (stands && s.departure) {
+        // event. A tilted place that merely reads lower gives its litres back at departure. Where
+        // that loss, free of the tilt, stands out of the two levels' own uncertainty, it proves
+        // the event however much the vehicle's parking places tilt.
+        if (s.departure) {
             double lost = s.arrivalLevel - s.departure->level;
             for (size_t i = 1; i < found.size(); ++i)
                 lost -= found[i].rising ? -found[i].event.volume : found[i].event.volume;
             const double balance = c.rising ? -lost : lost;
             const double error = std::hypot(s.arrivalFitError, s.departure->fitError);
-            if (balance + kDepartureDoubt * error < (c.rising ? settings.up : settings.down))
-                stands = false;
+            if (balance + kDepartureDoubt * error < least) stands = false;
+            if (balance > least && balance > kArrivalSignificance * error) stands = true;
         }
         if (!stands) found.erase(found.begin());
     }

@@ -358,6 +358,21 @@ TEST(TankFuel, LevelOnlySensorsFindATheftWhileTheSloshingDiesAway) {
     ExpectFindings(found, story.truth(), 9, 3.0);
 }
 
+// A vehicle whose parking places tilt the level by up to 10 l either way arrives with a level
+// known to no better than that, so a theft of 22 l right after arrival does not stand out of
+// the tilt by itself. The level the next trip sets off with, free of the tilt, proves it; at
+// the tilted places it gives the litres back, and nothing is listed there.
+TEST(TankFuel, ATheftRightAfterArrivalIsProvedByTheLevelTheNextTripSetsOffWith) {
+    Story story;
+    story.stand(20);
+    for (const double tilt : {-10.0, 10.0, -8.0, 9.0, -9.0, 10.0, -10.0, 8.0})
+        story.drive(40, 20, 2).stand(60, tilt);
+    story.drive(40, 20, 2).stand(60).pump(1, -22, 8).drive(40, 20, 2).stand(20);
+    const Recorded r = ThroughTheChain(Record(story, 400), 9);
+    const TankFuel found = AnalyseTank(r.levels, r.times, r.movement, FuelSettings{});
+    ExpectFindings(found, story.truth(), 7, 3.0);
+}
+
 TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {
     Story story;
     story.stand(60).pump(20, -30, 6).stand(60).pump(30, 100, 30).stand(60);
