@@ -266,6 +266,7 @@ void MainWindow::deletePressed() {
 void MainWindow::printPressed() {
     if (!model_.mayPrint(!reports_->shownTabs().empty())) return;
     window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
+    dialogModel.offerChart(model_.shownReport().chart().toPrint());
     PrintDialog dialog(
         dialogModel, window::ShownReportHeading(model_), model_.shownReport().report().tabs,
         options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_, this);
