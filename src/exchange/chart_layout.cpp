@@ -103,10 +103,13 @@ void AddMarks(const PrintSeries& s, const Mapping& map, const PrintRect& plot, i
 }
 
 // A band's steps filled from their height down to the bottom of the plot, each run of one
-// height a box.
-void AddBand(const PrintSeries& s, const Mapping& map, const PrintRect& plot, PrintPage& page) {
+// height a box. Where bands overlap, the later covers the earlier: a strip of each band's own
+// colour along the bottom of the plot, the `lane`th from below, tells which states are on.
+void AddBand(const PrintSeries& s, const Mapping& map, const PrintRect& plot, int lane,
+             int laneHeight, PrintPage& page, std::vector<PrintBox>& strips) {
     const size_t n = std::min(s.x.size(), s.y.size());
     const analysis::Rgb fill = BandColour(s.colour);
+    const int laneBottom = plot.bottom - 1 - lane * laneHeight;
     size_t i = 0;
     while (i < n) {
         size_t j = i + 1;
@@ -114,8 +117,12 @@ void AddBand(const PrintSeries& s, const Mapping& map, const PrintRect& plot, Pr
         const int left = std::max(map.x(s.x[i]), plot.left + 1);
         const int right = std::min(j < n ? map.x(s.x[j]) : map.x(s.x[i]), plot.right - 1);
         const int top = std::max(map.y(s.y[i], s.axis), plot.top + 1);
-        if (right > left && top < plot.bottom - 1)
+        if (right > left && top < plot.bottom - 1) {
             page.boxes.push_back({{left, top, right, plot.bottom - 1}, fill, false});
+            if (laneBottom - laneHeight > top)
+                strips.push_back(
+                    {{left, laneBottom - laneHeight, right, laneBottom}, s.colour, false});
+        }
         i = j;
     }
 }
@@ -172,8 +179,13 @@ ChartFrame LayOutChart(const PrintChart& chart, const PrintRect& area, int point
     const Mapping map(plot, chart.time, chart.value, chart.right);
     if (map.valid()) {
         // The states first, so that every line stays on top of them.
+        // The strips after every fill, so that no later band covers an earlier one's strip.
+        std::vector<PrintBox> strips;
+        int lane = 0;
         for (const PrintSeries& s : chart.series)
-            if (s.kind == SeriesKind::kBand) AddBand(s, map, plot, page);
+            if (s.kind == SeriesKind::kBand)
+                AddBand(s, map, plot, lane++, std::max(2, line / 4), page, strips);
+        page.boxes.insert(page.boxes.end(), strips.begin(), strips.end());
         for (double v : valueTicks) {
             const int y = map.y(v);
             page.lines.push_back(Segment({plot.left, y}, {plot.right, y}, kGrid, plot));

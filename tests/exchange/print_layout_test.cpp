@@ -331,6 +331,14 @@ TEST(PrintLayout, TheChartMapsItsSeriesOntoThePlotWithLabelsAndLegendAround) {
     EXPECT_EQ(band[0].rect.top, half);
     EXPECT_EQ(band[0].rect.bottom, f.plot.bottom - 1);
     EXPECT_EQ(BandColour({0, 0, 255}), (analysis::Rgb{179, 179, 255}));
+    // A strip of its own colour along the bottom of the plot tells it from a band over it.
+    std::vector<PrintBox> strips;
+    for (const PrintBox& b : page.boxes)
+        if (b.fill == analysis::Rgb{0, 0, 255} && !b.border) strips.push_back(b);
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips[0].rect.bottom, f.plot.bottom - 1);
+    EXPECT_EQ(strips[0].rect.left, band[0].rect.left);
+    EXPECT_EQ(strips[0].rect.right, band[0].rect.right);
 
     std::vector<std::string> texts;
     for (const PrintText& t : page.texts) {
