@@ -11,6 +11,7 @@
 #include "platform/command.h"
 #include "report_command.h"
 #include "session.h"
+#include "window/chart_view_model.h"
 #include "window/print_dialog_model.h"
 
 namespace {
@@ -26,10 +27,12 @@ constexpr int kNotWritten = 21;
 // which the command line does not link, so that a reading or a report runs on a machine without
 // display libraries. The pages are the print dialog's, laid out with its choices of this program
 // folder (margins, fonts, page numbers), in this program's language (the title, the tables' names,
-// the page numbers); the file is written here, as every export writes it.
+// the page numbers), with the object's chart as the print dialog offers it (the lines ticked in
+// its legend) where it has any; the file is written here, as every export writes it.
 // The number of pages, or 0 after the message.
 int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& path,
-             const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
+             const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+             const exchange::PrintChart& chart) {
     // A target that may not be replaced is refused before anything is drawn.
     core::FileReplacement file(path);
     const auto fileError = [&] {
@@ -43,7 +46,7 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
     const std::filesystem::path program = cli.executable.parent_path() / "tankview-pdf";
     const platform::CommandResult drawn = platform::RunCommand(
         {program.string(), std::string("--lang=") + core::LanguageCode(core::CurrentLanguage())},
-        exchange::EncodePrintJob(heading, tabs, settings));
+        exchange::EncodePrintJob(heading, tabs, settings, chart.series.empty() ? nullptr : &chart));
     std::cerr << drawn.err;  // nothing, unless Qt ended it
     const auto answer = exchange::DecodePdfAnswer(drawn.out);
     if (drawn.code != 0 || !answer) {
@@ -81,8 +84,7 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
 int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options) {
     cli::Session session(cli);
     int rc = 0;
-    const auto built =
-        BuildCliReport(session, "export", options.objectId, options.from, options.to, rc);
+    auto built = BuildCliReport(session, "export", options.objectId, options.from, options.to, rc);
     if (!built) return rc;
     const report::ReportHeading& heading = built->heading;
     const analysis::ReportTabs& tabs = built->report.tabs;
@@ -92,7 +94,12 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
                                      Translate("Нет данных для печати"));
             return kNothingToExport;
         }
-        if (WritePdf(cli, session.prompt(), options.output, heading, tabs) > 0) return 0;
+        // The chart as the window's chart view shows it for this report.
+        window::ChartViewModel chart;
+        chart.show(&built->report.chart, built->report.axes,
+                   {heading.period.from, heading.period.to});
+        if (WritePdf(cli, session.prompt(), options.output, heading, tabs, chart.toPrint()) > 0)
+            return 0;
         return kNotWritten;
     }
     const auto target =

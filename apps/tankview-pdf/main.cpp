@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
     QGuiApplication app(argc, argv);
-    const print::ReportPdf pdf = print::MakeReportPdf(job->heading, job->tabs, job->settings);
+    const print::ReportPdf pdf = print::MakeReportPdf(job->heading, job->tabs, job->settings,
+                                                      job->chart ? &*job->chart : nullptr);
     if (pdf.pages <= 0) return kNoPdf;
     const std::string answer = exchange::EncodePdfAnswer(pdf.pages, pdf.bytes);
     std::cout.write(answer.data(), static_cast<std::streamsize>(answer.size()));

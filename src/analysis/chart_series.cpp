@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
@@ -556,6 +559,51 @@ ChartAxes SetChartAxes(const ChartRange& range, const ReportPeriod& period,
     axes.left = keepZoom && remembered.value.set() ? remembered.value : axes.defaultValue;
     axes.rightVisible = range.rightAxis;
     return axes;
+}
+
+double TimeAxisStep(double daysWidth, double pixels, double minPixels) {
+    static constexpr double kMinutes[] = {1,   2,   5,    10,   15,   30,    60,    120,   180,
+                                          360, 720, 1440, 2880, 4320, 10080, 20160, 43200, 525600};
+    for (const double m : kMinutes) {
+        const double step = m / 1440.0;
+        if (daysWidth / step * minPixels <= pixels) return step;
+    }
+    return kMinutes[std::size(kMinutes) - 1] / 1440.0;
+}
+
+std::vector<TimeLabel> TimeAxisLabels(double from, double to, double step, int maxLabels) {
+    std::vector<TimeLabel> labels;
+    if (!(step > 0) || !(to >= from)) return labels;
+    const bool days = step >= 1.0 - 1e-9;
+    int lastDay = -1;
+    const double first = std::ceil(from / step - 1e-9);
+    for (double n = first; n * step <= to + 1e-12 && n - first < maxLabels; ++n) {
+        const double t = n * step;
+        // A label at midnight may come out a hair before it: round to the minute first.
+        const auto f = core::DecodeDateTime(std::round(t * 1440.0) / 1440.0);
+        const int day = f.year * 400 + f.month * 32 + f.day;
+        const std::string date = fmt::format("{:02}.{:02}.{:04}", f.day, f.month, f.year);
+        const std::string time = fmt::format("{:02}:{:02}", f.hour, f.minute);
+        std::string text;
+        if (days)
+            text = date;
+        else if (day != lastDay)
+            text = date + "\n" + time;
+        else
+            text = time;
+        lastDay = day;
+        labels.push_back({t, std::move(text)});
+    }
+    return labels;
+}
+
+double ValueAxisStep(double width, int count) {
+    if (!(width > 0)) return 1;
+    const double raw = width / std::max(count, 1);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * power >= raw) return f * power;
+    return 10 * power;
 }
 
 }  // namespace tv::analysis

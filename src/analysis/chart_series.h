@@ -306,4 +306,25 @@ struct ChartAxes {
 ChartAxes SetChartAxes(const ChartRange& range, const ReportPeriod& period,
                        const ChartView& remembered, bool keepZoom);
 
+// ---- the axes ----
+
+// A step of the time axis (in days) that leaves at least `minPixels` between two labels over
+// `pixels` for a range `daysWidth` wide: 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12 hours, 1, 2,
+// 3 days, a week, two, 30 days or a year.
+double TimeAxisStep(double daysWidth, double pixels, double minPixels);
+
+// One label of the time axis: where, and what it says. The date is said once per day: on the
+// first label and on the first of every new day ("13.12.2026\n00:00"); the labels between say only
+// the time ("00:15"); with steps of a day or more each label is a date ("13.12.2026").
+struct TimeLabel {
+    double t = 0;
+    std::string text;
+};
+// At most `maxLabels` labels, at the multiples of `step` within the range.
+std::vector<TimeLabel> TimeAxisLabels(double from, double to, double step, int maxLabels = 400);
+
+// A step of the value axis: 1, 2 or 5 times a power of ten, about `count` steps over a range
+// `width` wide (1 for an empty range).
+double ValueAxisStep(double width, int count);
+
 }  // namespace tv::analysis

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -114,6 +115,91 @@ bool AddTab(analysis::ReportTabs& tabs, const json& j) {
     return true;
 }
 
+json RangeJson(const analysis::AxisRange& r) {
+    return {r.min, r.max};
+}
+
+std::optional<analysis::AxisRange> Range(const json& j) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        return std::nullopt;
+    const double min = j[0].get<double>(), max = j[1].get<double>();
+    if (!std::isfinite(min) || !std::isfinite(max)) return std::nullopt;
+    return analysis::AxisRange{min, max};
+}
+
+// A name of `names`, by its index.
+template <class Enum, size_t N>
+std::optional<Enum> Named(const json& j, const std::array<std::string_view, N>& names) {
+    if (!j.is_string()) return std::nullopt;
+    for (size_t i = 0; i < N; ++i)
+        if (j.get<std::string>() == names[i]) return static_cast<Enum>(i);
+    return std::nullopt;
+}
+
+json ChartJson(const PrintChart& chart) {
+    json series = json::array();
+    for (const PrintSeries& s : chart.series)
+        series.push_back({{"title", s.title},
+                          {"colour", {s.colour.r, s.colour.g, s.colour.b}},
+                          {"kind", analysis::kSeriesKindNames[static_cast<size_t>(s.kind)]},
+                          {"axis", analysis::kSeriesAxisNames[static_cast<size_t>(s.axis)]},
+                          {"stairs", s.stairs},
+                          {"x", s.x},
+                          {"y", s.y}});
+    json out = {{"time", RangeJson(chart.time)},
+                {"value", RangeJson(chart.value)},
+                {"series", std::move(series)}};
+    if (chart.right) out["right"] = RangeJson(*chart.right);
+    return out;
+}
+
+std::optional<PrintSeries> Series(const json& j) {
+    if (!j.is_object()) return std::nullopt;
+    PrintSeries s;
+    const json title = j.value("title", json()), stairs = j.value("stairs", json());
+    const auto colour = Colour(j.value("colour", json()));
+    const auto kind =
+        Named<analysis::SeriesKind>(j.value("kind", json()), analysis::kSeriesKindNames);
+    const auto axis =
+        Named<analysis::SeriesAxis>(j.value("axis", json()), analysis::kSeriesAxisNames);
+    const json x = j.value("x", json()), y = j.value("y", json());
+    if (!title.is_string() || !stairs.is_boolean() || !colour || !kind || !axis || !x.is_array() ||
+        !y.is_array() || x.size() != y.size())
+        return std::nullopt;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (!x[i].is_number() || !y[i].is_number()) return std::nullopt;
+        s.x.push_back(x[i].get<double>());
+        s.y.push_back(y[i].get<float>());
+        if (!std::isfinite(s.x.back()) || !std::isfinite(s.y.back())) return std::nullopt;
+    }
+    s.title = title.get<std::string>();
+    s.colour = *colour;
+    s.kind = *kind;
+    s.axis = *axis;
+    s.stairs = stairs.get<bool>();
+    return s;
+}
+
+std::optional<PrintChart> Chart(const json& j) {
+    if (!j.is_object()) return std::nullopt;
+    PrintChart chart;
+    const auto time = Range(j.value("time", json())), value = Range(j.value("value", json()));
+    const json series = j.value("series", json());
+    if (!time || !value || !series.is_array()) return std::nullopt;
+    chart.time = *time;
+    chart.value = *value;
+    if (const auto right = j.find("right"); right != j.end()) {
+        chart.right = Range(*right);
+        if (!chart.right) return std::nullopt;
+    }
+    for (const json& s : series) {
+        auto one = Series(s);
+        if (!one) return std::nullopt;
+        chart.series.push_back(std::move(*one));
+    }
+    return chart;
+}
+
 std::optional<PrintJob> Decode(const json& doc) {
     if (!doc.is_object()) return std::nullopt;
     PrintJob job;
@@ -136,13 +222,17 @@ std::optional<PrintJob> Decode(const json& doc) {
     job.settings.pageNumbers = numbers->get<bool>();
     for (const json& tab : tabs)
         if (!AddTab(job.tabs, tab)) return std::nullopt;
+    if (const auto chart = doc.find("chart"); chart != doc.end()) {
+        job.chart = Chart(*chart);
+        if (!job.chart) return std::nullopt;
+    }
     return job;
 }
 
 }  // namespace
 
 std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                           const PrintSettings& settings) {
+                           const PrintSettings& settings, const PrintChart* chart) {
     json s = {{"pageNumbers", settings.pageNumbers}};
     for (const SettingField& f : kSettingFields) s[f.name] = settings.*f.value;
     json shown = json::array();
@@ -151,11 +241,12 @@ std::string EncodePrintJob(const report::ReportHeading& heading, const analysis:
         for (const analysis::ReportRow& row : tabs.table(tab).rows()) rows.push_back(RowJson(row));
         shown.push_back({{"tab", static_cast<int>(tab)}, {"rows", std::move(rows)}});
     }
-    const json doc = {{"object", {{"id", heading.objectId}, {"name", heading.objectName}}},
-                      {"from", heading.period.from},
-                      {"to", heading.period.to},
-                      {"settings", std::move(s)},
-                      {"tabs", std::move(shown)}};
+    json doc = {{"object", {{"id", heading.objectId}, {"name", heading.objectName}}},
+                {"from", heading.period.from},
+                {"to", heading.period.to},
+                {"settings", std::move(s)},
+                {"tabs", std::move(shown)}};
+    if (chart) doc["chart"] = ChartJson(*chart);
     // A text that is not UTF-8 is drawn with replacement characters anyway: it travels so.
     return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }

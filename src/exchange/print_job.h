@@ -1,7 +1,8 @@
 #pragma once
 // What tankview-cli hands to tankview-pdf, the program that draws the printed pages as a PDF with
 // Qt Gui, so that the command line itself links no display library: the report's heading, the
-// shown tabs' tables and the print settings as one JSON text on the program's standard input,
+// shown tabs' tables, the chart when it is printed and the print settings as one JSON text on the
+// program's standard input,
 // and its answer on its standard output: the number of pages on a line, then the PDF's bytes.
 // The pages laid out from a decoded job are the pages of the report it was encoded from.
 #include <optional>
@@ -18,14 +19,16 @@ struct PrintJob {
     report::ReportHeading heading;
     analysis::ReportTabs tabs;  // only the shown tabs hold rows
     PrintSettings settings;     // the printer, the copies: not part of a job
+    std::optional<PrintChart> chart;
 };
 
 std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                           const PrintSettings& settings);
+                           const PrintSettings& settings, const PrintChart* chart = nullptr);
 
 // Nullopt for anything that is not a job as EncodePrintJob writes it: not JSON, a field missing
 // or of another type, an unknown or repeated tab, a row whose number of cells is not its tab's
-// number of columns, a colour or a setting outside its range.
+// number of columns, a colour or a setting outside its range, a chart's range that is not a
+// number, a series of an unknown kind or axis or whose times and values differ in number.
 std::optional<PrintJob> DecodePrintJob(std::string_view text);
 
 // tankview-pdf's answer.

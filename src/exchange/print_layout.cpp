@@ -31,6 +31,11 @@ class Pages {
             y = margins_.top;
         }
     }
+    // The rest of the page stays empty.
+    void next() {
+        pages_.emplace_back();
+        y = margins_.top;
+    }
     PrintPage& page() { return pages_.back(); }
     std::vector<PrintPage> take() { return std::move(pages_); }
 
@@ -108,7 +113,8 @@ std::string PageNumberText(int page, int count) {
 
 std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                                     const analysis::ReportTabs& tabs, const PrintSettings& s,
-                                    const PageGeometry& geometry, TextMeasure& measure) {
+                                    const PageGeometry& geometry, TextMeasure& measure,
+                                    const PrintChart* chart) {
     const PageMargins m = MarginsOf(s, geometry);
     const int contentWidth = geometry.width - m.left - m.right;
     const int contentBottom = geometry.height - m.bottom;
@@ -126,6 +132,14 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                                   s.headFont,
                                   TextPlacement::kWrapped});
     pages.y = m.top + titleHeight + 4;
+
+    if (chart && !chart->series.empty()) {
+        // Wider than tall, as the window shows it, on the first page with the title.
+        const int bottom = std::min(contentBottom - numberHeight, pages.y + contentWidth * 3 / 4);
+        LayOutChart(*chart, {m.left, pages.y, m.left + contentWidth, std::max(bottom, pages.y + 1)},
+                    s.tableFont, measure, pages.page());
+        if (!tabs.visibleTabs().empty()) pages.next();
+    }
 
     for (ReportTab tab : tabs.visibleTabs()) {
         const analysis::ReportTable& table = tabs.table(tab);
@@ -159,8 +173,7 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                 PrintBox box{{x, pages.y, merged ? m.left + tableWidth + 1 : x + widths[c],
                               pages.y + rowHeight},
                              std::nullopt};
-                if (merged && !row.nothingFound)
-                    box.fill = kPrintMergedFill;
+                if (merged && !row.nothingFound) box.fill = kPrintMergedFill;
                 if (r == 0) box.fill = kPrintHeaderFill;
                 if (marked) box.fill = kPrintMergedFill;
                 pages.page().boxes.push_back(box);

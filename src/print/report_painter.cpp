@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPolygon>
 
 #include <climits>
 
@@ -26,6 +27,8 @@ int Flags(exchange::TextPlacement placement) {
             return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
         case exchange::TextPlacement::kBottomRight:
             return Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine;
+        case exchange::TextPlacement::kRightMiddle:
+            return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
         default:
             return Qt::AlignCenter | Qt::TextSingleLine;
     }
@@ -66,8 +69,24 @@ void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page) {
         const QRect r = ToQRect(box.rect);
         painter.fillRect(
             r, box.fill ? QColor(box.fill->r, box.fill->g, box.fill->b) : QColor(Qt::white));
+        if (!box.border) continue;
         painter.setPen(border);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    for (const exchange::PrintLine& line : page.lines) {
+        QPolygon points;
+        points.reserve(static_cast<qsizetype>(line.points.size()));
+        for (const exchange::PrintPoint& p : line.points) points.append(QPoint(p.x, p.y));
+        painter.save();
+        painter.setClipRect(ToQRect(line.clip));
+        painter.setRenderHint(QPainter::Antialiasing, line.width > 1);
+        QPen pen(QColor(line.colour.r, line.colour.g, line.colour.b));
+        pen.setWidth(line.width);
+        pen.setCosmetic(line.width <= 1);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.drawPolyline(points);
+        painter.restore();
     }
     painter.setPen(Qt::black);
     for (const exchange::PrintText& text : page.texts) {
@@ -78,10 +97,10 @@ void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page) {
 
 int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
                 const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                const exchange::PrintSettings& settings) {
+                const exchange::PrintSettings& settings, const exchange::PrintChart* chart) {
     DeviceTextMeasure measure(&device);
     const std::vector<exchange::PrintPage> pages =
-        exchange::LayOutReport(heading, tabs, settings, page, measure);
+        exchange::LayOutReport(heading, tabs, settings, page, measure, chart);
     for (size_t p = 0; p < pages.size(); ++p) {
         if (p > 0) device.newPage();
         PaintPrintPage(painter, pages[p]);
@@ -90,7 +109,8 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
 }
 
 ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                        const exchange::PrintSettings& settings) {
+                        const exchange::PrintSettings& settings,
+                        const exchange::PrintChart* chart) {
     ReportPdf pdf;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -105,7 +125,7 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
         QPainter painter;
         if (painter.begin(&writer)) {
             pdf.pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading,
-                                    tabs, settings);
+                                    tabs, settings, chart);
             if (!painter.end()) pdf.pages = 0;
         }
     }
@@ -118,13 +138,13 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
 
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
-                   core::FileError* error) {
+                   core::FileError* error, const exchange::PrintChart* chart) {
     // The document is made in memory and goes to the disk through the one checked replacement
     // of a file: the PDF writer itself tells nothing of a write that failed.
     core::FileReplacement file(path);
     if (file.ok()) {
         // A document that could not be made is written as nothing, which is refused.
-        const ReportPdf pdf = MakeReportPdf(heading, tabs, settings);
+        const ReportPdf pdf = MakeReportPdf(heading, tabs, settings, chart);
         if (file.write(pdf.bytes)) return pdf.pages;
     }
     if (error) *error = file.error();

@@ -34,26 +34,30 @@ QFont PrintFont(int points);
 // Draws one page with the painter's origin at the printable area's top left.
 void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page);
 
-// Lays out the report for the device's page and draws every page on it, starting a new page for
-// each but the first (the painter must be active on the device). The number of pages drawn.
+// Lays out the report, with the chart when one is given, for the device's page and draws every
+// page on it, starting a new page for each but the first (the painter must be active on the
+// device). The number of pages drawn.
 int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
                 const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                const exchange::PrintSettings& settings);
+                const exchange::PrintSettings& settings,
+                const exchange::PrintChart* chart = nullptr);
 
-// The report as the bytes of a PDF of A4 portrait pages, and their number; no pages (and no
+// The report, with the chart when one is given, as the bytes of a PDF of A4 portrait pages, and
+// their number; no pages (and no
 // bytes) when the document could not be made. Needs an application object of Qt Gui.
 struct ReportPdf {
     std::string bytes;
     int pages = 0;
 };
 ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                        const exchange::PrintSettings& settings);
+                        const exchange::PrintSettings& settings,
+                        const exchange::PrintChart* chart = nullptr);
 
 // The report as a PDF of A4 portrait pages, replacing the target only when written whole
 // (core/file_replacement.h). The number of pages, or 0 when the file could not be written;
 // `error`, when given, then receives the file and why.
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
-                   core::FileError* error = nullptr);
+                   core::FileError* error = nullptr, const exchange::PrintChart* chart = nullptr);
 
 }  // namespace tv::print

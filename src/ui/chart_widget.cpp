@@ -35,16 +35,6 @@ QColor ColourOf(uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-// 1, 2 or 5 times a power of ten, about `count` steps over the range.
-double ValueStep(double width, int count) {
-    if (!(width > 0)) return 1;
-    const double raw = width / std::max(count, 1);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double f : {1.0, 2.0, 5.0, 10.0})
-        if (f * power >= raw) return f * power;
-    return 10 * power;
-}
-
 }  // namespace
 
 ChartWidget::ChartWidget(window::ChartViewModel& chart, QWidget* parent)
@@ -237,7 +227,8 @@ void ChartWidget::drawAxes(QPainter& p, const QRectF& plot) {
     p.setPen(QColor(220, 220, 220));
     // Value grid and labels.
     if (Width(v) > 0) {
-        const double step = ValueStep(Width(v), std::max(2, static_cast<int>(plot.height() / 40)));
+        const double step =
+            analysis::ValueAxisStep(Width(v), std::max(2, static_cast<int>(plot.height() / 40)));
         // Counted in steps, not added up: zoomed in far enough, a value plus its step is the
         // value again.
         const double firstStep = std::ceil(v.min / step), lastStep = std::floor(v.max / step);

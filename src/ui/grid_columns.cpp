@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "window/layout.h"
@@ -18,12 +17,10 @@
 namespace tv::ui {
 namespace {
 
-// A header label is never allowed more than this many letters on a line before it breaks.
-constexpr int kLongestHeaderWord = 7;
-
+// A header label wraps between its words only: a word is never broken.
 QTextOption HeaderTextOption() {
     QTextOption o(Qt::AlignCenter);
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    o.setWrapMode(QTextOption::WordWrap);
     return o;
 }
 
@@ -41,8 +38,8 @@ int WrappedHeight(const QFont& font, const QString& text, qreal width) {
     return static_cast<int>(std::ceil(height));
 }
 
-// A horizontal header whose labels wrap at blanks and, where a word is wider than its column,
-// inside the word, so that no label is ever cut.
+// A horizontal header whose labels wrap at blanks; its columns are never narrower than the
+// longest word of their labels (FitColumns), so that no label is cut or broken inside a word.
 class WrappingHeader : public QHeaderView {
   public:
     using QHeaderView::QHeaderView;
@@ -70,23 +67,28 @@ class WrappingHeader : public QHeaderView {
 constexpr int kCellPadding = 8;
 constexpr int kHeaderPadding = 6;
 
-// How hard a column is squeezed: its cells on one line; its cells wrapped at their blanks; and
-// also its header's words broken where they are longer than a few letters.
-enum class Squeeze { kNone, kWrapCells, kBreakHeaderWords };
+// The width a header section needs for its longest word on a line of its own.
+int HeaderWordsWidth(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        width = std::max(width, metrics.horizontalAdvance(word));
+    // The label is drawn 2 pixels in from each side of its section (paintSection); the rest is
+    // room for the text layout's rounding.
+    return width + kHeaderPadding;
+}
+
+// How hard a column is squeezed: its cells on one line, or its cells wrapped at their blanks.
+// Its header's words are never broken.
+enum class Squeeze { kNone, kWrapCells };
 
 // What column `c` needs when squeezed so far.
 int ContentWidth(const QTableWidget* grid, int c, Squeeze squeeze) {
     const bool wrapCells = squeeze != Squeeze::kNone;
     const QFontMetrics cells(grid->font());
-    const QFontMetrics header(grid->horizontalHeader()->font());
     int width = 0;
-    const int longestWord = squeeze == Squeeze::kBreakHeaderWords
-                                ? header.averageCharWidth() * kLongestHeaderWord
-                                : std::numeric_limits<int>::max();
     if (const QTableWidgetItem* h = grid->horizontalHeaderItem(c))
-        for (const QString& word : h->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            width = std::max(
-                width, std::min(header.horizontalAdvance(word), longestWord) + kHeaderPadding);
+        width = HeaderWordsWidth(grid->horizontalHeader()->font(), h->text());
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->columnSpan(r, c) > 1) continue;  // a section title across the whole row
         // A control in the cell (a list to choose from, a button) needs its whole width.
@@ -134,38 +136,48 @@ void WrapHeaders(QTableWidget* grid) {
     grid->setHorizontalHeader(header);
 }
 
+namespace {
+
+// The viewport's width less a vertical scroll bar that may come and go with the rows.
+int ScrollBarRoom(const QTableWidget* grid) {
+    return grid->verticalScrollBar()->isVisible()
+               ? 0
+               : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+long Sum(const std::vector<int>& widths) {
+    long total = 0;
+    for (int w : widths) total += w;
+    return total;
+}
+
+std::vector<int> MinimumsAt(const QTableWidget* grid, std::span<const int> columns, Squeeze s) {
+    std::vector<int> m;
+    for (int c : columns) m.push_back(ContentWidth(grid, c, s));
+    return m;
+}
+
+}  // namespace
+
+int NeededWidth(const QTableWidget* grid, std::span<const int> columns) {
+    const long columnsWidth = Sum(MinimumsAt(grid, columns, Squeeze::kWrapCells));
+    return static_cast<int>(columnsWidth) + 2 * grid->frameWidth() +
+           grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 void FitColumns(QTableWidget* grid, std::span<const int> columns, std::span<const double> shares,
                 int minHeaderHeight) {
-    // The viewport's width without a vertical scroll bar that may come and go with the rows.
-    int available = grid->viewport()->width();
-    if (!grid->verticalScrollBar()->isVisible())
-        available -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    available = std::max(available, 50);
+    const int available = std::max(grid->viewport()->width() - ScrollBarRoom(grid), 50);
     // Every cell on one line where that fits; else the cells wrap at their blanks and the rows
-    // grow to hold them; else the headers' long words break too.
-    auto minimumsAt = [&](Squeeze s) {
-        std::vector<int> m;
-        for (int c : columns) m.push_back(ContentWidth(grid, c, s));
-        return m;
-    };
-    auto sum = [](const std::vector<int>& m) {
-        long total = 0;
-        for (int v : m) total += v;
-        return total;
-    };
-    std::vector<int> minimums = minimumsAt(Squeeze::kNone);
-    const bool wrap = sum(minimums) > available;
-    if (wrap) {
-        minimums = minimumsAt(Squeeze::kWrapCells);
-        if (sum(minimums) > available)
-            minimums = window::SqueezeMinimums(available, minimums,
-                                               minimumsAt(Squeeze::kBreakHeaderWords));
-    }
+    // grow to hold them. A column is never narrower than the longest word of its header or of
+    // its cells: where even that does not fit, the grid scrolls.
+    std::vector<int> minimums = MinimumsAt(grid, columns, Squeeze::kNone);
+    const bool wrap = Sum(minimums) > available;
+    if (wrap) minimums = MinimumsAt(grid, columns, Squeeze::kWrapCells);
     const std::vector<int> widths = window::ColumnWidths(available, shares, minimums);
     // Where everything fits, the last column also takes the room of a scroll bar that is not
     // there; where it does not, the grid scrolls rather than cut a column.
-    long total = 0;
-    for (int w : widths) total += w;
+    const long total = Sum(widths);
     grid->horizontalHeader()->setStretchLastSection(total <= available);
     grid->horizontalHeader()->setMinimumSectionSize(10);
     for (size_t i = 0; i < columns.size(); ++i) grid->setColumnWidth(columns[i], widths[i]);

@@ -222,7 +222,14 @@ void MainWindow::connectPanels() {
 
 void MainWindow::refresh(Changes c) {
     if (c.has(Change::kObjects)) objects_->refresh(model_.objectList());
-    if (c.has(Change::kSensors)) sensors_->refresh(model_.progress());
+    if (c.has(Change::kSensors)) {
+        sensors_->refresh(model_.progress());
+        // Another object's sensors may need another width to be seen whole.
+        if (sensors_->neededWidth() != sensorsNeed_) {
+            sensorsNeed_ = sensors_->neededWidth();
+            applyLayout();
+        }
+    }
     if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->refresh(model_);
     if (c.has(Change::kReport))
         reports_->refresh(model_.shownReport().report(), model_.objectList().selected() >= 0,
@@ -259,6 +266,7 @@ void MainWindow::deletePressed() {
 void MainWindow::printPressed() {
     if (!model_.mayPrint(!reports_->shownTabs().empty())) return;
     window::PrintDialogModel dialogModel(model_.settings(), SystemPrinters(), printPage_);
+    dialogModel.offerChart(model_.shownReport().chart().toPrint());
     PrintDialog dialog(
         dialogModel, window::ShownReportHeading(model_), model_.shownReport().report().tabs,
         options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), prompt_, this);
@@ -596,8 +604,13 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 void MainWindow::applyLayout() {
     const int w = width(), h = height();
     if (!resizeBlocked_ && !window::BelowMinimumSize(w, h)) {
-        const window::PanelSizes p = window::PanelsFor(w, h, ratios_);
         const int upperWidth = upperSplitter_->width() > 0 ? upperSplitter_->width() : w;
+        // The sensor list's columns are seen whole: its panel's need, counted in the window's
+        // width, includes what the splitter's handles and the window's frame take.
+        const int handles = 2 * upperSplitter_->handleWidth() + (w - upperWidth);
+        const window::PanelSizes p = window::PanelsFor(
+            w, h, ratios_,
+            {upperSplitter_->widget(0)->minimumWidth(), sensors_->neededWidth() + handles});
         upperSplitter_->setSizes({p.objectsWidth,
                                   std::max(1, upperWidth - p.objectsWidth - p.periodWidth),
                                   p.periodWidth});
@@ -605,7 +618,10 @@ void MainWindow::applyLayout() {
             {p.upperHeight, std::max(1, mainSplitter_->height() - p.upperHeight)});
         const QList<int> top = upperSplitter_->sizes();
         const QList<int> main = mainSplitter_->sizes();
-        ratios_ = window::RatiosOf(w, h, {top[0], top[2], main[0]}, ratios_);
+        // A period panel narrowed for the sensor list keeps its ratio: a larger window gives it
+        // back its width.
+        const bool periodGave = p.periodWidth < window::PanelsFor(w, h, ratios_).periodWidth;
+        ratios_ = window::RatiosOf(w, h, {top[0], periodGave ? 0 : top[2], main[0]}, ratios_);
     }
     objects_->fitColumns();
     sensors_->fitColumns();

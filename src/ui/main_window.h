@@ -195,6 +195,7 @@ class MainWindow : public QMainWindow,
 
     window::LayoutRatios ratios_;
     bool resizeBlocked_ = true;
+    int sensorsNeed_ = 0;  // the sensor list's width for its columns, when last laid out
     bool wasMaximized_ = false;
     bool trayClose_ = false;
     bool shutDown_ = false;

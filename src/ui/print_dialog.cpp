@@ -13,9 +13,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "exchange/workbook.h"
 #include "print/report_painter.h"
@@ -26,9 +30,24 @@ namespace {
 
 using window::PrintField;
 
-// The preview draws an A4 page at this resolution; the printer and the PDF use their own.
+// The preview lays out an A4 page at this resolution; the printer and the PDF use their own.
 constexpr int kPreviewDpi = 150;
+// The least room of the preview, about the page at a third of its size.
 constexpr int kPreviewWidth = 210, kPreviewHeight = 297;
+// The gap around the page inside the preview's room.
+constexpr int kPreviewGap = 8;
+
+// One wheel notch.
+constexpr int kWheelNotch = 120;
+
+QImage PreviewImage(QSize size) {
+    const int dpm = static_cast<int>(kPreviewDpi / 0.0254 + 0.5);
+    QImage page(size, QImage::Format_RGB32);
+    page.setDotsPerMeterX(dpm);
+    page.setDotsPerMeterY(dpm);
+    page.fill(Qt::white);
+    return page;
+}
 
 }  // namespace
 
@@ -48,12 +67,15 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
       files_(std::move(files)),
       prompt_(prompt) {
     setWindowTitle(QTranslate("Параметры печати"));
+    // The preview grows with the window, maximised too.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
     auto* side = new QVBoxLayout;
     for (QWidget* g : {printerGroup(), marginGroup(), fontGroup(), moreGroup()}) side->addWidget(g);
     side->addStretch();
     side->addLayout(buttonRow());
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(previewGroup());
+    layout->addWidget(previewGroup(), 1);
     layout->addLayout(side);
     connectControls();
     drawPreview();
@@ -63,16 +85,38 @@ PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHe
 QGroupBox* PrintDialog::previewGroup() {
     auto* group = new QGroupBox(QTranslate("Предварительный просмотр"));
     preview_ = new QLabel;
-    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
-    preview_->setFrameShape(QFrame::Box);
-    preview_->installEventFilter(this);
+    preview_->setAlignment(Qt::AlignCenter);
+    previewArea_ = new QScrollArea;
+    previewArea_->setWidget(preview_);
+    previewArea_->setAlignment(Qt::AlignCenter);
+    previewArea_->setMinimumSize(kPreviewWidth + 2 * kPreviewGap, kPreviewHeight + 2 * kPreviewGap);
+    previewArea_->setBackgroundRole(QPalette::Dark);
+    previewArea_->viewport()->installEventFilter(this);
+    const auto zoomButton = [](const QString& text, const QString& hint, QKeySequence keys) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        b->setToolTip(hint + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                      QStringLiteral(")"));
+        b->setShortcut(keys);
+        return b;
+    };
+    zoomOut_ = zoomButton(QStringLiteral("−"), QTranslate("Уменьшить"), QKeySequence::ZoomOut);
+    zoomIn_ = zoomButton(QStringLiteral("+"), QTranslate("Увеличить"), QKeySequence::ZoomIn);
+    zoomFit_ = zoomButton(QTranslate("Страница целиком"), QTranslate("Страница целиком"),
+                          QKeySequence(Qt::CTRL | Qt::Key_0));
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setMinimum(1);
     slider_->setMaximum(1);
     pageLabel_ = new QLabel(QTranslate("Страница 0/0"));
     pageLabel_->setAlignment(Qt::AlignCenter);
+    auto* zoom = new QHBoxLayout;
+    zoom->addWidget(zoomOut_);
+    zoom->addWidget(zoomIn_);
+    zoom->addWidget(zoomFit_);
+    zoom->addStretch();
     auto* pv = new QVBoxLayout(group);
-    pv->addWidget(preview_, 0, Qt::AlignHCenter);
+    pv->addLayout(zoom);
+    pv->addWidget(previewArea_, 1);
     pv->addWidget(slider_);
     pv->addWidget(pageLabel_);
     return group;
@@ -136,7 +180,12 @@ QGroupBox* PrintDialog::moreGroup() {
     auto* group = new QGroupBox(QTranslate("Дополнительно"));
     numbering_ = new QCheckBox(QTranslate("Нумерация страниц"));
     numbering_->setChecked(model_.settings().pageNumbers);
-    (new QVBoxLayout(group))->addWidget(numbering_);
+    chart_ = new QCheckBox(QTranslate("Печатать график"));
+    chart_->setChecked(model_.chartPrinted());
+    chart_->setEnabled(model_.chartOffered());
+    auto* more = new QVBoxLayout(group);
+    more->addWidget(numbering_);
+    more->addWidget(chart_);
     return group;
 }
 
@@ -179,6 +228,17 @@ void PrintDialog::connectControls() {
         model_.setPageNumbers(on);
         drawPreview();
     });
+    connect(chart_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!ready_) return;
+        model_.setChartPrinted(on);
+        drawPreview();
+    });
+    const auto zoomed = [this](bool changed) {
+        if (changed) showPage();
+    };
+    connect(zoomIn_, &QToolButton::clicked, this, [this, zoomed] { zoomed(model_.zoomIn()); });
+    connect(zoomOut_, &QToolButton::clicked, this, [this, zoomed] { zoomed(model_.zoomOut()); });
+    connect(zoomFit_, &QToolButton::clicked, this, [this, zoomed] { zoomed(model_.zoomToFit()); });
     connect(print_, &QPushButton::clicked, this, [this] {
         if (printReport()) accept();
     });
@@ -186,25 +246,53 @@ void PrintDialog::connectControls() {
 }
 
 void PrintDialog::drawPreview() {
-    const int dpm = static_cast<int>(kPreviewDpi / 0.0254 + 0.5);
-    QImage page(kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254, QImage::Format_RGB32);
-    page.setDotsPerMeterX(dpm);
-    page.setDotsPerMeterY(dpm);
-    page.fill(Qt::white);
-    print::DeviceTextMeasure measure(&page);
-    const auto pages = exchange::LayOutReport(heading_, tabs_, model_.settings(),
-                                              {page.width(), page.height()}, measure);
-    model_.setPageCount(static_cast<int>(pages.size()));
-    {
-        QPainter painter(&page);
-        print::PaintPrintPage(painter, pages[static_cast<size_t>(model_.selectedPage() - 1)]);
-    }
-    preview_->setPixmap(QPixmap::fromImage(page.scaled(
-        kPreviewWidth, kPreviewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    QImage measured = PreviewImage({kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254});
+    pageSize_ = measured.size();
+    print::DeviceTextMeasure measure(&measured);
+    pages_ = exchange::LayOutReport(heading_, tabs_, model_.settings(),
+                                    {pageSize_.width(), pageSize_.height()}, measure,
+                                    model_.printedChart());
+    model_.setPageCount(static_cast<int>(pages_.size()));
     QSignalBlocker block(slider_);
     slider_->setMaximum(model_.pageCount());
     slider_->setValue(model_.selectedPage());
     pageLabel_->setText(Q(model_.pageLabel()));
+    showPage();
+}
+
+void PrintDialog::showPage() {
+    if (pages_.empty()) return;
+    const QSize room = previewArea_->maximumViewportSize() - QSize(2, 2) * kPreviewGap;
+    const window::PreviewSize size = window::PreviewPageSize(
+        {room.width(), room.height()}, {pageSize_.width(), pageSize_.height()}, model_.zoom());
+    // Drawn at the size it is shown, the layout's pixels scaled: sharp at any zoom, and the
+    // page's texts break where they break on paper.
+    QImage page = PreviewImage({size.width, size.height});
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(static_cast<double>(size.width) / pageSize_.width(),
+                      static_cast<double>(size.height) / pageSize_.height());
+        print::PaintPrintPage(painter, pages_[static_cast<size_t>(model_.selectedPage() - 1)]);
+    }
+    preview_->setPixmap(QPixmap::fromImage(page));
+    preview_->resize(size.width, size.height);
+    zoomIn_->setEnabled(model_.zoom() < window::kMaxZoom);
+    zoomOut_->setEnabled(model_.zoom() > window::kMinZoom);
+    zoomFit_->setEnabled(model_.zoom() != window::kFitZoom);
+}
+
+bool PrintDialog::previewWheel(const QWheelEvent& e) {
+    const int notches = e.angleDelta().y() / kWheelNotch;
+    if (notches == 0) return false;
+    if (e.modifiers() & Qt::ControlModifier) {
+        if (model_.zoomByWheel(notches)) showPage();
+        return true;
+    }
+    if (previewArea_->verticalScrollBar()->isVisible()) return false;
+    // Turned towards the user: the next page.
+    slider_->setValue(slider_->value() - notches);
+    return true;
 }
 
 bool PrintDialog::printReport() {
@@ -216,7 +304,8 @@ bool PrintDialog::printReport() {
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
         core::FileError error;
-        if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error) > 0)
+        if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error,
+                                  model_.printedChart()) > 0)
             return true;
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                         core::WithFileError(core::Translate("Невозможно сохранить файл"), error));
@@ -236,14 +325,17 @@ bool PrintDialog::printReport() {
     }
     print::PaintReport(painter, printer,
                        {printer.width(), printer.height(), paint.left(), paint.top()}, heading_,
-                       tabs_, model_.settings());
+                       tabs_, model_.settings(), model_.printedChart());
     painter.end();
     return true;
 }
 
 bool PrintDialog::eventFilter(QObject* watched, QEvent* e) {
-    // The wheel over the page turns the pages: the slider takes the focus when the mouse comes.
-    if (watched == preview_ && e->type() == QEvent::Enter) slider_->setFocus();
+    if (watched == previewArea_->viewport()) {
+        if (e->type() == QEvent::Wheel && previewWheel(*static_cast<QWheelEvent*>(e))) return true;
+        // The page follows the room the window gives it.
+        if (e->type() == QEvent::Resize && ready_) showPage();
+    }
     return QDialog::eventFilter(watched, e);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// "Параметры печати": a preview of one page at a time with its slider, the printer (the system's
-// printers and "PDF"), copies, margins, font sizes and page numbering; "Печать" prints the report
-// of the shown object through the same page layout and painter as the preview.
+// "Параметры печати": a preview of one page at a time with its slider, as large as the window
+// lets it and zoomed in and out by its buttons and Ctrl + wheel; the printer (the system's
+// printers and "PDF"), copies, margins, font sizes, page numbering and whether the chart is
+// printed; "Печать" prints the report of the shown object through the same page layout and
+// painter as the preview.
 #include <QDialog>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
@@ -19,8 +22,11 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
+class QToolButton;
+class QWheelEvent;
 
 namespace tv::ui {
 
@@ -35,6 +41,11 @@ class PrintDialog : public QDialog {
                 QWidget* parent = nullptr);
 
     QLabel* preview() const { return preview_; }
+    QScrollArea* previewArea() const { return previewArea_; }
+    QToolButton* zoomInButton() const { return zoomIn_; }
+    QToolButton* zoomOutButton() const { return zoomOut_; }
+    QToolButton* zoomFitButton() const { return zoomFit_; }
+    QCheckBox* chartBox() const { return chart_; }
     QSlider* pageSlider() const { return slider_; }
     QLabel* pageLabel() const { return pageLabel_; }
     QComboBox* printerBox() const { return printers_; }
@@ -44,6 +55,8 @@ class PrintDialog : public QDialog {
 
     // Lays out the report for the chosen output and shows the selected page.
     void drawPreview();
+    // Draws the selected page of the last layout at the size the room and the zoom give.
+    void showPage();
     // Prints on the chosen printer, or writes the PDF file the user names. False when nothing was
     // printed (cancelled or failed, after saying so).
     bool printReport();
@@ -62,6 +75,9 @@ class PrintDialog : public QDialog {
     // A field's box, kept in fields_.
     QSpinBox* spinBox(window::PrintField f);
     void connectControls();
+    // A wheel step over the page: with Ctrl it zooms; otherwise it turns the page where the whole
+    // page is in sight, and scrolls it where it is larger. True when it was taken.
+    bool previewWheel(const QWheelEvent& e);
 
     window::PrintDialogModel& model_;
     report::ReportHeading heading_;
@@ -70,7 +86,14 @@ class PrintDialog : public QDialog {
     core::Prompt& prompt_;
     bool ready_ = false;
 
+    std::vector<exchange::PrintPage> pages_;
+    QSize pageSize_;  // the page's pixels at the preview's resolution
     QLabel* preview_;
+    QScrollArea* previewArea_;
+    QToolButton* zoomIn_;
+    QToolButton* zoomOut_;
+    QToolButton* zoomFit_;
+    QCheckBox* chart_;
     QSlider* slider_;
     QLabel* pageLabel_;
     QComboBox* printers_;

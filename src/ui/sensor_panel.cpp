@@ -17,6 +17,9 @@ namespace {
 constexpr int kColumns = 10;
 constexpr int kRowHeight = 22;
 constexpr const char* kCaption = core::TranslateLater("Датчики на объекте");
+// The columns shown: the number, the identifier and the name.
+constexpr std::array<int, 3> kShown = {0, 1, 6};
+constexpr std::array<double, 3> kShares = {0.2, 0.4, 0.4};
 
 }  // namespace
 
@@ -89,9 +92,12 @@ void SensorPanel::refresh(const window::ReadingProgress& model) {
 }
 
 void SensorPanel::fitColumns() {
-    static constexpr std::array<int, 3> kShown = {0, 1, 6};
-    static constexpr std::array<double, 3> kShares = {0.2, 0.4, 0.4};
     ui::FitColumns(grid_, kShown, kShares);
+}
+
+int SensorPanel::neededWidth() const {
+    const QMargins m = layout()->contentsMargins();
+    return ui::NeededWidth(grid_, kShown) + m.left() + m.right();
 }
 
 }  // namespace tv::ui

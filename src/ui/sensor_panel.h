@@ -20,6 +20,8 @@ class SensorPanel : public QWidget {
     explicit SensorPanel(QWidget* parent = nullptr);
     void refresh(const window::ReadingProgress& model);
     void fitColumns();
+    // The width that shows every column whole, no header word broken.
+    int neededWidth() const;
     QTableWidget* grid() const { return grid_; }
 
   signals:

@@ -10,6 +10,7 @@
 #include "core/catalogue.h"
 #include "core/datetime.h"
 #include "core/translation.h"
+#include "window/chart_thinning.h"
 #include "window/period.h"
 
 namespace tv::window {
@@ -318,40 +319,30 @@ void ChartViewModel::showWholeRange() {
     remember();
 }
 
-double TimeAxisStep(double daysWidth, double pixels, double minPixels) {
-    static constexpr double kMinutes[] = {1,   2,   5,    10,   15,   30,    60,    120,   180,
-                                          360, 720, 1440, 2880, 4320, 10080, 20160, 43200, 525600};
-    for (const double m : kMinutes) {
-        const double step = m / 1440.0;
-        if (daysWidth / step * minPixels <= pixels) return step;
+exchange::PrintChart ChartViewModel::toPrint(int columns) const {
+    exchange::PrintChart chart;
+    chart.time = period_;
+    chart.value = defaultValue_;
+    if (rightVisible_) chart.right = right_;
+    if (!set_) return chart;
+    ThinnedSeries thinned;
+    for (size_t k = 0; k < set_->series.size(); ++k) {
+        const analysis::ChartSeriesSpec& s = set_->series[k];
+        if (!s.active || s.x.empty()) continue;
+        std::string title = legendTitle(k);
+        if (k < set_->infos.size() && !set_->infos[k].unit.empty())
+            title += ", " + core::Translate(set_->infos[k].unit);
+        ThinValuesToColumns(s.x, s.y, period_.min, period_.max, columns, thinned);
+        // The program's colours are Windows colour values: red in the low byte.
+        const analysis::Rgb colour{static_cast<uint8_t>(s.colour & 0xFF),
+                                   static_cast<uint8_t>((s.colour >> 8) & 0xFF),
+                                   static_cast<uint8_t>((s.colour >> 16) & 0xFF)};
+        chart.series.push_back({std::move(title), colour, s.kind, s.axis, s.stairs,
+                                std::move(thinned.x),
+                                std::vector<float>(thinned.y.begin(), thinned.y.end())});
+        thinned.clear();
     }
-    return kMinutes[std::size(kMinutes) - 1] / 1440.0;
-}
-
-std::vector<TimeLabel> TimeAxisLabels(double from, double to, double step, int maxLabels) {
-    std::vector<TimeLabel> labels;
-    if (!(step > 0) || !(to >= from)) return labels;
-    const bool days = step >= 1.0 - 1e-9;
-    int lastDay = -1;
-    const double first = std::ceil(from / step - 1e-9);
-    for (double n = first; n * step <= to + 1e-12 && n - first < maxLabels; ++n) {
-        const double t = n * step;
-        // A label at midnight may come out a hair before it: round to the minute first.
-        const auto f = core::DecodeDateTime(std::round(t * 1440.0) / 1440.0);
-        const int day = f.year * 400 + f.month * 32 + f.day;
-        const std::string date = fmt::format("{:02}.{:02}.{:04}", f.day, f.month, f.year);
-        const std::string time = fmt::format("{:02}:{:02}", f.hour, f.minute);
-        std::string text;
-        if (days)
-            text = date;
-        else if (day != lastDay)
-            text = date + "\n" + time;
-        else
-            text = time;
-        lastDay = day;
-        labels.push_back({t, std::move(text)});
-    }
-    return labels;
+    return chart;
 }
 
 size_t ScrollLegendRows(size_t first, int step, size_t rows, size_t visibleRows) {

@@ -11,25 +11,17 @@
 
 #include "analysis/chart_series.h"
 #include "core/datetime.h"
+#include "exchange/print_layout.h"
 
 namespace tv::window {
 
-// ---- the time axis ----
+// ---- the axes ----
 
-// A step of the time axis (in days) that leaves at least `minPixels` between two labels over
-// `pixels` for a range `daysWidth` wide: 1, 2, 5, 10, 15, 30 minutes, 1, 2, 3, 6, 12 hours, 1, 2,
-// 3 days, a week, two, 30 days or a year.
-double TimeAxisStep(double daysWidth, double pixels, double minPixels);
-
-// One label of the time axis: where, and what it says. The date is said once per day: on the
-// first label and on the first of every new day ("13.12.2026\n00:00"); the labels between say only
-// the time ("00:15"); with steps of a day or more each label is a date ("13.12.2026").
-struct TimeLabel {
-    double t = 0;
-    std::string text;
-};
-// At most `maxLabels` labels, at the multiples of `step` within the range.
-std::vector<TimeLabel> TimeAxisLabels(double from, double to, double step, int maxLabels = 400);
+// The axes' steps and labels are the chart's own (analysis/chart_series.h).
+using analysis::TimeAxisLabels;
+using analysis::TimeAxisStep;
+using analysis::TimeLabel;
+using analysis::ValueAxisStep;
 
 // ---- the legend ----
 
@@ -175,6 +167,13 @@ class ChartViewModel {
 
     // Whether a point at chart x lies over the legend (wheel and double click ignore it there).
     static bool overLegend(double x, std::optional<double> legendLeft);
+
+    // --- printing ---
+    // The chart as the printed report shows it: the series ticked in the legend, titled as the
+    // legend titles them with their unit, over the whole period and the full value range ("Весь
+    // диапазон данных"), thinned to `columns` across. No series when none is ticked or drawn.
+    exchange::PrintChart toPrint(int columns = kPrintColumns) const;
+    static constexpr int kPrintColumns = 1200;
 
   private:
     void placeMarker(double t);

@@ -26,6 +26,19 @@ PanelSizes PanelsFor(int width, int height, const LayoutRatios& r) {
     return s;
 }
 
+PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios, const PanelNeeds& needs) {
+    PanelSizes s = PanelsFor(width, height, ratios);
+    s.objectsWidth = std::max(s.objectsWidth, needs.objects);
+    const int periodLeast = static_cast<int>(std::lround(0.25 * width));
+    const auto sensors = [&] { return width - s.objectsWidth - s.periodWidth; };
+    if (sensors() < needs.sensors)
+        s.periodWidth = std::max(periodLeast, s.periodWidth - (needs.sensors - sensors()));
+    if (sensors() < needs.sensors)
+        s.objectsWidth = std::max(needs.objects, s.objectsWidth - (needs.sensors - sensors()));
+    s.periodWidth = std::max(0, std::min(s.periodWidth, width - s.objectsWidth));
+    return s;
+}
+
 LayoutRatios RatiosOf(int width, int height, const PanelSizes& s, const LayoutRatios& before) {
     LayoutRatios r = before;
     if (s.objectsWidth > 0) r.objects = static_cast<float>(double(width) / s.objectsWidth);

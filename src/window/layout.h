@@ -37,6 +37,18 @@ bool BelowMinimumSize(int width, int height);
 // width and never wider than what the object panel leaves.
 PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios);
 
+// What the panels between the objects and the period need at the least: the object panel its
+// own least width, the sensor panel between them the width its columns need to be seen whole.
+struct PanelNeeds {
+    int objects = 0;
+    int sensors = 0;
+};
+// The sizes the ratios give (above), the object panel at least its need, and the sensor panel,
+// which has what the other two leave of `width`, given its need by the period panel (the report
+// and chart side) down to its least, 0.25 of the width, then by the object panel down to its need.
+// Where even that is not enough, the sensor list scrolls.
+PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios, const PanelNeeds& needs);
+
 // The ratios of the sizes the panels really have (after a resize or a splitter move). A panel of
 // no size keeps its ratio.
 LayoutRatios RatiosOf(int width, int height, const PanelSizes& sizes, const LayoutRatios& before);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "core/translation.h"
 
@@ -123,6 +124,43 @@ void PrintDialogModel::selectPage(int page) {
 
 std::string PrintDialogModel::pageLabel() const {
     return core::TranslateFormat("Страница {}/{}", page_, pageCount_);
+}
+
+PreviewSize PreviewPageSize(PreviewSize room, PreviewSize page, double zoom) {
+    if (page.width <= 0 || page.height <= 0) return {1, 1};
+    const double fit = std::min(static_cast<double>(std::max(room.width, 1)) / page.width,
+                                static_cast<double>(std::max(room.height, 1)) / page.height);
+    const double scale = fit * std::clamp(zoom, kMinZoom, kMaxZoom);
+    return {std::max(1, static_cast<int>(std::lround(page.width * scale))),
+            std::max(1, static_cast<int>(std::lround(page.height * scale)))};
+}
+
+void PrintDialogModel::offerChart(exchange::PrintChart chart) {
+    chart_ = std::move(chart);
+    printChart_ = true;
+}
+
+bool PrintDialogModel::zoomByWheel(int steps) {
+    const double before = zoom_;
+    // Whole steps from the page fitted, so that a way in and out again comes back to it.
+    const double n = std::round(std::log(zoom_) / std::log(kZoomStep)) + steps;
+    zoom_ = std::clamp(std::pow(kZoomStep, n), kMinZoom, kMaxZoom);
+    if (std::abs(zoom_ - kFitZoom) < 1e-9) zoom_ = kFitZoom;
+    return zoom_ != before;
+}
+
+bool PrintDialogModel::zoomIn() {
+    return zoomByWheel(1);
+}
+
+bool PrintDialogModel::zoomOut() {
+    return zoomByWheel(-1);
+}
+
+bool PrintDialogModel::zoomToFit() {
+    const bool changed = zoom_ != kFitZoom;
+    zoom_ = kFitZoom;
+    return changed;
 }
 
 void PrintDialogModel::close() {

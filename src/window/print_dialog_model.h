@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the print dialog: the printer list (the system's printers and "PDF", a printer that
 // writes a file), the margins, font sizes, copies and page numbering brought within their limits,
-// the page the preview shows, and the choices kept in the settings file.
+// whether the chart is printed, the page the preview shows and how large, and the choices kept in
+// the settings file.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,21 @@ enum class PrintField : uint8_t {
     kCopies,
 };
 
+// The preview's zoom: the page as large as the preview's room shows it whole, times a factor.
+inline constexpr double kFitZoom = 1.0;
+inline constexpr double kMinZoom = 0.5;
+inline constexpr double kMaxZoom = 8.0;
+inline constexpr double kZoomStep = 1.25;
+
+struct PreviewSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PreviewSize&, const PreviewSize&) = default;
+};
+// The page of `page` proportions drawn in a room of `room`: whole and as large as fits at
+// kFitZoom, then times the zoom (past the room's size the preview scrolls). Never below 1 pixel.
+PreviewSize PreviewPageSize(PreviewSize room, PreviewSize page, double zoom);
+
 class PrintDialogModel {
   public:
     // selectedPage: the page shown when the dialog was last closed (1 at the program's start).
@@ -57,6 +73,23 @@ class PrintDialogModel {
     // "Страница n/m".
     std::string pageLabel() const;
 
+    // The chart of the report, as it would be printed: offered when it has series, and then
+    // printed unless the user says otherwise.
+    void offerChart(exchange::PrintChart chart);
+    bool chartOffered() const { return !chart_.series.empty(); }
+    bool chartPrinted() const { return chartOffered() && printChart_; }
+    void setChartPrinted(bool on) { printChart_ = on; }
+    // The chart for the layout: null when it is not printed.
+    const exchange::PrintChart* printedChart() const { return chartPrinted() ? &chart_ : nullptr; }
+
+    // The preview's zoom (kFitZoom: the whole page in sight). A step in or out; a wheel's steps
+    // (positive: in); back to the whole page. True when the zoom changed.
+    double zoom() const { return zoom_; }
+    bool zoomIn();
+    bool zoomOut();
+    bool zoomByWheel(int steps);
+    bool zoomToFit();
+
     // The dialog closes, by either button or its close box: the choices but the copies are kept.
     void close();
 
@@ -67,6 +100,9 @@ class PrintDialogModel {
     size_t printer_ = 0;
     int page_ = 1;
     int pageCount_ = 0;
+    exchange::PrintChart chart_;
+    bool printChart_ = true;
+    double zoom_ = kFitZoom;
 };
 
 }  // namespace tv::window

@@ -837,6 +837,13 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
         if (english)
             for (const char* russian : {"Отчет", "Страница", "Поездки", "Начало"})
                 EXPECT_EQ(text.find(russian), std::string::npos) << russian;
+        // The object's chart has its lines ticked: the first page holds the title and the chart,
+        // the tables begin on the second.
+        const std::string first = text.substr(0, text.find('\f'));
+        EXPECT_NE(first.find(english ? "Report on " : "Отчет по "), std::string::npos) << first;
+        EXPECT_EQ(first.find(english ? "Route summary" : "Информация по маршруту"),
+                  std::string::npos)
+            << first;
     }
     // tankview-pdf draws them from the folder of the command line, wherever that is; without it
     // the export says which program it could not start and leaves the old file.

@@ -48,6 +48,11 @@ void ExpectSamePages(const std::vector<PrintPage>& a, const std::vector<PrintPag
             EXPECT_EQ(a[p].boxes[i].rect, b[p].boxes[i].rect) << p << "/" << i;
             EXPECT_EQ(a[p].boxes[i].fill, b[p].boxes[i].fill) << p << "/" << i;
         }
+        ASSERT_EQ(a[p].lines.size(), b[p].lines.size()) << p;
+        for (size_t i = 0; i < a[p].lines.size(); ++i) {
+            EXPECT_EQ(a[p].lines[i].points, b[p].lines[i].points) << p << "/" << i;
+            EXPECT_EQ(a[p].lines[i].colour, b[p].lines[i].colour) << p << "/" << i;
+        }
         ASSERT_EQ(a[p].texts.size(), b[p].texts.size()) << p;
         for (size_t i = 0; i < a[p].texts.size(); ++i) {
             const PrintText &x = a[p].texts[i], &y = b[p].texts[i];
@@ -85,10 +90,64 @@ TEST(PrintJob, ThePagesOfTheDecodedJobAreTheReportsPages) {
     }
 }
 
+// The bus's chart: a line in steps, a band and a temperature on the right axis.
+PrintChart BusChart() {
+    const report::ReportHeading h = test::BusHeading();
+    PrintChart chart;
+    chart.time = {h.period.from, h.period.to};
+    chart.value = {-1.5, 110};
+    chart.right = analysis::AxisRange{-50, 100};
+    chart.series.push_back({"Бак «1», л",
+                            {255, 0, 7},
+                            analysis::SeriesKind::kLine,
+                            analysis::SeriesAxis::kLeft,
+                            true,
+                            {h.period.from, h.period.from + 0.25, h.period.to},
+                            {3.25f, 80, 0}});
+    chart.series.push_back({"Зажигание",
+                            {0, 0, 255},
+                            analysis::SeriesKind::kBand,
+                            analysis::SeriesAxis::kLeft,
+                            false,
+                            {h.period.from, h.period.to},
+                            {12, -1}});
+    chart.series.push_back({"Температура",
+                            {0, 128, 0},
+                            analysis::SeriesKind::kPoints,
+                            analysis::SeriesAxis::kRight,
+                            false,
+                            {h.period.from},
+                            {21.5f}});
+    return chart;
+}
+
+// The chart travels with the job: its pages are drawn from the decoded job as from the report.
+TEST(PrintJob, TheChartTravelsWithTheJob) {
+    test::FixedMeasure measure;
+    const PageGeometry a4{2100, 2970};
+    const analysis::ReportTabs tabs = test::RouteTabs();
+    const PrintChart chart = BusChart();
+    const auto job = DecodePrintJob(EncodePrintJob(test::BusHeading(), tabs, {}, &chart));
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->chart);
+    ASSERT_EQ(job->chart->series.size(), 3u);
+    EXPECT_EQ(job->chart->right, chart.right);
+    EXPECT_EQ(job->chart->series[2].kind, analysis::SeriesKind::kPoints);
+    EXPECT_EQ(job->chart->series[2].axis, analysis::SeriesAxis::kRight);
+    EXPECT_EQ(job->chart->series[0].y, chart.series[0].y);
+    const auto original = LayOutReport(test::BusHeading(), tabs, {}, a4, measure, &chart);
+    ExpectSamePages(
+        original, LayOutReport(job->heading, job->tabs, job->settings, a4, measure, &*job->chart));
+    // A job without a chart has none, and no page for it.
+    EXPECT_FALSE(DecodePrintJob(EncodePrintJob(test::BusHeading(), tabs, {}))->chart);
+}
+
 TEST(PrintJob, AnythingButAJobIsRefused) {
-    const json good = json::parse(EncodePrintJob(test::BusHeading(), MixedTabs(), {}));
+    const PrintChart chart = BusChart();
+    const json good = json::parse(EncodePrintJob(test::BusHeading(), MixedTabs(), {}, &chart));
     ASSERT_TRUE(DecodePrintJob(good.dump()));
     const auto tab = [](json& j, size_t k) -> json& { return j["tabs"][k]; };
+    const auto series = [](json& j, size_t k) -> json& { return j["chart"]["series"][k]; };
     const std::pair<const char*, std::function<void(json&)>> cases[] = {
         {"no object", [](json& j) { j.erase("object"); }},
         {"a name of another type", [](json& j) { j["object"]["name"] = 5; }},
@@ -108,6 +167,17 @@ TEST(PrintJob, AnythingButAJobIsRefused) {
         {"a row without joined", [&](json& j) { tab(j, 1)["rows"][1].erase("joined"); }},
         {"a colour beyond 255", [&](json& j) { tab(j, 1)["rows"][2]["colour"][0] = 256; }},
         {"a colour of two parts", [&](json& j) { tab(j, 1)["rows"][2]["colour"].erase(2); }},
+        {"a chart of text", [](json& j) { j["chart"] = "chart"; }},
+        {"a chart without its time", [](json& j) { j["chart"].erase("time"); }},
+        {"a value range of one end", [](json& j) { j["chart"]["value"].erase(1); }},
+        {"a right axis of text", [](json& j) { j["chart"]["right"] = "°C"; }},
+        {"series not a list", [](json& j) { j["chart"]["series"] = json::object(); }},
+        {"a series of no known kind", [&](json& j) { series(j, 0)["kind"] = "pie"; }},
+        {"a series of no known axis", [&](json& j) { series(j, 0)["axis"] = "top"; }},
+        {"more times than values", [&](json& j) { series(j, 0)["x"].push_back(1.0); }},
+        {"a value of text", [&](json& j) { series(j, 1)["y"][0] = "12"; }},
+        {"a series without a title", [&](json& j) { series(j, 2).erase("title"); }},
+        {"a series' colour beyond 255", [&](json& j) { series(j, 2)["colour"][1] = 300; }},
     };
     for (const auto& [what, change] : cases) {
         json bad = good;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/datetime.h"
 #include "exchange/fixed_measure.h"
 #include "support/in_english.h"
@@ -253,6 +256,146 @@ TEST(PrintLayout, AtTheLargestSettingsNoWordIsWiderThanItsCell) {
             }
         EXPECT_TRUE(seen);
     }
+}
+
+// A week's chart: a fuel line in steps from the first moment at the top of the value axis to the
+// last at its bottom, an ignition band and a temperature on the right axis.
+PrintChart WeekChart() {
+    const double from = Heading().period.from, to = Heading().period.to;
+    PrintChart chart;
+    chart.time = {from, to};
+    chart.value = {-10, 110};
+    chart.right = analysis::AxisRange{-50, 100};
+    chart.series.push_back({"Топливо, л",
+                            {255, 0, 0},
+                            analysis::SeriesKind::kLine,
+                            analysis::SeriesAxis::kLeft,
+                            true,
+                            {from, (from + to) / 2, to},
+                            {110, 50, -10}});
+    chart.series.push_back({"Зажигание",
+                            {0, 0, 255},
+                            analysis::SeriesKind::kBand,
+                            analysis::SeriesAxis::kLeft,
+                            false,
+                            {from + 1, from + 2, from + 3},
+                            {50, 50, -20}});
+    chart.series.push_back({"Температура, °C",
+                            {0, 128, 0},
+                            analysis::SeriesKind::kLine,
+                            analysis::SeriesAxis::kRight,
+                            false,
+                            {from, to},
+                            {100, -50}});
+    return chart;
+}
+
+// The chart's parts stand where they belong: its series mapped onto the plot by the axes, the
+// value labels left of it, the time labels and the legend under it, all within its area.
+TEST(PrintLayout, TheChartMapsItsSeriesOntoThePlotWithLabelsAndLegendAround) {
+    FixedMeasure measure;
+    const PrintRect area{100, 200, 2000, 1600};
+    PrintPage page;
+    const ChartFrame f = LayOutChart(WeekChart(), area, 10, measure, page);
+    EXPECT_GT(f.plot.left, area.left);
+    EXPECT_LT(f.plot.right, area.right);  // the right axis's labels beside it
+    EXPECT_GT(f.plot.top, area.top);
+    EXPECT_LT(f.plot.bottom, f.legend.top);
+    EXPECT_EQ(f.legend.bottom, area.bottom);
+
+    const auto lineOf = [&](analysis::Rgb colour) {
+        const auto it = std::find_if(page.lines.begin(), page.lines.end(),
+                                     [&](const PrintLine& l) { return l.colour == colour; });
+        return it == page.lines.end() ? PrintLine{} : *it;
+    };
+    const PrintLine fuel = lineOf({255, 0, 0});
+    EXPECT_EQ(fuel.clip, f.plot);
+    const int middle = static_cast<int>(std::lround(f.plot.left + 0.5 * f.plot.width()));
+    const int half = static_cast<int>(std::lround(f.plot.bottom - 0.5 * f.plot.height()));
+    // Steps: each value held until the next point's time.
+    EXPECT_EQ(fuel.points, (std::vector<PrintPoint>{{f.plot.left, f.plot.top},
+                                                    {middle, f.plot.top},
+                                                    {middle, half},
+                                                    {f.plot.right, half},
+                                                    {f.plot.right, f.plot.bottom}}));
+    // The temperature on its own axis: 100 °C at the top, −50 °C at the bottom.
+    EXPECT_EQ(lineOf({0, 128, 0}).points,
+              (std::vector<PrintPoint>{{f.plot.left, f.plot.top}, {f.plot.right, f.plot.bottom}}));
+    // The band: its "on" days filled down to the bottom of the plot in its paler colour, without
+    // a border; its "off" step below the axis not drawn.
+    std::vector<PrintBox> band;
+    for (const PrintBox& b : page.boxes)
+        if (b.fill == BandColour({0, 0, 255})) band.push_back(b);
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_FALSE(band[0].border);
+    EXPECT_EQ(band[0].rect.top, half);
+    EXPECT_EQ(band[0].rect.bottom, f.plot.bottom - 1);
+    EXPECT_EQ(BandColour({0, 0, 255}), (analysis::Rgb{179, 179, 255}));
+    // A strip of its own colour along the bottom of the plot tells it from a band over it.
+    std::vector<PrintBox> strips;
+    for (const PrintBox& b : page.boxes)
+        if (b.fill == analysis::Rgb{0, 0, 255} && !b.border) strips.push_back(b);
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips[0].rect.bottom, f.plot.bottom - 1);
+    EXPECT_EQ(strips[0].rect.left, band[0].rect.left);
+    EXPECT_EQ(strips[0].rect.right, band[0].rect.right);
+
+    std::vector<std::string> texts;
+    for (const PrintText& t : page.texts) {
+        texts.push_back(t.text);
+        EXPECT_GE(t.rect.left, area.left) << t.text;
+        EXPECT_LE(t.rect.right, area.right) << t.text;
+        EXPECT_GE(t.rect.top, area.top) << t.text;
+        EXPECT_LE(t.rect.bottom, area.bottom) << t.text;
+        if (t.placement == TextPlacement::kRightMiddle) {
+            EXPECT_LE(t.rect.right, f.plot.left) << t.text;  // a value label
+        }
+    }
+    for (const char* expected : {"Топливо, л", "Зажигание", "Температура, °C", "°C", "100", "-50"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    // The first time label, at the period's start, says its date.
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.rfind("01.03.2026", 0) == 0; }),
+              texts.end());
+}
+
+// The chart has the first page to itself, under the title; the tables begin on the next one, and
+// the page numbers count it. A chart without series is no page at all.
+TEST(PrintLayout, TheChartIsAPageOfItsOwnCountedWithTheTables) {
+    FixedMeasure measure;
+    const PrintSettings s;
+    const analysis::ReportTabs tabs = TripsWith(100);
+    const auto without = LayOutReport(Heading(), tabs, s, kA4, measure);
+    const PrintChart chart = WeekChart();
+    const auto pages = LayOutReport(Heading(), tabs, s, kA4, measure, &chart);
+    ASSERT_EQ(pages.size(), without.size() + 1);
+    const std::string count = std::to_string(pages.size());
+    EXPECT_EQ(Texts(pages[0]).front(), Texts(without[0]).front());  // the title
+    EXPECT_EQ(Texts(pages[0]).back(), "Страница 1 из " + count);
+    EXPECT_FALSE(pages[0].lines.empty());
+    for (const PrintBox& b : pages[0].boxes) EXPECT_NE(b.fill, kPrintHeaderFill);
+    // The tables as they were, from the next page on.
+    EXPECT_EQ(Texts(pages[1])[0], analysis::TabCaption(ReportTab::kTrips));
+    const auto cells = [](auto from, auto to) {
+        size_t n = 0;
+        for (; from != to; ++from) n += from->boxes.size();
+        return n;
+    };
+    EXPECT_EQ(cells(pages.begin() + 1, pages.end()), cells(without.begin(), without.end()));
+    EXPECT_EQ(Texts(pages.back()).back(), "Страница " + count + " из " + count);
+    // No taller than three quarters of its width: landscape, as the window shows it.
+    int lowest = 0;
+    for (const PrintText& t : pages[0].texts)
+        if (t.placement != TextPlacement::kBottomRight) lowest = std::max(lowest, t.rect.bottom);
+    const PageMargins m = MarginsOf(s, kA4);
+    const int width = kA4.width - m.left - m.right;
+    EXPECT_LE(lowest, m.top + measure.wrappedHeight(Texts(pages[0]).front(), width, s.headFont) +
+                          4 + width * 3 / 4);
+
+    const PrintChart empty;
+    EXPECT_EQ(LayOutReport(Heading(), tabs, s, kA4, measure, &empty).size(), without.size());
+    // Only the chart: one page.
+    EXPECT_EQ(LayOutReport(Heading(), {}, s, kA4, measure, &chart).size(), 1u);
 }
 
 }  // namespace

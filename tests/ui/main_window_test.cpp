@@ -12,11 +12,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -416,11 +418,22 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         EXPECT_EQ(win.size(), size);
 
         // Only the tabs with something to show are in the bar, and each can be chosen from the
-        // keyboard and is then in sight.
+        // keyboard and is then in sight: whole wherever the bar beside its scroll arrows is as
+        // wide as the tab. At 800 pixels the sensor list takes the width its columns need, and
+        // the widest report names are longer than the rest of the bar: such a tab is in sight
+        // as far as the bar shows it, and in the list of every report beside the bar.
         QTabWidget* tabs = win.reportTabs();
         const auto shown = win.model().shownReport().report().tabs.visibleTabs();
         ASSERT_EQ(tabs->count(), static_cast<int>(shown.size()));
         ASSERT_GT(tabs->count(), 5);
+        auto* allTabs = qobject_cast<QToolButton*>(tabs->cornerWidget());
+        ASSERT_NE(allTabs, nullptr);
+        emit allTabs->menu()->aboutToShow();
+        const QList<QAction*> listed = allTabs->menu()->actions();
+        ASSERT_EQ(listed.size(), tabs->count());
+        int arrows = 0;
+        for (const QToolButton* b : tabs->tabBar()->findChildren<QToolButton*>())
+            if (b->isVisible()) arrows += b->width();
         tabs->setCurrentIndex(0);
         for (int i = 1; i < tabs->count(); ++i) {
             QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
@@ -428,7 +441,14 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
             QApplication::processEvents();
             ASSERT_EQ(tabs->currentIndex(), i);
             const QRect tab = tabs->tabBar()->tabRect(i);
-            EXPECT_TRUE(tabs->tabBar()->rect().contains(tab)) << i;
+            const QRect seen = tabs->tabBar()->rect().adjusted(0, 0, -arrows, 0);
+            if (tab.width() <= seen.width()) {
+                EXPECT_TRUE(tabs->tabBar()->rect().contains(tab)) << i;
+            } else {
+                EXPECT_EQ(size.width(), 800) << i;
+                EXPECT_GT(seen.intersected(tab).width(), seen.width() / 2) << i;
+            }
+            EXPECT_EQ(listed[i]->text(), tabs->tabText(i));
             EXPECT_EQ(tabs->tabText(i),
                       Q(analysis::TabLayout(shown[static_cast<size_t>(i)]).caption));
         }

@@ -1,6 +1,6 @@
 // The printed report as a PDF, rendered back by poppler's pdftoppm and counted by pdfinfo.
-#include "ui/print_dialog.h"
 #include "print/report_painter.h"
+#include "ui/print_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -221,6 +226,109 @@ TEST(PrintedReport, ThePreviewPagesFollowTheChoicesAndPdfIsAPrinter) {
     EXPECT_EQ(file.readInt("Print", "LeftIdent", 0), 50);
     EXPECT_EQ(file.readInt("Print", "TableFontSize", 0), 4);
     EXPECT_FALSE(file.readBool("Print", "PageNumMark", true));
+}
+
+// A week's fuel line for the chart page.
+exchange::PrintChart WeekChart() {
+    exchange::PrintChart chart;
+    chart.time = {kHeading.period.from, kHeading.period.to};
+    chart.value = {-10, 110};
+    chart.series.push_back({"Топливо, л",
+                            {255, 0, 0},
+                            analysis::SeriesKind::kLine,
+                            analysis::SeriesAxis::kLeft,
+                            false,
+                            {kHeading.period.from, kHeading.period.to},
+                            {100, 0}});
+    return chart;
+}
+
+// The preview takes the room its window gives it, zooms by its buttons and Ctrl + wheel, and the
+// chart's page comes and goes with its check box.
+TEST(PrintedReport, ThePreviewGrowsWithItsWindowZoomsAndShowsTheChartPage) {
+    test::TestApplication();
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    const analysis::ReportTabs tabs = LongReport();
+    test::ScriptedPrompt prompt;
+    window::PrintDialogModel model(file, {});
+    model.offerChart(WeekChart());
+    PrintDialog dialog(model, kHeading, tabs, {}, prompt);
+    const auto shown = [&] { return dialog.preview()->pixmap().size(); };
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers keys) {
+        QWheelEvent e(QPointF(20, 20), QPointF(20, 20), {}, QPoint(0, notches * 120), Qt::NoButton,
+                      keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(dialog.previewArea()->viewport(), &e);
+        QApplication::processEvents();
+    };
+
+    // The chart is printed: a page more than the tables alone.
+    EXPECT_TRUE(dialog.chartBox()->isEnabled());
+    EXPECT_TRUE(dialog.chartBox()->isChecked());
+    const int pages = dialog.pageSlider()->maximum();
+    dialog.chartBox()->setChecked(false);
+    EXPECT_EQ(dialog.pageSlider()->maximum(), pages - 1);
+    dialog.chartBox()->setChecked(true);
+    EXPECT_EQ(dialog.pageSlider()->maximum(), pages);
+
+    // Small, then large: the whole page in sight either way, larger in the larger window.
+    dialog.resize(600, 450);
+    dialog.show();
+    QApplication::processEvents();
+    const QSize small = shown();
+    const QSize room = dialog.previewArea()->viewport()->size();
+    EXPECT_LE(small.width(), room.width());
+    EXPECT_LE(small.height(), room.height());
+    dialog.resize(1300, 900);
+    QApplication::processEvents();
+    const QSize fitted = shown();
+    EXPECT_GT(fitted.height(), small.height() * 3 / 2);
+    EXPECT_LE(fitted.height(), dialog.previewArea()->viewport()->height());
+    EXPECT_NEAR(fitted.width() * 297.0 / 210.0, fitted.height(), 2.0);
+    EXPECT_FALSE(dialog.zoomFitButton()->isEnabled());
+
+    // At the whole page the wheel turns the pages.
+    wheel(-1, Qt::NoModifier);
+    EXPECT_EQ(dialog.pageSlider()->value(), 2);
+    wheel(1, Qt::NoModifier);
+    EXPECT_EQ(dialog.pageSlider()->value(), 1);
+    // Zoomed in by a button and by Ctrl + wheel the page outgrows the room and scrolls.
+    dialog.zoomInButton()->click();
+    EXPECT_EQ(shown().height(), static_cast<int>(std::lround(fitted.height() * 1.25)));
+    wheel(2, Qt::ControlModifier);
+    EXPECT_NEAR(shown().height(), fitted.height() * 1.25 * 1.25 * 1.25, 2.0);
+    EXPECT_TRUE(dialog.previewArea()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(dialog.pageSlider()->value(), 1);
+    dialog.zoomFitButton()->click();
+    EXPECT_EQ(shown(), fitted);
+    dialog.zoomOutButton()->click();
+    EXPECT_LT(shown().height(), fitted.height());
+    dialog.reject();
+
+    // Without lines on the chart there is nothing to offer.
+    window::PrintDialogModel bare(file, {});
+    PrintDialog without(bare, kHeading, tabs, {}, prompt);
+    EXPECT_FALSE(without.chartBox()->isEnabled());
+    EXPECT_FALSE(without.chartBox()->isChecked());
+    EXPECT_EQ(without.pageSlider()->maximum(), pages - 1);
+}
+
+// The PDF holds the chart's page first, with ink on it, and counts it.
+TEST(PrintedReport, APdfWithTheChartOnItsFirstPage) {
+    test::TestApplication();
+    const analysis::ReportTabs tabs = LongReport();
+    const exchange::PrintChart chart = WeekChart();
+    test::TempDir dir;
+    const int without = WriteReportPdf(dir / "без.pdf", kHeading, tabs, {});
+    const int pages = WriteReportPdf(dir / "с графиком.pdf", kHeading, tabs, {}, nullptr, &chart);
+    EXPECT_EQ(pages, without + 1);
+    const Rendered first = Render(dir / "с графиком.pdf", 1, dir / "first");
+    EXPECT_GT(first.inked, 0.005);
+    const std::string text =
+        Output("pdftotext -f 1 -l 1 '" + (dir / "с графиком.pdf").string() + "' -");
+    for (const std::string expected : {std::string("Топливо, л"), std::string("01.03.2026"),
+                                       "Страница 1 из " + std::to_string(pages)})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +29,7 @@
 #include "support/temp_dir.h"
 #include "ui/application.h"
 #include "ui/file_dialog.h"
+#include "ui/grid_columns.h"
 #include "ui/main_window.h"
 #include "ui/window_title_fit.h"
 
@@ -109,6 +114,54 @@ TEST(Dialogs, AreAsWideAsTheirTitle) {
     wide.show();
     QApplication::processEvents();
     EXPECT_EQ(wide.width(), std::min(700, screen));
+}
+
+// A grid's header captions wrap between their words only: however narrow the grid, each column
+// is as wide as the longest word of its caption, and where the columns need more than the grid
+// has it scrolls.
+TEST(GridColumns, HeaderCaptionsNeverBreakInsideAWord) {
+    App();
+    const QStringList captions = {QStringLiteral("Пароль на считывании архива"),
+                                  QStringLiteral("Идентификатор"), QStringLiteral("Имя")};
+    for (const int width : {120, 220, 600}) {
+        SCOPED_TRACE(width);
+        QTableWidget grid(2, 3);
+        WrapHeaders(&grid);
+        grid.setHorizontalHeaderLabels(captions);
+        SetCellText(&grid, 0, 2, QStringLiteral("Бак 1"));
+        grid.resize(width, 200);
+        grid.show();
+        QApplication::processEvents();
+        const std::array<int, 3> columns = {0, 1, 2};
+        const std::array<double, 3> shares = {0.3, 0.3, 0.4};
+        FitColumns(&grid, columns, shares);
+        const QFontMetrics fm(grid.horizontalHeader()->font());
+        int total = 0;
+        for (int c : columns) {
+            int lines = 0, lineWidth = 0;
+            // The label is drawn 2 pixels in from each side of its section.
+            const int room = grid.columnWidth(c) - 4;
+            for (const QString& word : captions[c].split(' ')) {
+                EXPECT_GE(room, fm.horizontalAdvance(word)) << captions[c].toStdString();
+                const int with = lineWidth + (lineWidth > 0 ? fm.horizontalAdvance(' ') : 0) +
+                                 fm.horizontalAdvance(word);
+                if (lineWidth == 0 || with > room) {
+                    ++lines;
+                    lineWidth = fm.horizontalAdvance(word);
+                } else {
+                    lineWidth = with;
+                }
+            }
+            // The header is as tall as the caption's lines of whole words.
+            EXPECT_GE(grid.horizontalHeader()->height(), lines * fm.height()) << c;
+            total += grid.columnWidth(c);
+        }
+        // The columns fill a wide grid; a narrow one scrolls to show them.
+        if (total > grid.viewport()->width())
+            EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+        else
+            EXPECT_GE(total, grid.viewport()->width() - 1);
+    }
 }
 
 // Qt's file dialog writes sizes, dates and a folder's type by the system locale, English on a

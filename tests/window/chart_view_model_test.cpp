@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tv::window {
@@ -303,6 +304,47 @@ TEST(ChartSeries, LegendChecksAndTheReadoutUseTheShownSeries) {
     EXPECT_FALSE(chart.toggleSeries(7));
     EXPECT_NE(chart.doubleClick(3).find("\nБак (x1): 193.0 л"), std::string::npos);
     EXPECT_EQ(chart.clickedMoment(), 3);
+}
+
+// The printed chart is the one the window shows for the period: the ticked series only, titled
+// as the legend titles them with their unit, over the whole period and the full value range
+// whatever the zoom, and no more points than the page's columns can show.
+TEST(ChartSeries, ThePrintedChartHasTheTickedSeriesOverTheWholePeriod) {
+    analysis::ChartSeriesSet set = ScaledSet();
+    set.infos[0] = {"Бак Бак (x1)", "Бак", 1, 15, 1, true, 193, -1, "л"};
+    set.infos[1] = {"Зажигание", "", 0, 0, 1, true, 0, 0, ""};
+    set.series[0].colour = 0x0000FF;  // red, as Windows writes it
+    set.series[0].stairs = true;
+    std::vector<double> times;
+    for (int i = 0; i < 10000; ++i) times.push_back(100 + i * 0.001);
+    set.series[0].x = analysis::PointTimes(times);
+    set.series[0].y.startScaled<float>(1, times.size());
+    for (size_t i = 0; i < times.size(); ++i) set.series[0].y.push<float>(i % 2 ? 50 : -5);
+    ChartViewModel chart;
+    chart.show(&set, analysis::SetChartAxes(set.range, {100, 110}, {}, false), {100, 110});
+    chart.wheel(5, 105, 0, false);       // zoomed: the print still shows the whole period
+    EXPECT_TRUE(chart.toggleSeries(2));  // the right axis's series unticked
+
+    const exchange::PrintChart printed = chart.toPrint(100);
+    EXPECT_EQ(printed.time, (Range{100, 110}));
+    EXPECT_EQ(printed.value, chart.defaultValue());
+    ASSERT_EQ(printed.series.size(), 2u);
+    const exchange::PrintSeries& line = printed.series[0];
+    EXPECT_EQ(line.title, "Бак (x1), л");
+    EXPECT_EQ(line.colour, (analysis::Rgb{255, 0, 0}));
+    EXPECT_TRUE(line.stairs);
+    ASSERT_EQ(line.x.size(), line.y.size());
+    EXPECT_LE(line.x.size(), 4u * 100 + 2);
+    EXPECT_EQ(*std::min_element(line.y.begin(), line.y.end()), -5);
+    EXPECT_EQ(*std::max_element(line.y.begin(), line.y.end()), 50);
+    EXPECT_EQ(printed.series[1].title, "Зажигание");
+    EXPECT_EQ(printed.series[1].kind, analysis::SeriesKind::kBand);
+
+    // Nothing ticked: nothing to print.
+    EXPECT_TRUE(chart.toggleSeries(0));
+    EXPECT_TRUE(chart.toggleSeries(1));
+    EXPECT_TRUE(chart.toPrint().series.empty());
+    EXPECT_TRUE(ChartViewModel().toPrint().series.empty());
 }
 
 }  // namespace

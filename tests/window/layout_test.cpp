@@ -25,6 +25,30 @@ TEST(Layout, RatiosGiveTheirPanelsWithinTheLimits) {
     }
 }
 
+// The sensor list gets the width its columns need from the report side first, then from the
+// object list; each gives no more than its own least.
+TEST(Layout, TheSensorPanelGetsWhatItsColumnsNeed) {
+    struct Case {
+        const char* what;
+        int width, height;
+        PanelNeeds needs;
+        PanelSizes sizes;
+    } cases[] = {
+        {"room enough: the ratios' sizes", 1366, 900, {240, 300}, {321, 602, 427}},
+        {"the object panel at its own least", 1366, 900, {400, 300}, {400, 602, 427}},
+        {"800 wide: the period panel gives", 800, 600, {240, 300}, {240, 260, 284}},
+        {"the period panel at its least, then the object panel",
+         800,
+         600,
+         {180, 440},
+         {180, 200, 284}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PanelsFor(c.width, c.height, LayoutRatios{}, c.needs), c.sizes);
+    }
+}
+
 TEST(Layout, RatiosFollowTheSizesThePanelsGot) {
     const LayoutRatios before{};
     const LayoutRatios after = RatiosOf(1200, 900, {300, 400, 450}, before);

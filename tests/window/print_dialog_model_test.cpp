@@ -71,5 +71,70 @@ TEST(PrintDialogModel, TheSelectedPageStaysWithinThePages) {
     EXPECT_EQ(PrintDialogModel(file, {}, 5).selectedPage(), 5);  // kept between openings
 }
 
+// The preview shows the whole page as large as its room allows, keeping the page's proportions,
+// and zooms from there.
+TEST(PrintDialogModel, ThePreviewPageFitsItsRoomAndZooms) {
+    struct Case {
+        const char* what;
+        PreviewSize room;
+        double zoom;
+        PreviewSize page;
+    } cases[] = {
+        {"a tall room: as wide as it", {420, 1000}, kFitZoom, {420, 594}},
+        {"a wide room: as tall as it", {1300, 594}, kFitZoom, {420, 594}},
+        {"zoomed in past the room", {420, 594}, 2.0, {840, 1188}},
+        {"zoomed out", {420, 594}, kMinZoom, {210, 297}},
+        {"beyond the limits", {420, 594}, 100.0, {3359, 4752}},
+        {"no room", {0, 0}, kFitZoom, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PreviewPageSize(c.room, {1240, 1754}, c.zoom), c.page);
+    }
+
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    PrintDialogModel m(file, {});
+    EXPECT_EQ(m.zoom(), kFitZoom);
+    EXPECT_FALSE(m.zoomToFit());
+    EXPECT_TRUE(m.zoomIn());
+    EXPECT_DOUBLE_EQ(m.zoom(), kZoomStep);
+    EXPECT_TRUE(m.zoomOut());
+    EXPECT_EQ(m.zoom(), kFitZoom);  // in and out again: the whole page, exactly
+    // The wheel's steps stop at the limits.
+    EXPECT_TRUE(m.zoomByWheel(40));
+    EXPECT_EQ(m.zoom(), kMaxZoom);
+    EXPECT_FALSE(m.zoomIn());
+    EXPECT_TRUE(m.zoomByWheel(-40));
+    EXPECT_EQ(m.zoom(), kMinZoom);
+    EXPECT_FALSE(m.zoomOut());
+    EXPECT_TRUE(m.zoomToFit());
+    EXPECT_EQ(m.zoom(), kFitZoom);
+}
+
+// The chart is offered when it has series, and then printed unless the user unticks it.
+TEST(PrintDialogModel, TheChartIsPrintedWhenItHasSeriesUnlessUnticked) {
+    test::TempDir dir;
+    core::SettingsFile file(dir / "Config.ini");
+    PrintDialogModel m(file, {});
+    EXPECT_FALSE(m.chartOffered());
+    EXPECT_EQ(m.printedChart(), nullptr);
+    m.offerChart({});  // no line ticked in the window
+    EXPECT_FALSE(m.chartOffered());
+    EXPECT_EQ(m.printedChart(), nullptr);
+
+    exchange::PrintChart chart;
+    chart.series.push_back({"Топливо, л", {255, 0, 0}});
+    m.offerChart(chart);
+    EXPECT_TRUE(m.chartOffered());
+    EXPECT_TRUE(m.chartPrinted());
+    ASSERT_NE(m.printedChart(), nullptr);
+    EXPECT_EQ(m.printedChart()->series[0].title, "Топливо, л");
+    m.setChartPrinted(false);
+    EXPECT_EQ(m.printedChart(), nullptr);
+    m.setChartPrinted(true);
+    EXPECT_NE(m.printedChart(), nullptr);
+}
+
 }  // namespace
 }  // namespace tv::window
