@@ -102,7 +102,4 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                                     const analysis::ReportTabs& tabs, const PrintSettings& settings,
                                     const PageGeometry& page, TextMeasure& measure);
 
-// A value typed into the dialog, brought within its limits.
-int Clamped(int value, int low, int high);
-
 }  // namespace tv::exchange
