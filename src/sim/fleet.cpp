@@ -380,14 +380,21 @@ std::string ValidateFleet(const Fleet& fleet) {
         }
     }
     const auto& f = fleet.faults;
-    for (double p : {f.lost, f.corrupt, f.split, f.late, f.wrongSequence, f.notAnswer})
+    for (const auto& option : kFaultOptions) {
+        if (option.check != OptionCheck::kProbability) continue;
+        const double p = f.*std::get<double FaultPlan::*>(option.field);
         if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
+    }
     if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
     if (f.unplugAfter < -1 || f.replugMs < -1) return "faults: -1 (never) or a count from 0";
     const auto& d = fleet.device;
     if (d.recordEveryFrames < 0 || d.recordEveryCount < -1)
         return "device: record_every_frames from 0, record_every_count -1 (no limit) or from 0";
-    if (!(d.shortBlocks >= 0 && d.shortBlocks <= 1)) return "device: short_blocks is a probability";
+    for (const auto& option : kDeviceOptions) {
+        if (option.check != OptionCheck::kProbability) continue;
+        const double p = d.*std::get<double DeviceModes::*>(option.field);
+        if (!(p >= 0 && p <= 1)) return "device: " + std::string(option.key) + " is a probability";
+    }
     for (const auto& r : d.resets) {
         if (!serials.count(r.serial))
             return "device: no sensor with serial " + std::to_string(r.serial) + " to reset";

@@ -78,6 +78,20 @@ inline constexpr std::array<ModeOption<DeviceModes>, 7> kDeviceOptions{{
      &DeviceModes::refuseFirmware, OptionCheck::kAny, nullptr, true},
 }};
 
+// A probability and a count check a number's field; a switch takes no check.
+template <class Modes, size_t N>
+constexpr bool ChecksFitFields(const std::array<ModeOption<Modes>, N>& table) {
+    for (const auto& option : table) {
+        const bool isDouble = std::holds_alternative<double Modes::*>(option.field);
+        const bool isInt = std::holds_alternative<int Modes::*>(option.field);
+        if (option.check == OptionCheck::kProbability && !isDouble) return false;
+        if (option.check == OptionCheck::kCount && !isInt) return false;
+        if (option.check != OptionCheck::kAny && !isDouble && !isInt) return false;
+    }
+    return true;
+}
+static_assert(ChecksFitFields(kFaultOptions) && ChecksFitFields(kDeviceOptions));
+
 // What the command line gave for one option, in its field's type; what was not given stays empty
 // (a switch: off) and leaves the fleet's value.
 struct GivenOption {
