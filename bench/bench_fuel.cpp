@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "analysis/calibration.h"
+#include "analysis/classic_fuel_rules.h"
 #include "analysis/consumption.h"
 #include "analysis/fuel_chain.h"
-#include "analysis/fuel_events.h"
 #include "analysis/fuel_filter.h"
 #include "analysis/tank_fuel.h"
 #include "analysis/trips.h"

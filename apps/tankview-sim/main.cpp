@@ -2,17 +2,22 @@
 // for trying the program by hand and for the whole-system tests.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "core/datetime.h"
 #include "sim/device.h"
 #include "sim/firmware.h"
 #include "sim/fleet.h"
+#include "sim/mode_options.h"
 #include "sim/pty_server.h"
 
 namespace fs = std::filesystem;
@@ -65,20 +70,58 @@ struct Options {
     bool printFleet = false, wire = false, verbose = false;
     int radioMs = 0;
     size_t firmwareSize = 20000;
-    std::optional<double> lost, corrupt, split, late, wrongSeq, notAnswer;
-    std::optional<int> gapMs, lateMs, unplugAfter, replugMs;
+    std::array<GivenOption, kFaultOptions.size()> faults;
+    std::array<GivenOption, kDeviceOptions.size()> device;
     std::vector<std::string> silent, wrongPassword, badClock, forbid, lowBattery, reset;
     std::string recordEvery, blockStart;
-    std::optional<double> shortBlocks;
-    bool holdWritePos = false;
-    std::optional<int> statusUnanswered, blockUnanswered;
-    bool refuseFirmware = false;
     std::string truth, road, tank;
     PhysicsOptions physics;
 };
 
 // The probability options' range.
 const auto kProbability = CLI::Range(0.0, 1.0);
+
+// The flag of one option of a table (mode_options.h), storing what is given in `given`.
+template <class Modes>
+CLI::Option* AddTableOption(CLI::App& group, const ModeOption<Modes>& option, GivenOption& given) {
+    CLI::Option* added = std::visit(
+        [&](auto member) {
+            using Field = std::remove_reference_t<decltype(std::declval<Modes&>().*member)>;
+            if constexpr (std::is_same_v<Field, double>)
+                return group.add_option(option.flags, given.number, option.help);
+            else if constexpr (std::is_same_v<Field, int>)
+                return group.add_option(option.flags, given.whole, option.help);
+            else
+                return group.add_flag(option.flags, given.on, option.help);
+        },
+        option.field);
+    if (option.typeName) added->type_name(option.typeName);
+    switch (option.check) {
+        case OptionCheck::kAny:
+            break;
+        case OptionCheck::kProbability:
+            added->check(kProbability);
+            break;
+        case OptionCheck::kNonNegative:
+            added->check(CLI::NonNegativeNumber);
+            break;
+        case OptionCheck::kCount:
+            added->check(CLI::Range(0, 1000000));
+            break;
+    }
+    return added;
+}
+
+// The flags of a table's options, in its order: into `group`, or `firmware` for those the help
+// lists with the firmware. An option of the fleet file only has none.
+template <class Modes, size_t N>
+void AddTableOptions(CLI::App& group, CLI::App& firmware,
+                     const std::array<ModeOption<Modes>, N>& table,
+                     std::array<GivenOption, N>& given) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i].flags)
+            AddTableOption(table[i].firmware ? firmware : group, table[i], given[i]);
+}
 
 // The fleet, the records and what is written besides the port.
 void AddFleetOptions(CLI::App& app, Options& o) {
@@ -169,40 +212,14 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
         ->check(CLI::IsMember({"linear", "cylinder"}));
 }
 
-// The time of a frame and the faults of the link.
-void AddLinkOptions(CLI::App& app, Options& o) {
+// The time of a frame and the faults of the link; returns the group of the faults.
+CLI::App& AddLinkOptions(CLI::App& app, Options& o) {
     auto* timing = app.add_option_group("Timing");
     timing->add_flag("--wire", o.wire, "add the time each frame takes at 230400 baud");
     timing->add_option("--radio-ms", o.radioMs, "add N ms for every radio exchange of the reader")
         ->check(CLI::NonNegativeNumber);
 
-    auto* faults = app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
-    faults->add_option("--lost", o.lost, "the answer never comes")->check(kProbability);
-    faults->add_option("--corrupt", o.corrupt, "the answer's checksum is wrong")
-        ->check(kProbability);
-    faults->add_option("--split", o.split, "the answer comes in two writes with a pause")
-        ->check(kProbability);
-    faults->add_option("--late", o.late, "the answer comes after the command's time-out")
-        ->check(kProbability);
-    faults->add_option("--wrong-seq", o.wrongSeq, "the answer carries another sequence number")
-        ->check(kProbability);
-    faults
-        ->add_option("--not-answer", o.notAnswer,
-                     "a status 0x80 frame comes first, the answer after a pause")
-        ->check(kProbability);
-    faults
-        ->add_option("--split-gap-ms,--gap-ms", o.gapMs,
-                     "pause inside a split answer and after 0x80 (20)")
-        ->check(CLI::NonNegativeNumber);
-    faults
-        ->add_option("--late-ms", o.lateMs, "how long after the time-out a late answer comes (50)")
-        ->check(CLI::NonNegativeNumber);
-    faults
-        ->add_option("--unplug-after", o.unplugAfter,
-                     "after serving N requests the reader is unplugged: the port closes")
-        ->check(CLI::NonNegativeNumber);
-    faults->add_option("--replug-ms", o.replugMs,
-                       "plug it back in after N ms on a new port (2000; -1 never)");
+    return *app.add_option_group("Link faults (probabilities 0 to 1 per answer)");
 }
 
 void AddSensorFaultOptions(CLI::App& app, Options& o) {
@@ -224,8 +241,9 @@ void AddSensorFaultOptions(CLI::App& app, Options& o) {
         ->type_name("SERIAL");
 }
 
-// How the sensors behave while they are read.
-void AddDeviceOptions(CLI::App& app, Options& o) {
+// How the sensors behave while they are read: the options that are more than one value; returns
+// their group.
+CLI::App& AddDeviceOptions(CLI::App& app, Options& o) {
     auto* device = app.add_option_group("Sensors while they are read");
     device
         ->add_option("--record-every", o.recordEvery,
@@ -237,29 +255,15 @@ void AddDeviceOptions(CLI::App& app, Options& o) {
                      "the sensor's archives are erased at start (after FRAMES frames served)")
         ->type_name("SERIAL[:FRAMES]");
     device
-        ->add_option("--short-blocks", o.shortBlocks,
-                     "probability that a block answer carries only the first few records asked for")
-        ->check(kProbability);
-    device
         ->add_option("--block-start", o.blockStart,
                      "start 0 is the newest record (newest), or the slot at WritePos and start 1 "
                      "the newest (writepos)")
         ->check(CLI::IsMember({"newest", "writepos"}));
-    device->add_flag("--hold-writepos", o.holdWritePos,
-                     "count blocks from the WritePos of the last status request, not the live one");
-    device
-        ->add_option("--status-unanswered", o.statusUnanswered,
-                     "every sensor leaves the first K status requests of each archive unanswered")
-        ->type_name("K")
-        ->check(CLI::Range(0, 1000000));
-    device
-        ->add_option("--block-unanswered", o.blockUnanswered,
-                     "every sensor leaves its block request number N (from 1) unanswered once")
-        ->type_name("N")
-        ->check(CLI::Range(0, 1000000));
+    return *device;
 }
 
-void AddFirmwareOptions(CLI::App& app, Options& o) {
+// Returns the group of the firmware options.
+CLI::App& AddFirmwareOptions(CLI::App& app, Options& o) {
     auto* fw = app.add_option_group("Firmware");
     fw->add_option("--make-firmware", o.firmwareFile,
                    "write a firmware file the reader accepts to FILE, and exit")
@@ -267,18 +271,18 @@ void AddFirmwareOptions(CLI::App& app, Options& o) {
     fw->add_option("--firmware-version", o.firmwareVersion,
                    "its version, \"major.minor\" (default: one minor above the reader's)");
     fw->add_option("--firmware-size", o.firmwareSize, "its body size in bytes (20000)");
-    fw->add_flag("--refuse-firmware", o.refuseFirmware,
-                 "the reader answers every step of a firmware update and keeps the firmware it "
-                 "had");
+    return *fw;
 }
 
 void AddOptions(CLI::App& app, Options& o) {
     AddFleetOptions(app, o);
     AddPhysicsOptions(app, o);
-    AddLinkOptions(app, o);
+    CLI::App& faults = AddLinkOptions(app, o);
     AddSensorFaultOptions(app, o);
-    AddDeviceOptions(app, o);
-    AddFirmwareOptions(app, o);
+    CLI::App& device = AddDeviceOptions(app, o);
+    CLI::App& firmware = AddFirmwareOptions(app, o);
+    AddTableOptions(faults, firmware, kFaultOptions, o.faults);
+    AddTableOptions(device, firmware, kDeviceOptions, o.device);
     app.add_flag("-v,--verbose", o.verbose, "print every frame received and written");
 }
 
@@ -306,17 +310,8 @@ std::optional<Fleet> BuildFleet(const Options& o) {
         if (!t) return Failed("--start must be \"dd.mm.yyyy hh:nn:ss\"");
         fleet.start = *t;
     }
-    auto& f = fleet.faults;
-    if (o.lost) f.lost = *o.lost;
-    if (o.corrupt) f.corrupt = *o.corrupt;
-    if (o.split) f.split = *o.split;
-    if (o.late) f.late = *o.late;
-    if (o.wrongSeq) f.wrongSequence = *o.wrongSeq;
-    if (o.notAnswer) f.notAnswer = *o.notAnswer;
-    if (o.gapMs) f.gapMs = *o.gapMs;
-    if (o.lateMs) f.lateExtraMs = *o.lateMs;
-    if (o.unplugAfter) f.unplugAfter = *o.unplugAfter;
-    if (o.replugMs) f.replugMs = *o.replugMs;
+    ApplyGivenOptions(fleet.faults, kFaultOptions, o.faults);
+    ApplyGivenOptions(fleet.device, kDeviceOptions, o.device);
     const std::pair<SensorOverride, const std::vector<std::string>*> overrides[] = {
         {SensorOverride::kSilent, &o.silent},
         {SensorOverride::kWrongPassword, &o.wrongPassword},
@@ -332,12 +327,7 @@ std::optional<Fleet> BuildFleet(const Options& o) {
     if (!o.recordEvery.empty())
         if (auto e = ApplyRecordEvery(d, o.recordEvery); !e.empty())
             return Failed("--record-every " + e);
-    if (o.shortBlocks) d.shortBlocks = *o.shortBlocks;
     if (!o.blockStart.empty()) d.blockStart = *ParseBlockStart(o.blockStart);
-    if (o.holdWritePos) d.holdWritePos = true;
-    if (o.statusUnanswered) d.statusUnanswered = *o.statusUnanswered;
-    if (o.blockUnanswered) d.blockUnanswered = *o.blockUnanswered;
-    if (o.refuseFirmware) d.refuseFirmware = true;
     PhysicsOptions physics = o.physics;
     if (!o.road.empty()) physics.road = ParseRoad(o.road);
     if (!o.tank.empty()) physics.tank = ParseTankShape(o.tank);

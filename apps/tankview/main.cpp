@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/journal.h"
@@ -49,50 +52,44 @@ bool HasOption(int argc, char** argv, const char* option) {
     return false;
 }
 
-}  // namespace
+// Started by the scheduler task with no desktop to show a window on, Qt would end the process
+// before the journal could say why: the journal says it, and true is returned.
+bool JournalMissingDisplay(const std::filesystem::path& folder) {
+    const auto missing = tv::platform::MissingDisplay();
+    if (!missing) return false;
+    tv::core::AddJournalEntry(
+        tv::core::kJournalError,
+        tv::core::TranslateFormat("Автоматический запуск: нет дисплея для окна программы ({})",
+                                  *missing));
+    tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(folder));
+    return true;
+}
 
-int main(int argc, char** argv) {
-    // Answered before the windowing starts, so that it works on a machine without a display too.
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--version") {
-            std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n";
-            return 0;
-        }
-    }
-    tv::ui::CatchTerminationSignals();
-    const auto executable = tv::core::ExecutablePath(argv[0]);
-    // The program folder as the options will name it, for what is needed before Qt starts.
-    const auto startFolder = tv::core::ResolveProgramFolder(
-        HomeOption(argc, argv), std::getenv("TANKVIEW_HOME"), executable);
-    // Started by the scheduler task: with no desktop to show a window on, Qt would end the
-    // process before the journal could say why.
-    const bool scheduled = HasOption(argc, argv, tv::platform::kScheduledOption);
-    if (scheduled) {
-        if (const auto missing = tv::platform::MissingDisplay()) {
-            tv::core::AddJournalEntry(
-                tv::core::kJournalError,
-                tv::core::TranslateFormat(
-                    "Автоматический запуск: нет дисплея для окна программы ({})", *missing));
-            tv::core::ProcessJournal().writePending(tv::core::JournalFilePath(startFolder));
-            return 1;
-        }
-    }
-    // The language of every text, the options' help included: --lang for this run, else the
-    // folder's Config.ini, else the environment. Chosen once, before any window or thread; a
-    // value of --lang that names no language is refused once the options are read.
+// The language of every text, the options' help included: --lang for this run, else the folder's
+// Config.ini, else the environment. Chosen once, before any window or thread. Returns the
+// language --lang names: nullopt when it is not given or names none, which is refused once the
+// options are read.
+std::optional<tv::core::Language> UseStartLanguage(int argc, char** argv,
+                                                   const std::filesystem::path& executable,
+                                                   const std::filesystem::path& folder) {
     const auto catalogues = tv::core::CatalogueFolders(executable);
     const auto languageOption = tv::core::LanguageOptionValue(argc, argv);
     const auto chosen = languageOption ? tv::core::ParseLanguage(*languageOption) : std::nullopt;
     const tv::core::Language language =
         chosen ? *chosen
-               : tv::core::ProgramLanguage(tv::core::SettingsFile(startFolder / "Config.ini"),
+               : tv::core::ProgramLanguage(tv::core::SettingsFile(folder / "Config.ini"),
                                            [](const char* name) { return std::getenv(name); });
     if (!tv::core::UseLanguage(language, catalogues))
         tv::core::AddJournalEntry(
             tv::core::kJournalWarning,
-            tv::core::TranslateFormat("Нет исправного каталога сообщений {}; тексты на русском",
-                                      tv::core::CataloguePath(catalogues.front(), language).string()));
-    QApplication app(argc, argv);
+            tv::core::TranslateFormat(
+                "Нет исправного каталога сообщений {}; тексты на русском",
+                tv::core::CataloguePath(catalogues.front(), language).string()));
+    return chosen;
+}
+
+// The application's names, icon, language and dialog titles.
+void SetUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Tankview"));
     tv::ui::InstallLanguage(app, tv::core::CurrentLanguage());
     tv::ui::FitDialogsToTheirTitles(app);
@@ -101,7 +98,12 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tankview"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("tankview"), QIcon(QStringLiteral(":/tankview-256.png"))));
+}
 
+// Reads the command line (Qt answers --help and --version and ends the process). Returns the value
+// of --home, or nullopt after the message when --lang was given a value that names no language
+// (`languageKnown` false).
+std::optional<std::string> ReadCommandLine(const QApplication& app, bool languageKnown) {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Tankview"));
     options.addHelpOption();
@@ -125,19 +127,22 @@ int main(int argc, char** argv) {
         QStringLiteral("ru|en"));
     options.addOption(languageChoice);
     options.process(app);
-    if (options.isSet(languageChoice) && !chosen) {
+    if (options.isSet(languageChoice) && !languageKnown) {
         std::cerr << "tankview: "
                   << tv::core::TranslateFormat("язык «{}» неизвестен: ru или en",
                                                options.value(languageChoice).toStdString())
                   << "\n";
-        return 1;
+        return std::nullopt;
     }
+    return options.value(home).toStdString();
+}
 
-    const auto folder = tv::core::ResolveProgramFolder(options.value(home).toStdString(),
-                                                       std::getenv("TANKVIEW_HOME"), executable);
-    tv::ui::MessageBoxPrompt prompt;
-    tv::core::Journal& journal = tv::core::ProcessJournal();
-    tv::core::InstanceLock lock;
+// Readies the program folder (store::StartUp). The process's exit code when the program ends
+// here: another copy runs, or the start failed.
+std::optional<int> StartUpEnds(const std::filesystem::path& folder,
+                               const std::filesystem::path& executable,
+                               tv::ui::MessageBoxPrompt& prompt, tv::core::Journal& journal,
+                               tv::core::InstanceLock& lock) {
     // Only a program in a folder of its own is ever replaced by an update and may leave a ".bak".
     const auto ownExecutable =
         tv::core::IsInstalledProgram(executable) ? std::filesystem::path() : executable;
@@ -151,17 +156,19 @@ int main(int argc, char** argv) {
         case tv::store::StartupResult::kReady:
             break;
     }
+    return std::nullopt;
+}
 
-    if (scheduled) {
-        // The task starts the program on every day a crontab cannot tell apart (the last days of
-        // a month): it stays only when a reading of the schedule is due now.
-        const auto settings = tv::core::LoadSettings(tv::core::SettingsFile(folder / "Config.ini"));
-        if (!settings.autoread ||
-            !tv::reading::ReadingDueNear(settings, tv::reading::NowInstant())) {
-            journal.writePending(tv::core::JournalFilePath(folder));
-            return 0;
-        }
-    }
+// The task starts the program on every day a crontab cannot tell apart (the last days of a
+// month): it stays only when a reading of the schedule is due now.
+bool ScheduledReadingDue(const std::filesystem::path& folder) {
+    const auto settings = tv::core::LoadSettings(tv::core::SettingsFile(folder / "Config.ini"));
+    return settings.autoread && tv::reading::ReadingDueNear(settings, tv::reading::NowInstant());
+}
+
+// The main window until the program ends, with the journal's writer running; the exit code.
+int RunMainWindow(const std::filesystem::path& folder, const std::filesystem::path& executable,
+                  tv::core::Journal& journal) {
     journal.start(tv::core::JournalFilePath(folder));
     int rc = 0;
     {
@@ -176,4 +183,38 @@ int main(int argc, char** argv) {
     }
     journal.stop();
     return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Answered before the windowing starts, so that it works on a machine without a display too.
+    if (HasOption(argc, argv, "--version")) {
+        std::cout << "Tankview v." << tv::core::ProgramVersion() << "\n";
+        return 0;
+    }
+    tv::ui::CatchTerminationSignals();
+    const auto executable = tv::core::ExecutablePath(argv[0]);
+    // The program folder as the options will name it, for what is needed before Qt starts.
+    const auto startFolder = tv::core::ResolveProgramFolder(
+        HomeOption(argc, argv), std::getenv("TANKVIEW_HOME"), executable);
+    const bool scheduled = HasOption(argc, argv, tv::platform::kScheduledOption);
+    if (scheduled && JournalMissingDisplay(startFolder)) return 1;
+    const auto chosen = UseStartLanguage(argc, argv, executable, startFolder);
+
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    const auto homeOption = ReadCommandLine(app, chosen.has_value());
+    if (!homeOption) return 1;
+    const auto folder =
+        tv::core::ResolveProgramFolder(*homeOption, std::getenv("TANKVIEW_HOME"), executable);
+    tv::ui::MessageBoxPrompt prompt;
+    tv::core::Journal& journal = tv::core::ProcessJournal();
+    tv::core::InstanceLock lock;
+    if (const auto rc = StartUpEnds(folder, executable, prompt, journal, lock)) return *rc;
+    if (scheduled && !ScheduledReadingDue(folder)) {
+        journal.writePending(tv::core::JournalFilePath(folder));
+        return 0;
+    }
+    return RunMainWindow(folder, executable, journal);
 }

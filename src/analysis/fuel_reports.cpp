@@ -1,6 +1,6 @@
 #include "analysis/fuel_reports.h"
 
-#include "analysis/fuel_events.h"
+#include "analysis/classic_fuel_rules.h"
 
 namespace tv::analysis {
 

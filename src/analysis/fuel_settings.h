@@ -21,9 +21,6 @@ enum class FuelEventRules : uint8_t {
 // Their names in an object document ("fuel_events"); the default is written as no key at all.
 inline constexpr std::array<std::string_view, 2> kFuelEventRuleNames = {"tank", "classic"};
 
-inline std::string_view FuelEventRuleName(FuelEventRules rules) {
-    return kFuelEventRuleNames[static_cast<size_t>(rules)];
-}
 inline std::optional<FuelEventRules> ParseFuelEventRules(std::string_view name) {
     for (size_t i = 0; i < kFuelEventRuleNames.size(); ++i)
         if (kFuelEventRuleNames[i] == name) return static_cast<FuelEventRules>(i);

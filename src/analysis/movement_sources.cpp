@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "analysis/fuel_filter.h"
-#include "analysis/trips.h"
+#include "analysis/stretches.h"
 
 namespace tv::analysis {
 namespace {

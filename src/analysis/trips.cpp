@@ -11,8 +11,6 @@ namespace {
 
 using core::DateTime;
 
-constexpr double kMinutesPerDay = 24.0 * 60.0;
-
 double FuelBetween(std::span<const double> fuelBySample, size_t first, size_t last) {
     if (fuelBySample.empty()) return 0.0;
     double sum = 0.0;
@@ -108,32 +106,6 @@ TripsAndStops CutTripsAndStops(std::span<const uint8_t> movement, std::span<cons
 }
 
 }  // namespace
-
-std::vector<Stretch> CutStretches(std::span<const uint8_t> movement,
-                                  std::span<const DateTime> times) {
-    std::vector<Stretch> stretches;
-    const size_t n = std::min(movement.size(), times.size());
-    size_t first = 0;
-    while (first < n && movement[first] == kNoMovement) ++first;
-    if (first == n) return stretches;
-
-    bool moving = movement[first] == kMoving;
-    size_t start = first;  // sample where the running trip or stop began
-    for (size_t i = first; i < n; ++i) {
-        const bool last = i + 1 == n;
-        const uint8_t mv = movement[i];
-        if (mv == kNoMovement && !last) continue;
-        // A trip ends only at a standing sample, a stop only at a moving one; the last sample
-        // closes whatever runs.
-        if (!last && mv != (moving ? kStanding : kMoving)) continue;
-        const double minutes = (times[i] - times[start]) * kMinutesPerDay;
-        if (!(minutes > (moving ? kMinTripMinutes : kMinStopMinutes))) continue;
-        stretches.push_back({start, i, moving});
-        moving = !moving;
-        start = i;
-    }
-    return stretches;
-}
 
 TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement, std::span<const DateTime> times,
                                 std::span<const double> fuelBySample) {

@@ -94,10 +94,6 @@ PrintText CellText(TextMeasure& measure, const std::string& text, const PrintRec
 
 }  // namespace
 
-int Clamped(int value, int low, int high) {
-    return std::clamp(value, low, high);
-}
-
 PageMargins MarginsOf(const PrintSettings& s, const PageGeometry& page) {
     const double across = page.width / 210.0, down = page.height / 297.0;
     const auto px = [](int mm, double scale, int offset) {

@@ -161,7 +161,4 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                                     const PageGeometry& page, TextMeasure& measure,
                                     const PrintChart* chart = nullptr);
 
-// A value typed into the dialog, brought within its limits.
-int Clamped(int value, int low, int high);
-
 }  // namespace tv::exchange

@@ -57,15 +57,4 @@ ExportResult ExportReport(ExportTarget target, const report::ReportHeading& head
                           const analysis::ReportTabs& tabs, const std::filesystem::path& path,
                           FileError* error = nullptr);
 
-inline ExportResult ExportToExcel(const report::ReportHeading& heading,
-                                  const analysis::ReportTabs& tabs,
-                                  const std::filesystem::path& path) {
-    return ExportReport(ExportTarget::kExcel, heading, tabs, path);
-}
-inline ExportResult ExportToCalc(const report::ReportHeading& heading,
-                                 const analysis::ReportTabs& tabs,
-                                 const std::filesystem::path& path) {
-    return ExportReport(ExportTarget::kCalc, heading, tabs, path);
-}
-
 }  // namespace tv::exchange

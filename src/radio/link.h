@@ -49,7 +49,6 @@ class RadioLink {
     bool WaitAnswer(int timeoutMs);
     Frame LastAnswer() const;
 
-    uint8_t Sequence() const { return sequence_; }
     void SetSequence(uint8_t s) { sequence_ = s; }
 
     // The user's stop: set together with the answer signal so that a pending wait ends at once.

@@ -65,11 +65,6 @@ std::string ReadingController::BatteryWarning(const std::vector<std::string>& se
                        serials);
 }
 
-std::vector<uint8_t> ReadingController::ObjectStates() const {
-    std::lock_guard lock(stateMutex_);
-    return objectStates_;
-}
-
 bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject> objects,
                                      size_t selected, const ReadingOptions& options) {
     if (running_.load()) return false;
@@ -84,10 +79,6 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     options_ = options;
     radio_.SetTimeouts(options.timeouts);
     objects_ = std::move(objects);
-    {
-        std::lock_guard lock(stateMutex_);
-        objectStates_.assign(objects_.size(), kObjectNone);
-    }
     current_ = allObjects ? 0 : selected;
     if (allObjects) host_.selectReadObject(0);
     const auto chan = core::IntegerFromText<int>(objects_[current_].chanText);
@@ -136,10 +127,6 @@ void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectI
     for (size_t i = sensor ? *sensor + 1 : 0; i < obj.sensors.size(); ++i)
         observer_.onSensorBar(i, {core::Translate("Отмена"), 1, 1, kBarYellow});
     SetObjectText(objectIndex, core::Translate("Ошибка"));
-    {
-        std::lock_guard lock(stateMutex_);
-        objectStates_[objectIndex] = kObjectError;
-    }
     observer_.onObjectState(objectIndex, kObjectError);
     const std::string serial =
         obj.sensors.empty() ? "0" : obj.sensors[sensor.value_or(0)].serialText;
@@ -188,10 +175,6 @@ void ReadingController::Search(size_t index, bool& proceed) {
         }
         observer_.onSearchResults(outcomes);
         SetObjectText(index, core::Translate("Ошибка"));
-        {
-            std::lock_guard lock(stateMutex_);
-            objectStates_[index] = kObjectError;
-        }
         observer_.onObjectState(index, kObjectError);
         result_.store(ReadingResult::kFailed);
         return;
@@ -314,10 +297,6 @@ void ReadingController::ReadObject(size_t index) {
     if (first) {
         batteryList_.clear();
         clockList_.clear();
-        {
-            std::lock_guard lock(stateMutex_);
-            std::fill(objectStates_.begin(), objectStates_.end(), kObjectNone);
-        }
         if (allObjects_) observer_.onAllObjectsWaiting();
     }
     SetObjectText(index, core::Translate("Считывание"));
@@ -356,13 +335,7 @@ bool ReadingController::FinishReading() {
     host_.clearReports();
     const bool last = !allObjects_ || current_ + 1 >= objects_.size() ||
                       result == ReadingResult::kStoppedOne || result == ReadingResult::kStoppedAll;
-    auto setState = [&](size_t i, uint8_t st) {
-        {
-            std::lock_guard lock(stateMutex_);
-            objectStates_[i] = st;
-        }
-        observer_.onObjectState(i, st);
-    };
+    auto setState = [&](size_t i, uint8_t st) { observer_.onObjectState(i, st); };
     const core::DateTime now = core::Now();
     if (!last) {
         if (result == ReadingResult::kAllRead || result == ReadingResult::kIncomplete) {

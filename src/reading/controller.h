@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,23 +15,9 @@
 #include "radio/commands.h"
 #include "radio/link.h"
 #include "radio/scan.h"
+#include "reading/reading_object.h"
 
 namespace tv::reading {
-
-struct ReadingSensor {
-    std::string serialText;   // six digits at least, as shown and journaled
-    std::string tableSerial;  // Sensors.Serial as stored
-    uint32_t serial = 0;
-    uint32_t password = 0;
-    std::string dataCodeText;  // Sensors.Type as stored: a sensor whose code is not a number fails
-    std::string alias;
-};
-
-struct ReadingObject {
-    uint32_t id = 0;
-    std::string chanText;  // 1-based radio channel as stored
-    std::vector<ReadingSensor> sensors;
-};
 
 enum class ReadingResult : uint8_t {
     kRunning = 0,
@@ -147,9 +132,6 @@ class ReadingController {
 
     bool Running() const { return running_.load(); }
     ReadingResult Result() const { return result_.load(); }
-    const std::vector<std::string>& ClockList() const { return clockList_; }
-    const std::vector<std::string>& BatteryList() const { return batteryList_; }
-    std::vector<uint8_t> ObjectStates() const;
 
     static std::string ClockWarning(const std::vector<std::string>& serials);
     static std::string BatteryWarning(const std::vector<std::string>& serials);
@@ -184,7 +166,6 @@ class ReadingController {
 
     ReadingOptions options_;
     std::vector<ReadingObject> objects_;
-    std::vector<uint8_t> objectStates_;
     std::vector<bool> readMarks_;
     size_t current_ = 0;
     bool allObjects_ = false;
@@ -192,7 +173,6 @@ class ReadingController {
     std::atomic<ReadingResult> result_{ReadingResult::kRunning};
     std::vector<std::string> clockList_;
     std::vector<std::string> batteryList_;
-    mutable std::mutex stateMutex_;
     std::jthread thread_;
 };
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/datetime.h"
-#include "reading/controller.h"
 #include "reading/download.h"
+#include "reading/reading_object.h"
 
 namespace tv::reading {
 

@@ -303,14 +303,6 @@ bool Reader::setSilent(uint32_t serial, bool silent) {
     return true;
 }
 
-bool Reader::setClockUnreadable(uint32_t serial, double probability) {
-    std::lock_guard lock(mutex_);
-    auto* s = find(serial);
-    if (!s) return false;
-    s->config.clockUnreadable = probability;
-    return true;
-}
-
 std::optional<RingStatus> Reader::ringStatus(uint32_t serial, uint8_t archive) const {
     std::lock_guard lock(mutex_);
     const auto* s = find(serial);

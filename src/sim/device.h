@@ -70,7 +70,6 @@ class Reader {
 
     // Control and inspection, for tests and the command line. False for an unknown serial.
     bool setSilent(uint32_t serial, bool silent);
-    bool setClockUnreadable(uint32_t serial, double probability);
     std::optional<RingStatus> ringStatus(uint32_t serial, uint8_t archive) const;
     // The record `place` places before the newest of an archive.
     std::vector<uint8_t> recordBefore(uint32_t serial, uint8_t archive, size_t place) const;

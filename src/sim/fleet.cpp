@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <set>
 #include <string_view>
 
 #include "core/catalogue.h"
+#include "sim/mode_options.h"
 #include "sim/models.h"
 
 namespace tv::sim {
@@ -42,7 +42,7 @@ SensorConfig Sensor(uint8_t code, uint32_t serial, uint32_t password, std::strin
 }
 
 std::string CheckKeys(const json& j, std::string_view where,
-                      std::initializer_list<std::string_view> allowed) {
+                      const std::vector<std::string_view>& allowed) {
     if (!j.is_object()) return std::string(where) + ": an object is expected";
     for (const auto& [key, value] : j.items()) {
         bool known = false;
@@ -55,6 +55,30 @@ std::string CheckKeys(const json& j, std::string_view where,
 template <typename T>
 void Take(const json& j, const char* key, T& into) {
     if (j.contains(key)) into = j.at(key).get<T>();
+}
+
+// The keys of a table of options (mode_options.h), then `others`.
+std::vector<std::string_view> OptionKeys(const auto& table,
+                                         std::vector<std::string_view> others = {}) {
+    std::vector<std::string_view> keys;
+    for (const auto& option : table) keys.push_back(option.key);
+    keys.insert(keys.end(), others.begin(), others.end());
+    return keys;
+}
+
+// Every option of the table that `j` holds.
+template <class Modes, size_t N>
+void TakeOptions(const json& j, const std::array<ModeOption<Modes>, N>& table, Modes& modes) {
+    for (const auto& option : table)
+        std::visit([&](auto member) { Take(j, option.key, modes.*member); }, option.field);
+}
+
+template <class Modes, size_t N>
+json OptionsToJson(const Modes& modes, const std::array<ModeOption<Modes>, N>& table) {
+    json j = json::object();
+    for (const auto& option : table)
+        std::visit([&](auto member) { j[option.key] = modes.*member; }, option.field);
+    return j;
 }
 
 template <typename T>
@@ -187,40 +211,18 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
 }
 
 std::string ParseFaults(const json& j, FaultPlan& f) {
-    if (auto e = CheckKeys(j, "faults",
-                           {"lost", "corrupt", "split", "late", "wrong_sequence", "not_answer",
-                            "gap_ms", "late_extra_ms", "unplug_after", "replug_ms"});
-        !e.empty())
-        return e;
-    Take(j, "lost", f.lost);
-    Take(j, "corrupt", f.corrupt);
-    Take(j, "split", f.split);
-    Take(j, "late", f.late);
-    Take(j, "wrong_sequence", f.wrongSequence);
-    Take(j, "not_answer", f.notAnswer);
-    Take(j, "gap_ms", f.gapMs);
-    Take(j, "late_extra_ms", f.lateExtraMs);
-    Take(j, "unplug_after", f.unplugAfter);
-    Take(j, "replug_ms", f.replugMs);
+    if (auto e = CheckKeys(j, "faults", OptionKeys(kFaultOptions)); !e.empty()) return e;
+    TakeOptions(j, kFaultOptions, f);
     return {};
 }
 
 std::string ParseDevice(const json& j, DeviceModes& d) {
-    if (auto e = CheckKeys(j, "device",
-                           {"record_every_frames", "record_every_count", "short_blocks",
-                            "block_start", "hold_writepos", "status_unanswered", "block_unanswered",
-                            "resets", "refuse_firmware"});
+    if (auto e = CheckKeys(j, "device", OptionKeys(kDeviceOptions, {"block_start", "resets"}));
         !e.empty())
         return e;
-    Take(j, "record_every_frames", d.recordEveryFrames);
-    Take(j, "record_every_count", d.recordEveryCount);
-    Take(j, "short_blocks", d.shortBlocks);
-    Take(j, "hold_writepos", d.holdWritePos);
-    Take(j, "status_unanswered", d.statusUnanswered);
-    Take(j, "block_unanswered", d.blockUnanswered);
+    TakeOptions(j, kDeviceOptions, d);
     if (d.statusUnanswered < 0 || d.blockUnanswered < 0)
         return "device: status_unanswered and block_unanswered must not be negative";
-    Take(j, "refuse_firmware", d.refuseFirmware);
     if (j.contains("block_start")) {
         const auto start = ParseBlockStart(j.at("block_start").get<std::string>());
         if (!start) return "device: block_start is \"newest\" or \"writepos\"";
@@ -378,14 +380,21 @@ std::string ValidateFleet(const Fleet& fleet) {
         }
     }
     const auto& f = fleet.faults;
-    for (double p : {f.lost, f.corrupt, f.split, f.late, f.wrongSequence, f.notAnswer})
+    for (const auto& option : kFaultOptions) {
+        if (option.check != OptionCheck::kProbability) continue;
+        const double p = f.*std::get<double FaultPlan::*>(option.field);
         if (p < 0 || p > 1) return "faults: probabilities are 0 to 1";
+    }
     if (f.gapMs < 0 || f.lateExtraMs < 0) return "faults: pauses must not be negative";
     if (f.unplugAfter < -1 || f.replugMs < -1) return "faults: -1 (never) or a count from 0";
     const auto& d = fleet.device;
     if (d.recordEveryFrames < 0 || d.recordEveryCount < -1)
         return "device: record_every_frames from 0, record_every_count -1 (no limit) or from 0";
-    if (!(d.shortBlocks >= 0 && d.shortBlocks <= 1)) return "device: short_blocks is a probability";
+    for (const auto& option : kDeviceOptions) {
+        if (option.check != OptionCheck::kProbability) continue;
+        const double p = d.*std::get<double DeviceModes::*>(option.field);
+        if (!(p >= 0 && p <= 1)) return "device: " + std::string(option.key) + " is a probability";
+    }
     for (const auto& r : d.resets) {
         if (!serials.count(r.serial))
             return "device: no sensor with serial " + std::to_string(r.serial) + " to reset";
@@ -542,27 +551,11 @@ std::string FleetToJson(const Fleet& f) {
     j["reader"] = {
         {"serial", f.reader.serial},
         {"version", std::to_string(f.reader.major) + "." + std::to_string(f.reader.minor)}};
-    const auto& x = f.faults;
-    j["faults"] = {{"lost", x.lost},
-                   {"corrupt", x.corrupt},
-                   {"split", x.split},
-                   {"late", x.late},
-                   {"wrong_sequence", x.wrongSequence},
-                   {"not_answer", x.notAnswer},
-                   {"gap_ms", x.gapMs},
-                   {"late_extra_ms", x.lateExtraMs},
-                   {"unplug_after", x.unplugAfter},
-                   {"replug_ms", x.replugMs}};
+    j["faults"] = OptionsToJson(f.faults, kFaultOptions);
     const auto& d = f.device;
-    j["device"] = {{"record_every_frames", d.recordEveryFrames},
-                   {"record_every_count", d.recordEveryCount},
-                   {"short_blocks", d.shortBlocks},
-                   {"block_start", BlockStartName(d.blockStart)},
-                   {"hold_writepos", d.holdWritePos},
-                   {"status_unanswered", d.statusUnanswered},
-                   {"block_unanswered", d.blockUnanswered},
-                   {"refuse_firmware", d.refuseFirmware},
-                   {"resets", json::array()}};
+    j["device"] = OptionsToJson(d, kDeviceOptions);
+    j["device"]["block_start"] = BlockStartName(d.blockStart);
+    j["device"]["resets"] = json::array();
     for (const auto& r : d.resets)
         j["device"]["resets"].push_back({{"serial", r.serial}, {"after_frames", r.afterFrames}});
     j["objects"] = json::array();

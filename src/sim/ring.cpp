@@ -13,7 +13,6 @@ bool ArchiveRing::append(std::span<const uint8_t> record) {
     if (record.size() != recordSize_) return false;
     std::copy(record.begin(), record.end(),
               memory_.begin() + static_cast<ptrdiff_t>(writePos_) * recordSize_);
-    ++appended_;
     if (++writePos_ == capacity_) {
         writePos_ = 0;
         wrapped_ = true;

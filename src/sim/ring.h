@@ -35,8 +35,6 @@ class ArchiveRing {
     RingStatus status() const;
     // Records written and still held: WritePos until the first wrap, the capacity after it.
     size_t stored() const { return wrapped_ ? capacity_ : writePos_; }
-    // Every record ever appended (not only those still held), erased ones included.
-    uint64_t appendedTotal() const { return appended_; }
 
     // The record in slot `index` modulo the capacity; a slot never written since the last erase
     // reads as erased flash (0xFF bytes).
@@ -52,7 +50,6 @@ class ArchiveRing {
     uint16_t writePos_ = 0;
     bool wrapped_ = false;
     uint8_t wrapCount_ = 0;
-    uint64_t appended_ = 0;
     std::vector<uint8_t> memory_;
 };
 

@@ -54,9 +54,6 @@ class ChartWidget : public QWidget {
     // How long the last drawing took, for the benchmark's log line.
     double lastPaintMs() const { return lastPaintMs_; }
 
-    QAction* legendAction() const { return legendAction_; }
-    QAction* pointsAction() const { return pointsAction_; }
-
   signals:
     // A legend check box changed the active state of a series.
     void legendToggled();

@@ -92,7 +92,6 @@ class ObjectEditorDialog : public QDialog {
                        QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return name_; }
-    QComboBox* channelBox() const { return channel_; }
     QTabWidget* pages() const { return pages_; }
     QTableWidget* sensorGrid() const { return sensors_; }
     QTableWidget* virtualGrid() const { return virtual_; }

@@ -96,7 +96,6 @@ class AutoReading : private reading::SchedulerHost {
     bool schedulerRunning() const;
     bool closeCountdownRunning() const { return closeRunning_; }
     bool closeWindowShown() const { return closeWindow_; }
-    int closeValue() const { return closeValue_; }
     const std::string& closeText() const { return closeText_; }
     // The close countdown ran out: the window closes without the exit question.
     bool autoCloseDue() const { return autoClose_; }

@@ -31,7 +31,7 @@ std::string LiterText(double liter) {
     return fmt::format("{:.1f}", liter);
 }
 
-CalibrationEditorModel::CalibrationEditorModel(CalibrationTable& table, std::string serialText,
+CalibrationEditorModel::CalibrationEditorModel(CalibrationDraft& table, std::string serialText,
                                                int dataCode, core::Prompt& prompt)
     : table_(table),
       serialText_(std::move(serialText)),

@@ -21,7 +21,7 @@ class CalibrationEditorModel {
   public:
     // `table` is the object editor's entry for the sensor; it changes only on "OK" (and its
     // modified flag as the user edits). "Отмена" gives it back as it was when the editor opened.
-    CalibrationEditorModel(CalibrationTable& table, std::string serialText, int dataCode,
+    CalibrationEditorModel(CalibrationDraft& table, std::string serialText, int dataCode,
                            core::Prompt& prompt);
 
     // Window shown: the check box is set when the table has points, which fills the grid.
@@ -53,7 +53,7 @@ class CalibrationEditorModel {
     void fill(const std::vector<store::CalibrationPoint>& points);
     void warn(const std::string& text);
 
-    CalibrationTable& table_;
+    CalibrationDraft& table_;
     std::string serialText_;
     int dataCode_;
     core::Prompt& prompt_;

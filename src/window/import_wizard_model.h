@@ -36,7 +36,6 @@ class ImportWizardModel {
     // (the catalogue's name of the model) and the object; empty for an index out of range.
     std::vector<std::string> sensorCells(size_t index) const;
     void selectSensor(int index) { selected_ = index; }
-    int selectedSensor() const { return selected_; }
     void setFile(std::string path) { file_ = std::move(path); }
     const std::string& file() const { return file_; }
 

@@ -66,10 +66,10 @@ Changes MainWindowModel::start() {
 }
 
 void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRatios& ratios) {
-    // 1. The bars go, 2. the periods stay.
+    // The reading bars go; the objects' periods are stored.
     progress_.removeBars();
     savePeriods();
-    // 3. Placement, layout and chart options.
+    // The window's placement, layout and chart options are stored.
     MainWindowSettings s;
     s.placement = placement;
     s.ratios = ratios;
@@ -78,14 +78,14 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     s.period = period_.choice();
     if (!SaveMainWindowSettings(settings_, s))
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки окна");
-    // 4. The workers are asked to end.
+    // The workers are asked to end; what the scan knew of the reader is kept for the port.
     const bool readerPresent = scan_->ReaderPresent();
     const std::string port = scan_->PortName();
     stopWorkers();
-    // 5. The reader is left as the scan last found it.
+    // The reader is left as the scan last found it, and its port closed.
     if (readerPresent) link_.ReadReaderInfo(port);
     if (link_.IsOpen()) link_.CloseReaderPort();
-    // 6.
+    // The journal says the program ended.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
     take();
 }
@@ -296,11 +296,6 @@ void MainWindowModel::rebuild(bool objectChanged, bool restoreView, bool removeB
 void MainWindowModel::clearReport() {
     report_.clear(selected());
     mark(Change::kReport | Change::kChart);
-}
-
-Changes MainWindowModel::clearReportView() {
-    clearReport();
-    return take();
 }
 
 Changes MainWindowModel::activateReportTab(analysis::ReportTab tab) {

@@ -128,8 +128,6 @@ class MainWindowModel : public reading::ReadingHost,
     // --- report and chart ---
     // What the report area says instead of the tabs; empty while tabs are shown.
     std::string reportNote() const;
-    // Empties the report grids and the chart.
-    Changes clearReportView();
     Changes activateReportTab(analysis::ReportTab tab);
     // "Отображать легенду": refused with a message when no data is on the chart.
     Changes toggleLegend();

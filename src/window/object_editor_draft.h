@@ -59,8 +59,9 @@ inline constexpr std::array<const char*, 2> kFuelEventRuleTitles = {
 // The pages, in their order.
 enum class EditorPage { kSensors, kVirtual, kChannels, kReports, kSettings };
 
-// A calibration table as the editors hold it: the points and whether the user changed them.
-struct CalibrationTable {
+// The object editor's draft of a sensor's calibration table, stored when the object is saved: the
+// points and whether the user changed them.
+struct CalibrationDraft {
     std::vector<store::CalibrationPoint> points;
     bool modified = false;
 };
@@ -78,7 +79,7 @@ struct EditorSensorRow {
     // A row added has been given the reports its kind has by default (once: a report the user
     // removes stays removed).
     bool reportsGiven = false;
-    CalibrationTable calibration;
+    CalibrationDraft calibration;
 
     bool hasCalibration() const;  // fuel sensors have the "Настройка" button
     // How lists of the editor name the sensor: its display name with the serial beside it

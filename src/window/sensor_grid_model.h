@@ -28,7 +28,7 @@ class SensorGridModel {
     EditorParts chooseType(size_t row, const std::string& typeName);
     // "Настройка": the caption of the calibration editor for the row, or nullopt after a message.
     std::optional<std::string> calibrationCaption(size_t row);
-    CalibrationTable& calibration(size_t row) { return draft_.sensors.at(row).calibration; }
+    CalibrationDraft& calibration(size_t row) { return draft_.sensors.at(row).calibration; }
     // The calibration editor stored a changed table.
     EditorParts calibrationChanged(size_t row);
     EditorParts removeSensor(std::optional<size_t> row);

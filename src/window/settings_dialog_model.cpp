@@ -139,115 +139,142 @@ void SettingsDialogModel::setFields(const SettingsFields& f) {
 }
 
 bool SettingsDialogModel::ok() {
-    SettingsFields& f = fields_;
-    // 1, 2: nothing is taken while the dialog has these wrong.
+    const std::optional<double> time = checkedTime();
+    if (!time) return false;
+    const core::Settings before = settings_;
+    applyAutostart();
+    applyDuration();
+    applyControls(*time);
+    const bool taskChanged = applySchedulerTask(before);
+    saveSettings(before, taskChanged);
+    host_.scheduleChanged();
+    saveLanguage();
+    if (!changePassword()) return false;
+    passwordEdited_ = false;
+    return true;
+}
+
+std::optional<double> SettingsDialogModel::checkedTime() {
+    const SettingsFields& f = fields_;
     if (f.newPassword != f.confirmPassword) {
         prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
                         core::Translate("Пароли не совпадают"));
-        return false;
+        return std::nullopt;
     }
     const bool timeShaped = f.timeText.size() == 5 && f.timeText[2] == ':';
     const auto time = timeShaped ? core::ParseTimeOfDay(f.timeText + ":00") : std::nullopt;
-    if (!time) {
+    if (!time)
         prompt_.message(PromptIcon::kWarning, core::Translate(kAttention),
                         core::Translate("Неверный формат времени"));
-        return false;
-    }
+    return time;
+}
+
+void SettingsDialogModel::applyAutostart() {
+    SettingsFields& f = fields_;
     core::Settings& s = settings_;
-    const core::Settings before = s;
-    // 3. Autostart.
-    if (f.autostart != s.autostart) {
-        if (automation_.SetAutostart(f.autostart))
-            s.autostart = f.autostart;
-        else
-            Fail(prompt_,
-                 f.autostart
-                     ? core::TranslateLater("Ошибка 468. Ошибка при добавлении в автозагрузку")
-                     : core::TranslateLater("Ошибка 469. Ошибка при удалении из автозагрузки"));
-        f.autostart = s.autostart;
-    }
-    // 4. Duration.
+    if (f.autostart == s.autostart) return;
+    if (automation_.SetAutostart(f.autostart))
+        s.autostart = f.autostart;
+    else
+        Fail(prompt_,
+             f.autostart ? core::TranslateLater("Ошибка 468. Ошибка при добавлении в автозагрузку")
+                         : core::TranslateLater("Ошибка 469. Ошибка при удалении из автозагрузки"));
+    f.autostart = s.autostart;
+}
+
+void SettingsDialogModel::applyDuration() {
     bool number = true;
-    const int duration = CorrectedDuration(f.durationText, &number);
+    const int duration = CorrectedDuration(fields_.durationText, &number);
     if (!number)
         prompt_.message(PromptIcon::kError, core::Translate(kError),
                         core::Translate("Ошибка 470. Неверное значение поля ''Продолжительность''. "
                                         "Установлено значение по умолчанию"));
-    f.durationText = std::to_string(duration);
-    s.baloonTimeOut = static_cast<uint8_t>(duration);
-    // 5. Every other control.
+    fields_.durationText = std::to_string(duration);
+    settings_.baloonTimeOut = static_cast<uint8_t>(duration);
+}
+
+void SettingsDialogModel::applyControls(double time) {
+    const SettingsFields& f = fields_;
+    core::Settings& s = settings_;
     s.autoclose = f.autoclose;
     s.autoread = f.autoread;
     s.cycle = static_cast<uint8_t>(std::clamp(f.cycle, 0, 2));
     s.day = static_cast<uint8_t>(f.dayIndex >= 0 && f.dayIndex <= 30 ? f.dayIndex + 1 : 0);
     s.ofWeek = static_cast<uint8_t>(f.weekIndex >= 0 && f.weekIndex <= 6 ? f.weekIndex + 1 : 0);
-    s.time = *time;
+    s.time = time;
     s.useTray = f.useTray;
     s.minOnStart = f.minOnStart;
     s.showBaloon = f.showBaloon;
     s.searchTryNum = static_cast<uint8_t>(std::clamp(f.searchTryIndex, 0, 4) + 1);
-    // 6. The scheduler task follows the check box, and the time while it is on. The task is
-    // made from the whole schedule, so a changed day or cycle makes it anew as well.
+}
+
+bool SettingsDialogModel::applySchedulerTask(const core::Settings& before) {
+    SettingsFields& f = fields_;
+    core::Settings& s = settings_;
+    // The task is made from the whole schedule, so a changed day or cycle makes it anew as well.
     const bool timesChanged = before.time != s.time || before.cycle != s.cycle ||
                               before.day != s.day || before.ofWeek != s.ofWeek;
     const bool taskChanges =
         f.useScheduler != before.useWinShedule || (f.useScheduler && timesChanged);
-    if (taskChanges) {
-        if (f.useScheduler) host_.stopScheduler();
-        // A task being added that cannot be is said as such, whichever step failed, with the
-        // check box it takes off.
-        const auto notAdded = [&](const platform::SchedulerOutcome& outcome) {
+    if (!taskChanges) return false;
+    if (f.useScheduler) host_.stopScheduler();
+    // A task being added that cannot be is said as such, whichever step failed, with the check
+    // box it takes off.
+    const auto notAdded = [&](const platform::SchedulerOutcome& outcome) {
+        Fail(prompt_, core::TranslateFormat(
+                          "{}\nЧтение по расписанию не включено: флажок «{}» снят.",
+                          platform::SchedulerFailureText(platform::SchedulerStep::kAdd, outcome),
+                          core::Translate(kSchedulerLabel)));
+    };
+    if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
+        if (f.useScheduler && !before.useWinShedule)
+            notAdded({rc, {}});
+        else
             Fail(prompt_,
-                 core::TranslateFormat(
-                     "{}\nЧтение по расписанию не включено: флажок «{}» снят.",
-                     platform::SchedulerFailureText(platform::SchedulerStep::kAdd, outcome),
-                     core::Translate(kSchedulerLabel)));
-        };
-        if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
-            if (f.useScheduler && !before.useWinShedule)
-                notAdded({rc, {}});
-            else
-                Fail(prompt_,
-                     platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
-        } else if (!f.useScheduler) {
-            s.useWinShedule = false;
-        } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s);
-                   !add.ok()) {
-            notAdded(add);
-            // The old task went with the delete: the option is off, as the crontab is.
-            s.useWinShedule = false;
-        } else {
-            s.useWinShedule = true;
-        }
-        f.useScheduler = s.useWinShedule;
+                 platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
+    } else if (!f.useScheduler) {
+        s.useWinShedule = false;
+    } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s); !add.ok()) {
+        notAdded(add);
+        // The old task went with the delete: the option is off, as the crontab is.
+        s.useWinShedule = false;
+    } else {
+        s.useWinShedule = true;
     }
-    // 7, 8.
-    if (!core::SaveSettings(file_, s)) {
-        core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
-        prompt_.message(
-            PromptIcon::kError, core::Translate(kError),
-            core::WithFileError(
-                core::TranslateFormat("Невозможно сохранить настройки в {}", file_.path().string()),
-                file_.writeError()));
-        // The crontab keeps the task that the settings on disk describe.
-        if (const int rc = taskChanges ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
-            core::AddJournalEntry(
-                core::kJournalError,
-                platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));
-        } else if (taskChanges) {
-            s.useWinShedule = before.useWinShedule;
-            f.useScheduler = s.useWinShedule;
-        }
+    f.useScheduler = s.useWinShedule;
+    return true;
+}
+
+void SettingsDialogModel::saveSettings(const core::Settings& before, bool taskChanged) {
+    core::Settings& s = settings_;
+    if (core::SaveSettings(file_, s)) return;
+    core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
+    prompt_.message(PromptIcon::kError, core::Translate(kError),
+                    core::WithFileError(core::TranslateFormat("Невозможно сохранить настройки в {}",
+                                                              file_.path().string()),
+                                        file_.writeError()));
+    // The crontab keeps the task that the settings on disk describe.
+    if (const int rc = taskChanged ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
+        core::AddJournalEntry(
+            core::kJournalError,
+            platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));
+    } else if (taskChanged) {
+        s.useWinShedule = before.useWinShedule;
+        fields_.useScheduler = s.useWinShedule;
     }
-    host_.scheduleChanged();
-    // The language, read at the next start; an unknown stored value stays until another is chosen.
-    const auto language = ChosenLanguage(f.languageIndex);
+}
+
+void SettingsDialogModel::saveLanguage() {
+    // Read at the next start; an unknown stored value stays until another is chosen.
+    const auto language = ChosenLanguage(fields_.languageIndex);
     if (language != core::LanguageSetting(file_) &&
         !file_.write(core::keys::kLanguage, language ? core::LanguageCode(*language) : ""))
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки");
-    // 9. The password.
-    const store::PasswordChangeResult rc =
-        store::ChangeAdminPassword(mainDatabase_, f.newPassword, !f.newPassword.empty());
+}
+
+bool SettingsDialogModel::changePassword() {
+    const store::PasswordChangeResult rc = store::ChangeAdminPassword(
+        mainDatabase_, fields_.newPassword, !fields_.newPassword.empty());
     if (rc == store::PasswordChangeResult::kDatabaseFailed) {
         Fail(prompt_, core::TranslateLater("Ошибка SQL. Пароль не изменен. Код ошибки: 101"));
         return false;
@@ -257,7 +284,6 @@ bool SettingsDialogModel::ok() {
                           "Ошибка при изменении пароля. Пароль не изменен. Код ошибки: 21"));
         return false;
     }
-    passwordEdited_ = false;
     return true;
 }
 

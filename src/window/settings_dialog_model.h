@@ -98,6 +98,26 @@ class SettingsDialogModel {
     bool mayClose();
 
   private:
+    // The steps of "OK", in their order.
+    // The time of day typed, when the passwords match and the time is "hh:mm"; nullopt after the
+    // message: nothing is taken while the dialog has these wrong.
+    std::optional<double> checkedTime();
+    // Autostart follows the check box; a failure is said and the box shows what is set.
+    void applyAutostart();
+    // The balloon duration, corrected (with a message) when it is not a number.
+    void applyDuration();
+    // Every control that only sets its value.
+    void applyControls(double time);
+    // The scheduler task follows the check box, and the time while it is on. True when the task
+    // was changed (or its change tried).
+    bool applySchedulerTask(const core::Settings& before);
+    // Writes the settings; when they cannot be, the crontab gets back the task they describe.
+    void saveSettings(const core::Settings& before, bool taskChanged);
+    // The language, read at the next start.
+    void saveLanguage();
+    // False after the message when the password could not be changed.
+    bool changePassword();
+
     core::SettingsFile& file_;
     core::Settings& settings_;
     std::filesystem::path mainDatabase_;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/classic_fuel_rules.h"
 #include "analysis/consumption.h"
-#include "analysis/fuel_events.h"
 #include "analysis/fuel_filter.h"
 #include "analysis/trips.h"
 #include "series.h"

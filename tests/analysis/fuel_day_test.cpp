@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/classic_fuel_rules.h"
 #include "analysis/consumption.h"
 #include "analysis/fuel_chain.h"
-#include "analysis/fuel_events.h"
 #include "analysis/trips.h"
 #include "series.h"
 

@@ -8,7 +8,16 @@ namespace {
 
 TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     Fleet demo = DemoFleet();
-    demo.faults.late = 0.25;
+    demo.faults = {.lost = 0.125,
+                   .corrupt = 0.375,
+                   .split = 0.5,
+                   .late = 0.25,
+                   .wrongSequence = 0.0625,
+                   .notAnswer = 0.75,
+                   .gapMs = 33,
+                   .lateExtraMs = 71,
+                   .unplugAfter = 12,
+                   .replugMs = 700};
     demo.objects[0].sensors[0].capacity = {{1, 50}};
     demo.device = {5, 40, 0.3, BlockStart::kWritePos, true, 3, 9, {{100101, 0}, {200201, 12}}};
     // Every physics setting away from its default, on one vehicle.

@@ -128,5 +128,73 @@ TEST(SimulatorProgram, WritesTheTruthWhenToldToEnd) {
     EXPECT_GT(drains, 0);
 }
 
+// The fleet the simulator prints with `args` and --print-fleet; discarded JSON when it failed.
+nlohmann::json PrintedFleet(std::vector<std::string> args, const fs::path& dir) {
+    args.push_back("--print-fleet");
+    const pid_t sim = StartSimulator(std::move(args), dir);
+    int wstatus = 0;
+    if (sim <= 0 || waitpid(sim, &wstatus, 0) != sim || !WIFEXITED(wstatus) ||
+        WEXITSTATUS(wstatus) != 0)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(ReadFileBytes(dir / "stdout"), nullptr, false);
+}
+
+// Each flag of the link faults and the device modes sets the key of the fleet file that the
+// README names beside it; what the command line leaves out keeps the fleet file's value.
+TEST(SimulatorProgram, FaultAndDeviceFlagsSetTheirFleetKeys) {
+    TempDir dir;
+    const fs::path fleetFile = dir / "fleet.json";
+    {
+        std::ofstream out(fleetFile);
+        out << R"({"objects": [{"name": "A", "channel": 1,
+                   "sensors": [{"data_code": 14, "serial": 5}]}],
+                   "faults": {"lost": 0.5, "replug_ms": 700},
+                   "device": {"status_unanswered": 2, "hold_writepos": true}})";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* section;
+        const char* key;
+        nlohmann::json value;
+    };
+    const Case cases[] = {
+        {{"--corrupt", "0.25"}, "faults", "corrupt", 0.25},
+        {{"--split", "0.125"}, "faults", "split", 0.125},
+        {{"--late", "0.375"}, "faults", "late", 0.375},
+        {{"--wrong-seq", "0.0625"}, "faults", "wrong_sequence", 0.0625},
+        {{"--not-answer", "0.75"}, "faults", "not_answer", 0.75},
+        {{"--split-gap-ms", "33"}, "faults", "gap_ms", 33},
+        {{"--gap-ms", "34"}, "faults", "gap_ms", 34},
+        {{"--late-ms", "71"}, "faults", "late_extra_ms", 71},
+        {{"--unplug-after", "12"}, "faults", "unplug_after", 12},
+        {{"--short-blocks", "0.5"}, "device", "short_blocks", 0.5},
+        {{"--block-unanswered", "4"}, "device", "block_unanswered", 4},
+        {{"--refuse-firmware"}, "device", "refuse_firmware", true},
+        {{"--record-every", "6:3"}, "device", "record_every_frames", 6},
+        {{"--record-every", "6:3"}, "device", "record_every_count", 3},
+        {{"--block-start", "writepos"}, "device", "block_start", "writepos"},
+        // Left out: the fleet file's values.
+        {{}, "faults", "lost", 0.5},
+        {{}, "faults", "replug_ms", 700},
+        {{}, "device", "status_unanswered", 2},
+        {{}, "device", "hold_writepos", true},
+        {{"--lost", "0.0"}, "faults", "lost", 0.0},
+        {{"--replug-ms", "-1"}, "faults", "replug_ms", -1},
+        {{"--status-unanswered", "0"}, "device", "status_unanswered", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--fleet", fleetFile.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto fleet = PrintedFleet(args, dir.path());
+        ASSERT_FALSE(fleet.is_discarded()) << c.key << ": " << ReadFileBytes(dir / "stderr");
+        EXPECT_EQ(fleet[c.section][c.key], c.value) << c.key;
+    }
+    // A value out of an option's range is refused.
+    for (const auto& refused : std::vector<std::vector<std::string>>{
+             {"--lost", "1.5"}, {"--late-ms", "-3"}, {"--status-unanswered", "-1"}}) {
+        EXPECT_TRUE(PrintedFleet(refused, dir.path()).is_discarded()) << refused[0];
+    }
+}
+
 }  // namespace
 }  // namespace tv::sim::test

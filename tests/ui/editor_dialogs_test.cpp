@@ -225,7 +225,7 @@ TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
 // dialog through its default button.
 TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
     test::TestApplication();
-    window::CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    window::CalibrationDraft table{{{0, 0.0}, {1000, 50.0}}, false};
     test::ScriptedPrompt prompt;
     window::CalibrationEditorModel model(table, "000042", 15, prompt);
     CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());

@@ -10,7 +10,7 @@ namespace {
 
 // Enter in the grid appends a row only from the last one, and only when no cell is empty.
 TEST(CalibrationEditorModel, EnterAppendsARowFromACompleteLastRow) {
-    CalibrationTable table{{{0, 0.0}, {1000, 50.0}}, false};
+    CalibrationDraft table{{{0, 0.0}, {1000, 50.0}}, false};
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.show();
@@ -28,7 +28,7 @@ TEST(CalibrationEditorModel, EnterAppendsARowFromACompleteLastRow) {
 }
 
 TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
-    CalibrationTable table;
+    CalibrationDraft table;
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.show();
@@ -79,7 +79,7 @@ TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
 
 TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
     test::TempDir dir;
-    CalibrationTable table{{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}, false};
+    CalibrationDraft table{{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}, false};
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.show();

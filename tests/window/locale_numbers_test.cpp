@@ -13,7 +13,7 @@ TEST(LocaleNumbers, CalibrationLitresReadAPointOrACommaUnderARussianLocale) {
     test::CommaLocale comma;
     if (!comma.available()) GTEST_SKIP() << comma.reason();
     ASSERT_TRUE(comma.apply());
-    CalibrationTable table;
+    CalibrationDraft table;
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.show();

@@ -25,7 +25,7 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_TRUE(e.sensors().rows()[0].hasCalibration());
 
     // The first tank's table, as the calibration editor stores it.
-    CalibrationTable& table = e.sensors().calibration(0);
+    CalibrationDraft& table = e.sensors().calibration(0);
     CalibrationEditorModel cal(table, "300301", 15, e.prompt);
     cal.show();
     cal.setUsed(true);
@@ -125,7 +125,7 @@ TEST(ObjectEditorModel, OpeningAnObjectSaysItsDamagedCalibrationTable) {
               (std::vector<std::string>{
                   "Внимание!|Тарировочная таблица датчика № 100100 повреждена: в ней более 200 "
                   "точек. Загружены 200 точек с наименьшими значениями"}));
-    const CalibrationTable& held = e.sensors().calibration(0);
+    const CalibrationDraft& held = e.sensors().calibration(0);
     ASSERT_EQ(held.points.size(), 200u);
     EXPECT_EQ(held.points.back(), (store::CalibrationPoint{199, 398.0}));
     EXPECT_FALSE(held.modified);
