@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Only src/store holds SQL: no other library of src/ may carry SQL text in a string literal or
-# call a store::Connection's prepare, exec, forEachRow or probe. Prints every offending line as
-# file:line and fails when there is one. Usage: check-sql-owner.sh [source folder]
+# Only src/store holds SQL and sees SQLite: no other library of src/ may carry SQL text in a string
+# literal, call a store::Connection's prepare, exec, forEachRow or probe, hold a connection, a
+# transaction or a statement of the store, or name SQLite itself (its header, its handles, its
+# result codes). Prints every offending line as file:line and fails when there is one.
+# Usage: check-sql-owner.sh [source folder]
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
@@ -28,8 +30,15 @@ report '(\.|->)(prepare|forEachRow|probe)\(' 'a store::Connection call outside s
 report '(\.|->)exec\(' 'a store::Connection call outside src/store' \
     '^src/ui/[^:]+:[0-9]+:.*(\.|->)exec\((\)|[^")]*(QPoint|mapToGlobal|pos\(\)))'
 
+# SQLite itself: the store answers with results of its own, and what it holds open stays inside it.
+report 'SQLITE_[A-Z]' 'an SQLite result code outside src/store' "$never"
+report 'sqlite3' 'SQLite itself outside src/store' "$never"
+report 'store::(Connection|Transaction|Statement)\b|#include "store/sqlite\.h"' \
+    'a store connection outside src/store' "$never"
+
 if [ "$found" -ne 0 ]; then
-    echo "check-sql-owner: SQL belongs in src/store; add a named function there and call it." >&2
+    echo "check-sql-owner: SQL and SQLite belong in src/store; add a whole operation there that" \
+        "returns the store's own result, and call it." >&2
     exit 1
 fi
-echo "check-sql-owner: no SQL outside src/store"
+echo "check-sql-owner: no SQL and no SQLite outside src/store"

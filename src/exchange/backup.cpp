@@ -6,7 +6,6 @@
 
 #include "core/translation.h"
 #include "store/backup.h"
-#include "store/sqlite.h"
 
 namespace tv::exchange {
 namespace {

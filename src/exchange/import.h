@@ -1,13 +1,8 @@
 #pragma once
-// Merging a sensor database file from elsewhere into the file of a sensor configured here: every
-// record of the file that the sensor's file does not hold yet is added. The file's archive state
-// is not taken (see RunImport).
-//
-// The file comes from outside and is treated as hostile: its size and header are checked before
-// SQLite sees it, a private copy of it is opened read-only with its schema distrusted, any schema
-// other than the program's own is refused before a row is read, what the rows may take is bounded
-// by the file's size, and a row whose values do not fit their columns is skipped and counted.
-// Nothing is written anywhere before RunImport, and nothing ever beside the file.
+// The import of a sensor database file from elsewhere as the wizard and the command line offer it:
+// the sensors one can import into, the file check with its messages, the names of the archives
+// and the texts of the pages. The file itself is checked, read and merged by the store
+// (store/sensor_import.h).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,7 +15,7 @@
 #include "core/datetime.h"
 #include "store/objects.h"
 #include "store/paths.h"
-#include "store/sqlite.h"
+#include "store/sensor_import.h"
 
 namespace tv::exchange {
 
@@ -41,102 +36,30 @@ store::ObjectsResult ListImportSensors(const store::DataPaths& paths,
 
 // ---- the file check ----
 
-enum class ImportCheck { kOk, kNotFound, kOpenFailed, kOutdated, kTypeMismatch, kForeignSchema };
+using store::ImportCheck;
 
-// Checks the file against the sensor's data code; opens nothing for writing.
+// Checks the file against the sensor's data code (store::CheckForeignSensorFile); opens nothing
+// for writing.
 ImportCheck CheckImportFile(const std::filesystem::path& file, int code);
 std::string ImportCheckMessage(ImportCheck check, const std::filesystem::path& file);
 
-// Opens a private copy of a file from elsewhere for reading only, after a check of its size and
-// header: SQLITE_OK, or an error code (SQLITE_NOTADB for a file that is not a database of the
-// program or whose schema is not one the program writes, see store::CheckSensorFileSchema).
-int OpenForeignSensorFile(const std::filesystem::path& file, store::Connection& db);
+// ---- rows and the import (store/sensor_import.h) ----
 
-// ---- rows ----
-
-// Rows of one archive table as the file stores them, each value with its stored type, packed into
-// one buffer: a million rows take tens of megabytes rather than hundreds.
-class RowBlock {
-  public:
-    explicit RowBlock(int columns = 0) : columns_(columns) {}
-    // Appends a row of `columns` values.
-    void append(std::span<const store::SqlValue> values);
-    void dropLast();
-    size_t size() const { return offsets_.size(); }
-    int columns() const { return columns_; }
-    // The row's values as texts, for display.
-    std::vector<std::string> texts(size_t row) const;
-    std::vector<store::SqlValue> values(size_t row) const;
-    // Binds the row's values to ?1, ?2, ... of the statement.
-    int bind(size_t row, store::Statement& insert) const;
-
-  private:
-    int columns_ = 0;
-    std::string bytes_;
-    std::vector<uint64_t> offsets_;
-};
-
-struct ImportArchive {
-    core::ArchiveTable table{};
-    std::string name;  // "Архив уровня топлива", ...
-    std::vector<std::string> columns;
-    RowBlock newRows;
-    // Rows of the file left out: a Dati that is no record time or lies outside ImportTimes, a
-    // NULL, a value of another type or outside its column's range.
-    size_t skipped = 0;
-    // A new row is later than every row the target held: the target's archive state, which says
-    // how far its sensor was read, then no longer tells which of the sensor's records are stored.
-    bool bringsLater = false;
-};
-
-struct ImportPlan {
-    int code = 0;
-    std::vector<ImportArchive> archives;
-    // The serial of the file's SensorInfo; -1 when it has none that reads as a serial.
-    int64_t fileSerial = -1;
-    size_t total() const;
-    size_t skipped() const;
-};
-
-// Results of AnalyseImport, which only reads (kOk or kDatabaseFailed), and of RunImport. The
-// wizard shows 47 as "Код ошибки: 47".
-enum class ImportResult : int {
-    kOk = 0,
-    kWriteFailed = 1,      // an insert, the archive state or the commit
-    kDatabaseFailed = 47,  // a database could not be opened or read
-};
+using store::ImportArchive;
+using store::ImportPlan;
+using store::ImportProgress;
+using store::ImportResult;
+using store::ImportTimes;
+using store::RowBlock;
+using store::RunImport;
 
 // The archive name shown for a table of the code.
 std::string ArchiveDisplayName(core::ArchiveTable table);
 
-// The record times a sensor can have: not before the year its clock counts from (2000), and not
-// later than a day ahead of the computer's clock.
-struct ImportTimes {
-    core::DateTime earliest = 0.0, latest = 0.0;
-    static ImportTimes Around(core::DateTime now);
-};
-
-// Collects, per archive table of the code, the rows of the file that the target does not hold,
-// each value as its column holds it (a record time as its Dati text, a whole number, a real
-// number; "12,5" in a Fuel column is 12.5): a file row is new when no target row has the same
-// values. A row with a value its column cannot hold, or a record time outside `times`, is skipped
-// and counted. Linear in the rows of both files (a hash set of the target's rows). kOk or
-// kDatabaseFailed, which is also the answer for a file whose schema is not that of the code or
-// that claims more rows or text than its size can hold.
+// store::PlanImport, each archive of the plan named by ArchiveDisplayName.
 ImportResult AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file,
                            int code, ImportPlan& plan,
                            const ImportTimes& times = ImportTimes::Around(core::Now()));
-
-// Called after every block of rows written: rows done, rows in all. Returning false stops the
-// import (rolled back).
-using ImportProgress = std::function<bool(size_t done, size_t total)>;
-
-// Inserts the plan's new rows into the target; one transaction. The file's archive state is never
-// taken: where the plan brings records later than the target's, the target's state of that
-// archive is forgotten, so that the next reading reads what the sensor holds and stores what is
-// missing.
-ImportResult RunImport(const std::filesystem::path& target, uint32_t serial, const ImportPlan& plan,
-                       const ImportProgress& progress = {});
 
 // ---- texts ----
 

@@ -11,6 +11,7 @@
 #include "core/datetime.h"
 #include "reading/download.h"
 #include "reading/reading_object.h"
+#include "store/objects.h"
 
 namespace tv::reading {
 
@@ -32,9 +33,9 @@ struct StoreSummary {
     bool fileCreated = false;       // the sensor's file was missing and was made anew
 };
 
-// 0 on success; non-zero when nothing of this sensor was stored (everything rolled back, so the
-// next reading fetches the same records again). A missing sensor file is created first, as a new
-// sensor's is (without a calibration).
+// 0 on success; non-zero (a store::RecordsWriteResult's number) when nothing of this sensor was
+// stored (everything rolled back, so the next reading fetches the same records again). A missing
+// sensor file is created first, as a new sensor's is (without a calibration).
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
                   const DownloadResult& download, StoreSummary* summary = nullptr);
 
@@ -43,8 +44,10 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
 std::optional<core::DateTime> UpdateLastDataTime(const std::filesystem::path& home,
                                                  uint32_t objectId);
 
-int UpdateSensorAlias(const std::filesystem::path& home, const std::string& tableSerial,
-                      const std::string& alias);
+// The alias a reading learned, stored for the sensor whose serial the sensor table holds as
+// `tableSerial`.
+store::ObjectsResult UpdateSensorAlias(const std::filesystem::path& home,
+                                       const std::string& tableSerial, const std::string& alias);
 
 // Every object with the sensors a reading needs, in list order.
 std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesystem::path& home);

@@ -11,7 +11,7 @@
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
 #include "core/catalogue.h"
-#include "report/calibration_file.h"
+#include "report/calibration_loading.h"
 #include "store/sensor_db.h"
 
 namespace tv::report {
@@ -74,18 +74,10 @@ bool Has(const std::vector<int>& codes, int code) {
 // storing its records.
 ReportResult ReadConfiguration(const store::DataPaths& paths, const ReportRequest& request,
                                std::vector<SensorListRow>& sensors, ReportConfig& config) {
-    using enum ReportResult;
-    store::Connection db;
-    if (db.open(paths.mainDatabase(), store::OpenMode::kExisting) != SQLITE_OK)
-        return kMainDbFailed;
-    store::Transaction tx(db);
-    if (tx.beginRead() != SQLITE_OK) return kMainDbFailed;
-    int rc = SQLITE_OK;
-    if (request.reloadSensors) rc = LoadSensorList(db, request.objectId, sensors);
-    if (rc == SQLITE_OK) rc = LoadReportConfig(db, request.objectId, sensors, config);
-    if (rc == SQLITE_OK) rc = tx.commit();
-    // Whatever was not committed is rolled back at the frame's end.
-    return rc == SQLITE_OK ? kOk : kMainDbFailed;
+    return ReadReportConfig(paths, request.objectId, request.reloadSensors, sensors, config) ==
+                   store::ObjectsResult::kOk
+               ? ReportResult::kOk
+               : ReportResult::kMainDbFailed;
 }
 
 // Whether the tank rules analyse a fuel sensor: for its own fuel report, for the route report of
@@ -124,13 +116,17 @@ ReportResult LoadSensor(const store::DataPaths& paths, const SensorListRow& sens
         missingFile = true;
         return kOk;
     }
-    store::Connection db;
-    if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) return kSensorOpenFailed;
-    if (LoadSensorSeries(db, sensor.type, needs, request.period, thresholds.psgInt, out) !=
-        SQLITE_OK)
-        return kSensorDbFailed;
+    switch (LoadSensorSeries(file, sensor.type, needs, request.period, thresholds.psgInt, out)) {
+        case store::PeriodReadResult::kOk:
+            break;
+        case store::PeriodReadResult::kOpenFailed:
+            return kSensorOpenFailed;
+        case store::PeriodReadResult::kStopped:
+        case store::PeriodReadResult::kReadFailed:
+            return kSensorDbFailed;
+    }
     // A sensor file without its calibration leaves the levels in raw units, as without a table.
-    if (core::IsFuelCode(sensor.type)) LoadCalibration(db, out.calibration);
+    if (core::IsFuelCode(sensor.type)) LoadCalibration(file, out.calibration);
     return kOk;
 }
 

@@ -36,42 +36,34 @@ static_assert(
     analysis::kFuelEventRuleNames[static_cast<size_t>(analysis::FuelEventRules::kClassic)]);
 
 // No row, a text of no rules and a database without the table all mean the default rules.
-int LoadFuelEventRules(store::Connection& db, int64_t objectId, analysis::FuelSettings& out) {
-    std::optional<std::string> rules;
-    const int rc = store::LoadFuelEventsRule(db, objectId, rules);
-    if (rules) out.rules = analysis::ParseFuelEventRules(*rules).value_or(out.rules);
-    return rc;
-}
-
-int LoadThresholds(store::Connection& db, int64_t objectId,
-                   const std::vector<SensorListRow>& sensors, ObjectThresholds& out) {
+void TakeThresholds(const store::ObjectReportRows& rows, const std::vector<SensorListRow>& sensors,
+                    ObjectThresholds& out) {
     out = ObjectThresholds{};
     const bool fuel = std::any_of(sensors.begin(), sensors.end(),
                                   [](const SensorListRow& s) { return core::IsFuelCode(s.type); });
     const bool passenger = std::any_of(sensors.begin(), sensors.end(), [](const SensorListRow& s) {
         return core::KindOf(s.type) == core::SensorKind::kPassenger;
     });
-    std::vector<int64_t> values;
-    if (int rc = store::LoadObjConfigValues(db, fuel, passenger, objectId, values); rc != SQLITE_OK)
-        return rc;
-    if (values.empty()) return SQLITE_OK;  // no row (or nothing asked): the defaults stay
+    const std::vector<int64_t>& values = rows.thresholds;
+    if (values.empty()) return;  // no row (or nothing asked): the defaults stay
     if (fuel) {
         out.fuel.up = static_cast<int>(values[0]);
         out.fuel.down = static_cast<int>(values[1]);
         out.fuel.rdown = static_cast<int>(values[3]);
         out.fuel.window = SmoothingBandwidth(static_cast<int>(values[4]));
+        if (rows.fuelEventsRule)
+            out.fuel.rules =
+                analysis::ParseFuelEventRules(*rows.fuelEventsRule).value_or(out.fuel.rules);
     }
     if (passenger) out.psgInt = static_cast<int>(values[fuel ? 5 : 0]);
-    return fuel ? LoadFuelEventRules(db, objectId, out.fuel) : SQLITE_OK;
 }
 
-int LoadVirtualSensors(store::Connection& db, int64_t objectId, std::span<const uint32_t> serials,
-                       std::vector<VirtualSensor>& out) {
-    std::vector<store::StoredVirtualSensor> rows;
-    const int rc = store::LoadVirtualSensorRows(db, objectId, rows);
-    for (const store::StoredVirtualSensor& v : rows)
+std::vector<VirtualSensor> TakeVirtualSensors(const store::ObjectReportRows& rows,
+                                              std::span<const uint32_t> serials) {
+    std::vector<VirtualSensor> out;
+    for (const store::StoredVirtualSensor& v : rows.virtualSensors)
         out.push_back({v.ID, static_cast<int>(v.Type), ResolveMembers(v.VirtList, serials)});
-    return rc;
+    return out;
 }
 
 const VirtualSensor* FindVirtualSensor(const std::vector<VirtualSensor>& list, int64_t id) {
@@ -80,13 +72,11 @@ const VirtualSensor* FindVirtualSensor(const std::vector<VirtualSensor>& list, i
     return it == list.end() ? nullptr : &*it;
 }
 
-int LoadVirtualParameters(store::Connection& db, int64_t objectId,
-                          const std::vector<SensorListRow>& sensors,
-                          const std::vector<VirtualSensor>& virtualSensors,
-                          std::vector<VirtualParameter>& out) {
-    std::vector<store::StoredParameter> rows;
-    const int rc = store::LoadVirtualParameterRows(db, objectId, rows);
-    for (const store::StoredParameter& row : rows) {
+void TakeVirtualParameters(const store::ObjectReportRows& rows,
+                           const std::vector<SensorListRow>& sensors,
+                           const std::vector<VirtualSensor>& virtualSensors,
+                           std::vector<VirtualParameter>& out) {
+    for (const store::StoredParameter& row : rows.virtualParameters) {
         const VirtualSensor* vs = FindVirtualSensor(virtualSensors, row.VSID);
         if (!vs || vs->members.empty()) continue;  // nothing on this object to combine
         VirtualParameter p;
@@ -102,17 +92,14 @@ int LoadVirtualParameters(store::Connection& db, int64_t objectId,
         p.memberCode = static_cast<uint8_t>(sensors[p.members.back()].type);
         out.push_back(std::move(p));
     }
-    return rc;
 }
 
 // The sensor's own chart parameters, and the parameter numbers of the virtual sensors it is a
 // member of that are on the chart.
-int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
-                    const std::vector<SensorListRow>& sensors,
-                    const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
+void TakeSensorChart(const std::vector<store::StoredParameter>& rows, size_t s,
+                     const std::vector<SensorListRow>& sensors,
+                     const std::vector<VirtualSensor>& virtualSensors, ReportConfig& out) {
     const SensorListRow& sensor = sensors[s];
-    std::vector<store::StoredParameter> rows;
-    const int rc = store::LoadChartParameterRows(db, objectId, int64_t{sensor.serial}, rows);
     for (const store::StoredParameter& row : rows) {
         const int parameter = static_cast<int>(row.DataCode);
         if (row.VSID != 0) {
@@ -133,13 +120,9 @@ int LoadSensorChart(store::Connection& db, int64_t objectId, size_t s,
         out.chart.push_back(std::move(p));
         out.codes[s].chart.push_back(parameter);
     }
-    return rc;
 }
 
-int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
-                      const std::vector<SensorListRow>& sensors, ReportConfig& out) {
-    std::vector<store::StoredReport> rows;
-    const int rc = store::LoadReportRows(db, objectId, int64_t{sensors[s].serial}, rows);
+void TakeSensorReports(const std::vector<store::StoredReport>& rows, size_t s, ReportConfig& out) {
     for (const store::StoredReport& row : rows) {
         const int repCode = static_cast<int>(row.RepCode);
         if (row.VirtID == 0) {
@@ -154,15 +137,10 @@ int LoadSensorReports(store::Connection& db, int64_t objectId, size_t s,
             out.codes[s].virtualReported.push_back(p.parameter);
         }
     }
-    return rc;
 }
 
-}  // namespace
-
-int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out) {
-    out.clear();
-    std::vector<store::StoredSensor> rows;
-    const int rc = store::LoadSensorRows(mainDb, objectId, rows);
+std::vector<SensorListRow> SensorList(const std::vector<store::StoredSensor>& rows) {
+    std::vector<SensorListRow> out;
     for (const store::StoredSensor& row : rows) {
         SensorListRow sensor;
         sensor.serial = static_cast<uint32_t>(row.Serial);
@@ -173,31 +151,46 @@ int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<Sens
         sensor.name = row.Name;
         out.push_back(std::move(sensor));
     }
-    return rc;
+    return out;
 }
 
-int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
-                     const std::vector<SensorListRow>& sensors, ReportConfig& out) {
-    out = ReportConfig{};
+ReportConfig ConfigOf(const store::ObjectReportRows& rows,
+                      const std::vector<SensorListRow>& sensors) {
+    ReportConfig out;
     out.codes.resize(sensors.size());
-    if (int rc = LoadThresholds(mainDb, objectId, sensors, out.thresholds); rc != SQLITE_OK)
-        return rc;
+    TakeThresholds(rows, sensors, out.thresholds);
     std::vector<uint32_t> serials;
     for (const SensorListRow& s : sensors) serials.push_back(s.serial);
-    std::vector<VirtualSensor> virtualSensors;
-    if (int rc = LoadVirtualSensors(mainDb, objectId, serials, virtualSensors); rc != SQLITE_OK)
-        return rc;
-    if (int rc = LoadVirtualParameters(mainDb, objectId, sensors, virtualSensors, out.virtuals);
-        rc != SQLITE_OK)
-        return rc;
+    const std::vector<VirtualSensor> virtualSensors = TakeVirtualSensors(rows, serials);
+    TakeVirtualParameters(rows, sensors, virtualSensors, out.virtuals);
     for (size_t s = 0; s < sensors.size(); ++s) {
-        if (int rc = LoadSensorChart(mainDb, objectId, s, sensors, virtualSensors, out);
-            rc != SQLITE_OK)
-            return rc;
-        if (int rc = LoadSensorReports(mainDb, objectId, s, sensors, out); rc != SQLITE_OK)
-            return rc;
+        TakeSensorChart(rows.chart[s], s, sensors, virtualSensors, out);
+        TakeSensorReports(rows.reports[s], s, out);
     }
-    return SQLITE_OK;
+    return out;
+}
+
+}  // namespace
+
+store::ObjectsResult ReadReportConfig(const store::DataPaths& paths, int64_t objectId,
+                                      bool reloadSensors, std::vector<SensorListRow>& sensors,
+                                      ReportConfig& out) {
+    std::vector<store::StoredSensor> known;
+    if (!reloadSensors)
+        for (const SensorListRow& s : sensors) {
+            store::StoredSensor row;
+            row.Serial = s.serial;
+            row.Type = s.type;
+            known.push_back(std::move(row));
+        }
+    store::ObjectReportRows rows;
+    if (const store::ObjectsResult rc =
+            store::LoadObjectReportRows(paths, objectId, reloadSensors, known, rows);
+        rc != store::ObjectsResult::kOk)
+        return rc;
+    if (reloadSensors) sensors = SensorList(rows.sensors);
+    out = ConfigOf(rows, sensors);
+    return store::ObjectsResult::kOk;
 }
 
 }  // namespace tv::report

@@ -11,7 +11,8 @@
 #include "analysis/virtual_sensors.h"
 #include "core/translation.h"
 #include "report/series_loading.h"
-#include "store/sqlite.h"
+#include "store/objects.h"
+#include "store/paths.h"
 
 namespace tv::report {
 
@@ -43,14 +44,16 @@ struct ReportConfig {
     std::vector<SensorCodes> codes;  // one per sensor of the list
 };
 
-// The object's sensors, in the order the table holds them. SQLITE_OK or the failed statement's
-// code.
-int LoadSensorList(store::Connection& mainDb, int64_t objectId, std::vector<SensorListRow>& out);
-
-// The thresholds of the kinds present (defaults when the object has no row of them), the virtual
-// parameters with their members resolved against the list, and per sensor its chart parameters
-// and reports, own and as a member of a virtual sensor. SQLITE_OK or the failed statement's code.
-int LoadReportConfig(store::Connection& mainDb, int64_t objectId,
-                     const std::vector<SensorListRow>& sensors, ReportConfig& out);
+// Reads the object's configuration in one read transaction of the main database, so that the
+// sensor list, the parameters and the reports fit together even while a reading writes to it.
+// With `reloadSensors` the object's sensors, in the order the table holds them, replace
+// `sensors` first; otherwise `sensors` are taken as they are. Then the thresholds of the kinds
+// present (defaults when the object has no row of them), the virtual parameters with their members
+// resolved against the list, and per sensor its chart parameters and reports, own and as a member
+// of a virtual sensor. kDatabaseFailed when the main database cannot be opened or read; `sensors`
+// and `out` are then as they were.
+store::ObjectsResult ReadReportConfig(const store::DataPaths& paths, int64_t objectId,
+                                      bool reloadSensors, std::vector<SensorListRow>& sensors,
+                                      ReportConfig& out);
 
 }  // namespace tv::report

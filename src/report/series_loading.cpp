@@ -115,55 +115,47 @@ struct TableRows {
 
 // One value: integers read as integers, a missing value as the field's absent marker. Inline: it
 // is fetched for every value of every row.
-inline Stored Value(const store::Statement& st, int column, Stored absent) {
-    int64_t integer = 0;
-    double real = 0;
-    switch (st.columnNumber(column, integer, real)) {
-        case SQLITE_INTEGER:
-            return static_cast<Stored>(integer);
-        case SQLITE_NULL:
+inline Stored Value(const store::StoredNumber& v, Stored absent) {
+    switch (v.kind) {
+        case store::StoredNumber::Kind::kInteger:
+            return static_cast<Stored>(v.integer);
+        case store::StoredNumber::Kind::kNull:
             return absent;
         default:
-            return static_cast<Stored>(real);
+            return static_cast<Stored>(v.real);
     }
 }
 
-// The rows of one archive of a period query.
-struct PeriodRead {
-    int code = 0;
-    int archive = 0;
-    uint16_t mask = 0;
-    std::string from, to;  // Dati texts
-
-    store::Statement select(store::Connection& db, int* rc) const {
-        return store::SelectPeriod(db, code, archive, mask, from, to, store::PeriodSelect::kRows,
-                                   rc);
-    }
-};
-
-int ReadTable(store::Connection& db, const PeriodRead& query, TableRows& rows) {
-    int rc = SQLITE_OK;
-    store::Statement st = query.select(db, &rc);
-    if (!st) return rc;
-    const int columns = st.columnCount();
-    std::vector<int> index;  // result column of each field
-    for (int c = 1; c < columns; ++c) {
-        if (const auto f = FieldOfColumn(st.columnName(c))) {
-            rows.fields.push_back(*f);
-            index.push_back(c);
+// The rows of each table read on their own, for the full merge.
+class TableCollector : public store::PeriodRowSink {
+  public:
+    void table(std::span<const std::string> columns) override {
+        TableRows& rows = tables_.emplace_back();
+        index_.clear();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (const auto f = FieldOfColumn(columns[c])) {
+                rows.fields.push_back(*f);
+                index_.push_back(c);
+            }
         }
+        rows.values.resize(rows.fields.size());
     }
-    rows.values.resize(rows.fields.size());
-    core::DatiParser parseDati;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        const DateTime t = parseDati(st.columnAscii(0));
-        if (t == 0.0) continue;  // not a real time: it has no place in the timeline
+    bool row(std::string_view dati, std::span<const store::StoredNumber> values) override {
+        TableRows& rows = tables_.back();
+        const DateTime t = parseDati_(dati);
+        if (t == 0.0) return true;  // not a real time: it has no place in the timeline
         rows.times.push_back(t);
-        for (size_t k = 0; k < index.size(); ++k)
-            rows.values[k].push_back(Value(st, index[k], AbsentValue(rows.fields[k])));
+        for (size_t k = 0; k < index_.size(); ++k)
+            rows.values[k].push_back(Value(values[index_[k]], AbsentValue(rows.fields[k])));
+        return true;
     }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
+    std::vector<TableRows>& tables() { return tables_; }
+
+  private:
+    std::vector<TableRows> tables_;
+    std::vector<size_t> index_;  // result column of each field
+    core::DatiParser parseDati_;
+};
 
 // The merged timeline: per field the values of every sample, absent markers where the sample's
 // table had no such column.
@@ -367,80 +359,94 @@ void GiveBackSpare(std::vector<T>& a) {
 // a later table's rows land on the samples of their times, and its times after the last sample
 // are appended. Tables of one sensor share their times (the sensor writes its archives minute by
 // minute together), so neither a merged copy nor a second pass is needed. A time that falls
-// between two samples of the timeline would need the full merge: the reader then gives up.
-class DirectReader {
+// between two samples of the timeline would need the full merge: the reader then stops and says
+// so (merge()).
+class DirectReader : public store::PeriodRowSink {
   public:
-    DirectReader(SensorSeries& s, size_t tableCount) : s_(s), tableCount_(tableCount) {}
+    DirectReader(SensorSeries& s, size_t tableCount, const ReportPeriod& period)
+        : s_(s), tableCount_(tableCount), period_(period) {}
 
-    // SQLITE_OK or the failed statement's code; `merge` is set when the rows need the full
-    // merge after all. `expectedRows` reserves the arrays; the rows may be more or fewer.
-    int table(store::Connection& db, const PeriodRead& query, size_t expectedRows, bool& merge) {
-        int rc = SQLITE_OK;
-        store::Statement st = query.select(db, &rc);
-        if (!st) return rc;
-        const size_t before = s_.times.size();
+    bool merge() const { return merge_; }
+
+    // The number of rows of the first table, to reserve the timeline once: the span of rowids the
+    // period's rows take, exact where they were stored in time order as the reading stores them,
+    // and no more than one row a second. The arrays grow past it or give back what it had too
+    // much. A file without the index on Dati (written before it had one, and not read into since)
+    // counts its rows.
+    void rowSpan(std::optional<int64_t> counted) override {
+        expectedRows_ = 0;
+        if (!counted) return;
+        const int64_t span = *counted;
+        const double seconds = (period_.to - period_.from) * 86400.0 + 1.0;
+        if (span <= 0 || !(seconds > 0)) return;
+        expectedRows_ = static_cast<size_t>(std::min(static_cast<double>(span), seconds));
+    }
+
+    void table(std::span<const std::string> names) override {
+        before_ = s_.times.size();
         std::array<bool, kFieldCount> mine{};
         // The values of a row are fetched first, column by column, then stored by type.
-        std::vector<int> columns;
-        std::vector<Stored> absents;
-        Sinks sinks;
-        for (int c = 1; c < st.columnCount(); ++c) {
-            if (const auto f = FieldOfColumn(st.columnName(c))) {
+        columns_.clear();
+        absents_.clear();
+        sinks_ = Sinks();
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (const auto f = FieldOfColumn(names[c])) {
                 mine[static_cast<size_t>(*f)] = true;
                 const Stored absent = AbsentValue(*f);
                 WithArray(s_, rawStates_, *f, [&](auto& a) {
                     using T = typename std::decay_t<decltype(a)>::value_type;
-                    a.reserve(std::max(before, expectedRows));
-                    a.assign(before, Narrow<T>(absent));
-                    sinks.add(columns.size(), absent, a);
+                    a.reserve(std::max(before_, expectedRows_));
+                    a.assign(before_, Narrow<T>(absent));
+                    sinks_.add(columns_.size(), absent, a);
                 });
-                columns.push_back(c);
-                absents.push_back(absent);
+                columns_.push_back(c);
+                absents_.push_back(absent);
             }
         }
-        std::array<Stored, kFieldCount> row{};
         // The fields of the tables before: a sample appended by this table is absent in them.
-        Sinks others;
+        others_ = Sinks();
         for (size_t f = 0; f < kFieldCount; ++f) {
             if (!present_[f] || mine[f]) continue;
             const auto field = static_cast<Field>(f);
             WithArray(s_, rawStates_, field,
-                      [&](auto& a) { others.add(0, AbsentValue(field), a); });
+                      [&](auto& a) { others_.add(0, AbsentValue(field), a); });
         }
         for (size_t f = 0; f < kFieldCount; ++f) present_[f] = present_[f] || mine[f];
-        if (before == 0) s_.times.reserve(expectedRows);
+        if (before_ == 0) s_.times.reserve(expectedRows_);
+        k_ = 0;
+    }
+
+    bool row(std::string_view dati, std::span<const store::StoredNumber> values) override {
+        const DateTime t = parseDati_(dati);
+        if (t == 0.0) return true;  // not a real time: it has no place in the timeline
         std::vector<DateTime>& times = s_.times;
-        core::DatiParser parseDati;
-        size_t k = 0;
-        while ((rc = st.step()) == SQLITE_ROW) {
-            const DateTime t = parseDati(st.columnAscii(0));
-            if (t == 0.0) continue;  // not a real time: it has no place in the timeline
-            while (k < times.size() && times[k] < t) ++k;
-            if (k == times.size()) {
-                // The merge ends at the end mark; so does the timeline of several tables.
-                if (tableCount_ > 1 && t >= core::kEndMark) return merge = true, SQLITE_OK;
-                times.push_back(t);
-                others.forEachGroup([](auto& group) {
-                    for (const auto& o : group)
-                        o.array->push_back(Narrow<ValueType<decltype(o)>>(o.absent));
-                });
-            } else if (times[k] != t) {
-                return merge = true, SQLITE_OK;
-            }
-            for (size_t c = 0; c < columns.size(); ++c) row[c] = Value(st, columns[c], absents[c]);
-            sinks.forEachGroup([&row, k](auto& group) {
-                for (const auto& c : group) {
-                    auto& a = *c.array;
-                    const auto v = Narrow<ValueType<decltype(c)>>(row[c.slot]);
-                    if (k < a.size())
-                        a[k] = v;
-                    else
-                        a.push_back(v);
-                }
+        while (k_ < times.size() && times[k_] < t) ++k_;
+        if (k_ == times.size()) {
+            // The merge ends at the end mark; so does the timeline of several tables.
+            if (tableCount_ > 1 && t >= core::kEndMark) return merge_ = true, false;
+            times.push_back(t);
+            others_.forEachGroup([](auto& group) {
+                for (const auto& o : group)
+                    o.array->push_back(Narrow<ValueType<decltype(o)>>(o.absent));
             });
-            ++k;
+        } else if (times[k_] != t) {
+            return merge_ = true, false;
         }
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+        for (size_t c = 0; c < columns_.size(); ++c)
+            row_[c] = Value(values[columns_[c]], absents_[c]);
+        const size_t k = k_;
+        sinks_.forEachGroup([this, k](auto& group) {
+            for (const auto& c : group) {
+                auto& a = *c.array;
+                const auto v = Narrow<ValueType<decltype(c)>>(row_[c.slot]);
+                if (k < a.size())
+                    a[k] = v;
+                else
+                    a.push_back(v);
+            }
+        });
+        ++k_;
+        return true;
     }
 
     // The passenger presence (and its running count when asked for) from the raw states; the
@@ -461,38 +467,33 @@ class DirectReader {
   private:
     SensorSeries& s_;
     size_t tableCount_;
+    ReportPeriod period_;
+    size_t expectedRows_ = 0;
     std::vector<Stored> rawStates_;
     std::array<bool, kFieldCount> present_{};
+    bool merge_ = false;
+    core::DatiParser parseDati_;
+    // The table being read.
+    size_t before_ = 0;  // the samples before it
+    size_t k_ = 0;       // the sample its next row lands on or after
+    std::vector<size_t> columns_;
+    std::vector<Stored> absents_;
+    Sinks sinks_, others_;
+    std::array<Stored, kFieldCount> row_{};
 };
 
-// The rows of the queries through the full merge: each table read on its own, merged into one
+// The rows of the tables through the full merge: each table read on its own, merged into one
 // timeline, then distributed into the arrays.
-int LoadMerged(store::Connection& db, const std::vector<PeriodRead>& queries,
-               const ColumnNeeds& needs, int psgIntMinutes, SensorSeries& out) {
-    std::vector<TableRows> tables;
-    for (const PeriodRead& query : queries) {
-        TableRows rows;
-        if (const int rc = ReadTable(db, query, rows); rc != SQLITE_OK) return rc;
-        tables.push_back(std::move(rows));
-    }
-    Merged merged = MergeTables(tables);
+store::PeriodReadResult LoadMerged(const std::filesystem::path& file,
+                                   const store::PeriodTables& tables, const ColumnNeeds& needs,
+                                   int psgIntMinutes, SensorSeries& out) {
+    TableCollector collector;
+    if (const store::PeriodReadResult rc = store::ReadPeriodRows(file, tables, collector);
+        rc != store::PeriodReadResult::kOk)
+        return rc;
+    Merged merged = MergeTables(collector.tables());
     Distribute(merged, out, needs, psgIntMinutes);
-    return SQLITE_OK;
-}
-
-// The number of rows of the first table, to reserve the timeline once: the span of rowids the
-// period's rows take, exact where they were stored in time order as the reading stores them, and
-// no more than one row a second. The arrays grow past it or give back what it had too much. A file
-// without the index on Dati (written before it had one, and not read into since) counts its rows.
-size_t EstimateRows(store::Connection& db, int code, int archive, const ColumnNeeds& needs,
-                    const ReportPeriod& period, const std::string& from, const std::string& to) {
-    const std::optional<int64_t> counted =
-        store::PeriodRowSpan(db, code, archive, needs.mask, from, to);
-    if (!counted) return 0;
-    const int64_t span = *counted;
-    const double seconds = (period.to - period.from) * 86400.0 + 1.0;
-    if (span <= 0 || !(seconds > 0)) return 0;
-    return static_cast<size_t>(std::min(static_cast<double>(span), seconds));
+    return store::PeriodReadResult::kOk;
 }
 
 bool Contains(const std::vector<int>& list, int value) {
@@ -518,40 +519,38 @@ ColumnNeeds NeededColumns(int code, const SensorCodes& codes) {
     return needs;
 }
 
-int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
-                     const ReportPeriod& period, int psgIntMinutes, SensorSeries& out) {
+store::PeriodReadResult LoadSensorSeries(const std::filesystem::path& sensorFile, int code,
+                                         const ColumnNeeds& needs, const ReportPeriod& period,
+                                         int psgIntMinutes, SensorSeries& out) {
+    using store::PeriodReadResult;
     out = SensorSeries{};
     out.code = code;
-    const std::string from = core::DatiText(period.from);
-    const std::string to = core::DatiText(period.to);
-    std::vector<PeriodRead> queries;
-    int firstArchive = 0;
+    store::PeriodTables tables{
+        code, {}, needs.mask, core::DatiText(period.from), core::DatiText(period.to), true};
     // Archive numbers 1 Fuel, 2 Ride, 3 Emer of the kinds with several tables; the kinds with one
     // table answer to any number, so they are asked once.
     const int archives = core::TableCount(code) > 1 ? 3 : 1;
-    for (int archive = 1; archive <= archives; ++archive) {
-        if (store::PeriodQuery(code, archive, needs.mask, from, to).empty()) continue;
-        if (queries.empty()) firstArchive = archive;
-        queries.push_back({code, archive, needs.mask, from, to});
-    }
-    if (queries.empty()) return SQLITE_OK;
-    const size_t expected = EstimateRows(db, code, firstArchive, needs, period, from, to);
-    DirectReader reader(out, queries.size());
-    bool merge = false;
-    for (const PeriodRead& query : queries) {
-        if (const int rc = reader.table(db, query, expected, merge); rc != SQLITE_OK) return rc;
-        if (merge) break;
-    }
-    if (merge) {
+    for (int archive = 1; archive <= archives; ++archive)
+        if (!store::PeriodQuery(code, archive, needs.mask, tables.fromDati, tables.toDati).empty())
+            tables.archives.push_back(archive);
+    if (tables.archives.empty()) return PeriodReadResult::kOk;
+    DirectReader reader(out, tables.archives.size(), period);
+    const PeriodReadResult rc = store::ReadPeriodRows(sensorFile, tables, reader);
+    if (rc == PeriodReadResult::kStopped && reader.merge()) {
         out = SensorSeries{};
         out.code = code;
-        if (const int rc = LoadMerged(db, queries, needs, psgIntMinutes, out); rc != SQLITE_OK)
-            return rc;
+        tables.withRowSpan = false;
+        if (const PeriodReadResult merged =
+                LoadMerged(sensorFile, tables, needs, psgIntMinutes, out);
+            merged != PeriodReadResult::kOk)
+            return merged;
+    } else if (rc != PeriodReadResult::kOk) {
+        return rc;
     } else {
         reader.finish(needs, psgIntMinutes);
     }
     KeepMaxima(out);
-    return SQLITE_OK;
+    return PeriodReadResult::kOk;
 }
 
 }  // namespace tv::report

@@ -2,11 +2,12 @@
 // Loading the records of one sensor for a period from its sensor file: which columns the chart and
 // the reports of the sensor need, and the rows of its archive tables read into a SensorSeries.
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "analysis/sensor_series.h"
 #include "analysis/trips.h"
-#include "store/sqlite.h"
+#include "store/period_rows.h"
 
 namespace tv::report {
 
@@ -32,13 +33,14 @@ struct ColumnNeeds {
 
 ColumnNeeds NeededColumns(int code, const SensorCodes& codes);
 
-// Reads the records of the period from an open sensor database: the tables that hold a needed
-// column, each ordered by time and merged into one timeline (a time present in several tables
-// gives one sample). Passenger states are debounced with `psgIntMinutes`. Rows whose time is not
-// a valid date are left out. SQLITE_OK, or the code of the first statement that failed (the
-// series is then incomplete). The calibration is not read here.
-int LoadSensorSeries(store::Connection& db, int code, const ColumnNeeds& needs,
-                     const analysis::ReportPeriod& period, int psgIntMinutes,
-                     analysis::SensorSeries& out);
+// Reads the records of the period from the sensor file: the tables that hold a needed column,
+// each ordered by time and merged into one timeline (a time present in several tables gives one
+// sample). Passenger states are debounced with `psgIntMinutes`. Rows whose time is not a valid
+// date are left out. kOk, kOpenFailed when the file cannot be opened, or kReadFailed when a query
+// failed (the series is then incomplete). The calibration is not read here.
+store::PeriodReadResult LoadSensorSeries(const std::filesystem::path& sensorFile, int code,
+                                         const ColumnNeeds& needs,
+                                         const analysis::ReportPeriod& period, int psgIntMinutes,
+                                         analysis::SensorSeries& out);
 
 }  // namespace tv::report

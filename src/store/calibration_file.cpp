@@ -42,9 +42,9 @@ std::string CalibrationLitersFault(std::string_view typed) {
 }
 
 std::string CalibrationFault(std::span<const CalibrationPoint> points) {
-    if (points.size() > kMaxCalibrationPoints)
+    if (points.size() > core::kMaxCalibrationPoints)
         return core::TranslateFormat("Тарировочная таблица может содержать не более {} точек",
-                                     kMaxCalibrationPoints);
+                                     core::kMaxCalibrationPoints);
     for (const CalibrationPoint& p : points)
         if (!IsCalibrationLiters(p.liter))
             return CalibrationLitersFault(fmt::format("{}", p.liter));

@@ -20,8 +20,6 @@
 
 namespace tv::store {
 
-// The most points a sensor file's table holds.
-inline constexpr size_t kMaxCalibrationPoints = 200;
 inline constexpr const char* kCalibrationFileExtension = ".tankviewtt";
 
 // The most litres a point of a table may give, either side of zero: a thousand cubic metres, more

@@ -328,4 +328,47 @@ int LoadObjConfigValues(Connection& db, bool hasFuelSensor, bool hasPassengerSen
 // ObjFuelRules.Rules of the object; nullopt without a row, without a text or without the table.
 int LoadFuelEventsRule(Connection& db, int64_t objectId, std::optional<std::string>& rules);
 
+// ---- what a reading asks of the main database ----
+
+// An object with its sensors, as a reading goes through them.
+struct StoredObjectSensors {
+    StoredObjectChannel object;
+    std::vector<StoredSensor> sensors;  // in the order they are stored
+};
+// Every object with its sensors, in the order the objects are stored.
+ObjectsResult LoadObjectsWithSensors(const DataPaths& paths, std::vector<StoredObjectSensors>& out);
+
+// Finds the latest time at or before which every sensor of the object with a readable file has a
+// record (NewestRecordTime, each sensor's bounding the next) and stores it as
+// Objects.ActualDati, in one transaction on the main database. nullopt when no sensor has a
+// record there, or the main database could not be read or written.
+std::optional<core::DateTime> UpdateLastDataTime(const DataPaths& paths, int64_t objectId);
+
+// Sensors.Alias of the sensor with that serial, in its own transaction.
+ObjectsResult StoreSensorAlias(const DataPaths& paths, int64_t serial, std::string_view alias);
+
+// ---- what a report asks of the main database ----
+
+// The rows an object's reports and chart are made of.
+struct ObjectReportRows {
+    std::vector<StoredSensor> sensors;  // the object's sensors, read or as the caller knew them
+    // LoadObjConfigValues for the kinds among the sensors; empty when the object has no row or
+    // needs none.
+    std::vector<int64_t> thresholds;
+    // LoadFuelEventsRule, read only where the sensors include a fuel sensor and the object has
+    // its row of thresholds.
+    std::optional<std::string> fuelEventsRule;
+    std::vector<StoredVirtualSensor> virtualSensors;
+    std::vector<StoredParameter> virtualParameters;
+    std::vector<std::vector<StoredParameter>> chart;  // LoadChartParameterRows, per sensor
+    std::vector<std::vector<StoredReport>> reports;   // LoadReportRows, per sensor
+};
+
+// Reads them in one read transaction, so that the sensor list, the parameters and the reports fit
+// together even while a reading writes to the main database. With `loadSensors` the object's
+// sensors are read first; otherwise `known` are the sensors (their Serial and Type count).
+// kDatabaseFailed when the main database cannot be opened or a read fails.
+ObjectsResult LoadObjectReportRows(const DataPaths& paths, int64_t objectId, bool loadSensors,
+                                   std::span<const StoredSensor> known, ObjectReportRows& out);
+
 }  // namespace tv::store

@@ -662,12 +662,9 @@ TEST_F(Assembly, ThresholdsOfThePresentKindsOrTheDefaults) {
             f.SetThresholds(1, 20, 25, 60, 16, 4);
         else
             f.Sql("DELETE FROM ObjConfig;");
-        store::Connection db;
-        ASSERT_EQ(db.open(f.paths.mainDatabase()), SQLITE_OK);
         std::vector<SensorListRow> sensors;
-        ASSERT_EQ(LoadSensorList(db, 1, sensors), SQLITE_OK);
         ReportConfig config;
-        ASSERT_EQ(LoadReportConfig(db, 1, sensors, config), SQLITE_OK);
+        ASSERT_EQ(ReadReportConfig(f.paths, 1, true, sensors, config), store::ObjectsResult::kOk);
         const ObjectThresholds& t = config.thresholds;
         EXPECT_EQ(t.fuel.up, c.expected.fuel.up) << c.codes.size();
         EXPECT_EQ(t.fuel.down, c.expected.fuel.down);
@@ -709,12 +706,9 @@ TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
         f.AddObject(1, "Камаз", c.stored);
         f.AddSensor(1, 1501, 15, "Бак");
         for (const char* change : c.changes) f.Sql(change);
-        store::Connection db;
-        ASSERT_EQ(db.open(f.paths.mainDatabase()), SQLITE_OK);
         std::vector<SensorListRow> sensors;
-        ASSERT_EQ(LoadSensorList(db, 1, sensors), SQLITE_OK);
         ReportConfig config;
-        ASSERT_EQ(LoadReportConfig(db, 1, sensors, config), SQLITE_OK);
+        ASSERT_EQ(ReadReportConfig(f.paths, 1, true, sensors, config), store::ObjectsResult::kOk);
         EXPECT_EQ(config.thresholds.fuel.rules, c.rules);
         EXPECT_EQ(config.thresholds.fuel.up, 15);
     }

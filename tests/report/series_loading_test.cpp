@@ -56,11 +56,10 @@ class LoadSeries : public ::testing::Test {
         folder.AddSensor(1, kSerial, kCode, "Бак");
     }
 
-    int Load(uint16_t mask, const std::string& from = "01.03.2024 00:00",
-             const std::string& to = "01.03.2024 23:59:59") {
-        store::Connection db;
-        EXPECT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
-        return LoadSensorSeries(db, kCode, {mask, false}, {When(from), When(to)}, 1, series);
+    store::PeriodReadResult Load(uint16_t mask, const std::string& from = "01.03.2024 00:00",
+                                 const std::string& to = "01.03.2024 23:59:59") {
+        return LoadSensorSeries(folder.SensorFile(kCode, kSerial), kCode, {mask, false},
+                                {When(from), When(to)}, 1, series);
     }
 
     static constexpr int kCode = 15;
@@ -78,7 +77,7 @@ TEST_F(LoadSeries, TablesMergeIntoOneTimelineWithAbsentMarkers) {
     folder.AddRecords(kCode, kSerial, ArchiveTable::kEmer, {{"01.03.2024 10:20", 1}});
 
     // Level, temperature, movement, potholes, emergency code, pitch.
-    ASSERT_EQ(Load(0x001 | 0x002 | 0x004 | 0x008 | 0x080 | 0x100), SQLITE_OK);
+    ASSERT_EQ(Load(0x001 | 0x002 | 0x004 | 0x008 | 0x080 | 0x100), store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:05"),
                                          When("01.03.2024 10:20")}));
     EXPECT_EQ(series.levels, (std::vector<float>{100.0f, kLevelGap, 90.5f}));
@@ -205,12 +204,10 @@ TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
         folder.AddRecords(15, 1501, ArchiveTable::kFuel, c.fuel);
         folder.AddRecords(15, 1501, ArchiveTable::kRide, c.ride);
         folder.AddRecords(15, 1501, ArchiveTable::kEmer, c.emer);
-        store::Connection db;
-        ASSERT_EQ(db.open(folder.SensorFile(15, 1501)), SQLITE_OK);
         SensorSeries s;
-        ASSERT_EQ(LoadSensorSeries(db, 15, {0x001 | 0x004 | 0x080, false},
+        ASSERT_EQ(LoadSensorSeries(folder.SensorFile(15, 1501), 15, {0x001 | 0x004 | 0x080, false},
                                    {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 1, s),
-                  SQLITE_OK);
+                  store::PeriodReadResult::kOk);
         std::vector<core::DateTime> times;
         for (const std::string& t : c.times) times.push_back(When(t));
         EXPECT_EQ(s.times, times);
@@ -223,7 +220,8 @@ TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
 TEST_F(LoadSeries, OnlyTheTablesOfNeededColumnsAreRead) {
     folder.AddRecords(kCode, kSerial, ArchiveTable::kFuel, {{"01.03.2024 10:00", 20, 3, 4, 100.0}});
     folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:05", 1, 1, 0, 0, 0}});
-    ASSERT_EQ(Load(0x004), SQLITE_OK);  // movement only: the fuel rows add no samples
+    ASSERT_EQ(Load(0x004),
+              store::PeriodReadResult::kOk);  // movement only: the fuel rows add no samples
     EXPECT_EQ(series.times, std::vector{When("01.03.2024 10:05")});
     EXPECT_TRUE(series.levels.empty());
 }
@@ -240,7 +238,8 @@ TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
         ASSERT_EQ(db.exec("INSERT INTO Ride VALUES ('2024-03-01 11:61:00', 1, 7, 0, 0, 0);"),
                   SQLITE_OK);
     }
-    ASSERT_EQ(Load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"), SQLITE_OK);
+    ASSERT_EQ(Load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"),
+              store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 12:00")}));
     EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 3}));
 }
@@ -257,7 +256,7 @@ TEST_F(LoadSeries, AFileWithoutTheDatiIndexReadsTheSame) {
         for (const char* table : {"Fuel", "Ride", "Emer"})
             ASSERT_EQ(db.exec(std::string("DROP INDEX ") + table + "Dati;"), SQLITE_OK);
     }
-    ASSERT_EQ(Load(0x001 | 0x004), SQLITE_OK);
+    ASSERT_EQ(Load(0x001 | 0x004), store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:01")}));
     EXPECT_EQ(series.levels, (std::vector<float>{100.0f, 90.5f}));
     EXPECT_EQ(series.movement, (std::vector<uint8_t>{kNoMovement, 1}));
@@ -269,8 +268,8 @@ TEST_F(LoadSeries, AFailingStatementIsReported) {
         ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
         ASSERT_EQ(db.exec("DROP TABLE Ride;"), SQLITE_OK);
     }
-    EXPECT_EQ(Load(0x001), SQLITE_OK);  // the Fuel table is still there
-    EXPECT_NE(Load(0x004), SQLITE_OK);
+    EXPECT_EQ(Load(0x001), store::PeriodReadResult::kOk);  // the Fuel table is still there
+    EXPECT_NE(Load(0x004), store::PeriodReadResult::kOk);
 }
 
 TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
@@ -285,12 +284,10 @@ TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
                        {"01.03.2024 08:22", 1},
                        {"01.03.2024 08:40", 0},
                        {"01.03.2024 08:50", 1}});
-    store::Connection db;
-    ASSERT_EQ(db.open(folder.SensorFile(19, 1901)), SQLITE_OK);
     SensorSeries s;
-    ASSERT_EQ(LoadSensorSeries(db, 19, {0x001, true},
+    ASSERT_EQ(LoadSensorSeries(folder.SensorFile(19, 1901), 19, {0x001, true},
                                {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 5, s),
-              SQLITE_OK);
+              store::PeriodReadResult::kOk);
     EXPECT_EQ(s.presence, (std::vector<uint8_t>{1, 1, 1, 1, 0, 1}));
     EXPECT_EQ(s.boardings, (std::vector<uint32_t>{1, 1, 1, 1, 1, 2}));
     EXPECT_EQ(s.maxima.boardings, 2);
@@ -308,18 +305,18 @@ TEST(LoadSigned, AnglesAndRotationsKeepTheirSignAndExtremes) {
                       {{"01.03.2024 08:00", -25, 0}, {"01.03.2024 08:10", 4, 1}});
     const ReportPeriod day{When("01.03.2024 00:00"), When("02.03.2024 00:00")};
 
-    store::Connection db;
     SensorSeries rotation;
-    ASSERT_EQ(db.open(folder.SensorFile(52, 5201)), SQLITE_OK);
-    ASSERT_EQ(LoadSensorSeries(db, 52, {0x003, false}, day, 1, rotation), SQLITE_OK);
+    ASSERT_EQ(LoadSensorSeries(folder.SensorFile(52, 5201), 52, {0x003, false}, day, 1, rotation),
+              store::PeriodReadResult::kOk);
     EXPECT_EQ(rotation.rotations, (std::vector<int16_t>{-12, 30}));
     EXPECT_EQ(rotation.states, (std::vector<uint8_t>{0, 1}));
     EXPECT_EQ(rotation.maxima.rotationMax, 30);
     EXPECT_EQ(rotation.maxima.rotationMin, -12);
 
     SensorSeries temperature;
-    ASSERT_EQ(db.open(folder.SensorFile(51, 5101)), SQLITE_OK);
-    ASSERT_EQ(LoadSensorSeries(db, 51, {0x001, false}, day, 1, temperature), SQLITE_OK);
+    ASSERT_EQ(
+        LoadSensorSeries(folder.SensorFile(51, 5101), 51, {0x001, false}, day, 1, temperature),
+        store::PeriodReadResult::kOk);
     EXPECT_EQ(temperature.temperatures, (std::vector<int8_t>{-25, 4}));
     EXPECT_EQ(temperature.maxima.temperatureMax, 4);
     EXPECT_EQ(temperature.maxima.temperatureMin, -25);

@@ -1,11 +1,10 @@
 #pragma once
-// The calibration of a fuel sensor as its sensor file keeps it (TarTable), read into the table the
-// level conversion works with.
+// The calibration of a fuel sensor as its sensor file keeps it (TarTable, read by the store),
+// turned into the table the level conversion works with.
 #include <filesystem>
 
 #include "analysis/calibration.h"
 #include "store/sensor_db.h"
-#include "store/sqlite.h"
 
 namespace tv::report {
 
@@ -15,11 +14,8 @@ namespace tv::report {
 // the last kept segment above.
 using store::CalibrationReadResult;
 
-// Reads the points of the sensor database's TarTable, sorted by raw value. The table is emptied
-// first, whatever the result.
-CalibrationReadResult LoadCalibration(store::Connection& sensorDb,
-                                      analysis::CalibrationTable& table);
-// The same from a sensor file, which is opened for the read and closed again.
+// Reads the points of the sensor file's TarTable, sorted by raw value; the file is opened for the
+// read and closed again. The table is emptied first, whatever the result.
 CalibrationReadResult LoadCalibration(const std::filesystem::path& sensorFile,
                                       analysis::CalibrationTable& table);
 

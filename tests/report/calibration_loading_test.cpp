@@ -1,4 +1,4 @@
-#include "report/calibration_file.h"
+#include "report/calibration_loading.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class LoadCalibrationFile : public ::testing::Test {
 
     test::TempDir dir;
     std::filesystem::path file = dir / "FS001234.db";
-    store::Connection db;
+    store::Connection db;  // writes the fixture's rows
     CalibrationTable stale;
 };
 
@@ -48,13 +48,13 @@ TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
 }
 
 TEST_F(LoadCalibrationFile, NoTarTableLeavesTheTableEmpty) {
-    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kUnreadable);
+    EXPECT_EQ(LoadCalibration(file, stale), store::CalibrationReadResult::kUnreadable);
     EXPECT_EQ(stale.pointCount, 0);
 }
 
 TEST_F(LoadCalibrationFile, EmptyTarTableIsNoCalibration) {
     CreateTarTable();
-    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kLoaded);
+    EXPECT_EQ(LoadCalibration(file, stale), store::CalibrationReadResult::kLoaded);
     EXPECT_EQ(stale.pointCount, 0);
 }
 
@@ -65,7 +65,7 @@ TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
         ASSERT_EQ(insert.bindAll(i * 10, i * 1.5), SQLITE_OK);
         ASSERT_EQ(insert.run(), SQLITE_OK);
     }
-    EXPECT_EQ(LoadCalibration(db, stale), store::CalibrationReadResult::kTruncated);
+    EXPECT_EQ(LoadCalibration(file, stale), store::CalibrationReadResult::kTruncated);
     ASSERT_EQ(stale.pointCount, 200);
     EXPECT_EQ(stale.raw[0], 0);
     EXPECT_EQ(stale.raw[199], 1990);
