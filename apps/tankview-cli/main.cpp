@@ -14,6 +14,7 @@
 #include "export_command.h"
 #include "object_cli.h"
 #include "read_command.h"
+#include "fleet_command.h"
 #include "report_command.h"
 #include "schedule_command.h"
 #include "update_command.h"
@@ -133,6 +134,8 @@ struct Commands {
     ScheduleCommands schedule{};
     ReportCommandOptions reportOptions;
     CLI::App* report = nullptr;
+    FleetCommandOptions fleetOptions;
+    CLI::App* fleet = nullptr;
     UpdateCommandOptions updateOptions;
     UpdateCommands updates{};
     ExchangeCommandOptions exchangeOptions;
@@ -148,7 +151,8 @@ void AddProgramOptions(CLI::App& app, Commands& c) {
         "Коды завершения: 0 выполнено; 1 ошибка, отказ, ошибка в аргументах или основная база "
         "данных, которую невозможно открыть; read: 2 на датчиках остались записи, 3 остановлено; "
         "report: 11 невозможно прочитать основную базу данных, 12 записи файла датчика, 13 файл "
-        "датчика невозможно открыть; update check и update install: 2 новой версии нет; "
+        "датчика невозможно открыть; fleet: 11 - 13 как у report для объекта, чей отчёт не "
+        "построен (сводка всё равно выводится); update check и update install: 2 новой версии нет; "
         "export: 11 - 13 как у report, 20 нет вкладки отчёта для экспорта, 21 невозможно "
         "записать файл."));
     app.add_option("--home", c.home,
@@ -244,6 +248,7 @@ void AddCommands(CLI::App& app, Commands& c) {
                                "crontab от 'schedule install')"));
     c.schedule = AddScheduleCommand(app, c.scheduleOptions);
     c.report = AddReportCommand(app, c.reportOptions);
+    c.fleet = AddFleetCommand(app, c.fleetOptions);
     c.updates = AddUpdateCommands(app, c.updateOptions);
     c.exchange = AddExchangeCommands(app, c.exchangeOptions);
     c.exportCmd = AddExportCommand(app, c.exportOptions);
@@ -282,6 +287,7 @@ int RunCommand(const Commands& c, const CliContext& cli) {
     if (const auto rc = RunObjectCommand(c, cli)) return *rc;
     if (*c.passwordSet) return RunPasswordSet(cli, c.passwordStdin);
     if (*c.report) return RunReportCommand(cli, c.reportOptions);
+    if (*c.fleet) return RunFleetCommand(cli, c.fleetOptions);
     if (*c.exportCmd) return RunExportCommand(cli, c.exportOptions);
     if (*c.schedule.show) return RunScheduleShow(cli);
     if (*c.schedule.install) return RunScheduleInstall(cli, c.scheduleOptions);

@@ -1,0 +1,129 @@
+#include "report/fleet_output.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+
+#include "core/translation.h"
+
+namespace tv::report {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string TitleLine(const FleetOverview& o) {
+    return core::TranslateFormat("Сводка по автопарку: {} - {}", core::FormatDateTime(o.period.from),
+                                 core::FormatDateTime(o.period.to));
+}
+
+std::vector<std::string> Titles() {
+    std::vector<std::string> titles;
+    for (size_t c = 0; c < kFleetColumnCount; ++c)
+        titles.push_back(ColumnTitle(static_cast<FleetColumn>(c)));
+    return titles;
+}
+
+std::vector<std::vector<std::string>> Lines(const FleetOverview& o) {
+    std::vector<std::vector<std::string>> lines{Titles()};
+    for (const FleetRow& r : o.rows) lines.push_back(RowTexts(r, o.now));
+    lines.push_back(TotalTexts(TotalOf(o.rows), o.rows.size()));
+    return lines;
+}
+
+void WriteCsvLine(std::ostream& out, const std::vector<std::string>& cells) {
+    for (size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << CsvField(cells[c]);
+    out << "\r\n";
+}
+
+template <class T>
+json Optional(const std::optional<T>& v) {
+    return v ? json(*v) : json(nullptr);
+}
+
+json FiguresJson(const FleetFigures& f) {
+    return {{"fuelUsed", Optional(f.fuelUsed)},
+            {"refuels", f.refuels},
+            {"refuelLitres", f.refuelLitres},
+            {"drains", f.drains},
+            {"drainLitres", f.drainLitres},
+            {"drivingMinutes", Optional(f.drivingMinutes)},
+            {"parkedMinutes", Optional(f.parkedMinutes)},
+            {"fuelPerDrivingHour", Optional(f.fuelPerDrivingHour)},
+            {"drivingEvents", Optional(f.drivingEvents)}};
+}
+
+constexpr std::array<const char*, 6> kWarningKindNames = {
+    "lowBattery", "clockCorrected", "noDataInPeriod", "notRead", "noSensorFile", "reportFailed"};
+
+}  // namespace
+
+void WriteFleetText(std::ostream& out, const FleetOverview& overview) {
+    out << TitleLine(overview) << "\n\n";
+    const auto lines = Lines(overview);
+    std::vector<size_t> widths(kFleetColumnCount, 0);
+    for (const auto& line : lines)
+        for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
+    const auto write = [&](const std::vector<std::string>& cells) {
+        std::string text;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0) text += " | ";
+            text += cells[c];
+            if (c + 1 < cells.size())
+                text.append(widths[c] - std::min(widths[c], TextWidth(cells[c])), ' ');
+        }
+        // The totals row has no warnings: no blanks at its end.
+        while (!text.empty() && (text.back() == ' ' || text.back() == '|')) text.pop_back();
+        out << text << "\n";
+    };
+    size_t total = 3 * (kFleetColumnCount - 1);
+    for (size_t w : widths) total += w;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l == 1 || l + 1 == lines.size()) out << std::string(total, '-') << "\n";
+        write(lines[l]);
+    }
+}
+
+void WriteFleetCsv(std::ostream& out, const FleetOverview& overview) {
+    WriteCsvLine(out, {TitleLine(overview)});
+    for (const auto& line : Lines(overview)) WriteCsvLine(out, line);
+}
+
+void WriteFleetJson(std::ostream& out, const FleetOverview& overview) {
+    json rows = json::array();
+    for (const FleetRow& r : overview.rows) {
+        json warnings = json::array();
+        for (const FleetWarning& w : r.warnings)
+            warnings.push_back({{"kind", kWarningKindNames.at(static_cast<size_t>(w.kind))},
+                                {"sensor", w.serialText},
+                                {"text", WarningText(w)}});
+        const auto days = r.daysSinceNewest(overview.now);
+        rows.push_back({{"id", r.objectId},
+                        {"name", r.name},
+                        {"newest", r.newest ? json(core::FormatDateTime(*r.newest)) : json(nullptr)},
+                        {"daysSinceNewest", Optional(days)},
+                        {"failed", r.failed},
+                        {"figures", r.failed ? json(nullptr) : FiguresJson(r.figures)},
+                        {"warnings", std::move(warnings)}});
+    }
+    const json doc = {{"period",
+                       {{"from", core::FormatDateTime(overview.period.from)},
+                        {"to", core::FormatDateTime(overview.period.to)}}},
+                      {"columns", Titles()},
+                      {"objects", std::move(rows)},
+                      {"total", FiguresJson(TotalOf(overview.rows))}};
+    out << doc.dump(2) << "\n";
+}
+
+void WriteFleet(std::ostream& out, ReportFormat format, const FleetOverview& overview) {
+    switch (format) {
+        case ReportFormat::kText:
+            return WriteFleetText(out, overview);
+        case ReportFormat::kCsv:
+            return WriteFleetCsv(out, overview);
+        case ReportFormat::kJson:
+            return WriteFleetJson(out, overview);
+    }
+}
+
+}  // namespace tv::report

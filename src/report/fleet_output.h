@@ -1,0 +1,21 @@
+#pragma once
+// The fleet overview as plain text, CSV or JSON (tankview-cli fleet).
+#include <ostream>
+
+#include "report/fleet_overview.h"
+#include "report/report_output.h"
+
+namespace tv::report {
+
+// The title line (the period), then the columns aligned under their titles, the rows in the
+// order given and the totals row.
+void WriteFleetText(std::ostream& out, const FleetOverview& overview);
+// The title line, the column titles, the rows and the totals row, one line each.
+void WriteFleetCsv(std::ostream& out, const FleetOverview& overview);
+// The period, the column titles and per object its figures as numbers (litres, minutes; null
+// where the report shows none), its warnings with their kind and text, and the totals.
+void WriteFleetJson(std::ostream& out, const FleetOverview& overview);
+
+void WriteFleet(std::ostream& out, ReportFormat format, const FleetOverview& overview);
+
+}  // namespace tv::report
