@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 
 #include "core/catalogue.h"
-#include "store/calibration_file.h"
-#include "store/object_template.h"
 #include "ui/dialog_place.h"
 #include "ui/qt_convert.h"
 
@@ -151,9 +149,7 @@ void CalibrationDialog::connectButtons(QDialogButtonBox* box) {
             this, QTranslate("Сохранение тарировочной таблицы"), Q(model_.defaultFileName()),
             QTranslate("Тарировочная таблица Tankview (*.tankviewtt)"), true);
         if (file.empty()) return;
-        auto withExtension = file;
-        if (withExtension.extension().empty()) withExtension += store::kCalibrationFileExtension;
-        model_.save(withExtension);
+        model_.save(window::CalibrationEditorModel::withFileExtension(file));
         showRows();
     });
     connect(button(TranslateLater("Загрузить")), &QPushButton::clicked, this, [this] {
@@ -300,13 +296,8 @@ void VirtualSensorDialog::showUnitsNote() {
 // --- object ---
 
 ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::Prompt& prompt,
-                                       const std::filesystem::path& programFolder,
                                        EditorFiles files, QWidget* parent)
-    : QDialog(parent),
-      model_(model),
-      prompt_(prompt),
-      programFolder_(programFolder),
-      files_(std::move(files)) {
+    : QDialog(parent), model_(model), prompt_(prompt), files_(std::move(files)) {
     setWindowTitle(Q(model_.caption()));
     resize(760, 520);
     name_ = new QLineEdit;
@@ -562,17 +553,13 @@ QWidget* ObjectEditorDialog::buildSettingsPage() {
     connect(button(TranslateLater("По умолчанию")), &QPushButton::clicked, this,
             [this] { apply(model_.thresholds().setDefaults()); });
     connect(button(TranslateLater("Сохранить настройки")), &QPushButton::clicked, this, [this] {
-        const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        const auto file =
-            files_.choose(this, QTranslate("Сохранить настройки"),
-                          Q((folder / store::TemplateFileName(model_.name())).string()),
-                          QTranslate("Шаблоны настроек (*.aft)"), true);
+        const auto file = files_.choose(this, QTranslate("Сохранить настройки"),
+                                        Q(model_.thresholds().templateToSave().string()),
+                                        QTranslate("Шаблоны настроек (*.aft)"), true);
         if (!file.empty()) model_.thresholds().saveTemplate(file);
     });
     connect(button(TranslateLater("Загрузить настройки")), &QPushButton::clicked, this, [this] {
-        const auto folder = store::TemplateFolder(store::DataPaths{programFolder_});
+        const auto folder = model_.thresholds().templateFolder();
         const auto file = files_.choose(this, QTranslate("Загрузить настройки"), Q(folder.string()),
                                         QTranslate("Шаблоны настроек (*.aft)"), false);
         if (!file.empty()) apply(model_.thresholds().loadTemplate(file));

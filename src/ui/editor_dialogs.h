@@ -87,8 +87,7 @@ class VirtualSensorDialog : public QDialog {
 class ObjectEditorDialog : public QDialog {
     Q_OBJECT
   public:
-    ObjectEditorDialog(window::ObjectEditorModel& model, core::Prompt& prompt,
-                       const std::filesystem::path& programFolder, EditorFiles files,
+    ObjectEditorDialog(window::ObjectEditorModel& model, core::Prompt& prompt, EditorFiles files,
                        QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const { return name_; }
@@ -136,7 +135,6 @@ class ObjectEditorDialog : public QDialog {
 
     window::ObjectEditorModel& model_;
     core::Prompt& prompt_;
-    std::filesystem::path programFolder_;
     EditorFiles files_;
     QLineEdit* name_;
     QComboBox* channel_;

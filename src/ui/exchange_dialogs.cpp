@@ -19,7 +19,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "exchange/backup.h"
 #include "ui/dialog_place.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_convert.h"
@@ -245,7 +244,7 @@ void ImportWizardDialog::done(int r) {
 BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile& settings,
                            QWidget* parent)
     : QDialog(parent), model_(model) {
-    setWindowTitle(QTranslate(exchange::kBackupWindowCaption));
+    setWindowTitle(Q(window::BackupWindowModel::caption()));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QTranslate("Список существующих резервных копий"), this));
@@ -269,10 +268,8 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
         if (model_.editName(text.toStdString())) {
             name->setText(Q(model_.name()));
             name->setCursorPosition(std::max(0, cursor - 1));
-            QToolTip::showText(
-                name->mapToGlobal(QPoint(0, name->height())),
-                QTranslate(exchange::kForbiddenNameHint) + "\n" + Q(exchange::kForbiddenNameList),
-                name);
+            QToolTip::showText(name->mapToGlobal(QPoint(0, name->height())),
+                               Q(window::BackupWindowModel::forbiddenNameHint()), name);
         }
     });
     connect(create, &QPushButton::clicked, this, [this] {

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-#include "reading/controller.h"
-
 namespace tv::ui {
 
 // Roles the grids keep beyond the text.

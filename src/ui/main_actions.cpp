@@ -14,11 +14,11 @@
 #include <QToolBar>
 
 #include "core/version.h"
-#include "exchange/workbook_export.h"
 #include "ui/grid_delegates.h"
 #include "ui/qt_convert.h"
 #include "window/layout.h"
 #include "window/main_window_model.h"
+#include "window/report_export.h"
 
 namespace tv::ui {
 namespace {
@@ -64,7 +64,7 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
     exit = Make(this, QTranslate("Выход"), ToolIcon(s, QStyle::SP_DialogCloseButton));
 
     const auto menuName = [](exchange::ExportTarget target) {
-        return Q(exchange::kExportMenuNames[static_cast<size_t>(target)]);
+        return Q(window::ExportMenuName(target));
     };
     exportExcel = Make(this, menuName(exchange::ExportTarget::kExcel));
     exportCalc = Make(this, menuName(exchange::ExportTarget::kCalc));

@@ -28,7 +28,6 @@
 #include "ui/qt_convert.h"
 #include "ui/settings_dialog.h"
 #include "ui/update_dialogs.h"
-#include "update/server.h"
 #include "window/report_export.h"
 
 namespace tv::ui {
@@ -38,20 +37,6 @@ using window::Change;
 using window::Changes;
 
 }  // namespace
-
-void MainWindow::fitMinimumSize() {
-    // Until the window manager has framed the window, its frame reads as none: the guess stands.
-    window::FrameMargins margins = isVisible() ? FrameMarginsOf(this) : window::FrameMargins{};
-    if (margins == window::FrameMargins{}) margins = window::kTypicalFrame;
-    const window::WindowSize least = window::MinimumWindowSize(AvailableArea(this), margins);
-    setMinimumSize(least.width, least.height);
-}
-
-void MainWindow::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    // The window manager's frame is known once it has framed the window.
-    QTimer::singleShot(500, this, [this] { fitMinimumSize(); });
-}
 
 QString MainWindowCaption() {
     return QStringLiteral("Tankview v.") + QString::fromStdString(core::ProgramVersion());
@@ -64,6 +49,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
       prompt_(options_.prompt ? *options_.prompt : boxes_),
       calls_(this),
       model_(store::DataPaths{options_.programFolder}, prompt_, *this, calls_, options_.ports) {
+    model_.setProgram(options_.executable, options_.automation);
     setWindowTitle(MainWindowCaption());
     setWindowIcon(ProgramIcon());
     fitMinimumSize();
@@ -276,42 +262,27 @@ void MainWindow::printPressed() {
 }
 
 void MainWindow::exportPressed(exchange::ExportTarget target) {
-    if (!window::HasExportableTab(model_)) {
-        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
-                        exchange::ExportMessage(target, exchange::ExportResult::kNoData));
-        return;
-    }
-    const report::ReportHeading heading = window::ShownReportHeading(model_);
-    const window::ExportDialog d = window::ExportDialogOf(target, heading);
+    const std::optional<window::ExportDialog> d = window::StartExport(model_, target, prompt_);
+    if (!d) return;
     if (exportFolder_.isEmpty()) exportFolder_ = QDir::homePath();
     const auto choose = options_.files ? options_.files : DefaultEditorFiles().choose;
     const std::filesystem::path chosen = choose(
-        this, Q(d.title), QDir(exportFolder_).filePath(Q(d.suggestedName + "." + d.extension)),
-        Q(d.filter), true);
+        this, Q(d->title), QDir(exportFolder_).filePath(Q(d->suggestedName + "." + d->extension)),
+        Q(d->filter), true);
     if (chosen.empty()) return;
-    const std::filesystem::path path = window::WithExportExtension(chosen, target);
-    exportFolder_ = Q(path.parent_path().string());
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    exchange::FileError error;
-    const exchange::ExportResult result =
-        exchange::ExportReport(target, heading, model_.shownReport().report().tabs, path, &error);
+    const window::ExportOutcome done = window::ExportShownReport(model_, target, chosen, prompt_);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
-    if (window::TellExportResult(target, result, prompt_, error) &&
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_)))
-        window::FolderNotOpened(prompt_, path.parent_path());
+    exportFolder_ = Q(done.file.parent_path().string());
+    if (done.openFolder && !QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_)))
+        window::FolderNotOpened(prompt_, done.file.parent_path());
 }
 
 void MainWindow::settingsPressed() {
     if (!model_.admin().requestUnlock(window::AdminAction::kSettings, *this)) return;
-    if (!options_.automation && !ownAutomation_) {
-        const auto exe =
-            options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
-        ownAutomation_ = std::make_unique<platform::DesktopAutomation>(exe, options_.programFolder);
-    }
-    platform::SystemAutomation& automation =
-        options_.automation ? *options_.automation : *ownAutomation_;
+    platform::SystemAutomation& automation = model_.systemAutomation();
     window::SettingsDialogModel dialogModel(model_.settings(), model_.editableSettings(),
                                             model_.paths().mainDatabase(), prompt_, automation,
                                             model_.settingsDialogHost());
@@ -379,9 +350,8 @@ void MainWindow::openObjectEditor(bool edit) {
     }
     window::ObjectEditorModel editor(model_.paths(), model_.objectList().objects(), prompt_, row);
     if (!editor.open()) return;
-    ObjectEditorDialog dialog(editor, prompt_, model_.paths().programFolder,
-                              options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
-                              this);
+    ObjectEditorDialog dialog(
+        editor, prompt_, options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(), this);
     KeepDialogPlace(dialog, &model_.settings(), window::places::kObjectEditor);
     dialog.places = &model_.settings();
     if (options_.beforeEditor) options_.beforeEditor(dialog);
@@ -484,8 +454,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (!shutDown_) {
         const bool signalled = property("closeWithoutQuestion").toBool();
         const bool countdownOver = model_.automation().autoCloseDue();
-        if (!window::MayClose({restart_.pending(), countdownOver, trayClose_ || signalled},
-                              prompt_)) {
+        if (!window::MayClose(
+                {model_.restartPlan().pending(), countdownOver, trayClose_ || signalled},
+                prompt_)) {
             e->ignore();
             return;
         }
@@ -512,155 +483,7 @@ void MainWindow::shutDown() {
     if (!updateDialogOpen_) startupCheck_.reset();
     model_.shutDown(placement, ratios_);
     // The very last step: the new executable starts once this process is gone.
-    if (restart_.pending()) {
-        std::string error;
-        const bool started = options_.runRestart
-                                 ? options_.runRestart(restart_)
-                                 : update::RunRestart(restart_, options_.programFolder, &error);
-        if (!started)
-            core::AddJournalEntry(core::kJournalError,
-                                  core::TranslateFormat("Перезапуск после обновления: {}", error));
-    }
-}
-
-window::UpdateWindowModel::Options MainWindow::updateOptions() const {
-    const auto exe =
-        options_.executable.empty() ? core::ExecutablePath("tankview") : options_.executable;
-    core::SettingsFile settings(options_.programFolder / "Config.ini");
-    const update::ServerChoice server =
-        update::UpdateServer(settings, std::getenv(update::kUpdateServerVariable));
-    return {{options_.programFolder, exe, core::IsInstalledProgram(exe)},
-            server.server,
-            update::ProgramVersionNumbers(),
-            {},
-            server.refusal};
-}
-
-void MainWindow::openUpdateWindow(window::UpdateWindowModel& model) {
-    bool restart = false;
-    {
-        UpdateDialog dialog(
-            model, model_.settings(), [&restart] { restart = true; }, this);
-        if (options_.beforeUpdateDialog) options_.beforeUpdateDialog(dialog);
-        updateDialogOpen_ = true;
-        dialog.exec();
-        updateDialogOpen_ = false;
-    }
-    // The new executable is in place: the program ends without its question, and restarts.
-    if (restart) QTimer::singleShot(0, this, [this] { close(); });
-}
-
-void MainWindow::updatePressed() {
-    window::UpdateWindowModel model(updateOptions(), model_.settings(), prompt_, calls_, restart_);
-    model.startCheck(false);
-    openUpdateWindow(model);
-}
-
-void MainWindow::startSilentUpdateCheck() {
-    startupCheck_ = std::make_unique<window::UpdateWindowModel>(updateOptions(), model_.settings(),
-                                                                prompt_, calls_, restart_);
-    startupCheck_->setChanged([this] {
-        // Once: the window's own changes come through here too until it takes them over.
-        if (!startupCheck_->view().checkDone || silentCheckDone_) return;
-        silentCheckDone_ = true;
-        // Not from inside the model's own call: it may end here.
-        QTimer::singleShot(0, this, [this] {
-            if (!startupCheck_ || shutDown_) return;
-            if (startupCheck_->updateFound()) openUpdateWindow(*startupCheck_);
-            startupCheck_.reset();
-        });
-    });
-    startupCheck_->startCheck(true);
-}
-
-void MainWindow::readerLabelClicked() {
-    if (!model_.progress().readerPresent() || model_.readingRunning()) return;
-    radio::ReaderScan* scan = model_.readerScan();
-    window::ReaderWindowModel reader(model_.readerLink(), scan, scan ? scan->PortName() : "",
-                                     prompt_);
-    ReaderDialog dialog(reader, options_.chooseFirmware, this);
-    if (options_.beforeUpdateDialog) options_.beforeUpdateDialog(dialog);
-    dialog.exec();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    // The readout's hint goes as soon as the mouse is back over the lists.
-    if (watched == upperSplitter_ && e->type() == QEvent::Enter) chart_->hideHint();
-    return QMainWindow::eventFilter(watched, e);
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* e) {
-    chart_->hideHint();
-    QMainWindow::mousePressEvent(e);
-}
-
-// --- layout ---
-
-void MainWindow::resizeEvent(QResizeEvent* e) {
-    QMainWindow::resizeEvent(e);
-    applyLayout();
-}
-
-void MainWindow::applyLayout() {
-    const int w = width(), h = height();
-    if (!resizeBlocked_ && !window::BelowMinimumSize(w, h)) {
-        const int upperWidth = upperSplitter_->width() > 0 ? upperSplitter_->width() : w;
-        // The sensor list's columns are seen whole: its panel's need, counted in the window's
-        // width, includes what the splitter's handles and the window's frame take.
-        const int handles = 2 * upperSplitter_->handleWidth() + (w - upperWidth);
-        const window::PanelSizes p = window::PanelsFor(
-            w, h, ratios_,
-            {upperSplitter_->widget(0)->minimumWidth(), sensors_->neededWidth() + handles});
-        upperSplitter_->setSizes({p.objectsWidth,
-                                  std::max(1, upperWidth - p.objectsWidth - p.periodWidth),
-                                  p.periodWidth});
-        mainSplitter_->setSizes(
-            {p.upperHeight, std::max(1, mainSplitter_->height() - p.upperHeight)});
-        const QList<int> top = upperSplitter_->sizes();
-        const QList<int> main = mainSplitter_->sizes();
-        // A period panel narrowed for the sensor list keeps its ratio: a larger window gives it
-        // back its width.
-        const bool periodGave = p.periodWidth < window::PanelsFor(w, h, ratios_).periodWidth;
-        ratios_ = window::RatiosOf(w, h, {top[0], periodGave ? 0 : top[2], main[0]}, ratios_);
-    }
-    objects_->fitColumns();
-    sensors_->fitColumns();
-    reports_->fitColumns();
-    periodPanel_->setMinimumWidth(static_cast<int>(0.25 * w));
-    if (!isMinimized()) wasMaximized_ = isMaximized();
-}
-
-void MainWindow::splitterMoved() {
-    const QList<int> top = upperSplitter_->sizes();
-    const QList<int> main = mainSplitter_->sizes();
-    ratios_ = window::RatiosOf(width(), height(), {top[0], top[2], main[0]}, ratios_);
-    applyLayout();
-}
-
-void MainWindow::changeEvent(QEvent* e) {
-    QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange) return;
-    if (!isMinimized()) {
-        wasMaximized_ = isMaximized();
-        return;
-    }
-    if (model_.programSettings().useTray) {
-        QTimer::singleShot(0, this, [this] {
-            hide();
-            tray_->show();
-        });
-    }
-}
-
-void MainWindow::restoreFromTray() {
-    if (wasMaximized_)
-        showMaximized();
-    else
-        showNormal();
-    raise();
-    activateWindow();
-    tray_->hide();
-    refresh(model_.automation().showWindowsAgain());
+    model_.restartIfPending(options_.runRestart);
 }
 
 }  // namespace tv::ui

@@ -14,9 +14,6 @@
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
-#include "exchange/workbook_export.h"
-#include "platform/automation.h"
-#include "radio/scan.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
@@ -27,11 +24,11 @@
 #include "ui/report_tabs_view.h"
 #include "ui/sensor_panel.h"
 #include "ui/ui_calls.h"
-#include "update/restart.h"
 #include "window/changes.h"
 #include "window/journal_viewer_model.h"
 #include "window/layout.h"
 #include "window/main_window_model.h"
+#include "window/report_export.h"
 #include "window/update_window_model.h"
 
 class QAction;
@@ -71,7 +68,7 @@ struct MainWindowOptions {
     // dialog, and the restart after an update (the script in Tmp by default).
     std::function<void(QDialog&)> beforeUpdateDialog = {};
     std::function<QString()> chooseFirmware = {};
-    std::function<bool(const update::RestartPlan&)> runRestart = {};
+    window::MainWindowModel::RestartRunner runRestart = {};
 };
 
 class CountdownWindow;
@@ -125,7 +122,7 @@ class MainWindow : public QMainWindow,
     void updatePressed();
     // A click on the reader label while a reader is there.
     void readerLabelClicked();
-    const update::RestartPlan& restartPlan() const { return restart_; }
+    const update::RestartPlan& restartPlan() const { return model_.restartPlan(); }
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -157,7 +154,6 @@ class MainWindow : public QMainWindow,
     void restoreFromTray();
     void shutDown();
     void showAutomation();
-    window::UpdateWindowModel::Options updateOptions() const;
     // The update window over a model that has checked or is checking.
     void openUpdateWindow(window::UpdateWindowModel& model);
     // With AutoUpdate on: a silent check, and the window only when it found an update.
@@ -168,7 +164,6 @@ class MainWindow : public QMainWindow,
     core::Prompt& prompt_;
     UiCalls calls_;
     window::MainWindowModel model_;
-    update::RestartPlan restart_;
     // The silent check at start-up; it posts to calls_, so it ends before them.
     std::unique_ptr<window::UpdateWindowModel> startupCheck_;
     bool updateDialogOpen_ = false;
@@ -188,7 +183,6 @@ class MainWindow : public QMainWindow,
     CountdownWindow* countdown_{};
     CloseWindow* closeWindow_{};
     QTimer* closeTimer_{};
-    std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     bool settingsOpen_ = false;
     int printPage_ = 1;     // the page the print preview showed last
     QString exportFolder_;  // where the last export went; the save dialog starts there

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "exchange/workbook.h"
 #include "print/report_painter.h"
 #include "ui/qt_convert.h"
 
@@ -249,10 +248,7 @@ void PrintDialog::drawPreview() {
     QImage measured = PreviewImage({kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254});
     pageSize_ = measured.size();
     print::DeviceTextMeasure measure(&measured);
-    pages_ = exchange::LayOutReport(heading_, tabs_, model_.settings(),
-                                    {pageSize_.width(), pageSize_.height()}, measure,
-                                    model_.printedChart());
-    model_.setPageCount(static_cast<int>(pages_.size()));
+    pages_ = model_.layOut(heading_, tabs_, {pageSize_.width(), pageSize_.height()}, measure);
     QSignalBlocker block(slider_);
     slider_->setMaximum(model_.pageCount());
     slider_->setValue(model_.selectedPage());
@@ -297,7 +293,7 @@ bool PrintDialog::previewWheel(const QWheelEvent& e) {
 
 bool PrintDialog::printReport() {
     if (model_.pdfChosen()) {
-        const std::string name = exchange::SuggestedExportName(heading_) + ".pdf";
+        const std::string name = window::SuggestedPdfName(heading_);
         std::filesystem::path path =
             files_.choose(this, QTranslate("Печать в PDF"), QDir::home().filePath(Q(name)),
                           QTranslate(".pdf (*.pdf);;Все файлы (*)"), true);
@@ -314,7 +310,7 @@ bool PrintDialog::printReport() {
     const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setCopyCount(model_.settings().copies);
-    printer.setDocName(Q(exchange::ReportTitle(heading_)));
+    printer.setDocName(Q(window::PrintedDocumentName(heading_)));
     printer.setFullPage(false);
     const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
     QPainter painter;

@@ -12,7 +12,6 @@
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
-#include "report/report_output.h"
 #include "ui/editor_dialogs.h"
 #include "window/print_dialog_model.h"
 

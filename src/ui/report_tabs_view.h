@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-#include "report/report_assembly.h"
 #include "analysis/report_tabs.h"
+#include "window/shown_report.h"
 
 class QLabel;
 class QMenu;

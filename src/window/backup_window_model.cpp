@@ -18,6 +18,15 @@ BackupWindowModel::BackupWindowModel(store::DataPaths paths, core::Prompt& promp
       readingRuns_(std::move(readingRuns)),
       now_(std::move(now)) {}
 
+std::string BackupWindowModel::caption() {
+    return core::Translate(exchange::kBackupWindowCaption);
+}
+
+std::string BackupWindowModel::forbiddenNameHint() {
+    return core::Translate(exchange::kForbiddenNameHint) + "\n" +
+           std::string(exchange::kForbiddenNameList);
+}
+
 void BackupWindowModel::open() {
     resetName();
     refresh();

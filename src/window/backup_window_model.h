@@ -19,6 +19,11 @@ class BackupWindowModel {
     BackupWindowModel(store::DataPaths paths, core::Prompt& prompt,
                       std::function<bool()> readingRuns, std::function<core::DateTime()> now);
 
+    // The window's caption, and the balloon's text when forbidden characters went from the
+    // name: both in the user's language.
+    static std::string caption();
+    static std::string forbiddenNameHint();
+
     void open();
     const std::vector<std::string>& backups() const { return backups_; }
     const std::string& name() const { return name_; }

@@ -211,6 +211,14 @@ std::string CalibrationEditorModel::defaultFileName() const {
            serialText_ + store::kCalibrationFileExtension;
 }
 
+std::filesystem::path CalibrationEditorModel::withFileExtension(
+    const std::filesystem::path& chosen) {
+    if (chosen.has_extension()) return chosen;
+    std::filesystem::path file = chosen;
+    file += store::kCalibrationFileExtension;
+    return file;
+}
+
 bool CalibrationEditorModel::save(const std::filesystem::path& file) {
     std::erase_if(rows_, [](const CalibrationRow& r) { return r.raw.empty() || r.liter.empty(); });
     std::vector<store::CalibrationPoint> points;

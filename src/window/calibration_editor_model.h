@@ -46,6 +46,8 @@ class CalibrationEditorModel {
     // "Сохранить" / "Загрузить" with the file the user chose. A loaded table is a change of the
     // table: "OK" stores it.
     std::string defaultFileName() const;
+    // The chosen file with the table files' extension added when the user typed none.
+    static std::filesystem::path withFileExtension(const std::filesystem::path& chosen);
     bool save(const std::filesystem::path& file);
     bool load(const std::filesystem::path& file);
 

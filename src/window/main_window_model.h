@@ -11,6 +11,7 @@
 // returns what it changed; the window applies that in one refresh. Whatever changes on a worker
 // thread (a reading's notifications, the reader scan) is run on the window's thread through
 // WindowThread, and what it changed reaches the window through MainWindowHost::refresh.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "platform/automation.h"
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
@@ -31,10 +33,12 @@
 #include "window/lifecycle.h"
 #include "window/object_list_model.h"
 #include "window/period.h"
+#include "window/reader_window_model.h"
 #include "window/reading_progress.h"
 #include "window/reading_relay.h"
 #include "window/settings_dialog_model.h"
 #include "window/shown_report.h"
+#include "window/update_window_model.h"
 #include "window/window_thread.h"
 
 namespace tv::window {
@@ -49,7 +53,7 @@ class MainWindowHost {
     virtual void refresh(Changes changes) = 0;
 };
 
-class MainWindowModel : public reading::ReadingHost,
+class MainWindowModel : private reading::ReadingHost,
                         private radio::ReaderObserver,
                         private AutoReadingHost,
                         private SettingsDialogHost {
@@ -93,6 +97,23 @@ class MainWindowModel : public reading::ReadingHost,
     Changes startAutomation();
     // SaveObjectPeriods; "666666" when it fails.
     void savePeriods();
+
+    // --- the program itself ---
+    // The executable that the autostart entry, the scheduler task and the update concern (this
+    // process's when empty), and what changes the crontab and the autostart folder (the
+    // desktop's when null, made when first needed).
+    void setProgram(std::filesystem::path executable, platform::SystemAutomation* automation);
+    platform::SystemAutomation& systemAutomation();
+    // What the update window checks: this program, its folder, and the update server that
+    // Config.ini or the environment names.
+    UpdateWindowModel::Options updateOptions() const;
+    // An update installed and waiting for the program to end.
+    update::RestartPlan& restartPlan() { return restart_; }
+    const update::RestartPlan& restartPlan() const { return restart_; }
+    using RestartRunner = std::function<bool(const update::RestartPlan&)>;
+    // The very last step, after shutDown: with an update waiting, the new executable is started
+    // once this process is gone (by `run` when given). A failure goes to the journal.
+    void restartIfPending(const RestartRunner& run = {});
 
     // --- objects ---
     // LoadObjects at start-up: on failure "Невозможно загрузить базу данных" and an empty list.
@@ -151,6 +172,9 @@ class MainWindowModel : public reading::ReadingHost,
     // The link and the scan, for the reader window: it pauses the scan while it is open.
     radio::RadioLink& readerLink() { return link_; }
     radio::ReaderScan* readerScan() { return scan_.get(); }
+    // A click on the reader label: the reader window over the reader the scan found, or null
+    // while there is no reader or a reading runs.
+    std::unique_ptr<ReaderWindowModel> openReaderWindow();
     Changes setReaderState(bool present, const std::string& text);
     // The automatic reading holds the buttons back while it is pending.
     void setAutoReadingPending(bool pending) { autoReadingPending_ = pending; }
@@ -169,6 +193,10 @@ class MainWindowModel : public reading::ReadingHost,
     // After the settings dialog closed: what its "OK" changed.
     Changes takeChanges() { return take(); }
 
+    // What the reading controller asks of the window (the tests call it as the controller does).
+    reading::ReadingHost& readingHost() { return *this; }
+
+  private:
     // ReadingHost: on the window's thread, except onReadingThreadEnded.
     void onReadingThreadEnded() override;
     void showMessage(const std::string& caption, const std::string& text, bool error) override;
@@ -184,7 +212,6 @@ class MainWindowModel : public reading::ReadingHost,
     // did, keeping the reading's bars.
     void readingFinished(reading::ReadingResult last) override;
 
-  private:
     // ReaderObserver: from the scan thread.
     void onReaderState(bool present, const std::string& statusText) override;
     // AutoReadingHost
@@ -229,6 +256,10 @@ class MainWindowModel : public reading::ReadingHost,
     ReadingProgress progress_;
     bool autoReadingPending_ = false;
     AutoReading automation_;
+    std::filesystem::path executable_;
+    platform::SystemAutomation* systemAutomation_ = nullptr;
+    std::unique_ptr<platform::SystemAutomation> ownAutomation_;
+    update::RestartPlan restart_;
 
     // Declared last: their threads end before anything they report to goes.
     radio::RadioLink link_;

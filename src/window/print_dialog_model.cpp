@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/translation.h"
+#include "exchange/workbook.h"
 
 namespace tv::window {
 namespace {
@@ -111,6 +112,24 @@ bool PrintDialogModel::typeText(PrintField field, std::string_view text) {
     const Limits l = LimitsOf(field);
     Field(settings_, field) = std::clamp(v, l.low, l.high);
     return field != PrintField::kCopies;
+}
+
+std::string PrintedDocumentName(const report::ReportHeading& heading) {
+    return exchange::ReportTitle(heading);
+}
+
+std::string SuggestedPdfName(const report::ReportHeading& heading) {
+    return exchange::SuggestedExportName(heading) + ".pdf";
+}
+
+std::vector<exchange::PrintPage> PrintDialogModel::layOut(const report::ReportHeading& heading,
+                                                          const analysis::ReportTabs& tabs,
+                                                          const exchange::PageGeometry& page,
+                                                          exchange::TextMeasure& measure) {
+    std::vector<exchange::PrintPage> pages =
+        exchange::LayOutReport(heading, tabs, settings_, page, measure, printedChart());
+    setPageCount(static_cast<int>(pages.size()));
+    return pages;
 }
 
 void PrintDialogModel::setPageCount(int count) {

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/report_tabs.h"
 #include "core/settings.h"
 #include "exchange/print_layout.h"
+#include "report/report_output.h"
 
 namespace tv::window {
 
@@ -46,6 +48,10 @@ struct PreviewSize {
 // kFitZoom, then times the zoom (past the room's size the preview scrolls). Never below 1 pixel.
 PreviewSize PreviewPageSize(PreviewSize room, PreviewSize page, double zoom);
 
+// The printed report's name in the printer's queue, and the file "PDF" offers to write.
+std::string PrintedDocumentName(const report::ReportHeading& heading);
+std::string SuggestedPdfName(const report::ReportHeading& heading);
+
 class PrintDialogModel {
   public:
     // selectedPage: the page shown when the dialog was last closed (1 at the program's start).
@@ -69,6 +75,12 @@ class PrintDialogModel {
     int pageCount() const { return pageCount_; }
     // The preview's layout found this many pages: a selected page past them comes back to the last.
     void setPageCount(int count);
+    // The report laid out on pages of `page` with the dialog's settings and the chart when it is
+    // printed; their number is the page count.
+    std::vector<exchange::PrintPage> layOut(const report::ReportHeading& heading,
+                                            const analysis::ReportTabs& tabs,
+                                            const exchange::PageGeometry& page,
+                                            exchange::TextMeasure& measure);
     void selectPage(int page);
     // "Страница n/m".
     std::string pageLabel() const;

@@ -39,6 +39,29 @@ bool HasExportableTab(const MainWindowModel& model) {
     return false;
 }
 
+std::string ExportMenuName(ExportTarget target) {
+    return std::string(exchange::kExportMenuNames[static_cast<size_t>(target)]);
+}
+
+std::optional<ExportDialog> StartExport(const MainWindowModel& model, ExportTarget target,
+                                        core::Prompt& prompt) {
+    if (!HasExportableTab(model)) {
+        TellExportResult(target, exchange::ExportResult::kNoData, prompt);
+        return std::nullopt;
+    }
+    return ExportDialogOf(target, ShownReportHeading(model));
+}
+
+ExportOutcome ExportShownReport(const MainWindowModel& model, ExportTarget target,
+                                const std::filesystem::path& chosen, core::Prompt& prompt) {
+    ExportOutcome outcome{WithExportExtension(chosen, target)};
+    exchange::FileError error;
+    const exchange::ExportResult result = exchange::ExportReport(
+        target, ShownReportHeading(model), model.shownReport().report().tabs, outcome.file, &error);
+    outcome.openFolder = TellExportResult(target, result, prompt, error);
+    return outcome;
+}
+
 bool TellExportResult(ExportTarget target, exchange::ExportResult result, core::Prompt& prompt,
                       const exchange::FileError& error) {
     if (result != exchange::ExportResult::kDone) {

@@ -1,7 +1,8 @@
 #pragma once
-// The export of the shown report from the main window: what the save dialog offers and how the
-// result is told. The window runs the dialog and the export; the rules are here.
+// The export of the shown report from the main window: what the save dialog offers, the export
+// itself and how the result is told. The window runs the save dialog and opens the folder.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/prompt.h"
@@ -20,6 +21,22 @@ struct ExportDialog {
 };
 
 ExportDialog ExportDialogOf(exchange::ExportTarget target, const report::ReportHeading& heading);
+
+// The target's entry of the menu "Экспорт отчетов": "Excel (.xlsx)", "OpenDocument (.ods)".
+std::string ExportMenuName(exchange::ExportTarget target);
+
+// A target of "Экспорт отчетов" chosen: the save dialog for the shown report, or nullopt after
+// "Нет данных для экспорта" when no shown tab goes to a workbook.
+std::optional<ExportDialog> StartExport(const MainWindowModel& model, exchange::ExportTarget target,
+                                        core::Prompt& prompt);
+
+struct ExportOutcome {
+    std::filesystem::path file;  // the chosen file with the target's extension
+    bool openFolder = false;     // the export is done and the user asked to see its folder
+};
+// The shown report written to the file the user chose, and the result told (TellExportResult).
+ExportOutcome ExportShownReport(const MainWindowModel& model, exchange::ExportTarget target,
+                                const std::filesystem::path& chosen, core::Prompt& prompt);
 
 // The chosen file with the target's extension added when the user typed none.
 std::filesystem::path WithExportExtension(const std::filesystem::path& chosen,

@@ -55,6 +55,17 @@ EditorParts ThresholdsModel::setFuelEventRules(analysis::FuelEventRules rules) {
     return EditorPart::kSettings;
 }
 
+std::filesystem::path ThresholdsModel::templateFolder() const {
+    return store::TemplateFolder(context_.paths);
+}
+
+std::filesystem::path ThresholdsModel::templateToSave() {
+    const std::filesystem::path folder = templateFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder / store::TemplateFileName(draft_.name);
+}
+
 bool ThresholdsModel::saveTemplate(const std::filesystem::path& file) {
     core::FileError error;
     if (store::SaveThresholdTemplate(file, draft_.thresholds.thresholds(), &error)) return true;

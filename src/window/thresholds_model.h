@@ -26,6 +26,10 @@ class ThresholdsModel {
     // "Поиск сливов и заправок".
     analysis::FuelEventRules fuelEventRules() const;
     EditorParts setFuelEventRules(analysis::FuelEventRules rules);
+    // Where the template dialogs start: the program folder's templates folder, and for a save
+    // the object's template in it (the folder made when missing).
+    std::filesystem::path templateFolder() const;
+    std::filesystem::path templateToSave();
     // A template file: false after the message. A template carries numbers only; the object
     // keeps its rules.
     bool saveTemplate(const std::filesystem::path& file);

@@ -279,7 +279,7 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     ASSERT_TRUE(f.created);
     window::ObjectEditorModel model(f.paths, f.list, f.prompt);
     ASSERT_TRUE(model.open());
-    ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
+    ObjectEditorDialog e(model, f.prompt, {});
     for (int i = 0; i < 2; ++i) {
         e.addSensorRow();
         ChooseType(e.sensorGrid(), i, "QX-145");
@@ -348,7 +348,7 @@ TEST(EditorDialogs, TanksInDifferentUnitsAreNotedUnderTheMembersAndTheList) {
     ASSERT_TRUE(store::WriteCalibrationFile(tableFile, table));
     window::ObjectEditorModel model(f.paths, f.list, f.prompt);
     ASSERT_TRUE(model.open());
-    ObjectEditorDialog e(model, f.prompt, f.dir.path(),
+    ObjectEditorDialog e(model, f.prompt,
                          {[&](QWidget*, const QString&, const QString&, const QString&, bool) {
                              return tableFile;
                          }});
@@ -404,7 +404,7 @@ TEST(EditorDialogs, TheSettingsPageChoosesTheRulesForRefuellingsAndDrains) {
     ASSERT_TRUE(f.created);
     window::ObjectEditorModel model(f.paths, f.list, f.prompt);
     ASSERT_TRUE(model.open());
-    ObjectEditorDialog e(model, f.prompt, f.dir.path(), {});
+    ObjectEditorDialog e(model, f.prompt, {});
     e.addSensorRow();
     ChooseType(e.sensorGrid(), 0, "QX-145");
     Type(e.sensorGrid(), 0, 1, "300301");

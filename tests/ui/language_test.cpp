@@ -132,7 +132,7 @@ TEST(EnglishWindows, TheObjectEditorFitsAtTheSmallestSizeInEnglish) {
     test::ScriptedPrompt prompt;
     window::ObjectEditorModel model(paths, list, prompt);
     ASSERT_TRUE(model.open());
-    ObjectEditorDialog e(model, prompt, dir.path(), {});
+    ObjectEditorDialog e(model, prompt, {});
     QStringList tabs;
     for (int i = 0; i < e.pages()->count(); ++i) tabs << e.pages()->tabText(i).trimmed();
     EXPECT_EQ(tabs, (QStringList{"Connected sensors", "Combined sensors", "Available data",

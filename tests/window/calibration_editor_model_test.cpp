@@ -77,6 +77,19 @@ TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
     EXPECT_TRUE(table.points.empty());
 }
 
+TEST(CalibrationEditorModel, ASavedTableGetsTheTableFilesExtensionWhenNoneWasTyped) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/tmp/бак", "/tmp/бак.tankviewtt"},
+        {"/tmp/бак.tankviewtt", "/tmp/бак.tankviewtt"},
+        {"/tmp/бак.txt", "/tmp/бак.txt"},  // what the user typed stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CalibrationEditorModel::withFileExtension(c.chosen), c.saved) << c.chosen;
+}
+
 TEST(CalibrationEditorModel, FileRoundTripAndADamagedFileLeavesTheGrid) {
     test::TempDir dir;
     CalibrationDraft table{{{0, 0.0}, {1000, 50.0}, {4095, 300.0}}, false};

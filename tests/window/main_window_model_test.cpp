@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "exchange/backup.h"
 #include "store/backup.h"
 #include "store/main_db.h"
@@ -141,15 +144,15 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
         o.PeriodEnd = At(2024, 5, 1);
         o.PeriodEndText = "01.05.2024 00:00:00";
     }
-    w.model.extendPeriod(1, kNow);
+    w.model.readingHost().extendPeriod(1, kNow);
     EXPECT_EQ(w.objects()[1].PeriodEndText, "15.05.2024 13:30:00");
-    w.model.extendPeriod(0, kNow);
+    w.model.readingHost().extendPeriod(0, kNow);
     EXPECT_DOUBLE_EQ(w.period().end(), kNow);
     // The reloaded object keeps the bars with the reading's outcome.
-    w.model.reloadObject(0);
+    w.model.readingHost().reloadObject(0);
     EXPECT_FALSE(w.report().lastRebuild()->removeBars);
     EXPECT_FALSE(w.report().lastRebuild()->restoreView);
-    w.model.reloadObject(1);
+    w.model.readingHost().reloadObject(1);
     EXPECT_EQ(w.selected(), 1);
 }
 
@@ -158,9 +161,9 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
 void FailReading(MainWindowModel& model, size_t object) {
     model.progress().onObjectStatusText(object, "Ошибка");
     model.progress().onObjectState(object, reading::kObjectError);
-    model.clearReports();
-    model.setReadingMode(false, false);
-    model.readingFinished(reading::ReadingResult::kFailed);
+    model.readingHost().clearReports();
+    model.readingHost().setReadingMode(false, false);
+    model.readingHost().readingFinished(reading::ReadingResult::kFailed);
 }
 
 TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
@@ -168,23 +171,23 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         SCOPED_TRACE("a failed reading of the shown object: its report again, with a word");
         Window w({"А", "Б"});
         w.Start();
-        w.model.setReadingMode(true, false);
+        w.model.readingHost().setReadingMode(true, false);
         const size_t rebuilds = w.report().rebuildCount();
         FailReading(w.model, 0);
         ASSERT_EQ(w.report().rebuildCount(), rebuilds + 1);
         EXPECT_FALSE(w.report().lastRebuild()->removeBars);  // the bars tell what failed
         EXPECT_EQ(w.model.reportNote(), kReadingFailedNoData);
         // Built once: a second end changes nothing.
-        w.model.readingFinished(reading::ReadingResult::kFailed);
+        w.model.readingHost().readingFinished(reading::ReadingResult::kFailed);
         EXPECT_EQ(w.report().rebuildCount(), rebuilds + 1);
     }
     {
         SCOPED_TRACE("a reading of all objects that fails on the last: that object, whole");
         Window w({"А", "Б"});
         w.Start();
-        w.model.setReadingMode(true, true);
-        w.model.selectReadObject(size_t{0});
-        w.model.selectReadObject(size_t{1});
+        w.model.readingHost().setReadingMode(true, true);
+        w.model.readingHost().selectReadObject(size_t{0});
+        w.model.readingHost().selectReadObject(size_t{1});
         EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
         // The sensor list of the object being read keeps its display names.
         ASSERT_EQ(w.model.progress().sensors().size(), 1u);
@@ -202,7 +205,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         Window w({"А"});
         w.Start();
         EXPECT_EQ(w.model.reportNote(), kNoReportData);
-        w.model.setReadingMode(true, false);
+        w.model.readingHost().setReadingMode(true, false);
         std::filesystem::remove(w.folder.paths.mainDatabase());
         FailReading(w.model, 0);
         ASSERT_NE(w.report().lastRebuildResult(), 0);
@@ -254,6 +257,32 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     w.host.refreshed.clear();
     w.model.readingObserver().onSensorBar(7, {"x", 1, 1, reading::kBarRed});
     EXPECT_TRUE(w.host.refreshed.empty());
+}
+
+// A click on the reader label opens the reader window only over a reader the scan found.
+TEST(MainWindowModel, TheReaderWindowOpensOnlyOverAReader) {
+    Window w({"Автобус"});
+    w.Start();
+    EXPECT_EQ(w.model.openReaderWindow(), nullptr);
+    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
+    EXPECT_NE(w.model.openReaderWindow(), nullptr);
+    w.model.setReaderState(false, "Радиосчитыватель не подключен");
+    EXPECT_EQ(w.model.openReaderWindow(), nullptr);
+}
+
+// An update waiting at the end of the run starts the new program; none, and nothing starts.
+TEST(MainWindowModel, TheRestartRunsOnlyForAWaitingUpdate) {
+    Window w({"Автобус"});
+    std::vector<std::filesystem::path> started;
+    const auto run = [&started](const update::RestartPlan& plan) {
+        started.push_back(plan.executable());
+        return true;
+    };
+    w.model.restartIfPending(run);
+    EXPECT_TRUE(started.empty());
+    w.model.restartPlan().schedule("/opt/tankview/NewVers");
+    w.model.restartIfPending(run);
+    EXPECT_EQ(started, std::vector<std::filesystem::path>{"/opt/tankview/NewVers"});
 }
 
 TEST(MainWindowModel, PeriodsSurviveTheRun) {

@@ -83,7 +83,7 @@ TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
     EXPECT_FALSE(w.model.readingButtons().allEnabled);
     w.model.setAutoReadingPending(false);
 
-    w.model.setReadingMode(true, true);
+    w.model.readingHost().setReadingMode(true, true);
     ReadingButtons b = w.model.readingButtons();
     EXPECT_TRUE(b.allIsStop);
     EXPECT_TRUE(b.allEnabled);
@@ -91,7 +91,7 @@ TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
     EXPECT_FALSE(b.oneEnabled);
     w.model.readPressed(true);
     EXPECT_FALSE(w.model.readingButtons().allEnabled);
-    w.model.setReadingMode(false, true);
+    w.model.readingHost().setReadingMode(false, true);
     b = w.model.readingButtons();
     EXPECT_TRUE(b.oneEnabled);
     EXPECT_FALSE(b.allIsStop);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/datetime.h"
+#include "support/in_english.h"
 #include "support/scripted_prompt.h"
+#include "window/main_window_fixture.h"
 
 namespace tv::window {
 namespace {
@@ -58,6 +62,22 @@ TEST(ReportExport, ResultsAreToldInTheProgramsWords) {
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.shown[0].text.find("/home/user/Отчёты"), std::string::npos);
     EXPECT_NE(prompt.shown[0].text.find("xdg-utils"), std::string::npos);
+}
+
+// With no object shown there is nothing to export: the save dialog never opens, and the message
+// is in the user's language like every other result of the export.
+TEST(ReportExport, NothingShownIsToldBeforeTheSaveDialog) {
+    test_window::Window w({});
+    w.Start();
+    for (const bool english : {false, true}) {
+        std::optional<test::InEnglish> language;
+        if (english) language.emplace();
+        w.prompt.shown.clear();
+        EXPECT_FALSE(StartExport(w.model, ExportTarget::kExcel, w.prompt));
+        EXPECT_EQ(w.prompt.lines(),
+                  std::vector<std::string>{english ? "Error|No data to export"
+                                                   : "Ошибка|Нет данных для экспорта"});
+    }
 }
 
 }  // namespace

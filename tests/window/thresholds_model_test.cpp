@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "window/object_editor_fixture.h"
 
 namespace tv::window {
@@ -21,6 +23,21 @@ TEST(ThresholdsModel, TemplatesCarryTheThresholds) {
     test::WriteFileBytes(folder.dir / "x.aft", "MZ\x01");
     EXPECT_FALSE(e.model->thresholds().loadTemplate(folder.dir / "x.aft").any());
     EXPECT_EQ(e.prompt.lines().back(), "Внимание!|Ошибка при загрузке шаблона.");
+}
+
+// The template dialogs start in the program folder's templates folder; the save offers the
+// object's own template there, the folder made for it on the first save.
+TEST(ThresholdsModel, TemplateDialogsStartInTheTemplatesFolder) {
+    test::WindowFolder folder;
+    Editor e(folder);
+    ThresholdsModel& t = e.model->thresholds();
+    const std::filesystem::path templates = t.templateFolder();
+    EXPECT_EQ(templates.parent_path(), folder.paths.programFolder);
+    EXPECT_FALSE(std::filesystem::exists(templates));
+    const std::filesystem::path offered = t.templateToSave();
+    EXPECT_TRUE(std::filesystem::is_directory(templates));
+    EXPECT_EQ(offered, templates / ("Шаблон настроек для " + e.model->name() + ".aft"));
+    ASSERT_TRUE(t.saveTemplate(offered));
 }
 
 // "Поиск сливов и заправок": an object's choice shows when it is edited, reaches the stored

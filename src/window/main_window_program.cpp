@@ -1,0 +1,60 @@
+// The main window model's dealings with the program itself: its executable and the system
+// services that start it, the update window's options, the restart after an update, and the
+// reader window opened from the reader label.
+#include <cstdlib>
+
+#include "core/journal.h"
+#include "core/program_folder.h"
+#include "core/translation.h"
+#include "update/description.h"
+#include "update/server.h"
+#include "window/main_window_model.h"
+
+namespace tv::window {
+
+void MainWindowModel::setProgram(std::filesystem::path executable,
+                                 platform::SystemAutomation* automation) {
+    executable_ = executable.empty() ? core::ExecutablePath("tankview") : std::move(executable);
+    systemAutomation_ = automation;
+}
+
+platform::SystemAutomation& MainWindowModel::systemAutomation() {
+    if (systemAutomation_) return *systemAutomation_;
+    if (executable_.empty()) executable_ = core::ExecutablePath("tankview");
+    if (!ownAutomation_)
+        ownAutomation_ =
+            std::make_unique<platform::DesktopAutomation>(executable_, paths_.programFolder);
+    return *ownAutomation_;
+}
+
+UpdateWindowModel::Options MainWindowModel::updateOptions() const {
+    const std::filesystem::path exe =
+        executable_.empty() ? core::ExecutablePath("tankview") : executable_;
+    // The file as it is now: the settings dialog may have changed it.
+    const core::SettingsFile file(paths_.programFolder / "Config.ini");
+    const update::ServerChoice server =
+        update::UpdateServer(file, std::getenv(update::kUpdateServerVariable));
+    return {{paths_.programFolder, exe, core::IsInstalledProgram(exe)},
+            server.server,
+            update::ProgramVersionNumbers(),
+            {},
+            server.refusal};
+}
+
+void MainWindowModel::restartIfPending(const RestartRunner& run) {
+    if (!restart_.pending()) return;
+    std::string error;
+    const bool started =
+        run ? run(restart_) : update::RunRestart(restart_, paths_.programFolder, &error);
+    if (!started)
+        core::AddJournalEntry(core::kJournalError,
+                              core::TranslateFormat("Перезапуск после обновления: {}", error));
+}
+
+std::unique_ptr<ReaderWindowModel> MainWindowModel::openReaderWindow() {
+    if (!progress_.readerPresent() || readingRunning()) return nullptr;
+    return std::make_unique<ReaderWindowModel>(link_, scan_.get(), scan_ ? scan_->PortName() : "",
+                                               prompt_);
+}
+
+}  // namespace tv::window
