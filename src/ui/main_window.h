@@ -17,6 +17,7 @@
 #include "exchange/workbook_export.h"
 #include "platform/automation.h"
 #include "radio/scan.h"
+#include "ui/drains_panel.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
@@ -157,6 +158,8 @@ class MainWindow : public QMainWindow,
     void restoreFromTray();
     void shutDown();
     void showAutomation();
+    // The new drains' panel, and their balloon while the window is in the tray.
+    void showDrains();
     window::UpdateWindowModel::Options updateOptions() const;
     // The update window over a model that has checked or is checking.
     void openUpdateWindow(window::UpdateWindowModel& model);
@@ -185,6 +188,7 @@ class MainWindow : public QMainWindow,
     QSplitter* mainSplitter_{};
     QTimer* searchTimer_{};
     ProgramTray* tray_{};
+    DrainsPanel* drains_{};
     CountdownWindow* countdown_{};
     CloseWindow* closeWindow_{};
     QTimer* closeTimer_{};

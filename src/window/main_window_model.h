@@ -26,6 +26,7 @@
 #include "store/paths.h"
 #include "window/admin_access.h"
 #include "window/auto_reading.h"
+#include "window/drains_notice.h"
 #include "window/changes.h"
 #include "window/help_model.h"
 #include "window/lifecycle.h"
@@ -77,6 +78,11 @@ class MainWindowModel : public reading::ReadingHost,
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
     HelpModel& help() { return help_; }
+    DrainsNotice& drains() { return drains_; }
+    const DrainsNotice& drains() const { return drains_; }
+    // The new drains' panel closed: its drains are not listed again (a message when the record
+    // could not be written).
+    Changes dismissDrains();
 
     // --- start and end ---
     // The second half of the program's start: the settings, the period choice, the objects with
@@ -229,6 +235,7 @@ class MainWindowModel : public reading::ReadingHost,
     ReadingProgress progress_;
     bool autoReadingPending_ = false;
     AutoReading automation_;
+    DrainsNotice drains_;
 
     // Declared last: their threads end before anything they report to goes.
     radio::RadioLink link_;
