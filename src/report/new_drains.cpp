@@ -80,8 +80,7 @@ std::vector<NewDrain> DrainsEndingIn(const ObjectReport& report, core::DateTime 
 }
 
 bool SameDrain(const NewDrain& a, const NewDrain& b) {
-    return a.objectId == b.objectId && a.sensor == b.sensor && a.start <= b.end &&
-           b.start <= a.end;
+    return a.objectId == b.objectId && a.sensor == b.sensor && a.start <= b.end && b.start <= a.end;
 }
 
 std::vector<NewDrain> TakeNewDrains(const std::vector<NewDrain>& found,
@@ -114,10 +113,10 @@ void BoundAnnouncedDrains(std::vector<NewDrain>& announced, size_t limit) {
 std::string AnnouncedDrainsText(const std::vector<NewDrain>& announced) {
     std::string text;
     for (const NewDrain& d : announced)
-        text += fmt::format("{}\t{}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\n", d.objectId,
-                            core::DatiText(d.start), core::DatiText(d.end), d.litres,
-                            d.dismissed ? 1 : 0, FieldText(d.serialText), FieldText(d.sensor),
-                            FieldText(d.objectName));
+        text +=
+            fmt::format("{}\t{}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\n", d.objectId, core::DatiText(d.start),
+                        core::DatiText(d.end), d.litres, d.dismissed ? 1 : 0,
+                        FieldText(d.serialText), FieldText(d.sensor), FieldText(d.objectName));
     return text;
 }
 
@@ -129,8 +128,7 @@ std::vector<NewDrain> ParseAnnouncedDrains(std::string_view text) {
         if (f.size() != 8) continue;
         NewDrain d;
         int dismissed = 0;
-        if (!NumberOf(f[0], d.objectId) || !NumberOf(f[3], d.litres) ||
-            !NumberOf(f[4], dismissed))
+        if (!NumberOf(f[0], d.objectId) || !NumberOf(f[3], d.litres) || !NumberOf(f[4], dismissed))
             continue;
         d.start = core::ParseDati(f[1]);
         d.end = core::ParseDati(f[2]);
@@ -236,13 +234,15 @@ NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t object
                               d.serialText.empty() ? "0" : d.serialText);
     if (error) {
         outcome.result = NewDrainsResult::kRecordFailed;
-        core::AddJournalEntry(
-            core::kJournalError,
-            core::Translate("Не удалось сохранить список найденных сливов") + ": " +
-                core::FileErrorText(error),
-            object);
+        core::AddJournalEntry(core::kJournalError, RecordFailedLine(error), object);
     }
     return outcome;
+}
+
+std::string RecordFailedLine(const core::FileError& error) {
+    const std::string line =
+        core::Translate(kDrainsRecordFailedText) + " " + core::FileErrorText(error);
+    return line;
 }
 
 std::string DrainText(const NewDrain& d) {

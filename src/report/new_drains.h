@@ -15,6 +15,7 @@
 #include "analysis/trips.h"
 #include "core/datetime.h"
 #include "core/file_replacement.h"
+#include "core/translation.h"
 #include "report/fleet_overview.h"
 #include "store/paths.h"
 
@@ -28,7 +29,7 @@ inline constexpr size_t kMaxAnnouncedDrains = 500;
 struct NewDrain {
     int64_t objectId = 0;
     std::string objectName;
-    std::string sensor;      // the section of the drains tab: a sensor's or a combined sensor's name
+    std::string sensor;  // the section of the drains tab: a sensor's or a combined sensor's name
     std::string serialText;  // the sensor's serial; empty for a combined sensor
     core::DateTime start = 0;
     core::DateTime end = 0;
@@ -88,6 +89,11 @@ struct NewDrainsOutcome {
 // remembered in the record and each written to the journal. A failure goes to the journal too.
 NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t objectId,
                                    core::DateTime first, core::DateTime last);
+
+inline constexpr const char* kDrainsRecordFailedText =
+    core::TranslateLater("Не удалось сохранить список найденных сливов");
+// The message and the file's error on one line, for the journal.
+std::string RecordFailedLine(const core::FileError& error);
 
 // "«Бензовоз», Бак (№100001): слив 30.3 л, 03.03.2024 02:00:00 – 03.03.2024 02:10:00"
 std::string DrainText(const NewDrain& drain);

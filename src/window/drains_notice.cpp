@@ -42,9 +42,9 @@ std::vector<std::string> DrainsNotice::lines() const {
 
 std::optional<std::string> DrainsNotice::dismiss() {
     if (const core::FileError error = report::DismissDrains(paths_)) {
-        const std::string text = core::Translate("Не удалось сохранить список найденных сливов");
-        core::AddJournalEntry(core::kJournalError, text + ": " + core::FileErrorText(error));
-        return core::WithFileError(text, error);
+        const std::string line = report::RecordFailedLine(error);
+        core::AddJournalEntry(core::kJournalError, line);
+        return core::WithFileError(core::Translate(report::kDrainsRecordFailedText), error);
     }
     drains_.clear();
     return std::nullopt;

@@ -40,8 +40,8 @@ TEST(NewDrains, ADrainIsNewUnlessTheSameOneWasAnnounced) {
         // The records of the first reading ended while fuel still went: the next reading
         // brings the rest of it.
         {"grown to a later end", Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 10:10"), false},
-        {"started earlier with more context", Drain(1, "Бак", "01.03.2024 09:20", "01.03.2024 09:35"),
-         false},
+        {"started earlier with more context",
+         Drain(1, "Бак", "01.03.2024 09:20", "01.03.2024 09:35"), false},
         {"another sensor", Drain(1, "Бак 2", "01.03.2024 09:30", "01.03.2024 09:40"), true},
         {"another object", Drain(2, "Бак", "01.03.2024 09:30", "01.03.2024 09:40"), true},
         {"later the same day", Drain(1, "Бак", "01.03.2024 09:41", "01.03.2024 09:50"), true},
@@ -55,9 +55,9 @@ TEST(NewDrains, ADrainIsNewUnlessTheSameOneWasAnnounced) {
 }
 
 TEST(NewDrains, TheRecordReadsBackAndSkipsWhatItCannotRead) {
-    std::vector<NewDrain> drains{Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 30.25),
-                                 Drain(7, "Оба\tбака", "02.03.2024 01:00", "02.03.2024 01:15", 5,
-                                       true)};
+    std::vector<NewDrain> drains{
+        Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 30.25),
+        Drain(7, "Оба\tбака", "02.03.2024 01:00", "02.03.2024 01:15", 5, true)};
     drains[1].serialText.clear();
     drains[1].objectName = "Автобус\n№7";
     const std::string text = AnnouncedDrainsText(drains);
@@ -117,9 +117,11 @@ class Readings : public ::testing::Test {
 TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
     const size_t journalBefore = core::ProcessJournal().queued().size();
     // A drain of 100 litres in the night.
-    const NewDrainsOutcome first =
-        Read({{"01.03.2024 20:00", 800}, {"01.03.2024 22:00", 800}, {"02.03.2024 01:00", 800},
-              {"02.03.2024 01:10", 600}, {"02.03.2024 03:00", 600}});
+    const NewDrainsOutcome first = Read({{"01.03.2024 20:00", 800},
+                                         {"01.03.2024 22:00", 800},
+                                         {"02.03.2024 01:00", 800},
+                                         {"02.03.2024 01:10", 600},
+                                         {"02.03.2024 03:00", 600}});
     EXPECT_EQ(first.result, NewDrainsResult::kOk);
     ASSERT_EQ(first.drains.size(), 1u);
     const NewDrain& drain = first.drains.front();
@@ -143,14 +145,15 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
     EXPECT_EQ(core::ProcessJournal().queued().size(), journalBefore + 1);
 
     // The sensor's ring was found reset and everything came again: nothing new either.
-    EXPECT_TRUE(AnnounceNewDrains(folder.paths, 1, When("01.03.2024 20:00"),
-                                  When("02.03.2024 10:00"))
-                    .drains.empty());
+    EXPECT_TRUE(
+        AnnounceNewDrains(folder.paths, 1, When("01.03.2024 20:00"), When("02.03.2024 10:00"))
+            .drains.empty());
 
     // The next night's drain is new, and only it.
-    const NewDrainsOutcome third =
-        Read({{"02.03.2024 20:00", 592}, {"03.03.2024 02:00", 592}, {"03.03.2024 02:10", 392},
-              {"03.03.2024 04:00", 392}});
+    const NewDrainsOutcome third = Read({{"02.03.2024 20:00", 592},
+                                         {"03.03.2024 02:00", 592},
+                                         {"03.03.2024 02:10", 392},
+                                         {"03.03.2024 04:00", 392}});
     ASSERT_EQ(third.drains.size(), 1u);
     EXPECT_GT(third.drains.front().start, When("02.03.2024 20:00"));
 
@@ -164,9 +167,10 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
 TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
     // A folder where the record should be: it cannot be replaced.
     std::filesystem::create_directories(AnnouncedDrainsPath(folder.paths) / "x");
-    const NewDrainsOutcome outcome =
-        Read({{"01.03.2024 20:00", 800}, {"02.03.2024 01:00", 800}, {"02.03.2024 01:10", 600},
-              {"02.03.2024 03:00", 600}});
+    const NewDrainsOutcome outcome = Read({{"01.03.2024 20:00", 800},
+                                           {"02.03.2024 01:00", 800},
+                                           {"02.03.2024 01:10", 600},
+                                           {"02.03.2024 03:00", 600}});
     EXPECT_EQ(outcome.result, NewDrainsResult::kRecordFailed);
     EXPECT_EQ(outcome.drains.size(), 1u);
     const std::vector<std::string> journal = core::ProcessJournal().queued();
