@@ -271,8 +271,8 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
     if (storedRows > 0 && summary.firstTime && summary.lastTime) {
         const auto [first, last] =
             storedSpan_.value_or(std::pair{*summary.firstTime, *summary.lastTime});
-        storedSpan_ = std::pair{std::min(first, *summary.firstTime),
-                                std::max(last, *summary.lastTime)};
+        storedSpan_ =
+            std::pair{std::min(first, *summary.firstTime), std::max(last, *summary.lastTime)};
     }
     ShowSensorStatus(
         step, download.stoppedEarly ? core::TranslateLater("Данные считаны не полностью") : "OK");
@@ -342,8 +342,8 @@ void ReadingController::ReadObject(size_t index) {
 void ReadingController::AnnounceDrains(size_t index) {
     if (!storedSpan_) return;
     const auto [first, last] = *std::exchange(storedSpan_, std::nullopt);
-    const report::NewDrainsOutcome outcome = report::AnnounceNewDrains(
-        store::DataPaths{options_.home}, objects_[index].id, first, last);
+    const report::NewDrainsOutcome outcome =
+        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, first, last);
     if (!outcome.drains.empty()) observer_.onNewDrains(index, outcome.drains);
 }
 

@@ -48,10 +48,9 @@ constexpr Changes operator|(Change a, Change b) {
 }
 
 // Everything the main window shows.
-inline constexpr Changes kEverything = Change::kObjects | Change::kSensors | Change::kPeriod |
-                                       Change::kReport | Change::kChart | Change::kCommands |
-                                       Change::kReader | Change::kChartOptions |
-                                       Change::kSearchAnimation | Change::kAutomation |
-                                       Change::kDrains;
+inline constexpr Changes kEverything =
+    Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport | Change::kChart |
+    Change::kCommands | Change::kReader | Change::kChartOptions | Change::kSearchAnimation |
+    Change::kAutomation | Change::kDrains;
 
 }  // namespace tv::window
