@@ -425,13 +425,13 @@ TEST(MainWindowStart, TheDrainsNotDismissedWaitInAPanel) {
         EXPECT_TRUE(win.startWork());
         auto* panel = win.findChild<QWidget*>("drainsPanel");
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->isVisible(), !dismissed);
+        EXPECT_EQ(panel->isHidden(), dismissed);
         if (!dismissed) {
             const auto* list = panel->findChild<QListWidget*>();
             ASSERT_EQ(list->count(), 1);
             EXPECT_EQ(list->item(0)->text(), Q(report::DrainText(drain)));
             panel->findChild<QPushButton*>("dismissDrains")->click();
-            EXPECT_FALSE(panel->isVisible());
+            EXPECT_TRUE(panel->isHidden());
         }
         win.closeFromTray();
         EXPECT_TRUE(prompt.shown.empty());
