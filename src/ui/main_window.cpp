@@ -90,6 +90,8 @@ void MainWindow::buildPanels() {
     periodPanel_ = new QWidget;
     auto* pl = new QVBoxLayout(periodPanel_);
     pl->setContentsMargins(2, 2, 2, 2);
+    drains_ = new DrainsPanel;
+    pl->addWidget(drains_);
     period_ = new PeriodBar;
     pl->addWidget(period_);
     reports_ = new ReportTabsView;
@@ -155,6 +157,8 @@ void MainWindow::connectSignals() {
 // The panels' signals, the chart's requests and the timers.
 void MainWindow::connectPanels() {
     window::MainWindowModel& m = model_;
+    connect(drains_, &DrainsPanel::dismissRequested, this,
+            [this] { refresh(model_.dismissDrains()); });
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
             refresh(model_.clickStatusCell(row + 1));
@@ -229,6 +233,7 @@ void MainWindow::refresh(Changes c) {
         chart_->setEnabled(!pending);
     }
     if (c.has(Change::kAutomation)) showAutomation();
+    if (c.has(Change::kDrains)) showDrains();
     if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->seriesChanged();
     if (c.has(Change::kSearchAnimation)) {
         if (model_.progress().searchAnimation())
@@ -292,6 +297,14 @@ void MainWindow::settingsPressed() {
     dialog.exec();
     settingsOpen_ = false;
     refresh(model_.takeChanges() | Change::kCommands | Change::kAutomation);
+}
+
+void MainWindow::showDrains() {
+    drains_->refresh(model_.drains());
+    // Never a box: the panel waits in the window, the balloon tells the tray.
+    if (auto balloon = model_.drains().takeBalloon(); balloon && tray_->isVisible())
+        tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Warning,
+                           model_.programSettings().baloonTimeOut * 1000);
 }
 
 void MainWindow::showAutomation() {

@@ -14,6 +14,7 @@
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
+#include "ui/drains_panel.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
@@ -154,6 +155,8 @@ class MainWindow : public QMainWindow,
     void restoreFromTray();
     void shutDown();
     void showAutomation();
+    // The new drains' panel, and their balloon while the window is in the tray.
+    void showDrains();
     // The update window over a model that has checked or is checking.
     void openUpdateWindow(window::UpdateWindowModel& model);
     // With AutoUpdate on: a silent check, and the window only when it found an update.
@@ -180,6 +183,7 @@ class MainWindow : public QMainWindow,
     QSplitter* mainSplitter_{};
     QTimer* searchTimer_{};
     ProgramTray* tray_{};
+    DrainsPanel* drains_{};
     CountdownWindow* countdown_{};
     CloseWindow* closeWindow_{};
     QTimer* closeTimer_{};

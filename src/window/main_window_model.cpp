@@ -32,6 +32,7 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       help_(paths_.programFolder, prompt),
       progress_(objects_),
       automation_(programSettings_, prompt, thread, *this),
+      drains_(paths_),
       relay_(progress_, thread, [this] { flush(); }) {
     radio::ReaderObserver& readerObserver = *this;
     reading::ReadingHost& readingHost = *this;
@@ -60,6 +61,8 @@ Changes MainWindowModel::start() {
     loadObjectList();
     if (objects_.hasObjects()) selectObject(1, false);
     scan_->Start();
+    // The drains of earlier readings that the user has not dismissed yet are listed again.
+    drains_.load();
     core::AddJournalEntry(core::kJournalInfo, kStartEntry);
     take();
     return kEverything;
@@ -88,6 +91,13 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     // The journal says the program ended.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
     take();
+}
+
+Changes MainWindowModel::dismissDrains() {
+    if (const auto error = drains_.dismiss())
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), *error);
+    mark(Change::kDrains);
+    return take();
 }
 
 Changes MainWindowModel::startAutomation() {

@@ -29,6 +29,7 @@
 #include "window/admin_access.h"
 #include "window/auto_reading.h"
 #include "window/changes.h"
+#include "window/drains_notice.h"
 #include "window/help_model.h"
 #include "window/lifecycle.h"
 #include "window/object_list_model.h"
@@ -81,6 +82,11 @@ class MainWindowModel : private reading::ReadingHost,
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
     HelpModel& help() { return help_; }
+    DrainsNotice& drains() { return drains_; }
+    const DrainsNotice& drains() const { return drains_; }
+    // The new drains' panel closed: its drains are not listed again (a message when the record
+    // could not be written).
+    Changes dismissDrains();
 
     // --- start and end ---
     // The second half of the program's start: the settings, the period choice, the objects with
@@ -260,6 +266,7 @@ class MainWindowModel : private reading::ReadingHost,
     platform::SystemAutomation* systemAutomation_ = nullptr;
     std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     update::RestartPlan restart_;
+    DrainsNotice drains_;
 
     // Declared last: their threads end before anything they report to goes.
     radio::RadioLink link_;

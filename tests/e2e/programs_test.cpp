@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -592,6 +593,16 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     // The demo fleet has a sensor with a fast clock and one with a low battery.
     EXPECT_NE(r.out.find("более 5 минут"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("снижен заряд батареи"), std::string::npos) << r.out;
+    // The summary ends with the drains found in the records read, or says there were none.
+    std::vector<std::string> drains;
+    if (const size_t at = r.out.find("Новые сливы:\n"); at != std::string::npos) {
+        std::istringstream lines(r.out.substr(at));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("  «")) drains.push_back(line);
+        EXPECT_FALSE(drains.empty()) << r.out;
+    } else {
+        EXPECT_NE(r.out.find("Новых сливов нет"), std::string::npos) << r.out;
+    }
     // Every object now shows the time of its newest data instead of "н/д".
     const std::string objects = Cli(home, {"objects"}).out;
     EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
@@ -622,6 +633,9 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
         << ReadFileBytes(io / "stdout") << ReadFileBytes(io / "stderr");
     r = Cli(home, {"read", "--object", "2", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // A drain listed once is not listed again.
+    for (const std::string& drain : drains)
+        EXPECT_EQ(r.out.find(drain), std::string::npos) << drain << "\n" << r.out;
 
     // No reader on the port: a clear message and a failure code.
     kill(sim, SIGTERM);

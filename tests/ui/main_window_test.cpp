@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +28,7 @@
 
 #include "core/journal.h"
 #include "exchange/workbook.h"
+#include "report/new_drains.h"
 #include "support/scripted_prompt.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
@@ -397,6 +400,40 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
         EXPECT_EQ(win.objectGrid()->rowCount(), 4);
         EXPECT_EQ(win.model().objectList().selected(), 0);
         win.closeFromTray();  // no question
+        EXPECT_TRUE(prompt.shown.empty());
+    }
+}
+
+// The drains a night's reading found wait in a panel at the next start, without a box, until
+// "Скрыть"; then they are gone for good.
+TEST(MainWindowStart, TheDrainsNotDismissedWaitInAPanel) {
+    Application();
+    test::TempDir dir;
+    test::AddFleetObjects(dir.path(), sim::DemoFleet());
+    report::NewDrain drain;
+    drain.objectId = 1;
+    drain.objectName = "Самосвал";
+    drain.sensor = "Бак";
+    drain.serialText = "100101";
+    drain.start = *core::EncodeDateTime({2024, 5, 15, 2, 0, 0, 0});
+    drain.end = drain.start + 10.0 / 1440;
+    drain.litres = 42;
+    ASSERT_FALSE(report::SaveAnnouncedDrains(store::DataPaths{dir.path()}, {drain}));
+    for (const bool dismissed : {false, true}) {
+        test::ScriptedPrompt prompt;
+        MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+        EXPECT_TRUE(win.startWork());
+        auto* panel = win.findChild<QWidget*>("drainsPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isHidden(), dismissed);
+        if (!dismissed) {
+            const auto* list = panel->findChild<QListWidget*>();
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text(), Q(report::DrainText(drain)));
+            panel->findChild<QPushButton*>("dismissDrains")->click();
+            EXPECT_TRUE(panel->isHidden());
+        }
+        win.closeFromTray();
         EXPECT_TRUE(prompt.shown.empty());
     }
 }
