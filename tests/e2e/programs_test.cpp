@@ -692,8 +692,8 @@ ReportFigures FiguresOfReport(const nlohmann::json& report, const std::set<std::
     for (const auto& [title, rows] : Sections(report, kConsumption))
         if (counted.count(title) && !rows.empty() && !rows[0]["joined"].get<bool>())
             f.fuelUsed += LitresCell(rows[0]["cells"][2]).value_or(0);
-    for (const auto& [tab, count, litres] :
-         {std::tuple{kRefuels, &f.refuels, &f.refuelLitres}, {kDrains, &f.drains, &f.drainLitres}})
+    for (const auto& [tab, count, litres] : {std::tuple{kRefuels, &f.refuels, &f.refuelLitres},
+                                             std::tuple{kDrains, &f.drains, &f.drainLitres}})
         for (const auto& [title, rows] : Sections(report, tab))
             for (const auto& row : rows)
                 if (counted.count(title) && !row["joined"].get<bool>())
