@@ -65,8 +65,8 @@ int Overview(const store::DataPaths& paths, const std::string& from, const std::
     size_t failed = 0;
     for (const auto& row : overview.rows) failed += row.failed ? 1 : 0;
     std::printf("overview %d, %zu rows, %zu failed, drains %u (%.1f l), refuels %u (%.1f l)\n",
-                static_cast<int>(rc), overview.rows.size(), failed, total.drains,
-                total.drainLitres, total.refuels, total.refuelLitres);
+                static_cast<int>(rc), overview.rows.size(), failed, total.drains, total.drainLitres,
+                total.refuels, total.refuelLitres);
     return rc == report::FleetResult::kOk && failed == 0 ? 0 : 1;
 }
 

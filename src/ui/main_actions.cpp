@@ -62,8 +62,8 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
     readAll =
         Make(this, QTranslate("Считать со всех объектов"), ToolIcon(s, QStyle::SP_BrowserReload));
     exit = Make(this, QTranslate("Выход"), ToolIcon(s, QStyle::SP_DialogCloseButton));
-    fleet = Make(this, QTranslate("Сводка по автопарку"),
-                 ToolIcon(s, QStyle::SP_FileDialogListView));
+    fleet =
+        Make(this, QTranslate("Сводка по автопарку"), ToolIcon(s, QStyle::SP_FileDialogListView));
 
     const auto menuName = [](exchange::ExportTarget target) {
         return Q(exchange::kExportMenuNames[static_cast<size_t>(target)]);

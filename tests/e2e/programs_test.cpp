@@ -668,8 +668,7 @@ std::optional<int64_t> MinutesCell(const std::string& cell) {
 }
 
 // The rows of a tab grouped under their section titles (a coloured joined row).
-std::map<std::string, std::vector<nlohmann::json>> Sections(const nlohmann::json& report,
-                                                            int tab) {
+std::map<std::string, std::vector<nlohmann::json>> Sections(const nlohmann::json& report, int tab) {
     std::map<std::string, std::vector<nlohmann::json>> sections;
     std::string title;
     for (const auto& t : report["tabs"]) {
@@ -748,8 +747,8 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
             if (p.contains("virtual_sensor")) sums.insert(p["alias"].get<std::string>());
         r = Cli(home, {"report", "--object", id, "--from", from, "--to", to, "--format", "json"});
         ASSERT_EQ(r.status, 0) << r.err;
-        const ReportFigures own = FiguresOfReport(nlohmann::json::parse(r.out),
-                                                  sums.empty() ? tanks : sums);
+        const ReportFigures own =
+            FiguresOfReport(nlohmann::json::parse(r.out), sums.empty() ? tanks : sums);
         const auto& f = row["figures"];
         EXPECT_NEAR(f["fuelUsed"].is_null() ? 0.0 : f["fuelUsed"].get<double>(), own.fuelUsed,
                     1e-6);

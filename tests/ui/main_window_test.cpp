@@ -500,7 +500,6 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
     }
 }
 
-
 TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     DemoWindow w;
     MainWindow& win = *w.window;
