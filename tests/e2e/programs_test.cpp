@@ -735,7 +735,7 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto fleet = nlohmann::json::parse(r.out);
     ASSERT_EQ(fleet["objects"].size(), files.size());
-    unsigned drainsInFleet = 0;
+    unsigned drainsInFleet = 0, drivingShown = 0;
     for (const auto& row : fleet["objects"]) {
         const std::string id = std::to_string(row["id"].get<int64_t>());
         SCOPED_TRACE(row["name"].get<std::string>());
@@ -756,14 +756,19 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
         EXPECT_NEAR(f["refuelLitres"].get<double>(), own.refuelLitres, 1e-6);
         EXPECT_EQ(f["drains"], own.drains);
         EXPECT_NEAR(f["drainLitres"].get<double>(), own.drainLitres, 1e-6);
-        ASSERT_TRUE(own.drivingMinutes.has_value());
-        EXPECT_EQ(f["drivingMinutes"], *own.drivingMinutes);
-        EXPECT_EQ(f["parkedMinutes"], *own.parkedMinutes);
+        // A time the route does not show as hours and minutes is shown by neither.
+        const auto minutes = [](const std::optional<int64_t>& m) {
+            return m ? nlohmann::json(*m) : nlohmann::json(nullptr);
+        };
+        EXPECT_EQ(f["drivingMinutes"], minutes(own.drivingMinutes));
+        EXPECT_EQ(f["parkedMinutes"], minutes(own.parkedMinutes));
+        drivingShown += own.drivingMinutes ? 1 : 0;
         drainsInFleet += f["drains"].get<unsigned>();
     }
     // Days of the demo's roads: fuel was bought and some was stolen.
     EXPECT_GT(fleet["total"]["refuels"].get<unsigned>(), 0u);
     EXPECT_GT(drainsInFleet, 0u);
+    EXPECT_GT(drivingShown, 0u);
     EXPECT_EQ(fleet["total"]["drains"], drainsInFleet);
 }
 
