@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/trips.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
-#include "analysis/trips.h"
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/controller.h"
