@@ -18,11 +18,13 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/version.h"
+#include "report/fleet_overview.h"
 #include "ui/auto_reading_windows.h"
 #include "ui/chart_widget.h"
 #include "ui/dialog_place.h"
 #include "ui/editor_dialogs.h"
 #include "ui/exchange_dialogs.h"
+#include "ui/fleet_window.h"
 #include "ui/grid_delegates.h"
 #include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
@@ -139,6 +141,7 @@ void MainWindow::connectSignals() {
     on(a.exportCalc, [this] { exportPressed(exchange::ExportTarget::kCalc); });
     on(a.print, [this] { printPressed(); });
     on(a.journal, [this] { openJournal({}); });
+    on(a.fleet, [this] { openFleet(); });
     on(a.import, [this] { openImport(); });
     on(a.backup, [this] { openBackup(); });
     on(a.legend, [this] { refresh(model_.toggleLegend()); });
@@ -409,6 +412,23 @@ void MainWindow::openBackup() {
         model_.reloadObjects();
         refresh(window::kEverything);
     }
+}
+
+void MainWindow::openFleet() {
+    if (fleet_) {
+        fleet_->raise();
+        fleet_->activateWindow();
+        return;
+    }
+    const window::PeriodModel& period = model_.period();
+    fleet_ = new FleetWindow(model_.paths(), {period.start(), period.end()},
+                             report::StaleDays(model_.settings()), this);
+    fleet_->openObject = [this](int64_t objectId, const analysis::ReportPeriod& shown) {
+        refresh(model_.showObjectForPeriod(objectId, shown));
+        raise();
+        activateWindow();
+    };
+    fleet_->show();
 }
 
 std::optional<std::string> MainWindow::askPassword(const std::string& caption,

@@ -4,6 +4,7 @@
 // the reader scan and the readings: the user's actions go to the model, and what each one changed
 // comes back to refresh, the one place that redraws.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <filesystem>
@@ -73,6 +74,7 @@ struct MainWindowOptions {
 };
 
 class CountdownWindow;
+class FleetWindow;
 class CloseWindow;
 
 class MainWindow : public QMainWindow,
@@ -149,6 +151,8 @@ class MainWindow : public QMainWindow,
     void openJournal(const window::JournalPresets& presets);
     void openImport();
     void openBackup();
+    // "Сводка по автопарку": one window at a time, not modal, for the period shown.
+    void openFleet();
     void openObjectEditor(bool edit);
     void applyLayout();
     void splitterMoved();
@@ -186,6 +190,7 @@ class MainWindow : public QMainWindow,
     DrainsPanel* drains_{};
     CountdownWindow* countdown_{};
     CloseWindow* closeWindow_{};
+    QPointer<FleetWindow> fleet_;
     QTimer* closeTimer_{};
     bool settingsOpen_ = false;
     int printPage_ = 1;     // the page the print preview showed last

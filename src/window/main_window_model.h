@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/trips.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -127,6 +128,10 @@ class MainWindowModel : private reading::ReadingHost,
     // Shows the object of the 1-based grid row (the header is row 0). windowVisible: false while
     // the program is starting, when no remembered chart view is restored.
     Changes selectObject(int row, bool windowVisible = true);
+    // Another window asks for an object's report for a period (the fleet overview's double
+    // click): the object of that ID is shown for the period, which becomes the free choice and
+    // that object's own period. Nothing changes for an ID no longer in the list or an empty period.
+    Changes showObjectForPeriod(int64_t objectId, const analysis::ReportPeriod& period);
     // A click on the status column opens the journal of that object instead of selecting it.
     Changes clickStatusCell(int row);
     // After a restore: the object list loaded again from the main database and its first object

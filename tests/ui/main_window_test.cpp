@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -35,6 +37,7 @@
 #include "ui/application.h"
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
+#include "ui/fleet_window.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
 #include "ui/print_dialog.h"
@@ -532,6 +535,74 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
         win.close();
     }
+}
+
+TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({1000, 700}));
+    QAction* open = win.actions().fleet;
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    auto* fleet = win.findChild<FleetWindow*>();
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_TRUE(fleet->isVisible());
+    EXPECT_FALSE(fleet->isModal());
+    // The period the main window shows.
+    EXPECT_EQ(fleet->from->dateTime(), win.startPicker()->dateTime());
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+    EXPECT_FALSE(fleet->stop->isEnabled());
+    EXPECT_TRUE(fleet->build->isEnabled());
+    EXPECT_FALSE(fleet->progress->isVisible());
+
+    // A row per object and the totals below them.
+    QTableWidget* table = fleet->table;
+    ASSERT_EQ(table->rowCount(), static_cast<int>(w.fleet.objects.size()) + 1);
+    EXPECT_TRUE(table->item(table->rowCount() - 1, 0)->text().startsWith("Итого"));
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(),
+              static_cast<int>(report::kDefaultSortColumn));
+    // A click on the name column sorts by name, A first.
+    emit table->horizontalHeader()->sectionClicked(static_cast<int>(report::FleetColumn::kName));
+    std::vector<QString> names;
+    for (int r = 0; r + 1 < table->rowCount(); ++r) names.push_back(table->item(r, 0)->text());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // The menu's second call brings the same window forward.
+    open->trigger();
+    EXPECT_EQ(win.findChildren<FleetWindow*>().size(), 1);
+
+    // Built again for another period, with the stop on while it builds.
+    const QDateTime from = fleet->from->dateTime().addDays(-3);
+    fleet->from->setDateTime(from);
+    fleet->build->click();
+    EXPECT_TRUE(fleet->stop->isEnabled());
+    EXPECT_FALSE(fleet->build->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+
+    // A double click shows that object in the main window for the overview's period.
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r + 1 < table->rowCount(); ++r)
+            if (table->item(r, 0)->text().toStdString() == name) return r;
+        return -1;
+    };
+    const int row = rowOf(w.fleet.objects[2].name);
+    ASSERT_GE(row, 0);
+    emit table->cellDoubleClicked(row, 0);
+    EXPECT_EQ(win.model().objectList().selected(), 2);
+    EXPECT_EQ(win.model().period().choice(), kPeriodFree);
+    EXPECT_EQ(win.startPicker()->dateTime(), from);
+    EXPECT_EQ(win.endPicker()->dateTime(), fleet->to->dateTime());
+    // The totals row opens nothing.
+    emit table->cellDoubleClicked(table->rowCount() - 1, 0);
+    EXPECT_EQ(win.model().objectList().selected(), 2);
+
+    // Closed, it goes, and the next call makes a new one.
+    fleet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(win.findChild<FleetWindow*>(), nullptr);
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
 }
 
 }  // namespace
