@@ -12,7 +12,6 @@
 #include "core/translation.h"
 #include "store/objects.h"
 #include "store/sensor_db.h"
-#include "store/sqlite.h"
 
 namespace tv::report {
 namespace {
@@ -218,16 +217,17 @@ void SensorWarnings(const store::DataPaths& paths, const FleetRequest& request,
             out.push_back({kNoSensorFile, sensor.serialText});
             continue;
         }
-        store::Connection db;
-        if (db.open(file, store::OpenMode::kExisting) != SQLITE_OK) {
+        const core::DateTime limits[] = {request.period.to, request.now + 1};
+        const auto newestTimes = store::NewestRecordTimes(file, sensor.type, limits);
+        if (!newestTimes) {
             out.push_back({kReportFailed, sensor.serialText, 0,
                            core::ResultCode(ReportResult::kSensorOpenFailed)});
             continue;
         }
-        const auto inPeriod = store::NewestRecordTime(db, sensor.type, request.period.to);
+        const auto& inPeriod = (*newestTimes)[0];
         if (!inPeriod || *inPeriod < request.period.from)
             out.push_back({kNoDataInPeriod, sensor.serialText});
-        const auto newest = store::NewestRecordTime(db, sensor.type, request.now + 1);
+        const auto& newest = (*newestTimes)[1];
         if (!newest || request.now - *newest > request.staleDays)
             out.push_back({kNotRead, sensor.serialText, request.staleDays});
     }

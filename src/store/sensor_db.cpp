@@ -632,6 +632,16 @@ std::optional<core::DateTime> NewestRecordTime(Connection& db, int code, core::D
     return std::nullopt;
 }
 
+std::optional<std::vector<std::optional<core::DateTime>>> NewestRecordTimes(
+    const std::filesystem::path& file, int code, std::span<const core::DateTime> limits) {
+    Connection db;
+    if (db.open(file, OpenMode::kExisting) != SQLITE_OK) return std::nullopt;
+    std::vector<std::optional<core::DateTime>> out;
+    out.reserve(limits.size());
+    for (const core::DateTime limit : limits) out.push_back(NewestRecordTime(db, code, limit));
+    return out;
+}
+
 Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
                        std::string_view fromDati, std::string_view toDati, PeriodSelect select,
                        int* rc) {

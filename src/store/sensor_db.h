@@ -220,6 +220,10 @@ int64_t CountArchiveRows(Connection& db, core::ArchiveTable table);
 // level counts only where its movement was recorded too); nullopt when there is none, the code is
 // outside the catalogue or the file cannot be read.
 std::optional<core::DateTime> NewestRecordTime(Connection& db, int code, core::DateTime notAfter);
+// The same in the sensor file at `file`, opened once, for each of `limits` in their order; nullopt
+// when the file cannot be opened.
+std::optional<std::vector<std::optional<core::DateTime>>> NewestRecordTimes(
+    const std::filesystem::path& file, int code, std::span<const core::DateTime> limits);
 
 // The period query (PeriodQuery) prepared with its bounds. Empty with *rc SQLITE_OK when there is
 // nothing to read, empty with the library's code in *rc when it fails.

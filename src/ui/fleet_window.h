@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "analysis/trips.h"
 #include "ui/ui_calls.h"
 #include "window/fleet_window_model.h"
 

@@ -18,13 +18,11 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/version.h"
-#include "report/fleet_overview.h"
 #include "ui/auto_reading_windows.h"
 #include "ui/chart_widget.h"
 #include "ui/dialog_place.h"
 #include "ui/editor_dialogs.h"
 #include "ui/exchange_dialogs.h"
-#include "ui/fleet_window.h"
 #include "ui/grid_delegates.h"
 #include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
@@ -302,14 +300,6 @@ void MainWindow::settingsPressed() {
     refresh(model_.takeChanges() | Change::kCommands | Change::kAutomation);
 }
 
-void MainWindow::showDrains() {
-    drains_->refresh(model_.drains());
-    // Never a box: the panel waits in the window, the balloon tells the tray.
-    if (auto balloon = model_.drains().takeBalloon(); balloon && tray_->isVisible())
-        tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Warning,
-                           model_.programSettings().baloonTimeOut * 1000);
-}
-
 void MainWindow::showAutomation() {
     window::AutoReading& a = model_.automation();
     actions_->nextReadingLabel->setText(Q(a.statusText()));
@@ -412,23 +402,6 @@ void MainWindow::openBackup() {
         model_.reloadObjects();
         refresh(window::kEverything);
     }
-}
-
-void MainWindow::openFleet() {
-    if (fleet_) {
-        fleet_->raise();
-        fleet_->activateWindow();
-        return;
-    }
-    const window::PeriodModel& period = model_.period();
-    fleet_ = new FleetWindow(model_.paths(), {period.start(), period.end()},
-                             report::StaleDays(model_.settings()), this);
-    fleet_->openObject = [this](int64_t objectId, const analysis::ReportPeriod& shown) {
-        refresh(model_.showObjectForPeriod(objectId, shown));
-        raise();
-        activateWindow();
-    };
-    fleet_->show();
 }
 
 std::optional<std::string> MainWindow::askPassword(const std::string& caption,

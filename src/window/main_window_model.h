@@ -114,6 +114,8 @@ class MainWindowModel : private reading::ReadingHost,
     // What the update window checks: this program, its folder, and the update server that
     // Config.ini or the environment names.
     UpdateWindowModel::Options updateOptions() const;
+    // Days without a reading after which the fleet overview warns of a sensor.
+    int fleetStaleDays() const;
     // An update installed and waiting for the program to end.
     update::RestartPlan& restartPlan() { return restart_; }
     const update::RestartPlan& restartPlan() const { return restart_; }
