@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,20 @@ Cleaned CleanedLevels(const Recorded& r, int window) {
     return c;
 }
 
+// What the tank rules find in `r` as a level-only sensor alone sees it, its records from `first`
+// on replaced by `levels` (litres off the level at `base`): the movement read from the levels
+// themselves, the levels through the chain with the chart's smoothing.
+TankFuel FoundByLevelsAlone(Recorded r, size_t first = 0, std::span<const double> levels = {},
+                            size_t base = 0) {
+    const float before = r.levels[base];
+    for (size_t k = 0; k < levels.size(); ++k)
+        r.levels[first + k] = before + static_cast<float>(levels[k]);
+    const Cleaned cleaned = CleanedLevels(r, 9);
+    const std::vector<uint8_t> movement = InferMovement(cleaned.measured, r.times);
+    EXPECT_FALSE(movement.empty()) << "no trips read from the levels";
+    return AnalyseTank(cleaned.levels, r.times, movement, FuelSettings{}, cleaned.measured);
+}
+
 // A sensor that stores levels only sees the same stories. Where a driving-quality sensor of the
 // vehicle records the movement, at minutes of its own, the trips and stops come from it; where
 // none does, from the level: sloshing while driving, quiet while parked.
@@ -320,18 +335,10 @@ TEST(TankFuel, LevelOnlySensorsTellAWaveOfSloshingFromATheft) {
         else
             story.stand(90).drive(6).stand(90);
         story.drive(60, 20, 6).stand(60);
-        Recorded r = Record(story, 300, 2, 0.05);
-        if (!theft) {
-            const size_t first = (60 + 90 + 90) / 2;  // the errand's first record
-            const float before = r.levels[first - 1];
-            for (size_t k = 0; k < wave.size(); ++k)
-                r.levels[first + k] = before + static_cast<float>(wave[k]);
-        }
-        const Cleaned levels = CleanedLevels(r, 9);
-        const std::vector<uint8_t> movement = InferMovement(levels.measured, r.times);
-        ASSERT_FALSE(movement.empty());
+        const Recorded r = Record(story, 300, 2, 0.05);
+        const size_t first = (60 + 90 + 90) / 2;  // the errand's first record
         const TankFuel found =
-            AnalyseTank(levels.levels, r.times, movement, FuelSettings{}, levels.measured);
+            theft ? FoundByLevelsAlone(r) : FoundByLevelsAlone(r, first, wave, first - 1);
         ExpectFindings(found, story.truth(), 9, 3.0);
     }
 }
@@ -345,16 +352,8 @@ TEST(TankFuel, LevelOnlySensorsFindATheftWhileTheSloshingDiesAway) {
     const std::vector<double> stop = {0, 4.2, 0.7, 0, -22.0, -44.2, -48.8, -48.9, -48.9, -49.0};
     Story story;
     story.stand(60).drive(90, 20, 12).stand(20).pump(8, -49, 11).drive(60, 20, 12).stand(60);
-    Recorded r = Record(story, 300, 2, 0.05);
     const size_t first = (60 + 90) / 2;  // the stop's first record
-    const float before = r.levels[first];
-    for (size_t k = 0; k < stop.size(); ++k)
-        r.levels[first + k] = before + static_cast<float>(stop[k]);
-    const Cleaned levels = CleanedLevels(r, 9);
-    const std::vector<uint8_t> movement = InferMovement(levels.measured, r.times);
-    ASSERT_FALSE(movement.empty());
-    const TankFuel found =
-        AnalyseTank(levels.levels, r.times, movement, FuelSettings{}, levels.measured);
+    const TankFuel found = FoundByLevelsAlone(Record(story, 300, 2, 0.05), first, stop, first);
     ExpectFindings(found, story.truth(), 9, 3.0);
 }
 
