@@ -74,10 +74,10 @@ TEST(DrainsNotice, TheReadingsDrainsWaitInThePanelUntilDismissedAndTheBalloonTel
 TEST(MainWindowModel, ANewDrainNeverHoldsUpTheEndOfAnUnattendedReading) {
     Window w({"А", "Б"});
     w.Start();
-    w.model.setReadingMode(true, true);
+    w.model.readingHost().setReadingMode(true, true);
     Announce(w.folder.paths, {Drain(1, 30)});
-    w.model.setReadingMode(false, true);
-    w.model.readingFinished(reading::ReadingResult::kAllRead);
+    w.model.readingHost().setReadingMode(false, true);
+    w.model.readingHost().readingFinished(reading::ReadingResult::kAllRead);
     // No box waits for a click: the panel and the balloon tell the drain.
     EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.lines().front();
     const Changes changes = w.model.takeChanges();
