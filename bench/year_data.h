@@ -30,34 +30,42 @@ inline core::DateTime Day(int year, int month, int day) {
     return *core::EncodeDateTime({year, month, day, 0, 0, 0, 0});
 }
 
-// An object with fuel sensors of code 15, every report and every chart parameter of each, the
-// default thresholds and a seven-point calibration.
-inline void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& serials) {
-    std::filesystem::create_directories(paths.sensors());
-    Check(core::ResultCode(store::CreateMainDatabase(paths.mainDatabase())), "main database");
-    store::Connection db;
-    Check(db.open(paths.mainDatabase()), "open main database");
-    Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (1, 'Bench', 1);"), "object");
+// An object with fuel sensors of code 15 in an open main database, every report and every chart
+// parameter of each, the default thresholds and a seven-point calibration; its sensor files made
+// empty.
+inline void AddObject(const store::DataPaths& paths, store::Connection& db, int64_t id,
+                      const std::string& name, const std::vector<uint32_t>& serials) {
+    Check(db.exec("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name), "object");
     Check(db.exec("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
-                  "VALUES (1, 15, 15, 50, 50, 9, 1);"),
+                  "VALUES (?1, 15, 15, 50, 50, 9, 1);",
+                  id),
           "thresholds");
     const std::vector<store::CalibrationPoint> table = {
         {0, 0}, {500, 48}, {1000, 97}, {2000, 199}, {3000, 301}, {4000, 402}, {5000, 500}};
     for (uint32_t serial : serials) {
         Check(db.exec("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) "
-                      "VALUES (?1, ?2, 1, 0, 'Tank');",
-                      serial, kCode),
+                      "VALUES (?1, ?2, ?3, 0, 'Tank');",
+                      serial, kCode, id),
               "sensor");
         for (int p = 1; p <= 10; ++p)
-            Check(db.exec("INSERT INTO SensData VALUES (0, 1, ?1, ?2, 255, ?3, 1, '255', 0, 1);",
-                          serial, p, std::to_string(p)),
+            Check(db.exec("INSERT INTO SensData VALUES (0, ?1, ?2, ?3, 255, ?4, 1, '255', 0, 1);",
+                          id, serial, p, std::to_string(p)),
                   "chart parameter");
         for (int r = 1; r <= 3; ++r)
-            Check(db.exec("INSERT INTO Reports VALUES (1, ?1, ?2, 0);", r, serial), "report");
+            Check(db.exec("INSERT INTO Reports VALUES (?1, ?2, ?3, 0);", id, r, serial), "report");
         Check(core::ResultCode(store::CreateSensorDatabase(
                   store::SensorFilePath(paths, kCode, serial), kCode, serial, table)),
               "sensor file");
     }
+}
+
+// A program folder with its main database and the one object 1, "Bench", with those sensors.
+inline void MakeObject(const store::DataPaths& paths, const std::vector<uint32_t>& serials) {
+    std::filesystem::create_directories(paths.sensors());
+    Check(core::ResultCode(store::CreateMainDatabase(paths.mainDatabase())), "main database");
+    store::Connection db;
+    Check(db.open(paths.mainDatabase()), "open main database");
+    AddObject(paths, db, 1, "Bench", serials);
 }
 
 // One-minute Fuel and Ride records from `start` on: parked at night, three trips a day, a

@@ -25,6 +25,7 @@
 #include "radio/serial_port.h"
 #include "reading/controller.h"
 #include "reading/storage.h"
+#include "report/new_drains.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     void onSensorStored(size_t sensor, uint8_t archive, int records) override {
         stored_[{objectName(), serial(sensor)}][archive] += records;
     }
+    void onNewDrains(size_t, const std::vector<report::NewDrain>& drains) override {
+        std::lock_guard lock(out_);
+        drains_.insert(drains_.end(), drains.begin(), drains.end());
+    }
     void onLastDataTime(size_t, core::DateTime t) override {
         print("  " + core::TranslateFormat("последние данные: {}", core::FormatDateTime(t)));
     }
@@ -105,6 +110,17 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
                           << core::TranslateFormat("объект {} датчик {} архив {}: {}", who.first,
                                                    who.second, archive, n)
                           << "\n";
+    }
+
+    // "Новые сливы:" and a line per drain the reading found and nobody was told of before.
+    void printNewDrains() {
+        std::lock_guard lock(out_);
+        if (drains_.empty()) {
+            std::cout << core::Translate("Новых сливов нет") << "\n";
+            return;
+        }
+        std::cout << core::Translate("Новые сливы:") << "\n";
+        for (const report::NewDrain& d : drains_) std::cout << "  " << report::DrainText(d) << "\n";
     }
 
   private:
@@ -129,6 +145,7 @@ class TerminalView : public reading::ReadingObserver, public reading::ReadingHos
     std::string lastAll_;
     std::map<long, std::pair<std::string, int>> bars_;
     std::map<std::pair<std::string, std::string>, std::map<uint8_t, int>> stored_;
+    std::vector<report::NewDrain> drains_;
 };
 
 // The objects of the program folder and the one to start with: the object of --object, or the
@@ -325,6 +342,7 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     const int exitCode = AwaitReadings(controller, view);
 
     view.printStored();
+    view.printNewDrains();
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << core::TranslateFormat("Время: {:.1f} с", secs) << "\n";

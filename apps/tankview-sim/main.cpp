@@ -35,7 +35,7 @@ int WriteConfig(const Fleet& fleet, const fs::path& dir) {
     fs::create_directories(dir, ec);
     if (ec) return Fail("cannot make " + dir.string() + ": " + ec.message());
     for (size_t i = 0; i < fleet.objects.size(); ++i) {
-        const fs::path file = dir / ObjectDocumentFileName(i);
+        const fs::path file = dir / ObjectDocumentFileName(i, fleet.objects.size());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << ObjectDocumentJson(fleet.objects[i]) << "\n";
         if (!out.flush()) return Fail("cannot write " + file.string());
@@ -67,6 +67,7 @@ struct Options {
     std::string fleetFile, link, start, writeConfig, firmwareFile, firmwareVersion, dumpRings;
     std::optional<uint64_t> seed;
     std::optional<double> days;
+    std::optional<int> vehicles;
     bool printFleet = false, wire = false, verbose = false;
     int radioMs = 0;
     size_t firmwareSize = 20000;
@@ -137,6 +138,10 @@ void AddFleetOptions(CLI::App& app, Options& o) {
     app.add_option("--link", o.link, "keep a symlink to the reader's port at PATH while running")
         ->type_name("PATH");
     app.add_option("--seed", o.seed, "seed of the records and the faults (default: the fleet's)");
+    app.add_option("--vehicles", o.vehicles,
+                   "a fleet of N vehicles taking turns at the fleet's kinds (bus, lorry, refuse "
+                   "truck, tractor unit in the demo), channels 1 to 16 in turn")
+        ->check(CLI::Range(1, kMaxVehicles));
     app.add_option("--days", o.days, "days of records before now (default: the fleet's, 3)");
     app.add_option("--start", o.start, "first moment of the records, \"dd.mm.yyyy hh:nn:ss\"")
         ->type_name("TIME");
@@ -303,6 +308,8 @@ std::optional<Fleet> BuildFleet(const Options& o) {
         if (!parsed.fleet) return Failed(o.fleetFile + ": " + parsed.error);
         fleet = std::move(*parsed.fleet);
     }
+    if (o.vehicles)
+        if (auto e = GrowFleet(fleet, *o.vehicles); !e.empty()) return Failed("--vehicles: " + e);
     if (o.seed) fleet.seed = *o.seed;
     if (o.days) fleet.historyDays = *o.days;
     if (!o.start.empty()) {

@@ -1,10 +1,13 @@
 #include "reading/controller.h"
 
+#include <algorithm>
+
 #include "core/journal.h"
 #include "core/numbers.h"
 #include "core/translation.h"
 #include "reading/download.h"
 #include "reading/storage.h"
+#include "store/paths.h"
 
 namespace tv::reading {
 namespace {
@@ -260,8 +263,17 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
         return false;
     }
     readMarks_[step.sensor] = true;
-    for (const auto& [archive, rows] : summary.stored)
+    int storedRows = 0;
+    for (const auto& [archive, rows] : summary.stored) {
         observer_.onSensorStored(step.sensor, archive, rows);
+        storedRows += rows;
+    }
+    if (storedRows > 0 && summary.firstTime && summary.lastTime) {
+        const auto [first, last] =
+            storedSpan_.value_or(std::pair{*summary.firstTime, *summary.lastTime});
+        storedSpan_ =
+            std::pair{std::min(first, *summary.firstTime), std::max(last, *summary.lastTime)};
+    }
     ShowSensorStatus(
         step, download.stoppedEarly ? core::TranslateLater("Данные считаны не полностью") : "OK");
     return true;
@@ -306,8 +318,13 @@ void ReadingController::ReadObject(size_t index) {
     if (!proceed) return;
 
     bool anyStoppedEarly = false;
-    for (size_t i = 0; i < obj.sensors.size(); ++i)
-        if (!ReadSensor(index, i, anyStoppedEarly)) return;
+    bool allSensors = true;
+    storedSpan_.reset();
+    for (size_t i = 0; i < obj.sensors.size() && allSensors; ++i)
+        allSensors = ReadSensor(index, i, anyStoppedEarly);
+    // What was stored stays stored, whatever happened to the sensors after it.
+    AnnounceDrains(index);
+    if (!allSensors) return;
 
     if (result_.load() == ReadingResult::kStoppedOne) return;
     if (const auto t = UpdateLastDataTime(options_.home, obj.id))
@@ -320,6 +337,14 @@ void ReadingController::ReadObject(size_t index) {
         result_.store(ReadingResult::kAllRead);
         SetObjectText(index, core::Translate("Данные считаны"));
     }
+}
+
+void ReadingController::AnnounceDrains(size_t index) {
+    if (!storedSpan_) return;
+    const auto [first, last] = *std::exchange(storedSpan_, std::nullopt);
+    const report::NewDrainsOutcome outcome =
+        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, first, last);
+    if (!outcome.drains.empty()) observer_.onNewDrains(index, outcome.drains);
 }
 
 bool ReadingController::FinishReading() {

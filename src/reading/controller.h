@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/datetime.h"
@@ -16,6 +17,7 @@
 #include "radio/link.h"
 #include "radio/scan.h"
 #include "reading/reading_object.h"
+#include "report/new_drains.h"
 
 namespace tv::reading {
 
@@ -88,6 +90,11 @@ class ReadingObserver {
     virtual void onSensorStored(size_t sensor, uint8_t archive, int records) {
         (void)sensor, (void)archive, (void)records;
     }
+    // The drains in the records the reading of an object stored that were not told before (they
+    // are in the journal and in the announced-drains record already).
+    virtual void onNewDrains(size_t object, const std::vector<report::NewDrain>& drains) {
+        (void)object, (void)drains;
+    }
 };
 
 // What the reading asks of the window that runs it.
@@ -157,6 +164,8 @@ class ReadingController {
     void ShowSensorStatus(const SensorStep& step, const std::string& text);
     void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
     void SetObjectText(size_t index, const std::string& text);
+    // The new drains of the records stored for the object, once its sensors are done.
+    void AnnounceDrains(size_t index);
 
     radio::RadioLink& link_;
     radio::SensorCommands radio_;
@@ -173,6 +182,8 @@ class ReadingController {
     std::atomic<ReadingResult> result_{ReadingResult::kRunning};
     std::vector<std::string> clockList_;
     std::vector<std::string> batteryList_;
+    // The times of the records stored for the object being read: the oldest and the newest.
+    std::optional<std::pair<core::DateTime, core::DateTime>> storedSpan_;
     std::jthread thread_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/catalogue.h"
@@ -72,8 +73,10 @@ store::RecordBatch BatchOf(uint8_t dataCode, const ReadingSensor& sensor,
                 continue;
             }
             if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
-            batch.records.push_back({row->kind, arc.archive,
-                                     core::DatiText(*core::EncodeDateTime(row->time)),
+            const core::DateTime time = *core::EncodeDateTime(row->time);
+            local.firstTime = std::min(local.firstTime.value_or(time), time);
+            local.lastTime = std::max(local.lastTime.value_or(time), time);
+            batch.records.push_back({row->kind, arc.archive, core::DatiText(time),
                                      std::move(row->values), arc.mayRepeat});
         }
     }

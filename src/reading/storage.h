@@ -31,6 +31,8 @@ struct StoreSummary {
     int skipped = 0;                // records with an impossible time
     int repeated = 0;               // records identical to a row already stored at their time
     bool fileCreated = false;       // the sensor's file was missing and was made anew
+    // The times of the oldest and the newest record of the download (repeated ones included).
+    std::optional<core::DateTime> firstTime, lastTime;
 };
 
 // 0 on success; non-zero (a store::RecordsWriteResult's number) when nothing of this sensor was

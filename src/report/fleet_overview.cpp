@@ -101,19 +101,28 @@ std::set<std::string> FuelTitles(const ObjectReport& report) {
     return combined.empty() ? own : combined;
 }
 
-// Counts and litres of the events of the counted sections.
-void CountEvents(const ReportTable* table, const std::set<std::string>& titles, unsigned& count,
-                 double& litres) {
-    if (table == nullptr) return;
+// The events of the counted sections with a volume in litres, in the table's order.
+std::vector<FuelEventRow> EventRows(const ReportTable* table, const std::set<std::string>& titles) {
+    std::vector<FuelEventRow> rows;
+    if (table == nullptr) return rows;
     for (const Block& b : BlocksOf(*table)) {
         if (titles.count(b.title) == 0) continue;
         for (const ReportRow* r : b.rows) {
             if (r->joined || r->cells.size() < 3) continue;
-            if (const auto v = Litres(r->cells[2])) {
-                ++count;
-                litres += *v;
-            }
+            if (const auto v = Litres(r->cells[2]))
+                rows.push_back({b.title, core::ParseDateTime(r->cells[0]).value_or(0),
+                                core::ParseDateTime(r->cells[1]).value_or(0), *v});
         }
+    }
+    return rows;
+}
+
+// Counts and litres of the events of the counted sections.
+void CountEvents(const ReportTable* table, const std::set<std::string>& titles, unsigned& count,
+                 double& litres) {
+    for (const FuelEventRow& e : EventRows(table, titles)) {
+        ++count;
+        litres += e.litres;
     }
 }
 
@@ -252,6 +261,10 @@ FleetFigures FiguresOf(const ObjectReport& report) {
     ReadRoute(report, f);
     ReadDriving(report, f);
     return f;
+}
+
+std::vector<FuelEventRow> DrainRowsOf(const ObjectReport& report) {
+    return EventRows(ShownTable(report, ReportTab::kDrains), FuelTitles(report));
 }
 
 std::string WarningText(const FleetWarning& w) {

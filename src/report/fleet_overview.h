@@ -54,6 +54,19 @@ struct FleetFigures {
 // that records the ride sees the same vehicle.
 FleetFigures FiguresOf(const ObjectReport& report);
 
+// A refuelling or a drain as a fuel tab shows it: the section (the sensor) it stands under, its
+// start, its end and its volume in litres.
+struct FuelEventRow {
+    std::string section;
+    core::DateTime start = 0;
+    core::DateTime end = 0;
+    double litres = 0;
+    friend bool operator==(const FuelEventRow&, const FuelEventRow&) = default;
+};
+
+// The drains of the report that FiguresOf counts, in the tab's order.
+std::vector<FuelEventRow> DrainRowsOf(const ObjectReport& report);
+
 enum class FleetWarningKind : uint8_t {
     kLowBattery,      // the sensor said so at a reading in the period
     kClockCorrected,  // its clock was more than five minutes off at a reading in the period

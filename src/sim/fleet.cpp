@@ -803,10 +803,37 @@ std::string ObjectDocumentJson(const ObjectConfig& o) {
     return j.dump(2);
 }
 
-std::string ObjectDocumentFileName(size_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "object-%02zu.json", index + 1);
+std::string ObjectDocumentFileName(size_t index, size_t count) {
+    int digits = 2;
+    for (size_t n = count; n >= 100; n /= 10) ++digits;
+    char name[40];
+    std::snprintf(name, sizeof name, "object-%0*zu.json", digits, index + 1);
     return name;
+}
+
+std::string GrowFleet(Fleet& fleet, int vehicles) {
+    if (vehicles < 1 || vehicles > kMaxVehicles)
+        return "vehicles must be 1 to " + std::to_string(kMaxVehicles);
+    if (fleet.objects.empty()) return "the fleet has no objects";
+    const std::vector<ObjectConfig> kinds = fleet.objects;
+    uint32_t serial = 0;
+    for (const auto& o : kinds)
+        for (const auto& s : o.sensors) serial = std::max(serial, s.serial);
+    fleet.objects.clear();
+    for (size_t i = 0; i < static_cast<size_t>(vehicles); ++i) {
+        ObjectConfig o = kinds[i % kinds.size()];
+        const size_t round = i / kinds.size();
+        o.channel = static_cast<int>(i % 16) + 1;
+        if (round > 0) {
+            o.name += " (" + std::to_string(round + 1) + ")";
+            for (auto& s : o.sensors) {
+                if (serial >= 0xFFFFFF) return "the serials of 24 bits run out";
+                s.serial = ++serial;
+            }
+        }
+        fleet.objects.push_back(std::move(o));
+    }
+    return {};
 }
 
 }  // namespace tv::sim

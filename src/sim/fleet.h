@@ -270,7 +270,16 @@ std::optional<BlockStart> ParseBlockStart(const std::string& name);
 // their levels: a virtual sensor over them, its level on the chart and its fuel report.
 std::string ObjectDocumentJson(const ObjectConfig& object);
 
-// "object-01.json" for the first object of a fleet, and so on.
-std::string ObjectDocumentFileName(size_t index);
+// "object-01.json" for the first object of a fleet, and so on; in a fleet of `count` objects the
+// numbers have as many digits as the largest, so that the files sort in the fleet's order.
+std::string ObjectDocumentFileName(size_t index, size_t count = 0);
+
+// The most vehicles a grown fleet may have.
+inline constexpr int kMaxVehicles = 10000;
+// The fleet grown (or cut) to `vehicles`, taking turns at its vehicles as kinds: vehicle i is a
+// copy of vehicle i mod k on channel (i mod 16) + 1. The first k are the fleet's own; each copy is
+// named after its kind with its round, "(2)", and has serials of its own after the fleet's
+// highest. Empty when sound, else why not (the count out of range, the serials run out).
+std::string GrowFleet(Fleet& fleet, int vehicles);
 
 }  // namespace tv::sim

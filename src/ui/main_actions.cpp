@@ -62,6 +62,8 @@ MainActions::MainActions(QMainWindow* window) : QObject(window) {
     readAll =
         Make(this, QTranslate("Считать со всех объектов"), ToolIcon(s, QStyle::SP_BrowserReload));
     exit = Make(this, QTranslate("Выход"), ToolIcon(s, QStyle::SP_DialogCloseButton));
+    fleet =
+        Make(this, QTranslate("Сводка по автопарку"), ToolIcon(s, QStyle::SP_FileDialogListView));
 
     const auto menuName = [](exchange::ExportTarget target) {
         return Q(window::ExportMenuName(target));
@@ -110,6 +112,7 @@ void MainActions::buildMenus(QMainWindow* window) {
     fileMenu_->addAction(exit);
     toolsMenu_ = bar->addMenu(QTranslate("Инструменты"));
     toolsMenu_->addAction(settingsItem);
+    toolsMenu_->addAction(fleet);
     toolsMenu_->addAction(journal);
     toolsMenu_->addAction(import);
     toolsMenu_->addAction(backup);
@@ -134,6 +137,8 @@ void MainActions::buildToolBar(QMainWindow* window) {
     bar->addSeparator();
     bar->addAction(readOne);
     bar->addAction(readAll);
+    bar->addSeparator();
+    bar->addAction(fleet);
     bar->addSeparator();
     bar->addAction(exit);
     readerLabel = new ClickableLabel(bar);
@@ -177,6 +182,7 @@ void MainActions::refresh(const window::MainWindowModel& model) {
     const bool idle = !model.progress().reading() && !model.autoReadingPending();
     const bool any = model.objectList().hasObjects();
     for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
+    fleet->setEnabled(idle && any);
     for (QAction* a : {remove, edit, objectRemove, objectEdit}) a->setEnabled(idle && any);
     for (QMenu* m : {fileMenu_, chartMenu_, toolsMenu_, helpMenu_}) m->setEnabled(idle);
     const window::ReadingButtons b = model.readingButtons();

@@ -36,6 +36,8 @@ class MainActions : public QObject {
 
     // Toolbar.
     QAction *add, *remove, *edit, *settings, *readOne, *readAll, *exit;
+    // "Сводка по автопарку": in the toolbar and the tools menu.
+    QAction* fleet;
     // Main menu.
     QAction *exportExcel, *exportCalc, *print, *journal, *import, *backup;
     QAction *legend, *points, *help, *about, *update, *settingsItem;

@@ -90,6 +90,8 @@ void MainWindow::buildPanels() {
     periodPanel_ = new QWidget;
     auto* pl = new QVBoxLayout(periodPanel_);
     pl->setContentsMargins(2, 2, 2, 2);
+    drains_ = new DrainsPanel;
+    pl->addWidget(drains_);
     period_ = new PeriodBar;
     pl->addWidget(period_);
     reports_ = new ReportTabsView;
@@ -137,6 +139,7 @@ void MainWindow::connectSignals() {
     on(a.exportCalc, [this] { exportPressed(exchange::ExportTarget::kCalc); });
     on(a.print, [this] { printPressed(); });
     on(a.journal, [this] { openJournal({}); });
+    on(a.fleet, [this] { openFleet(); });
     on(a.import, [this] { openImport(); });
     on(a.backup, [this] { openBackup(); });
     on(a.legend, [this] { refresh(model_.toggleLegend()); });
@@ -155,6 +158,8 @@ void MainWindow::connectSignals() {
 // The panels' signals, the chart's requests and the timers.
 void MainWindow::connectPanels() {
     window::MainWindowModel& m = model_;
+    connect(drains_, &DrainsPanel::dismissRequested, this,
+            [this] { refresh(model_.dismissDrains()); });
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
             refresh(model_.clickStatusCell(row + 1));
@@ -229,6 +234,7 @@ void MainWindow::refresh(Changes c) {
         chart_->setEnabled(!pending);
     }
     if (c.has(Change::kAutomation)) showAutomation();
+    if (c.has(Change::kDrains)) showDrains();
     if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->seriesChanged();
     if (c.has(Change::kSearchAnimation)) {
         if (model_.progress().searchAnimation())

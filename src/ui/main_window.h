@@ -4,6 +4,7 @@
 // the reader scan and the readings: the user's actions go to the model, and what each one changed
 // comes back to refresh, the one place that redraws.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "analysis/report_tabs.h"
 #include "core/prompt.h"
+#include "ui/drains_panel.h"
 #include "ui/editor_dialogs.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
@@ -72,6 +74,7 @@ struct MainWindowOptions {
 };
 
 class CountdownWindow;
+class FleetWindow;
 class CloseWindow;
 
 class MainWindow : public QMainWindow,
@@ -148,12 +151,16 @@ class MainWindow : public QMainWindow,
     void openJournal(const window::JournalPresets& presets);
     void openImport();
     void openBackup();
+    // "Сводка по автопарку": one window at a time, not modal, for the period shown.
+    void openFleet();
     void openObjectEditor(bool edit);
     void applyLayout();
     void splitterMoved();
     void restoreFromTray();
     void shutDown();
     void showAutomation();
+    // The new drains' panel, and their balloon while the window is in the tray.
+    void showDrains();
     // The update window over a model that has checked or is checking.
     void openUpdateWindow(window::UpdateWindowModel& model);
     // With AutoUpdate on: a silent check, and the window only when it found an update.
@@ -180,8 +187,10 @@ class MainWindow : public QMainWindow,
     QSplitter* mainSplitter_{};
     QTimer* searchTimer_{};
     ProgramTray* tray_{};
+    DrainsPanel* drains_{};
     CountdownWindow* countdown_{};
     CloseWindow* closeWindow_{};
+    QPointer<FleetWindow> fleet_;
     QTimer* closeTimer_{};
     bool settingsOpen_ = false;
     int printPage_ = 1;     // the page the print preview showed last

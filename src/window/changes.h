@@ -17,6 +17,7 @@ enum class Change : uint16_t {
     kChartOptions = 1 << 7,     // the legend and points settings
     kSearchAnimation = 1 << 8,  // the search animation started or stopped
     kAutomation = 1 << 9,       // the next reading, its countdown and the close countdown
+    kDrains = 1 << 10,          // the new drains' panel and its balloon
 };
 
 // A set of the flags of one enum: what a window model's operation changed.
@@ -47,9 +48,9 @@ constexpr Changes operator|(Change a, Change b) {
 }
 
 // Everything the main window shows.
-inline constexpr Changes kEverything = Change::kObjects | Change::kSensors | Change::kPeriod |
-                                       Change::kReport | Change::kChart | Change::kCommands |
-                                       Change::kReader | Change::kChartOptions |
-                                       Change::kSearchAnimation | Change::kAutomation;
+inline constexpr Changes kEverything =
+    Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport | Change::kChart |
+    Change::kCommands | Change::kReader | Change::kChartOptions | Change::kSearchAnimation |
+    Change::kAutomation | Change::kDrains;
 
 }  // namespace tv::window

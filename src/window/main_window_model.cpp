@@ -1,5 +1,6 @@
 #include "window/main_window_model.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -32,6 +33,7 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       help_(paths_.programFolder, prompt),
       progress_(objects_),
       automation_(programSettings_, prompt, thread, *this),
+      drains_(paths_),
       relay_(progress_, thread, [this] { flush(); }) {
     radio::ReaderObserver& readerObserver = *this;
     reading::ReadingHost& readingHost = *this;
@@ -60,6 +62,8 @@ Changes MainWindowModel::start() {
     loadObjectList();
     if (objects_.hasObjects()) selectObject(1, false);
     scan_->Start();
+    // The drains of earlier readings that the user has not dismissed yet are listed again.
+    drains_.load();
     core::AddJournalEntry(core::kJournalInfo, kStartEntry);
     take();
     return kEverything;
@@ -88,6 +92,13 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     // The journal says the program ended.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
     take();
+}
+
+Changes MainWindowModel::dismissDrains() {
+    if (const auto error = drains_.dismiss())
+        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), *error);
+    mark(Change::kDrains);
+    return take();
 }
 
 Changes MainWindowModel::startAutomation() {
@@ -157,6 +168,28 @@ void MainWindowModel::showObject(size_t index, bool restoreView, bool removeBars
     periodFromObject(objects_.objects()[index]);
     rebuild(true, restoreView, removeBars);
     mark(kObjectShown);
+}
+
+Changes MainWindowModel::showObjectForPeriod(int64_t objectId,
+                                             const analysis::ReportPeriod& period) {
+    const store::ObjectList& list = objects_.objects();
+    const auto it = std::find_if(list.begin(), list.end(), [objectId](const auto& o) {
+        return static_cast<int64_t>(o.ID) == objectId;
+    });
+    if (it == list.end() || !(period.from < period.to)) return take();
+    // The period the shown object had stays its own, as a change of the choice keeps it.
+    if (store::ObjectEntry* shown = objects_.shown()) period_.writeToObject(*shown);
+    period_.setChoice(kPeriodFree, now());
+    settings_.write(core::keys::kPeriod, period_.choice());
+    const size_t index = static_cast<size_t>(it - list.begin());
+    store::ObjectEntry& object = objects_.objects()[index];
+    object.PeriodStart = period.from;
+    object.PeriodEnd = period.to;
+    object.PeriodStartText = core::FormatDateTime(period.from);
+    object.PeriodEndText = core::FormatDateTime(period.to);
+    showObject(index, false, true);
+    mark(Change::kPeriod | Change::kObjects);
+    return take();
 }
 
 Changes MainWindowModel::clickStatusCell(int row) {

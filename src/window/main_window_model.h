@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/trips.h"
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -29,6 +30,7 @@
 #include "window/admin_access.h"
 #include "window/auto_reading.h"
 #include "window/changes.h"
+#include "window/drains_notice.h"
 #include "window/help_model.h"
 #include "window/lifecycle.h"
 #include "window/object_list_model.h"
@@ -81,6 +83,11 @@ class MainWindowModel : private reading::ReadingHost,
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
     HelpModel& help() { return help_; }
+    DrainsNotice& drains() { return drains_; }
+    const DrainsNotice& drains() const { return drains_; }
+    // The new drains' panel closed: its drains are not listed again (a message when the record
+    // could not be written).
+    Changes dismissDrains();
 
     // --- start and end ---
     // The second half of the program's start: the settings, the period choice, the objects with
@@ -107,6 +114,8 @@ class MainWindowModel : private reading::ReadingHost,
     // What the update window checks: this program, its folder, and the update server that
     // Config.ini or the environment names.
     UpdateWindowModel::Options updateOptions() const;
+    // Days without a reading after which the fleet overview warns of a sensor.
+    int fleetStaleDays() const;
     // An update installed and waiting for the program to end.
     update::RestartPlan& restartPlan() { return restart_; }
     const update::RestartPlan& restartPlan() const { return restart_; }
@@ -121,6 +130,10 @@ class MainWindowModel : private reading::ReadingHost,
     // Shows the object of the 1-based grid row (the header is row 0). windowVisible: false while
     // the program is starting, when no remembered chart view is restored.
     Changes selectObject(int row, bool windowVisible = true);
+    // Another window asks for an object's report for a period (the fleet overview's double
+    // click): the object of that ID is shown for the period, which becomes the free choice and
+    // that object's own period. Nothing changes for an ID no longer in the list or an empty period.
+    Changes showObjectForPeriod(int64_t objectId, const analysis::ReportPeriod& period);
     // A click on the status column opens the journal of that object instead of selecting it.
     Changes clickStatusCell(int row);
     // After a restore: the object list loaded again from the main database and its first object
@@ -260,6 +273,7 @@ class MainWindowModel : private reading::ReadingHost,
     platform::SystemAutomation* systemAutomation_ = nullptr;
     std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     update::RestartPlan restart_;
+    DrainsNotice drains_;
 
     // Declared last: their threads end before anything they report to goes.
     radio::RadioLink link_;

@@ -6,6 +6,7 @@
 #include "core/journal.h"
 #include "core/program_folder.h"
 #include "core/translation.h"
+#include "report/fleet_overview.h"
 #include "update/description.h"
 #include "update/server.h"
 #include "window/main_window_model.h"
@@ -25,6 +26,10 @@ platform::SystemAutomation& MainWindowModel::systemAutomation() {
         ownAutomation_ =
             std::make_unique<platform::DesktopAutomation>(executable_, paths_.programFolder);
     return *ownAutomation_;
+}
+
+int MainWindowModel::fleetStaleDays() const {
+    return report::StaleDays(settings_);
 }
 
 UpdateWindowModel::Options MainWindowModel::updateOptions() const {

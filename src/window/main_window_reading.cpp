@@ -127,6 +127,8 @@ void MainWindowModel::automationChanged(Changes changes) {
 void MainWindowModel::readingFinished(reading::ReadingResult) {
     mark(Change::kCommands | Change::kReport);
     mark(automation_.readingFinished());
+    // The drains the reading found wait in a panel and a balloon: nothing that holds it up.
+    if (drains_.readingFinished()) mark(Change::kDrains);
     if (selected() < 0) return;
     // Whatever the reading did to the report (emptied it, showed another object's sensors), the
     // shown object's report and chart are built again; a failure says so where they were.

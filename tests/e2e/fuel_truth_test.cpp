@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "reading_fixture.h"
+#include "report/new_drains.h"
 #include "report/report_assembly.h"
 #include "support/fuel_truth.h"
 #include "ui/demo_folder.h"
@@ -85,6 +86,36 @@ TEST(FuelTruth, TheReportsListWhatReallyHappenedOnARoughRoad) {
     EXPECT_LE(score.worstConsumption, 0.04);
     // Every fall of a counter is a new trip's interval, stored 0 or not.
     EXPECT_LE(std::abs(score.eventError()), 0.01);
+}
+
+// The readings of a week, each of the records that came since the one before: every drain is
+// listed by the reading that brought its records, once, and a reading with nothing new lists
+// nothing.
+TEST(FuelTruth, EachDrainIsListedByOneReadingOnce) {
+    const sim::Fleet fleet = TheftFleet();
+    const core::DateTime now = *core::EncodeDateTime({2026, 6, 10, 0, 0, 0, 0});
+    SimPort sim(fleet, now - 3);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TempDir home;
+    AddFleetObjects(home.path(), fleet);
+    const ReadingRun first = RunReading(home.path(), sim.path(), true, 0);
+    sim.setNow(now);
+    const ReadingRun second = RunReading(home.path(), sim.path(), true, 0);
+    const ReadingRun third = RunReading(home.path(), sim.path(), true, 0);
+    ASSERT_EQ(second.results.size(), fleet.objects.size());
+
+    EXPECT_FALSE(first.newDrains.empty());
+    ASSERT_FALSE(second.newDrains.empty());
+    EXPECT_TRUE(third.newDrains.empty());
+    for (const report::NewDrain& later : second.newDrains) {
+        // The second reading's drains are in the records it brought.
+        EXPECT_GT(later.end, now - 3 - 1.0 / 24) << report::DrainText(later);
+        for (const report::NewDrain& earlier : first.newDrains)
+            EXPECT_FALSE(report::SameDrain(earlier, later)) << report::DrainText(later);
+    }
+    const std::vector<report::NewDrain> record =
+        report::LoadAnnouncedDrains(store::DataPaths{home.path()});
+    EXPECT_EQ(record.size(), first.newDrains.size() + second.newDrains.size());
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -592,6 +595,16 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     // The demo fleet has a sensor with a fast clock and one with a low battery.
     EXPECT_NE(r.out.find("более 5 минут"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("снижен заряд батареи"), std::string::npos) << r.out;
+    // The summary ends with the drains found in the records read, or says there were none.
+    std::vector<std::string> drains;
+    if (const size_t at = r.out.find("Новые сливы:\n"); at != std::string::npos) {
+        std::istringstream lines(r.out.substr(at));
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("  «")) drains.push_back(line);
+        EXPECT_FALSE(drains.empty()) << r.out;
+    } else {
+        EXPECT_NE(r.out.find("Новых сливов нет"), std::string::npos) << r.out;
+    }
     // Every object now shows the time of its newest data instead of "н/д".
     const std::string objects = Cli(home, {"objects"}).out;
     EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
@@ -622,6 +635,9 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
         << ReadFileBytes(io / "stdout") << ReadFileBytes(io / "stderr");
     r = Cli(home, {"read", "--object", "2", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // A drain listed once is not listed again.
+    for (const std::string& drain : drains)
+        EXPECT_EQ(r.out.find(drain), std::string::npos) << drain << "\n" << r.out;
 
     // No reader on the port: a clear message and a failure code.
     kill(sim, SIGTERM);
@@ -629,6 +645,145 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     r = Cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
+}
+
+// The figures of one object as its report shows them, read off `report --format json`.
+struct ReportFigures {
+    double fuelUsed = 0;
+    unsigned refuels = 0, drains = 0;
+    double refuelLitres = 0, drainLitres = 0;
+    std::optional<int64_t> drivingMinutes, parkedMinutes;
+};
+
+// "12.5 л" → 12.5; nullopt for a cell that is not litres.
+std::optional<double> LitresCell(const std::string& cell) {
+    const std::string unit = " л";
+    if (cell.size() <= unit.size() || cell.compare(cell.size() - unit.size(), unit.size(), unit))
+        return std::nullopt;
+    return std::stod(cell.substr(0, cell.size() - unit.size()));
+}
+
+// "5 ч 07 мин" or "07 мин" → minutes.
+std::optional<int64_t> MinutesCell(const std::string& cell) {
+    std::vector<int64_t> numbers;
+    for (size_t i = 0; i < cell.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(cell[i]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < cell.size() && std::isdigit(static_cast<unsigned char>(cell[end]))) ++end;
+        numbers.push_back(std::stoll(cell.substr(i, end - i)));
+        i = end;
+    }
+    if (numbers.size() == 1) return numbers[0];
+    if (numbers.size() == 2) return numbers[0] * 60 + numbers[1];
+    return std::nullopt;
+}
+
+// The rows of a tab grouped under their section titles (a coloured joined row).
+std::map<std::string, std::vector<nlohmann::json>> Sections(const nlohmann::json& report, int tab) {
+    std::map<std::string, std::vector<nlohmann::json>> sections;
+    std::string title;
+    for (const auto& t : report["tabs"]) {
+        if (t["number"] != tab) continue;
+        for (const auto& row : t["rows"]) {
+            if (row["joined"].get<bool>() && !row["colour"].is_null())
+                title = row["cells"][0].get<std::string>();
+            else
+                sections[title].push_back(row);
+        }
+    }
+    return sections;
+}
+
+// The fuel figures count the sections of the tanks' sum where the object has one, else each
+// tank's; the driving and parked time is the route's.
+ReportFigures FiguresOfReport(const nlohmann::json& report, const std::set<std::string>& counted) {
+    constexpr int kRoute = 1, kRefuels = 4, kDrains = 5, kConsumption = 6;
+    ReportFigures f;
+    for (const auto& [title, rows] : Sections(report, kConsumption))
+        if (counted.count(title) && !rows.empty() && !rows[0]["joined"].get<bool>())
+            f.fuelUsed += LitresCell(rows[0]["cells"][2]).value_or(0);
+    for (const auto& [tab, count, litres] : {std::tuple{kRefuels, &f.refuels, &f.refuelLitres},
+                                             std::tuple{kDrains, &f.drains, &f.drainLitres}})
+        for (const auto& [title, rows] : Sections(report, tab))
+            for (const auto& row : rows)
+                if (counted.count(title) && !row["joined"].get<bool>())
+                    if (const auto v = LitresCell(row["cells"][2])) {
+                        ++*count;
+                        *litres += *v;
+                    }
+    for (const auto& [title, rows] : Sections(report, kRoute))
+        if (rows.size() > 4 && !f.drivingMinutes) {
+            f.drivingMinutes = MinutesCell(rows[1]["cells"][1]);
+            f.parkedMinutes = MinutesCell(rows[4]["cells"][1]);
+        }
+    return f;
+}
+
+// One truth: each row of `fleet` is the figures of that object's own `report` for the period.
+TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
+    const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
+    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
+    TempDir simIo;
+    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+    ASSERT_GT(sim, 0);
+    for (int i = 0; i < 200 && !fs::exists(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    Finished r = Cli(home, {"read", "--all", "--port", link.string()});
+    kill(sim, SIGTERM);
+    int wstatus = 0;
+    waitpid(sim, &wstatus, 0);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    r = Cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fleet = nlohmann::json::parse(r.out);
+    ASSERT_EQ(fleet["objects"].size(), files.size());
+    unsigned drainsInFleet = 0, drivingShown = 0;
+    for (const auto& row : fleet["objects"]) {
+        const std::string id = std::to_string(row["id"].get<int64_t>());
+        SCOPED_TRACE(row["name"].get<std::string>());
+        ASSERT_FALSE(row["failed"].get<bool>());
+        const auto object = nlohmann::json::parse(Cli(home, {"object", "show", id, "--json"}).out);
+        std::set<std::string> tanks, sums;
+        for (const auto& s : object["sensors"]) tanks.insert(s["name"].get<std::string>());
+        for (const auto& p : object["parameters"])
+            if (p.contains("virtual_sensor")) sums.insert(p["alias"].get<std::string>());
+        r = Cli(home, {"report", "--object", id, "--from", from, "--to", to, "--format", "json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ReportFigures own =
+            FiguresOfReport(nlohmann::json::parse(r.out), sums.empty() ? tanks : sums);
+        const auto& f = row["figures"];
+        EXPECT_NEAR(f["fuelUsed"].is_null() ? 0.0 : f["fuelUsed"].get<double>(), own.fuelUsed,
+                    1e-6);
+        EXPECT_EQ(f["refuels"], own.refuels);
+        EXPECT_NEAR(f["refuelLitres"].get<double>(), own.refuelLitres, 1e-6);
+        EXPECT_EQ(f["drains"], own.drains);
+        EXPECT_NEAR(f["drainLitres"].get<double>(), own.drainLitres, 1e-6);
+        // A time the route does not show as hours and minutes is shown by neither.
+        const auto minutes = [](const std::optional<int64_t>& m) {
+            return m ? nlohmann::json(*m) : nlohmann::json(nullptr);
+        };
+        EXPECT_EQ(f["drivingMinutes"], minutes(own.drivingMinutes));
+        EXPECT_EQ(f["parkedMinutes"], minutes(own.parkedMinutes));
+        drivingShown += own.drivingMinutes ? 1 : 0;
+        drainsInFleet += f["drains"].get<unsigned>();
+    }
+    // Days of the demo's roads: fuel was bought and some was stolen.
+    EXPECT_GT(fleet["total"]["refuels"].get<unsigned>(), 0u);
+    EXPECT_GT(drainsInFleet, 0u);
+    EXPECT_GT(drivingShown, 0u);
+    EXPECT_EQ(fleet["total"]["drains"], drainsInFleet);
 }
 
 // A sensor file gone from the folder: the report names the sensor and ends with 13 instead of

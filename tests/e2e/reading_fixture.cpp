@@ -82,6 +82,10 @@ class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
         std::lock_guard lock(m_);
         run_.objectTexts.push_back(text);
     }
+    void onNewDrains(size_t, const std::vector<report::NewDrain>& drains) override {
+        std::lock_guard lock(m_);
+        run_.newDrains.insert(run_.newDrains.end(), drains.begin(), drains.end());
+    }
     void onSensorBar(std::optional<size_t> sensor, const reading::SensorBar& bar) override {
         std::lock_guard lock(m_);
         run_.sensorTexts[static_cast<uint32_t>(object_ * 1000 + sensor.value_or(999))].push_back(

@@ -24,6 +24,7 @@ struct ReadingRun {
     std::vector<std::pair<std::string, std::string>> messages;  // caption, text
     std::vector<std::string> objectTexts;
     std::map<uint32_t, std::vector<std::string>> sensorTexts;  // by object index * 1000 + sensor
+    std::vector<report::NewDrain> newDrains;                   // of every object read
     bool started = false;
 };
 

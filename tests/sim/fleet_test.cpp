@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 namespace tv::sim::test {
 namespace {
 
@@ -153,6 +155,51 @@ TEST(FleetFile, SensorOverridesFromTheCommandLine) {
     ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kReset, "100101"), "");
     ASSERT_EQ(ApplySensorOverride(f, SensorOverride::kReset, "200203:40"), "");
     EXPECT_EQ(f.device.resets, (std::vector<ArchiveReset>{{100101, 0}, {200203, 40}}));
+}
+
+TEST(FleetFile, GrownFleetTakesTurnsAtTheKindsWithSerialsOfItsOwn) {
+    const Fleet demo = DemoFleet();
+    Fleet f = demo;
+    ASSERT_EQ(GrowFleet(f, 240), "");
+    ASSERT_EQ(f.objects.size(), 240u);
+    EXPECT_EQ(ValidateFleet(f), "");
+    // The demo's own vehicles come first, as they were.
+    for (size_t i = 0; i < demo.objects.size(); ++i) EXPECT_EQ(f.objects[i], demo.objects[i]);
+    // Vehicle 17 is the bus of the fifth round on channel 1; vehicle 240 the fleet's last kind.
+    EXPECT_EQ(f.objects[16].name, demo.objects[0].name + " (5)");
+    EXPECT_EQ(f.objects[16].channel, 1);
+    EXPECT_EQ(f.objects[16].vehicle, demo.objects[0].vehicle);
+    EXPECT_EQ(f.objects[16].sensors.size(), demo.objects[0].sensors.size());
+    EXPECT_EQ(f.objects[239].name, demo.objects[3].name + " (60)");
+    EXPECT_EQ(f.objects[239].channel, 16);
+    std::set<uint32_t> serials;
+    size_t sensors = 0;
+    for (const auto& o : f.objects)
+        for (const auto& s : o.sensors) {
+            serials.insert(s.serial);
+            ++sensors;
+        }
+    EXPECT_EQ(serials.size(), sensors);
+
+    // Fewer than the kinds: the first ones.
+    Fleet two = demo;
+    ASSERT_EQ(GrowFleet(two, 2), "");
+    ASSERT_EQ(two.objects.size(), 2u);
+    EXPECT_EQ(two.objects[1], demo.objects[1]);
+
+    for (const int wrong : {0, -1, kMaxVehicles + 1}) {
+        Fleet w = demo;
+        EXPECT_NE(GrowFleet(w, wrong), "") << wrong;
+        EXPECT_EQ(w, demo) << wrong;
+    }
+}
+
+TEST(ObjectDocument, FileNamesSortInTheFleetsOrder) {
+    EXPECT_EQ(ObjectDocumentFileName(0), "object-01.json");
+    EXPECT_EQ(ObjectDocumentFileName(3, 4), "object-04.json");
+    EXPECT_EQ(ObjectDocumentFileName(9, 240), "object-010.json");
+    EXPECT_EQ(ObjectDocumentFileName(239, 240), "object-240.json");
+    EXPECT_EQ(ObjectDocumentFileName(0, 1000), "object-0001.json");
 }
 
 TEST(FleetFile, RecordEveryFromTheCommandLine) {

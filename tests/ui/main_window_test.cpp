@@ -12,8 +12,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -21,17 +24,20 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
 #include "core/journal.h"
 #include "exchange/workbook.h"
+#include "report/new_drains.h"
 #include "support/scripted_prompt.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
 #include "ui/application.h"
 #include "ui/chart_widget.h"
 #include "ui/demo_folder.h"
+#include "ui/fleet_window.h"
 #include "ui/grid_delegates.h"
 #include "ui/main_actions.h"
 #include "ui/print_dialog.h"
@@ -401,6 +407,40 @@ TEST(MainWindowStart, OnlyTheTrayWhenBothTraySettingsAreOn) {
     }
 }
 
+// The drains a night's reading found wait in a panel at the next start, without a box, until
+// "Скрыть"; then they are gone for good.
+TEST(MainWindowStart, TheDrainsNotDismissedWaitInAPanel) {
+    Application();
+    test::TempDir dir;
+    test::AddFleetObjects(dir.path(), sim::DemoFleet());
+    report::NewDrain drain;
+    drain.objectId = 1;
+    drain.objectName = "Самосвал";
+    drain.sensor = "Бак";
+    drain.serialText = "100101";
+    drain.start = *core::EncodeDateTime({2024, 5, 15, 2, 0, 0, 0});
+    drain.end = drain.start + 10.0 / 1440;
+    drain.litres = 42;
+    ASSERT_FALSE(report::SaveAnnouncedDrains(store::DataPaths{dir.path()}, {drain}));
+    for (const bool dismissed : {false, true}) {
+        test::ScriptedPrompt prompt;
+        MainWindow win({dir.path(), [] { return std::vector<std::string>{}; }, &prompt});
+        EXPECT_TRUE(win.startWork());
+        auto* panel = win.findChild<QWidget*>("drainsPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->isHidden(), dismissed);
+        if (!dismissed) {
+            const auto* list = panel->findChild<QListWidget*>();
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text(), Q(report::DrainText(drain)));
+            panel->findChild<QPushButton*>("dismissDrains")->click();
+            EXPECT_TRUE(panel->isHidden());
+        }
+        win.closeFromTray();
+        EXPECT_TRUE(prompt.shown.empty());
+    }
+}
+
 // At the smallest size and on a laptop's screen, after a reading of the fleet: every report tab
 // can be reached, every caption and picker shows its whole text. Pictures of the window are kept
 // in the build folder for a person to look at.
@@ -495,6 +535,74 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
         win.close();
     }
+}
+
+TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({1000, 700}));
+    QAction* open = win.actions().fleet;
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    auto* fleet = win.findChild<FleetWindow*>();
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_TRUE(fleet->isVisible());
+    EXPECT_FALSE(fleet->isModal());
+    // The period the main window shows.
+    EXPECT_EQ(fleet->from->dateTime(), win.startPicker()->dateTime());
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+    EXPECT_FALSE(fleet->stop->isEnabled());
+    EXPECT_TRUE(fleet->build->isEnabled());
+    EXPECT_FALSE(fleet->progress->isVisible());
+
+    // A row per object and the totals below them.
+    QTableWidget* table = fleet->table;
+    ASSERT_EQ(table->rowCount(), static_cast<int>(w.fleet.objects.size()) + 1);
+    EXPECT_TRUE(table->item(table->rowCount() - 1, 0)->text().startsWith("Итого"));
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(),
+              static_cast<int>(report::kDefaultSortColumn));
+    // A click on the name column sorts by name, A first.
+    emit table->horizontalHeader()->sectionClicked(static_cast<int>(report::FleetColumn::kName));
+    std::vector<QString> names;
+    for (int r = 0; r + 1 < table->rowCount(); ++r) names.push_back(table->item(r, 0)->text());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // The menu's second call brings the same window forward.
+    open->trigger();
+    EXPECT_EQ(win.findChildren<FleetWindow*>().size(), 1);
+
+    // Built again for another period, with the stop on while it builds.
+    const QDateTime from = fleet->from->dateTime().addDays(-3);
+    fleet->from->setDateTime(from);
+    fleet->build->click();
+    EXPECT_TRUE(fleet->stop->isEnabled());
+    EXPECT_FALSE(fleet->build->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+
+    // A double click shows that object in the main window for the overview's period.
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r + 1 < table->rowCount(); ++r)
+            if (table->item(r, 0)->text().toStdString() == name) return r;
+        return -1;
+    };
+    const int row = rowOf(w.fleet.objects[2].name);
+    ASSERT_GE(row, 0);
+    emit table->cellDoubleClicked(row, 0);
+    EXPECT_EQ(win.model().objectList().selected(), 2);
+    EXPECT_EQ(win.model().period().choice(), kPeriodFree);
+    EXPECT_EQ(win.startPicker()->dateTime(), from);
+    EXPECT_EQ(win.endPicker()->dateTime(), fleet->to->dateTime());
+    // The totals row opens nothing.
+    emit table->cellDoubleClicked(table->rowCount() - 1, 0);
+    EXPECT_EQ(win.model().objectList().selected(), 2);
+
+    // Closed, it goes, and the next call makes a new one.
+    fleet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(win.findChild<FleetWindow*>(), nullptr);
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
 }
 
 }  // namespace

@@ -156,6 +156,40 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
     EXPECT_EQ(w.selected(), 1);
 }
 
+TEST(MainWindowModel, AnotherWindowShowsAnObjectForItsPeriod) {
+    Window w({"А", "Б"});
+    w.Start(kPeriodWeek);
+    const analysis::ReportPeriod week{At(2024, 5, 1), At(2024, 5, 8)};
+    const int64_t second = w.objects()[1].ID;
+    const size_t builds = w.report().rebuildCount();
+
+    // An object no longer in the list and a period without length leave the window as it is.
+    EXPECT_FALSE(w.model.showObjectForPeriod(9999, week).any());
+    EXPECT_FALSE(w.model.showObjectForPeriod(second, {week.to, week.from}).any());
+    EXPECT_EQ(w.report().rebuildCount(), builds);
+    EXPECT_EQ(w.period().choice(), kPeriodWeek);
+
+    const Changes c = w.model.showObjectForPeriod(second, week);
+    EXPECT_TRUE(c.has(Change::kPeriod));
+    EXPECT_TRUE(c.has(Change::kReport));
+    EXPECT_EQ(w.selected(), 1);
+    EXPECT_EQ(w.report().rebuildCount(), builds + 1);
+    EXPECT_EQ(w.period().choice(), kPeriodFree);
+    EXPECT_DOUBLE_EQ(w.period().start(), week.from);
+    EXPECT_DOUBLE_EQ(w.period().end(), week.to);
+    // The period is the object's own: shown again later, it comes back.
+    EXPECT_EQ(w.objects()[1].PeriodStartText, "01.05.2024 00:00:00");
+    EXPECT_EQ(w.objects()[1].PeriodEndText, "08.05.2024 00:00:00");
+    // The object shown before keeps the period it was shown for.
+    EXPECT_EQ(w.objects()[0].PeriodEndText, "15.05.2024 13:30:00");
+
+    // The shown object itself for another period is built again.
+    const analysis::ReportPeriod day{At(2024, 5, 2), At(2024, 5, 3)};
+    w.model.showObjectForPeriod(second, day);
+    EXPECT_EQ(w.report().rebuildCount(), builds + 2);
+    EXPECT_DOUBLE_EQ(w.period().start(), day.from);
+}
+
 // What the reading controller does to the window when an object's reading fails: the object's
 // status, the report emptied, the reading mode off, the end. No reload follows a failure.
 void FailReading(MainWindowModel& model, size_t object) {

@@ -1,0 +1,147 @@
+#include "ui/fleet_window.h"
+
+#include <QDateTimeEdit>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/datetime.h"
+#include "core/translation.h"
+#include "ui/qt_convert.h"
+
+namespace tv::ui {
+
+namespace {
+
+// Numbers read from the right; the name, the date and the warnings from the left.
+Qt::Alignment CellAlignment(size_t column) {
+    const auto c = static_cast<report::FleetColumn>(column);
+    const bool text = c == report::FleetColumn::kName || c == report::FleetColumn::kNewest ||
+                      c == report::FleetColumn::kWarnings;
+    return Qt::AlignVCenter | (text ? Qt::AlignLeft : Qt::AlignRight);
+}
+
+}  // namespace
+
+FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPeriod& period,
+                         int staleDays, QWidget* parent)
+    : QDialog(parent), calls_(this), model_(paths, calls_), staleDays_(staleDays) {
+    setWindowTitle(QTranslate("Сводка по автопарку"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 500);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    from = new QDateTimeEdit(ToQt(period.from), this);
+    to = new QDateTimeEdit(ToQt(period.to), this);
+    for (QDateTimeEdit* e : {from, to}) {
+        e->setDisplayFormat("dd.MM.yyyy HH:mm:ss");
+        e->setCalendarPopup(true);
+    }
+    build = new QPushButton(QTranslate("Построить"), this);
+    stop = new QPushButton(QTranslate("Остановить"), this);
+    progress = new QProgressBar(this);
+    bar->addWidget(new QLabel(QTranslate("С"), this));
+    bar->addWidget(from);
+    bar->addWidget(new QLabel(QTranslate("по"), this));
+    bar->addWidget(to);
+    bar->addWidget(build);
+    bar->addWidget(stop);
+    bar->addWidget(progress, 1);
+    layout->addLayout(bar);
+
+    table = new QTableWidget(this);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionsClickable(true);
+    table->horizontalHeader()->setSortIndicatorShown(true);
+    layout->addWidget(table, 1);
+    status = new QLabel(this);
+    layout->addWidget(status);
+
+    model_.onChanged = [this] { refresh(); };
+    connect(build, &QPushButton::clicked, this, [this] { startPressed(); });
+    connect(stop, &QPushButton::clicked, this, [this] { model_.stop(); });
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { model_.sortBy(static_cast<report::FleetColumn>(column)); });
+    connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const auto object = model_.objectAt(static_cast<size_t>(row));
+        if (object && openObject) openObject(*object, model_.period());
+    });
+    refresh();
+    startPressed();
+}
+
+FleetWindow::~FleetWindow() {
+    // Nothing the worker posts reaches the window from here on; the model ends its worker.
+    model_.onChanged = nullptr;
+    calls_.Close();
+}
+
+void FleetWindow::startPressed() {
+    const analysis::ReportPeriod period{FromQt(from->dateTime()), FromQt(to->dateTime())};
+    if (!(period.from < period.to)) {
+        status->setText(QTranslate("начало периода должно быть раньше его конца"));
+        return;
+    }
+    model_.start(period, core::Now(), staleDays_);
+}
+
+void FleetWindow::refresh() {
+    build->setEnabled(model_.startEnabled());
+    stop->setEnabled(model_.stopEnabled());
+    from->setEnabled(model_.startEnabled());
+    to->setEnabled(model_.startEnabled());
+    progress->setVisible(model_.building());
+    progress->setRange(0, static_cast<int>(model_.total()));
+    progress->setValue(static_cast<int>(model_.done()));
+    status->setText(Q(model_.statusText()));
+    fillTable();
+}
+
+void FleetWindow::fillTable() {
+    const std::vector<std::string> headers = model_.headers();
+    QStringList titles;
+    for (const std::string& h : headers) titles << Q(h);
+    const std::vector<std::string> totals = model_.totalTexts();
+    const size_t rows = model_.rowCount();
+    table->setUpdatesEnabled(false);
+    table->setColumnCount(static_cast<int>(headers.size()));
+    table->setHorizontalHeaderLabels(titles);
+    table->setRowCount(static_cast<int>(rows + (totals.empty() ? 0 : 1)));
+    const auto put = [this](size_t row, const std::vector<std::string>& cells, bool bold,
+                            const QColor* background) {
+        for (size_t c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(Q(cells[c]));
+            item->setTextAlignment(CellAlignment(c));
+            if (bold) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+            if (background) item->setBackground(*background);
+            table->setItem(static_cast<int>(row), static_cast<int>(c), item);
+        }
+    };
+    // A row whose report failed in red, one with warnings in yellow.
+    const QColor failed(255, 205, 205), warned(255, 240, 200);
+    for (size_t r = 0; r < rows; ++r)
+        put(r, model_.rowTexts(r), false,
+            model_.rowFailed(r) ? &failed : (model_.rowWarned(r) ? &warned : nullptr));
+    if (!totals.empty()) put(rows, totals, true, nullptr);
+    table->horizontalHeader()->setSortIndicator(
+        static_cast<int>(model_.sortColumn()),
+        model_.sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    table->resizeColumnsToContents();
+    table->setUpdatesEnabled(true);
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,193 @@
+#include "report/new_drains.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/journal.h"
+#include "program_folder.h"
+
+namespace tv::report {
+namespace {
+
+using core::ArchiveTable;
+using test::When;
+
+NewDrain Drain(int64_t object, std::string sensor, const char* start, const char* end,
+               double litres = 10, bool dismissed = false) {
+    NewDrain d;
+    d.objectId = object;
+    d.objectName = "Объект " + std::to_string(object);
+    d.sensor = std::move(sensor);
+    d.serialText = "100001";
+    d.start = When(start);
+    d.end = When(end);
+    d.litres = litres;
+    d.dismissed = dismissed;
+    return d;
+}
+
+TEST(NewDrains, ADrainIsNewUnlessTheSameOneWasAnnounced) {
+    const std::vector<NewDrain> announced{Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40")};
+    struct Case {
+        const char* what;
+        NewDrain found;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"the same times", Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40"), false},
+        // The records of the first reading ended while fuel still went: the next reading
+        // brings the rest of it.
+        {"grown to a later end", Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 10:10"), false},
+        {"started earlier with more context",
+         Drain(1, "Бак", "01.03.2024 09:20", "01.03.2024 09:35"), false},
+        {"another sensor", Drain(1, "Бак 2", "01.03.2024 09:30", "01.03.2024 09:40"), true},
+        {"another object", Drain(2, "Бак", "01.03.2024 09:30", "01.03.2024 09:40"), true},
+        {"later the same day", Drain(1, "Бак", "01.03.2024 09:41", "01.03.2024 09:50"), true},
+    };
+    for (const Case& c : cases) {
+        std::vector<NewDrain> record = announced;
+        const std::vector<NewDrain> fresh = TakeNewDrains({c.found}, record);
+        EXPECT_EQ(fresh.size(), c.fresh ? 1u : 0u) << c.what;
+        EXPECT_EQ(record.size(), c.fresh ? 2u : 1u) << c.what;
+    }
+}
+
+TEST(NewDrains, TheRecordReadsBackAndSkipsWhatItCannotRead) {
+    std::vector<NewDrain> drains{
+        Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 30.25),
+        Drain(7, "Оба\tбака", "02.03.2024 01:00", "02.03.2024 01:15", 5, true)};
+    drains[1].serialText.clear();
+    drains[1].objectName = "Автобус\n№7";
+    const std::string text = AnnouncedDrainsText(drains);
+    const std::vector<NewDrain> back =
+        ParseAnnouncedDrains("broken line\n1\tx\ty\t1\t0\t\t\t\n" + text + "\n");
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], drains[0]);
+    // A tab or a line break in a name would split the line: a space stands for it.
+    EXPECT_EQ(back[1].sensor, "Оба бака");
+    EXPECT_EQ(back[1].objectName, "Автобус №7");
+    EXPECT_TRUE(back[1].dismissed);
+    EXPECT_EQ(back[1].serialText, "");
+}
+
+TEST(NewDrains, TheRecordIsBoundedDroppingTheOldestDismissedFirst) {
+    std::vector<NewDrain> record;
+    for (int i = 0; i < 6; ++i)
+        record.push_back(Drain(i, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 1, i % 2 == 0));
+    BoundAnnouncedDrains(record, 4);
+    std::vector<int64_t> kept;
+    for (const NewDrain& d : record) kept.push_back(d.objectId);
+    EXPECT_EQ(kept, (std::vector<int64_t>{1, 3, 4, 5}));
+    // Still too many when none is dismissed: the oldest go.
+    for (NewDrain& d : record) d.dismissed = false;
+    BoundAnnouncedDrains(record, 2);
+    kept.clear();
+    for (const NewDrain& d : record) kept.push_back(d.objectId);
+    EXPECT_EQ(kept, (std::vector<int64_t>{4, 5}));
+}
+
+// A program folder with one vehicle whose tank is read again and again, as readings store its
+// records.
+class Readings : public ::testing::Test {
+  protected:
+    static constexpr int kTank = 14;
+    static constexpr uint32_t kSerial = 100001;
+
+    void SetUp() override {
+        folder.AddObject(1, "Бензовоз");
+        folder.SetThresholds(1, 15, 15, 50, 0, 1);  // unfiltered levels
+        folder.AddSensor(1, kSerial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
+        folder.AddReport(1, kSerial, 2);
+    }
+
+    // A reading that stored these records: its new drains.
+    NewDrainsOutcome Read(const std::vector<std::pair<const char*, double>>& levels) {
+        std::vector<std::vector<store::SqlValue>> rows;
+        for (const auto& [time, raw] : levels) rows.push_back({std::string(time), 15, raw});
+        folder.AddRecords(kTank, kSerial, ArchiveTable::kFuelShort, rows);
+        return AnnounceNewDrains(folder.paths, 1, When(levels.front().first),
+                                 When(levels.back().first));
+    }
+
+    test::ProgramFolder folder;
+};
+
+TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
+    const size_t journalBefore = core::ProcessJournal().queued().size();
+    // A drain of 100 litres in the night.
+    const NewDrainsOutcome first = Read({{"01.03.2024 20:00", 800},
+                                         {"01.03.2024 22:00", 800},
+                                         {"02.03.2024 01:00", 800},
+                                         {"02.03.2024 01:10", 600},
+                                         {"02.03.2024 03:00", 600}});
+    EXPECT_EQ(first.result, NewDrainsResult::kOk);
+    ASSERT_EQ(first.drains.size(), 1u);
+    const NewDrain& drain = first.drains.front();
+    EXPECT_EQ(drain.objectName, "Бензовоз");
+    EXPECT_EQ(drain.sensor, "Бак");
+    EXPECT_EQ(drain.serialText, "100001");
+    EXPECT_NEAR(drain.litres, 100.0, 1.0);
+    EXPECT_LE(drain.start, When("02.03.2024 01:00"));
+    EXPECT_GE(drain.end, When("02.03.2024 01:10"));
+    // One journal entry for it, of the object and the sensor.
+    const std::vector<std::string> journal = core::ProcessJournal().queued();
+    ASSERT_EQ(journal.size(), journalBefore + 1);
+    EXPECT_NE(journal.back().find(";1;100001;" + DrainText(drain)), std::string::npos)
+        << journal.back();
+
+    // The next reading brings the day: the night's drain is in its report's context, not new.
+    const NewDrainsOutcome second =
+        Read({{"02.03.2024 08:00", 600}, {"02.03.2024 09:00", 596}, {"02.03.2024 10:00", 592}});
+    EXPECT_EQ(second.result, NewDrainsResult::kOk);
+    EXPECT_TRUE(second.drains.empty());
+    EXPECT_EQ(core::ProcessJournal().queued().size(), journalBefore + 1);
+
+    // The sensor's ring was found reset and everything came again: nothing new either.
+    EXPECT_TRUE(
+        AnnounceNewDrains(folder.paths, 1, When("01.03.2024 20:00"), When("02.03.2024 10:00"))
+            .drains.empty());
+
+    // The next night's drain is new, and only it.
+    const NewDrainsOutcome third = Read({{"02.03.2024 20:00", 592},
+                                         {"03.03.2024 02:00", 592},
+                                         {"03.03.2024 02:10", 392},
+                                         {"03.03.2024 04:00", 392}});
+    ASSERT_EQ(third.drains.size(), 1u);
+    EXPECT_GT(third.drains.front().start, When("02.03.2024 20:00"));
+
+    // Both wait for the user in the record until dismissed.
+    EXPECT_EQ(PendingDrains(folder.paths).size(), 2u);
+    EXPECT_FALSE(DismissDrains(folder.paths));
+    EXPECT_TRUE(PendingDrains(folder.paths).empty());
+    EXPECT_EQ(LoadAnnouncedDrains(folder.paths).size(), 2u);
+}
+
+TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
+    // A folder where the record should be: it cannot be replaced.
+    std::filesystem::create_directories(AnnouncedDrainsPath(folder.paths) / "x");
+    const NewDrainsOutcome outcome = Read({{"01.03.2024 20:00", 800},
+                                           {"02.03.2024 01:00", 800},
+                                           {"02.03.2024 01:10", 600},
+                                           {"02.03.2024 03:00", 600}});
+    EXPECT_EQ(outcome.result, NewDrainsResult::kRecordFailed);
+    EXPECT_EQ(outcome.drains.size(), 1u);
+    const std::vector<std::string> journal = core::ProcessJournal().queued();
+    EXPECT_NE(journal.back().find("Не удалось сохранить список найденных сливов"),
+              std::string::npos)
+        << journal.back();
+}
+
+TEST_F(Readings, AReportThatCannotBeBuiltAnnouncesNothing) {
+    std::ofstream(folder.SensorFile(kTank, kSerial), std::ios::binary | std::ios::trunc)
+        << std::string(4096, 'x');
+    const NewDrainsOutcome outcome =
+        AnnounceNewDrains(folder.paths, 1, When("01.03.2024 20:00"), When("02.03.2024 03:00"));
+    EXPECT_EQ(outcome.result, NewDrainsResult::kReportFailed);
+    EXPECT_TRUE(outcome.drains.empty());
+    EXPECT_FALSE(std::filesystem::exists(AnnouncedDrainsPath(folder.paths)));
+}
+
+}  // namespace
+}  // namespace tv::report
