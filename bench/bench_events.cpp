@@ -9,6 +9,7 @@
 #include "analysis/state_reports.h"
 #include "analysis/virtual_sensors.h"
 #include "core/datetime.h"
+#include "report/report_rows.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ void BM_ListStateIntervals(benchmark::State& state) {
     const Series<uint8_t> s = States(days);
     for (auto _ : state) {
         ReportTable table({"Начало", "Конец", "Продолжительность", "Состояние"});
-        ListStateIntervals(table, s.values, s.times, kOutput1Bit, "Кузов");
+        report::WriteStateIntervals(table, "Кузов",
+                                    FindStateIntervals(s.values, s.times, kOutput1Bit));
         benchmark::DoNotOptimize(table.rows().data());
     }
     const auto samples = static_cast<int64_t>(s.size());

@@ -13,6 +13,7 @@
 #include "analysis/tank_fuel.h"
 #include "analysis/trips.h"
 #include "core/datetime.h"
+#include "report/report_rows.h"
 
 namespace {
 
@@ -98,15 +99,14 @@ void BM_WholeFuelChain(benchmark::State& state) {
         CleanFuelSeries(s.levels, s.temperatures, s.times, settings, table);
         const float down = static_cast<float>(settings.down);
         const float rdown = static_cast<float>(settings.rdown);
-        WriteFuelEventSection(refuels, "Бак",
-                              DetectRefuels(s.levels, s.times, static_cast<float>(settings.up)));
-        WriteFuelEventSection(drains, "Бак", DetectDrains(s.levels, s.times, down, rdown));
-        const double tripFuel =
-            DetectTripsAndStops(s.levels, s.movement, s.times, settings,
-                                {s.times.front(), s.times.back()}, {trips, stops, route});
-        WriteConsumptionSection(
+        report::WriteFuelEventSection(
+            refuels, "Бак", DetectRefuels(s.levels, s.times, static_cast<float>(settings.up)));
+        report::WriteFuelEventSection(drains, "Бак", DetectDrains(s.levels, s.times, down, rdown));
+        const TripsAndStops cut = MeasureTripsAndStops(s.levels, s.movement, s.times, settings);
+        report::WriteTripsAndStops({trips, stops, route}, cut, {s.times.front(), s.times.back()});
+        report::WriteConsumptionSection(
             consumption, "Бак",
-            ComputeConsumption(s.levels, s.times, down, rdown, settings.up, tripFuel));
+            ComputeConsumption(s.levels, s.times, down, rdown, settings.up, cut.fuel()));
         benchmark::DoNotOptimize(consumption.rows().data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kYear);

@@ -252,18 +252,4 @@ double ConsumptionSums::between(size_t first, size_t last) {
     return sum;
 }
 
-void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
-                             const Consumption& c, const VolumeUnits& units) {
-    using core::FormatQuantity;
-    table.writeSection(sensorName, kGreenHeader);
-    const std::string volume = core::Translate(units.volume);
-    const std::string rate = core::Translate(units.rate);
-    table.writeRow({core::Translate("Общий расход топлива"),
-                    FormatQuantity(c.consumption + c.drains, volume),
-                    FormatQuantity(c.consumption, volume)});
-    table.writeRow({core::Translate("Средний расход топлива"),
-                    FormatQuantity(c.withDrainsPerHour, rate),
-                    FormatQuantity(c.withoutDrainsPerHour, rate)});
-}
-
 }  // namespace tv::analysis

@@ -2,10 +2,8 @@
 // Fuel used in a period, with and without the drains, and at what hourly rate.
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "analysis/report_table.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -53,10 +51,5 @@ class ConsumptionSums {
     struct Walk;
     std::unique_ptr<Walk> walk_;
 };
-
-// The sensor's section of the consumption table: its name on the green colour, then the total and
-// the hourly rows, each with drains and without.
-void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
-                             const Consumption& c, const VolumeUnits& units = kLitres);
 
 }  // namespace tv::analysis

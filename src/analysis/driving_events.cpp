@@ -19,24 +19,20 @@ uint64_t TotalDrivingEvents(std::span<const uint16_t> counter) {
     return total + last;
 }
 
-uint64_t CountDrivingEvents(ReportTable& table, std::span<const uint16_t> counter,
-                            const std::string& title) {
-    const uint64_t total = TotalDrivingEvents(counter);
-    table.writeRow({core::Translate(title), std::to_string(total)});
-    return total;
+std::array<uint64_t, kCounterCount> DrivingEventTotals(
+    const std::array<std::vector<uint16_t>, kCounterCount>& counters) {
+    std::array<uint64_t, kCounterCount> totals{};
+    for (size_t c = 0; c < kCounterCount; ++c) totals[c] = TotalDrivingEvents(counters[c]);
+    return totals;
 }
 
-size_t ListOverturns(ReportTable& table, std::span<const uint8_t> codes,
-                     std::span<const core::DateTime> times) {
+std::vector<core::DateTime> FindOverturns(std::span<const uint8_t> codes,
+                                          std::span<const core::DateTime> times) {
     const size_t n = std::min(codes.size(), times.size());
-    size_t count = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (codes[i] != kOverturn) continue;
-        table.writeRow({core::Translate(kOverturnText), core::FormatDateTime(times[i])});
-        ++count;
-    }
-    if (count == 0) table.joinNothingFound(table.appendRow());
-    return count;
+    std::vector<core::DateTime> found;
+    for (size_t i = 0; i < n; ++i)
+        if (codes[i] == kOverturn) found.push_back(times[i]);
+    return found;
 }
 
 }  // namespace tv::analysis

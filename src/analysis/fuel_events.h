@@ -1,10 +1,6 @@
 #pragma once
-// A refuelling or a drain, and its report section. Both rule sets find them: the default ones in
-// tank_fuel.h (AnalyseTank), the classic ones in classic_fuel_rules.h.
-#include <string>
-#include <vector>
-
-#include "analysis/report_table.h"
+// A refuelling or a drain. Both rule sets find them: the default ones in tank_fuel.h (AnalyseTank),
+// the classic ones in classic_fuel_rules.h; report/report_rows.h writes their sections.
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -15,11 +11,5 @@ struct FuelEvent {
     double volume = 0;  // litres
     friend bool operator==(const FuelEvent&, const FuelEvent&) = default;
 };
-
-// One section of the refuelling or the drain table: the sensor's name on the green colour, then one
-// row per event (start, end, volume), or "Нет" when there is none.
-void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
-                           const std::vector<FuelEvent>& events,
-                           const VolumeUnits& units = kLitres);
 
 }  // namespace tv::analysis

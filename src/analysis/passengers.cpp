@@ -42,43 +42,23 @@ std::vector<uint32_t> CountBoardings(std::span<const uint8_t> presence) {
     return count;
 }
 
-void WritePassengerPeriodRow(ReportTable& table, const ReportPeriod& period) {
-    if (!table.hasOnlyHeader()) return;
-    table.setCells(table.appendRow(),
-                   {core::FormatDateTime(period.from), core::FormatDateTime(period.to),
-                    core::FormatDuration(core::WholeMinutesBetween(period.from, period.to))});
-}
-
-std::string PassengerSectionTitle(const std::string& name, uint64_t boardings) {
-    return core::TranslateFormat("{} (пассажиров за период - {})", name, boardings);
-}
-
-unsigned ListPassengerPresence(ReportTable& table, std::span<const uint8_t> presence,
-                               std::span<const DateTime> times, const std::string& name,
-                               const ReportPeriod& period) {
-    WritePassengerPeriodRow(table, period);
-    // The title needs the count, which the walk below finds.
-    const size_t section = table.appendRow();
-    table.joinRow(section, {}, kGreenHeader);
-
+PassengerPresence FindPassengerPresence(std::span<const uint8_t> presence,
+                                        std::span<const DateTime> times) {
+    PassengerPresence found;
     const size_t n = std::min(presence.size(), times.size());
     bool open = false;
-    unsigned count = 0;
     DateTime start = 0;
     for (size_t m = 0; m < n; ++m) {
         if (open && presence[m] == kAbsent) {
-            const size_t r = table.appendRow();
-            table.setCells(r, {core::FormatDateTime(start), core::FormatDateTime(times[m]),
-                               core::FormatDuration(core::WholeMinutesBetween(start, times[m]))});
+            found.ended.push_back({start, times[m], core::WholeMinutesBetween(start, times[m])});
             open = false;
         } else if (!open && presence[m] == kPresent) {
             open = true;
             start = times[m];
-            ++count;
+            ++found.boardings;
         }
     }
-    table.joinRow(section, PassengerSectionTitle(name, count), kGreenHeader);
-    return count;
+    return found;
 }
 
 }  // namespace tv::analysis

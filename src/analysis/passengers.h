@@ -1,13 +1,10 @@
 #pragma once
 // Passenger sensors: the presence series cleaned of short flickers, the running count of
-// boardings, and the passenger report.
+// boardings, and the presences the passenger report lists (report/report_rows.h writes it).
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "analysis/report_table.h"
-#include "analysis/trips.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -26,19 +23,21 @@ std::vector<uint8_t> DebouncePassengers(std::span<const double> raw,
 // passenger present starts at 1). The last element is the period's total.
 std::vector<uint32_t> CountBoardings(std::span<const uint8_t> presence);
 
-// The first row of the passenger table, written only while the table holds just its header: the
-// period's start and end and its length.
-void WritePassengerPeriodRow(ReportTable& table, const ReportPeriod& period);
+// One presence from its first present sample to the first absent one after it.
+struct PresenceInterval {
+    core::DateTime start = 0;
+    core::DateTime end = 0;
+    int64_t minutes = 0;  // whole minutes from start to end
+};
 
-// The sensor's section of the passenger table: the period row (see above), a section titled with
-// the name and the number of boardings, then one row per presence that ended within the series
-// (start, end, length). A presence still open at the last sample is counted but not listed: its
-// end is not known yet. Returns the number of boardings.
-unsigned ListPassengerPresence(ReportTable& table, std::span<const uint8_t> presence,
-                               std::span<const core::DateTime> times, const std::string& name,
-                               const ReportPeriod& period);
+struct PassengerPresence {
+    // The presences that ended within the series. One still open at the last sample is counted
+    // but not listed: its end is not known yet.
+    std::vector<PresenceInterval> ended;
+    unsigned boardings = 0;
+};
 
-// "Бак (пассажиров за период - 3)"
-std::string PassengerSectionTitle(const std::string& name, uint64_t boardings);
+PassengerPresence FindPassengerPresence(std::span<const uint8_t> presence,
+                                        std::span<const core::DateTime> times);
 
 }  // namespace tv::analysis

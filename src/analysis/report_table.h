@@ -14,16 +14,6 @@
 
 namespace tv::analysis {
 
-// The units a tank's volumes are written in: litres through its calibration table. A sensor
-// without a table reports its own raw readings, which are no litres: the report says so.
-struct VolumeUnits {
-    const char* volume;
-    const char* rate;
-};
-inline constexpr VolumeUnits kLitres{core::TranslateLater(" л"), core::TranslateLater(" л/ч")};
-inline constexpr VolumeUnits kUncalibrated{core::TranslateLater(" ед. (без тарировки)"),
-                                           core::TranslateLater(" ед./ч (без тарировки)")};
-
 struct Rgb {
     uint8_t r = 0;
     uint8_t g = 0;

@@ -65,6 +65,27 @@ std::vector<double> ColumnShares(ReportTab tab);
 // their green section rows; route, driving quality and emergencies are plain; the state tabs show
 // the colours their report gave.
 std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::optional<Rgb>& own);
+// The captions of the state tables' tabs, in the order of StateTable.
+inline constexpr std::array<std::string_view, 11> kStateTableCaptions = {
+    // tilt, temperature, rotation
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+    // engine hours
+    core::TranslateLater("Состояние выхода"),
+    // discrete inputs, discrete outputs
+    core::TranslateLater("Состояние входа 1"),
+    core::TranslateLater("Состояние входа 2"),
+    core::TranslateLater("Состояние выхода 1"),
+    core::TranslateLater("Состояние выхода 2"),
+};
+static_assert(kStateTableCaptions.size() == static_cast<size_t>(StateTable::kDiscreteOutput2) + 1);
+constexpr std::string_view StateTableCaption(StateTable table) {
+    return kStateTableCaptions[static_cast<size_t>(table)];
+}
 // The tab that lists the intervals of a state table.
 ReportTab TabOf(StateTable table);
 

@@ -11,15 +11,6 @@ bool BitSet(uint8_t state, int bit) {
     return bit >= 0 && bit < 8 && ((state >> bit) & 1) != 0;
 }
 
-// "dd.mm.yyyy hh:nn": the first summary row shows the series' end without seconds.
-std::string WithoutSeconds(DateTime t) {
-    return core::FormatDateTime(t).substr(0, 16);
-}
-
-std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t minutes) {
-    return {core::FormatDateTime(start), core::FormatDateTime(end), ShortDurationText(minutes)};
-}
-
 }  // namespace
 
 std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
@@ -50,35 +41,27 @@ std::optional<StateTable> StateTableFor(core::SensorKind kind, int bit) {
     }
 }
 
-std::string ShortDurationText(int64_t minutes) {
-    return minutes == 0 ? core::Translate(kUnderAMinute) : core::FormatDuration(minutes);
-}
-
-bool ListJammerActivity(ReportTable& table, std::span<const uint8_t> states,
-                        std::span<const DateTime> times, const std::string& name) {
-    table.writeSection(name, kSandHeader);
+JammerActivity FindJammerActivity(std::span<const uint8_t> states,
+                                  std::span<const DateTime> times) {
+    JammerActivity found;
     const size_t n = std::min(states.size(), times.size());
+    const auto close = [&found](DateTime start, DateTime end) {
+        found.intervals.push_back({start, end, core::WholeMinutesBetween(start, end), true});
+    };
     bool active = false;
-    bool hadActivity = false;
     DateTime start = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!active && states[i] != 0) {
             active = true;
-            hadActivity = true;
+            found.reported = true;
             start = times[i];
         } else if (active && states[i] == 0) {
-            table.writeRow(
-                IntervalCells(start, times[i], core::WholeMinutesBetween(start, times[i])));
+            close(start, times[i]);
             active = false;
         }
     }
-    if (active && times[n - 1] != start)
-        table.writeRow(
-            IntervalCells(start, times[n - 1], core::WholeMinutesBetween(start, times[n - 1])));
-    // Under this sensor's own title: with several detectors, a "Нет" anywhere else would hide
-    // another detector's title or sit under its activity.
-    if (!hadActivity) table.writeNothingFound();
-    return hadActivity;
+    if (active && times[n - 1] != start) close(start, times[n - 1]);
+    return found;
 }
 
 StateIntervals FindStateIntervals(std::span<const uint8_t> states, std::span<const DateTime> times,
@@ -106,45 +89,13 @@ StateIntervals FindStateIntervals(std::span<const uint8_t> states, std::span<con
     return result;
 }
 
-StateIntervals ListStateIntervals(ReportTable& table, std::span<const uint8_t> states,
-                                  std::span<const DateTime> times, int bit,
-                                  const std::string& name) {
-    table.writeSection(name, kSandHeader);
-    StateIntervals found = FindStateIntervals(states, times, bit);
-    if (found.intervals.empty()) {
-        table.writeNothingFound();
-        return found;
-    }
-    const DateTime first = found.intervals.front().start;
-    const DateTime last = found.intervals.back().end;
-    const size_t onRow = table.appendRow();
-    table.setCells(onRow, {core::FormatDateTime(first), WithoutSeconds(last),
-                           ShortDurationText(found.onMinutes), core::Translate(kStateOn)});
-    table.setColour(onRow, kGreenHeader);
-    const size_t offRow = table.appendRow();
-    table.setCells(offRow, {core::FormatDateTime(first), core::FormatDateTime(last),
-                            ShortDurationText(found.offMinutes), core::Translate(kStateOff)});
-    table.setColour(offRow, kGreenHeader);
-    for (const auto& s : found.intervals) {
-        auto cells = IntervalCells(s.start, s.end, s.minutes);
-        cells.emplace_back(core::Translate(s.on ? kStateOn : kStateOff));
-        table.setCells(table.appendRow(), std::move(cells));
-    }
-    return found;
-}
-
-size_t ListContainerUnloads(ReportTable& table, std::span<const uint8_t> states,
-                            std::span<const DateTime> times, const std::string& name) {
-    const size_t section = table.writeSection(name, kGreenHeader);
+std::vector<DateTime> FindContainerUnloads(std::span<const uint8_t> states,
+                                           std::span<const DateTime> times) {
     const size_t n = std::min(states.size(), times.size());
-    size_t count = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (states[i] == 0) continue;
-        table.writeRow({core::FormatDateTime(times[i])});
-        ++count;
-    }
-    table.setCell(section, 0, core::TranslateFormat("{} (Всего выгрузок: {})", name, count));
-    return count;
+    std::vector<DateTime> found;
+    for (size_t i = 0; i < n; ++i)
+        if (states[i] != 0) found.push_back(times[i]);
+    return found;
 }
 
 }  // namespace tv::analysis

@@ -1,12 +1,11 @@
 #pragma once
-// Trips and stops cut from the movement flags of a period, their report rows and the route
-// information.
+// Trips and stops cut from the movement flags of a period, with the fuel each used and the totals
+// the route information shows (report/report_rows.h writes them).
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "analysis/fuel_settings.h"
-#include "analysis/report_table.h"
 #include "analysis/stretches.h"
 #include "analysis/tank_fuel.h"
 #include "core/datetime.h"
@@ -33,9 +32,14 @@ struct TripStopTotals {
 
 struct TripsAndStops {
     bool hasMovement = false;  // false: the series holds no movement value at all
+    bool withFuel = false;     // the fuel of each trip and stop was measured from levels
     std::vector<TripStop> trips;
     std::vector<TripStop> stops;
     TripStopTotals totals;
+
+    // The fuel of all trips and stops, which stands for the sensor's consumption when it is not
+    // 0; 0 for a series without any movement value.
+    double fuel() const { return hasMovement ? totals.tripFuel + totals.stopFuel : 0.0; }
 };
 
 // Cuts the series into trips and stops. fuelBySample, when not empty, is the ordinary use per
@@ -51,28 +55,13 @@ struct ReportPeriod {
     core::DateTime to = 0;
 };
 
-// The tables of one movement sensor: the five-column trips and stops tables of a fuel sensor (with
-// fuel and hourly rate) or the three-column ones of a driving-quality sensor, and the route table.
-struct TripTables {
-    ReportTable& trips;
-    ReportTable& stops;
-    ReportTable& route;
-    VolumeUnits units = kLitres;
-    // The sensor's name: each table's block is headed with it, so that the blocks of several
-    // sensors tell whose they are. Empty: no heading.
-    std::string title;
-};
-
-// The report of one sensor: heads its block in each table with its title, reserves a summary row
-// in the trips and the stops table (its first cell says it is the period's total), lists the
-// trips and stops under it, fills the summaries (or "Нет") and appends the six route rows. Returns
-// the fuel of all trips and stops, which stands for the sensor's consumption when it is not 0.
-// With `tank`, the fuel of each trip and stop is read off its use curve instead of the described
-// walk over falling and rising runs. Empty levels: a sensor without fuel data. A series without any
-// movement value writes nothing but the two reserved rows and returns 0.
-double DetectTripsAndStops(std::span<const float> levels, std::span<const uint8_t> movement,
-                           std::span<const core::DateTime> times, const FuelSettings& settings,
-                           const ReportPeriod& period, const TripTables& tables,
-                           const TankFuel* tank = nullptr);
+// The trips and stops of one sensor with the fuel each used. With `tank`, the fuel of each trip and
+// stop is read off its use curve instead of the described walk over falling and rising runs,
+// which is summed as it goes, without a number per sample. Empty levels: a sensor without fuel
+// data, whose trips and stops used nothing.
+TripsAndStops MeasureTripsAndStops(std::span<const float> levels,
+                                   std::span<const uint8_t> movement,
+                                   std::span<const core::DateTime> times,
+                                   const FuelSettings& settings, const TankFuel* tank = nullptr);
 
 }  // namespace tv::analysis

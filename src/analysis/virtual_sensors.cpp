@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include "analysis/fuel_filter.h"
-#include "analysis/passengers.h"
-#include "analysis/trips.h"
 #include "core/catalogue.h"
 
 namespace tv::analysis {
@@ -253,12 +251,6 @@ uint64_t VirtualBoardings(const VirtualParameter& parameter,
             if (p[k] > p[k - 1]) total += p[k] - p[k - 1];
     }
     return total;
-}
-
-void WriteVirtualPassengers(ReportTable& table, const std::string& title, uint64_t boardings,
-                            const ReportPeriod& period) {
-    WritePassengerPeriodRow(table, period);
-    table.joinRow(table.appendRow(), PassengerSectionTitle(title, boardings), kGreenHeader);
 }
 
 }  // namespace tv::analysis

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/report_table.h"
-#include "analysis/trips.h"
 #include "core/datetime.h"
 
 namespace tv::analysis {
@@ -123,10 +121,5 @@ VirtualSeries CombineVirtualParameter(const VirtualParameter& parameter,
 // Boardings of all members: per member the rises of its presence series, a present first sample
 // counting as one.
 uint64_t VirtualBoardings(const VirtualParameter& parameter, std::span<const MemberSeries> sensors);
-
-// The passenger table's row of a virtual parameter: the period row while the table holds only its
-// header, then the title with the number of boardings.
-void WriteVirtualPassengers(ReportTable& table, const std::string& title, uint64_t boardings,
-                            const ReportPeriod& period);
 
 }  // namespace tv::analysis

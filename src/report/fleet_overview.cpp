@@ -10,6 +10,7 @@
 #include "core/program_folder.h"
 #include "core/result_code.h"
 #include "core/translation.h"
+#include "report/report_rows.h"
 #include "store/objects.h"
 #include "store/sensor_db.h"
 
@@ -50,7 +51,7 @@ std::optional<uint64_t> DurationMinutes(std::string_view text) {
 
 // A volume in litres ("12.3 л"); a sensor without a calibration table reports raw units, which
 // no sum of litres may take in.
-std::optional<double> Litres(std::string_view text, const char* unit = analysis::kLitres.volume) {
+std::optional<double> Litres(std::string_view text, const char* unit = kLitres.volume) {
     const std::string suffix = core::Translate(unit);
     if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix)
         return std::nullopt;
@@ -169,7 +170,7 @@ void ReadRoute(const ObjectReport& report, FleetFigures& f) {
         // The tanks of one vehicle ride the same trips: their fuel adds up, their time does not.
         if (blocks++ == 0) {
             f.tripMinutes = *minutes;
-            rate = Litres(summary.cells[kRateColumn], analysis::kLitres.rate);
+            rate = Litres(summary.cells[kRateColumn], kLitres.rate);
         }
         f.tripFuel += *fuel;
     }
@@ -241,7 +242,7 @@ void Add(std::optional<uint64_t>& sum, const std::optional<uint64_t>& v) {
 }
 
 std::string LitresText(double v) {
-    return core::FormatQuantity(v, core::Translate(analysis::kLitres.volume));
+    return core::FormatQuantity(v, core::Translate(kLitres.volume));
 }
 
 }  // namespace
@@ -411,7 +412,7 @@ std::vector<std::string> FigureTexts(const FleetFigures& f) {
             opt(f.drivingMinutes, duration),
             opt(f.parkedMinutes, duration),
             opt(f.fuelPerDrivingHour,
-                [](double v) { return core::FormatQuantity(v, core::Translate(analysis::kLitres.rate)); }),
+                [](double v) { return core::FormatQuantity(v, core::Translate(kLitres.rate)); }),
             opt(f.drivingEvents, [](uint64_t n) { return std::to_string(n); })};
 }
 

@@ -9,6 +9,7 @@
 #include "core/journal.h"
 #include "core/result_code.h"
 #include "core/translation.h"
+#include "report/report_rows.h"
 #include "store/objects.h"
 
 namespace tv::report {
@@ -250,7 +251,7 @@ std::string DrainText(const NewDrain& d) {
         d.serialText.empty() ? d.sensor : fmt::format("{} (№{})", d.sensor, d.serialText);
     return core::TranslateFormat(
         "«{}», {}: слив {}, {} – {}", d.objectName, sensor,
-        core::FormatQuantity(d.litres, core::Translate(analysis::kLitres.volume)),
+        core::FormatQuantity(d.litres, core::Translate(kLitres.volume)),
         core::FormatDateTime(d.start), core::FormatDateTime(d.end));
 }
 

@@ -6,12 +6,13 @@
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_chain.h"
-#include "analysis/fuel_reports.h"
+#include "analysis/fuel_findings.h"
 #include "analysis/movement_sources.h"
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
 #include "core/catalogue.h"
 #include "report/calibration_loading.h"
+#include "report/report_rows.h"
 #include "store/sensor_db.h"
 
 namespace tv::report {
@@ -23,19 +24,9 @@ using analysis::BuildChartSeries;
 using analysis::CleanFuelSeries;
 using analysis::CombineTankFuels;
 using analysis::CombineVirtualParameter;
-using analysis::CountDrivingEvents;
-using analysis::DetectTripsAndStops;
 using analysis::FuelEventRules;
-using analysis::FuelReportTables;
 using analysis::FuelSettings;
 using analysis::InferMovement;
-using analysis::kCounterCount;
-using analysis::kCounterTitles;
-using analysis::ListContainerUnloads;
-using analysis::ListJammerActivity;
-using analysis::ListOverturns;
-using analysis::ListPassengerPresence;
-using analysis::ListStateIntervals;
 using analysis::MemberSeries;
 using analysis::MovementSource;
 using analysis::ReportPeriod;
@@ -49,9 +40,6 @@ using analysis::TabOf;
 using analysis::TankFuel;
 using analysis::VirtualBoardings;
 using analysis::VirtualParameter;
-using analysis::WriteFuelReports;
-using analysis::WriteUnaddedFuelReports;
-using analysis::WriteVirtualPassengers;
 
 using core::SensorKind;
 using T = ReportTab;
@@ -196,17 +184,21 @@ class ReportWriter {
                 return;
             case SensorKind::kPassenger:
                 if (!Has(reports, kOnlyReport)) return;
-                ListPassengerPresence(table(T::kPassengers), s.presence, s.times, name, period_);
+                WritePassengerPresence(table(T::kPassengers), name,
+                                       analysis::FindPassengerPresence(s.presence, s.times),
+                                       period_);
                 return;
             case SensorKind::kContainer:
                 // The container tab belongs to these sensors, with or without the report.
                 tabs_.show(T::kContainers);
                 if (Has(reports, kOnlyReport))
-                    ListContainerUnloads(table(T::kContainers), s.states, s.times, name);
+                    WriteContainerUnloads(table(T::kContainers), name,
+                                          analysis::FindContainerUnloads(s.states, s.times));
                 return;
             case SensorKind::kJammerDetector:
                 if (Has(reports, kOnlyReport))
-                    ListJammerActivity(table(T::kJammer), s.states, s.times, name);
+                    WriteJammerActivity(table(T::kJammer), name,
+                                        analysis::FindJammerActivity(s.states, s.times));
                 return;
             default:
                 if (Has(reports, kOnlyReport)) states(s, name);
@@ -242,15 +234,14 @@ class ReportWriter {
         const bool rides = core::TableCount(s.code) > 1;
         const bool route = rides && Has(reports, kRouteReport);
         const bool fuelReport = Has(reports, kFuelReport);
-        const analysis::VolumeUnits units =
-            Calibrated(s) ? analysis::kLitres : analysis::kUncalibrated;
+        const VolumeUnits units = Calibrated(s) ? kLitres : kUncalibrated;
         if (tank) {
             // One finding for both reports, so that the trips and stops share the consumption.
             if (route) trips(s, name, s.levels, T::kTrips, T::kStops, units, &*tank);
             if (fuelReport)
                 WriteFuelReports(
                     {table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units}, name,
-                    *tank, s.times);
+                    analysis::FuelFindingsOf(*tank, s.times));
         } else {
             double tripFuel = 0.0;
             if (route) tripFuel = trips(s, name, s.levels, T::kTrips, T::kStops, units);
@@ -269,9 +260,9 @@ class ReportWriter {
                 withSamples.push_back(m);
         const auto calibrated = std::count_if(withSamples.begin(), withSamples.end(),
                                               [&](size_t m) { return Calibrated(series[m]); });
-        const FuelReportTables tables{
-            table(T::kRefuels), table(T::kDrains), table(T::kConsumption),
-            calibrated != 0 ? analysis::kLitres : analysis::kUncalibrated};
+        const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
+                                      table(T::kConsumption),
+                                      calibrated != 0 ? kLitres : kUncalibrated};
         if (calibrated != 0 && static_cast<size_t>(calibrated) != withSamples.size())
             return WriteUnaddedFuelReports(tables, p.title);
         if (thresholds_.fuel.rules == FuelEventRules::kClassic)
@@ -281,42 +272,45 @@ class ReportWriter {
             if (tanks[m]) found.push_back(&*tanks[m]);
         const double divisor =
             p.operation == analysis::kVirtualMean ? static_cast<double>(found.size()) : 1.0;
-        WriteFuelReports(tables, p.title, CombineTankFuels(found, divisor), p.series.times);
+        WriteFuelReports(tables, p.title,
+                         analysis::FuelFindingsOf(CombineTankFuels(found, divisor), p.series.times));
     }
 
+    // Returns the fuel of all trips and stops, which stands for the consumption when it is not 0.
     double trips(const SensorSeries& s, const std::string& name, std::span<const float> levels,
-                 ReportTab tripTab, ReportTab stopTab,
-                 const analysis::VolumeUnits& units = analysis::kLitres,
+                 ReportTab tripTab, ReportTab stopTab, const VolumeUnits& units = kLitres,
                  const TankFuel* tank = nullptr) {
-        return DetectTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, period_,
-                                   {table(tripTab), table(stopTab), table(T::kRoute), units, name},
-                                   tank);
+        const analysis::TripsAndStops found =
+            analysis::MeasureTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, tank);
+        WriteTripsAndStops({table(tripTab), table(stopTab), table(T::kRoute), units, name}, found,
+                           period_);
+        return found.fuel();
     }
 
     // The classic rules' sections of a level series.
     void fuelReports(const std::string& title, std::span<const float> levels,
                      std::span<const core::DateTime> times, double tripFuel,
-                     const analysis::VolumeUnits& units) {
+                     const VolumeUnits& units) {
         WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units},
-                         title, levels, times, thresholds_.fuel, tripFuel);
+                         title, analysis::FindClassicFuel(levels, times, thresholds_.fuel, tripFuel));
     }
 
     // Each sensor's block headed with its name, as the fuel sections are.
     void driving(const SensorSeries& s, const std::string& name) {
         ReportTable& events = table(T::kDrivingQuality);
         events.writeSection(name);
-        for (size_t c = 0; c < kCounterCount; ++c)
-            CountDrivingEvents(events, s.counters[c], std::string(kCounterTitles[c]));
+        WriteDrivingEvents(events, analysis::DrivingEventTotals(s.counters));
         ReportTable& emergencies = table(T::kEmergencies);
         emergencies.writeSection(name);
-        ListOverturns(emergencies, s.emergencies, s.times);
+        WriteOverturns(emergencies, analysis::FindOverturns(s.emergencies, s.times));
     }
 
     void states(const SensorSeries& s, const std::string& name) {
         const SensorKind kind = core::KindOf(s.code);
         for (int bit = 0; bit < kStateBits; ++bit)
             if (const auto t = StateTableFor(kind, bit))
-                ListStateIntervals(table(TabOf(*t)), s.states, s.times, bit, name);
+                WriteStateIntervals(table(TabOf(*t)), name,
+                                    analysis::FindStateIntervals(s.states, s.times, bit));
     }
 
     ReportTabs& tabs_;

@@ -12,7 +12,6 @@
 namespace tv::analysis {
 namespace {
 
-using test::Cells;
 using test::TimesAt;
 
 struct ConsumptionCase {
@@ -164,34 +163,6 @@ TEST(ConsumptionSums, StretchesAddUpAsTheElementsPerSample) {
             EXPECT_EQ(sums.between(c.bounds[k], c.bounds[k + 1]), expected) << k;
         }
     }
-}
-
-TEST(WriteConsumptionSection, TwoRowsWithAndWithoutDrains) {
-    ReportTable table({"Событие", "С учетом сливов", "Без учета сливов"});
-    Consumption c;
-    c.consumption = 50;
-    c.drains = 30;
-    c.hours = 10;
-    c.withDrainsPerHour = 8;
-    c.withoutDrainsPerHour = 5;
-    WriteConsumptionSection(table, "Бак", c);
-    ASSERT_EQ(table.rowCount(), 4u);
-    EXPECT_TRUE(table.row(1).joined);
-    EXPECT_EQ(table.cell(1, 0), "Бак");
-    EXPECT_EQ(Cells(table, 2),
-              (std::vector<std::string>{"Общий расход топлива", "80.0 л", "50.0 л"}));
-    EXPECT_EQ(Cells(table, 3),
-              (std::vector<std::string>{"Средний расход топлива", "8.0 л/ч", "5.0 л/ч"}));
-}
-
-TEST(WriteConsumptionSection, SeriesWithinAMinuteShowsZeroRates) {
-    ReportTable table({"Событие", "С учетом сливов", "Без учета сливов"});
-    const auto c =
-        ComputeConsumption(std::vector<float>{100, 90}, TimesAt({0, 0.5}), 15.0f, 50.0f, 15, 0);
-    WriteConsumptionSection(table, "Бак", c);
-    EXPECT_EQ(Cells(table, 3),
-              (std::vector<std::string>{"Средний расход топлива", "0.0 л/ч", "0.0 л/ч"}));
-    EXPECT_FALSE(test::ShowsBadNumber(table));
 }
 
 }  // namespace

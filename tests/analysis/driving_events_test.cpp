@@ -9,7 +9,6 @@
 namespace tv::analysis {
 namespace {
 
-using test::Cells;
 using test::TimesAt;
 
 constexpr uint16_t X = kNoCounter;
@@ -39,40 +38,21 @@ TEST(DrivingEvents, TotalAddsWhatEachCountingIntervalReached) {
     }
 }
 
-TEST(DrivingEvents, FourCountersGiveFourRowsInOrder) {
-    ReportTable t({"Событие", "Количество"});
-    const std::vector<uint16_t> holes{1, 2, 0, 1}, boosts{X, X}, brakes{}, turns{0, 3};
-    CountDrivingEvents(t, holes, std::string(kCounterTitles[kPotholes]));
-    CountDrivingEvents(t, boosts, std::string(kCounterTitles[kAccelerations]));
-    CountDrivingEvents(t, brakes, std::string(kCounterTitles[kBrakings]));
-    CountDrivingEvents(t, turns, std::string(kCounterTitles[kTurns]));
-    ASSERT_EQ(t.rowCount(), 5u);
-    EXPECT_EQ(Cells(t, 1), (std::vector<std::string>{"Попадание в ямы", "3"}));
-    EXPECT_EQ(Cells(t, 2), (std::vector<std::string>{"Резкие ускорения", "0"}));
-    EXPECT_EQ(Cells(t, 3), (std::vector<std::string>{"Резкие торможения", "0"}));
-    EXPECT_EQ(Cells(t, 4), (std::vector<std::string>{"Резкие повороты", "3"}));
+TEST(DrivingEvents, TotalsOfTheFourCountersInCounterOrder) {
+    std::array<std::vector<uint16_t>, kCounterCount> counters;
+    counters[kPotholes] = {1, 2, 0, 1};
+    counters[kAccelerations] = {X, X};
+    counters[kTurns] = {0, 3};
+    EXPECT_EQ(DrivingEventTotals(counters), (std::array<uint64_t, kCounterCount>{3, 0, 0, 3}));
 }
 
-TEST(Overturns, OneRowPerCodeOneOnly) {
-    ReportTable t({"Событие", "Время"});
+TEST(Overturns, OnlyTheOverturnCodeCounts) {
     // 0 nothing, 255 no record, 2 another emergency: none of them is an overturn.
     const std::vector<uint8_t> codes{0, 1, 255, 2, 1};
-    EXPECT_EQ(ListOverturns(t, codes, TimesAt({0, 1, 2, 3, 4})), 2u);
-    ASSERT_EQ(t.rowCount(), 3u);
-    EXPECT_EQ(Cells(t, 1),
-              (std::vector<std::string>{"Переворот автомобиля", "15.03.2024 00:01:00"}));
-    EXPECT_EQ(Cells(t, 2),
-              (std::vector<std::string>{"Переворот автомобиля", "15.03.2024 00:04:00"}));
-    EXPECT_FALSE(t.row(1).joined);
-}
-
-TEST(Overturns, NoneGivesAJoinedNo) {
-    ReportTable t({"Событие", "Время"});
-    const std::vector<uint8_t> codes{0, 255};
-    EXPECT_EQ(ListOverturns(t, codes, TimesAt({0, 1})), 0u);
-    ASSERT_EQ(t.rowCount(), 2u);
-    EXPECT_TRUE(t.row(1).joined);
-    EXPECT_EQ(t.cell(1, 0), "Нет");
+    EXPECT_EQ(FindOverturns(codes, TimesAt({0, 1, 2, 3, 4})), TimesAt({1, 4}));
+    EXPECT_TRUE(FindOverturns(std::vector<uint8_t>{0, 255}, TimesAt({0, 1})).empty());
+    // A code without its time is not read.
+    EXPECT_TRUE(FindOverturns(std::vector<uint8_t>{1}, {}).empty());
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // the level and samples without a movement value.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/classic_fuel_rules.h"
 #include "analysis/consumption.h"
+#include "analysis/fuel_findings.h"
 #include "analysis/fuel_chain.h"
 #include "analysis/trips.h"
 #include "series.h"
@@ -149,34 +151,25 @@ TEST_F(FuelDay, TripsAndStopsWithTheirFuel) {
 }
 
 TEST_F(FuelDay, ReportsOfTheDay) {
-    ReportTable refuels({"Начало", "Конец", "Объём"});
-    ReportTable drains({"Начало", "Конец", "Объём"});
-    ReportTable consumption({"Событие", "С учетом сливов", "Без учета сливов"});
-    ReportTable trips({"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"});
-    ReportTable stops({"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"});
-    ReportTable route({"Параметр", "Значение"});
-
-    const float up = static_cast<float>(settings.up);
-    const float down = static_cast<float>(settings.down);
-    const float rdown = static_cast<float>(settings.rdown);
-    const double tripFuel = DetectTripsAndStops(day.levels, day.movement, day.times, settings,
-                                                {At(0), At(24 * 60 - 1)}, {trips, stops, route});
-    WriteFuelEventSection(refuels, "Бак", DetectRefuels(day.levels, day.times, up));
-    WriteFuelEventSection(drains, "Бак", DetectDrains(day.levels, day.times, down, rdown));
-    const auto c = ComputeConsumption(day.levels, day.times, down, rdown, settings.up, tripFuel);
-    WriteConsumptionSection(consumption, "Бак", c);
+    const TripsAndStops cut = MeasureTripsAndStops(day.levels, day.movement, day.times, settings);
+    const double tripFuel = cut.fuel();
+    const FuelFindings found = FindClassicFuel(day.levels, day.times, settings, tripFuel);
+    const Consumption& c = found.consumption;
 
     // The trips' and stops' fuel stands for the consumption; the drain still adds to it.
     EXPECT_NEAR(c.consumption, 210, 6);
     EXPECT_NEAR(c.drains, 40, 3);
-    EXPECT_EQ(refuels.rowCount(), 3u);
-    EXPECT_EQ(drains.rowCount(), 3u);
-    EXPECT_EQ(trips.rowCount(), 5u);
-    EXPECT_EQ(stops.rowCount(), 6u);
-    EXPECT_EQ(trips.cell(1, 2), "10 ч 30 мин");
-    EXPECT_EQ(route.cell(4, 1), "4");
-    for (const auto* t : {&refuels, &drains, &consumption, &trips, &stops, &route})
-        EXPECT_FALSE(test::ShowsBadNumber(*t));
+    EXPECT_EQ(found.refuels.size(), 1u);
+    EXPECT_EQ(found.drains.size(), 1u);
+    EXPECT_EQ(cut.trips.size(), 3u);
+    EXPECT_EQ(cut.stops.size(), 4u);
+    EXPECT_EQ(cut.totals.tripMinutes, 10u * 60 + 30);
+    EXPECT_EQ(cut.totals.stops, 4u);
+    for (double v : {tripFuel, c.consumption, c.drains, c.hours, c.withDrainsPerHour,
+                     c.withoutDrainsPerHour})
+        EXPECT_TRUE(std::isfinite(v));
+    for (const auto& e : found.refuels) EXPECT_TRUE(std::isfinite(e.volume));
+    for (const auto& e : found.drains) EXPECT_TRUE(std::isfinite(e.volume));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace tv::analysis {
 namespace {
 
 using test::At;
-using test::Cells;
 using test::TimesAt;
 
 TEST(Passengers, DebounceWipesOutAChangeFollowedTooSoon) {
@@ -52,38 +51,30 @@ TEST(Passengers, BoardingsCountRisesFromAbsent) {
     EXPECT_TRUE(CountBoardings({}).empty());
 }
 
-TEST(Passengers, PresenceListsClosedIntervalsAndCountsTheOpenOne) {
+TEST(Passengers, PresenceListsEndedIntervalsAndCountsTheOpenOne) {
     // PsgInt 1 and records ten minutes apart: nothing is debounced.
     const auto times = TimesAt({0, 10, 20, 30});
     const auto presence = DebouncePassengers(std::vector<double>{1, 1, 0, 1}, times, 1);
-    ReportTable t({"Начало", "Конец", "Продолжительность"});
-    const ReportPeriod period{At(0), At(24 * 60 + 75)};
-    EXPECT_EQ(ListPassengerPresence(t, presence, times, "Салон", period), 2u);
-    ASSERT_EQ(t.rowCount(), 4u);
-    EXPECT_EQ(Cells(t, 1), (std::vector<std::string>{"15.03.2024 00:00:00", "16.03.2024 01:15:00",
-                                                     "25 ч 15 мин"}));
-    EXPECT_TRUE(t.row(2).joined);
-    EXPECT_EQ(t.row(2).colour, kGreenHeader);
-    EXPECT_EQ(t.cell(2, 0), "Салон (пассажиров за период - 2)");
-    EXPECT_EQ(Cells(t, 3),
-              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:20:00", "20 мин"}));
+    const PassengerPresence found = FindPassengerPresence(presence, times);
+    EXPECT_EQ(found.boardings, 2u);
+    ASSERT_EQ(found.ended.size(), 1u);
+    EXPECT_DOUBLE_EQ(found.ended[0].start, At(0));
+    EXPECT_DOUBLE_EQ(found.ended[0].end, At(20));
+    EXPECT_EQ(found.ended[0].minutes, 20);
     EXPECT_EQ(CountBoardings(presence).back(), 2u);
 
-    // A second sensor: no second period row, its own section and intervals.
-    const std::vector<uint8_t> second{0, 1, 0};
-    EXPECT_EQ(ListPassengerPresence(t, second, TimesAt({0, 5, 6}), "Задняя дверь", period), 1u);
-    ASSERT_EQ(t.rowCount(), 6u);
-    EXPECT_EQ(t.cell(4, 0), "Задняя дверь (пассажиров за период - 1)");
-    EXPECT_EQ(t.cell(5, 2), "01 мин");
+    const PassengerPresence second =
+        FindPassengerPresence(std::vector<uint8_t>{0, 1, 0}, TimesAt({0, 5, 6}));
+    EXPECT_EQ(second.boardings, 1u);
+    ASSERT_EQ(second.ended.size(), 1u);
+    EXPECT_EQ(second.ended[0].minutes, 1);
 }
 
-TEST(Passengers, NobodyGivesATitleWithZero) {
-    ReportTable t({"Начало", "Конец", "Продолжительность"});
-    EXPECT_EQ(ListPassengerPresence(t, std::vector<uint8_t>{0, 0}, TimesAt({0, 1}), "Салон",
-                                    ReportPeriod{At(0), At(1)}),
-              0u);
-    ASSERT_EQ(t.rowCount(), 3u);
-    EXPECT_EQ(t.cell(2, 0), "Салон (пассажиров за период - 0)");
+TEST(Passengers, NobodyBoardsNothingEnds) {
+    const PassengerPresence found =
+        FindPassengerPresence(std::vector<uint8_t>{0, 0}, TimesAt({0, 1}));
+    EXPECT_EQ(found.boardings, 0u);
+    EXPECT_TRUE(found.ended.empty());
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ TEST(ReportTabs, StateTablesHaveTabsOfTheirOwn) {
     EXPECT_EQ(TabOf(StateTable::kDiscreteOutput1), ReportTab::kDiscreteOutput1);
     for (StateTable t : {StateTable::kRotationOutput2, StateTable::kEngineHoursOutput})
         EXPECT_EQ(TabLayout(TabOf(t)).caption, StateTableCaption(t));
+    EXPECT_EQ(StateTableCaption(StateTable::kEngineHoursOutput), "Состояние выхода");
+    EXPECT_EQ(StateTableCaption(StateTable::kRotationOutput2), "Состояние выхода 2");
+    EXPECT_EQ(StateTableCaption(StateTable::kDiscreteOutput1), "Состояние выхода 1");
+    EXPECT_EQ(StateTableCaption(StateTable::kDiscreteInput2), "Состояние входа 2");
 }
 
 TEST(ReportTabs, TheActiveTabIsAShownOneOrNone) {

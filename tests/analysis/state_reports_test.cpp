@@ -10,16 +10,7 @@ namespace tv::analysis {
 namespace {
 
 using test::At;
-using test::Cells;
 using test::TimesAt;
-using Row = std::vector<std::string>;
-
-ReportTable ThreeColumns() {
-    return ReportTable({"Начало", "Конец", "Продолжительность"});
-}
-ReportTable FourColumns() {
-    return ReportTable({"Начало", "Конец", "Продолжительность", "Состояние"});
-}
 
 TEST(StateReports, EachKindsBitsGoToTheirOwnTables) {
     using K = core::SensorKind;
@@ -45,16 +36,6 @@ TEST(StateReports, EachKindsBitsGoToTheirOwnTables) {
             EXPECT_EQ(StateTableFor(c.kind, bit), c.byBit[bit]) << bit;
         EXPECT_EQ(StateTableFor(c.kind, 4), std::nullopt);
     }
-    EXPECT_EQ(StateTableCaption(T::kEngineHoursOutput), "Состояние выхода");
-    EXPECT_EQ(StateTableCaption(T::kRotationOutput2), "Состояние выхода 2");
-    EXPECT_EQ(StateTableCaption(T::kDiscreteOutput1), "Состояние выхода 1");
-    EXPECT_EQ(StateTableCaption(T::kDiscreteInput2), "Состояние входа 2");
-}
-
-TEST(StateReports, ShortDurationText) {
-    EXPECT_EQ(ShortDurationText(0), "< 1 мин");
-    EXPECT_EQ(ShortDurationText(5), "05 мин");
-    EXPECT_EQ(ShortDurationText(61), "1 ч 01 мин");
 }
 
 TEST(StateReports, IntervalsOfOneBit) {
@@ -133,113 +114,50 @@ TEST(StateReports, IntervalsOfOneBit) {
     }
 }
 
-TEST(StateReports, StateTableHasSectionSummariesAndRows) {
-    auto t = FourColumns();
-    const std::vector<uint8_t> states{0, 0, 1, 0, 0};
-    ListStateIntervals(t, states, TimesAt({0.5, 10, 20, 90, 95}), kOutput1Bit, "Кузов");
-    ASSERT_EQ(t.rowCount(), 7u);
-    EXPECT_TRUE(t.row(1).joined);
-    EXPECT_EQ(t.row(1).colour, kSandHeader);
-    EXPECT_EQ(t.cell(1, 0), "Кузов");
-    // Both summary rows carry the green colour without being joined; the first shows the end
-    // without seconds.
-    EXPECT_EQ(Cells(t, 2),
-              (Row{"15.03.2024 00:00:30", "15.03.2024 01:35", "1 ч 10 мин", "Включен"}));
-    EXPECT_EQ(Cells(t, 3),
-              (Row{"15.03.2024 00:00:30", "15.03.2024 01:35:00", "24 мин", "Выключен"}));
-    for (size_t r : {2u, 3u}) {
-        EXPECT_FALSE(t.row(r).joined);
-        EXPECT_EQ(t.row(r).colour, kGreenHeader);
-    }
-    EXPECT_EQ(Cells(t, 4),
-              (Row{"15.03.2024 00:00:30", "15.03.2024 00:20:00", "19 мин", "Выключен"}));
-    EXPECT_EQ(Cells(t, 5),
-              (Row{"15.03.2024 00:20:00", "15.03.2024 01:30:00", "1 ч 10 мин", "Включен"}));
-    EXPECT_EQ(Cells(t, 6),
-              (Row{"15.03.2024 01:30:00", "15.03.2024 01:35:00", "05 мин", "Выключен"}));
-    EXPECT_FALSE(t.row(6).colour.has_value());
-}
-
-TEST(StateReports, AStateThatNeverChangesShowsUnderAMinuteForTheOtherTotal) {
-    auto t = FourColumns();
-    ListStateIntervals(t, std::vector<uint8_t>{2, 2}, TimesAt({0, 45}), kOutput2Bit, "Кузов");
-    ASSERT_EQ(t.rowCount(), 5u);
-    EXPECT_EQ(t.cell(2, 2), "45 мин");
-    EXPECT_EQ(t.cell(3, 2), "< 1 мин");
-    EXPECT_EQ(Cells(t, 4),
-              (Row{"15.03.2024 00:00:00", "15.03.2024 00:45:00", "45 мин", "Включен"}));
-}
-
-TEST(StateReports, EmptyStateSeriesSaysNoUnderItsSection) {
-    auto t = FourColumns();
-    ListStateIntervals(t, {}, {}, kOutput1Bit, "Кузов");
-    ASSERT_EQ(t.rowCount(), 3u);
-    EXPECT_EQ(t.cell(1, 0), "Кузов");
-    EXPECT_EQ(t.cell(2, 0), "Нет");
-}
-
 TEST(Jammer, ActivityIntervals) {
+    struct Iv {
+        double start;
+        double end;
+        int64_t minutes;
+    };
     struct Case {
         const char* name;
         std::vector<uint8_t> states;
         std::vector<double> minutes;
-        std::vector<Row> rows;  // after the section row
+        bool reported;
+        std::vector<Iv> intervals;
     };
     const Case cases[] = {
         {"two activities, any non-zero state",
          {0, 1, 3, 0, 0, 7, 0},
          {0, 1, 2, 3, 4, 5, 6},
-         {{"15.03.2024 00:01:00", "15.03.2024 00:03:00", "02 мин"},
-          {"15.03.2024 00:05:00", "15.03.2024 00:06:00", "01 мин"}}},
-        {"shorter than a minute",
-         {1, 0},
-         {0, 0.5},
-         {{"15.03.2024 00:00:00", "15.03.2024 00:00:30", "< 1 мин"}}},
-        {"still active at the end: up to the last sample",
-         {0, 1, 1},
-         {0, 10, 75},
-         {{"15.03.2024 00:10:00", "15.03.2024 01:15:00", "1 ч 05 мин"}}},
-        {"begins at the last sample: no row, and no \"Нет\" either", {0, 0, 1}, {0, 1, 2}, {}},
-        {"never active", {0, 0}, {0, 1}, {{"Нет", "", ""}}},
-        {"no samples", {}, {}, {{"Нет", "", ""}}},
+         true,
+         {{1, 3, 2}, {5, 6, 1}}},
+        {"shorter than a minute", {1, 0}, {0, 0.5}, true, {{0, 0.5, 0}}},
+        {"still active at the end: up to the last sample", {0, 1, 1}, {0, 10, 75}, true,
+         {{10, 75, 65}}},
+        {"begins at the last sample: reported, but no interval", {0, 0, 1}, {0, 1, 2}, true, {}},
+        {"never active", {0, 0}, {0, 1}, false, {}},
+        {"no samples", {}, {}, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t = ThreeColumns();
-        ListJammerActivity(t, c.states, TimesAt(c.minutes), "Подавитель");
-        ASSERT_EQ(t.rowCount(), 2 + c.rows.size());
-        EXPECT_EQ(t.cell(1, 0), "Подавитель");
-        EXPECT_EQ(t.row(1).colour, kSandHeader);
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Cells(t, 2 + i), c.rows[i]) << i;
+        const JammerActivity got = FindJammerActivity(c.states, TimesAt(c.minutes));
+        EXPECT_EQ(got.reported, c.reported);
+        ASSERT_EQ(got.intervals.size(), c.intervals.size());
+        for (size_t i = 0; i < c.intervals.size(); ++i) {
+            EXPECT_DOUBLE_EQ(got.intervals[i].start, At(c.intervals[i].start)) << i;
+            EXPECT_DOUBLE_EQ(got.intervals[i].end, At(c.intervals[i].end)) << i;
+            EXPECT_EQ(got.intervals[i].minutes, c.intervals[i].minutes) << i;
+            EXPECT_TRUE(got.intervals[i].on) << i;
+        }
     }
 }
 
-TEST(Jammer, NoGoesUnderTheQuietDetectorsOwnSection) {
-    auto t = ThreeColumns();
-    EXPECT_FALSE(ListJammerActivity(t, std::vector<uint8_t>{0, 0}, TimesAt({0, 1}), "Кабина"));
-    EXPECT_TRUE(ListJammerActivity(t, std::vector<uint8_t>{1, 0}, TimesAt({0, 2}), "Кузов"));
-    EXPECT_FALSE(ListJammerActivity(t, std::vector<uint8_t>{0}, TimesAt({0}), "Прицеп"));
-    ASSERT_EQ(t.rowCount(), 7u);
-    const std::vector<std::string> firstCells{"Кабина", "Нет", "Кузов", "15.03.2024 00:00:00",
-                                              "Прицеп", "Нет"};
-    for (size_t r = 1; r < t.rowCount(); ++r) EXPECT_EQ(t.cell(r, 0), firstCells[r - 1]) << r;
-    EXPECT_TRUE(t.row(2).joined);
-    EXPECT_FALSE(t.row(2).colour.has_value());
-}
-
-TEST(Containers, OneRowPerUnloadAndTheCountInTheTitle) {
-    ReportTable t({"Время выгрузки"});
-    EXPECT_EQ(ListContainerUnloads(t, std::vector<uint8_t>{0, 2, 0, 1}, TimesAt({0, 1, 2, 3}),
-                                   "Мусоровоз"),
-              2u);
-    EXPECT_EQ(ListContainerUnloads(t, std::vector<uint8_t>{0}, TimesAt({0}), "Погрузчик"), 0u);
-    ASSERT_EQ(t.rowCount(), 5u);
-    EXPECT_EQ(t.cell(1, 0), "Мусоровоз (Всего выгрузок: 2)");
-    EXPECT_EQ(t.row(1).colour, kGreenHeader);
-    EXPECT_TRUE(t.row(1).joined);
-    EXPECT_EQ(t.cell(2, 0), "15.03.2024 00:01:00");
-    EXPECT_EQ(t.cell(3, 0), "15.03.2024 00:03:00");
-    EXPECT_EQ(t.cell(4, 0), "Погрузчик (Всего выгрузок: 0)");
+TEST(Containers, EveryNonZeroStateIsAnUnload) {
+    EXPECT_EQ(FindContainerUnloads(std::vector<uint8_t>{0, 2, 0, 1}, TimesAt({0, 1, 2, 3})),
+              TimesAt({1, 3}));
+    EXPECT_TRUE(FindContainerUnloads(std::vector<uint8_t>{0}, TimesAt({0})).empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/fuel_chain.h"
-#include "analysis/fuel_reports.h"
+#include "analysis/fuel_findings.h"
 #include "analysis/movement_sources.h"
 #include "analysis/trips.h"
 #include "series.h"
@@ -470,18 +470,12 @@ TEST(TankFuel, TheTabsAgree) {
     const TankFuel tank = AnalyseTank(r.levels, r.times, r.movement, FuelSettings{});
     ASSERT_EQ(tank.drains.size(), 2u);
 
-    ReportTable refuels({"Начало", "Конец", "Объем"}), drains({"Начало", "Конец", "Объем"}),
-        consumption({"", "С учетом сливов", "Без учета сливов"});
-    const Consumption c = WriteFuelReports({refuels, drains, consumption}, "Бак", tank, r.times);
+    const Consumption c = FuelFindingsOf(tank, r.times).consumption;
     EXPECT_DOUBLE_EQ(c.drains, tank.drains[0].volume + tank.drains[1].volume);
-    EXPECT_EQ(consumption.cell(2, 1), core::FormatQuantity(c.consumption + c.drains, " л"));
-    EXPECT_EQ(consumption.cell(2, 2), core::FormatQuantity(c.consumption, " л"));
     EXPECT_NEAR(c.consumption, story.burnt(), 2.0);
 
-    ReportTable trips({"a", "b", "c", "d", "e"}), stops({"a", "b", "c", "d", "e"}),
-        route({"a", "b"});
-    const double shared = DetectTripsAndStops(r.levels, r.movement, r.times, FuelSettings{},
-                                              {At(0), At(1000)}, {trips, stops, route}, &tank);
+    const double shared =
+        MeasureTripsAndStops(r.levels, r.movement, r.times, FuelSettings{}, &tank).fuel();
     EXPECT_NEAR(shared, c.consumption, 1e-9);
     const TripsAndStops cut = FindTripsAndStops(r.movement, r.times);
     ASSERT_EQ(cut.stops.size(), 4u);

@@ -10,7 +10,6 @@ namespace tv::analysis {
 namespace {
 
 using test::At;
-using test::Cells;
 using test::Times;
 using test::TimesAt;
 
@@ -111,124 +110,43 @@ TEST(FindTripsAndStops, TotalsAndLongest) {
     EXPECT_EQ(r.totals.longestStop, 20u);
 }
 
-// The report tables of a fuel sensor.
-struct FuelTables {
-    ReportTable trips{{"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"}};
-    ReportTable stops{{"Начало", "Конец", "Продолжительность", "Расход", "Средний расход"}};
-    ReportTable route{{"Параметр", "Значение"}};
-    TripTables refs(std::string title = {}) { return {trips, stops, route, kLitres, title}; }
-};
-
-const ReportPeriod kDay{At(0), At(24 * 60 - 1)};
-
-TEST(DetectTripsAndStops, FuelRowsSummariesAndRoute) {
+TEST(MeasureTripsAndStops, FuelOfEachTripAndStopFromTheLevels) {
     // Ten minutes of driving using 1 l a minute, then 65 minutes parked with a flat level.
-    std::vector<uint8_t> movement = Repeat({{1, 10}, {0, 66}});
+    const std::vector<uint8_t> movement = Repeat({{1, 10}, {0, 66}});
     std::vector<float> levels;
     for (int i = 0; i <= 10; ++i) levels.push_back(100.0f - static_cast<float>(i));
     levels.insert(levels.end(), 65, 90.0f);
-    FuelTables t;
-    const double fuel =
-        DetectTripsAndStops(levels, movement, Times(76), FuelSettings{}, kDay, t.refs());
-    EXPECT_NEAR(fuel, 10.0, 1e-4);
-
-    ASSERT_EQ(t.trips.rowCount(), 3u);
-    EXPECT_EQ(Cells(t.trips, 1),
-              (std::vector<std::string>{"Итого с 15.03.2024 00:00:00", "15.03.2024 23:59:00",
-                                        "10 мин", "10.0 л", "60.0 л/ч"}));
-    EXPECT_EQ(Cells(t.trips, 2),
-              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:10:00", "10 мин",
-                                        "10.0 л", "60.0 л/ч"}));
-    ASSERT_EQ(t.stops.rowCount(), 3u);
-    EXPECT_EQ(Cells(t.stops, 2),
-              (std::vector<std::string>{"15.03.2024 00:10:00", "15.03.2024 01:15:00", "1 ч 05 мин",
-                                        "0.0 л", "0.0 л/ч"}));
-    EXPECT_EQ(Cells(t.stops, 1)[2], "1 ч 05 мин");
-
-    ASSERT_EQ(t.route.rowCount(), 7u);
-    const std::vector<std::vector<std::string>> route{
-        {"Количество поездок", "1"},
-        {"Общая продолжительность поездок", "10 мин"},
-        {"Максимальная продолжительность поездки", "10 мин"},
-        {"Количество стоянок", "1"},
-        {"Общая продолжительность стоянок", "1 ч 05 мин"},
-        {"Максимальная продолжительность стоянки", "1 ч 05 мин"}};
-    for (size_t i = 0; i < route.size(); ++i) EXPECT_EQ(Cells(t.route, i + 1), route[i]);
+    const TripsAndStops found = MeasureTripsAndStops(levels, movement, Times(76), FuelSettings{});
+    EXPECT_TRUE(found.withFuel);
+    ASSERT_EQ(found.trips.size(), 1u);
+    ASSERT_EQ(found.stops.size(), 1u);
+    EXPECT_NEAR(found.trips[0].fuel, 10.0, 1e-4);
+    EXPECT_EQ(found.stops[0].fuel, 0.0);
+    EXPECT_EQ(found.stops[0].minutes, 65u);
+    EXPECT_NEAR(found.fuel(), 10.0, 1e-4);
 }
 
-TEST(DetectTripsAndStops, NoTripGivesNothingFoundAndZeroRoute) {
-    FuelTables t;
-    const double fuel =
-        DetectTripsAndStops({}, Repeat({{0, 11}}), Times(11), FuelSettings{}, kDay, t.refs());
-    EXPECT_EQ(fuel, 0.0);
-    ASSERT_EQ(t.trips.rowCount(), 2u);
-    EXPECT_TRUE(t.trips.row(1).joined);
-    EXPECT_EQ(t.trips.cell(1, 0), "Нет");
-    ASSERT_EQ(t.stops.rowCount(), 3u);
-    EXPECT_FALSE(t.stops.row(1).joined);
-    EXPECT_EQ(t.stops.cell(1, 2), "10 мин");
-    EXPECT_EQ(Cells(t.route, 1), (std::vector<std::string>{"Количество поездок", "0"}));
-    EXPECT_EQ(Cells(t.route, 2),
-              (std::vector<std::string>{"Общая продолжительность поездок", "00 мин"}));
-}
-
-TEST(DetectTripsAndStops, WithoutMovementOnlyTheReservedRows) {
-    FuelTables t;
-    const double fuel =
-        DetectTripsAndStops(std::vector<float>{1, 2, 3}, std::vector<uint8_t>{255, 255, 255},
-                            Times(3), FuelSettings{}, kDay, t.refs());
-    EXPECT_EQ(fuel, 0.0);
-    ASSERT_EQ(t.trips.rowCount(), 2u);
-    ASSERT_EQ(t.stops.rowCount(), 2u);
-    EXPECT_EQ(t.trips.cell(1, 0), "");
-    EXPECT_EQ(t.stops.cell(1, 0), "");
-    EXPECT_TRUE(t.route.hasOnlyHeader());
-}
-
-TEST(DetectTripsAndStops, SensorWithoutFuelWritesThreeCells) {
-    ReportTable trips({"Начало", "Конец", "Продолжительность"});
-    ReportTable stops({"Начало", "Конец", "Продолжительность"});
-    ReportTable route({"Параметр", "Значение"});
-    const double fuel = DetectTripsAndStops({}, Repeat({{1, 10}, {0, 5}}), Times(15),
-                                            FuelSettings{}, kDay, {trips, stops, route});
-    EXPECT_EQ(fuel, 0.0);
-    EXPECT_EQ(Cells(trips, 2),
-              (std::vector<std::string>{"15.03.2024 00:00:00", "15.03.2024 00:10:00", "10 мин"}));
-}
-
-TEST(DetectTripsAndStops, SecondSensorKeepsTheFirstOnesRowsAndReusesAnEmptyRouteRow) {
-    FuelTables t;
-    t.route.appendRow();  // an empty row left by an earlier report is taken by the first route row
-    DetectTripsAndStops({}, Repeat({{1, 10}, {0, 5}}), Times(15), FuelSettings{}, kDay, t.refs());
-    EXPECT_EQ(t.route.rowCount(), 7u);
-    EXPECT_EQ(t.route.cell(1, 0), "Количество поездок");
-    DetectTripsAndStops({}, Repeat({{0, 5}, {1, 10}, {0, 1}}), Times(16), FuelSettings{}, kDay,
-                        t.refs());
-    // First sensor: summary + one trip; second: its own summary + one trip.
-    ASSERT_EQ(t.trips.rowCount(), 5u);
-    EXPECT_EQ(t.trips.cell(1, 2), "10 мин");
-    EXPECT_EQ(t.trips.cell(2, 1), "15.03.2024 00:10:00");
-    EXPECT_EQ(t.trips.cell(3, 0), "Итого с 15.03.2024 00:00:00");
-    EXPECT_EQ(t.trips.cell(3, 2), "10 мин");
-    EXPECT_EQ(t.trips.cell(4, 0), "15.03.2024 00:05:00");
-    EXPECT_EQ(t.route.rowCount(), 13u);
-}
-
-// Blocks of several sensors say whose they are: each is headed with its sensor's name.
-TEST(DetectTripsAndStops, EachSensorsBlockIsHeadedWithItsName) {
-    FuelTables t;
-    DetectTripsAndStops({}, Repeat({{1, 10}, {0, 5}}), Times(15), FuelSettings{}, kDay,
-                        t.refs("Бак 1"));
-    DetectTripsAndStops({}, Repeat({{0, 5}, {1, 10}, {0, 1}}), Times(16), FuelSettings{}, kDay,
-                        t.refs("Бак 2"));
-    for (const ReportTable* table : {&t.trips, &t.stops, &t.route}) {
-        std::vector<std::string> headings;
-        for (size_t r = 1; r < table->rowCount(); ++r)
-            if (table->row(r).joined) headings.emplace_back(table->cell(r, 0));
-        EXPECT_EQ(headings, (std::vector<std::string>{"Бак 1", "Бак 2"}));
+TEST(MeasureTripsAndStops, WithoutLevelsOrMovementNoFuel) {
+    struct Case {
+        const char* name;
+        std::vector<float> levels;
+        std::vector<uint8_t> movement;
+        bool hasMovement;
+        bool withFuel;
+    };
+    const Case cases[] = {
+        {"no trip", {}, Repeat({{0, 11}}), true, false},
+        {"no movement value at all", {1, 2, 3}, {255, 255, 255}, false, true},
+        {"a sensor without fuel data", {}, Repeat({{1, 10}, {0, 5}}), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TripsAndStops found = MeasureTripsAndStops(
+            c.levels, c.movement, Times(c.movement.size()), FuelSettings{});
+        EXPECT_EQ(found.hasMovement, c.hasMovement);
+        EXPECT_EQ(found.withFuel, c.withFuel);
+        EXPECT_EQ(found.fuel(), 0.0);
     }
-    EXPECT_EQ(t.trips.cell(2, 0), "Итого с 15.03.2024 00:00:00");  // under its heading
-    EXPECT_EQ(t.route.cell(2, 0), "Количество поездок");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/fuel_filter.h"
-#include "analysis/fuel_reports.h"
+#include "analysis/fuel_findings.h"
 #include "analysis/passengers.h"
 #include "analysis/trips.h"
 #include "series.h"
@@ -189,18 +189,12 @@ TEST(VirtualFuel, ReportsOfTheSumFindTheRefuellingOfBothTanks) {
     p.hasReport = true;
     p.title = "Оба бака";
     const auto sum = CombineVirtualParameter(p, sensors);
-    ReportTable refuels({"Начало", "Конец", "Объём"});
-    ReportTable drains({"Начало", "Конец", "Объём"});
-    ReportTable consumption({"Событие", "С учетом сливов", "Без учета сливов"});
-    WriteFuelReports({refuels, drains, consumption}, p.title, sum.levels, sum.times, FuelSettings{},
-                     0.0);
-    ASSERT_EQ(refuels.rowCount(), 3u);
-    EXPECT_EQ(refuels.cell(1, 0), "Оба бака");
-    EXPECT_EQ(test::Cells(refuels, 2),
-              (std::vector<std::string>{"15.03.2024 08:20:00", "15.03.2024 08:30:00", "20.0 л"}));
-    EXPECT_EQ(drains.cell(1, 0), "Оба бака");
-    EXPECT_EQ(drains.cell(2, 0), "Нет");
-    EXPECT_EQ(consumption.cell(1, 0), "Оба бака");
+    const FuelFindings found = FindClassicFuel(sum.levels, sum.times, FuelSettings{}, 0.0);
+    ASSERT_EQ(found.refuels.size(), 1u);
+    EXPECT_DOUBLE_EQ(found.refuels[0].start, At(k0800 + 20));
+    EXPECT_DOUBLE_EQ(found.refuels[0].end, At(k0800 + 30));
+    EXPECT_NEAR(found.refuels[0].volume, 20.0, 0.05);
+    EXPECT_TRUE(found.drains.empty());
 }
 
 TEST(VirtualPassengers, StepSumsWalkBothSeriesInTimeOrder) {
@@ -244,14 +238,6 @@ TEST(VirtualPassengers, CombinedPresenceAndBoardings) {
     p.parameter = 3;
     EXPECT_TRUE(CombineVirtualParameter(p, sensors).empty());
     EXPECT_EQ(VirtualBoardings(p, sensors), 3u);
-
-    ReportTable t({"Начало", "Конец", "Продолжительность"});
-    WriteVirtualPassengers(t, "Все двери", VirtualBoardings(p, sensors),
-                           ReportPeriod{At(0), At(60)});
-    ASSERT_EQ(t.rowCount(), 3u);
-    EXPECT_EQ(t.cell(1, 2), "1 ч 00 мин");
-    EXPECT_TRUE(t.row(2).joined);
-    EXPECT_EQ(t.cell(2, 0), "Все двери (пассажиров за период - 3)");
 }
 
 TEST(VirtualTemperature, SumStartsFromZeroAndWrapsInAByte) {
