@@ -17,6 +17,7 @@
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/temp_dir.h"
+#include "support/wait_for_path.h"
 
 namespace tv::test {
 namespace {
@@ -68,8 +69,7 @@ class ExchangePrograms : public ::testing::Test {
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
         ASSERT_EQ(posix_spawn(&sim, argv[0], &files, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&files);
-        for (int i = 0; i < 200 && !fs::exists(link); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        ASSERT_TRUE(WaitForPath(link));
     }
     void TearDown() override {
         if (sim > 0) {

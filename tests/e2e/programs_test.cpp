@@ -38,6 +38,7 @@
 #include "support/fake_crontab.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
+#include "support/wait_for_path.h"
 
 extern char** environ;
 
@@ -582,9 +583,7 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
 
     Finished r = Cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -735,8 +734,7 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
     Finished r = Cli(home, {"read", "--all", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;
@@ -815,8 +813,7 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
     r = Cli(home, {"read", "--object", "1", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;
@@ -844,9 +841,7 @@ TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {
                    "0.2", "--block-start", "writepos", "--hold-writepos", "--split-gap-ms", "30"},
                   simIo.path(), "");
         ASSERT_GT(sim, 0);
-        for (int i = 0; i < 200 && !fs::exists(link); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+        ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
         EXPECT_FALSE(fs::exists(dump));
         kill(sim, signal);
         int wstatus = 0;
@@ -884,8 +879,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
     Finished r = Cli(home, {"read", "--object", "1", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;

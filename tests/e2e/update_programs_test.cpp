@@ -13,6 +13,7 @@
 #include "core/codepage.h"
 #include "core/digest.h"
 #include "support/temp_dir.h"
+#include "support/wait_for_path.h"
 #include "update/loopback_server.h"
 
 extern char** environ;
@@ -162,9 +163,7 @@ TEST_F(UpdatePrograms, CliLoadsFirmwareIntoTheSimulatedReader) {
     TempDir simIo;
     const Ran sim = Start({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), {}, false);
     ASSERT_GT(sim.status, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
     r = cli({"firmware", good.string(), "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Версия файла прошивки: 3.2"), std::string::npos) << r.out;
@@ -177,9 +176,7 @@ TEST_F(UpdatePrograms, CliLoadsFirmwareIntoTheSimulatedReader) {
     const Ran refusing = Start({TANKVIEW_SIM, "--link", link.string(), "--refuse-firmware"},
                                simIo.path(), {}, false);
     ASSERT_GT(refusing.status, 0);
-    for (int i = 0; i < 200 && !fs::exists(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(link)) << ReadFileBytes(simIo / "stderr");
+    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
     r = cli({"firmware", good.string(), "--port", link.string()});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.out.find("выполнено успешно"), std::string::npos) << r.out;
