@@ -1,8 +1,8 @@
-// tankview-pdf: the printed pages of a report as a PDF, for `tankview-cli export --format pdf`,
-// which runs it from its own folder. The job comes on the standard input, the answer goes to the
-// standard output (exchange/print_job.h). Drawing the pages needs Qt Gui; keeping it in a program
-// of its own keeps the command line, and every reading and report it makes, free of the display
-// libraries.
+// tankview-pdf: the printed pages of a report (or of the fleet overview) as a PDF, for
+// `tankview-cli export --format pdf`, which runs it from its own folder. The job comes on the
+// standard input, the answer goes to the standard output (exchange/print_job.h). Drawing the pages
+// needs Qt Gui; keeping it in a program of its own keeps the command line, and every reading and
+// report it makes, free of the display libraries.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
     QGuiApplication app(argc, argv);
-    const print::ReportPdf pdf = print::MakeReportPdf(job->heading, job->tabs, job->settings,
-                                                      job->chart ? &*job->chart : nullptr);
+    const print::ReportPdf pdf = job->document
+                                     ? print::MakeDocumentPdf(*job->document, job->settings)
+                                     : print::MakeReportPdf(job->heading, job->tabs, job->settings,
+                                                            job->chart ? &*job->chart : nullptr);
     if (pdf.pages <= 0) return kNoPdf;
     const std::string answer = exchange::EncodePdfAnswer(pdf.pages, pdf.bytes);
     std::cout.write(answer.data(), static_cast<std::streamsize>(answer.size()));
