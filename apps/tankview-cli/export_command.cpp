@@ -92,7 +92,6 @@ int ExportFleet(const CliContext& cli, const ExportCommandOptions& options) {
                                  Translate("Нет данных для экспорта"));
         return kNothingToExport;
     }
-    int rc = 0;
     if (options.format == "pdf") {
         const std::string job = exchange::EncodeDocumentJob(exchange::FleetDocument(*overview),
                                                             StoredPrintSettings(cli));
@@ -100,9 +99,11 @@ int ExportFleet(const CliContext& cli, const ExportCommandOptions& options) {
     } else {
         const auto target = TargetOf(options.format);
         core::FileError error;
-        rc = Exported(session.prompt(), target,
-                      exchange::ExportFleet(target, *overview, options.output, &error), error);
-        if (rc != 0) return rc;
+        if (const int rc =
+                Exported(session.prompt(), target,
+                         exchange::ExportFleet(target, *overview, options.output, &error), error);
+            rc != 0)
+            return rc;
     }
     return FailedFleetRows("export", *overview);
 }

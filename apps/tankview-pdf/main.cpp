@@ -54,9 +54,10 @@ int main(int argc, char** argv) {
         const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
         (help ? std::cout : std::cerr)
             << "usage: tankview-pdf [--help] [--version] [--lang ru|en] < JOB > ANSWER\n"
-               "Draws the printed pages of a report job of tankview-cli as a PDF: the number of\n"
-               "pages on a line, then the document. Run by 'tankview-cli export --format pdf',\n"
-               "which gives its own language (the titles and page numbers; Russian without it).\n"
+               "Draws the printed pages of a job of tankview-cli (a report or the fleet\n"
+               "overview) as a PDF: the number of pages on a line, then the document. Run by\n"
+               "'tankview-cli export --format pdf', which gives its own language (the titles\n"
+               "and page numbers; Russian without it).\n"
                "Exit codes: 0 drawn, 1 the PDF could not be made, 2 bad arguments or input.\n";
         return help ? 0 : kNotAJob;
     }
