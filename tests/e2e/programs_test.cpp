@@ -856,7 +856,8 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
     EXPECT_EQ(r.status, 13) << r.err;
     const std::string text = PdfText(work / "сводка.pdf");
     for (const std::string& expected :
-         {std::string("Сводка по автопарку: "), std::string("Предупреждения"), names.front(),
+         {std::string("Сводка по автопарку: "), std::string("Предупреждения"),
+          names.front().substr(0, names.front().find(' ')),  // a long name wraps in its cell
           "Итого: " + std::to_string(names.size()), std::string("Страница 1 из ")})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
@@ -867,7 +868,7 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
         const fs::path missing = work / "нет" / (std::string("a.") + format);
         r = Export(format, missing);
         EXPECT_EQ(r.status, 21) << format << r.err;
-        EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(missing.string()), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(missing.parent_path()));
     }
     EXPECT_EQ(Cli(home, {"export", "--fleet", "--object", "1", "--from", from, "--to", to,
