@@ -7,7 +7,9 @@
 #include "core/file_replacement.h"
 #include "core/translation.h"
 #include "exchange/print_job.h"
+#include "exchange/table_document.h"
 #include "exchange/workbook_export.h"
+#include "fleet_command.h"
 #include "platform/command.h"
 #include "report_command.h"
 #include "session.h"
@@ -20,6 +22,7 @@ using namespace tv;
 using core::Translate;
 using core::TranslateFormat;
 
+constexpr int kBadArguments = 1;
 constexpr int kNothingToExport = 20;
 constexpr int kNotWritten = 21;
 
@@ -28,11 +31,11 @@ constexpr int kNotWritten = 21;
 // display libraries. The pages are the print dialog's, laid out with its choices of this program
 // folder (margins, fonts, page numbers), in this program's language (the title, the tables' names,
 // the page numbers), with the object's chart as the print dialog offers it (the lines ticked in
-// its legend) where it has any; the file is written here, as every export writes it.
+// its legend) where it has any; `job` is the report's or the fleet overview's. The file is
+// written here, as every export writes it.
 // The number of pages, or 0 after the message.
 int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& path,
-             const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-             const exchange::PrintChart& chart) {
+             const std::string& job) {
     // A target that may not be replaced is refused before anything is drawn.
     core::FileReplacement file(path);
     const auto fileError = [&] {
@@ -41,12 +44,10 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
         return 0;
     };
     if (!file.ok()) return fileError();
-    const exchange::PrintSettings settings =
-        window::LoadPrintSettings(core::SettingsFile(cli.home / "Config.ini"));
     const std::filesystem::path program = cli.executable.parent_path() / "tankview-pdf";
     const platform::CommandResult drawn = platform::RunCommand(
         {program.string(), std::string("--lang=") + core::LanguageCode(core::CurrentLanguage())},
-        exchange::EncodePrintJob(heading, tabs, settings, chart.series.empty() ? nullptr : &chart));
+        job);
     std::cerr << drawn.err;  // nothing, unless Qt ended it
     const auto answer = exchange::DecodePdfAnswer(drawn.out);
     if (drawn.code != 0 || !answer) {
@@ -63,13 +64,65 @@ int WritePdf(const CliContext& cli, core::Prompt& prompt, const std::string& pat
     return answer->pages;
 }
 
+exchange::PrintSettings StoredPrintSettings(const CliContext& cli) {
+    return window::LoadPrintSettings(core::SettingsFile(cli.home / "Config.ini"));
+}
+
+exchange::ExportTarget TargetOf(const std::string& format) {
+    return format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
+}
+
+// The workbook's result as the exit code, after its message.
+int Exported(core::Prompt& prompt, exchange::ExportTarget target, exchange::ExportResult result,
+             const core::FileError& error) {
+    if (result == exchange::ExportResult::kDone) return 0;
+    prompt.message(core::PromptIcon::kError, Translate("Ошибка"),
+                   exchange::ExportMessage(target, result, error));
+    return result == exchange::ExportResult::kNoData ? kNothingToExport : kNotWritten;
+}
+
+// The fleet overview of the period in one sheet or one printed table; the objects whose report
+// failed are named and give the exit code, as `fleet` gives it, once the file is written.
+int ExportFleet(const CliContext& cli, const ExportCommandOptions& options) {
+    cli::Session session(cli);
+    const auto overview = BuildCliFleet(cli, session, "export", options.from, options.to);
+    if (!overview) return kBadArguments;
+    if (overview->rows.empty()) {
+        session.prompt().message(core::PromptIcon::kWarning, Translate("Внимание"),
+                                 Translate("Нет данных для экспорта"));
+        return kNothingToExport;
+    }
+    if (options.format == "pdf") {
+        const std::string job = exchange::EncodeDocumentJob(exchange::FleetDocument(*overview),
+                                                            StoredPrintSettings(cli));
+        if (WritePdf(cli, session.prompt(), options.output, job) <= 0) return kNotWritten;
+    } else {
+        const auto target = TargetOf(options.format);
+        core::FileError error;
+        if (const int rc =
+                Exported(session.prompt(), target,
+                         exchange::ExportFleet(target, *overview, options.output, &error), error);
+            rc != 0)
+            return rc;
+    }
+    return FailedFleetRows("export", *overview);
+}
+
 }  // namespace
 
 CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
     CLI::App* cmd = app.add_subcommand(
-        "export", Translate("записать отчёт объекта в электронную таблицу (xlsx, ods) или в "
-                            "файл PDF"));
-    cmd->add_option("--object", options.objectId, Translate("ID объекта"))->required();
+        "export", Translate("записать отчёт объекта или сводку по автопарку в электронную "
+                            "таблицу (xlsx, ods) или в файл PDF"));
+    CLI::Option* object = cmd->add_option("--object", options.objectId, Translate("ID объекта"));
+    CLI::Option* fleet = cmd->add_flag("--fleet", options.fleet,
+                                       Translate("сводка по автопарку вместо отчёта объекта"));
+    object->excludes(fleet);
+    // One of the two says what is written.
+    cmd->parse_complete_callback([object, fleet] {
+        if (object->count() == 0 && fleet->count() == 0)
+            throw CLI::RequiredError("--object or --fleet");
+    });
     cmd->add_option("--from", options.from, Translate("начало периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
     cmd->add_option("--to", options.to, Translate("конец периода, \"dd.mm.yyyy hh:nn[:ss]\""))
@@ -82,6 +135,7 @@ CLI::App* AddExportCommand(CLI::App& app, ExportCommandOptions& options) {
 }
 
 int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options) {
+    if (options.fleet) return ExportFleet(cli, options);
     cli::Session session(cli);
     int rc = 0;
     auto built = BuildCliReport(session, "export", options.objectId, options.from, options.to, rc);
@@ -98,17 +152,14 @@ int RunExportCommand(const CliContext& cli, const ExportCommandOptions& options)
         window::ChartViewModel chart;
         chart.show(&built->report.chart, built->report.axes,
                    {heading.period.from, heading.period.to});
-        if (WritePdf(cli, session.prompt(), options.output, heading, tabs, chart.toPrint()) > 0)
-            return 0;
+        const exchange::PrintChart printed = chart.toPrint();
+        const std::string job = exchange::EncodePrintJob(
+            heading, tabs, StoredPrintSettings(cli), printed.series.empty() ? nullptr : &printed);
+        if (WritePdf(cli, session.prompt(), options.output, job) > 0) return 0;
         return kNotWritten;
     }
-    const auto target =
-        options.format == "ods" ? exchange::ExportTarget::kCalc : exchange::ExportTarget::kExcel;
+    const auto target = TargetOf(options.format);
     core::FileError error;
-    const exchange::ExportResult exported =
-        exchange::ExportReport(target, heading, tabs, options.output, &error);
-    if (exported == exchange::ExportResult::kDone) return 0;
-    session.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
-                             exchange::ExportMessage(target, exported, error));
-    return exported == exchange::ExportResult::kNoData ? kNothingToExport : kNotWritten;
+    return Exported(session.prompt(), target,
+                    exchange::ExportReport(target, heading, tabs, options.output, &error), error);
 }

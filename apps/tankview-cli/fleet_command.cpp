@@ -23,7 +23,8 @@ constexpr int kAssemblyFailed = 10;
 CLI::App* AddFleetCommand(CLI::App& app, FleetCommandOptions& options) {
     CLI::App* fleet =
         app.add_subcommand("fleet", Translate("сводка по автопарку: строка на каждый объект"));
-    fleet->add_option("--from", options.from, Translate("начало периода, \"dd.mm.yyyy hh:nn[:ss]\""))
+    fleet
+        ->add_option("--from", options.from, Translate("начало периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
     fleet->add_option("--to", options.to, Translate("конец периода, \"dd.mm.yyyy hh:nn[:ss]\""))
         ->required();
@@ -33,25 +34,22 @@ CLI::App* AddFleetCommand(CLI::App& app, FleetCommandOptions& options) {
     return fleet;
 }
 
-int RunFleetCommand(const CliContext& cli, const FleetCommandOptions& options) {
-    const auto format = report::ParseReportFormat(options.format);
-    const auto from = core::ParseDateTime(options.from);
-    const auto to = core::ParseDateTime(options.to);
-    if (!format) {
-        std::cerr << "fleet: " << Translate("формат: text, csv или json") << "\n";
-        return kBadArguments;
-    }
+std::optional<report::FleetOverview> BuildCliFleet(const CliContext& cli, cli::Session& session,
+                                                   const char* command, const std::string& fromText,
+                                                   const std::string& toText) {
+    const auto from = core::ParseDateTime(fromText);
+    const auto to = core::ParseDateTime(toText);
     if (!from || !to) {
-        std::cerr << "fleet: " << Translate("период указывается как \"dd.mm.yyyy hh:nn[:ss]\"")
-                  << "\n";
-        return kBadArguments;
+        std::cerr << command << ": "
+                  << Translate("период указывается как \"dd.mm.yyyy hh:nn[:ss]\"") << "\n";
+        return std::nullopt;
     }
     if (*from >= *to) {
-        std::cerr << "fleet: " << Translate("начало периода должно быть раньше его конца") << "\n";
-        return kBadArguments;
+        std::cerr << command << ": " << Translate("начало периода должно быть раньше его конца")
+                  << "\n";
+        return std::nullopt;
     }
-    cli::Session session(cli);
-    if (!session.start(false)) return kBadArguments;
+    if (!session.start(false)) return std::nullopt;
 
     report::FleetRequest request;
     request.period = {*from, *to};
@@ -63,22 +61,37 @@ int RunFleetCommand(const CliContext& cli, const FleetCommandOptions& options) {
         report::FleetResult::kOk) {
         session.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),
                                  Translate("Невозможно загрузить базу данных"));
-        return kBadArguments;
+        return std::nullopt;
     }
-    report::SortFleetRows(overview.rows, report::kDefaultSortColumn,
-                          report::kDefaultSortDescending, overview.now);
-    report::WriteFleet(std::cout, *format, overview);
+    report::SortFleetRows(overview.rows, report::kDefaultSortColumn, report::kDefaultSortDescending,
+                          overview.now);
+    return overview;
+}
 
+int FailedFleetRows(const char* command, const report::FleetOverview& overview) {
     int rc = 0;
     for (const report::FleetRow& row : overview.rows)
         for (const report::FleetWarning& w : row.warnings)
             if (w.kind == report::FleetWarningKind::kReportFailed ||
                 w.kind == report::FleetWarningKind::kNoSensorFile) {
-                std::cerr << "fleet: " << row.name << ": " << report::WarningText(w) << "\n";
+                std::cerr << command << ": " << row.name << ": " << report::WarningText(w) << "\n";
                 const int code = w.kind == report::FleetWarningKind::kNoSensorFile
                                      ? core::ResultCode(report::ReportResult::kSensorOpenFailed)
                                      : w.code;
                 if (rc == 0) rc = kAssemblyFailed + code;
             }
     return rc;
+}
+
+int RunFleetCommand(const CliContext& cli, const FleetCommandOptions& options) {
+    const auto format = report::ParseReportFormat(options.format);
+    if (!format) {
+        std::cerr << "fleet: " << Translate("формат: text, csv или json") << "\n";
+        return kBadArguments;
+    }
+    cli::Session session(cli);
+    const auto overview = BuildCliFleet(cli, session, "fleet", options.from, options.to);
+    if (!overview) return kBadArguments;
+    report::WriteFleet(std::cout, *format, *overview);
+    return FailedFleetRows("fleet", *overview);
 }

@@ -12,9 +12,9 @@
 #include "core/version.h"
 #include "exchange_commands.h"
 #include "export_command.h"
+#include "fleet_command.h"
 #include "object_cli.h"
 #include "read_command.h"
-#include "fleet_command.h"
 #include "report_command.h"
 #include "schedule_command.h"
 #include "update_command.h"
@@ -153,8 +153,8 @@ void AddProgramOptions(CLI::App& app, Commands& c) {
         "report: 11 невозможно прочитать основную базу данных, 12 записи файла датчика, 13 файл "
         "датчика невозможно открыть; fleet: 11 - 13 как у report для объекта, чей отчёт не "
         "построен (сводка всё равно выводится); update check и update install: 2 новой версии нет; "
-        "export: 11 - 13 как у report, 20 нет вкладки отчёта для экспорта, 21 невозможно "
-        "записать файл."));
+        "export: 11 - 13 как у report (с --fleet как у fleet: файл всё равно записан), 20 нет "
+        "вкладки отчёта или объекта для экспорта, 21 невозможно записать файл."));
     app.add_option("--home", c.home,
                    Translate("папка программы (по умолчанию: TANKVIEW_HOME, иначе "
                              "~/.local/share/tankview для установленной программы, иначе папка "

@@ -1,8 +1,8 @@
-// tankview-pdf: the printed pages of a report as a PDF, for `tankview-cli export --format pdf`,
-// which runs it from its own folder. The job comes on the standard input, the answer goes to the
-// standard output (exchange/print_job.h). Drawing the pages needs Qt Gui; keeping it in a program
-// of its own keeps the command line, and every reading and report it makes, free of the display
-// libraries.
+// tankview-pdf: the printed pages of a report (or of the fleet overview) as a PDF, for
+// `tankview-cli export --format pdf`, which runs it from its own folder. The job comes on the
+// standard input, the answer goes to the standard output (exchange/print_job.h). Drawing the pages
+// needs Qt Gui; keeping it in a program of its own keeps the command line, and every reading and
+// report it makes, free of the display libraries.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -54,9 +54,10 @@ int main(int argc, char** argv) {
         const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
         (help ? std::cout : std::cerr)
             << "usage: tankview-pdf [--help] [--version] [--lang ru|en] < JOB > ANSWER\n"
-               "Draws the printed pages of a report job of tankview-cli as a PDF: the number of\n"
-               "pages on a line, then the document. Run by 'tankview-cli export --format pdf',\n"
-               "which gives its own language (the titles and page numbers; Russian without it).\n"
+               "Draws the printed pages of a job of tankview-cli (a report or the fleet\n"
+               "overview) as a PDF: the number of pages on a line, then the document. Run by\n"
+               "'tankview-cli export --format pdf', which gives its own language (the titles\n"
+               "and page numbers; Russian without it).\n"
                "Exit codes: 0 drawn, 1 the PDF could not be made, 2 bad arguments or input.\n";
         return help ? 0 : kNotAJob;
     }
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(KeepQtNotesOffTheErrorStream);
     QGuiApplication app(argc, argv);
-    const print::ReportPdf pdf = print::MakeReportPdf(job->heading, job->tabs, job->settings,
-                                                      job->chart ? &*job->chart : nullptr);
+    const print::ReportPdf pdf = job->document
+                                     ? print::MakeDocumentPdf(*job->document, job->settings)
+                                     : print::MakeReportPdf(job->heading, job->tabs, job->settings,
+                                                            job->chart ? &*job->chart : nullptr);
     if (pdf.pages <= 0) return kNoPdf;
     const std::string answer = exchange::EncodePdfAnswer(pdf.pages, pdf.bytes);
     std::cout.write(answer.data(), static_cast<std::streamsize>(answer.size()));

@@ -29,6 +29,12 @@ constexpr SettingField kSettingFields[] = {
     {"tableHeadFont", &PrintSettings::tableHeadFont, kMinFont, kMaxFont},
 };
 
+json SettingsJson(const PrintSettings& settings) {
+    json s = {{"pageNumbers", settings.pageNumbers}};
+    for (const SettingField& f : kSettingFields) s[f.name] = settings.*f.value;
+    return s;
+}
+
 json RowJson(const analysis::ReportRow& row) {
     json out = {{"cells", row.cells}, {"joined", row.joined}};
     if (row.colour) out["colour"] = {row.colour->r, row.colour->g, row.colour->b};
@@ -200,8 +206,76 @@ std::optional<PrintChart> Chart(const json& j) {
     return chart;
 }
 
+bool ReadSettings(const json& settings, PrintSettings& out) {
+    for (const SettingField& f : kSettingFields) {
+        const auto v = Integer(settings, f.name, f.low, f.high);
+        if (!v) return false;
+        out.*f.value = static_cast<int>(*v);
+    }
+    const auto numbers = settings.find("pageNumbers");
+    if (numbers == settings.end() || !numbers->is_boolean()) return false;
+    out.pageNumbers = numbers->get<bool>();
+    return true;
+}
+
+json TableJson(const DocumentTable& t) {
+    json rows = json::array(), marked = json::array();
+    for (const analysis::ReportRow& row : t.table.rows()) rows.push_back(RowJson(row));
+    for (size_t r = 0; r < t.marked.size(); ++r)
+        if (t.marked[r]) marked.push_back(r);
+    return {{"caption", t.caption}, {"shares", t.shares}, {"marked", marked}, {"rows", rows}};
+}
+
+// A table of a document: a caption, the shares of as many columns as its header has, at least
+// one, each share a number from 0 to 1, the marked rows among its data rows.
+std::optional<DocumentTable> Table(const json& j) {
+    if (!j.is_object()) return std::nullopt;
+    const json caption = j.value("caption", json()), shares = j.value("shares", json());
+    const json marked = j.value("marked", json()), rows = j.value("rows", json());
+    if (!caption.is_string() || !shares.is_array() || !marked.is_array() || !rows.is_array() ||
+        rows.empty() || !rows[0].is_object())
+        return std::nullopt;
+    const json cells = rows[0].value("cells", json());
+    const auto headers = Texts(cells, cells.is_array() ? cells.size() : 0);
+    if (!headers || headers->empty() || shares.size() != headers->size()) return std::nullopt;
+    DocumentTable t{caption.get<std::string>(), analysis::ReportTable(*headers), {}, {}, {}};
+    for (const json& share : shares) {
+        if (!share.is_number()) return std::nullopt;
+        const double v = share.get<double>();
+        if (!(v >= 0 && v <= 1)) return std::nullopt;
+        t.shares.push_back(v);
+    }
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (!AddRow(t.table, rows[r])) return std::nullopt;
+    t.marked.assign(t.table.rowCount(), false);
+    for (const json& r : marked) {
+        if (!r.is_number_integer()) return std::nullopt;
+        const int64_t row = r.get<int64_t>();
+        if (row < 1 || row >= static_cast<int64_t>(t.marked.size())) return std::nullopt;
+        t.marked[static_cast<size_t>(row)] = true;
+    }
+    return t;
+}
+
+std::optional<PrintJob> DecodeDocument(const json& doc) {
+    PrintJob job;
+    const json title = doc.value("title", json()), tables = doc.value("tables", json());
+    if (!title.is_string() || !tables.is_array() ||
+        !ReadSettings(doc.value("settings", json()), job.settings))
+        return std::nullopt;
+    TableDocument document{title.get<std::string>(), {}};
+    for (const json& t : tables) {
+        auto table = Table(t);
+        if (!table) return std::nullopt;
+        document.tables.push_back(std::move(*table));
+    }
+    job.document = std::move(document);
+    return job;
+}
+
 std::optional<PrintJob> Decode(const json& doc) {
     if (!doc.is_object()) return std::nullopt;
+    if (doc.contains("tables")) return DecodeDocument(doc);
     PrintJob job;
     const json object = doc.value("object", json());
     const json settings = doc.value("settings", json());
@@ -212,14 +286,7 @@ std::optional<PrintJob> Decode(const json& doc) {
     const auto from = Finite(doc, "from"), to = Finite(doc, "to");
     if (!id || name == object.end() || !name->is_string() || !from || !to) return std::nullopt;
     job.heading = {*id, name->get<std::string>(), {*from, *to}};
-    for (const SettingField& f : kSettingFields) {
-        const auto v = Integer(settings, f.name, f.low, f.high);
-        if (!v) return std::nullopt;
-        job.settings.*f.value = static_cast<int>(*v);
-    }
-    const auto numbers = settings.find("pageNumbers");
-    if (numbers == settings.end() || !numbers->is_boolean()) return std::nullopt;
-    job.settings.pageNumbers = numbers->get<bool>();
+    if (!ReadSettings(settings, job.settings)) return std::nullopt;
     for (const json& tab : tabs)
         if (!AddTab(job.tabs, tab)) return std::nullopt;
     if (const auto chart = doc.find("chart"); chart != doc.end()) {
@@ -233,8 +300,6 @@ std::optional<PrintJob> Decode(const json& doc) {
 
 std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                            const PrintSettings& settings, const PrintChart* chart) {
-    json s = {{"pageNumbers", settings.pageNumbers}};
-    for (const SettingField& f : kSettingFields) s[f.name] = settings.*f.value;
     json shown = json::array();
     for (analysis::ReportTab tab : tabs.visibleTabs()) {
         json rows = json::array();
@@ -244,10 +309,19 @@ std::string EncodePrintJob(const report::ReportHeading& heading, const analysis:
     json doc = {{"object", {{"id", heading.objectId}, {"name", heading.objectName}}},
                 {"from", heading.period.from},
                 {"to", heading.period.to},
-                {"settings", std::move(s)},
+                {"settings", SettingsJson(settings)},
                 {"tabs", std::move(shown)}};
     if (chart) doc["chart"] = ChartJson(*chart);
     // A text that is not UTF-8 is drawn with replacement characters anyway: it travels so.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string EncodeDocumentJob(const TableDocument& document, const PrintSettings& settings) {
+    json tables = json::array();
+    for (const DocumentTable& t : document.tables) tables.push_back(TableJson(t));
+    const json doc = {{"title", document.title},
+                      {"settings", SettingsJson(settings)},
+                      {"tables", std::move(tables)}};
     return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

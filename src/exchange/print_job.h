@@ -11,6 +11,7 @@
 
 #include "analysis/report_tabs.h"
 #include "exchange/print_layout.h"
+#include "exchange/table_document.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
@@ -20,12 +21,20 @@ struct PrintJob {
     analysis::ReportTabs tabs;  // only the shown tabs hold rows
     PrintSettings settings;     // the printer, the copies: not part of a job
     std::optional<PrintChart> chart;
+    // A document of tables of its own (the fleet overview) in place of a report: then the heading,
+    // the tabs and the chart stay empty.
+    std::optional<TableDocument> document;
 };
 
 std::string EncodePrintJob(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                            const PrintSettings& settings, const PrintChart* chart = nullptr);
 
-// Nullopt for anything that is not a job as EncodePrintJob writes it: not JSON, a field missing
+// The job of a document of tables: its title, its tables and the print settings.
+std::string EncodeDocumentJob(const TableDocument& document, const PrintSettings& settings);
+
+// Nullopt for anything that is not a job as EncodePrintJob or EncodeDocumentJob writes it (a
+// document's table: its shares as many as its columns, each from 0 to 1, its marked rows among
+// its data rows): not JSON, a field missing
 // or of another type, an unknown or repeated tab, a row whose number of cells is not its tab's
 // number of columns, a colour or a setting outside its range, a chart's range that is not a
 // number, a series of an unknown kind or axis or whose times and values differ in number.

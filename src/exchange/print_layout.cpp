@@ -9,8 +9,6 @@
 namespace tv::exchange {
 namespace {
 
-using analysis::ReportTab;
-
 // A header too wide for its column, and how it is broken (both source texts of the catalogue).
 constexpr std::string_view kLongHeader = core::TranslateLater("Продолжительность");
 constexpr std::string_view kLongHeaderBroken = core::TranslateLater("Продолжи- тельность");
@@ -111,6 +109,12 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                                     const analysis::ReportTabs& tabs, const PrintSettings& s,
                                     const PageGeometry& geometry, TextMeasure& measure,
                                     const PrintChart* chart) {
+    return LayOutDocument(ReportDocument(heading, tabs, false), s, geometry, measure, chart);
+}
+
+std::vector<PrintPage> LayOutDocument(const TableDocument& document, const PrintSettings& s,
+                                      const PageGeometry& geometry, TextMeasure& measure,
+                                      const PrintChart* chart) {
     const PageMargins m = MarginsOf(s, geometry);
     const int contentWidth = geometry.width - m.left - m.right;
     const int contentBottom = geometry.height - m.bottom;
@@ -121,7 +125,7 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
                       : 0;
     Pages pages(m, contentBottom, numberHeight);
 
-    const std::string title = ReportTitle(heading);
+    const std::string& title = document.title;
     const int titleHeight = measure.wrappedHeight(title, contentWidth, s.headFont);
     pages.page().texts.push_back({{m.left, m.top, m.left + contentWidth, m.top + titleHeight},
                                   title,
@@ -134,20 +138,20 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
         const int bottom = std::min(contentBottom - numberHeight, pages.y + contentWidth * 3 / 4);
         LayOutChart(*chart, {m.left, pages.y, m.left + contentWidth, std::max(bottom, pages.y + 1)},
                     s.tableFont, measure, pages.page());
-        if (!tabs.visibleTabs().empty()) pages.next();
+        if (!document.tables.empty()) pages.next();
     }
 
-    for (ReportTab tab : tabs.visibleTabs()) {
-        const analysis::ReportTable& table = tabs.table(tab);
+    for (const DocumentTable& shown : document.tables) {
+        const analysis::ReportTable& table = shown.table;
         pages.fit(nameHeight + rowHeight);
         pages.page().texts.push_back(
             {{m.left, pages.y, m.left + contentWidth, pages.y + nameHeight},
-             analysis::TabCaption(tab),
+             shown.caption,
              s.tableHeadFont,
              TextPlacement::kLeftMiddle});
         pages.y += nameHeight;
 
-        const std::vector<double> shares = analysis::ColumnShares(tab);
+        const std::vector<double>& shares = shown.shares;
         std::vector<int> widths;
         int tableWidth = 0;
         for (double share : shares) {
@@ -159,9 +163,7 @@ std::vector<PrintPage> LayOutReport(const report::ReportHeading& heading,
             // alone is taller than a page.
             if (r > 0) pages.fit(rowHeight);
             const analysis::ReportRow& row = table.row(r);
-            const bool marked =
-                r > 0 && !row.joined &&
-                analysis::ReportRowBackground(tab, r, row.colour) == analysis::kGreenHeader;
+            const bool marked = r > 0 && r < shown.marked.size() && shown.marked[r];
             int x = m.left;
             for (size_t c = 0; c < widths.size(); ++c) {
                 const bool merged = r > 0 && row.joined;

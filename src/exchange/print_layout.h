@@ -12,6 +12,7 @@
 
 #include "analysis/chart_series.h"
 #include "analysis/report_tabs.h"
+#include "exchange/table_document.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
@@ -152,6 +153,12 @@ PageMargins MarginsOf(const PrintSettings& settings, const PageGeometry& page);
 
 // "Страница p из n".
 std::string PageNumberText(int page, int count);
+
+// The document laid out: its title, the chart when one with series is given, then each table
+// under its caption, as LayOutReport tells.
+std::vector<PrintPage> LayOutDocument(const TableDocument& document, const PrintSettings& settings,
+                                      const PageGeometry& page, TextMeasure& measure,
+                                      const PrintChart* chart = nullptr);
 
 // The whole report laid out; at least one page (the title). With a chart that has series, the
 // first page holds the title and the chart, as wide as the page and no taller than three

@@ -86,6 +86,11 @@ std::string SuggestedExportName(const report::ReportHeading& heading) {
     return name;
 }
 
+std::string SuggestedFleetName(const analysis::ReportPeriod& period) {
+    return fmt::format("{} {} - {}", core::Untranslated("Сводка по автопарку"),
+                       FileMinutes(period.from), FileMinutes(period.to));
+}
+
 bool Exported(ReportTab tab) {
     return tab != ReportTab::kContainers;
 }
@@ -108,24 +113,19 @@ std::vector<std::string> UniqueSheetNames(const std::vector<std::string_view>& w
     return names;
 }
 
-Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
-    std::vector<ReportTab> shown;
-    for (ReportTab tab : tabs.visibleTabs())
-        if (Exported(tab)) shown.push_back(tab);
-    std::vector<std::string> captions;
-    // A sheet is named as its tab is (cleaned of what a sheet name may not hold).
-    for (ReportTab tab : shown) captions.push_back(analysis::TabCaption(tab));
-    const std::vector<std::string_view> wanted(captions.begin(), captions.end());
+Workbook BuildWorkbook(const TableDocument& document) {
+    std::vector<std::string_view> wanted;
+    for (const DocumentTable& t : document.tables) wanted.push_back(t.caption);
+    // A sheet is named as its table's caption (cleaned of what a sheet name may not hold).
     const std::vector<std::string> names = UniqueSheetNames(wanted);
 
-    const std::string title = ReportTitle(heading);
     Workbook book;
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const ReportTab tab = shown[k];
-        const analysis::ReportTable& table = tabs.table(tab);
+    for (size_t k = 0; k < document.tables.size(); ++k) {
+        const DocumentTable& source = document.tables[k];
+        const analysis::ReportTable& table = source.table;
         Sheet sheet;
         sheet.name = names[k];
-        sheet.tab = tab;
+        sheet.tab = source.tab;
         sheet.columnCount = table.columnCount();
         const auto blockRow = [&](std::string text, std::optional<Rgb> fill) {
             SheetRow row;
@@ -134,24 +134,23 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
             row.cells[0] = {std::move(text), fill};
             sheet.rows.push_back(std::move(row));
         };
-        blockRow(title, kTitleFill);
+        blockRow(document.title, kTitleFill);
         blockRow("", std::nullopt);
         blockRow(sheet.name, kSheetNameFill);
         blockRow("", std::nullopt);
         for (size_t r = 0; r < table.rowCount(); ++r) {
-            const analysis::ReportRow& source = table.row(r);
+            const analysis::ReportRow& cells = table.row(r);
             SheetRow row;
             row.cells.resize(sheet.columnCount);
-            if (r > 0 && source.joined) {
+            if (r > 0 && cells.joined) {
                 row.merged = true;
-                const std::string& text = source.cells.front();
-                row.cells[0] = {text, source.nothingFound ? std::nullopt
-                                                           : std::optional<Rgb>(kSectionFill)};
+                const std::string& text = cells.cells.front();
+                row.cells[0] = {
+                    text, cells.nothingFound ? std::nullopt : std::optional<Rgb>(kSectionFill)};
             } else {
-                const bool marked = r > 0 && analysis::ReportRowBackground(tab, r, source.colour) ==
-                                                 analysis::kGreenHeader;
+                const bool marked = r > 0 && r < source.marked.size() && source.marked[r];
                 for (size_t c = 0; c < sheet.columnCount; ++c) {
-                    row.cells[c].text = source.cells[c];
+                    row.cells[c].text = cells.cells[c];
                     if (r == 0)
                         row.cells[c].fill = kHeaderFill;
                     else if (marked)
@@ -163,6 +162,10 @@ Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::Rep
         book.sheets.push_back(std::move(sheet));
     }
     return book;
+}
+
+Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::ReportTabs& tabs) {
+    return BuildWorkbook(ReportDocument(heading, tabs, true));
 }
 
 }  // namespace tv::exchange

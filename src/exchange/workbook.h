@@ -1,6 +1,7 @@
 #pragma once
-// The report of the shown object as a workbook: one sheet per shown report tab, each with a title
-// block above the tab's table, merged section rows, fills, column widths and centred, wrapped text.
+// A document of tables as a workbook (a report: one sheet per shown report tab; the fleet
+// overview: one sheet), each sheet with a title block above its table, merged section rows,
+// fills, column widths and centred, wrapped text.
 // The xlsx and ods writers turn this one model into files, so both formats carry the same sheets.
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "analysis/report_tabs.h"
+#include "exchange/table_document.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
@@ -44,7 +46,7 @@ struct SheetRow {
 
 struct Sheet {
     std::string name;
-    analysis::ReportTab tab = analysis::ReportTab::kRoute;
+    std::optional<analysis::ReportTab> tab;  // none for a table of its own
     size_t columnCount = 0;
     std::vector<SheetRow> rows;  // rows[0] is the sheet's first row
 };
@@ -61,6 +63,10 @@ std::string ReportTitle(const report::ReportHeading& heading);
 // may hold, becomes "_".
 std::string SuggestedExportName(const report::ReportHeading& heading);
 
+// The file name a save dialog offers for the overview, without extension: "Сводка по автопарку
+// <start> - <end>", the times as "d-mm-yyyy h-nn", in Russian in every language.
+std::string SuggestedFleetName(const analysis::ReportPeriod& period);
+
 // Whether a tab goes to the workbook (the containers' tab never does).
 bool Exported(analysis::ReportTab tab);
 
@@ -69,6 +75,8 @@ bool Exported(analysis::ReportTab tab);
 // " (3)" ... within the same length.
 std::vector<std::string> UniqueSheetNames(const std::vector<std::string_view>& wanted);
 
+// One sheet per table of the document: the title block above the table.
+Workbook BuildWorkbook(const TableDocument& document);
 // The workbook of the shown tabs, in window order; empty when no exported tab is shown.
 Workbook BuildWorkbook(const report::ReportHeading& heading, const analysis::ReportTabs& tabs);
 

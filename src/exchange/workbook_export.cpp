@@ -40,7 +40,17 @@ std::string ExportMessage(ExportTarget target, ExportResult result, const FileEr
 ExportResult ExportReport(ExportTarget target, const report::ReportHeading& heading,
                           const analysis::ReportTabs& tabs, const std::filesystem::path& path,
                           FileError* error) {
-    const Workbook book = BuildWorkbook(heading, tabs);
+    return ExportDocument(target, ReportDocument(heading, tabs, true), path, error);
+}
+
+ExportResult ExportFleet(ExportTarget target, const report::FleetOverview& overview,
+                         const std::filesystem::path& path, FileError* error) {
+    return ExportDocument(target, FleetDocument(overview), path, error);
+}
+
+ExportResult ExportDocument(ExportTarget target, const TableDocument& document,
+                            const std::filesystem::path& path, FileError* error) {
+    const Workbook book = BuildWorkbook(document);
     if (book.sheets.empty()) return ExportResult::kNoData;
     // The target is looked at first: a file that may not be replaced is refused before the
     // work of writing.

@@ -1,8 +1,8 @@
 #pragma once
-// The export of the shown report to a spreadsheet file, as the menu and the command line run it:
-// the workbook is built in memory and replaces the target only when written whole
-// (core/file_replacement.h), so that a failure leaves no partial file and an existing file as
-// it was.
+// The export of the shown report, or of the fleet overview, to a spreadsheet file, as the menus
+// and the command line run it: the workbook is built in memory and replaces the target only when
+// written whole (core/file_replacement.h), so that a failure leaves no partial file and an
+// existing file as it was.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,8 @@
 #include "core/file_replacement.h"
 #include "core/result_code.h"
 #include "core/translation.h"
+#include "exchange/table_document.h"
+#include "report/fleet_overview.h"
 #include "report/report_output.h"
 
 namespace tv::exchange {
@@ -56,5 +58,13 @@ inline constexpr std::string_view kExportDoneQuestion =
 ExportResult ExportReport(ExportTarget target, const report::ReportHeading& heading,
                           const analysis::ReportTabs& tabs, const std::filesystem::path& path,
                           FileError* error = nullptr);
+
+// The fleet overview as one sheet: kNoData when it has no rows.
+ExportResult ExportFleet(ExportTarget target, const report::FleetOverview& overview,
+                         const std::filesystem::path& path, FileError* error = nullptr);
+
+// Any document of tables, one sheet per table: kNoData when it has none.
+ExportResult ExportDocument(ExportTarget target, const TableDocument& document,
+                            const std::filesystem::path& path, FileError* error = nullptr);
 
 }  // namespace tv::exchange

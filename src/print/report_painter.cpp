@@ -95,12 +95,12 @@ void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page) {
     }
 }
 
-int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
-                const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                const exchange::PrintSettings& settings, const exchange::PrintChart* chart) {
+int PaintDocument(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
+                  const exchange::TableDocument& document, const exchange::PrintSettings& settings,
+                  const exchange::PrintChart* chart) {
     DeviceTextMeasure measure(&device);
     const std::vector<exchange::PrintPage> pages =
-        exchange::LayOutReport(heading, tabs, settings, page, measure, chart);
+        exchange::LayOutDocument(document, settings, page, measure, chart);
     for (size_t p = 0; p < pages.size(); ++p) {
         if (p > 0) device.newPage();
         PaintPrintPage(painter, pages[p]);
@@ -108,24 +108,31 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
     return static_cast<int>(pages.size());
 }
 
-ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
-                        const exchange::PrintSettings& settings,
-                        const exchange::PrintChart* chart) {
+int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
+                const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                const exchange::PrintSettings& settings, const exchange::PrintChart* chart) {
+    return PaintDocument(painter, device, page, exchange::ReportDocument(heading, tabs, false),
+                         settings, chart);
+}
+
+ReportPdf MakeDocumentPdf(const exchange::TableDocument& document,
+                          const exchange::PrintSettings& settings,
+                          const exchange::PrintChart* chart) {
     ReportPdf pdf;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Tankview"));
-        writer.setTitle(Q(exchange::ReportTitle(heading)));
+        writer.setTitle(Q(document.title));
         writer.setResolution(300);
-        // The margins are the report's own: the whole sheet is the printable area.
+        // The margins are the document's own: the whole sheet is the printable area.
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (painter.begin(&writer)) {
-            pdf.pages = PaintReport(painter, writer, {writer.width(), writer.height()}, heading,
-                                    tabs, settings, chart);
+            pdf.pages = PaintDocument(painter, writer, {writer.width(), writer.height()}, document,
+                                      settings, chart);
             if (!painter.end()) pdf.pages = 0;
         }
     }
@@ -136,19 +143,32 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
     return pdf;
 }
 
-int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
-                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
-                   core::FileError* error, const exchange::PrintChart* chart) {
+ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
+                        const exchange::PrintSettings& settings,
+                        const exchange::PrintChart* chart) {
+    return MakeDocumentPdf(exchange::ReportDocument(heading, tabs, false), settings, chart);
+}
+
+int WriteDocumentPdf(const std::filesystem::path& path, const exchange::TableDocument& document,
+                     const exchange::PrintSettings& settings, core::FileError* error,
+                     const exchange::PrintChart* chart) {
     // The document is made in memory and goes to the disk through the one checked replacement
     // of a file: the PDF writer itself tells nothing of a write that failed.
     core::FileReplacement file(path);
     if (file.ok()) {
         // A document that could not be made is written as nothing, which is refused.
-        const ReportPdf pdf = MakeReportPdf(heading, tabs, settings, chart);
+        const ReportPdf pdf = MakeDocumentPdf(document, settings, chart);
         if (file.write(pdf.bytes)) return pdf.pages;
     }
     if (error) *error = file.error();
     return 0;
+}
+
+int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
+                   const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
+                   core::FileError* error, const exchange::PrintChart* chart) {
+    return WriteDocumentPdf(path, exchange::ReportDocument(heading, tabs, false), settings, error,
+                            chart);
 }
 
 }  // namespace tv::print

@@ -34,6 +34,12 @@ QFont PrintFont(int points);
 // Draws one page with the painter's origin at the printable area's top left.
 void PaintPrintPage(QPainter& painter, const exchange::PrintPage& page);
 
+// Lays out the document of tables (a report's, the fleet overview's), with the chart when one is
+// given, for the device's page and draws every page on it, as PaintReport does.
+int PaintDocument(QPainter& painter, QPagedPaintDevice& device, const exchange::PageGeometry& page,
+                  const exchange::TableDocument& document, const exchange::PrintSettings& settings,
+                  const exchange::PrintChart* chart = nullptr);
+
 // Lays out the report, with the chart when one is given, for the device's page and draws every
 // page on it, starting a new page for each but the first (the painter must be active on the
 // device). The number of pages drawn.
@@ -49,6 +55,9 @@ struct ReportPdf {
     std::string bytes;
     int pages = 0;
 };
+ReportPdf MakeDocumentPdf(const exchange::TableDocument& document,
+                          const exchange::PrintSettings& settings,
+                          const exchange::PrintChart* chart = nullptr);
 ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
                         const exchange::PrintSettings& settings,
                         const exchange::PrintChart* chart = nullptr);
@@ -56,6 +65,9 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
 // The report as a PDF of A4 portrait pages, replacing the target only when written whole
 // (core/file_replacement.h). The number of pages, or 0 when the file could not be written;
 // `error`, when given, then receives the file and why.
+int WriteDocumentPdf(const std::filesystem::path& path, const exchange::TableDocument& document,
+                     const exchange::PrintSettings& settings, core::FileError* error = nullptr,
+                     const exchange::PrintChart* chart = nullptr);
 int WriteReportPdf(const std::filesystem::path& path, const report::ReportHeading& heading,
                    const analysis::ReportTabs& tabs, const exchange::PrintSettings& settings,
                    core::FileError* error = nullptr, const exchange::PrintChart* chart = nullptr);

@@ -12,11 +12,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string TitleLine(const FleetOverview& o) {
-    return core::TranslateFormat("Сводка по автопарку: {} - {}", core::FormatDateTime(o.period.from),
-                                 core::FormatDateTime(o.period.to));
-}
-
 std::vector<std::string> Titles() {
     std::vector<std::string> titles;
     for (size_t c = 0; c < kFleetColumnCount; ++c)
@@ -58,12 +53,18 @@ constexpr std::array<const char*, 6> kWarningKindNames = {
 
 }  // namespace
 
+std::string FleetTitle(const analysis::ReportPeriod& period) {
+    return core::TranslateFormat("Сводка по автопарку: {} - {}", core::FormatDateTime(period.from),
+                                 core::FormatDateTime(period.to));
+}
+
 void WriteFleetText(std::ostream& out, const FleetOverview& overview) {
-    out << TitleLine(overview) << "\n\n";
+    out << FleetTitle(overview.period) << "\n\n";
     const auto lines = Lines(overview);
     std::vector<size_t> widths(kFleetColumnCount, 0);
     for (const auto& line : lines)
-        for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], TextWidth(line[c]));
+        for (size_t c = 0; c < line.size(); ++c)
+            widths[c] = std::max(widths[c], TextWidth(line[c]));
     const auto write = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -85,7 +86,7 @@ void WriteFleetText(std::ostream& out, const FleetOverview& overview) {
 }
 
 void WriteFleetCsv(std::ostream& out, const FleetOverview& overview) {
-    WriteCsvLine(out, {TitleLine(overview)});
+    WriteCsvLine(out, {FleetTitle(overview.period)});
     for (const auto& line : Lines(overview)) WriteCsvLine(out, line);
 }
 
@@ -98,13 +99,14 @@ void WriteFleetJson(std::ostream& out, const FleetOverview& overview) {
                                 {"sensor", w.serialText},
                                 {"text", WarningText(w)}});
         const auto days = r.daysSinceNewest(overview.now);
-        rows.push_back({{"id", r.objectId},
-                        {"name", r.name},
-                        {"newest", r.newest ? json(core::FormatDateTime(*r.newest)) : json(nullptr)},
-                        {"daysSinceNewest", Optional(days)},
-                        {"failed", r.failed},
-                        {"figures", r.failed ? json(nullptr) : FiguresJson(r.figures)},
-                        {"warnings", std::move(warnings)}});
+        rows.push_back(
+            {{"id", r.objectId},
+             {"name", r.name},
+             {"newest", r.newest ? json(core::FormatDateTime(*r.newest)) : json(nullptr)},
+             {"daysSinceNewest", Optional(days)},
+             {"failed", r.failed},
+             {"figures", r.failed ? json(nullptr) : FiguresJson(r.figures)},
+             {"warnings", std::move(warnings)}});
     }
     const json doc = {{"period",
                        {{"from", core::FormatDateTime(overview.period.from)},

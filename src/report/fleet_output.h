@@ -1,11 +1,15 @@
 #pragma once
 // The fleet overview as plain text, CSV or JSON (tankview-cli fleet).
 #include <ostream>
+#include <string>
 
 #include "report/fleet_overview.h"
 #include "report/report_output.h"
 
 namespace tv::report {
+
+// "Сводка по автопарку: <start> - <end>" in the user's language: the title of every output.
+std::string FleetTitle(const analysis::ReportPeriod& period);
 
 // The title line (the period), then the columns aligned under their titles, the rows in the
 // order given and the totals row.

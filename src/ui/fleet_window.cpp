@@ -1,18 +1,26 @@
 #include "ui/fleet_window.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/datetime.h"
 #include "core/translation.h"
+#include "ui/dialog_place.h"
+#include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
+#include "window/layout.h"
 
 namespace tv::ui {
 
@@ -29,8 +37,15 @@ Qt::Alignment CellAlignment(size_t column) {
 }  // namespace
 
 FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPeriod& period,
-                         int staleDays, QWidget* parent)
-    : QDialog(parent), calls_(this), model_(paths, calls_), staleDays_(staleDays) {
+                         int staleDays, core::Prompt& prompt, EditorFiles files,
+                         core::SettingsFile& settings, QWidget* parent)
+    : QDialog(parent),
+      calls_(this),
+      model_(paths, calls_),
+      staleDays_(staleDays),
+      prompt_(prompt),
+      files_(std::move(files)),
+      settings_(settings) {
     setWindowTitle(QTranslate("Сводка по автопарку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,6 +61,12 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     build = new QPushButton(QTranslate("Построить"), this);
     stop = new QPushButton(QTranslate("Остановить"), this);
     progress = new QProgressBar(this);
+    exportButton = new QPushButton(QTranslate("Экспорт…"), this);
+    auto* exportMenu = new QMenu(exportButton);
+    exportExcel = exportMenu->addAction(Q(window::ExportMenuName(exchange::ExportTarget::kExcel)));
+    exportCalc = exportMenu->addAction(Q(window::ExportMenuName(exchange::ExportTarget::kCalc)));
+    exportButton->setMenu(exportMenu);
+    printButton = new QPushButton(QTranslate("Печать…"), this);
     bar->addWidget(new QLabel(QTranslate("С"), this));
     bar->addWidget(from);
     bar->addWidget(new QLabel(QTranslate("по"), this));
@@ -53,6 +74,8 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     bar->addWidget(build);
     bar->addWidget(stop);
     bar->addWidget(progress, 1);
+    bar->addWidget(exportButton);
+    bar->addWidget(printButton);
     layout->addLayout(bar);
 
     table = new QTableWidget(this);
@@ -70,6 +93,11 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     model_.onChanged = [this] { refresh(); };
     connect(build, &QPushButton::clicked, this, [this] { startPressed(); });
     connect(stop, &QPushButton::clicked, this, [this] { model_.stop(); });
+    connect(exportExcel, &QAction::triggered, this,
+            [this] { exportPressed(exchange::ExportTarget::kExcel); });
+    connect(exportCalc, &QAction::triggered, this,
+            [this] { exportPressed(exchange::ExportTarget::kCalc); });
+    connect(printButton, &QPushButton::clicked, this, [this] { printPressed(); });
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { model_.sortBy(static_cast<report::FleetColumn>(column)); });
     connect(table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -95,7 +123,34 @@ void FleetWindow::startPressed() {
     model_.start(period, core::Now(), staleDays_);
 }
 
+void FleetWindow::exportPressed(exchange::ExportTarget target) {
+    const std::optional<window::ExportDialog> d = model_.startExport(target, prompt_);
+    if (!d) return;
+    if (exportFolder_.isEmpty()) exportFolder_ = QDir::homePath();
+    const std::filesystem::path chosen = files_.choose(
+        this, Q(d->title), QDir(exportFolder_).filePath(Q(d->suggestedName + "." + d->extension)),
+        Q(d->filter), true);
+    if (chosen.empty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const window::ExportOutcome done = model_.exportTo(target, chosen, prompt_);
+    QApplication::restoreOverrideCursor();
+    exportFolder_ = Q(done.file.parent_path().string());
+    if (done.openFolder && !QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_)))
+        window::FolderNotOpened(prompt_, done.file.parent_path());
+}
+
+void FleetWindow::printPressed() {
+    std::optional<window::PrintedDocument> printed = model_.startPrint(prompt_);
+    if (!printed) return;
+    window::PrintDialogModel dialogModel(settings_, SystemPrinters());
+    PrintDialog dialog(dialogModel, std::move(*printed), files_, prompt_, this);
+    KeepDialogPlace(dialog, &settings_, window::places::kPrintDialog);
+    dialog.exec();
+}
+
 void FleetWindow::refresh() {
+    exportButton->setEnabled(model_.outputEnabled());
+    printButton->setEnabled(model_.outputEnabled());
     build->setEnabled(model_.startEnabled());
     stop->setEnabled(model_.stopEnabled());
     from->setEnabled(model_.startEnabled());

@@ -2,15 +2,21 @@
 // "Сводка по автопарку": the fleet overview's window over FleetWindowModel. The period, a build
 // with its progress and a stop, the table sorted by a click on a column's header with the totals
 // row below the objects; a double click on an object's row asks the main window to show that
-// object's report for the same period. The window is not modal: the main window stays usable.
+// object's report for the same period; "Экспорт…" writes the overview to a workbook and
+// "Печать…" prints it through the report's print dialog. The window is not modal: the main window
+// stays usable.
 #include <QDialog>
 
 #include <cstdint>
 #include <functional>
 
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "ui/editor_dialogs.h"
 #include "ui/ui_calls.h"
 #include "window/fleet_window_model.h"
 
+class QAction;
 class QDateTimeEdit;
 class QLabel;
 class QProgressBar;
@@ -24,7 +30,10 @@ class FleetWindow : public QDialog {
   public:
     // `period` is the one the main window shows; `staleDays` the setting of days without a
     // reading after which a sensor is named. The build starts at once.
+    // `prompt`, `files` and `settings` are the main window's: its messages, its file dialogs, and
+    // the settings file the print dialog keeps its choices in.
     FleetWindow(const store::DataPaths& paths, const analysis::ReportPeriod& period, int staleDays,
+                core::Prompt& prompt, EditorFiles files, core::SettingsFile& settings,
                 QWidget* parent);
     ~FleetWindow() override;
 
@@ -33,10 +42,17 @@ class FleetWindow : public QDialog {
 
     window::FleetWindowModel& model() { return model_; }
     QDateTimeEdit *from, *to;
-    QPushButton *build, *stop;
+    QPushButton *build, *stop, *exportButton, *printButton;
+    // The entries of "Экспорт…": "Excel (.xlsx)", "OpenDocument (.ods)".
+    QAction *exportExcel, *exportCalc;
     QProgressBar* progress;
     QLabel* status;
     QTableWidget* table;
+
+    // The save dialog for the target, then the export and its result told.
+    void exportPressed(exchange::ExportTarget target);
+    // The print dialog over the overview's pages.
+    void printPressed();
 
   private:
     void startPressed();
@@ -47,6 +63,10 @@ class FleetWindow : public QDialog {
     UiCalls calls_;
     window::FleetWindowModel model_;
     int staleDays_;
+    core::Prompt& prompt_;
+    EditorFiles files_;
+    core::SettingsFile& settings_;
+    QString exportFolder_;
 };
 
 }  // namespace tv::ui

@@ -59,10 +59,13 @@ std::vector<std::string> SystemPrinters() {
 PrintDialog::PrintDialog(window::PrintDialogModel& model, const report::ReportHeading& heading,
                          const analysis::ReportTabs& tabs, EditorFiles files, core::Prompt& prompt,
                          QWidget* parent)
+    : PrintDialog(model, window::PrintedReport(heading, tabs), std::move(files), prompt, parent) {}
+
+PrintDialog::PrintDialog(window::PrintDialogModel& model, window::PrintedDocument printed,
+                         EditorFiles files, core::Prompt& prompt, QWidget* parent)
     : QDialog(parent),
       model_(model),
-      heading_(heading),
-      tabs_(tabs),
+      printed_(std::move(printed)),
       files_(std::move(files)),
       prompt_(prompt) {
     setWindowTitle(QTranslate("Параметры печати"));
@@ -248,7 +251,7 @@ void PrintDialog::drawPreview() {
     QImage measured = PreviewImage({kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254});
     pageSize_ = measured.size();
     print::DeviceTextMeasure measure(&measured);
-    pages_ = model_.layOut(heading_, tabs_, {pageSize_.width(), pageSize_.height()}, measure);
+    pages_ = model_.layOut(printed_.document, {pageSize_.width(), pageSize_.height()}, measure);
     QSignalBlocker block(slider_);
     slider_->setMaximum(model_.pageCount());
     slider_->setValue(model_.selectedPage());
@@ -293,15 +296,15 @@ bool PrintDialog::previewWheel(const QWheelEvent& e) {
 
 bool PrintDialog::printReport() {
     if (model_.pdfChosen()) {
-        const std::string name = window::SuggestedPdfName(heading_);
+        const std::string& name = printed_.pdfName;
         std::filesystem::path path =
             files_.choose(this, QTranslate("Печать в PDF"), QDir::home().filePath(Q(name)),
                           QTranslate(".pdf (*.pdf);;Все файлы (*)"), true);
         if (path.empty()) return false;
         if (!path.has_extension()) path += ".pdf";
         core::FileError error;
-        if (print::WriteReportPdf(path, heading_, tabs_, model_.settings(), &error,
-                                  model_.printedChart()) > 0)
+        if (print::WriteDocumentPdf(path, printed_.document, model_.settings(), &error,
+                                    model_.printedChart()) > 0)
             return true;
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                         core::WithFileError(core::Translate("Невозможно сохранить файл"), error));
@@ -310,7 +313,7 @@ bool PrintDialog::printReport() {
     const QPrinterInfo info = QPrinterInfo::printerInfo(Q(model_.settings().printerName));
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setCopyCount(model_.settings().copies);
-    printer.setDocName(Q(window::PrintedDocumentName(heading_)));
+    printer.setDocName(Q(printed_.name));
     printer.setFullPage(false);
     const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
     QPainter painter;
@@ -319,9 +322,9 @@ bool PrintDialog::printReport() {
                         core::Translate("Ошибка печати"));
         return false;
     }
-    print::PaintReport(painter, printer,
-                       {printer.width(), printer.height(), paint.left(), paint.top()}, heading_,
-                       tabs_, model_.settings(), model_.printedChart());
+    print::PaintDocument(painter, printer,
+                         {printer.width(), printer.height(), paint.left(), paint.top()},
+                         printed_.document, model_.settings(), model_.printedChart());
     painter.end();
     return true;
 }

@@ -2,8 +2,8 @@
 // "Параметры печати": a preview of one page at a time with its slider, as large as the window
 // lets it and zoomed in and out by its buttons and Ctrl + wheel; the printer (the system's
 // printers and "PDF"), copies, margins, font sizes, page numbering and whether the chart is
-// printed; "Печать" prints the report of the shown object through the same page layout and
-// painter as the preview.
+// printed; "Печать" prints the report of the shown object (or the fleet overview) through the
+// same page layout and painter as the preview.
 #include <QDialog>
 
 #include <array>
@@ -38,6 +38,9 @@ class PrintDialog : public QDialog {
     PrintDialog(window::PrintDialogModel& model, const report::ReportHeading& heading,
                 const analysis::ReportTabs& tabs, EditorFiles files, core::Prompt& prompt,
                 QWidget* parent = nullptr);
+    // Any document of tables: the fleet overview's.
+    PrintDialog(window::PrintDialogModel& model, window::PrintedDocument printed, EditorFiles files,
+                core::Prompt& prompt, QWidget* parent = nullptr);
 
     QLabel* preview() const { return preview_; }
     QScrollArea* previewArea() const { return previewArea_; }
@@ -79,8 +82,7 @@ class PrintDialog : public QDialog {
     bool previewWheel(const QWheelEvent& e);
 
     window::PrintDialogModel& model_;
-    report::ReportHeading heading_;
-    const analysis::ReportTabs& tabs_;
+    window::PrintedDocument printed_;
     EditorFiles files_;
     core::Prompt& prompt_;
     bool ready_ = false;

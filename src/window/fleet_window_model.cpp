@@ -1,11 +1,15 @@
 #include "window/fleet_window_model.h"
 
 #include "core/translation.h"
+#include "exchange/workbook.h"
+#include "report/fleet_output.h"
 
 namespace tv::window {
 
 FleetWindowModel::FleetWindowModel(store::DataPaths paths, WindowThread& thread)
-    : paths_(std::move(paths)), thread_(thread), alive_(std::make_shared<FleetWindowModel*>(this)) {}
+    : paths_(std::move(paths)),
+      thread_(thread),
+      alive_(std::make_shared<FleetWindowModel*>(this)) {}
 
 FleetWindowModel::~FleetWindowModel() {
     stopFlag_ = true;
@@ -129,6 +133,41 @@ void FleetWindowModel::sortBy(report::FleetColumn column) {
 std::optional<int64_t> FleetWindowModel::objectAt(size_t row) const {
     if (row >= overview_.rows.size()) return std::nullopt;
     return overview_.rows[row].objectId;
+}
+
+exchange::TableDocument FleetWindowModel::document() const {
+    return exchange::FleetDocument(overview_);
+}
+
+std::optional<ExportDialog> FleetWindowModel::startExport(exchange::ExportTarget target,
+                                                          core::Prompt& prompt) const {
+    if (!outputEnabled()) {
+        TellExportResult(target, exchange::ExportResult::kNoData, prompt);
+        return std::nullopt;
+    }
+    return ExportDialogOf(target, exchange::SuggestedFleetName(overview_.period));
+}
+
+ExportOutcome FleetWindowModel::exportTo(exchange::ExportTarget target,
+                                         const std::filesystem::path& chosen,
+                                         core::Prompt& prompt) const {
+    ExportOutcome outcome{WithExportExtension(chosen, target)};
+    exchange::FileError error;
+    const exchange::ExportResult result =
+        outputEnabled() ? exchange::ExportFleet(target, overview_, outcome.file, &error)
+                        : exchange::ExportResult::kNoData;
+    outcome.openFolder = TellExportResult(target, result, prompt, error);
+    return outcome;
+}
+
+std::optional<PrintedDocument> FleetWindowModel::startPrint(core::Prompt& prompt) const {
+    if (!outputEnabled()) {
+        prompt.message(core::PromptIcon::kWarning, core::Translate("Внимание"),
+                       core::Translate("Нет данных для печати"));
+        return std::nullopt;
+    }
+    return PrintedDocument{document(), report::FleetTitle(overview_.period),
+                           exchange::SuggestedFleetName(overview_.period) + ".pdf"};
 }
 
 }  // namespace tv::window

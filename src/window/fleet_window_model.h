@@ -1,9 +1,11 @@
 #pragma once
 // "Сводка по автопарку": the fleet overview of a period, built on a worker thread with its
 // progress and a stop, shown as a sortable table with a totals row. A double click opens the
-// object's own report for the same period in the main window.
+// object's own report for the same period in the main window; the overview is exported to a
+// workbook and printed as tankview-cli's export --fleet writes it.
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,8 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/prompt.h"
+#include "exchange/table_document.h"
+#include "exchange/workbook_export.h"
 #include "report/fleet_overview.h"
 #include "store/paths.h"
+#include "window/print_dialog_model.h"
+#include "window/report_export.h"
 #include "window/window_thread.h"
 
 namespace tv::window {
@@ -60,6 +67,21 @@ class FleetWindowModel {
 
     // The object of a data row (double click), nullopt for the totals row.
     std::optional<int64_t> objectAt(size_t row) const;
+
+    // "Экспорт…" and "Печать…": offered once a build has ended with every object's row (a
+    // stopped build's rows would pass for the whole fleet's).
+    bool outputEnabled() const { return state_ == State::kDone && !overview_.rows.empty(); }
+    // The rows in the shown order and the totals row, as the files and the pages hold them.
+    exchange::TableDocument document() const;
+    // A target chosen: the save dialog, or nullopt after "Нет данных для экспорта".
+    std::optional<ExportDialog> startExport(exchange::ExportTarget target,
+                                            core::Prompt& prompt) const;
+    // The overview written to the file the user chose, and the result told as a report's export
+    // tells it.
+    ExportOutcome exportTo(exchange::ExportTarget target, const std::filesystem::path& chosen,
+                           core::Prompt& prompt) const;
+    // "Печать…": what the print dialog prints, or nullopt after "Нет данных для печати".
+    std::optional<PrintedDocument> startPrint(core::Prompt& prompt) const;
 
   private:
     enum class State { kEmpty, kBuilding, kDone, kStopped, kFailed };

@@ -122,12 +122,24 @@ std::string SuggestedPdfName(const report::ReportHeading& heading) {
     return exchange::SuggestedExportName(heading) + ".pdf";
 }
 
+PrintedDocument PrintedReport(const report::ReportHeading& heading,
+                              const analysis::ReportTabs& tabs) {
+    return {exchange::ReportDocument(heading, tabs, false), PrintedDocumentName(heading),
+            SuggestedPdfName(heading)};
+}
+
 std::vector<exchange::PrintPage> PrintDialogModel::layOut(const report::ReportHeading& heading,
                                                           const analysis::ReportTabs& tabs,
                                                           const exchange::PageGeometry& page,
                                                           exchange::TextMeasure& measure) {
+    return layOut(exchange::ReportDocument(heading, tabs, false), page, measure);
+}
+
+std::vector<exchange::PrintPage> PrintDialogModel::layOut(const exchange::TableDocument& document,
+                                                          const exchange::PageGeometry& page,
+                                                          exchange::TextMeasure& measure) {
     std::vector<exchange::PrintPage> pages =
-        exchange::LayOutReport(heading, tabs, settings_, page, measure, printedChart());
+        exchange::LayOutDocument(document, settings_, page, measure, printedChart());
     setPageCount(static_cast<int>(pages.size()));
     return pages;
 }

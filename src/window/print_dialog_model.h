@@ -10,6 +10,7 @@
 #include "analysis/report_tabs.h"
 #include "core/settings.h"
 #include "exchange/print_layout.h"
+#include "exchange/table_document.h"
 #include "report/report_output.h"
 
 namespace tv::window {
@@ -52,6 +53,16 @@ PreviewSize PreviewPageSize(PreviewSize room, PreviewSize page, double zoom);
 std::string PrintedDocumentName(const report::ReportHeading& heading);
 std::string SuggestedPdfName(const report::ReportHeading& heading);
 
+// What the dialog prints: the tables, the name in the printer's queue and the file "PDF" offers.
+struct PrintedDocument {
+    exchange::TableDocument document;
+    std::string name;
+    std::string pdfName;
+};
+// The shown report of an object: its shown tabs under its title.
+PrintedDocument PrintedReport(const report::ReportHeading& heading,
+                              const analysis::ReportTabs& tabs);
+
 class PrintDialogModel {
   public:
     // selectedPage: the page shown when the dialog was last closed (1 at the program's start).
@@ -79,6 +90,10 @@ class PrintDialogModel {
     // printed; their number is the page count.
     std::vector<exchange::PrintPage> layOut(const report::ReportHeading& heading,
                                             const analysis::ReportTabs& tabs,
+                                            const exchange::PageGeometry& page,
+                                            exchange::TextMeasure& measure);
+    // The same for any document of tables (the fleet overview's).
+    std::vector<exchange::PrintPage> layOut(const exchange::TableDocument& document,
                                             const exchange::PageGeometry& page,
                                             exchange::TextMeasure& measure);
     void selectPage(int page);

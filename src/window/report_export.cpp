@@ -9,8 +9,12 @@ namespace tv::window {
 using exchange::ExportTarget;
 
 ExportDialog ExportDialogOf(ExportTarget target, const report::ReportHeading& heading) {
+    return ExportDialogOf(target, exchange::SuggestedExportName(heading));
+}
+
+ExportDialog ExportDialogOf(ExportTarget target, std::string suggestedName) {
     const std::string ext(exchange::kExportExtensions[static_cast<size_t>(target)]);
-    return {core::Translate("Экспорт отчета"), exchange::SuggestedExportName(heading),
+    return {core::Translate("Экспорт отчета"), std::move(suggestedName),
             "." + ext + " (*." + ext + ");;" + core::Translate("Все файлы (*)"), ext};
 }
 

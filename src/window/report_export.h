@@ -21,6 +21,8 @@ struct ExportDialog {
 };
 
 ExportDialog ExportDialogOf(exchange::ExportTarget target, const report::ReportHeading& heading);
+// The same offering a file of the given name (without extension).
+ExportDialog ExportDialogOf(exchange::ExportTarget target, std::string suggestedName);
 
 // The target's entry of the menu "Экспорт отчетов": "Excel (.xlsx)", "OpenDocument (.ods)".
 std::string ExportMenuName(exchange::ExportTarget target);

@@ -784,6 +784,102 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     EXPECT_EQ(fleet["total"]["drains"], drainsInFleet);
 }
 
+// export --fleet writes the overview `fleet` prints, as one protected sheet or one printed table;
+// an object whose sensor file is gone gives 13 and its row says why, in a file written all the
+// same.
+TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
+    const fs::path home = work / "demo", documents = work / "fleet";
+    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    const auto Export = [&](const std::string& format, const fs::path& file) {
+        return Cli(home, {"export", "--fleet", "--from", from, "--to", to, "--format", format,
+                          "--output", file.string()});
+    };
+    // No object yet: nothing to export, and no file.
+    Finished r = Export("xlsx", work / "пусто.xlsx");
+    EXPECT_EQ(r.status, 20) << r.err;
+    EXPECT_FALSE(fs::exists(work / "пусто.xlsx"));
+
+    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
+    const auto bus = nlohmann::json::parse(ReadFileBytes(files.front()));
+    const fs::path sensorFile =
+        store::SensorFilePath(store::DataPaths{home}, bus["sensors"][0]["data_code"].get<int>(),
+                              bus["sensors"][0]["serial"].get<uint32_t>());
+    ASSERT_TRUE(fs::remove(sensorFile));
+    r = Cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
+    ASSERT_EQ(r.status, 13) << r.err;
+    const auto fleet = nlohmann::json::parse(r.out);
+    std::vector<std::string> names;
+    for (const auto& row : fleet["objects"]) names.push_back(row["name"]);
+    ASSERT_EQ(names.size(), files.size());
+
+    for (const auto& [format, password] :
+         {std::pair{"xlsx", "quillfern27"}, {"ods", "quillfern28"}}) {
+        SCOPED_TRACE(format);
+        const fs::path file = work / (std::string("сводка.") + format);
+        r = Export(format, file);
+        EXPECT_EQ(r.status, 13) << r.err;
+        EXPECT_NE(r.err.find("export: " + bus["name"].get<std::string>() + ": "), std::string::npos)
+            << r.err;
+        r = Run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto book = nlohmann::json::parse(r.out);
+        ASSERT_EQ(book["sheets"].size(), 1u);
+        const auto& sheet = book["sheets"][0];
+        EXPECT_EQ(sheet["name"], "Сводка по автопарку");
+        EXPECT_TRUE(sheet["protected"] && sheet["password_ok"]);
+        const auto& rows = sheet["rows"];
+        ASSERT_EQ(rows.size(), 4 + 1 + names.size() + 1);
+        EXPECT_EQ(rows[0][0]["text"],
+                  "Сводка по автопарку: " + fleet["period"]["from"].get<std::string>() + " - " +
+                      fleet["period"]["to"].get<std::string>());
+        for (size_t c = 0; c < fleet["columns"].size(); ++c)
+            EXPECT_EQ(rows[4][c]["text"], fleet["columns"][c]);
+        for (size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(rows[5 + k][0]["text"], names[k]);
+            if (names[k] == bus["name"])
+                EXPECT_NE(rows[5 + k].back()["text"].get<std::string>().find("нет файла датчика"),
+                          std::string::npos);
+        }
+        EXPECT_EQ(rows.back()[0]["text"], "Итого: " + std::to_string(names.size()));
+    }
+
+    r = Export("pdf", work / "сводка.pdf");
+    EXPECT_EQ(r.status, 13) << r.err;
+    const std::string text = PdfText(work / "сводка.pdf");
+    for (const std::string& expected :
+         {std::string("Сводка по автопарку: "), std::string("Предупреждения"),
+          names.front().substr(0, names.front().find(' ')),  // a long name wraps in its cell
+          "Итого: " + std::to_string(names.size()), std::string("Страница 1 из ")})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // The errors: a format that is none of the three, a file that cannot be written (nothing is
+    // left), both or neither of --object and --fleet.
+    EXPECT_EQ(Export("csv", work / "a.csv").status, 1);
+    for (const char* format : {"xlsx", "pdf"}) {
+        const fs::path missing = work / "нет" / (std::string("a.") + format);
+        r = Export(format, missing);
+        EXPECT_EQ(r.status, 21) << format << r.err;
+        EXPECT_NE(r.err.find(missing.string()), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(missing.parent_path()));
+    }
+    EXPECT_EQ(Cli(home, {"export", "--fleet", "--object", "1", "--from", from, "--to", to,
+                         "--format", "xlsx", "--output", (work / "b.xlsx").string()})
+                  .status,
+              1);
+    r = Cli(home, {"export", "--from", from, "--to", to, "--format", "xlsx", "--output",
+                   (work / "b.xlsx").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--object or --fleet"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work / "b.xlsx"));
+}
+
 // A sensor file gone from the folder: the report names the sensor and ends with 13 instead of
 // leaving the sensor out, and the next reading makes the file anew and stores the sensor's records.
 TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {

@@ -188,6 +188,48 @@ TEST(PrintJob, AnythingButAJobIsRefused) {
         EXPECT_FALSE(DecodePrintJob(text)) << text;
 }
 
+// A document of its own (the fleet overview) travels as its title and tables: its pages are drawn
+// from the decoded job as from the document.
+TEST(PrintJob, ADocumentsPagesTravelWithItsJob) {
+    test::FixedMeasure measure;
+    const PageGeometry a4{2100, 2970};
+    const TableDocument doc = FleetDocument(test::SmallFleet());
+    for (const PrintSettings& settings : {PrintSettings{}, OddSettings()}) {
+        const auto job = DecodePrintJob(EncodeDocumentJob(doc, settings));
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(job->document);
+        EXPECT_EQ(job->document->title, doc.title);
+        ASSERT_EQ(job->document->tables.size(), 1u);
+        EXPECT_EQ(job->document->tables[0].marked, doc.tables[0].marked);
+        EXPECT_EQ(job->document->tables[0].shares, doc.tables[0].shares);
+        EXPECT_TRUE(job->tabs.visibleTabs().empty());
+        ExpectSamePages(LayOutDocument(doc, settings, a4, measure),
+                        LayOutDocument(*job->document, job->settings, a4, measure));
+    }
+
+    const json good = json::parse(EncodeDocumentJob(doc, {}));
+    const auto table = [](json& j) -> json& { return j["tables"][0]; };
+    const std::pair<const char*, std::function<void(json&)>> cases[] = {
+        {"no title", [](json& j) { j.erase("title"); }},
+        {"no settings", [](json& j) { j.erase("settings"); }},
+        {"tables not a list", [](json& j) { j["tables"] = json::object(); }},
+        {"a table without a caption", [&](json& j) { table(j).erase("caption"); }},
+        {"a share fewer than the columns", [&](json& j) { table(j)["shares"].erase(0); }},
+        {"a share above the page", [&](json& j) { table(j)["shares"][0] = 1.5; }},
+        {"a share of text", [&](json& j) { table(j)["shares"][0] = "0.1"; }},
+        {"the header marked", [&](json& j) { table(j)["marked"].push_back(0); }},
+        {"a mark past the rows", [&](json& j) { table(j)["marked"].push_back(4); }},
+        {"a table without rows", [&](json& j) { table(j)["rows"] = json::array(); }},
+        {"a row short of a cell", [&](json& j) { table(j)["rows"][1]["cells"].erase(0); }},
+    };
+    ASSERT_TRUE(DecodePrintJob(good.dump()));
+    for (const auto& [what, change] : cases) {
+        json bad = good;
+        change(bad);
+        EXPECT_FALSE(DecodePrintJob(bad.dump())) << what;
+    }
+}
+
 TEST(PrintJob, TheAnswerIsAPageCountAndAPdf) {
     const std::string pdf = std::string("%PDF-1.4\n\0\xff end", 15);
     const std::string encoded = EncodePdfAnswer(3, pdf);

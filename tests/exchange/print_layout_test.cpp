@@ -7,6 +7,7 @@
 
 #include "core/datetime.h"
 #include "exchange/fixed_measure.h"
+#include "exchange/report_fixture.h"
 #include "support/in_english.h"
 
 namespace tv::exchange {
@@ -396,6 +397,56 @@ TEST(PrintLayout, TheChartIsAPageOfItsOwnCountedWithTheTables) {
     EXPECT_EQ(LayOutReport(Heading(), tabs, s, kA4, measure, &empty).size(), without.size());
     // Only the chart: one page.
     EXPECT_EQ(LayOutReport(Heading(), {}, s, kA4, measure, &chart).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tv::exchange
+
+namespace tv::exchange {
+namespace {
+
+// The fleet overview prints as one table under its title: the window's column titles, a row per
+// object and the totals row marked as a report's marked row is.
+TEST(PrintLayout, TheFleetOverviewIsOneTableWithItsTotalsMarked) {
+    FixedMeasure measure;
+    PrintSettings s;
+    const TableDocument doc = FleetDocument(test::SmallFleet());
+    const auto pages = LayOutDocument(doc, s, kA4, measure);
+    ASSERT_EQ(pages.size(), 1u);
+    const PrintPage& page = pages[0];
+    const std::vector<std::string> texts = Texts(page);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Сводка по автопарку: 01.03.2026 08:05:00 - 08.03.2026 17:30:00");
+    EXPECT_EQ(texts[1], "Сводка по автопарку");
+    EXPECT_EQ(texts.back(), "Страница 1 из 1");
+    for (const char* shown :
+         {"Объект", "Предупреждения", "Грузовик 3", "отчёт не построен (код 12)", "Итого: 2"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+
+    // Header, two objects and the totals: 13 cells each, the columns across the content width.
+    ASSERT_EQ(page.boxes.size(), 4 * report::kFleetColumnCount);
+    const std::optional<analysis::Rgb> yellow = kPrintHeaderFill, green = kPrintMergedFill;
+    for (size_t c = 0; c < report::kFleetColumnCount; ++c) {
+        EXPECT_EQ(page.boxes[c].fill, yellow) << c;
+        EXPECT_EQ(page.boxes[report::kFleetColumnCount + c].fill, std::nullopt) << c;
+        EXPECT_EQ(page.boxes[3 * report::kFleetColumnCount + c].fill, green) << c;
+    }
+    const PageMargins m = MarginsOf(s, kA4);
+    EXPECT_EQ(page.boxes.front().rect.left, m.left);
+    EXPECT_NEAR(page.boxes[report::kFleetColumnCount - 1].rect.right, kA4.width - m.right,
+                report::kFleetColumnCount);
+}
+
+// The report's pages are its document's: the tables are its shown tabs under their captions.
+TEST(PrintLayout, AReportIsLaidOutAsTheDocumentOfItsShownTabs) {
+    FixedMeasure measure;
+    const analysis::ReportTabs tabs = test::RouteTabs();
+    const TableDocument doc = ReportDocument(test::BusHeading(), tabs, false);
+    ASSERT_EQ(doc.tables.size(), 3u);
+    EXPECT_EQ(doc.tables[1].caption, "Поездки");
+    EXPECT_EQ(doc.tables[1].marked, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(LayOutReport(test::BusHeading(), tabs, {}, kA4, measure).front().boxes.size(),
+              LayOutDocument(doc, {}, kA4, measure).front().boxes.size());
 }
 
 }  // namespace

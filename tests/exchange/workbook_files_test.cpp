@@ -242,6 +242,86 @@ TEST_P(WorkbookFiles, ReadsBackUnderALocaleWithADecimalComma) {
     EXPECT_EQ(book["sheets"][1]["rows"][7][4]["text"], "4.8 л/ч");
 }
 
+// The fleet overview is one sheet under the same title block: the columns titled as the window
+// titles them, the objects in the order given, the failed one saying why, the totals row marked.
+TEST_P(WorkbookFiles, TheFleetOverviewIsOneSheetOfItsRowsAndTotals) {
+    const fs::path path = dir_ / (std::string("fleet.") + GetParam().extension);
+    ASSERT_EQ(ExportFleet(GetParam().target, test::SmallFleet(), path), ExportResult::kDone);
+    const json book = ReadBack(path, password());
+    ASSERT_TRUE(book.is_object());
+    ASSERT_EQ(book["sheets"].size(), 1u);
+    const json& sheet = book["sheets"][0];
+    EXPECT_EQ(sheet["name"], "Сводка по автопарку");
+    EXPECT_TRUE(sheet["protected"]);
+    EXPECT_EQ(sheet["merged"], (json{"A1:M1", "A2:M2", "A3:M3", "A4:M4"}));
+    const json& rows = sheet["rows"];
+    ASSERT_EQ(rows.size(), 8u);
+    const std::vector<std::string> titles = {"Объект",
+                                             "Последние данные",
+                                             "Дней без данных",
+                                             "Без учета сливов",
+                                             "Заправки",
+                                             "Заправлено",
+                                             "Сливы",
+                                             "Слито",
+                                             "В движении",
+                                             "На стоянке",
+                                             "Расход в движении",
+                                             "События вождения",
+                                             "Предупреждения"};
+    ASSERT_EQ(rows[4].size(), titles.size());
+    for (size_t c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(rows[4][c]["text"], titles[c]);
+        EXPECT_EQ(rows[4][c]["fill"], "ffff99");
+    }
+    struct Cell {
+        size_t row, column;
+        const char* text;
+        const char* fill;  // nullptr: none
+    } cells[] = {
+        {0, 0, "Сводка по автопарку: 01.03.2026 08:05:00 - 08.03.2026 17:30:00", "ccffcc"},
+        {2, 0, "Сводка по автопарку", "ccffff"},
+        {5, 0, "Грузовик 3", nullptr},
+        {5, 1, "08.03.2026 17:00:00", nullptr},
+        {5, 2, "1", nullptr},
+        {5, 6, "2", nullptr},
+        {5, 7, "35.5 л", nullptr},
+        {5, 12, "№100200: нет данных более 7 дн.", nullptr},
+        {6, 0, "Автобус 12", nullptr},
+        {6, 7, nullptr, nullptr},  // no figures for a report that failed
+        {6, 12, "отчёт не построен (код 12)", nullptr},
+        {7, 0, "Итого: 2", "ccffcc"},
+        {7, 7, "35.5 л", "ccffcc"},
+        {7, 12, nullptr, "ccffcc"},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + ":" + std::to_string(c.column));
+        const json& cell = rows[c.row][c.column];
+        if (c.text)
+            EXPECT_EQ(cell["text"], c.text);
+        else
+            EXPECT_TRUE(cell["text"].is_null() || cell["text"] == "");
+        if (c.fill)
+            EXPECT_EQ(cell["fill"], c.fill);
+        else
+            EXPECT_TRUE(cell["fill"].is_null());
+    }
+}
+
+TEST_P(WorkbookFiles, AFleetWithoutObjectsOrAFolderThatIsNotThereWritesNothing) {
+    const fs::path empty = dir_ / (std::string("empty.") + GetParam().extension);
+    report::FleetOverview none = test::SmallFleet();
+    none.rows.clear();
+    EXPECT_EQ(ExportFleet(GetParam().target, none, empty), ExportResult::kNoData);
+    const fs::path missing = dir_ / "нет" / (std::string("a.") + GetParam().extension);
+    FileError error;
+    const ExportResult rc = ExportFleet(GetParam().target, test::SmallFleet(), missing, &error);
+    EXPECT_NE(rc, ExportResult::kDone);
+    EXPECT_NE(rc, ExportResult::kNoData);
+    EXPECT_EQ(error.file, missing);
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFiles,
                          ::testing::Values(Format{ExportTarget::kExcel, "xlsx", 30.7},
                                            Format{ExportTarget::kCalc, "ods", 50}),

@@ -537,6 +537,54 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
     }
 }
 
+// The overview's "Экспорт…" and "Печать…" are offered once it is built; the export writes the file
+// the user names, the print dialog previews the overview's pages.
+TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {
+    test::TempDir out;
+    std::vector<std::string> offered;
+    DemoWindow w([&](QWidget*, const QString& title, const QString& start, const QString&, bool) {
+        offered.push_back(title.toStdString() + "|" +
+                          std::filesystem::path(start.toStdString()).filename().string());
+        return out / "сводка";
+    });
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.Start({1000, 700}));
+    win.actions().fleet->trigger();
+    auto* fleet = win.findChild<FleetWindow*>();
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_FALSE(fleet->exportButton->isEnabled());
+    EXPECT_FALSE(fleet->printButton->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+    EXPECT_TRUE(fleet->exportButton->isEnabled());
+    EXPECT_TRUE(fleet->printButton->isEnabled());
+
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kNo});
+    fleet->exportCalc->trigger();
+    EXPECT_EQ(
+        offered,
+        (std::vector<std::string>{"Экспорт отчета|" +
+                                  exchange::SuggestedFleetName(fleet->model().period()) + ".ods"}));
+    EXPECT_EQ(test::ReadFileBytes(out / "сводка.ods").substr(0, 2), "PK");
+    EXPECT_EQ(w.prompt.lines(),
+              (std::vector<std::string>{"?Готово|Экспорт завершён. Открыть папку назначения?"}));
+
+    QString label, title;
+    QTimer::singleShot(0, fleet, [&] {
+        auto* dialog = qobject_cast<PrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        label = dialog->pageLabel()->text();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    fleet->printButton->click();
+    EXPECT_EQ(title, QStringLiteral("Параметры печати"));
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Страница 1/"))) << label.toStdString();
+    EXPECT_NE(label, QStringLiteral("Страница 1/0"));
+    fleet->close();
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
 TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     DemoWindow w;
     MainWindow& win = *w.window;

@@ -4,6 +4,8 @@
 
 #include "queue_thread.h"
 #include "report/program_folder.h"
+#include "support/scripted_prompt.h"
+#include "support/temp_dir.h"
 
 namespace tv::window {
 namespace {
@@ -19,7 +21,9 @@ class FleetWindow : public ::testing::Test {
     void SetUp() override {
         Vehicle(1, "Автобус", 100001, {{"01.03.2024 08:00", 600}, {"01.03.2024 10:00", 590}});
         Vehicle(2, "Бензовоз", 100002,
-                {{"01.03.2024 08:00", 800}, {"01.03.2024 09:30", 796}, {"01.03.2024 09:40", 596},
+                {{"01.03.2024 08:00", 800},
+                 {"01.03.2024 09:30", 796},
+                 {"01.03.2024 09:40", 596},
                  {"01.03.2024 10:00", 596}});
     }
 
@@ -72,6 +76,71 @@ TEST_F(FleetWindow, BuildsShowsProgressSortsAndNamesTheObjectOfARow) {
     EXPECT_EQ(model.rowTexts(0)[0], "Автобус");
     model.sortBy(FleetColumn::kName);
     EXPECT_EQ(model.rowTexts(0)[0], "Бензовоз");
+}
+
+// Export and print hand on the rows as the window shows them, in its order, with the totals: the
+// same document tankview-cli's export --fleet writes.
+TEST_F(FleetWindow, ExportAndPrintHandOnTheShownRowsOnceBuilt) {
+    FleetWindowModel model(folder.paths, thread);
+    test::ScriptedPrompt prompt({core::PromptAnswer::kNo});
+    EXPECT_FALSE(model.outputEnabled());
+    EXPECT_EQ(model.startExport(exchange::ExportTarget::kExcel, prompt), std::nullopt);
+    EXPECT_EQ(model.startPrint(prompt), std::nullopt);
+    EXPECT_EQ(prompt.lines(), (std::vector<std::string>{"Ошибка|Нет данных для экспорта",
+                                                        "Внимание|Нет данных для печати"}));
+    prompt.shown.clear();
+
+    Build(model);
+    ASSERT_TRUE(model.outputEnabled());
+    model.sortBy(FleetColumn::kName);
+    const auto dialog = model.startExport(exchange::ExportTarget::kCalc, prompt);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title, "Экспорт отчета");
+    EXPECT_EQ(dialog->suggestedName, "Сводка по автопарку 1-03-2024 0-00 - 8-03-2024 0-00");
+    EXPECT_EQ(dialog->extension, "ods");
+    test::TempDir out;
+    const ExportOutcome done =
+        model.exportTo(exchange::ExportTarget::kCalc, out / "сводка", prompt);
+    EXPECT_EQ(done.file, out / "сводка.ods");
+    EXPECT_FALSE(done.openFolder);
+    EXPECT_TRUE(std::filesystem::exists(done.file));
+    EXPECT_EQ(prompt.lines(),
+              (std::vector<std::string>{"?Готово|Экспорт завершён. Открыть папку назначения?"}));
+
+    const auto printed = model.startPrint(prompt);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->name, "Сводка по автопарку: 01.03.2024 00:00:00 - 08.03.2024 00:00:00");
+    EXPECT_EQ(printed->pdfName, "Сводка по автопарку 1-03-2024 0-00 - 8-03-2024 0-00.pdf");
+    EXPECT_EQ(printed->document.title, printed->name);
+    ASSERT_EQ(printed->document.tables.size(), 1u);
+    const analysis::ReportTable& table = printed->document.tables[0].table;
+    ASSERT_EQ(table.rowCount(), 4u);  // the header, two objects, the totals
+    EXPECT_EQ(table.row(0).cells, model.headers());
+    for (size_t r = 0; r < model.rowCount(); ++r)
+        EXPECT_EQ(table.row(r + 1).cells, model.rowTexts(r));
+    EXPECT_EQ(table.row(1).cells[0], "Автобус");  // the shown order, by name
+    EXPECT_EQ(table.row(3).cells, model.totalTexts());
+}
+
+TEST_F(FleetWindow, AFailedExportIsToldWithTheFileAndAStoppedBuildIsNotOffered) {
+    FleetWindowModel model(folder.paths, thread);
+    Build(model);
+    test::ScriptedPrompt prompt;
+    test::TempDir out;
+    const std::filesystem::path missing = out / "нет" / "сводка.xlsx";
+    const ExportOutcome done = model.exportTo(exchange::ExportTarget::kExcel, missing, prompt);
+    EXPECT_FALSE(done.openFolder);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].caption, "Ошибка");
+    EXPECT_NE(prompt.shown[0].text.find(missing.string()), std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+
+    model.start(kWeek, When("02.03.2024 00:00"), 7);
+    EXPECT_FALSE(model.outputEnabled());
+    model.stop();
+    thread.PumpUntil([&] { return !model.building(); });
+    EXPECT_EQ(model.outputEnabled(), model.statusText() == "Объектов: 2") << model.statusText();
 }
 
 TEST_F(FleetWindow, AStopEndsTheBuildWithTheRowsDone) {
