@@ -17,29 +17,29 @@ const analysis::ReportPeriod kWeek{When("01.03.2024 00:00"), When("08.03.2024 00
 class FleetWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        Vehicle(1, "Автобус", 100001, {{"01.03.2024 08:00", 600}, {"01.03.2024 10:00", 590}});
-        Vehicle(2, "Бензовоз", 100002,
+        vehicle(1, "Автобус", 100001, {{"01.03.2024 08:00", 600}, {"01.03.2024 10:00", 590}});
+        vehicle(2, "Бензовоз", 100002,
                 {{"01.03.2024 08:00", 800}, {"01.03.2024 09:30", 796}, {"01.03.2024 09:40", 596},
                  {"01.03.2024 10:00", 596}});
     }
 
-    void Vehicle(int64_t id, const std::string& name, uint32_t serial,
+    void vehicle(int64_t id, const std::string& name, uint32_t serial,
                  const std::vector<std::pair<const char*, double>>& levels) {
-        folder.AddObject(id, name);
-        folder.SetThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
-        folder.AddSensor(id, serial, 14, "Бак", {{0, 0.0}, {1000, 500.0}});
-        folder.AddReport(id, serial, 2);
+        folder.addObject(id, name);
+        folder.setThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
+        folder.addSensor(id, serial, 14, "Бак", {{0, 0.0}, {1000, 500.0}});
+        folder.addReport(id, serial, 2);
         std::vector<std::vector<store::SqlValue>> rows;
         for (const auto& [time, raw] : levels) rows.push_back({std::string(time), 15, raw});
-        folder.AddRecords(14, serial, core::ArchiveTable::kFuelShort, rows);
+        folder.addRecords(14, serial, core::ArchiveTable::kFuelShort, rows);
     }
 
-    void Build(FleetWindowModel& model) {
+    void build(FleetWindowModel& model) {
         model.start(kWeek, When("02.03.2024 00:00"), 7);
         EXPECT_TRUE(model.building());
         EXPECT_TRUE(model.stopEnabled());
         EXPECT_FALSE(model.startEnabled());
-        thread.PumpUntil([&] { return !model.building(); });
+        thread.pumpUntil([&] { return !model.building(); });
     }
 
     test::ProgramFolder folder;
@@ -50,7 +50,7 @@ TEST_F(FleetWindow, BuildsShowsProgressSortsAndNamesTheObjectOfARow) {
     FleetWindowModel model(folder.paths, thread);
     std::vector<std::string> progress;
     model.onChanged = [&] { progress.push_back(model.statusText()); };
-    Build(model);
+    build(model);
     EXPECT_TRUE(model.startEnabled());
     EXPECT_FALSE(model.stopEnabled());
     EXPECT_EQ(model.done(), 2u);
@@ -80,7 +80,7 @@ TEST_F(FleetWindow, AStopEndsTheBuildWithTheRowsDone) {
     model.stop();
     EXPECT_FALSE(model.stopEnabled());
     EXPECT_EQ(model.statusText(), "Остановка…");
-    thread.PumpUntil([&] { return !model.building(); });
+    thread.pumpUntil([&] { return !model.building(); });
     // The objects under way when the stop came are finished and shown; none is started after
     // it (a worker that was through before the stop reached it finished the whole fleet).
     EXPECT_TRUE(model.startEnabled());
@@ -98,7 +98,7 @@ TEST_F(FleetWindow, AWindowClosedWhileBuildingWaitsForItsWorker) {
         model.start(kWeek, When("02.03.2024 00:00"), 7);
     }
     // What the worker posted after the window closed finds no model and does nothing.
-    thread.RunAll();
+    thread.runAll();
 }
 
 }  // namespace
