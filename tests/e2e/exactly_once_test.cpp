@@ -159,11 +159,12 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
             ASSERT_FALSE(run.results.empty());
             if (run.results.back() != reading::ReadingResult::kAllRead) continue;
             for (const auto& a : archives_) {
-                const auto held = held(a);
-                const auto stored = stored(a);
-                const std::multiset<std::string> storedSet(stored.begin(), stored.end());
+                const auto heldRows = held(a);
+                const auto storedRows = stored(a);
+                const std::multiset<std::string> storedSet(storedRows.begin(), storedRows.end());
                 for (const auto& row : before[&a]) {
-                    if (std::binary_search(held.begin(), held.end(), row) && !ambiguous(a, row)) {
+                    if (std::binary_search(heldRows.begin(), heldRows.end(), row) &&
+                        !ambiguous(a, row)) {
                         EXPECT_EQ(storedSet.count(row), 1u)
                             << "left behind or doubled by a reading that said it read all: "
                             << a.serial << " archive " << int(a.number) << " " << row;
@@ -177,17 +178,17 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
 
     void check() {
         for (const auto& a : archives_) {
-            const auto held = held(a);
-            const auto stored = stored(a);
+            const auto heldRows = held(a);
+            const auto storedRows = stored(a);
             // Nothing doubled: the running clock gives every record of an archive its own minute.
             std::set<std::string> minutes;
-            for (const auto& r : stored)
+            for (const auto& r : storedRows)
                 EXPECT_TRUE(ambiguous(a, r) || minutes.insert(r.substr(0, 16)).second)
                     << a.serial << " archive " << int(a.number) << " doubled " << r;
             // Nothing lost: everything the ring holds is stored.
             std::vector<std::string> missing;
-            std::set_difference(held.begin(), held.end(), stored.begin(), stored.end(),
-                                std::back_inserter(missing));
+            std::set_difference(heldRows.begin(), heldRows.end(), storedRows.begin(),
+                                storedRows.end(), std::back_inserter(missing));
             EXPECT_TRUE(missing.empty())
                 << a.serial << " archive " << int(a.number) << ": " << missing.size()
                 << " records lost, first " << missing.front();

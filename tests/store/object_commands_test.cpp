@@ -92,7 +92,7 @@ TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWri
     test::ScriptedPrompt prompt;
     ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
               store::CommandResult::kDone);
-    const std::string rows = rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;");
+    const std::string stored = rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;");
     const auto files = sensorFiles();
 
     ObjectDraft other = test::FuelTruck(100104);  // its first sensor is the truck's fourth
@@ -104,7 +104,7 @@ TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWri
               (std::vector<std::string>{"Внимание|Датчик номер 100104 принадлежит другому объекту",
                                         "Ошибка|Введите имя"}));
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;"), rows);
+    EXPECT_EQ(rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;"), stored);
     EXPECT_EQ(sensorFiles(), files);
 }
 
