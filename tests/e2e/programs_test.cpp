@@ -463,12 +463,12 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
         "report", "--object", "1", "--from", "02.01.2026 00:00", "--to", "01.01.2026 00:00"};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options) + ::testing::PrintToString(c.env));
-        const auto run = [&](std::vector<std::string> args) {
+        const auto runCli = [&](std::vector<std::string> args) {
             args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
             args.insert(args.end(), c.options.begin(), c.options.end());
             return run(args, "", c.env);
         };
-        Finished r = run({"--help"});
+        Finished r = runCli({"--help"});
         EXPECT_EQ(r.status, 0);
         for (const char* text :
              c.english ? std::vector<const char*>{"Usage:", "\nOptions:\n",
@@ -476,11 +476,11 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
                        : std::vector<const char*>{"Использование:", "\nПараметры:\n",
                                                   "показать эту справку", "Коды завершения: 0"})
             EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-        r = run(badPeriod);
+        r = runCli(badPeriod);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.english ? "report: the start of the period must be before its end\n"
                                    : "report: начало периода должно быть раньше его конца\n");
-        r = run({"report", "--frobnicate"});
+        r = runCli({"report", "--frobnicate"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(
             r.err.find(c.english ? "\nUsage: tankview-cli [--home DIR] [--yes] report [OPTIONS]\n"
@@ -488,7 +488,7 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
                                    "report [ПАРАМЕТРЫ]\n"),
             std::string::npos)
             << r.err;
-        r = run({"info"});
+        r = runCli({"info"});
         EXPECT_NE(r.out.find(c.english ? "\nProgram folder: " : "\nПапка программы: "),
                   std::string::npos)
             << r.out;

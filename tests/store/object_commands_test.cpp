@@ -137,11 +137,11 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
         "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут "
         "потеряны.\rПродолжить?";
 
-    const std::string rows = objectRows(1);
+    const std::string before = objectRows(1);
     test::ScriptedPrompt no({PromptAnswer::kNo});
     EXPECT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, no), store::CommandResult::kRefused);
     EXPECT_EQ(no.lines(), std::vector<std::string>{question});
-    EXPECT_EQ(objectRows(1), rows);
+    EXPECT_EQ(objectRows(1), before);
 
     test::ScriptedPrompt yes({PromptAnswer::kYes});
     ASSERT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, yes), store::CommandResult::kDone);

@@ -129,7 +129,7 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
 TEST_F(ObjectStore, StoringWhatWasLoadedLeavesTheStoredTextsAsTheyWere) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), AddObjectResult::kOk);
     Exec(paths.mainDatabase(), "UPDATE SensData SET Color='' WHERE Serial=100104;");
-    const std::string rows = allRows();
+    const std::string stored = allRows();
     EXPECT_EQ(rows("SELECT Serial, Color, typeof (Color) FROM SensData WHERE ID=0;"),
               "100101|'16711680'|'text'\n100102|'255'|'text'\n100103|'65280'|'text'\n"
               "100104|''|'text'\n");
@@ -139,7 +139,7 @@ TEST_F(ObjectStore, StoringWhatWasLoadedLeavesTheStoredTextsAsTheyWere) {
     EXPECT_EQ(d.parameters[3].Color, std::nullopt);
     d.changed = DraftChanges::all();
     ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), EditObjectResult::kOk);
-    EXPECT_EQ(allRows(), rows);
+    EXPECT_EQ(allRows(), stored);
 }
 
 TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
