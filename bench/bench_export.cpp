@@ -79,9 +79,9 @@ struct Setup {
         radio::RadioLink link;
         Waiter w;
         reading::ReadingController c(link, w, w);
-        c.StartReading(false, *objects, 0, {dir.path(), sim.path(), 1, {}});
-        do w.Wait();
-        while (c.FinishReading());
+        c.startReading(false, *objects, 0, {dir.path(), sim.path(), 1, {}});
+        do w.wait();
+        while (c.finishReading());
 
         heading = {list[0].ID, list[0].Name, {now - 365, now}};
         report::ReportRequest request;

@@ -24,17 +24,17 @@ void BM_ReadArchiveBlock(benchmark::State& state) {
     options.timing.wire = state.range(0) != 0;
     test::SimPort sim(f, *core::EncodeDateTime({2025, 1, 3, 0, 0, 0, 0}), options);
     radio::RadioLink link;
-    if (!sim.ready() || !link.ReadReaderInfo(sim.path())) {
+    if (!sim.ready() || !link.readReaderInfo(sim.path())) {
         state.SkipWithError("no simulated reader");
         return;
     }
     radio::SensorCommands cmds(link);
-    cmds.SetChannel(0);
+    cmds.setChannel(0);
     const radio::SensorAddress s{123456, 42, 15};
     std::vector<uint8_t> block;
     int64_t failed = 0;
     for (auto _ : state) {
-        if (!cmds.ReadArchiveBlock(s, 1, 0, 12, 10, block)) ++failed;
+        if (!cmds.readArchiveBlock(s, 1, 0, 12, 10, block)) ++failed;
     }
     // Request: 5 bytes of frame around 15 of payload; answer: 9 + 120 bytes of records + 4.
     const double wireMs = sim::WireMs(20) + sim::WireMs(133);

@@ -102,9 +102,9 @@ void BM_ReadDemoFleet(benchmark::State& state) {
         reading::ReadingController c(link, w, w);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        c.StartReading(true, *objects, 0, {home.path(), sim.path(), 1, {}});
-        do w.Wait();
-        while (c.FinishReading());
+        c.startReading(true, *objects, 0, {home.path(), sim.path(), 1, {}});
+        do w.wait();
+        while (c.finishReading());
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         records += w.records;
         // The line's limit: every frame the reading and the reader actually exchanged.
@@ -131,15 +131,15 @@ void BM_CheckpointWireShare(benchmark::State& state) {
         statusBytes = blockBytes = 0;
         reading::ArchiveFetch fetch(quiet, n, reading::BlockStart::kNewest);
         std::vector<uint8_t> block;
-        while (!fetch.Done()) {
-            const auto req = fetch.Next();
+        while (!fetch.done()) {
+            const auto req = fetch.next();
             if (req.kind == reading::ArchiveFetch::Request::Kind::kStatus) {
                 statusBytes += kStatusBytes;
-                fetch.OnStatus(quiet);
+                fetch.onStatus(quiet);
             } else {
                 block.assign(size_t{req.count} * 10, 0);
                 blockBytes += 19 + 13 + block.size();
-                fetch.OnBlock(block);
+                fetch.onBlock(block);
             }
         }
     }

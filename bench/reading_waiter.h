@@ -17,7 +17,7 @@ class ReadingWaiter : public reading::ReadingObserver, public reading::ReadingHo
         ended_ = true;
         cv_.notify_all();
     }
-    void Wait() {
+    void wait() {
         std::unique_lock l(m_);
         cv_.wait(l, [&] { return ended_; });
         ended_ = false;

@@ -29,29 +29,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reading::ArchiveFetch fetch(snapshot, count, convention);
     // Every answer takes at least one byte of the input, and a spent input fails every request:
     // the download ends one way or the other.
-    for (int step = 0; !fetch.Done(); ++step) {
+    for (int step = 0; !fetch.done(); ++step) {
         fuzz::Require(step < 100000);
-        const auto request = fetch.Next();
+        const auto request = fetch.next();
         if (in.empty()) {
-            fetch.OnFailure();
+            fetch.onFailure();
             continue;
         }
         const uint8_t what = in.u8();
         if (what % 8 == 0) {
-            fetch.OnFailure();
+            fetch.onFailure();
         } else if (request.kind == reading::ArchiveFetch::Request::Kind::kStatus) {
-            fetch.OnStatus(Status(in, what % 16 == 1 ? recordSize + 1 : recordSize));
+            fetch.onStatus(Status(in, what % 16 == 1 ? recordSize + 1 : recordSize));
         } else {
             // Whole records mostly, sometimes a cut one or more than asked for.
             size_t records = request.count;
             if (what % 4 == 1) records = in.u8() % (request.count + 2);
             size_t bytes = records * recordSize;
             if (what % 16 == 3 && bytes > 0) --bytes;
-            fetch.OnBlock(in.take(bytes));
+            fetch.onBlock(in.take(bytes));
         }
-        fuzz::Require(fetch.Count() <= fetch.Total());
-        fuzz::Require(fetch.Records().size() == static_cast<size_t>(fetch.Count()) * recordSize);
+        fuzz::Require(fetch.count() <= fetch.total());
+        fuzz::Require(fetch.records().size() == static_cast<size_t>(fetch.count()) * recordSize);
     }
-    fuzz::Require(fetch.Unread() >= 0 && fetch.Overwritten() >= 0);
+    fuzz::Require(fetch.unread() >= 0 && fetch.overwritten() >= 0);
     return 0;
 }

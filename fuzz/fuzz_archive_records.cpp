@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reading::DuplicateCounter dup;
     for (uint8_t a : reading::ArchivesOf(code))
         if (const auto row = reading::DecodeRecord(code, a, rest); row && row->validTime)
-            if (row->usesDuplicateCounter) dup.Next(row->time);
+            if (row->usesDuplicateCounter) dup.next(row->time);
     reading::DecodeRecord(code, archive, rest);
     return 0;
 }

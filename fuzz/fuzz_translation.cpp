@@ -10,7 +10,7 @@ using namespace tv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const auto catalogue = core::MessageCatalogue::Parse(bytes);
+    const auto catalogue = core::MessageCatalogue::parse(bytes);
     if (!catalogue) return 0;
     fuzz::Require(catalogue->size() <= size / 8);
     for (const std::string_view source : {"Ошибка", "Объект {}: {}", "{} точка"}) {

@@ -186,8 +186,8 @@ static std::string FindReader(radio::RadioLink& link, std::vector<std::string>& 
     const radio::PortSurvey ports = radio::SurveySerialPorts();
     denied = ports.denied;
     for (const auto& port : ports.free) {
-        if (link.ReadReaderInfo(port) || link.ReadReaderInfo(port)) return port;
-        link.CloseReaderPort();
+        if (link.readReaderInfo(port) || link.readReaderInfo(port)) return port;
+        link.closeReaderPort();
     }
     return {};
 }
@@ -197,7 +197,7 @@ static std::string FindReader(radio::RadioLink& link, std::vector<std::string>& 
 std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
     std::vector<std::string> denied;
     const std::string found = port.empty() ? FindReader(link, denied) : port;
-    if (found.empty() || !link.ReadReaderInfo(found)) {
+    if (found.empty() || !link.readReaderInfo(found)) {
         // A reader the user may not open is no missing reader: say what to do about it.
         if (!port.empty() && radio::ProbeSerialPort(port) == radio::PortAccess::kDenied)
             denied = {port};
@@ -209,7 +209,7 @@ std::string ConnectReader(radio::RadioLink& link, const std::string& port) {
         return {};
     }
     std::cout << core::TranslateFormat("Радиосчитыватель № {} на {} (версия {})",
-                                       link.ReaderSerial(), found, link.ReaderVersion())
+                                       link.readerSerial(), found, link.readerVersion())
               << "\n";
     return found;
 }
@@ -273,11 +273,11 @@ int AwaitReadings(reading::ReadingController& controller, TerminalView& view) {
         if (gInterrupted && !stopAsked) {
             stopAsked = true;
             std::cout << core::Translate("Остановить: чтение прерывается...") << "\n";
-            controller.StopReading();
+            controller.stopReading();
         }
         if (!view.waitEnded(std::chrono::milliseconds(100))) continue;
-        exitCode = WorseExitCode(exitCode, ExitCodeOf(controller.Result()));
-        if (!controller.FinishReading()) return exitCode;
+        exitCode = WorseExitCode(exitCode, ExitCodeOf(controller.result()));
+        if (!controller.finishReading()) return exitCode;
     }
 }
 
@@ -336,7 +336,7 @@ int RunReadCommand(const CliContext& cli, const ReadCommandOptions& o) {
     TerminalView view(selection->objects, selection->first);
     reading::ReadingController controller(link, view, view);
     if (gInterrupted) return 3;
-    if (!controller.StartReading(selection->all, std::move(selection->objects), selection->first,
+    if (!controller.startReading(selection->all, std::move(selection->objects), selection->first,
                                  options))
         return 1;
     const int exitCode = AwaitReadings(controller, view);

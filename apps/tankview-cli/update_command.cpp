@@ -164,7 +164,7 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
     if (port.empty()) return 1;
     radio::SensorCommands commands(link);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    const std::string before = link.ReaderVersion();
+    const std::string before = link.readerVersion();
     const radio::FirmwareResult r =
         radio::UpdateFirmware(radio::StepsOf(commands, link, port), file, before, [&](int percent) {
             if (terminal) std::cout << "\r" << percent << "%" << std::flush;
@@ -187,7 +187,7 @@ int RunFirmware(const CliContext& cli, const UpdateCommandOptions& options) {
     const std::string line = message + ": " + file.versionText();
     core::AddJournalEntry(core::kJournalInfo, line);
     std::cout << core::TranslateFormat("Радиосчитыватель № {}, версия прошивки {}",
-                                       link.ReaderSerial(), r.version)
+                                       link.readerSerial(), r.version)
               << "\n";
     return 0;
 }

@@ -190,7 +190,7 @@ DateTime DatiParser::parse(std::string_view text) {
         dayStart_ = DatiDay(text);
         text.copy(day_, sizeof day_);
     }
-    if (unsigned minute = 0; dayStart_ != 0.0 && WholeMinute(text.data(), minute))
+    if (unsigned minute = 0; dayStart_ != 0.0 && wholeMinute(text.data(), minute))
         return dayStart_ + minutes_[minute];
     return WithDatiTime(dayStart_, text);
 }

@@ -51,7 +51,7 @@ class DatiParser {
     DateTime operator()(std::string_view text) {
         unsigned minute = 0;
         if (text.size() == 19 && dayStart_ != 0.0 &&
-            std::memcmp(text.data(), day_, sizeof day_) == 0 && WholeMinute(text.data(), minute))
+            std::memcmp(text.data(), day_, sizeof day_) == 0 && wholeMinute(text.data(), minute))
             return dayStart_ + minutes_[minute];
         return parse(text);
     }
@@ -60,7 +60,7 @@ class DatiParser {
     DateTime parse(std::string_view text);
     // The minute of the day of a 19-character Dati text whose seconds are "00"; false for any
     // other text.
-    static bool WholeMinute(const char* p, unsigned& minute) {
+    static bool wholeMinute(const char* p, unsigned& minute) {
         if (p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[17] != '0' || p[18] != '0')
             return false;
         const unsigned h1 = static_cast<unsigned char>(p[11]) - unsigned{'0'};

@@ -128,7 +128,7 @@ class MoReader {
 
 }  // namespace
 
-std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes) {
+std::optional<MessageCatalogue> MessageCatalogue::parse(std::string_view bytes) {
     MoReader mo(bytes);
     uint32_t magic = 0;
     if (!mo.word(0, magic)) return std::nullopt;
@@ -157,7 +157,7 @@ std::optional<MessageCatalogue> MessageCatalogue::Parse(std::string_view bytes) 
     return catalogue;
 }
 
-std::optional<MessageCatalogue> MessageCatalogue::Load(const fs::path& file) {
+std::optional<MessageCatalogue> MessageCatalogue::load(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
     const uintmax_t size = fs::file_size(file, ec);
@@ -166,7 +166,7 @@ std::optional<MessageCatalogue> MessageCatalogue::Load(const fs::path& file) {
     if (!in) return std::nullopt;
     std::string bytes(static_cast<size_t>(size), '\0');
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return Parse(bytes);
+    return parse(bytes);
 }
 
 const std::string* MessageCatalogue::find(std::string_view source) const {
@@ -229,7 +229,7 @@ bool UseLanguage(Language language, const std::vector<fs::path>& folders) {
     bool found = language == Language::kRussian;
     if (!found)
         for (const fs::path& folder : folders)
-            if ((next->catalogue = MessageCatalogue::Load(CataloguePath(folder, language)))) {
+            if ((next->catalogue = MessageCatalogue::load(CataloguePath(folder, language)))) {
                 found = true;
                 break;
             }

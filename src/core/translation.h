@@ -50,9 +50,9 @@ std::optional<Language> LanguageSetting(const SettingsFile& file);
 class MessageCatalogue {
   public:
     // Nullopt for a file that is not a well-formed catalogue.
-    static std::optional<MessageCatalogue> Parse(std::string_view bytes);
+    static std::optional<MessageCatalogue> parse(std::string_view bytes);
     // Nullopt when the file cannot be read, is not a regular file, is too large or is damaged.
-    static std::optional<MessageCatalogue> Load(const std::filesystem::path& file);
+    static std::optional<MessageCatalogue> load(const std::filesystem::path& file);
 
     // The translation of `source`, nullptr when there is none (or it is empty: not translated).
     const std::string* find(std::string_view source) const;

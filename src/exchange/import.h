@@ -59,7 +59,7 @@ std::string ArchiveDisplayName(core::ArchiveTable table);
 // store::PlanImport, each archive of the plan named by ArchiveDisplayName.
 ImportResult AnalyseImport(const std::filesystem::path& target, const std::filesystem::path& file,
                            int code, ImportPlan& plan,
-                           const ImportTimes& times = ImportTimes::Around(core::Now()));
+                           const ImportTimes& times = ImportTimes::around(core::Now()));
 
 // ---- texts ----
 

@@ -95,14 +95,14 @@ class CellStyles {
         return fmt::format("ce{}", it->second);
     }
     std::string definitions() const {
-        std::string out = Definition("ce0", std::nullopt);
+        std::string out = definition("ce0", std::nullopt);
         for (size_t i = 0; i < order_.size(); ++i)
-            out += Definition(fmt::format("ce{}", i + 1), order_[i]);
+            out += definition(fmt::format("ce{}", i + 1), order_[i]);
         return out;
     }
 
   private:
-    static std::string Definition(const std::string& name, const std::optional<Rgb>& fill) {
+    static std::string definition(const std::string& name, const std::optional<Rgb>& fill) {
         return fmt::format(R"(<style:style style:name="{}" style:family="table-cell">)"
                            R"(<style:table-cell-properties style:text-align-source="fix"{})"
                            R"( style:vertical-align="middle" fo:wrap-option="wrap"/>)"

@@ -36,16 +36,16 @@ DesktopAutomation::DesktopAutomation(std::filesystem::path executable,
       autostartFolder_(autostartFolder.empty() ? AutostartFolder() : std::move(autostartFolder)),
       env_(std::move(env)) {}
 
-bool DesktopAutomation::SetAutostart(bool on) {
+bool DesktopAutomation::setAutostart(bool on) {
     return platform::SetAutostart(autostartFolder_, on, executable_, programFolder_);
 }
 
-int DesktopAutomation::DeleteSchedulerTask() {
+int DesktopAutomation::deleteSchedulerTask() {
     before_.reset();
     return crontab_.setTaskLine(programFolder_, std::nullopt, &before_);
 }
 
-SchedulerOutcome DesktopAutomation::AddSchedulerTask(const core::Settings& schedule) {
+SchedulerOutcome DesktopAutomation::addSchedulerTask(const core::Settings& schedule) {
     NamedValues values{{core::Translate("путь к программе"), executable_.string()},
                        {core::Translate("путь к папке программы"), programFolder_.string()}};
     for (const auto& [name, value] : env_)
@@ -60,7 +60,7 @@ SchedulerOutcome DesktopAutomation::AddSchedulerTask(const core::Settings& sched
     return {rc, {}};
 }
 
-int DesktopAutomation::RestoreSchedulerTask() {
+int DesktopAutomation::restoreSchedulerTask() {
     if (!before_) return 0;
     const int rc = crontab_.write(*before_);
     if (rc == 0) before_.reset();

@@ -17,14 +17,14 @@ class SystemAutomation {
   public:
     virtual ~SystemAutomation() = default;
     // False when the entry could not be written or removed.
-    virtual bool SetAutostart(bool on) = 0;
+    virtual bool setAutostart(bool on) = 0;
     // 0 or the error code of the scheduler's command. A delete begins a change of the task that
-    // RestoreSchedulerTask undoes.
-    virtual int DeleteSchedulerTask() = 0;
-    virtual SchedulerOutcome AddSchedulerTask(const core::Settings& schedule) = 0;
+    // restoreSchedulerTask undoes.
+    virtual int deleteSchedulerTask() = 0;
+    virtual SchedulerOutcome addSchedulerTask(const core::Settings& schedule) = 0;
     // Puts the task back as it was before the change (the settings that describe the new task
     // could not be saved). 0 or the error code of the scheduler's command.
-    virtual int RestoreSchedulerTask() = 0;
+    virtual int restoreSchedulerTask() = 0;
 };
 
 // The variables that let a program started by cron reach the desktop of the session that set
@@ -34,7 +34,7 @@ SessionEnvironment CurrentSessionEnvironment();
 
 // The desktop program's command in the task: the session's variables, the executable, its
 // program folder and --scheduled. A value with a line break cannot be carried by a crontab line:
-// AddSchedulerTask refuses it.
+// addSchedulerTask refuses it.
 std::string DesktopTaskCommand(const std::filesystem::path& executable,
                                const std::filesystem::path& programFolder,
                                const SessionEnvironment& env);
@@ -50,10 +50,10 @@ class DesktopAutomation : public SystemAutomation {
     DesktopAutomation(std::filesystem::path executable, std::filesystem::path programFolder,
                       Crontab crontab = Crontab(), std::filesystem::path autostartFolder = {},
                       SessionEnvironment env = CurrentSessionEnvironment());
-    bool SetAutostart(bool on) override;
-    int DeleteSchedulerTask() override;
-    SchedulerOutcome AddSchedulerTask(const core::Settings& schedule) override;
-    int RestoreSchedulerTask() override;
+    bool setAutostart(bool on) override;
+    int deleteSchedulerTask() override;
+    SchedulerOutcome addSchedulerTask(const core::Settings& schedule) override;
+    int restoreSchedulerTask() override;
 
   private:
     std::filesystem::path executable_, programFolder_;

@@ -76,7 +76,7 @@ bool DecodeArchiveBlock(const Frame& a, uint8_t count, uint8_t recordSize,
     return true;
 }
 
-void SensorCommands::NoteSignal(const Frame& answer, bool withFlags) {
+void SensorCommands::noteSignal(const Frame& answer, bool withFlags) {
     const size_t len = answer.length();
     if (len >= 1 && len + 1 < answer.bytes.size()) {
         signalLevel_ = answer.bytes[len - 1];
@@ -84,7 +84,7 @@ void SensorCommands::NoteSignal(const Frame& answer, bool withFlags) {
     }
 }
 
-bool SensorCommands::Relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
+bool SensorCommands::relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
                            int timeoutMs, bool checkStop, Frame& answer) {
     std::array<uint8_t, 32> p{};
     const size_t size = 10 + args.size();
@@ -95,10 +95,10 @@ bool SensorCommands::Relay(const SensorAddress& s, uint8_t function, std::span<c
     p[5] = (function == kFnArchiveBlock || function == kFnArchiveStatus) ? 0 : 1;
     PutU32(&p[6], s.password);
     std::copy(args.begin(), args.end(), p.begin() + 10);
-    return link_.Exchange(channel_, {p.data(), size}, timeoutMs, checkStop, answer);
+    return link_.exchange(channel_, {p.data(), size}, timeoutMs, checkStop, answer);
 }
 
-SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& sensors) {
+SearchResult SensorCommands::searchSensors(const std::vector<SearchEntry>& sensors) {
     SearchResult r;
     // The length always counts every sensor of the object; entries of sensors already read are
     // left out and the tail is filler.
@@ -115,41 +115,41 @@ SearchResult SensorCommands::SearchSensors(const std::vector<SearchEntry>& senso
     }
     p[1] = static_cast<uint8_t>(k);
     Frame a;
-    if (!link_.Exchange(kCmdSearchList, p, timeouts_.searchMs, true, a)) return r;
+    if (!link_.exchange(kCmdSearchList, p, timeouts_.searchMs, true, a)) return r;
     return DecodeSearchAnswer(a);
 }
 
-std::optional<SensorInfoBytes> SensorCommands::ReadSensorInfo(const SensorAddress& s) {
+std::optional<SensorInfoBytes> SensorCommands::readSensorInfo(const SensorAddress& s) {
     const uint8_t args[] = {core::IdentificationParameter(s.dataCode), 0, 1};
     Frame a;
-    if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
+    if (!relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     const auto info = DecodeSensorInfo(a);
-    if (info) NoteSignal(a, true);
+    if (info) noteSignal(a, true);
     return info;
 }
 
-std::optional<core::DateTime> SensorCommands::ReadSensorClock(const SensorAddress& s) {
+std::optional<core::DateTime> SensorCommands::readSensorClock(const SensorAddress& s) {
     const auto clock = core::ClockOf(s.dataCode);
     if (!clock) return std::nullopt;
     const uint8_t args[] = {clock->readParameter, 0, 1};
     Frame a;
-    if (!Relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
+    if (!relay(s, kFnReadParameter, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     const auto t = DecodeSensorClock(a);
-    if (t) NoteSignal(a, false);
+    if (t) noteSignal(a, false);
     return t;
 }
 
-bool SensorCommands::SetClockDirect(const SensorAddress& s, core::DateTime t) {
+bool SensorCommands::setClockDirect(const SensorAddress& s, core::DateTime t) {
     const auto clock = ClockBytes(t);
     if (!clock) return false;
     Frame a;
-    if (!Relay(s, kFnSetClock, *clock, timeouts_.sensorMs, true, a)) return false;
+    if (!relay(s, kFnSetClock, *clock, timeouts_.sensorMs, true, a)) return false;
     if (a.code() != kStatusOk) return false;
-    NoteSignal(a, false);
+    noteSignal(a, false);
     return true;
 }
 
-bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime t) {
+bool SensorCommands::setClockByParameter(const SensorAddress& s, core::DateTime t) {
     const auto clock = core::ClockOf(s.dataCode);
     const auto bytes = ClockBytes(t);
     if (!clock || !bytes) return false;
@@ -157,63 +157,63 @@ bool SensorCommands::SetClockByParameter(const SensorAddress& s, core::DateTime 
     std::copy(bytes->begin(), bytes->end(), args.begin() + 3);
     Frame a;
     // The sensor's result code decides; the status byte is not examined, nor the stop flag.
-    if (!Relay(s, kFnWriteParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1)
+    if (!relay(s, kFnWriteParameter, args, timeouts_.sensorMs, false, a) || a.bytes[8] != 1)
         return false;
-    NoteSignal(a, false);
+    noteSignal(a, false);
     return true;
 }
 
-bool SensorCommands::SetSensorClock(const SensorAddress& s, core::DateTime t) {
+bool SensorCommands::setSensorClock(const SensorAddress& s, core::DateTime t) {
     const auto clock = core::ClockOf(s.dataCode);
     if (s.serial == 0 || s.password == 0 || !clock) return false;
-    return clock->direct ? SetClockDirect(s, t) : SetClockByParameter(s, t);
+    return clock->direct ? setClockDirect(s, t) : setClockByParameter(s, t);
 }
 
-std::optional<ArchiveStatus> SensorCommands::ReadArchiveStatus(const SensorAddress& s,
+std::optional<ArchiveStatus> SensorCommands::readArchiveStatus(const SensorAddress& s,
                                                                uint8_t archive) {
     const uint8_t args[] = {archive};
     Frame a;
-    if (!Relay(s, kFnArchiveStatus, args, timeouts_.sensorMs, true, a)) return std::nullopt;
+    if (!relay(s, kFnArchiveStatus, args, timeouts_.sensorMs, true, a)) return std::nullopt;
     const auto st = DecodeArchiveStatus(a);
-    if (st) NoteSignal(a, false);
+    if (st) noteSignal(a, false);
     return st;
 }
 
-bool SensorCommands::ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start,
+bool SensorCommands::readArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start,
                                       uint8_t count, uint8_t recordSize,
                                       std::vector<uint8_t>& records) {
     if (recordSize == 0 || count == 0 || count * recordSize > core::kMaxBlockBytes) return false;
     uint8_t args[4] = {archive, 0, 0, count};
     PutU16(&args[1], start);
     Frame a;
-    if (!Relay(s, kFnArchiveBlock, args, timeouts_.blockMs, true, a)) return false;
+    if (!relay(s, kFnArchiveBlock, args, timeouts_.blockMs, true, a)) return false;
     if (!DecodeArchiveBlock(a, count, recordSize, records)) return false;
-    NoteSignal(a, false);
+    noteSignal(a, false);
     return true;
 }
 
-bool SensorCommands::FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes) {
+bool SensorCommands::firmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes) {
     if (bytes.size() > kMaxPayload - 3) return false;
     std::array<uint8_t, kMaxPayload> p{};
     PutU16(&p[0], pageOffset);
     p[2] = static_cast<uint8_t>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), p.begin() + 3);
     Frame a;
-    return link_.Exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs,
+    return link_.exchange(kCmdFirmwarePage, {p.data(), bytes.size() + 3}, timeouts_.firmwareMs,
                           false, a) &&
            a.code() == kStatusOk;
 }
 
-bool SensorCommands::FirmwareCommitPage(uint8_t page) {
+bool SensorCommands::firmwareCommitPage(uint8_t page) {
     const uint8_t p[] = {page};
     Frame a;
-    return link_.Exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) &&
+    return link_.exchange(kCmdFirmwareCheck, p, timeouts_.firmwareMs, false, a) &&
            a.code() == kStatusOk;
 }
 
-bool SensorCommands::FirmwareFinish() {
+bool SensorCommands::firmwareFinish() {
     Frame a;
-    return link_.Exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) &&
+    return link_.exchange(kCmdFirmwareFinish, {}, timeouts_.firmwareMs, false, a) &&
            a.code() == kStatusOk;
 }
 

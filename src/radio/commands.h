@@ -74,38 +74,38 @@ class SensorCommands {
     explicit SensorCommands(RadioLink& link) : link_(link) {}
 
     // The object's radio channel, 0-based (the configured channel minus one).
-    void SetChannel(uint8_t channel) { channel_ = channel; }
-    void SetTimeouts(const CommandTimeouts& t) { timeouts_ = t; }
+    void setChannel(uint8_t channel) { channel_ = channel; }
+    void setTimeouts(const CommandTimeouts& t) { timeouts_ = t; }
 
-    SearchResult SearchSensors(const std::vector<SearchEntry>& sensors);
-    std::optional<SensorInfoBytes> ReadSensorInfo(const SensorAddress& s);
-    std::optional<core::DateTime> ReadSensorClock(const SensorAddress& s);
-    bool SetClockDirect(const SensorAddress& s, core::DateTime t);
-    bool SetClockByParameter(const SensorAddress& s, core::DateTime t);
+    SearchResult searchSensors(const std::vector<SearchEntry>& sensors);
+    std::optional<SensorInfoBytes> readSensorInfo(const SensorAddress& s);
+    std::optional<core::DateTime> readSensorClock(const SensorAddress& s);
+    bool setClockDirect(const SensorAddress& s, core::DateTime t);
+    bool setClockByParameter(const SensorAddress& s, core::DateTime t);
     // Refuses (without sending) a sensor without serial or password or with an unknown data code;
     // sets the clock the way the catalogue says the sensor's model wants it.
-    bool SetSensorClock(const SensorAddress& s, core::DateTime t);
-    std::optional<ArchiveStatus> ReadArchiveStatus(const SensorAddress& s, uint8_t archive);
+    bool setSensorClock(const SensorAddress& s, core::DateTime t);
+    std::optional<ArchiveStatus> readArchiveStatus(const SensorAddress& s, uint8_t archive);
     // Up to count × RecordSize bytes, whole records, newest record first.
-    bool ReadArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
+    bool readArchiveBlock(const SensorAddress& s, uint8_t archive, uint16_t start, uint8_t count,
                           uint8_t recordSize, std::vector<uint8_t>& records);
 
     // The firmware steps: a block into the reader's page buffer at an offset inside the current
     // 2048-byte page, the commit of a page by its number, and the end of the transfer.
-    bool FirmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes);
-    bool FirmwareCommitPage(uint8_t page);
-    bool FirmwareFinish();
+    bool firmwareWriteBlock(uint16_t pageOffset, std::span<const uint8_t> bytes);
+    bool firmwareCommitPage(uint8_t page);
+    bool firmwareFinish();
 
     // From the last successful relayed answer.
-    uint8_t SignalLevel() const { return signalLevel_; }
-    bool BatteryOk() const { return (stateFlags_ & 0x02) != 0; }
+    uint8_t signalLevel() const { return signalLevel_; }
+    bool batteryOk() const { return (stateFlags_ & 0x02) != 0; }
 
   private:
     // Sends function `function` with its arguments to the sensor; on an answer, records the
     // signal level (and the state flags) and hands the frame back.
-    bool Relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
+    bool relay(const SensorAddress& s, uint8_t function, std::span<const uint8_t> args,
                int timeoutMs, bool checkStop, Frame& answer);
-    void NoteSignal(const Frame& answer, bool withFlags);
+    void noteSignal(const Frame& answer, bool withFlags);
 
     RadioLink& link_;
     uint8_t channel_ = 0;

@@ -83,13 +83,13 @@ FirmwareFile ReadFirmwareFile(const std::filesystem::path& file) {
 
 FirmwareSteps StepsOf(SensorCommands& commands, RadioLink& link, std::string port) {
     return {[&commands](uint16_t offset, std::span<const uint8_t> block) {
-                return commands.FirmwareWriteBlock(offset, block);
+                return commands.firmwareWriteBlock(offset, block);
             },
-            [&commands](uint8_t page) { return commands.FirmwareCommitPage(page); },
-            [&commands] { return commands.FirmwareFinish(); },
+            [&commands](uint8_t page) { return commands.firmwareCommitPage(page); },
+            [&commands] { return commands.firmwareFinish(); },
             [&link, port = std::move(port)]() -> std::string {
                 for (int attempt = 0; attempt < 3; ++attempt)
-                    if (link.ReadReaderInfo(port)) return link.ReaderVersion();
+                    if (link.readReaderInfo(port)) return link.readerVersion();
                 return {};
             }};
 }

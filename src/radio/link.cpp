@@ -17,11 +17,11 @@ constexpr size_t kMaxPending = 1024;
 
 }  // namespace
 
-bool RadioLink::OpenReaderPort(const std::string& portName) {
-    CloseReaderPort();
-    if (!port_.Open(portName)) return false;
+bool RadioLink::openReaderPort(const std::string& portName) {
+    closeReaderPort();
+    if (!port_.open(portName)) return false;
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        port_.Close();
+        port_.close();
         return false;
     }
     portName_ = portName;
@@ -31,11 +31,11 @@ bool RadioLink::OpenReaderPort(const std::string& portName) {
         answerReady_ = false;
     }
     open_.store(true);
-    reader_ = std::jthread([this](std::stop_token st) { ReceiveLoop(st); });
+    reader_ = std::jthread([this](std::stop_token st) { receiveLoop(st); });
     return true;
 }
 
-void RadioLink::CloseReaderPort() {
+void RadioLink::closeReaderPort() {
     if (reader_.joinable()) {
         reader_.request_stop();
         const char b = 1;
@@ -46,16 +46,16 @@ void RadioLink::CloseReaderPort() {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
-    port_.Close();
+    port_.close();
     open_.store(false);
 }
 
-std::string RadioLink::ReaderVersion() const {
+std::string RadioLink::readerVersion() const {
     if (!versionKnown_) return {};
     return std::to_string(versionMajor_) + "." + std::to_string(versionMinor_);
 }
 
-bool RadioLink::SendFrame(uint8_t code, std::span<const uint8_t> payload) {
+bool RadioLink::sendFrame(uint8_t code, std::span<const uint8_t> payload) {
     if (!open_.load() || lost_.load()) return false;
     ++sequence_;  // wraps 255 → 0
     const auto frame = BuildFrame(sequence_, code, payload);
@@ -86,7 +86,7 @@ bool RadioLink::SendFrame(uint8_t code, std::span<const uint8_t> payload) {
     return true;
 }
 
-bool RadioLink::WaitAnswer(int timeoutMs) {
+bool RadioLink::waitAnswer(int timeoutMs) {
     std::unique_lock lock(rxMutex_);
     const bool fired = rxReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                          [this] { return answerReady_ || lost_.load(); });
@@ -95,23 +95,23 @@ bool RadioLink::WaitAnswer(int timeoutMs) {
     return answered;
 }
 
-Frame RadioLink::LastAnswer() const {
+Frame RadioLink::lastAnswer() const {
     std::lock_guard lock(rxMutex_);
     return rx_;
 }
 
-bool RadioLink::Exchange(uint8_t code, std::span<const uint8_t> payload, int timeoutMs,
+bool RadioLink::exchange(uint8_t code, std::span<const uint8_t> payload, int timeoutMs,
                          bool checkStop, Frame& answer) {
-    if (!SendFrame(code, payload)) return false;
-    const bool answered = WaitAnswer(timeoutMs);
+    if (!sendFrame(code, payload)) return false;
+    const bool answered = waitAnswer(timeoutMs);
     if (!answered) return false;
     if (checkStop && stop_.load()) return false;
-    answer = LastAnswer();
+    answer = lastAnswer();
     // A stop request also fires the signal; only a real answer to this request counts.
     return CheckChunk(answer.view(), sequence_) == ChunkVerdict::kAnswer;
 }
 
-void RadioLink::RequestStop() {
+void RadioLink::requestStop() {
     stop_.store(true);
     {
         std::lock_guard lock(rxMutex_);
@@ -120,12 +120,12 @@ void RadioLink::RequestStop() {
     rxReady_.notify_all();
 }
 
-bool RadioLink::ReadReaderInfo(const std::string& portName) {
+bool RadioLink::readReaderInfo(const std::string& portName) {
     // A reader unplugged and plugged back is a new device behind the same name: open it anew.
-    if (open_.load() && lost_.load()) CloseReaderPort();
-    if (!open_.load() && !OpenReaderPort(portName)) return false;
+    if (open_.load() && lost_.load()) closeReaderPort();
+    if (!open_.load() && !openReaderPort(portName)) return false;
     Frame answer;
-    if (!Exchange(kCmdReaderIdentity, {}, 180, false, answer)) return false;
+    if (!exchange(kCmdReaderIdentity, {}, 180, false, answer)) return false;
     if (answer.size < 11 || answer.code() != kStatusOk || answer.bytes[8] != kReaderDeviceKind)
         return false;
     readerSerial_ = GetU32(answer.bytes, 4);
@@ -135,7 +135,7 @@ bool RadioLink::ReadReaderInfo(const std::string& portName) {
     return true;
 }
 
-void RadioLink::HandleBytes(std::span<const uint8_t> bytes) {
+void RadioLink::handleBytes(std::span<const uint8_t> bytes) {
     std::lock_guard lock(rxMutex_);
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     if (pending_.size() > kMaxPending)
@@ -153,7 +153,7 @@ void RadioLink::HandleBytes(std::span<const uint8_t> bytes) {
     rxReady_.notify_all();
 }
 
-void RadioLink::ReceiveLoop(std::stop_token st) {
+void RadioLink::receiveLoop(std::stop_token st) {
     std::array<uint8_t, 512> buf{};
     while (!st.stop_requested()) {
         pollfd fds[2] = {{port_.fd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -164,26 +164,26 @@ void RadioLink::ReceiveLoop(std::stop_token st) {
         if (fds[1].revents) break;
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
             // The device is gone (unplugged, or the other end of a pty closed).
-            MarkLost();
+            markLost();
             break;
         }
         if (!(fds[0].revents & POLLIN)) continue;
         const ssize_t n = ::read(port_.fd(), buf.data(), buf.size());
         if (n > 0) {
-            HandleBytes({buf.data(), static_cast<size_t>(n)});
+            handleBytes({buf.data(), static_cast<size_t>(n)});
             continue;
         }
         // A raw tty with no byte waiting answers 0 (or EAGAIN): that is no data, not a lost
         // device — the bytes poll() saw may have been purged by the next request meanwhile.
         // A device that went away answers EIO (and poll() reports the hang-up).
         if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
-            MarkLost();
+            markLost();
             return;
         }
     }
 }
 
-void RadioLink::MarkLost() {
+void RadioLink::markLost() {
     lost_.store(true);
     std::lock_guard lock(rxMutex_);
     rxReady_.notify_all();

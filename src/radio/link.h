@@ -20,46 +20,46 @@ namespace tv::radio {
 class RadioLink {
   public:
     RadioLink() = default;
-    ~RadioLink() { CloseReaderPort(); }
+    ~RadioLink() { closeReaderPort(); }
     RadioLink(const RadioLink&) = delete;
     RadioLink& operator=(const RadioLink&) = delete;
 
-    bool OpenReaderPort(const std::string& portName);
+    bool openReaderPort(const std::string& portName);
     // Ends the receiver and closes the port; on a closed link it only resets the state.
-    void CloseReaderPort();
-    bool IsOpen() const { return open_.load(); }
+    void closeReaderPort();
+    bool isOpen() const { return open_.load(); }
     // True once the device went away under an open port (a USB reader unplugged).
-    bool PortLost() const { return lost_.load(); }
-    const std::string& PortName() const { return portName_; }
+    bool portLost() const { return lost_.load(); }
+    const std::string& portName() const { return portName_; }
 
     // Opens the port when needed, then asks the reader who it is. True only for a radio reader
-    // (device kind 5); ReaderSerial and ReaderVersion change only then.
-    bool ReadReaderInfo(const std::string& portName);
-    uint32_t ReaderSerial() const { return readerSerial_; }
-    std::string ReaderVersion() const;
+    // (device kind 5); readerSerial and readerVersion change only then.
+    bool readReaderInfo(const std::string& portName);
+    uint32_t readerSerial() const { return readerSerial_; }
+    std::string readerVersion() const;
 
     // One exchange: frames the request with the next sequence number, sends it and waits for the
     // answer. False on a time-out, a lost port, or (when checkStop) a set stop flag. On true the
     // answer is in `answer` (status at offset 3).
-    bool Exchange(uint8_t code, std::span<const uint8_t> payload, int timeoutMs, bool checkStop,
+    bool exchange(uint8_t code, std::span<const uint8_t> payload, int timeoutMs, bool checkStop,
                   Frame& answer);
 
     // The building blocks of Exchange, for callers that need the steps apart.
-    bool SendFrame(uint8_t code, std::span<const uint8_t> payload);
-    bool WaitAnswer(int timeoutMs);
-    Frame LastAnswer() const;
+    bool sendFrame(uint8_t code, std::span<const uint8_t> payload);
+    bool waitAnswer(int timeoutMs);
+    Frame lastAnswer() const;
 
-    void SetSequence(uint8_t s) { sequence_ = s; }
+    void setSequence(uint8_t s) { sequence_ = s; }
 
     // The user's stop: set together with the answer signal so that a pending wait ends at once.
-    void RequestStop();
-    void ClearStop() { stop_.store(false); }
-    bool StopRequested() const { return stop_.load(); }
+    void requestStop();
+    void clearStop() { stop_.store(false); }
+    bool stopRequested() const { return stop_.load(); }
 
   private:
-    void ReceiveLoop(std::stop_token st);
-    void HandleBytes(std::span<const uint8_t> bytes);
-    void MarkLost();
+    void receiveLoop(std::stop_token st);
+    void handleBytes(std::span<const uint8_t> bytes);
+    void markLost();
 
     SerialPort port_;
     std::string portName_;

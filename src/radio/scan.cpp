@@ -27,11 +27,11 @@ std::string NoAccessMessage(const std::string& portPath) {
 ReaderScan::ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister, int periodMs)
     : link_(link), observer_(observer), lister_(std::move(lister)), periodMs_(periodMs) {}
 
-void ReaderScan::Start() {
-    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { Run(st); });
+void ReaderScan::start() {
+    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { run(st); });
 }
 
-void ReaderScan::Stop() {
+void ReaderScan::stop() {
     if (!thread_.joinable()) return;
     thread_.request_stop();
     {
@@ -42,7 +42,7 @@ void ReaderScan::Stop() {
     thread_.join();
 }
 
-void ReaderScan::Pause() {
+void ReaderScan::pause() {
     std::unique_lock lock(mutex_);
     pauseRequested_ = true;
     if (!thread_.joinable()) return;
@@ -50,7 +50,7 @@ void ReaderScan::Pause() {
     cv_.wait(lock, [this] { return paused_ || !thread_.joinable(); });
 }
 
-void ReaderScan::Resume() {
+void ReaderScan::resume() {
     {
         std::lock_guard lock(mutex_);
         pauseRequested_ = false;
@@ -58,22 +58,22 @@ void ReaderScan::Resume() {
     cv_.notify_all();
 }
 
-bool ReaderScan::ReaderPresent() const {
+bool ReaderScan::readerPresent() const {
     std::lock_guard lock(mutex_);
     return present_;
 }
 
-std::string ReaderScan::PortName() const {
+std::string ReaderScan::portName() const {
     std::lock_guard lock(mutex_);
     return port_;
 }
 
-std::string ReaderScan::StatusText() const {
+std::string ReaderScan::statusText() const {
     std::lock_guard lock(mutex_);
     return status_;
 }
 
-bool ReaderScan::SafePoint(std::stop_token& st) {
+bool ReaderScan::safePoint(std::stop_token& st) {
     std::unique_lock lock(mutex_);
     if (pauseRequested_) {
         paused_ = true;
@@ -84,7 +84,7 @@ bool ReaderScan::SafePoint(std::stop_token& st) {
     return !st.stop_requested();
 }
 
-bool ReaderScan::Sleep(std::stop_token& st) {
+bool ReaderScan::sleep(std::stop_token& st) {
     std::unique_lock lock(mutex_);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
     // A pause request is answered during the sleep too, so that a reading need not wait a second.
@@ -101,13 +101,13 @@ bool ReaderScan::Sleep(std::stop_token& st) {
     return !st.stop_requested();
 }
 
-bool ReaderScan::TryPort(const std::string& port) {
+bool ReaderScan::tryPort(const std::string& port) {
     // Another port may still be open from the previous try.
-    if (link_.IsOpen() && link_.PortName() != port) link_.CloseReaderPort();
-    return link_.ReadReaderInfo(port) || link_.ReadReaderInfo(port);
+    if (link_.isOpen() && link_.portName() != port) link_.closeReaderPort();
+    return link_.readReaderInfo(port) || link_.readReaderInfo(port);
 }
 
-void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
+void ReaderScan::tellDenied(const std::vector<std::string>& denied) {
     auto has = [](const std::vector<std::string>& list, const std::string& port) {
         return std::find(list.begin(), list.end(), port) != list.end();
     };
@@ -131,25 +131,25 @@ void ReaderScan::TellDenied(const std::vector<std::string>& denied) {
     observer_.onReaderState(false, text);
 }
 
-void ReaderScan::Run(std::stop_token st) {
+void ReaderScan::run(std::stop_token st) {
     while (!st.stop_requested()) {
         // Search.
         std::string found;
         while (found.empty()) {
-            if (!SafePoint(st)) return;
+            if (!safePoint(st)) return;
             const PortSurvey ports = lister_();
-            TellDenied(ports.denied);
+            tellDenied(ports.denied);
             for (const auto& port : ports.free) {
-                if (!SafePoint(st)) return;
-                if (TryPort(port)) {
+                if (!safePoint(st)) return;
+                if (tryPort(port)) {
                     found = port;
                     break;
                 }
-                if (link_.IsOpen()) link_.CloseReaderPort();
+                if (link_.isOpen()) link_.closeReaderPort();
             }
-            if (found.empty() && !Sleep(st)) return;
+            if (found.empty() && !sleep(st)) return;
         }
-        const std::string text = ReaderStatusText(link_.ReaderSerial(), found);
+        const std::string text = ReaderStatusText(link_.readerSerial(), found);
         shownDenied_.clear();  // the label names the reader now
         {
             std::lock_guard lock(mutex_);
@@ -159,21 +159,21 @@ void ReaderScan::Run(std::stop_token st) {
         }
         core::AddJournalEntry(
             core::kJournalInfo,
-            core::TranslateFormat("Найден {}", ReaderStatusText(link_.ReaderSerial(), found)));
+            core::TranslateFormat("Найден {}", ReaderStatusText(link_.readerSerial(), found)));
         observer_.onReaderState(true, text);
 
         // Watch.
         int misses = 0;
         while (misses < 2) {
-            if (!Sleep(st) || !SafePoint(st)) return;
-            if (link_.ReadReaderInfo(found))
+            if (!sleep(st) || !safePoint(st)) return;
+            if (link_.readReaderInfo(found))
                 misses = 0;
             else
                 ++misses;
         }
 
         // Lost.
-        if (link_.IsOpen()) link_.CloseReaderPort();
+        if (link_.isOpen()) link_.closeReaderPort();
         {
             std::lock_guard lock(mutex_);
             present_ = false;

@@ -36,27 +36,27 @@ class ReaderScan {
 
     ReaderScan(RadioLink& link, ReaderObserver& observer, PortLister lister = SurveySerialPorts,
                int periodMs = 1000);
-    ~ReaderScan() { Stop(); }
+    ~ReaderScan() { stop(); }
 
-    void Start();
-    void Stop();
+    void start();
+    void stop();
     // Returns once the thread rests between steps; the link is then free for the caller.
-    void Pause();
-    void Resume();
+    void pause();
+    void resume();
 
-    bool ReaderPresent() const;
-    std::string PortName() const;
-    std::string StatusText() const;
+    bool readerPresent() const;
+    std::string portName() const;
+    std::string statusText() const;
 
   private:
-    void Run(std::stop_token st);
+    void run(std::stop_token st);
     // Waits for the period, or less when asked to stop; false when asked to stop.
-    bool Sleep(std::stop_token& st);
+    bool sleep(std::stop_token& st);
     // The safe point: waits while paused; false when asked to stop.
-    bool SafePoint(std::stop_token& st);
-    bool TryPort(const std::string& port);
+    bool safePoint(std::stop_token& st);
+    bool tryPort(const std::string& port);
     // Tells each device that became closed to this user, once while it stays plugged in.
-    void TellDenied(const std::vector<std::string>& denied);
+    void tellDenied(const std::vector<std::string>& denied);
 
     RadioLink& link_;
     ReaderObserver& observer_;

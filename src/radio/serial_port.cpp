@@ -14,12 +14,12 @@
 
 namespace tv::radio {
 
-bool SerialPort::Open(const std::string& path) {
-    return OpenChecked(path) == 0;
+bool SerialPort::open(const std::string& path) {
+    return openChecked(path) == 0;
 }
 
-int SerialPort::OpenChecked(const std::string& path) {
-    Close();
+int SerialPort::openChecked(const std::string& path) {
+    close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno ? errno : EIO;
     // TIOCEXCL keeps other programs out (root excepted); the lock keeps every copy of ours out,
@@ -49,11 +49,11 @@ int SerialPort::OpenChecked(const std::string& path) {
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIC, &lines);  // a pty has no modem lines; that is not an error
     fd_ = fd;
-    Purge();
+    purge();
     return 0;
 }
 
-void SerialPort::Close() {
+void SerialPort::close() {
     if (fd_ >= 0) {
         // The exclusive mode outlives our descriptor while another end keeps the device open (the
         // simulator holds its pty): left on, it would shut out every later open but root's.
@@ -63,7 +63,7 @@ void SerialPort::Close() {
     }
 }
 
-void SerialPort::Purge() {
+void SerialPort::purge() {
     if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
 }
 
@@ -84,7 +84,7 @@ bool IsRealLegacyPort(const std::string& path) {
 
 PortAccess ProbeSerialPort(const std::string& path) {
     SerialPort p;
-    const int error = p.OpenChecked(path);
+    const int error = p.openChecked(path);
     if (error == 0) return PortAccess::kFree;
     return error == EACCES || error == EPERM ? PortAccess::kDenied : PortAccess::kUnusable;
 }

@@ -9,21 +9,21 @@ namespace tv::radio {
 class SerialPort {
   public:
     SerialPort() = default;
-    ~SerialPort() { Close(); }
+    ~SerialPort() { close(); }
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens an existing device for reading and writing and sets the line up. False when the device
     // does not exist, is held by another program (or by us), or refuses the settings.
-    bool Open(const std::string& path);
+    bool open(const std::string& path);
     // The same, telling why it failed: 0, or the errno of the open (EACCES when this user may
     // not open the device), EBUSY when the device is held, ENOTTY when it is no serial port.
-    int OpenChecked(const std::string& path);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    int openChecked(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     // Drops whatever the driver has queued in both directions.
-    void Purge();
+    void purge();
 
   private:
     int fd_ = -1;

@@ -50,10 +50,10 @@ ArchiveFetch::ArchiveFetch(const radio::ArchiveStatus& snapshot, int count, Bloc
         records_.reserve(static_cast<size_t>(total_) * snapshot.recordSize);
     else
         finished_ = true;
-    Advance();
+    advance();
 }
 
-void ArchiveFetch::BeginRange() {
+void ArchiveFetch::beginRange() {
     // The oldest place of a sensor that counts from its write position may come out as the
     // ring's size: that slot is start 0 again, and is asked for on its own.
     const int oldestStart = offset_ + shift_ + fetchHi_ - 1;
@@ -64,7 +64,7 @@ void ArchiveFetch::BeginRange() {
     inRange_ = true;
 }
 
-void ArchiveFetch::Advance() {
+void ArchiveFetch::advance() {
     if (gaveUp_ || finished_) {
         next_ = {};
         return;
@@ -73,18 +73,18 @@ void ArchiveFetch::Advance() {
         next_ = {Request::Kind::kStatus, 0, 0};
         return;
     }
-    if (!inRange_) BeginRange();
+    if (!inRange_) beginRange();
     const int place = rangeLo_ + rangeGot_;
     const int start = (offset_ + shift_ + place) % capacity_;
     next_ = {Request::Kind::kBlock, static_cast<uint16_t>(start),
              static_cast<uint8_t>(fetchHi_ - place)};
 }
 
-void ArchiveFetch::OnBlock(std::span<const uint8_t> records) {
+void ArchiveFetch::onBlock(std::span<const uint8_t> records) {
     const size_t rs = snapshot_.recordSize;
     if (next_.kind != Request::Kind::kBlock || records.empty() || records.size() % rs != 0 ||
         records.size() / rs > next_.count) {
-        OnFailure();
+        onFailure();
         return;
     }
     failures_ = 0;
@@ -103,10 +103,10 @@ void ArchiveFetch::OnBlock(std::span<const uint8_t> records) {
         range_.clear();
         if (++blocksSinceCheckpoint_ >= checkpointEvery_ || fetchHi_ == 0) statusDue_ = true;
     }
-    Advance();
+    advance();
 }
 
-void ArchiveFetch::Discard() {
+void ArchiveFetch::discard() {
     pending_.clear();
     pendingCount_ = 0;
     range_.clear();
@@ -116,7 +116,7 @@ void ArchiveFetch::Discard() {
     blocksSinceCheckpoint_ = 0;
 }
 
-void ArchiveFetch::OnStatus(const radio::ArchiveStatus& status) {
+void ArchiveFetch::onStatus(const radio::ArchiveStatus& status) {
     if (next_.kind != Request::Kind::kStatus) return;
     failures_ = 0;
     statusDue_ = false;
@@ -125,7 +125,7 @@ void ArchiveFetch::OnStatus(const radio::ArchiveStatus& status) {
         // Erased or reset under the reading: what was fetched since the last checkpoint may come
         // from the new ring. The next reading finds the ring behind its position and starts anew.
         reset_ = true;
-        Discard();
+        discard();
         finished_ = true;
     } else if (*written == shift_) {
         records_.insert(records_.end(), pending_.begin(), pending_.end());
@@ -138,7 +138,7 @@ void ArchiveFetch::OnStatus(const radio::ArchiveStatus& status) {
         if (hi_ == 0) finished_ = true;
     } else {
         // The ring moved while these blocks were read: they may be shifted. Ask again.
-        Discard();
+        discard();
         shift_ = *written;
         checkpointEvery_ = std::max(1, checkpointEvery_ / 2);
         if (hi_ + shift_ > capacity_) {
@@ -149,16 +149,16 @@ void ArchiveFetch::OnStatus(const radio::ArchiveStatus& status) {
         }
         if (hi_ == 0) finished_ = true;
     }
-    Advance();
+    advance();
 }
 
-void ArchiveFetch::OnFailure() {
+void ArchiveFetch::onFailure() {
     if (++failures_ > kMaxBlockFailures) {
         // What was not confirmed stays on the sensor for the next reading.
-        Discard();
+        discard();
         gaveUp_ = true;
     }
-    Advance();
+    advance();
 }
 
 }  // namespace tv::reading

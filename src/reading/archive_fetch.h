@@ -64,35 +64,35 @@ class ArchiveFetch {
     // `count`: the records to read, newest `count` of the snapshot.
     ArchiveFetch(const radio::ArchiveStatus& snapshot, int count, BlockStart convention);
 
-    Request Next() const { return next_; }
+    Request next() const { return next_; }
     // A block answer: whole records, newest first; fewer than asked is fine, the rest is asked
     // for next. More than asked, none, or a partial record counts as a failure.
-    void OnBlock(std::span<const uint8_t> records);
-    void OnStatus(const radio::ArchiveStatus& status);
+    void onBlock(std::span<const uint8_t> records);
+    void onStatus(const radio::ArchiveStatus& status);
     // A block or status exchange that failed; after more than kMaxBlockFailures in a row the
     // download gives up.
-    void OnFailure();
+    void onFailure();
 
-    bool Done() const { return next_.kind == Request::Kind::kDone; }
-    bool GaveUp() const { return gaveUp_; }
+    bool done() const { return next_.kind == Request::Kind::kDone; }
+    bool gaveUp() const { return gaveUp_; }
     // The ring went backwards during the download; the records taken before stay valid.
-    bool ResetSeen() const { return reset_; }
+    bool resetSeen() const { return reset_; }
 
     // Records confirmed by a checkpoint, oldest first.
-    const std::vector<uint8_t>& Records() const { return records_; }
-    int Count() const { return count_; }
+    const std::vector<uint8_t>& records() const { return records_; }
+    int count() const { return count_; }
     // Records fetched so far, confirmed or not (for the progress bar).
-    int Fetched() const { return count_ + pendingCount_ + rangeGot_; }
-    // Records of the snapshot not confirmed: the newest Unread() of it.
-    int Unread() const { return hi_; }
+    int fetched() const { return count_ + pendingCount_ + rangeGot_; }
+    // Records of the snapshot not confirmed: the newest unread() of it.
+    int unread() const { return hi_; }
     // Records the sensor overwrote before they could be read.
-    int Overwritten() const { return overwritten_; }
-    int Total() const { return total_; }
+    int overwritten() const { return overwritten_; }
+    int total() const { return total_; }
 
   private:
-    void Advance();
-    void BeginRange();
-    void Discard();
+    void advance();
+    void beginRange();
+    void discard();
 
     radio::ArchiveStatus snapshot_;
     int total_ = 0;

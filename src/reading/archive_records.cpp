@@ -130,7 +130,7 @@ std::optional<RecordRow> DecodeRecord(uint8_t code, uint8_t archive, std::span<c
     return row;
 }
 
-int DuplicateCounter::Next(const core::DateTimeFields& f) {
+int DuplicateCounter::next(const core::DateTimeFields& f) {
     const int64_t minute =
         ((((int64_t{f.year} * 13 + f.month) * 32 + f.day) * 24 + f.hour) * 60) + f.minute;
     const bool seen = std::find(ring_.begin(), ring_.begin() + static_cast<long>(used_), minute) !=

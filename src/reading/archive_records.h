@@ -66,7 +66,7 @@ std::optional<RecordRow> DecodeRecord(uint8_t dataCode, uint8_t archive,
 // Keeps records that fall into the same minute apart: the counter becomes the second of Dati.
 class DuplicateCounter {
   public:
-    int Next(const core::DateTimeFields& minute);
+    int next(const core::DateTimeFields& minute);
 
   private:
     std::array<int64_t, 20> ring_{};

@@ -49,12 +49,12 @@ ReadingController::ReadingController(radio::RadioLink& link, ReadingObserver& ob
 
 ReadingController::~ReadingController() {
     if (thread_.joinable()) {
-        link_.RequestStop();
+        link_.requestStop();
         thread_.join();
     }
 }
 
-std::string ReadingController::ClockWarning(const std::vector<std::string>& serials) {
+std::string ReadingController::clockWarning(const std::vector<std::string>& serials) {
     return ListWarning(
                core::Translate(
                    "Внимание!\rУ следующих датчиков разница времени внутренних часов и времени "
@@ -63,12 +63,12 @@ std::string ReadingController::ClockWarning(const std::vector<std::string>& seri
            core::Translate("Время было синхронизировано.");
 }
 
-std::string ReadingController::BatteryWarning(const std::vector<std::string>& serials) {
+std::string ReadingController::batteryWarning(const std::vector<std::string>& serials) {
     return ListWarning(core::Translate("Внимание!\rУ следующих датчиков снижен заряд батареи:\r"),
                        serials);
 }
 
-bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject> objects,
+bool ReadingController::startReading(bool allObjects, std::vector<ReadingObject> objects,
                                      size_t selected, const ReadingOptions& options) {
     if (running_.load()) return false;
     if (objects.empty() || (!allObjects && selected >= objects.size())) {
@@ -78,9 +78,9 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
                           true);
         return false;
     }
-    link_.ClearStop();
+    link_.clearStop();
     options_ = options;
-    radio_.SetTimeouts(options.timeouts);
+    radio_.setTimeouts(options.timeouts);
     objects_ = std::move(objects);
     current_ = allObjects ? 0 : selected;
     if (allObjects) host_.selectReadObject(0);
@@ -89,7 +89,7 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
         host_.showMessage(core::Translate("Ошибка"), core::Translate("Ошибка 1"), true);
         return false;
     }
-    radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
+    radio_.setChannel(static_cast<uint8_t>(*chan - 1));
     allObjects_ = allObjects;
     observer_.onSearchAnimation(true);
     host_.setReadingMode(true, allObjects);
@@ -98,38 +98,38 @@ bool ReadingController::StartReading(bool allObjects, std::vector<ReadingObject>
     else
         core::AddJournalEntry(core::kJournalInfo, "Запуск считывания с выбранного объекта",
                               std::to_string(objects_[current_].id));
-    if (scan_) scan_->Pause();
-    StartObject(current_);
+    if (scan_) scan_->pause();
+    startObject(current_);
     return true;
 }
 
-void ReadingController::StartObject(size_t index) {
+void ReadingController::startObject(size_t index) {
     if (thread_.joinable()) thread_.join();
     running_.store(true);
     result_.store(ReadingResult::kRunning);
     thread_ = std::jthread([this, index] {
-        ReadObject(index);
+        readObject(index);
         host_.onReadingThreadEnded();
     });
 }
 
-void ReadingController::StopReading() {
+void ReadingController::stopReading() {
     if (!running_.load()) return;
     result_.store(allObjects_ ? ReadingResult::kStoppedAll : ReadingResult::kStoppedOne);
-    link_.RequestStop();  // also ends a pending wait at once
+    link_.requestStop();  // also ends a pending wait at once
 }
 
-void ReadingController::SetObjectText(size_t index, const std::string& text) {
+void ReadingController::setObjectText(size_t index, const std::string& text) {
     observer_.onObjectStatusText(index, text);
 }
 
-void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectIndex,
+void ReadingController::sensorError(std::optional<size_t> sensor, size_t objectIndex,
                                     const std::string& text) {
     const auto& obj = objects_[objectIndex];
     observer_.onSensorBar(sensor, {core::Translate(text), 1, 1, kBarRed});
     for (size_t i = sensor ? *sensor + 1 : 0; i < obj.sensors.size(); ++i)
         observer_.onSensorBar(i, {core::Translate("Отмена"), 1, 1, kBarYellow});
-    SetObjectText(objectIndex, core::Translate("Ошибка"));
+    setObjectText(objectIndex, core::Translate("Ошибка"));
     observer_.onObjectState(objectIndex, kObjectError);
     const std::string serial =
         obj.sensors.empty() ? "0" : obj.sensors[sensor.value_or(0)].serialText;
@@ -137,7 +137,7 @@ void ReadingController::SensorError(std::optional<size_t> sensor, size_t objectI
     result_.store(ReadingResult::kFailed);
 }
 
-void ReadingController::Search(size_t index, bool& proceed) {
+void ReadingController::search(size_t index, bool& proceed) {
     proceed = false;
     const auto& obj = objects_[index];
     std::vector<radio::SearchEntry> list;
@@ -146,19 +146,19 @@ void ReadingController::Search(size_t index, bool& proceed) {
     int attempts = 0;
     for (;;) {
         observer_.onAllSensorBars({core::Translate("Поиск"), 16, 0, kBarGreen});
-        link_.ReadReaderInfo(options_.portName);
-        const auto search = radio_.SearchSensors(list);
+        link_.readReaderInfo(options_.portName);
+        const auto search = radio_.searchSensors(list);
         if (search.result == 2) {
             observer_.onSearchAnimation(false);
             observer_.onAllSensorBars({core::Translate("Ожидание"), 1, 1, kBarYellow});
             proceed = true;
             return;
         }
-        if (search.result == 0 && link_.StopRequested()) return;
+        if (search.result == 0 && link_.stopRequested()) return;
         if (++attempts < std::max(1, options_.searchTries)) continue;
         observer_.onSearchAnimation(false);
         if (search.result == 0) {
-            SensorError(std::nullopt, index, core::TranslateLater("Ошибка связи"));
+            sensorError(std::nullopt, index, core::TranslateLater("Ошибка связи"));
             return;
         }
         std::vector<SearchOutcome> outcomes;
@@ -177,7 +177,7 @@ void ReadingController::Search(size_t index, bool& proceed) {
             outcomes.push_back(std::move(o));
         }
         observer_.onSearchResults(outcomes);
-        SetObjectText(index, core::Translate("Ошибка"));
+        setObjectText(index, core::Translate("Ошибка"));
         observer_.onObjectState(index, kObjectError);
         result_.store(ReadingResult::kFailed);
         return;
@@ -185,25 +185,25 @@ void ReadingController::Search(size_t index, bool& proceed) {
 }
 
 // The sensor's identity, its battery warning and its name from the identification text.
-bool ReadingController::IdentifySensor(const SensorStep& step) {
+bool ReadingController::identifySensor(const SensorStep& step) {
     std::optional<radio::SensorInfoBytes> info;
     for (int t = 0; t < kInfoTries && !info; ++t) {
-        info = radio_.ReadSensorInfo(step.addr);
-        if (!info && link_.StopRequested()) return false;
+        info = radio_.readSensorInfo(step.addr);
+        if (!info && link_.stopRequested()) return false;
     }
     if (!info) {
-        SensorError(step.sensor, step.objectIndex, core::TranslateLater("Ошибка 21"));
+        sensorError(step.sensor, step.objectIndex, core::TranslateLater("Ошибка 21"));
         return false;
     }
-    observer_.onSignalLevel(step.sensor, radio_.SignalLevel());
-    ShowSensorStatus(step, core::TranslateLater("Соединение"));
+    observer_.onSignalLevel(step.sensor, radio_.signalLevel());
+    showSensorStatus(step, core::TranslateLater("Соединение"));
     std::string alias;
     for (uint8_t b : *info) {
         if (b == 0) break;
         alias.push_back(static_cast<char>(b));
     }
     UpdateSensorAlias(options_.home, step.s.tableSerial, alias);
-    if (!radio_.BatteryOk()) {
+    if (!radio_.batteryOk()) {
         batteryList_.push_back(step.s.serialText);
         core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", step.objectId,
                               step.s.serialText);
@@ -212,7 +212,7 @@ bool ReadingController::IdentifySensor(const SensorStep& step) {
 }
 
 // Clock: read, compare, then always set.
-bool ReadingController::SetClock(const SensorStep& step) {
+bool ReadingController::setClock(const SensorStep& step) {
     const std::string& serial = step.s.serialText;
     auto warnClock = [&](const std::string& text) {
         if (std::find(clockList_.begin(), clockList_.end(), serial) == clockList_.end())
@@ -221,22 +221,22 @@ bool ReadingController::SetClock(const SensorStep& step) {
     };
     std::optional<core::DateTime> sensorTime;
     for (int t = 0; t < kClockTries && !sensorTime; ++t)
-        sensorTime = radio_.ReadSensorClock(step.addr);
+        sensorTime = radio_.readSensorClock(step.addr);
     if (!sensorTime) warnClock("Ошибка чтения времени");
     const core::DateTime now = core::Now();
     if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes)
         warnClock("Разница времени внутренних часов и времени компьютера составляет более 5 минут");
     bool clockSet = false;
     for (int t = 0; t < kClockTries && !clockSet; ++t)
-        clockSet = radio_.SetSensorClock(step.addr, now);
+        clockSet = radio_.setSensorClock(step.addr, now);
     if (!clockSet)
-        SensorError(step.sensor, step.objectIndex,
+        sensorError(step.sensor, step.objectIndex,
                     core::TranslateLater("Ошибка синхронизации времени"));
     return clockSet;
 }
 
 // The new records of every archive, stored with where the download stopped.
-bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppedEarly) {
+bool ReadingController::downloadAndStore(const SensorStep& step, bool& anyStoppedEarly) {
     const auto& obj = objects_[step.objectIndex];
     std::vector<radio::SearchEntry> list;
     for (size_t k = 0; k < obj.sensors.size(); ++k)
@@ -248,7 +248,7 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
                          step.s.serialText, state.blockStart);
     if (download.stoppedEarly) anyStoppedEarly = true;
 
-    ShowSensorStatus(step, core::TranslateLater("Сохранение данных"));
+    showSensorStatus(step, core::TranslateLater("Сохранение данных"));
     observer_.onAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
     const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
@@ -256,9 +256,9 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
         core::AddJournalEntry(core::kJournalWarning,
                               "Файл датчика не найден: создан новый файл без тарировочной таблицы",
                               step.objectId, step.s.serialText);
-    if (link_.StopRequested()) return false;
+    if (link_.stopRequested()) return false;
     if (stored != 0) {
-        SensorError(step.sensor, step.objectIndex,
+        sensorError(step.sensor, step.objectIndex,
                     core::TranslateLater("Ошибка сохранения данных"));
         return false;
     }
@@ -274,22 +274,22 @@ bool ReadingController::DownloadAndStore(const SensorStep& step, bool& anyStoppe
         storedSpan_ =
             std::pair{std::min(first, *summary.firstTime), std::max(last, *summary.lastTime)};
     }
-    ShowSensorStatus(
+    showSensorStatus(
         step, download.stoppedEarly ? core::TranslateLater("Данные считаны не полностью") : "OK");
     return true;
 }
 
-void ReadingController::ShowSensorStatus(const SensorStep& step, const std::string& text) {
+void ReadingController::showSensorStatus(const SensorStep& step, const std::string& text) {
     observer_.onSensorBar(step.sensor, {core::Translate(text), 1, 1, kBarGreen});
     core::AddJournalEntry(core::kJournalOk, text, step.objectId, step.s.serialText);
 }
 
-bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
+bool ReadingController::readSensor(size_t objectIndex, size_t i, bool& anyStoppedEarly) {
     const auto& obj = objects_[objectIndex];
     const auto& s = obj.sensors[i];
     const auto code = core::IntegerFromText<int>(s.dataCodeText);
     if (!code || *code < 0 || *code > 255) {
-        SetObjectText(objectIndex, core::Translate("Ошибка 16"));
+        setObjectText(objectIndex, core::Translate("Ошибка 16"));
         result_.store(ReadingResult::kFailed);
         return false;
     }
@@ -298,10 +298,10 @@ bool ReadingController::ReadSensor(size_t objectIndex, size_t i, bool& anyStoppe
                           s,
                           std::to_string(obj.id),
                           {s.serial, s.password, static_cast<uint8_t>(*code)}};
-    return IdentifySensor(step) && SetClock(step) && DownloadAndStore(step, anyStoppedEarly);
+    return identifySensor(step) && setClock(step) && downloadAndStore(step, anyStoppedEarly);
 }
 
-void ReadingController::ReadObject(size_t index) {
+void ReadingController::readObject(size_t index) {
     const auto& obj = objects_[index];
     readMarks_.assign(obj.sensors.size(), false);
     observer_.onReadingStart();
@@ -311,35 +311,35 @@ void ReadingController::ReadObject(size_t index) {
         clockList_.clear();
         if (allObjects_) observer_.onAllObjectsWaiting();
     }
-    SetObjectText(index, core::Translate("Считывание"));
+    setObjectText(index, core::Translate("Считывание"));
 
     bool proceed = false;
-    Search(index, proceed);
+    search(index, proceed);
     if (!proceed) return;
 
     bool anyStoppedEarly = false;
     bool allSensors = true;
     storedSpan_.reset();
     for (size_t i = 0; i < obj.sensors.size() && allSensors; ++i)
-        allSensors = ReadSensor(index, i, anyStoppedEarly);
+        allSensors = readSensor(index, i, anyStoppedEarly);
     // What was stored stays stored, whatever happened to the sensors after it.
-    AnnounceDrains(index);
+    announceDrains(index);
     if (!allSensors) return;
 
     if (result_.load() == ReadingResult::kStoppedOne) return;
     if (const auto t = UpdateLastDataTime(options_.home, obj.id))
         observer_.onLastDataTime(index, *t);
-    if (link_.StopRequested()) return;
+    if (link_.stopRequested()) return;
     if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
-        SetObjectText(index, core::Translate("Ошибки"));
+        setObjectText(index, core::Translate("Ошибки"));
     } else {
         result_.store(ReadingResult::kAllRead);
-        SetObjectText(index, core::Translate("Данные считаны"));
+        setObjectText(index, core::Translate("Данные считаны"));
     }
 }
 
-void ReadingController::AnnounceDrains(size_t index) {
+void ReadingController::announceDrains(size_t index) {
     if (!storedSpan_) return;
     const auto [first, last] = *std::exchange(storedSpan_, std::nullopt);
     const report::NewDrainsOutcome outcome =
@@ -347,7 +347,7 @@ void ReadingController::AnnounceDrains(size_t index) {
     if (!outcome.drains.empty()) observer_.onNewDrains(index, outcome.drains);
 }
 
-bool ReadingController::FinishReading() {
+bool ReadingController::finishReading() {
     if (thread_.joinable()) thread_.join();
     observer_.onSearchAnimation(false);
     const ReadingResult result = result_.load();
@@ -355,7 +355,7 @@ bool ReadingController::FinishReading() {
         // The thread ended without a verdict (the user's stop reached it before the stop
         // result was set): count it as a stop.
         result_.store(allObjects_ ? ReadingResult::kStoppedAll : ReadingResult::kStoppedOne);
-        return FinishReading();
+        return finishReading();
     }
     host_.clearReports();
     const bool last = !allObjects_ || current_ + 1 >= objects_.size() ||
@@ -375,9 +375,9 @@ bool ReadingController::FinishReading() {
             // The reading cannot go on: wrap it up as far as it went.
             result_.store(ReadingResult::kFailed);
         } else {
-            radio_.SetChannel(static_cast<uint8_t>(*chan - 1));
+            radio_.setChannel(static_cast<uint8_t>(*chan - 1));
             observer_.onSearchAnimation(true);
-            StartObject(current_);
+            startObject(current_);
             return true;
         }
     }
@@ -392,7 +392,7 @@ bool ReadingController::FinishReading() {
         case ReadingResult::kStoppedAll:
             for (size_t i = 0; i < objects_.size(); ++i) {
                 if (!allObjects_ && i != current_) continue;
-                SetObjectText(i, core::Translate("Отменено"));
+                setObjectText(i, core::Translate("Отменено"));
                 setState(i, kObjectStopped);
             }
             host_.reloadObject(current_);
@@ -402,15 +402,15 @@ bool ReadingController::FinishReading() {
     }
     if (result != ReadingResult::kStoppedOne) {
         if (!clockList_.empty() && result != ReadingResult::kFailed)
-            host_.showMessage(core::Translate("Внимание!"), ClockWarning(clockList_), false);
+            host_.showMessage(core::Translate("Внимание!"), clockWarning(clockList_), false);
         if (!batteryList_.empty())
-            host_.showMessage(core::Translate("Внимание!"), BatteryWarning(batteryList_), false);
+            host_.showMessage(core::Translate("Внимание!"), batteryWarning(batteryList_), false);
     }
     result_.store(ReadingResult::kRunning);
     running_.store(false);
     host_.setReadingMode(false, allObjects_);
-    link_.ClearStop();
-    if (scan_) scan_->Resume();
+    link_.clearStop();
+    if (scan_) scan_->resume();
     host_.readingFinished(result);
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The reading of one object or of every object in turn. StartReading runs on the window's thread
+// The reading of one object or of every object in turn. startReading runs on the window's thread
 // and starts the reading thread for one object; when it ends, the host calls
-// FinishReading on its own thread, which starts the next object or wraps the reading up.
+// finishReading on its own thread, which starts the next object or wraps the reading up.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -101,7 +101,7 @@ class ReadingObserver {
 class ReadingHost {
   public:
     virtual ~ReadingHost() = default;
-    // The reading thread has ended: call FinishReading on the window's thread.
+    // The reading thread has ended: call finishReading on the window's thread.
     virtual void onReadingThreadEnded() = 0;
     virtual void showMessage(const std::string& caption, const std::string& text, bool error) = 0;
     // Controls that could change objects, settings or the period are off while reading.
@@ -130,23 +130,23 @@ class ReadingController {
 
     // objects: the object list in window order; selected: the object of a one-object reading.
     // False when nothing was started (the message has been shown).
-    bool StartReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
+    bool startReading(bool allObjects, std::vector<ReadingObject> objects, size_t selected,
                       const ReadingOptions& options);
-    void StopReading();
+    void stopReading();
     // On the window's thread after onReadingThreadEnded. True when another object's thread was
     // started.
-    bool FinishReading();
+    bool finishReading();
 
-    bool Running() const { return running_.load(); }
-    ReadingResult Result() const { return result_.load(); }
+    bool running() const { return running_.load(); }
+    ReadingResult result() const { return result_.load(); }
 
-    static std::string ClockWarning(const std::vector<std::string>& serials);
-    static std::string BatteryWarning(const std::vector<std::string>& serials);
+    static std::string clockWarning(const std::vector<std::string>& serials);
+    static std::string batteryWarning(const std::vector<std::string>& serials);
 
   private:
-    void StartObject(size_t index);
-    void ReadObject(size_t index);
-    void Search(size_t index, bool& proceed);
+    void startObject(size_t index);
+    void readObject(size_t index);
+    void search(size_t index, bool& proceed);
     // One sensor of the object being read, step by step.
     struct SensorStep {
         size_t objectIndex;
@@ -155,17 +155,17 @@ class ReadingController {
         std::string objectId;
         radio::SensorAddress addr;
     };
-    bool ReadSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
-    bool IdentifySensor(const SensorStep& step);
-    bool SetClock(const SensorStep& step);
-    bool DownloadAndStore(const SensorStep& step, bool& anyStoppedEarly);
+    bool readSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
+    bool identifySensor(const SensorStep& step);
+    bool setClock(const SensorStep& step);
+    bool downloadAndStore(const SensorStep& step, bool& anyStoppedEarly);
     // `text` is the Russian source text: the journal keeps it as it is, the bar shows it
     // translated.
-    void ShowSensorStatus(const SensorStep& step, const std::string& text);
-    void SensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
-    void SetObjectText(size_t index, const std::string& text);
+    void showSensorStatus(const SensorStep& step, const std::string& text);
+    void sensorError(std::optional<size_t> sensor, size_t objectIndex, const std::string& text);
+    void setObjectText(size_t index, const std::string& text);
     // The new drains of the records stored for the object, once its sensors are done.
-    void AnnounceDrains(size_t index);
+    void announceDrains(size_t index);
 
     radio::RadioLink& link_;
     radio::SensorCommands radio_;

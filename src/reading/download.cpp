@@ -29,8 +29,8 @@ StatusRead ReadStatus(Session& s, uint8_t archive) {
     StatusRead r;
     while (!r.status && r.tries < kStatusTries) {
         ++r.tries;
-        r.status = s.radio.ReadArchiveStatus(s.sensor, archive);
-        if (!r.status && s.link.StopRequested()) {
+        r.status = s.radio.readArchiveStatus(s.sensor, archive);
+        if (!r.status && s.link.stopRequested()) {
             r.stopped = true;
             return r;
         }
@@ -46,7 +46,7 @@ std::optional<BlockStart> FindBlockStart(Session& s, uint8_t archive,
     if (s.convention) return s.convention;
     std::vector<uint8_t> answer;
     for (int t = 0; t < kStatusTries; ++t) {
-        if (s.radio.ReadArchiveBlock(s.sensor, archive, 0, kProbeCount, status.recordSize,
+        if (s.radio.readArchiveBlock(s.sensor, archive, 0, kProbeCount, status.recordSize,
                                      answer) &&
             answer.size() == size_t{kProbeCount} * status.recordSize) {
             const BlockStartEvidence seen =
@@ -55,7 +55,7 @@ std::optional<BlockStart> FindBlockStart(Session& s, uint8_t archive,
             s.convention = seen.start;
             return s.convention;
         }
-        if (s.link.StopRequested()) return std::nullopt;
+        if (s.link.stopRequested()) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -67,28 +67,28 @@ FetchEnd RunFetch(Session& s, uint8_t archive, uint8_t recordSize, ArchiveFetch&
                   const std::string& label) {
     std::vector<uint8_t> block;
     int blocks = 0;
-    for (auto req = fetch.Next(); req.kind != ArchiveFetch::Request::Kind::kDone;
-         req = fetch.Next()) {
+    for (auto req = fetch.next(); req.kind != ArchiveFetch::Request::Kind::kDone;
+         req = fetch.next()) {
         bool ok = false;
         if (req.kind == ArchiveFetch::Request::Kind::kStatus) {
-            if (const auto st = s.radio.ReadArchiveStatus(s.sensor, archive)) {
-                fetch.OnStatus(*st);
+            if (const auto st = s.radio.readArchiveStatus(s.sensor, archive)) {
+                fetch.onStatus(*st);
                 ok = true;
             }
-        } else if (s.radio.ReadArchiveBlock(s.sensor, archive, req.start, req.count, recordSize,
+        } else if (s.radio.readArchiveBlock(s.sensor, archive, req.start, req.count, recordSize,
                                             block)) {
-            fetch.OnBlock(block);
+            fetch.onBlock(block);
             ok = true;
             if (++blocks % 10 == 1 && blocks > 1)
-                s.events.onBlockProgress(label, fetch.Total(), fetch.Fetched(),
-                                         s.radio.SignalLevel());
+                s.events.onBlockProgress(label, fetch.total(), fetch.fetched(),
+                                         s.radio.signalLevel());
         }
         if (!ok) {
-            if (s.link.StopRequested()) return FetchEnd::kStopped;
-            fetch.OnFailure();
+            if (s.link.stopRequested()) return FetchEnd::kStopped;
+            fetch.onFailure();
         }
     }
-    return fetch.GaveUp() ? FetchEnd::kGaveUp : FetchEnd::kDone;
+    return fetch.gaveUp() ? FetchEnd::kGaveUp : FetchEnd::kDone;
 }
 
 // The archive's records and the state the next reading starts from: the snapshot's position with
@@ -98,12 +98,12 @@ ArchiveDownload Collect(uint8_t archive, const radio::ArchiveStatus& snapshot,
     ArchiveDownload dl;
     dl.archive = archive;
     dl.recordSize = snapshot.recordSize;
-    dl.records = fetch.Records();
-    dl.count = fetch.Count();
+    dl.records = fetch.records();
+    dl.count = fetch.count();
     dl.writePos = snapshot.writePos;
     dl.wrapCount = snapshot.wrapCount;
-    dl.unread = static_cast<uint16_t>(fetch.Unread());
-    dl.delivered = storeState || fetch.Count() > 0;
+    dl.unread = static_cast<uint16_t>(fetch.unread());
+    dl.delivered = storeState || fetch.count() > 0;
     return dl;
 }
 
@@ -144,7 +144,7 @@ ArchiveEnd ReadArchive(Session& s, uint8_t archive, const radio::ArchiveStatus& 
     if (n > 0) {
         convention = FindBlockStart(s, archive, snapshot, result.learnedStart);
         if (!convention) {
-            if (s.link.StopRequested()) return ArchiveEnd::kStopped;
+            if (s.link.stopRequested()) return ArchiveEnd::kStopped;
             result.stoppedEarly = true;
             return ArchiveEnd::kSkipped;
         }
@@ -159,11 +159,11 @@ ArchiveEnd ReadArchive(Session& s, uint8_t archive, const radio::ArchiveStatus& 
         return ArchiveEnd::kStopped;
     }
     if (end == FetchEnd::kGaveUp) result.stoppedEarly = true;
-    if (fetch.ResetSeen())
+    if (fetch.resetSeen())
         core::AddJournalEntry(core::kJournalWarning, "Архив датчика был очищен во время считывания",
                               s.objectId, s.serialText);
     if (dl.delivered) {
-        s.events.onBlockProgress(core::Translate(label), n, dl.count, s.radio.SignalLevel());
+        s.events.onBlockProgress(core::Translate(label), n, dl.count, s.radio.signalLevel());
         result.archives.push_back(std::move(dl));
     }
     return ArchiveEnd::kRead;
@@ -192,7 +192,7 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             result.stoppedEarly = true;
             return result;
         }
-        events.onSignalLevel(radio.SignalLevel());
+        events.onSignalLevel(radio.signalLevel());
         if (read.tries >= kPoorLinkStatusTries) {
             // A link this poor is not used for a download; the archive waits for the next reading,
             // and the user learns that it does.
@@ -206,8 +206,8 @@ DownloadResult DownloadArchives(radio::SensorCommands& radio, radio::RadioLink& 
             return result;
         }
         // Keeps the object's other sensors awake between archives.
-        const auto search = radio.SearchSensors(searchList);
-        if (search.result == 0 && link.StopRequested()) {
+        const auto search = radio.searchSensors(searchList);
+        if (search.result == 0 && link.stopRequested()) {
             result.stopped = true;
             return result;
         }

@@ -11,12 +11,12 @@ std::string CountdownText(Instant readingTime, Instant now, bool readerPresent) 
     return core::TranslateFormat("Ожидание готовности радиосчитывателя ({})", n);
 }
 
-void CountdownMachine::Reset(Instant readingTime) {
+void CountdownMachine::reset(Instant readingTime) {
     readingTime_ = readingTime;
     state_ = 0;
 }
 
-CountdownMachine::Step CountdownMachine::Next(Instant now, bool readerPresent) {
+CountdownMachine::Step CountdownMachine::next(Instant now, bool readerPresent) {
     Step step;
     const Instant windowStart = readingTime_ - 59.0;
     if (state_ == 0) {
@@ -51,10 +51,10 @@ SchedulerThread::SchedulerThread(SchedulerHost& host, std::function<Instant()> c
     : host_(host), clock_(std::move(clock)), wait_(std::move(wait)) {}
 
 SchedulerThread::~SchedulerThread() {
-    Stop();
+    stop();
 }
 
-void SchedulerThread::Start(Instant readingTime) {
+void SchedulerThread::start(Instant readingTime) {
     std::unique_lock lock(mutex_);
     pending_ = readingTime;
     parked_ = false;
@@ -64,10 +64,10 @@ void SchedulerThread::Start(Instant readingTime) {
     }
     lock.unlock();
     if (thread_.joinable()) thread_.join();
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
-void SchedulerThread::Stop() {
+void SchedulerThread::stop() {
     if (!thread_.joinable()) return;
     thread_.request_stop();
     {
@@ -91,11 +91,11 @@ int SchedulerThread::state() const {
     return machine_.state();
 }
 
-void SchedulerThread::Run(std::stop_token stop) {
+void SchedulerThread::run(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         if (pending_) {
-            machine_.Reset(*pending_);
+            machine_.reset(*pending_);
             pending_.reset();
             parked_ = false;
         }
@@ -104,10 +104,10 @@ void SchedulerThread::Run(std::stop_token stop) {
             continue;
         }
         lock.unlock();
-        const bool present = host_.ReaderPresent();
+        const bool present = host_.readerPresent();
         lock.lock();
         if (pending_) continue;
-        const CountdownMachine::Step step = machine_.Next(clock_(), present);
+        const CountdownMachine::Step step = machine_.next(clock_(), present);
         using E = CountdownMachine::Event;
         if (step.event == E::kDue || step.event == E::kReaderAbsent || step.event == E::kMissed)
             parked_ = true;

@@ -42,8 +42,8 @@ class CountdownMachine {
     };
 
     // State 0 with this reading time.
-    void Reset(Instant readingTime);
-    Step Next(Instant now, bool readerPresent);
+    void reset(Instant readingTime);
+    Step next(Instant now, bool readerPresent);
     int state() const { return state_; }
     Instant readingTime() const { return readingTime_; }
 
@@ -60,7 +60,7 @@ class SchedulerHost {
   public:
     virtual ~SchedulerHost() = default;
     // All on the scheduler's thread; the host runs them on the window's thread and waits.
-    virtual bool ReaderPresent() = 0;
+    virtual bool readerPresent() = 0;
     virtual void onCountdownStart(const std::string& text) = 0;
     virtual void onCountdownUpdate(const std::string& text) = 0;
     // The reading time came. The thread then waits for Resume with the next time (or Stop).
@@ -84,19 +84,19 @@ class SchedulerThread {
     SchedulerThread& operator=(const SchedulerThread&) = delete;
 
     // Starts the thread at state 0 with this reading time, or gives a running one the new time.
-    void Start(Instant readingTime);
+    void start(Instant readingTime);
     // The next reading time after a reading or a skipped one: the countdown starts again.
-    void Resume(Instant readingTime) { Start(readingTime); }
+    void resume(Instant readingTime) { start(readingTime); }
     // Ends the thread (woken if asleep) and waits for it; safe from the host's callbacks only on
     // another thread.
-    void Stop();
+    void stop();
     bool running() const;
     // Waiting for the next reading time (between onReadingDue and Resume).
     bool parked() const;
     int state() const;
 
   private:
-    void Run(std::stop_token stop);
+    void run(std::stop_token stop);
 
     SchedulerHost& host_;
     std::function<Instant()> clock_;

@@ -72,7 +72,7 @@ store::RecordBatch BatchOf(uint8_t dataCode, const ReadingSensor& sensor,
                 ++local.skipped;
                 continue;
             }
-            if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
+            if (row->usesDuplicateCounter) row->time.second = dup.next(row->time);
             const core::DateTime time = *core::EncodeDateTime(row->time);
             local.firstTime = std::min(local.firstTime.value_or(time), time);
             local.lastTime = std::max(local.lastTime.value_or(time), time);

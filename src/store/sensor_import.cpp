@@ -417,7 +417,7 @@ constexpr uintmax_t kRowBytesBeyondColumns = 5;
 
 }  // namespace
 
-ImportTimes ImportTimes::Around(core::DateTime now) {
+ImportTimes ImportTimes::around(core::DateTime now) {
     return {*core::EncodeDateTime({2000, 1, 1, 0, 0, 0, 0}), now + 1.0};
 }
 

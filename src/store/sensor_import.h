@@ -93,7 +93,7 @@ enum class ImportResult : int {
 // later than a day ahead of the computer's clock.
 struct ImportTimes {
     core::DateTime earliest = 0.0, latest = 0.0;
-    static ImportTimes Around(core::DateTime now);
+    static ImportTimes around(core::DateTime now);
 };
 
 // Collects, per archive table of the code, the rows of the file that the target does not hold,
@@ -105,7 +105,7 @@ struct ImportTimes {
 // that claims more rows or text than its size can hold.
 ImportResult PlanImport(const std::filesystem::path& target, const std::filesystem::path& file,
                         int code, ImportPlan& plan,
-                        const ImportTimes& times = ImportTimes::Around(core::Now()));
+                        const ImportTimes& times = ImportTimes::around(core::Now()));
 
 // Called after every block of rows written: rows done, rows in all. Returning false stops the
 // import (rolled back).

@@ -24,7 +24,7 @@ class StoredRows {
         if (const int rc = st.bindAll(record.dati); rc != SQLITE_OK) return rc;
         int rc;
         bool found = false;
-        while (!found && (rc = st.step()) == SQLITE_ROW) found = Same(st, record);
+        while (!found && (rc = st.step()) == SQLITE_ROW) found = same(st, record);
         st.reset();
         if (found) return 1;
         return rc == SQLITE_DONE ? 0 : rc;
@@ -33,7 +33,7 @@ class StoredRows {
     void clear() { selects_.clear(); }
 
   private:
-    static bool Same(const Statement& st, const ArchiveRecord& record) {
+    static bool same(const Statement& st, const ArchiveRecord& record) {
         if (st.columnCount() != static_cast<int>(record.values.size()) + 1) return false;
         for (size_t k = 0; k < record.values.size(); ++k) {
             const int col = static_cast<int>(k + 1);

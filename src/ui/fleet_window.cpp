@@ -111,7 +111,7 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
 FleetWindow::~FleetWindow() {
     // Nothing the worker posts reaches the window from here on; the model ends its worker.
     model_.onChanged = nullptr;
-    calls_.Close();
+    calls_.close();
 }
 
 void FleetWindow::startPressed() {

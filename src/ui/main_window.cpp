@@ -69,7 +69,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // However the window ends, no worker may outlive it or wait for it.
-    calls_.Close();
+    calls_.close();
     model_.stopWorkers();
 }
 
@@ -482,7 +482,7 @@ void MainWindow::shutDown() {
     placement.top = y();
     placement.left = x();
     // No worker may wait for this window any more.
-    calls_.Close();
+    calls_.close();
     searchTimer_->stop();
     closeTimer_->stop();
     // A check still running ends here; an open update window keeps its model until it closes.

@@ -57,7 +57,7 @@ void UiCalls::post(std::function<void()> call) {
         Qt::QueuedConnection);
 }
 
-void UiCalls::Close() {
+void UiCalls::close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
     done_.notify_all();

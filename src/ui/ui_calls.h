@@ -16,7 +16,7 @@ namespace tv::ui {
 class UiCalls : public window::WindowThread {
   public:
     explicit UiCalls(QObject* context) : context_(context) {}
-    ~UiCalls() override { Close(); }
+    ~UiCalls() override { close(); }
 
     // Runs `call` on the context's thread and waits for it; runs it at once on that thread.
     // False when the window was closing and the call did not run.
@@ -24,7 +24,7 @@ class UiCalls : public window::WindowThread {
     // Queues `call` on the context's thread without waiting.
     void post(std::function<void()> call) override;
     // From now on nothing runs; every waiting worker returns.
-    void Close();
+    void close();
 
   private:
     QObject* context_;

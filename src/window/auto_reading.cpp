@@ -48,13 +48,13 @@ Changes AutoReading::startScheduler() {
         scheduler_ = std::make_unique<reading::SchedulerThread>(
             static_cast<reading::SchedulerHost&>(*this), clock_, wait_);
     ++generation_;
-    scheduler_->Start(readingTime_->instant);
+    scheduler_->start(readingTime_->instant);
     return Change::kAutomation;
 }
 
 void AutoReading::stopScheduler() {
     ++generation_;
-    if (scheduler_) scheduler_->Stop();
+    if (scheduler_) scheduler_->stop();
 }
 
 void AutoReading::stop() {
@@ -176,7 +176,7 @@ void AutoReading::onReaderAbsent() {
     post([this]() -> Changes {
         core::AddJournalEntry(core::kJournalError, reading::kNoReaderCancelled);
         endCountdown();
-        if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
+        if (computeNext(0) && scheduler_) scheduler_->resume(readingTime_->instant);
         return Change::kAutomation | Change::kCommands;
     });
 }
@@ -184,7 +184,7 @@ void AutoReading::onReaderAbsent() {
 void AutoReading::onReadingMissed() {
     post([this]() -> Changes {
         endCountdown();
-        if (computeNext(0) && scheduler_) scheduler_->Resume(readingTime_->instant);
+        if (computeNext(0) && scheduler_) scheduler_->resume(readingTime_->instant);
         return Change::kAutomation | Change::kCommands;
     });
 }
@@ -219,7 +219,7 @@ Changes AutoReading::readingFinished() {
     if (settings_.autoread && !stopped_) {
         if (computeNext(0)) {
             if (scheduler_ && scheduler_->running())
-                scheduler_->Resume(readingTime_->instant);
+                scheduler_->resume(readingTime_->instant);
             else
                 c |= startScheduler();
         }

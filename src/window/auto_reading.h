@@ -105,7 +105,7 @@ class AutoReading : private reading::SchedulerHost {
 
   private:
     // SchedulerHost: on the scheduler thread; everything is posted to the window's thread.
-    bool ReaderPresent() override { return readerPresent_.load(); }
+    bool readerPresent() override { return readerPresent_.load(); }
     void onCountdownStart(const std::string& text) override;
     void onCountdownUpdate(const std::string& text) override;
     void onReadingDue() override;

@@ -61,7 +61,7 @@ Changes MainWindowModel::start() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     loadObjectList();
     if (objects_.hasObjects()) selectObject(1, false);
-    scan_->Start();
+    scan_->start();
     // The drains of earlier readings that the user has not dismissed yet are listed again.
     drains_.load();
     core::AddJournalEntry(core::kJournalInfo, kStartEntry);
@@ -83,12 +83,12 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     if (!SaveMainWindowSettings(settings_, s))
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки окна");
     // The workers are asked to end; what the scan knew of the reader is kept for the port.
-    const bool readerPresent = scan_->ReaderPresent();
-    const std::string port = scan_->PortName();
+    const bool readerPresent = scan_->readerPresent();
+    const std::string port = scan_->portName();
     stopWorkers();
     // The reader is left as the scan last found it, and its port closed.
-    if (readerPresent) link_.ReadReaderInfo(port);
-    if (link_.IsOpen()) link_.CloseReaderPort();
+    if (readerPresent) link_.readReaderInfo(port);
+    if (link_.isOpen()) link_.closeReaderPort();
     // The journal says the program ended.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
     take();
@@ -108,8 +108,8 @@ Changes MainWindowModel::startAutomation() {
 
 void MainWindowModel::stopWorkers() {
     automation_.stop();
-    if (scan_) scan_->Stop();
-    if (controller_ && controller_->Running()) controller_->StopReading();
+    if (scan_) scan_->stop();
+    if (controller_ && controller_->running()) controller_->stopReading();
     controller_.reset();
 }
 

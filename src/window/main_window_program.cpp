@@ -58,7 +58,7 @@ void MainWindowModel::restartIfPending(const RestartRunner& run) {
 
 std::unique_ptr<ReaderWindowModel> MainWindowModel::openReaderWindow() {
     if (!progress_.readerPresent() || readingRunning()) return nullptr;
-    return std::make_unique<ReaderWindowModel>(link_, scan_.get(), scan_ ? scan_->PortName() : "",
+    return std::make_unique<ReaderWindowModel>(link_, scan_.get(), scan_ ? scan_->portName() : "",
                                                prompt_);
 }
 

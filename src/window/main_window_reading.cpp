@@ -11,26 +11,26 @@ ReadingButtons MainWindowModel::readingButtons() const {
 }
 
 bool MainWindowModel::readingRunning() const {
-    return controller_ && controller_->Running();
+    return controller_ && controller_->running();
 }
 
 Changes MainWindowModel::readPressed(bool allObjects) {
     if (!controller_) return take();
     // While a reading runs, the pressed button is its stop button.
-    if (progress_.reading() || controller_->Running()) {
+    if (progress_.reading() || controller_->running()) {
         progress_.pressStop();
-        controller_->StopReading();
+        controller_->stopReading();
         mark(Change::kCommands);
         return take();
     }
     progress_.removeBars();
     reading::ReadingOptions options;
     options.home = paths_.programFolder;
-    options.portName = scan_->PortName();
+    options.portName = scan_->portName();
     options.searchTries = std::max<int>(1, programSettings_.searchTryNum);
     const size_t count = objects_.objects().size();
     const size_t shown = selected() >= 0 ? static_cast<size_t>(selected()) : count;
-    controller_->StartReading(allObjects, readingObjects(), shown, options);
+    controller_->startReading(allObjects, readingObjects(), shown, options);
     mark(Change::kCommands);
     return take();
 }
@@ -55,9 +55,9 @@ std::vector<reading::ReadingObject> MainWindowModel::readingObjects() const {
 // --- what the reading asks of the window ---
 
 void MainWindowModel::onReadingThreadEnded() {
-    // Not waited for: FinishReading joins the thread that sends this.
+    // Not waited for: finishReading joins the thread that sends this.
     thread_.post([this] {
-        if (controller_) controller_->FinishReading();
+        if (controller_) controller_->finishReading();
         flush();
     });
 }
@@ -114,9 +114,9 @@ void MainWindowModel::reloadObject(size_t object) {
 }
 
 bool MainWindowModel::startAllObjectsReading() {
-    if (progress_.reading() || !controller_ || controller_->Running()) return false;
+    if (progress_.reading() || !controller_ || controller_->running()) return false;
     host_.refresh(readPressed(true));
-    return controller_->Running();
+    return controller_->running();
 }
 
 void MainWindowModel::automationChanged(Changes changes) {

@@ -97,7 +97,7 @@ std::string SensorTypeLabel(const std::string& name) {
     return name + " — " + core::Translate(core::KindDescription(code));
 }
 
-ThresholdFields ThresholdFields::Of(const store::DraftThresholds& t) {
+ThresholdFields ThresholdFields::of(const store::DraftThresholds& t) {
     return {std::to_string(t.Up),      std::to_string(t.Down),   std::to_string(t.RDown),
             std::to_string(t.FWindow), std::to_string(t.PsgInt), t.FuelEvents};
 }

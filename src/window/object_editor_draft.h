@@ -114,7 +114,7 @@ struct ThresholdFields {
     std::string Up, Down, RDown, FWindow, PsgInt;
     std::string FuelEvents;  // as store::DraftThresholds keeps it
 
-    static ThresholdFields Of(const store::DraftThresholds& t);
+    static ThresholdFields of(const store::DraftThresholds& t);
     // The store's thresholds; a field left empty is 0.
     store::DraftThresholds thresholds() const;
     bool operator==(const ThresholdFields&) const = default;
@@ -128,7 +128,7 @@ struct EditorDraft {
     std::vector<EditorVirtualRow> virtualSensors;
     std::vector<EditorChannelRow> channels;
     std::vector<EditorReportRow> reports;
-    ThresholdFields thresholds = ThresholdFields::Of({});
+    ThresholdFields thresholds = ThresholdFields::of({});
     // File stems of the stored sensors removed: their files go when the object is saved.
     std::vector<std::string> removedFiles;
     store::DraftChanges changed;

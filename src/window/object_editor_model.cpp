@@ -96,7 +96,7 @@ void ObjectEditorModel::fill(const store::ObjectDraft& d) {
         draft_.channels.push_back(LoadedChannel(draft_, p));
     for (const store::DraftReport& rep : d.reports)
         draft_.reports.push_back(ReportListModel::loaded(draft_, rep));
-    draft_.thresholds = ThresholdFields::Of(d.thresholds);
+    draft_.thresholds = ThresholdFields::of(d.thresholds);
 }
 
 // --- header ---

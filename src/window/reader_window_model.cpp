@@ -6,18 +6,18 @@ namespace tv::window {
 ReaderWindowModel::ReaderWindowModel(radio::RadioLink& link, radio::ReaderScan* scan,
                                      std::string port, core::Prompt& prompt)
     : link_(link), scan_(scan), port_(std::move(port)), prompt_(prompt), commands_(link) {
-    if (scan_) scan_->Pause();
+    if (scan_) scan_->pause();
     showReader();
 }
 
 ReaderWindowModel::~ReaderWindowModel() {
-    if (scan_) scan_->Resume();
+    if (scan_) scan_->resume();
 }
 
 void ReaderWindowModel::showReader() {
-    if (link_.ReaderVersion().empty()) return;  // no identity answer yet
-    serial_ = std::to_string(link_.ReaderSerial());
-    version_ = link_.ReaderVersion();
+    if (link_.readerVersion().empty()) return;  // no identity answer yet
+    serial_ = std::to_string(link_.readerSerial());
+    version_ = link_.readerVersion();
 }
 
 std::optional<radio::FirmwareFile> ReaderWindowModel::examine() {
@@ -40,12 +40,12 @@ bool ReaderWindowModel::chooseFile(const std::string& path) {
 bool ReaderWindowModel::pressUpdate(const std::function<void(int percent)>& progress) {
     const auto file = examine();
     if (!file) return false;
-    if (!link_.IsOpen() && !link_.OpenReaderPort(port_)) {
+    if (!link_.isOpen() && !link_.openReaderPort(port_)) {
         prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                         core::Translate(radio::kFirmwareUpdateErrorText));
         return false;
     }
-    const std::string before = link_.ReaderVersion();
+    const std::string before = link_.readerVersion();
     const radio::FirmwareResult r =
         radio::UpdateFirmware(radio::StepsOf(commands_, link_, port_), *file, before, progress);
     // A full bar beside "выполнено успешно"; an update that did not take leaves it empty.

@@ -173,7 +173,7 @@ void SettingsDialogModel::applyAutostart() {
     SettingsFields& f = fields_;
     core::Settings& s = settings_;
     if (f.autostart == s.autostart) return;
-    if (automation_.SetAutostart(f.autostart))
+    if (automation_.setAutostart(f.autostart))
         s.autostart = f.autostart;
     else
         Fail(prompt_,
@@ -226,7 +226,7 @@ bool SettingsDialogModel::applySchedulerTask(const core::Settings& before) {
                           platform::SchedulerFailureText(platform::SchedulerStep::kAdd, outcome),
                           core::Translate(kSchedulerLabel)));
     };
-    if (const int rc = automation_.DeleteSchedulerTask(); rc != 0) {
+    if (const int rc = automation_.deleteSchedulerTask(); rc != 0) {
         if (f.useScheduler && !before.useWinShedule)
             notAdded({rc, {}});
         else
@@ -234,7 +234,7 @@ bool SettingsDialogModel::applySchedulerTask(const core::Settings& before) {
                  platform::SchedulerFailureText(platform::SchedulerStep::kDelete, {rc, {}}));
     } else if (!f.useScheduler) {
         s.useWinShedule = false;
-    } else if (const platform::SchedulerOutcome add = automation_.AddSchedulerTask(s); !add.ok()) {
+    } else if (const platform::SchedulerOutcome add = automation_.addSchedulerTask(s); !add.ok()) {
         notAdded(add);
         // The old task went with the delete: the option is off, as the crontab is.
         s.useWinShedule = false;
@@ -254,7 +254,7 @@ void SettingsDialogModel::saveSettings(const core::Settings& before, bool taskCh
                                                               file_.path().string()),
                                         file_.writeError()));
     // The crontab keeps the task that the settings on disk describe.
-    if (const int rc = taskChanged ? automation_.RestoreSchedulerTask() : 0; rc != 0) {
+    if (const int rc = taskChanged ? automation_.restoreSchedulerTask() : 0; rc != 0) {
         core::AddJournalEntry(
             core::kJournalError,
             platform::SchedulerFailureText(platform::SchedulerStep::kRestore, {rc, {}}));

@@ -83,7 +83,7 @@ EditorParts ThresholdsModel::loadTemplate(const std::filesystem::path& file) {
         return EditorPart::kNone;
     }
     draft_.thresholds =
-        ThresholdFields::Of(store::WithTemplate(draft_.thresholds.thresholds(), *t));
+        ThresholdFields::of(store::WithTemplate(draft_.thresholds.thresholds(), *t));
     draft_.changed.thresholds = true;
     return EditorPart::kSettings;
 }

@@ -42,7 +42,7 @@ struct InstalledPrefix {
         fs::create_directories(data);
         test::WriteFileBytes(executable, "");
     }
-    void Mark() { test::WriteFileBytes(data / kInstalledMark, "installed"); }
+    void mark() { test::WriteFileBytes(data / kInstalledMark, "installed"); }
 };
 
 TEST(ProgramFolder, AnInstalledProgramKeepsItsDataInTheUsersFolder) {
@@ -53,7 +53,7 @@ TEST(ProgramFolder, AnInstalledProgramKeepsItsDataInTheUsersFolder) {
     EXPECT_EQ(ResolveProgramFolder("", nullptr, prefix.executable),
               prefix.executable.parent_path());
 
-    prefix.Mark();
+    prefix.mark();
     EXPECT_TRUE(IsInstalledProgram(prefix.executable));
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string restore = saved ? saved : "";

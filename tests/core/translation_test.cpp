@@ -162,7 +162,7 @@ const std::vector<std::pair<std::string, std::string>> kEntries = {
 
 TEST(Translation, CatalogueReadsTranslationsAndPluralForms) {
     for (const bool bigEndian : {false, true}) {
-        const auto c = MessageCatalogue::Parse(MoFile(kEntries, bigEndian));
+        const auto c = MessageCatalogue::parse(MoFile(kEntries, bigEndian));
         ASSERT_TRUE(c) << bigEndian;
         ASSERT_NE(c->find("Ошибка"), nullptr);
         EXPECT_EQ(*c->find("Ошибка"), "Error");
@@ -175,10 +175,10 @@ TEST(Translation, CatalogueReadsTranslationsAndPluralForms) {
 
 TEST(Translation, DamagedCatalogueIsRefusedAsAWhole) {
     const std::string good = MoFile(kEntries);
-    ASSERT_TRUE(MessageCatalogue::Parse(good));
+    ASSERT_TRUE(MessageCatalogue::parse(good));
     // Every shorter file cuts a text or a table.
     for (size_t size = 0; size < good.size(); ++size)
-        EXPECT_FALSE(MessageCatalogue::Parse(good.substr(0, size))) << size;
+        EXPECT_FALSE(MessageCatalogue::parse(good.substr(0, size))) << size;
 
     const auto patched = [&](size_t at, uint32_t value) {
         std::string bytes = good;
@@ -201,15 +201,15 @@ TEST(Translation, DamagedCatalogueIsRefusedAsAWhole) {
         {"text offset that wraps around", patched(translations + 12, 0xFFFFFFFE)},
         {"text without its NUL", patched(sources + 8, 5)},
     };
-    for (const Case& c : cases) EXPECT_FALSE(MessageCatalogue::Parse(c.bytes)) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(MessageCatalogue::parse(c.bytes)) << c.what;
     // Large and the right magic, but nothing else that fits.
-    EXPECT_FALSE(MessageCatalogue::Parse(std::string("\xde\x12\x04\x95", 4) + std::string(3, 'x')));
+    EXPECT_FALSE(MessageCatalogue::parse(std::string("\xde\x12\x04\x95", 4) + std::string(3, 'x')));
 }
 
 class CurrentLanguage : public ::testing::Test {
   protected:
     void TearDown() override { UseLanguage(Language::kRussian, {}); }
-    void WriteCatalogue(const std::string& bytes) {
+    void writeCatalogue(const std::string& bytes) {
         const fs::path file = CataloguePath(dir.path(), Language::kEnglish);
         fs::create_directories(file.parent_path());
         test::WriteFileBytes(file, bytes);
@@ -218,7 +218,7 @@ class CurrentLanguage : public ::testing::Test {
 };
 
 TEST_F(CurrentLanguage, EnglishTextsFromTheCatalogueAndRussianSourcesOtherwise) {
-    WriteCatalogue(MoFile(kEntries));
+    writeCatalogue(MoFile(kEntries));
     test::TempDir empty;
     ASSERT_TRUE(UseLanguage(Language::kEnglish, {empty.path(), dir.path()}));
     EXPECT_EQ(core::CurrentLanguage(), Language::kEnglish);
@@ -245,7 +245,7 @@ TEST_F(CurrentLanguage, EnglishTextsFromTheCatalogueAndRussianSourcesOtherwise) 
 
 TEST_F(CurrentLanguage, BrokenCatalogueLeavesTheSourceTexts) {
     // Damaged: the program speaks Russian and says so to its caller.
-    WriteCatalogue(MoFile(kEntries).substr(0, 60));
+    writeCatalogue(MoFile(kEntries).substr(0, 60));
     EXPECT_FALSE(UseLanguage(Language::kEnglish, {dir.path()}));
     EXPECT_EQ(core::CurrentLanguage(), Language::kRussian);
     EXPECT_EQ(Translate("Ошибка"), "Ошибка");
@@ -257,7 +257,7 @@ TEST_F(CurrentLanguage, BrokenCatalogueLeavesTheSourceTexts) {
 
     // Well-formed, but translations whose placeholders do not fit the arguments, and a plural
     // entry with fewer forms than the language has.
-    WriteCatalogue(MoFile({{"Объект {}: {}", "Object {5}"},
+    writeCatalogue(MoFile({{"Объект {}: {}", "Object {5}"},
                            {"Время: {:.1f} с", "Time: {:d} s"},
                            {Forms("{} запись", "{} записи"), "{} record"}}));
     ASSERT_TRUE(UseLanguage(Language::kEnglish, {dir.path()}));

@@ -138,32 +138,33 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
         SetUpProgramFolder(home_.path(), fleet_);
     }
 
-    std::vector<std::string> Held(const Archive& a) {
+    std::vector<std::string> held(const Archive& a) {
         std::vector<std::string> rows;
         reading::DuplicateCounter dup;  // its seconds are left out below
         for (const auto& r : sim_->reader().ringRecords(a.serial, a.number))
             if (auto t = RecordRowText(a.code, a.number, r, dup); !t.empty()) rows.push_back(t);
         return WithoutSeconds(rows);
     }
-    std::vector<std::string> Stored(const Archive& a) {
+    std::vector<std::string> stored(const Archive& a) {
         return WithoutSeconds(StoredRows(home_.path(), a.code, a.serial, a.table));
     }
 
     // Reads until a reading says everything was read. Every reading that says so has stored what
     // the rings held when it began, as far as the rings still hold it.
-    void ReadUntilDone() {
+    void readUntilDone() {
         for (int attempt = 0; attempt < 20; ++attempt) {
             std::map<const Archive*, std::vector<std::string>> before;
-            for (const auto& a : archives_) before[&a] = Held(a);
+            for (const auto& a : archives_) before[&a] = held(a);
             const auto run = RunReading(home_.path(), (home_ / "reader").string(), false, 0);
             ASSERT_FALSE(run.results.empty());
             if (run.results.back() != reading::ReadingResult::kAllRead) continue;
             for (const auto& a : archives_) {
-                const auto held = Held(a);
-                const auto stored = Stored(a);
-                const std::multiset<std::string> storedSet(stored.begin(), stored.end());
+                const auto heldRows = held(a);
+                const auto storedRows = stored(a);
+                const std::multiset<std::string> storedSet(storedRows.begin(), storedRows.end());
                 for (const auto& row : before[&a]) {
-                    if (std::binary_search(held.begin(), held.end(), row) && !Ambiguous(a, row)) {
+                    if (std::binary_search(heldRows.begin(), heldRows.end(), row) &&
+                        !ambiguous(a, row)) {
                         EXPECT_EQ(storedSet.count(row), 1u)
                             << "left behind or doubled by a reading that said it read all: "
                             << a.serial << " archive " << int(a.number) << " " << row;
@@ -175,37 +176,37 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
         FAIL() << "no reading read everything in 20 attempts";
     }
 
-    void Check() {
+    void check() {
         for (const auto& a : archives_) {
-            const auto held = Held(a);
-            const auto stored = Stored(a);
+            const auto heldRows = held(a);
+            const auto storedRows = stored(a);
             // Nothing doubled: the running clock gives every record of an archive its own minute.
             std::set<std::string> minutes;
-            for (const auto& r : stored)
-                EXPECT_TRUE(Ambiguous(a, r) || minutes.insert(r.substr(0, 16)).second)
+            for (const auto& r : storedRows)
+                EXPECT_TRUE(ambiguous(a, r) || minutes.insert(r.substr(0, 16)).second)
                     << a.serial << " archive " << int(a.number) << " doubled " << r;
             // Nothing lost: everything the ring holds is stored.
             std::vector<std::string> missing;
-            std::set_difference(held.begin(), held.end(), stored.begin(), stored.end(),
-                                std::back_inserter(missing));
+            std::set_difference(heldRows.begin(), heldRows.end(), storedRows.begin(),
+                                storedRows.end(), std::back_inserter(missing));
             EXPECT_TRUE(missing.empty())
                 << a.serial << " archive " << int(a.number) << ": " << missing.size()
                 << " records lost, first " << missing.front();
         }
     }
 
-    void RunSteps() {
+    void runSteps() {
         for (const Step& step : Steps(GetParam().ring)) {
             for (uint32_t serial : {kFuel, kMoto}) {
                 if (step.reset) {
                     for (const auto& a : archives_)
                         if (a.serial == serial)
-                            for (const auto& r : Stored(a)) beforeReset_[&a].insert(r);
+                            for (const auto& r : stored(a)) beforeReset_[&a].insert(r);
                     ASSERT_TRUE(sim_->reader().resetArchives(serial));
                 }
                 ASSERT_TRUE(sim_->reader().writeRecords(serial, step.records));
             }
-            ReadUntilDone();
+            readUntilDone();
             if (HasFatalFailure()) return;
         }
         // The sensors stop recording; one more reading takes what they wrote meanwhile, and then
@@ -213,15 +214,15 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
         auto modes = sim_->reader().deviceModes();
         modes.recordEveryFrames = 0;
         sim_->reader().setDeviceModes(modes);
-        ReadUntilDone();
+        readUntilDone();
         if (HasFatalFailure()) return;
-        Check();
+        check();
     }
 
     // A sensor erased after the program set its clock back stamps its new records with minutes
     // it had already used: a new record may then look exactly like one stored before the reset,
     // and whether it is a new one cannot be told from the rows.
-    bool Ambiguous(const Archive& a, const std::string& row) const {
+    bool ambiguous(const Archive& a, const std::string& row) const {
         const auto it = beforeReset_.find(&a);
         return it != beforeReset_.end() && it->second.count(row) > 0;
     }
@@ -234,7 +235,7 @@ class ExactlyOnce : public testing::TestWithParam<Case> {
 };
 
 TEST_P(ExactlyOnce, EveryRecordOnceWhileTheSensorsKeepRecording) {
-    RunSteps();
+    runSteps();
 }
 
 // Every fault and every ring state, the recording pace and the device's ways taking turns.
@@ -258,7 +259,7 @@ class ExactlyOnceSoak : public ExactlyOnce {
     }
 };
 TEST_P(ExactlyOnceSoak, EveryRecordOnceWhileTheSensorsKeepRecording) {
-    RunSteps();
+    runSteps();
 }
 std::vector<Case> Everything() {
     std::vector<Case> cases;

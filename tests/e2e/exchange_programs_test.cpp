@@ -31,7 +31,7 @@ struct Output {
 
 class ExchangePrograms : public ::testing::Test {
   protected:
-    Output Run(std::vector<std::string> args) {
+    Output run(std::vector<std::string> args) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -50,16 +50,16 @@ class ExchangePrograms : public ::testing::Test {
         return {rc == 0 && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
                 ReadFileBytes(io / "out"), ReadFileBytes(io / "err")};
     }
-    Output Cli(const fs::path& home, std::vector<std::string> args) {
+    Output cli(const fs::path& home, std::vector<std::string> args) {
         args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
-        return Run(args);
+        return run(args);
     }
     // A program folder with the simulator's bus.
-    void MakeFolder(const fs::path& home) {
-        ASSERT_EQ(Cli(home, {"init"}).status, 0);
-        ASSERT_EQ(Cli(home, {"object", "add", (fleet / "object-01.json").string()}).status, 0);
+    void makeFolder(const fs::path& home) {
+        ASSERT_EQ(cli(home, {"init"}).status, 0);
+        ASSERT_EQ(cli(home, {"object", "add", (fleet / "object-01.json").string()}).status, 0);
     }
-    void StartSimulator() {
+    void startSimulator() {
         std::vector<std::string> args = {TANKVIEW_SIM, "--link", link.string()};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -77,12 +77,12 @@ class ExchangePrograms : public ::testing::Test {
             waitpid(sim, nullptr, 0);
         }
     }
-    std::string Report(const fs::path& home) {
+    std::string report(const fs::path& home) {
         const Output r =
-            Cli(home, {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"});
+            cli(home, {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"});
         return r.status == 0 ? r.out : "failed: " + r.err;
     }
-    static int64_t Count(const fs::path& file, const std::string& sql) {
+    static int64_t count(const fs::path& file, const std::string& sql) {
         store::Connection db;
         int64_t n = -1;
         if (db.open(file, store::OpenMode::kExisting) == SQLITE_OK)
@@ -98,72 +98,72 @@ class ExchangePrograms : public ::testing::Test {
 };
 
 TEST_F(ExchangePrograms, ADemoFolderRestoredFromItsBackupReportsTheSame) {
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", fleet.string()}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", fleet.string()}).status, 0);
     const fs::path home = work / "demo";
-    MakeFolder(home);
-    StartSimulator();
-    ASSERT_EQ(Cli(home, {"read", "--object", "1", "--port", link.string()}).status, 0);
-    const std::string before = Report(home);
+    makeFolder(home);
+    startSimulator();
+    ASSERT_EQ(cli(home, {"read", "--object", "1", "--port", link.string()}).status, 0);
+    const std::string before = report(home);
     ASSERT_EQ(before.rfind("failed", 0), std::string::npos) << before;
 
-    ASSERT_EQ(Cli(home, {"backup", "create", "b1"}).status, 0);
-    EXPECT_EQ(Cli(home, {"backup", "list"}).out, "b1\n");
-    EXPECT_EQ(Cli(home, {"backup", "create", "b1"}).status, 1);
-    EXPECT_EQ(Cli(home, {"backup", "create", "a/b"}).status, 1);
+    ASSERT_EQ(cli(home, {"backup", "create", "b1"}).status, 0);
+    EXPECT_EQ(cli(home, {"backup", "list"}).out, "b1\n");
+    EXPECT_EQ(cli(home, {"backup", "create", "b1"}).status, 1);
+    EXPECT_EQ(cli(home, {"backup", "create", "a/b"}).status, 1);
     // A name no line of Restore.pending could hold, and one too long for the hidden folder.
-    const Output newline = Cli(home, {"backup", "create", "nl\nname"});
+    const Output newline = cli(home, {"backup", "create", "nl\nname"});
     EXPECT_EQ(newline.status, 1);
     EXPECT_NE(newline.err.find("Имя не может содержать управляющих символов"), std::string::npos)
         << newline.err;
-    const Output overlong = Cli(home, {"backup", "create", std::string(250, 'a')});
+    const Output overlong = cli(home, {"backup", "create", std::string(250, 'a')});
     EXPECT_EQ(overlong.status, 1);
     EXPECT_NE(overlong.err.find("Имя слишком длинное"), std::string::npos) << overlong.err;
-    EXPECT_EQ(Cli(home, {"backup", "list"}).out, "b1\n");
+    EXPECT_EQ(cli(home, {"backup", "list"}).out, "b1\n");
     for (const auto& e : fs::directory_iterator(store::DataPaths{home}.sensors()))
         fs::remove(e.path());
-    EXPECT_NE(Report(home), before);
+    EXPECT_NE(report(home), before);
 
-    const Output restored = Cli(home, {"--yes", "backup", "restore", "b1"});
+    const Output restored = cli(home, {"--yes", "backup", "restore", "b1"});
     ASSERT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(restored.out, "Данные восстановлены из резервной копии ''b1''\n");
-    EXPECT_EQ(Report(home), before);
-    EXPECT_EQ(Cli(home, {"--yes", "backup", "delete", "b1"}).status, 0);
-    EXPECT_EQ(Cli(home, {"backup", "list"}).out, "");
+    EXPECT_EQ(report(home), before);
+    EXPECT_EQ(cli(home, {"--yes", "backup", "delete", "b1"}).status, 0);
+    EXPECT_EQ(cli(home, {"backup", "list"}).out, "");
 
     // The journal tells what happened, filtered as the viewer filters it.
-    const Output journal = Cli(home, {"journal", "--type", "5"});
+    const Output journal = cli(home, {"journal", "--type", "5"});
     EXPECT_EQ(journal.status, 0) << journal.err;
     EXPECT_NE(journal.out.find("Данные восстановлены из резервной копии"), std::string::npos);
 }
 
 TEST_F(ExchangePrograms, ImportedRecordsAreNotStoredTwiceByTheNextReading) {
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", fleet.string()}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", fleet.string()}).status, 0);
     std::ifstream in(fleet / "object-01.json");
     const auto doc = nlohmann::json::parse(in);
     const int code = doc["sensors"][0]["data_code"];
     const uint32_t serial = doc["sensors"][0]["serial"];
     const fs::path laptop = work / "laptop", office = work / "office";
-    MakeFolder(laptop);
-    MakeFolder(office);
-    StartSimulator();
+    makeFolder(laptop);
+    makeFolder(office);
+    startSimulator();
     // Read on the laptop; the office imports the laptop's file of the sensor.
-    ASSERT_EQ(Cli(laptop, {"read", "--object", "1", "--port", link.string()}).status, 0);
+    ASSERT_EQ(cli(laptop, {"read", "--object", "1", "--port", link.string()}).status, 0);
     const fs::path copy = work / "copy.db";
     fs::copy_file(store::SensorFilePath(store::DataPaths{laptop}, code, serial), copy);
     const fs::path mine = store::SensorFilePath(store::DataPaths{office}, code, serial);
     const std::string table = std::string(core::ArchiveTableName(core::ArchiveTables(code)[0]));
-    const int64_t copied = Count(copy, "SELECT COUNT(*) FROM " + table + ";");
+    const int64_t copied = count(copy, "SELECT COUNT(*) FROM " + table + ";");
     ASSERT_GT(copied, 0);
 
-    Output r = Cli(office, {"--yes", "import", "--sensor", std::to_string(serial), copy.string()});
+    Output r = cli(office, {"--yes", "import", "--sensor", std::to_string(serial), copy.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("успешно"), std::string::npos) << r.out;
-    EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM " + table + ";"), copied);
-    r = Cli(office, {"--yes", "import", "--sensor", std::to_string(serial), copy.string()});
+    EXPECT_EQ(count(mine, "SELECT COUNT(*) FROM " + table + ";"), copied);
+    r = cli(office, {"--yes", "import", "--sensor", std::to_string(serial), copy.string()});
     EXPECT_NE(r.out.find("Нет данных для импорта."), std::string::npos) << r.out;
     // The laptop's archive state stays behind: nothing ties it to the sensor's ring.
-    EXPECT_GT(Count(copy, "SELECT COUNT(*) FROM ArcStatus;"), 0);
-    EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM ArcStatus;"), 0);
+    EXPECT_GT(count(copy, "SELECT COUNT(*) FROM ArcStatus;"), 0);
+    EXPECT_EQ(count(mine, "SELECT COUNT(*) FROM ArcStatus;"), 0);
 
     // The office's reading reads the sensor's rings as a first reading does and stores only what
     // was not imported: no record is there twice and none came before the last imported.
@@ -175,10 +175,10 @@ TEST_F(ExchangePrograms, ImportedRecordsAreNotStoredTwiceByTheNextReading) {
                       [&](const store::Statement& st) { dati = st.columnText(0); });
         return dati;
     }();
-    ASSERT_EQ(Cli(office, {"read", "--object", "1", "--port", link.string()}).status, 0);
-    EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM " + table + " WHERE Dati <= '" + last + "';"),
+    ASSERT_EQ(cli(office, {"read", "--object", "1", "--port", link.string()}).status, 0);
+    EXPECT_EQ(count(mine, "SELECT COUNT(*) FROM " + table + " WHERE Dati <= '" + last + "';"),
               copied);
-    EXPECT_EQ(Count(mine, "SELECT COUNT(*) FROM (SELECT Dati FROM " + table +
+    EXPECT_EQ(count(mine, "SELECT COUNT(*) FROM (SELECT Dati FROM " + table +
                               " GROUP BY Dati HAVING COUNT(*) > 1);"),
               0);
 }

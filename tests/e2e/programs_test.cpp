@@ -96,7 +96,7 @@ constexpr int kCannotDropRights = 120, kCannotExecute = 121;
 class Programs : public ::testing::Test {
   protected:
     // Runs a program to its end.
-    Finished Run(const std::vector<std::string>& args, const std::string& input = "",
+    Finished run(const std::vector<std::string>& args, const std::string& input = "",
                  const std::vector<std::string>& env = {}) {
         const pid_t pid = Spawn(args, io.path(), input, env);
         EXPECT_GT(pid, 0) << args[0];
@@ -108,9 +108,9 @@ class Programs : public ::testing::Test {
     // Runs a program as a user without special rights: root opens any file whatever its mode, so
     // as root the program runs as "nobody" (`io` and the folders it writes must let it in).
     // The reason as the error text, with status -2, when that cannot be done on this machine.
-    Finished RunAsOrdinaryUser(const std::vector<std::string>& args,
+    Finished runAsOrdinaryUser(const std::vector<std::string>& args,
                                const std::vector<std::string>& env = {}) {
-        if (::geteuid() != 0) return Run(args, "", env);
+        if (::geteuid() != 0) return run(args, "", env);
         // Everything the child needs is made before the fork.
         const std::string out = (io / "stdout").string(), err = (io / "stderr").string();
         ExecArrays exec(args, env);
@@ -137,16 +137,16 @@ class Programs : public ::testing::Test {
             return {-2, "", "nobody cannot run " + args[0] + " (a folder on its way is closed)"};
         return {code, ReadFileBytes(io / "stdout"), ReadFileBytes(io / "stderr")};
     }
-    Finished Cli(const fs::path& home, std::vector<std::string> args,
+    Finished cli(const fs::path& home, std::vector<std::string> args,
                  const std::string& input = "") {
         args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
-        return Run(args, input);
+        return run(args, input);
     }
-    fs::path Document(const std::string& name, const std::string& json) {
+    fs::path document(const std::string& name, const std::string& json) {
         WriteFileBytes(work / name, json);
         return work / name;
     }
-    static size_t FilesIn(const fs::path& folder) {
+    static size_t filesIn(const fs::path& folder) {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
         return n;
@@ -177,27 +177,27 @@ constexpr const char* kFuelTruck = R"({
 
 TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     const fs::path a = work / "a", b = work / "b";
-    Finished r = Cli(a, {"init"});
+    Finished r = cli(a, {"init"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Cli(a, {"object", "add", Document("truck.json", kFuelTruck).string()});
+    r = cli(a, {"object", "add", document("truck.json", kFuelTruck).string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Добавлен объект 1: Бензовоз 'Ладога'\n");
-    EXPECT_EQ(FilesIn(a / "Data" / "Sensors"), 3u);
+    EXPECT_EQ(filesIn(a / "Data" / "Sensors"), 3u);
 
-    const Finished shown = Cli(a, {"object", "show", "1", "--json"});
+    const Finished shown = cli(a, {"object", "show", "1", "--json"});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    ASSERT_EQ(Cli(b, {"init"}).status, 0);
-    r = Cli(b, {"object", "add", Document("copy.json", shown.out).string()});
+    ASSERT_EQ(cli(b, {"init"}).status, 0);
+    r = cli(b, {"object", "add", document("copy.json", shown.out).string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Cli(b, {"object", "show", "1", "--json"}).out, shown.out);
+    EXPECT_EQ(cli(b, {"object", "show", "1", "--json"}).out, shown.out);
     EXPECT_EQ(nlohmann::json::parse(shown.out)["thresholds"]["fuel_events"], "classic");
-    r = Cli(b, {"object", "show", "1"});
+    r = cli(b, {"object", "show", "1"});
     EXPECT_NE(r.out.find("\n1 виртуальный датчик, 3 параметра графика, 3 отчёта\n"
                          "Заправки и сливы: классические правила"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("3 точки"), std::string::npos) << r.out;  // of the calibration table
-    r = Cli(b, {"object", "show", "1", "--lang", "en"});
+    r = cli(b, {"object", "show", "1", "--lang", "en"});
     EXPECT_NE(r.out.find("\n1 virtual sensor, 3 chart parameters, 3 reports\n"
                          "Refuellings and drains: classic rules"),
               std::string::npos)
@@ -205,16 +205,16 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     EXPECT_NE(r.out.find("3 points"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Бензовоз 'Ладога'"), std::string::npos) << r.out;
     // A settings template carries the numbers; the copy keeps the rules it was given.
-    ASSERT_EQ(Cli(b, {"object", "template", "1", "--save", (work / "t.aft").string()}).status, 0);
-    ASSERT_EQ(Cli(b, {"object", "template", "1", "--load", (work / "t.aft").string()}).status, 0);
-    EXPECT_EQ(nlohmann::json::parse(Cli(b, {"object", "show", "1", "--json"}).out)["thresholds"],
+    ASSERT_EQ(cli(b, {"object", "template", "1", "--save", (work / "t.aft").string()}).status, 0);
+    ASSERT_EQ(cli(b, {"object", "template", "1", "--load", (work / "t.aft").string()}).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(cli(b, {"object", "show", "1", "--json"}).out)["thresholds"],
               nlohmann::json::parse(shown.out)["thresholds"]);
 
-    r = Cli(b, {"objects"});
+    r = cli(b, {"objects"});
     EXPECT_EQ(r.out,
               "ID  Канал  Последние данные  Название\n"
               "1   4      н/д               Бензовоз 'Ладога'\n");
-    r = Cli(b, {"objects", "--lang", "en"});
+    r = cli(b, {"objects", "--lang", "en"});
     EXPECT_EQ(r.out,
               "ID  Channel  Last data  Name\n"
               "1   4        n/a        Бензовоз 'Ладога'\n");
@@ -278,37 +278,37 @@ std::string LatinLettersOf(std::string text, const std::vector<fs::path>& files)
 
 TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
     const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    ASSERT_EQ(Cli(home, {"object", "add", Document("truck.json", kFuelTruck).string()}).status, 0);
-    const std::string rows = Cli(home, {"objects"}).out;
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    const std::string rows = cli(home, {"objects"}).out;
 
     // Another object with a serial of the truck.
     std::string other = kFuelTruck;
     other.replace(other.find("Ладога"), 12, "Нева");
-    Finished r = Cli(home, {"object", "add", Document("other.json", other).string()});
+    Finished r = cli(home, {"object", "add", document("other.json", other).string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Внимание: Датчик номер 300301 принадлежит другому объекту\n");
     // A document that names a sensor the object does not have.
     std::string broken = kFuelTruck;
     broken.replace(broken.find("300301, \"parameter\""), 6, "300399");
-    r = Cli(home, {"object", "add", Document("broken.json", broken).string()});
+    r = cli(home, {"object", "add", document("broken.json", broken).string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("parameters[0]: 300399 is not a sensor of the object"), std::string::npos)
         << r.err;
-    EXPECT_EQ(Cli(home, {"objects"}).out, rows);
-    EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 3u);
+    EXPECT_EQ(cli(home, {"objects"}).out, rows);
+    EXPECT_EQ(filesIn(home / "Data" / "Sensors"), 3u);
 
     // Deleting asks; no answer is No.
-    r = Cli(home, {"object", "delete", "1"});
+    r = cli(home, {"object", "delete", "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Cli(home, {"objects"}).out, rows);
-    r = Cli(home, {"object", "delete", "1"}, "да\n");
+    EXPECT_EQ(cli(home, {"objects"}).out, rows);
+    r = cli(home, {"object", "delete", "1"}, "да\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(FilesIn(home / "Data" / "Sensors"), 0u);
-    EXPECT_EQ(Cli(home, {"object", "show", "1"}).err, "tankview-cli: нет объекта с ID 1\n");
+    EXPECT_EQ(filesIn(home / "Data" / "Sensors"), 0u);
+    EXPECT_EQ(cli(home, {"object", "show", "1"}).err, "tankview-cli: нет объекта с ID 1\n");
 
     // A folder that was never set up is not made by a mistyped --home.
-    r = Cli(work / "typo", {"objects"});
+    r = cli(work / "typo", {"objects"});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(work / "typo"));
 }
@@ -318,12 +318,12 @@ TEST_F(Programs, CliRefusalsPrintTheProgramsMessageAndLeaveNothingBehind) {
 // Run under timeout(1): a program that blocks ends with its code 124 instead of the test hanging.
 TEST_F(Programs, ObjectDocumentsAreReadOnlyFromRegularFilesOfADocumentsSize) {
     const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     const fs::path pipe = work / "pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::string large = kFuelTruck;
     large.insert(large.size() - 1, std::string(5u << 20, ' '));
-    const fs::path big = Document("big.json", large);
+    const fs::path big = document("big.json", large);
     struct Case {
         fs::path file;
         std::string reason;
@@ -341,15 +341,15 @@ TEST_F(Programs, ObjectDocumentsAreReadOnlyFromRegularFilesOfADocumentsSize) {
                 "--home",           home.string(), "object", command};
             if (std::string_view(command) == "edit") args.push_back("1");
             args.push_back(c.file.string());
-            const Finished r = Run(args);
+            const Finished r = run(args);
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_NE(r.err.find("Файл «" + c.file.string() + "»: " + c.reason), std::string::npos)
                 << r.err;
         }
     }
-    EXPECT_EQ(Cli(home, {"objects", "--json"}).out, "[]\n");
+    EXPECT_EQ(cli(home, {"objects", "--json"}).out, "[]\n");
     // What the limit leaves room for is read as before.
-    EXPECT_EQ(Cli(home, {"object", "add", Document("truck.json", kFuelTruck).string()}).status, 0);
+    EXPECT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
 }
 
 TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
@@ -368,7 +368,7 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
         {{"info", "--lang", "de"}, " info [ПАРАМЕТРЫ]"},
     };
     for (const Case& c : cases) {
-        const Finished r = Cli(work / "home", c.args);
+        const Finished r = cli(work / "home", c.args);
         SCOPED_TRACE(::testing::PrintToString(c.args));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(std::string("Использование: tankview-cli [--home DIR] [--yes]") +
@@ -376,17 +376,17 @@ TEST_F(Programs, CliArgumentMistakesAndABrokenMainDatabaseEndWithOne) {
                   std::string::npos)
             << r.err;
     }
-    EXPECT_EQ(Run({TANKVIEW_CLI, "--version"}).status, 0);
-    EXPECT_EQ(Run({TANKVIEW_CLI, "report", "--help"}).status, 0);
+    EXPECT_EQ(run({TANKVIEW_CLI, "--version"}).status, 0);
+    EXPECT_EQ(run({TANKVIEW_CLI, "report", "--help"}).status, 0);
 
     // A main database that is not one: its message and 1, whatever the command.
     const fs::path home = work / "broken";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     WriteFileBytes(home / "Data" / "Base.db", std::string(3000, 'x'));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"objects"},
           {"report", "--object", "1", "--from", "01.01.2026 00:00", "--to", "02.01.2026 00:00"}}) {
-        const Finished r = Cli(home, args);
+        const Finished r = cli(home, args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_NE(r.err.find("Невозможно открыть базу данных"), std::string::npos) << r.err;
     }
@@ -424,7 +424,7 @@ TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsOptionOrItsFolderOverThe
         std::vector<std::string> args = {TANKVIEW_GUI, "--home", home.string()};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("--help");
-        const Finished r = Run(args, "", env);
+        const Finished r = run(args, "", env);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(c.english ? "program folder (default: TANKVIEW_HOME"
                                        : "папка программы (по умолчанию: TANKVIEW_HOME"),
@@ -435,7 +435,7 @@ TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsOptionOrItsFolderOverThe
     // A language it does not have is refused, in the language it would have spoken, before any
     // window or file.
     ASSERT_TRUE(ini.write(core::keys::kLanguage, "en"));
-    const Finished r = Run({TANKVIEW_GUI, "--home", home.string(), "--lang", "de"}, "",
+    const Finished r = run({TANKVIEW_GUI, "--home", home.string(), "--lang", "de"}, "",
                            {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tankview: unknown language “de”: ru or en\n"), std::string::npos)
@@ -445,7 +445,7 @@ TEST_F(Programs, TheDesktopProgramSpeaksTheLanguageOfItsOptionOrItsFolderOverThe
 
 TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
     const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     struct Case {
         std::vector<std::string> options, env;
         bool english;
@@ -464,12 +464,12 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
         "report", "--object", "1", "--from", "02.01.2026 00:00", "--to", "01.01.2026 00:00"};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options) + ::testing::PrintToString(c.env));
-        const auto run = [&](std::vector<std::string> args) {
+        const auto runCli = [&](std::vector<std::string> args) {
             args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
             args.insert(args.end(), c.options.begin(), c.options.end());
-            return Run(args, "", c.env);
+            return run(args, "", c.env);
         };
-        Finished r = run({"--help"});
+        Finished r = runCli({"--help"});
         EXPECT_EQ(r.status, 0);
         for (const char* text :
              c.english ? std::vector<const char*>{"Usage:", "\nOptions:\n",
@@ -477,11 +477,11 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
                        : std::vector<const char*>{"Использование:", "\nПараметры:\n",
                                                   "показать эту справку", "Коды завершения: 0"})
             EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-        r = run(badPeriod);
+        r = runCli(badPeriod);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.english ? "report: the start of the period must be before its end\n"
                                    : "report: начало периода должно быть раньше его конца\n");
-        r = run({"report", "--frobnicate"});
+        r = runCli({"report", "--frobnicate"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(
             r.err.find(c.english ? "\nUsage: tankview-cli [--home DIR] [--yes] report [OPTIONS]\n"
@@ -489,7 +489,7 @@ TEST_F(Programs, CliSpeaksTheLanguageOfItsOptionOrOfTheEnvironment) {
                                    "report [ПАРАМЕТРЫ]\n"),
             std::string::npos)
             << r.err;
-        r = run({"info"});
+        r = runCli({"info"});
         EXPECT_NE(r.out.find(c.english ? "\nProgram folder: " : "\nПапка программы: "),
                   std::string::npos)
             << r.out;
@@ -510,7 +510,7 @@ TEST_F(Programs, CliWithoutAUsableCatalogueSaysSoAndSpeaksRussian) {
             fs::create_directories(catalogue.parent_path());
             WriteFileBytes(catalogue, std::string("\xde\x12\x04\x95\0\0\0\0\xff\xff\xff\x0f", 12));
         }
-        const Finished r = Run({lone.string(), "--home", (work / "home").string(), "info"}, "",
+        const Finished r = run({lone.string(), "--home", (work / "home").string(), "info"}, "",
                                {"LANG=en_US.UTF-8"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "tankview-cli: нет исправного каталога сообщений " + catalogue.string() +
@@ -530,62 +530,62 @@ TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
         ASSERT_EQ(db.open(home / "Data" / "Base.db"), SQLITE_OK);
         ASSERT_EQ(db.exec("UPDATE BaseInfo SET Version=5;"), SQLITE_OK);
     }
-    Finished r = Cli(home, {"init"});
+    Finished r = cli(home, {"init"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 5);
-    r = Cli(home, {"init", "--yes"});
+    r = cli(home, {"init", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(store::ReadDatabaseVersion(home / "Data" / "Base.db"), 7);
-    EXPECT_EQ(FilesIn(home / "Data" / "Backup"), 1u);
+    EXPECT_EQ(filesIn(home / "Data" / "Backup"), 1u);
 }
 
 TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
     const fs::path home = work / "demo", documents = work / "fleet";
-    Finished r = Run({TANKVIEW_SIM, "--write-config", documents.string()});
+    Finished r = run({TANKVIEW_SIM, "--write-config", documents.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 4u);
     for (const fs::path& f : files) {
-        r = Cli(home, {"object", "add", f.string()});
+        r = cli(home, {"object", "add", f.string()});
         EXPECT_EQ(r.status, 0) << f << r.err;
     }
     // Each object shown is the document it came from.
     for (size_t i = 0; i < files.size(); ++i) {
-        r = Cli(home, {"object", "show", std::to_string(i + 1), "--json"});
+        r = cli(home, {"object", "show", std::to_string(i + 1), "--json"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(ReadFileBytes(files[i])))
             << files[i];
     }
-    r = Cli(home, {"objects"});
+    r = cli(home, {"objects"});
     EXPECT_NE(r.out.find("1   1      н/д               Автобус"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3   3      н/д               Мусоровоз"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("4   4      н/д               Тягач"), std::string::npos) << r.out;
     // The tractor's two tanks came with their sum.
-    const auto tractor = nlohmann::json::parse(Cli(home, {"object", "show", "4", "--json"}).out);
+    const auto tractor = nlohmann::json::parse(cli(home, {"object", "show", "4", "--json"}).out);
     ASSERT_EQ(tractor["virtual_sensors"].size(), 1u);
     EXPECT_EQ(tractor["virtual_sensors"][0]["members"], nlohmann::json::array({400401, 400402}));
 }
 
 TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     // In the order of the files: the object IDs are the vehicles' channels.
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
-        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
+        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
 
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
     ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
 
-    Finished r = Cli(home, {"read", "--all", "--port", link.string()});
+    Finished r = cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Радиосчитыватель № "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Объект 3: Данные считаны"), std::string::npos) << r.out;
@@ -605,11 +605,11 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
         EXPECT_NE(r.out.find("Новых сливов нет"), std::string::npos) << r.out;
     }
     // Every object now shows the time of its newest data instead of "н/д".
-    const std::string objects = Cli(home, {"objects"}).out;
+    const std::string objects = cli(home, {"objects"}).out;
     EXPECT_EQ(objects.find("н/д"), std::string::npos) << objects;
     // The tractor's report has each tank and their sum.
     const std::string tractor =
-        Cli(home, {"report", "--object", "4", "--from", core::FormatDateTime(core::Now() - 7),
+        cli(home, {"report", "--object", "4", "--from", core::FormatDateTime(core::Now() - 7),
                    "--to", core::FormatDateTime(core::Now() + 1)})
             .out;
     for (const char* section : {"Бак 1", "Бак 2", "Сумма уровней топлива"})
@@ -632,7 +632,7 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     EXPECT_TRUE(code == 3 || code == 0)
         << code << " signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0)
         << ReadFileBytes(io / "stdout") << ReadFileBytes(io / "stderr");
-    r = Cli(home, {"read", "--object", "2", "--port", link.string()});
+    r = cli(home, {"read", "--object", "2", "--port", link.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     // A drain listed once is not listed again.
     for (const std::string& drain : drains)
@@ -641,7 +641,7 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     // No reader on the port: a clear message and a failure code.
     kill(sim, SIGTERM);
     waitpid(sim, &wstatus, 0);
-    r = Cli(home, {"read", "--all", "--port", link.string()});
+    r = cli(home, {"read", "--all", "--port", link.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Радиосчитыватель не подключен\n");
 }
@@ -724,18 +724,18 @@ ReportFigures FiguresOfReport(const nlohmann::json& report, const std::set<std::
 // One truth: each row of `fleet` is the figures of that object's own `report` for the period.
 TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
-        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
+        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
     ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    Finished r = Cli(home, {"read", "--all", "--port", link.string()});
+    Finished r = cli(home, {"read", "--all", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;
     waitpid(sim, &wstatus, 0);
@@ -743,7 +743,7 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
 
     const std::string from = core::FormatDateTime(core::Now() - 7);
     const std::string to = core::FormatDateTime(core::Now() + 1);
-    r = Cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
+    r = cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto fleet = nlohmann::json::parse(r.out);
     ASSERT_EQ(fleet["objects"].size(), files.size());
@@ -752,12 +752,12 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
         const std::string id = std::to_string(row["id"].get<int64_t>());
         SCOPED_TRACE(row["name"].get<std::string>());
         ASSERT_FALSE(row["failed"].get<bool>());
-        const auto object = nlohmann::json::parse(Cli(home, {"object", "show", id, "--json"}).out);
+        const auto object = nlohmann::json::parse(cli(home, {"object", "show", id, "--json"}).out);
         std::set<std::string> tanks, sums;
         for (const auto& s : object["sensors"]) tanks.insert(s["name"].get<std::string>());
         for (const auto& p : object["parameters"])
             if (p.contains("virtual_sensor")) sums.insert(p["alias"].get<std::string>());
-        r = Cli(home, {"report", "--object", id, "--from", from, "--to", to, "--format", "json"});
+        r = cli(home, {"report", "--object", id, "--from", from, "--to", to, "--format", "json"});
         ASSERT_EQ(r.status, 0) << r.err;
         const ReportFigures own =
             FiguresOfReport(nlohmann::json::parse(r.out), sums.empty() ? tanks : sums);
@@ -789,11 +789,11 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
 // same.
 TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
     const fs::path home = work / "demo", documents = work / "fleet";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     const std::string from = core::FormatDateTime(core::Now() - 7);
     const std::string to = core::FormatDateTime(core::Now() + 1);
     const auto Export = [&](const std::string& format, const fs::path& file) {
-        return Cli(home, {"export", "--fleet", "--from", from, "--to", to, "--format", format,
+        return cli(home, {"export", "--fleet", "--from", from, "--to", to, "--format", format,
                           "--output", file.string()});
     };
     // No object yet: nothing to export, and no file.
@@ -801,18 +801,18 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
     EXPECT_EQ(r.status, 20) << r.err;
     EXPECT_FALSE(fs::exists(work / "пусто.xlsx"));
 
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files)
-        ASSERT_EQ(Cli(home, {"object", "add", f.string()}).status, 0) << f;
+        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
     const auto bus = nlohmann::json::parse(ReadFileBytes(files.front()));
     const fs::path sensorFile =
         store::SensorFilePath(store::DataPaths{home}, bus["sensors"][0]["data_code"].get<int>(),
                               bus["sensors"][0]["serial"].get<uint32_t>());
     ASSERT_TRUE(fs::remove(sensorFile));
-    r = Cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
+    r = cli(home, {"fleet", "--from", from, "--to", to, "--format", "json"});
     ASSERT_EQ(r.status, 13) << r.err;
     const auto fleet = nlohmann::json::parse(r.out);
     std::vector<std::string> names;
@@ -827,7 +827,7 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
         EXPECT_EQ(r.status, 13) << r.err;
         EXPECT_NE(r.err.find("export: " + bus["name"].get<std::string>() + ": "), std::string::npos)
             << r.err;
-        r = Run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
+        r = run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
         ASSERT_EQ(r.status, 0) << r.err;
         const auto book = nlohmann::json::parse(r.out);
         ASSERT_EQ(book["sheets"].size(), 1u);
@@ -869,11 +869,11 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
         EXPECT_NE(r.err.find(missing.string()), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(missing.parent_path()));
     }
-    EXPECT_EQ(Cli(home, {"export", "--fleet", "--object", "1", "--from", from, "--to", to,
+    EXPECT_EQ(cli(home, {"export", "--fleet", "--object", "1", "--from", from, "--to", to,
                          "--format", "xlsx", "--output", (work / "b.xlsx").string()})
                   .status,
               1);
-    r = Cli(home, {"export", "--from", from, "--to", to, "--format", "xlsx", "--output",
+    r = cli(home, {"export", "--from", from, "--to", to, "--format", "xlsx", "--output",
                    (work / "b.xlsx").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--object or --fleet"), std::string::npos) << r.err;
@@ -884,9 +884,9 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
 // leaving the sensor out, and the next reading makes the file anew and stores the sensor's records.
 TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    ASSERT_EQ(Cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
     const auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
     const int code = bus["sensors"][0]["data_code"];
     const uint32_t serial = bus["sensors"][0]["serial"];
@@ -895,12 +895,12 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
 
     const std::string from = core::FormatDateTime(core::Now() - 7);
     const std::string to = core::FormatDateTime(core::Now() + 1);
-    Finished r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    Finished r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
     EXPECT_EQ(r.status, 13) << r.out << r.err;
     EXPECT_NE(r.err.find(fmt::format("нет файла датчика №{:06}: {}", serial, file.string())),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "xlsx",
+    EXPECT_EQ(cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "xlsx",
                          "--output", (work / "week.xlsx").string()})
                   .status,
               13);
@@ -910,7 +910,7 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
     ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    r = Cli(home, {"read", "--object", "1", "--port", link.string()});
+    r = cli(home, {"read", "--object", "1", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;
     waitpid(sim, &wstatus, 0);
@@ -920,9 +920,9 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
     ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
     EXPECT_GT(store::CountArchiveRows(db, core::ArchiveTables(code).front()), 0);
     db.close();
-    EXPECT_NE(Cli(home, {"journal", "--type", "1"}).out.find("Файл датчика не найден"),
+    EXPECT_NE(cli(home, {"journal", "--type", "1"}).out.find("Файл датчика не найден"),
               std::string::npos);
-    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -966,17 +966,17 @@ TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {
 
 TEST_F(Programs, CliReportsWhatTheReadingStored) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(Run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     // The bus keeps the rules by which the rows checked below were found.
     auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
     bus["thresholds"]["fuel_events"] = "classic";
-    ASSERT_EQ(Cli(home, {"object", "add", Document("bus.json", bus.dump()).string()}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("bus.json", bus.dump()).string()}).status, 0);
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
     ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    Finished r = Cli(home, {"read", "--object", "1", "--port", link.string()});
+    Finished r = cli(home, {"read", "--object", "1", "--port", link.string()});
     kill(sim, SIGTERM);
     int wstatus = 0;
     waitpid(sim, &wstatus, 0);
@@ -986,7 +986,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     // sensor and a temperature sensor with their reports and charts; days of records before now.
     const std::string from = core::FormatDateTime(core::Now() - 7);
     const std::string to = core::FormatDateTime(core::Now() + 1);
-    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"});
+    r = cli(home, {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto doc = nlohmann::json::parse(r.out);
     EXPECT_EQ(doc["object"]["name"], "Автобус ПАЗ А123ВС");
@@ -1003,10 +1003,10 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     for (const auto& s : series) EXPECT_GT(s["points"].get<int>(), 100) << s["title"];
     EXPECT_GT(doc["chart"]["top"].get<int>(), 10);
 
-    r = Cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+    r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("== Расход топлива =="), std::string::npos) << r.out;
-    EXPECT_EQ(Cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
+    EXPECT_EQ(cli(home, {"report", "--object", "4", "--from", from, "--to", to}).status, 1);
 
     // The same week exported: every shown tab a protected sheet, as an independent reader sees it.
     const std::vector<std::string> sheets = {"Информация по маршруту",
@@ -1023,10 +1023,10 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     for (const auto& [format, password] :
          {std::pair{"xlsx", "quillfern27"}, {"ods", "quillfern28"}}) {
         const fs::path file = work / (std::string("неделя.") + format);
-        r = Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", format,
+        r = cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", format,
                        "--output", file.string()});
         ASSERT_EQ(r.status, 0) << r.err;
-        r = Run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
+        r = run({TANKVIEW_SYSTEM_PYTHON, TANKVIEW_WORKBOOK_READER, file.string(), password});
         ASSERT_EQ(r.status, 0) << r.err;
         const auto book = nlohmann::json::parse(r.out);
         std::vector<std::string> names;
@@ -1039,7 +1039,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
         }
         EXPECT_EQ(names, sheets) << format;
     }
-    r = Cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "ods",
+    r = cli(home, {"export", "--object", "1", "--from", from, "--to", to, "--format", "ods",
                    "--output", (work / "нет" / "a.ods").string()});
     EXPECT_EQ(r.status, 21);
     EXPECT_NE(r.err.find("Невозможно сохранить файл"), std::string::npos) << r.err;
@@ -1049,7 +1049,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     const UnsetEnvironment cron(
         {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     const auto Export = [&](const fs::path& file, const std::string& cli = TANKVIEW_CLI) {
-        return Run({cli, "--home", home.string(), "export", "--object", "1", "--from", from, "--to",
+        return run({cli, "--home", home.string(), "export", "--object", "1", "--from", from, "--to",
                     to, "--format", file.extension().string().substr(1), "--output",
                     file.string()});
     };
@@ -1066,7 +1066,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
         SCOPED_TRACE(english ? "en" : "ru");
         const fs::path file = work / (english ? "week.pdf" : "неделя.pdf");
         if (english) {
-            r = Run({TANKVIEW_CLI, "--home", home.string(), "--lang", "en", "export", "--object",
+            r = run({TANKVIEW_CLI, "--home", home.string(), "--lang", "en", "export", "--object",
                      "1", "--from", from, "--to", to, "--format", "pdf", "--output",
                      file.string()});
             EXPECT_EQ(r.status, 0) << r.err;
@@ -1134,7 +1134,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
             EXPECT_EQ(LatinLettersOf(r.err, {file}), "") << r.err;
             EXPECT_EQ(ReadFileBytes(file), "good");
         }
-        EXPECT_EQ(FilesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
+        EXPECT_EQ(filesIn(disk.path()), files.size() + 1);  // and the filler: nothing partial
     }
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
 }
@@ -1142,13 +1142,13 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
 TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
     FakeCrontab crontab;  // first on PATH for the programs this test starts
     const std::string mine = "# backups\n*/5 * * * * /home/u/backup.sh\n";
-    crontab.Set(mine);
+    crontab.set(mine);
     const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
 
-    Finished r = Cli(home, {"schedule", "install", "--monthly", "31", "--time", "02:30"});
+    Finished r = cli(home, {"schedule", "install", "--monthly", "31", "--time", "02:30"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = Cli(home, {"schedule", "install", "--weekly", "1", "--time", "06:15"});
+    r = cli(home, {"schedule", "install", "--weekly", "1", "--time", "06:15"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string table = crontab.text();
     ASSERT_EQ(table.rfind(mine, 0), 0u) << table;
@@ -1158,36 +1158,36 @@ TEST_F(Programs, ScheduleLivesInTheCrontabBesideTheUsersOwnLines) {
                         "'\n"),
               std::string::npos);
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
-    r = Cli(home, {"schedule", "show"});
+    r = cli(home, {"schedule", "show"});
     EXPECT_EQ(r.out.substr(0, line.size()), line) << r.out;
     EXPECT_NE(r.out.find("Следующее считывание: "), std::string::npos);
-    r = Cli(home, {"schedule", "show", "--lang", "en"});
+    r = cli(home, {"schedule", "show", "--lang", "en"});
     EXPECT_NE(r.out.find("Next reading: "), std::string::npos) << r.out;
 
     // Bad input changes nothing.
     for (std::vector<std::string> bad :
          {std::vector<std::string>{"--time", "6:15pm"}, {"--monthly", "32"}, {"--weekly", "0"}}) {
         bad.insert(bad.begin(), {"schedule", "install"});
-        EXPECT_NE(Cli(home, bad).status, 0);
+        EXPECT_NE(cli(home, bad).status, 0);
         EXPECT_EQ(crontab.text(), table);
     }
-    crontab.FailWrites(3);
-    r = Cli(home, {"schedule", "remove"});
+    crontab.failWrites(3);
+    r = cli(home, {"schedule", "remove"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Код ошибки: 3"), std::string::npos) << r.err;
     EXPECT_EQ(crontab.text(), table);
 
     ::unsetenv("FAKE_CRONTAB_WRITE_FAIL");
-    ASSERT_EQ(Cli(home, {"schedule", "remove"}).status, 0);
+    ASSERT_EQ(cli(home, {"schedule", "remove"}).status, 0);
     EXPECT_EQ(crontab.text(), mine);
     EXPECT_EQ(
-        Cli(home, {"schedule", "show"}).out.rfind("В crontab нет считывания по расписанию\n", 0),
+        cli(home, {"schedule", "show"}).out.rfind("В crontab нет считывания по расписанию\n", 0),
         0u);
-    EXPECT_EQ(Cli(home, {"schedule", "show", "--lang", "en"})
+    EXPECT_EQ(cli(home, {"schedule", "show", "--lang", "en"})
                   .out.rfind("No scheduled reading in the crontab\n", 0),
               0u);
-    crontab.Unplug();
-    r = Cli(home, {"schedule", "install", "--daily"});
+    crontab.unplug();
+    r = cli(home, {"schedule", "install", "--daily"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("в системе нет команды crontab (её устанавливает пакет cron). Код "
                          "ошибки: 127"),
@@ -1205,14 +1205,14 @@ TEST_F(Programs, AScheduleThatCannotBeSavedIsNotInstalled) {
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
     FakeCrontab crontab;
     const fs::path home = disk / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
-    ASSERT_EQ(Cli(home, {"schedule", "install", "--daily", "--time", "03:15"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"schedule", "install", "--daily", "--time", "03:15"}).status, 0);
     const std::string table = crontab.text();
     const std::string settings = ReadFileBytes(home / "Config.ini");
     ASSERT_TRUE(platform::FindTaskLine(table, home)) << table;
 
     disk.fill();
-    const Finished r = Cli(home, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
+    const Finished r = cli(home, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("Config.ini"), std::string::npos) << r.err;
     EXPECT_EQ(crontab.text(), table);
@@ -1225,9 +1225,9 @@ TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
     const fs::path plain = work / "plain";
     const fs::path odd = work / "парк 100% o'neil \\% $HOME `id` \"";
     const std::string ports = "/dev/pts/99 '$x' 5%";
-    for (const fs::path& home : {plain, odd}) ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    for (const fs::path& home : {plain, odd}) ASSERT_EQ(cli(home, {"init"}).status, 0);
     auto install = [&](const fs::path& home, const std::string& portsValue) {
-        return Run({TANKVIEW_CLI, "--home", home.string(), "schedule", "install", "--daily",
+        return run({TANKVIEW_CLI, "--home", home.string(), "schedule", "install", "--daily",
                     "--time", "03:15"},
                    "", {"TANKVIEW_PORTS=" + portsValue});
     };
@@ -1241,7 +1241,7 @@ TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
     const std::optional<std::string> plainLine = platform::FindTaskLine(table, plain);
     ASSERT_TRUE(oddLine && plainLine) << table;
     // `show` gives the folder's own line only.
-    r = Cli(odd, {"schedule", "show"});
+    r = cli(odd, {"schedule", "show"});
     EXPECT_EQ(r.out.rfind(*oddLine + "\n", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find(*plainLine), std::string::npos);
 
@@ -1265,7 +1265,7 @@ TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
     EXPECT_NE(ran.code, 2);
 
     // Removing one folder's line leaves the other's.
-    ASSERT_EQ(Cli(plain, {"schedule", "remove"}).status, 0);
+    ASSERT_EQ(cli(plain, {"schedule", "remove"}).status, 0);
     EXPECT_EQ(crontab.text(), *oddLine + "\n");
 
     // A line break would start a line of its own that cron runs every minute: refused, said.
@@ -1278,7 +1278,7 @@ TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
     // Settings that cannot be saved leave the crontab as it was.
     fs::remove(odd / "Config.ini");
     fs::create_directory(odd / "Config.ini");
-    r = Cli(odd, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
+    r = cli(odd, {"schedule", "install", "--weekly", "2", "--time", "04:00"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("задание планировщика не изменено"), std::string::npos) << r.err;
     EXPECT_EQ(crontab.text(), *oddLine + "\n");
@@ -1286,7 +1286,7 @@ TEST_F(Programs, EachFolderKeepsItsOwnLineAndCronGivesTheProgramItsExactWords) {
 
 TEST_F(Programs, AProgramStartedByTheTaskEndsWhenItHasNoDisplayOrNoReadingIsDue) {
     const fs::path home = work / "home";
-    ASSERT_EQ(Cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
     auto runGui = [&](const std::vector<std::string>& env) {
         const pid_t pid =
             Spawn({TANKVIEW_GUI, "--home", home.string(), "--scheduled"}, io.path(), "", env);
@@ -1346,7 +1346,7 @@ TEST_F(Programs, CliReadSaysWhenTheReadersPortIsClosedToTheUser) {
     const std::string text = "Нет доступа к порту " + closed.string() +
                              ": добавьте пользователя в группу dialout и войдите в систему заново";
 
-    Finished r = RunAsOrdinaryUser({TANKVIEW_CLI, "--home", home.string(), "init"});
+    Finished r = runAsOrdinaryUser({TANKVIEW_CLI, "--home", home.string(), "init"});
     if (r.status == -2) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     // Found among the ports to search, and named with --port: not "no reader", but the fix.
@@ -1355,7 +1355,7 @@ TEST_F(Programs, CliReadSaysWhenTheReadersPortIsClosedToTheUser) {
         {TANKVIEW_CLI, "--home", home.string(), "read", "--all", "--port", closed.string()}};
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
-        r = RunAsOrdinaryUser(args, {"TANKVIEW_PORTS=" + closed.string()});
+        r = runAsOrdinaryUser(args, {"TANKVIEW_PORTS=" + closed.string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(text + "\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("не подключен"), std::string::npos) << r.err;
@@ -1385,7 +1385,7 @@ std::pair<int, int> PngSize(const fs::path& file) {
 
 TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
     const fs::path stage = work / "stage", usr = stage / "usr";
-    Finished r = Run({TANKVIEW_CMAKE, "--install", TANKVIEW_BUILD_DIR, "--prefix", "/usr"}, "",
+    Finished r = run({TANKVIEW_CMAKE, "--install", TANKVIEW_BUILD_DIR, "--prefix", "/usr"}, "",
                      {"DESTDIR=" + stage.string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -1421,7 +1421,7 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
     const fs::path entry = usr / "share/applications/tankview.desktop";
     ASSERT_TRUE(fs::exists("/usr/bin/desktop-file-validate"))
         << "desktop-file-utils is missing: run scripts/setup.sh";
-    r = Run({"/usr/bin/desktop-file-validate", entry.string()});
+    r = run({"/usr/bin/desktop-file-validate", entry.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "");
     const std::string desktop = ReadFileBytes(entry);
@@ -1437,27 +1437,27 @@ TEST_F(Programs, InstalledProgramsFindTheirFilesAndKeepDataInTheUsersFolder) {
               usr / "share/tankview/Help/Polarmark_rus.html");
 
     // Its version, even where no display is to be had.
-    r = Run({gui.string(), "--version"}, "",
+    r = run({gui.string(), "--version"}, "",
             {"QT_QPA_PLATFORM=xcb", "DISPLAY=:97", "WAYLAND_DISPLAY=none"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Tankview v." + core::ProgramVersion() + "\n");
-    r = Run({(usr / "bin/tankview-pdf").string(), "--version"});
+    r = run({(usr / "bin/tankview-pdf").string(), "--version"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Tankview v." + core::ProgramVersion() + "\n");
 
     // Its data go to the user's folder, created on the first start; nothing is written beside it.
     const fs::path xdg = work / "xdg", elsewhere = work / "elsewhere";
-    r = Run({cli.string(), "init"}, "", {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME="});
+    r = run({cli.string(), "init"}, "", {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME="});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(xdg / "tankview" / "Data" / "Base.db"));
     EXPECT_EQ(FilesBelow(stage), expected);
     // TANKVIEW_HOME still names another folder.
-    r = Run({cli.string(), "info"}, "",
+    r = run({cli.string(), "info"}, "",
             {"XDG_DATA_HOME=" + xdg.string(), "TANKVIEW_HOME=" + elsewhere.string()});
     EXPECT_NE(r.out.find("Папка программы: " + elsewhere.string() + "\n"), std::string::npos)
         << r.out;
     // The installed English catalogue is found from the installed program.
-    r = Run({cli.string(), "info"}, "",
+    r = run({cli.string(), "info"}, "",
             {"TANKVIEW_HOME=" + elsewhere.string(), "LANG=en_US.UTF-8"});
     EXPECT_NE(r.out.find("Program folder: " + elsewhere.string() + "\n"), std::string::npos)
         << r.out;

@@ -69,7 +69,7 @@ class Recorder : public reading::ReadingObserver, public reading::ReadingHost {
         ended_ = true;
         cv_.notify_all();
     }
-    void WaitEnded() {
+    void waitEnded() {
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return ended_; });
         ended_ = false;
@@ -119,7 +119,7 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
     // The simulated reader answers at once: a lost search answer need not cost 16 seconds.
     options.timeouts.searchMs = 400;
     options.timeouts.sensorMs = 300;
-    run.started = controller.StartReading(all, *objects, selected, options);
+    run.started = controller.startReading(all, *objects, selected, options);
     if (!run.started) return run;
     std::jthread stopper;
     if (stopAfterMs > 0)
@@ -128,12 +128,12 @@ ReadingRun RunReading(const std::filesystem::path& home, const std::string& port
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(stopAfterMs);
             while (!st.stop_requested() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!st.stop_requested()) controller.StopReading();
+            if (!st.stop_requested()) controller.stopReading();
         });
     for (;;) {
-        rec.WaitEnded();
-        run.results.push_back(controller.Result());
-        if (!controller.FinishReading()) break;
+        rec.waitEnded();
+        run.results.push_back(controller.result());
+        if (!controller.finishReading()) break;
     }
     if (stopper.joinable()) {
         stopper.request_stop();
@@ -162,7 +162,7 @@ std::string RecordRowText(uint8_t code, uint8_t archive, std::span<const uint8_t
                           reading::DuplicateCounter& dup) {
     auto row = reading::DecodeRecord(code, archive, record);
     if (!row || !row->validTime) return {};
-    if (row->usesDuplicateCounter) row->time.second = dup.Next(row->time);
+    if (row->usesDuplicateCounter) row->time.second = dup.next(row->time);
     std::string text = core::DatiText(*core::EncodeDateTime(row->time));
     for (const auto& v : row->values)
         text += "|" + std::visit(

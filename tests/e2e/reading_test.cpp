@@ -70,18 +70,18 @@ sim::Fleet EveryKindFleet(std::map<uint32_t, uint16_t> capacities = {}) {
 
 class Reading : public ::testing::Test {
   protected:
-    void Start(const sim::Fleet& fleet, core::DateTime now, sim::ServerOptions options = {}) {
+    void start(const sim::Fleet& fleet, core::DateTime now, sim::ServerOptions options = {}) {
         fleet_ = fleet;
         options.linkPath = (home_ / "reader").string();
         sim_ = std::make_unique<SimPort>(fleet, now, options);
         ASSERT_TRUE(sim_->ready()) << sim_->error();
         SetUpProgramFolder(home_.path(), fleet);
     }
-    std::string Port() const { return (home_ / "reader").string(); }
+    std::string port() const { return (home_ / "reader").string(); }
 
     // Every sensor's stored rows equal the records its rings held at some reading: `held` gives
     // per sensor and archive the rows expected.
-    void ExpectStored(
+    void expectStored(
         const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& expected) {
         for (const auto& o : fleet_.objects)
             for (const auto& s : o.sensors)
@@ -96,7 +96,7 @@ class Reading : public ::testing::Test {
                 }
     }
     // What every ring holds now.
-    std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>> Held() {
+    std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>> held() {
         std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>> held;
         for (const auto& o : fleet_.objects)
             for (const auto& s : o.sensors)
@@ -108,7 +108,7 @@ class Reading : public ::testing::Test {
                 }
         return held;
     }
-    static void Merge(
+    static void merge(
         std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& into,
         const std::map<std::pair<uint32_t, uint8_t>, std::vector<std::string>>& more) {
         // Two records may be alike (same minute, same values), so the union keeps each row as often
@@ -130,31 +130,31 @@ class Reading : public ::testing::Test {
 };
 
 TEST_F(Reading, FirstAndSecondReadingOfEveryKindStoreExactlyTheDevicesRecords) {
-    Start(EveryKindFleet(), At(2, 18));
-    auto run = RunReading(home_.path(), Port(), false, 0);
+    start(EveryKindFleet(), At(2, 18));
+    auto run = RunReading(home_.path(), port(), false, 0);
     ASSERT_EQ(run.results, std::vector{reading::ReadingResult::kAllRead});
     EXPECT_EQ(run.objectTexts.back(), "Данные считаны");
-    auto expected = Held();
+    auto expected = held();
     for (const auto& [key, rows] : expected) EXPECT_FALSE(rows.empty()) << key.first;
-    ExpectStored(expected);
+    expectStored(expected);
 
     // Six hours later only the new records are fetched; none twice.
     sim_->setNow(At(3, 0));
-    run = RunReading(home_.path(), Port(), false, 0);
+    run = RunReading(home_.path(), port(), false, 0);
     ASSERT_EQ(run.results, std::vector{reading::ReadingResult::kAllRead});
-    Merge(expected, Held());
-    ExpectStored(expected);
+    merge(expected, held());
+    expectStored(expected);
 }
 
 TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
     // A fuel sensor whose level ring holds 60 records (one every few minutes).
     const uint32_t small = 500001;
-    Start(EveryKindFleet({{small, 60}}), At(1, 2));
-    auto expected = Held();
+    start(EveryKindFleet({{small, 60}}), At(1, 2));
+    auto expected = held();
     ASSERT_GT(sim_->reader().ringStatus(small, 1)->writePos, 0);
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     // Some records later, the ring has wrapped once since: the new ones are read.
     const auto before = *sim_->reader().ringStatus(small, 1);
@@ -164,10 +164,10 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
         sim_->reader().advanceTo(t);
     }
     sim_->setNow(t);
-    Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    merge(expected, held());
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     // Twice round the ring: the whole ring is read (what was overwritten is gone on the device).
     // A first reading of a wrapped ring asks for more than it holds and says so in the journal.
@@ -177,22 +177,22 @@ TEST_F(Reading, WrappedRingsAndRingsWrappedTwiceSinceTheLastReading) {
         sim_->reader().advanceTo(t);
     }
     sim_->setNow(t);
-    Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    merge(expected, held());
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 }
 
 // An archive state one wrap ahead of the sensor (as an import may take over from another file)
 // makes the next reading fetch the whole ring: what of it is stored already is not stored again.
 TEST_F(Reading, AStoredStateOneWrapAheadStoresNothingTwice) {
     const uint32_t small = 500001;
-    Start(EveryKindFleet({{small, 60}}), At(1, 8));
+    start(EveryKindFleet({{small, 60}}), At(1, 8));
     ASSERT_TRUE(sim_->reader().ringStatus(small, 1)->wrapped);
-    auto expected = Held();
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    auto expected = held();
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     const std::filesystem::path file =
         store::SensorFilePath(store::DataPaths{home_.path()}, 15, small);
@@ -202,10 +202,10 @@ TEST_F(Reading, AStoredStateOneWrapAheadStoresNothingTwice) {
         ASSERT_EQ(db.exec("UPDATE ArcStatus SET OverCnt=(OverCnt + 1) % 16;"), SQLITE_OK);
     }
     sim_->setNow(At(1, 8) + 1.0 / 1440);
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    Merge(expected, Held());
-    ExpectStored(expected);
+    merge(expected, held());
+    expectStored(expected);
 }
 
 // A copy of the sensor's own file with one record more and its archive state moved on, imported
@@ -232,11 +232,11 @@ TEST_P(ReadingAfterImport, NoRecordIsLostOrStoredTwice) {
     sensor.intervalMin = 1;
     o.sensors.push_back(sensor);
     fleet.objects = {o};
-    Start(fleet, At(1, 2));
-    auto expected = Held();
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    start(fleet, At(1, 2));
+    auto expected = held();
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     const std::filesystem::path target =
         store::SensorFilePath(store::DataPaths{home_.path()}, 15, serial);
@@ -262,17 +262,17 @@ TEST_P(ReadingAfterImport, NoRecordIsLostOrStoredTwice) {
         for (const std::string& row : StoredRows(home_.path(), 15, serial, "Fuel"))
             if (row.starts_with(added + "|-100|")) expected[{serial, uint8_t{1}}].push_back(row);
         const std::pair<uint32_t, uint8_t> fuel{serial, 1};
-        ASSERT_EQ(expected[fuel].size(), Held()[fuel].size() + 1);
+        ASSERT_EQ(expected[fuel].size(), held()[fuel].size() + 1);
     }
 
     // 150 records later.
     const core::DateTime later = At(1, 2) + 150.0 / 1440;
     sim_->reader().advanceTo(later);
     sim_->setNow(later);
-    Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    merge(expected, held());
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,12 +299,12 @@ TEST_P(ReadingEitherBlockStart, ARecordWrittenAfterTheClockWasSetBackIsStoredOnc
     const uint32_t small = 500001;
     sim::Fleet fleet = EveryKindFleet({{small, 60}});
     fleet.device.blockStart = GetParam();
-    Start(fleet, At(1, 2));
+    start(fleet, At(1, 2));
     ASSERT_FALSE(sim_->reader().ringStatus(small, 1)->wrapped);
-    auto expected = Held();
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    auto expected = held();
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     // Seven hours on the sensor's clock, which the last reading set to the computer's: the ring
     // has come round, and the clock runs seven hours ahead of the computer's.
@@ -314,18 +314,18 @@ TEST_P(ReadingEitherBlockStart, ARecordWrittenAfterTheClockWasSetBackIsStoredOnc
         sim_->reader().advanceTo(t);
     }
     sim_->setNow(t);
-    Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    merge(expected, held());
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 
     // One record on the clock set back, older than every record the ring held before.
     sim_->setNow(t + 5.0 / 1440);
     sim_->reader().advanceTo(sim_->now());
-    Merge(expected, Held());
-    ASSERT_EQ(RunReading(home_.path(), Port(), false, 0).results.back(),
+    merge(expected, held());
+    ASSERT_EQ(RunReading(home_.path(), port(), false, 0).results.back(),
               reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conventions, ReadingEitherBlockStart,
@@ -335,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Conventions, ReadingEitherBlockStart,
                          });
 
 TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
-    Start(EveryKindFleet(), At(2, 6));
+    start(EveryKindFleet(), At(2, 6));
     std::mt19937 rng(5);
-    auto expected = Held();
+    auto expected = held();
     int completed = 0, interrupted = 0;
     for (int round = 0; round < 40 && completed < 2; ++round) {
         sim::FaultPlan faults;
@@ -360,14 +360,14 @@ TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
         }
         sim_->server().setFaults(faults);
         const int stopAfter = round % 4 == 3 ? 5 + static_cast<int>(rng() % 200) : 0;
-        auto run = RunReading(home_.path(), Port(), false, 0, stopAfter, 3);
+        auto run = RunReading(home_.path(), port(), false, 0, stopAfter, 3);
         ASSERT_TRUE(run.started);
         if (round % 4 == 1) sim_->server().waitPlugged(true, std::chrono::seconds(5));
         // New records between the readings.
         if (round % 3 == 2) {
             sim_->setNow(sim_->now() + 1.0 / 24);
             sim_->reader().advanceTo(sim_->now());
-            Merge(expected, Held());
+            merge(expected, held());
         }
         if (run.results.back() == reading::ReadingResult::kAllRead && round % 4 != 3)
             ++completed;
@@ -376,24 +376,24 @@ TEST_F(Reading, InterruptedReadingsRepeatedUntilDoneLoseAndDoubleNothing) {
     }
     EXPECT_GT(interrupted, 0);  // the faults did break readings off
     sim_->server().setFaults({});
-    auto run = RunReading(home_.path(), Port(), false, 0);
+    auto run = RunReading(home_.path(), port(), false, 0);
     ASSERT_EQ(run.results.back(), reading::ReadingResult::kAllRead);
-    Merge(expected, Held());
-    ExpectStored(expected);
+    merge(expected, held());
+    expectStored(expected);
 }
 
 // Killed at random moments of its reading and storing (60 times in the soak), the program leaves
 // every database intact, and the next reading completes with nothing lost or doubled.
 TEST_F(Reading, AProcessKilledWhileReadingLeavesNothingHalfStored) {
-    Start(EveryKindFleet(), At(2, 6));
-    const auto expected = Held();
+    start(EveryKindFleet(), At(2, 6));
+    const auto expected = held();
     std::mt19937 rng(9);
     const int rounds = std::getenv("TANKVIEW_SOAK") ? 60 : 6;
     for (int round = 0; round < rounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            RunReading(home_.path(), Port(), false, 0);
+            RunReading(home_.path(), port(), false, 0);
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 400));
@@ -402,9 +402,9 @@ TEST_F(Reading, AProcessKilledWhileReadingLeavesNothingHalfStored) {
         waitpid(child, &status, 0);
     }
     ExpectIntactDatabases(home_.path());
-    const auto run = RunReading(home_.path(), Port(), false, 0);
+    const auto run = RunReading(home_.path(), port(), false, 0);
     ASSERT_EQ(run.results.back(), reading::ReadingResult::kAllRead);
-    ExpectStored(expected);
+    expectStored(expected);
 }
 
 TEST_F(Reading, AllObjectsReadingGoesOnPastAFailedObjectAndWarnsAboutAll) {
@@ -423,8 +423,8 @@ TEST_F(Reading, AllObjectsReadingGoesOnPastAFailedObjectAndWarnsAboutAll) {
         o.sensors = {fuel, temp};
         f.objects.push_back(o);
     }
-    Start(f, At(1, 12));
-    const auto run = RunReading(home_.path(), Port(), true, 0);
+    start(f, At(1, 12));
+    const auto run = RunReading(home_.path(), port(), true, 0);
     ASSERT_EQ(run.results.size(), 3u);
     EXPECT_EQ(run.results[0], reading::ReadingResult::kAllRead);
     EXPECT_EQ(run.results[1], reading::ReadingResult::kFailed);
@@ -440,8 +440,8 @@ TEST_F(Reading, AllObjectsReadingGoesOnPastAFailedObjectAndWarnsAboutAll) {
 TEST_F(Reading, NoObjectsAndUnknownObjectAreRefusedWithAMessage) {
     sim::Fleet f;
     f.start = At(1, 0);
-    Start(f, At(1, 1));
-    const auto run = RunReading(home_.path(), Port(), true, 0);
+    start(f, At(1, 1));
+    const auto run = RunReading(home_.path(), port(), true, 0);
     EXPECT_FALSE(run.started);
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_EQ(run.messages[0].second, "Нет объектов для считывания");

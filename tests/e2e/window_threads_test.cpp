@@ -51,15 +51,15 @@ TEST(WindowThreads, TheScanFindsTheReaderAndAReadingOfAllObjectsReportsThroughTh
         window::MainWindowModel model(store::DataPaths{home.path()}, prompt, host, thread,
                                       [port] { return std::vector<std::string>{port}; });
         model.start();
-        thread.PumpUntil([&] { return model.readingButtons().allEnabled; });
+        thread.pumpUntil([&] { return model.readingButtons().allEnabled; });
         EXPECT_NE(model.progress().readerLabel().find("на reader"), std::string::npos)
             << model.progress().readerLabel();
 
         model.readPressed(true);
         ASSERT_TRUE(model.readingRunning());
-        thread.PumpUntil(
+        thread.pumpUntil(
             [&] { return !model.readingRunning() && model.readingButtons().allEnabled; });
-        thread.RunAll();
+        thread.runAll();
         ASSERT_EQ(model.objectList().rows().size(), 2u);
         for (const auto& row : model.objectList().rows())
             EXPECT_EQ(row.status, reading::kObjectRead) << row.statusText;

@@ -26,24 +26,24 @@ class Backups : public ::testing::Test {
         fs::create_directories(dir / "Tmp");
         ASSERT_EQ(store::CreateMainDatabase(paths.mainDatabase()),
                   store::CreateDatabaseResult::kOk);
-        Exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (1, 'Автобус');");
-        Exec(paths.mainDatabase(), "INSERT INTO ObjFuelRules VALUES (1, 'classic');");
+        exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (1, 'Автобус');");
+        exec(paths.mainDatabase(), "INSERT INTO ObjFuelRules VALUES (1, 'classic');");
         for (const auto& [code, serial] : {std::pair{15, 42u}, {51, 7u}, {68, 9u}}) {
             const fs::path file = store::SensorFilePath(paths, code, serial);
             ASSERT_EQ(store::CreateSensorDatabase(file, code, serial, {}),
                       store::SensorFileResult::kOk);
-            Exec(file, "INSERT INTO ArcStatus VALUES (1, 1, 10, 0, 0);");
+            exec(file, "INSERT INTO ArcStatus VALUES (1, 1, 10, 0, 0);");
         }
-        Exec(store::SensorFilePath(paths, 15, 42),
+        exec(store::SensorFilePath(paths, 15, 42),
              "INSERT INTO Fuel VALUES ('2026-03-01 10:00:00', 20, 1, 2, 123.4);");
     }
-    static void Exec(const fs::path& file, const std::string& sql) {
+    static void exec(const fs::path& file, const std::string& sql) {
         Connection db;
         ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
         ASSERT_EQ(db.exec(sql), SQLITE_OK) << sql;
     }
     // The live data by query: every table of the main database and of every sensor file.
-    std::map<std::string, std::string> LiveData() const {
+    std::map<std::string, std::string> liveData() const {
         std::map<std::string, std::string> data;
         for (const auto& e : fs::directory_iterator(paths.sensors()))
             data[e.path().filename().string()] = test::Dump(e.path());
@@ -51,10 +51,10 @@ class Backups : public ::testing::Test {
         return data;
     }
     // Changes after the backup that a restore must take back.
-    void ChangeLiveData() {
-        Exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (2, 'Самосвал');");
-        Exec(paths.mainDatabase(), "DELETE FROM ObjFuelRules;");
-        Exec(store::SensorFilePath(paths, 15, 42),
+    void changeLiveData() {
+        exec(paths.mainDatabase(), "INSERT INTO Objects (ID, Name) VALUES (2, 'Самосвал');");
+        exec(paths.mainDatabase(), "DELETE FROM ObjFuelRules;");
+        exec(store::SensorFilePath(paths, 15, 42),
              "INSERT INTO Fuel VALUES ('2026-03-02 10:00:00', 20, 1, 2, 99.0);");
         fs::remove(store::SensorFilePath(paths, 51, 7));
         ASSERT_EQ(store::CreateSensorDatabase(store::SensorFilePath(paths, 19, 5), 19, 5, {}),
@@ -66,14 +66,14 @@ class Backups : public ::testing::Test {
 };
 
 TEST_F(Backups, ARestoreBringsBackWhatTheBackupHeld) {
-    const auto saved = LiveData();
+    const auto saved = liveData();
     ASSERT_EQ(store::CreateBackup(paths, "Backup_01"), store::BackupResult::kOk);
-    ChangeLiveData();
-    ASSERT_NE(LiveData(), saved);
+    changeLiveData();
+    ASSERT_NE(liveData(), saved);
     EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"Backup_01"});
 
     ASSERT_EQ(RestoreBackup(paths, "Backup_01"), exchange::RestoreResult::kOk);
-    EXPECT_EQ(LiveData(), saved);
+    EXPECT_EQ(liveData(), saved);
     EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
     EXPECT_TRUE(DeleteBackup(paths, "Backup_01"));
     EXPECT_TRUE(ListBackups(paths).empty());
@@ -82,8 +82,8 @@ TEST_F(Backups, ARestoreBringsBackWhatTheBackupHeld) {
 
 TEST_F(Backups, AFailedRestoreLeavesTheLiveDataAsTheyWere) {
     ASSERT_EQ(store::CreateBackup(paths, "b"), store::BackupResult::kOk);
-    ChangeLiveData();
-    const auto live = LiveData();
+    changeLiveData();
+    const auto live = liveData();
     struct Case {
         const char* what;
         std::function<bool(const fs::path&, const fs::path&)> fails;
@@ -111,7 +111,7 @@ TEST_F(Backups, AFailedRestoreLeavesTheLiveDataAsTheyWere) {
             return !c.fails(from, to) && store::CopyDataFile(from, to);
         };
         EXPECT_EQ(RestoreBackup(paths, "b", copier), c.expected);
-        EXPECT_EQ(LiveData(), live);
+        EXPECT_EQ(liveData(), live);
         EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
     }
 }
@@ -121,7 +121,7 @@ TEST_F(Backups, ABackupThatCannotGiveTheDataBackIsRefusedFirst) {
     fs::remove(paths.backups() / "no-main" / "Base.db");
     ASSERT_EQ(store::CreateBackup(paths, "no-sensors"), store::BackupResult::kOk);
     fs::remove_all(paths.backups() / "no-sensors" / "Sensors");
-    const auto live = LiveData();
+    const auto live = liveData();
     int copies = 0;
     const FileCopier counting = [&](const fs::path& from, const fs::path& to) {
         ++copies;
@@ -130,7 +130,7 @@ TEST_F(Backups, ABackupThatCannotGiveTheDataBackIsRefusedFirst) {
     for (const char* name : {"no-main", "no-sensors", "missing", "..", "a/b", ""})
         EXPECT_EQ(RestoreBackup(paths, name, counting), exchange::RestoreResult::kNoBackup) << name;
     EXPECT_EQ(copies, 0);
-    EXPECT_EQ(LiveData(), live);
+    EXPECT_EQ(liveData(), live);
 }
 
 // A database that opens and reads but fails SQLite's integrity check: an index whose entry in the
@@ -146,7 +146,7 @@ void BreakIntegrity(const fs::path& file, const std::string& tableAndColumn) {
 // Every way a backup can be unfit is found before the live data are touched: the restore is
 // refused with its reason, nothing live changes, and the good backup beside it still restores.
 TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
-    const auto saved = LiveData();
+    const auto saved = liveData();
     ASSERT_EQ(store::CreateBackup(paths, "good"), store::BackupResult::kOk);
     const fs::path sensor = fs::path("Sensors") / store::SensorFileName(15, 42);
     struct Case {
@@ -166,7 +166,7 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
          },
          exchange::RestoreResult::kBadBackup},
         {"Base.db of a newer program",
-         [](const fs::path& b) { Exec(b / "Base.db", "UPDATE BaseInfo SET Version = 99;"); },
+         [](const fs::path& b) { exec(b / "Base.db", "UPDATE BaseInfo SET Version = 99;"); },
          exchange::RestoreResult::kNewerBackup},
         {"Base.db that fails the integrity check",
          [](const fs::path& b) { BreakIntegrity(b / "Base.db", "Objects (Name)"); },
@@ -175,19 +175,19 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
         {"Base.db whose tables were dropped",
          [](const fs::path& b) {
              for (const char* table : {"Objects", "Sensors", "VSensors", "SensData", "Reports"})
-                 Exec(b / "Base.db", std::string("DROP TABLE ") + table + ";");
+                 exec(b / "Base.db", std::string("DROP TABLE ") + table + ";");
          },
          exchange::RestoreResult::kBadBackup},
         {"Base.db without one column",
-         [](const fs::path& b) { Exec(b / "Base.db", "ALTER TABLE SensData DROP COLUMN Color;"); },
+         [](const fs::path& b) { exec(b / "Base.db", "ALTER TABLE SensData DROP COLUMN Color;"); },
          exchange::RestoreResult::kBadBackup},
         {"Base.db with a column of another name",
          [](const fs::path& b) {
-             Exec(b / "Base.db", "ALTER TABLE Objects RENAME COLUMN Chan TO Channel;");
+             exec(b / "Base.db", "ALTER TABLE Objects RENAME COLUMN Chan TO Channel;");
          },
          exchange::RestoreResult::kBadBackup},
         {"Base.db with a column too many",
-         [](const fs::path& b) { Exec(b / "Base.db", "ALTER TABLE Reports ADD Extra INT;"); },
+         [](const fs::path& b) { exec(b / "Base.db", "ALTER TABLE Reports ADD Extra INT;"); },
          exchange::RestoreResult::kBadBackup},
         {"a sensor file of random bytes",
          [&](const fs::path& b) { test::WriteFileBytes(b / sensor, std::string(4096, '\x01')); },
@@ -205,8 +205,8 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
          [](const fs::path& b) { fs::create_directory(b / "Sensors" / "FS000001.db"); },
          exchange::RestoreResult::kBadBackup},
     };
-    ChangeLiveData();
-    const auto live = LiveData();
+    changeLiveData();
+    const auto live = liveData();
     // Each case starts from these live data, whatever the one before it did.
     const fs::path liveCopy = dir / "live";
     fs::create_directories(liveCopy);
@@ -223,11 +223,11 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
         c.spoil(backup);
         const RestoreResult rc = RestoreBackup(paths, "bad");
         EXPECT_EQ(rc, c.expected);
-        EXPECT_EQ(LiveData(), live);
+        EXPECT_EQ(liveData(), live);
         EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
         EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
         EXPECT_EQ(store::FinishInterruptedRestore(paths), store::InterruptedRestore::kFinished);
-        EXPECT_EQ(LiveData(), live);
+        EXPECT_EQ(liveData(), live);
     }
     EXPECT_EQ(RestoreFailedText("bad", exchange::RestoreResult::kBadBackup),
               "Резервная копия ''bad'' повреждена или не является резервной копией программы.\n"
@@ -238,7 +238,7 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
     EXPECT_EQ(RestoreFailedText("bad", exchange::RestoreResult::kSensorFailed), kRestoreFailed);
 
     ASSERT_EQ(RestoreBackup(paths, "good"), exchange::RestoreResult::kOk);
-    EXPECT_EQ(LiveData(), saved);
+    EXPECT_EQ(liveData(), saved);
 }
 
 // A restore killed before any of its copies is finished from the backup at the next start or,
@@ -246,9 +246,9 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
 // are wholly the backup's or wholly what they were, and no marker or safety copy stays.
 TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
     ASSERT_EQ(store::CreateBackup(paths, "b"), store::BackupResult::kOk);
-    const auto backedUp = LiveData();
-    ChangeLiveData();
-    const auto live = LiveData();
+    const auto backedUp = liveData();
+    changeLiveData();
+    const auto live = liveData();
     const fs::path snapshot = dir / "snapshot";
     fs::copy(paths.data(), snapshot, fs::copy_options::recursive);
     struct Killed {};
@@ -276,7 +276,7 @@ TEST_F(Backups, AKilledRestoreIsFinishedOrRolledBackAtTheNextStart) {
             const bool finished = begun && fate == Fate::kIntact;
             EXPECT_EQ(rc, begun && !finished ? store::InterruptedRestore::kRolledBack
                                             : store::InterruptedRestore::kFinished);
-            EXPECT_EQ(LiveData(), finished ? backedUp : live);
+            EXPECT_EQ(liveData(), finished ? backedUp : live);
             EXPECT_FALSE(fs::exists(store::RestoreMarker(paths)));
             EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths)));
             EXPECT_FALSE(fs::exists(RestoreSafetyFolder(paths).string() + ".part"));
@@ -379,11 +379,11 @@ TEST(BackupNames, ControlCharactersAndOverlongNamesAreRefusedWithTheirReason) {
 TEST_F(Backups, AFolderWithAControlCharacterIsNoBackup) {
     ASSERT_EQ(store::CreateBackup(paths, "nl"), store::BackupResult::kOk);
     fs::copy(paths.backups() / "nl", paths.backups() / "nl\nname", fs::copy_options::recursive);
-    ChangeLiveData();
-    const auto live = LiveData();
+    changeLiveData();
+    const auto live = liveData();
     EXPECT_EQ(ListBackups(paths), std::vector<std::string>{"nl"});
     EXPECT_EQ(RestoreBackup(paths, "nl\nname"), exchange::RestoreResult::kNoBackup);
-    EXPECT_EQ(LiveData(), live);
+    EXPECT_EQ(liveData(), live);
 }
 
 }  // namespace

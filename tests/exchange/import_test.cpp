@@ -25,14 +25,14 @@ constexpr int kFuelCode = 15;
 constexpr uint32_t kSerial = 4711;
 
 struct SensorFiles : ::testing::Test {
-    fs::path Make(const std::string& name, int code = kFuelCode, uint32_t serial = kSerial) {
+    fs::path make(const std::string& name, int code = kFuelCode, uint32_t serial = kSerial) {
         const fs::path file = dir / name;
         EXPECT_EQ(store::CreateSensorDatabase(file, code, serial, {}),
                   store::SensorFileResult::kOk);
         return file;
     }
-    static void Exec(const fs::path& file, const std::string& sql) { ExecAll(file, {sql}); }
-    static void ExecAll(const fs::path& file, const std::vector<std::string>& statements) {
+    static void exec(const fs::path& file, const std::string& sql) { execAll(file, {sql}); }
+    static void execAll(const fs::path& file, const std::vector<std::string>& statements) {
         Connection db;
         ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
         ASSERT_EQ(db.exec("BEGIN;"), SQLITE_OK);
@@ -41,7 +41,7 @@ struct SensorFiles : ::testing::Test {
         ASSERT_EQ(db.exec("COMMIT;"), SQLITE_OK);
     }
     // Fuel rows at minutes first .. first + count - 1 of one day.
-    static void AddFuel(const fs::path& file, int first, int count) {
+    static void addFuel(const fs::path& file, int first, int count) {
         Connection db;
         ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
         ASSERT_EQ(db.exec("BEGIN;"), SQLITE_OK);
@@ -52,24 +52,24 @@ struct SensorFiles : ::testing::Test {
                       SQLITE_OK);
         ASSERT_EQ(db.exec("COMMIT;"), SQLITE_OK);
     }
-    ImportPlan Analyse(const fs::path& target, const fs::path& file, int code = kFuelCode) {
+    ImportPlan analyse(const fs::path& target, const fs::path& file, int code = kFuelCode) {
         ImportPlan plan;
         EXPECT_EQ(AnalyseImport(target, file, code, plan, kTimes), exchange::ImportResult::kOk);
         return plan;
     }
     // The computer's clock of these tests: 1 June 2026, noon.
     inline static const ImportTimes kTimes =
-        ImportTimes::Around(*core::EncodeDateTime({2026, 6, 1, 12, 0, 0, 0}));
+        ImportTimes::around(*core::EncodeDateTime({2026, 6, 1, 12, 0, 0, 0}));
 
     test::TempDir dir;
 };
 
 TEST_F(SensorFiles, ItsOwnFileBringsNothing) {
-    const fs::path target = Make("FS004711.db");
-    AddFuel(target, 0, 50);
-    Exec(target, "INSERT INTO Ride VALUES ('2026-03-01 00:00:00', 1, 0, 0, 0, 0);");
+    const fs::path target = make("FS004711.db");
+    addFuel(target, 0, 50);
+    exec(target, "INSERT INTO Ride VALUES ('2026-03-01 00:00:00', 1, 0, 0, 0, 0);");
     ASSERT_EQ(CheckImportFile(target, kFuelCode), ImportCheck::kOk);
-    const ImportPlan plan = Analyse(target, target);
+    const ImportPlan plan = analyse(target, target);
     ASSERT_EQ(plan.archives.size(), 3u);
     EXPECT_EQ(plan.total(), 0u);
     EXPECT_EQ(plan.archives[1].name, "Архив качества вождения");
@@ -79,8 +79,8 @@ TEST_F(SensorFiles, ItsOwnFileBringsNothing) {
 }
 
 TEST_F(SensorFiles, TheFileCheckNamesWhatIsWrong) {
-    const fs::path fuel = Make("FS004711.db");
-    const fs::path other = Make("DT000001.db", 51, 1);
+    const fs::path fuel = make("FS004711.db");
+    const fs::path other = make("DT000001.db", 51, 1);
     const fs::path old = dir / "old.db";
     {
         Connection db;
@@ -142,8 +142,8 @@ std::vector<std::string> TableTexts(const fs::path& file, const std::string& tab
 // decimal comma or a point, is the number it says, and a row the target holds in any of these
 // forms is not taken again.
 TEST_F(SensorFiles, NewRowsAreThoseWhoseValuesTheTargetLacks) {
-    const fs::path target = Make("target.db");
-    const fs::path file = Make("file.db");
+    const fs::path target = make("target.db");
+    const fs::path file = make("file.db");
     std::mt19937 random(7);
     auto row = [&](int m) {
         return fmt::format("('2026-03-01 {:02}:{:02}:00', {}, 1, 2, {})", m / 60, m % 60,
@@ -172,12 +172,12 @@ TEST_F(SensorFiles, NewRowsAreThoseWhoseValuesTheTargetLacks) {
             inFile.insert(m);
         }
     }
-    ExecAll(target, toTarget);
-    ExecAll(file, toFile);
+    execAll(target, toTarget);
+    execAll(file, toFile);
     size_t expectedNew = 1;  // 00:01, 12.75
     for (const int m : inFile) expectedNew += inTarget.count(m) ? 0 : 1;
 
-    const ImportPlan plan = Analyse(target, file);
+    const ImportPlan plan = analyse(target, file);
     EXPECT_EQ(plan.archives[0].newRows.size(), expectedNew);
     EXPECT_EQ(plan.archives[2].newRows.size(), 1u);
     EXPECT_EQ(plan.total(), expectedNew + 1);
@@ -186,7 +186,7 @@ TEST_F(SensorFiles, NewRowsAreThoseWhoseValuesTheTargetLacks) {
               fmt::format("{}\n", toTarget.size() + expectedNew));
     EXPECT_EQ(Rows(target, "SELECT typeof(Fuel), Fuel FROM Fuel WHERE Dati='2026-03-02 00:01:00';"),
               "'real'|12.75r\n");
-    EXPECT_EQ(Analyse(target, file).total(), 0u);
+    EXPECT_EQ(analyse(target, file).total(), 0u);
 }
 
 struct ArcCase {
@@ -243,7 +243,7 @@ TEST_F(SensorFiles, TheFilesArchiveStateIsNeverTaken) {
         for (const core::ArchiveTable table : core::ArchiveTables(kFuelCode)) {
             std::string values = fmt::format("'2026-03-01 10:{:02}:00'", minute);
             for (size_t c = 1; c < store::ArchiveColumns(table).size(); ++c) values += ", 1";
-            Exec(file,
+            exec(file,
                  fmt::format("INSERT INTO {} VALUES ({});", core::ArchiveTableName(table), values));
         }
     };
@@ -256,37 +256,37 @@ TEST_F(SensorFiles, TheFilesArchiveStateIsNeverTaken) {
         ASSERT_EQ(store::CreateSensorDatabase(file, kFuelCode, kSerial, {}),
                   store::SensorFileResult::kOk);
         for (const auto& r : c.target)
-            Exec(target, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
+            exec(target, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
                                      r[1], r[2], r[3]));
         for (const auto& r : c.file)
-            Exec(file, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
+            exec(file, fmt::format("INSERT INTO ArcStatus VALUES (4711, {}, {}, {}, {});", r[0],
                                    r[1], r[2], r[3]));
         addRecords(target, c.targetMinute);
         addRecords(file, c.fileMinute);
-        ASSERT_EQ(RunImport(target, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
+        ASSERT_EQ(RunImport(target, kSerial, analyse(target, file)), exchange::ImportResult::kOk);
         EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"), c.expected);
     }
 }
 
 // Only the archives the file brings later records of lose their state.
 TEST_F(SensorFiles, OnlyTheArchiveWithLaterRecordsForgetsItsState) {
-    const fs::path target = Make("target.db");
-    const fs::path file = Make("file.db");
-    ExecAll(target, {"INSERT INTO ArcStatus VALUES (4711, 1, 5, 0, 0);",
+    const fs::path target = make("target.db");
+    const fs::path file = make("file.db");
+    execAll(target, {"INSERT INTO ArcStatus VALUES (4711, 1, 5, 0, 0);",
                      "INSERT INTO ArcStatus VALUES (4711, 2, 50, 0, 0);",
                      "INSERT INTO Ride VALUES ('2026-03-01 10:00:00', 1, 1, 1, 1, 1);"});
-    AddFuel(file, 0, 3);
-    Exec(file, "INSERT INTO Ride VALUES ('2026-03-01 09:00:00', 1, 1, 1, 1, 1);");
-    ASSERT_EQ(RunImport(target, kSerial, Analyse(target, file)), exchange::ImportResult::kOk);
+    addFuel(file, 0, 3);
+    exec(file, "INSERT INTO Ride VALUES ('2026-03-01 09:00:00', 1, 1, 1, 1, 1);");
+    ASSERT_EQ(RunImport(target, kSerial, analyse(target, file)), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT * FROM ArcStatus ORDER BY ArcType;"), "4711|2|50|0|0\n");
 }
 
 TEST_F(SensorFiles, AKindWithTwoArchivesImportsBoth) {
-    const fs::path target = Make("DK000009.db", 68, 9);
-    const fs::path file = Make("copy.db", 68, 9);
-    Exec(file, "INSERT INTO Ride VALUES ('2026-03-01 10:00:00', 1, 2, 3, 4, 5);");
-    Exec(file, "INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 2);");
-    const ImportPlan plan = Analyse(target, file, 68);
+    const fs::path target = make("DK000009.db", 68, 9);
+    const fs::path file = make("copy.db", 68, 9);
+    exec(file, "INSERT INTO Ride VALUES ('2026-03-01 10:00:00', 1, 2, 3, 4, 5);");
+    exec(file, "INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 2);");
+    const ImportPlan plan = analyse(target, file, 68);
     ASSERT_EQ(plan.archives.size(), 2u);
     EXPECT_EQ(plan.archives[0].newRows.texts(0),
               (std::vector<std::string>{"2026-03-01 10:00:00", "1", "2", "3", "4", "5"}));
@@ -295,11 +295,11 @@ TEST_F(SensorFiles, AKindWithTwoArchivesImportsBoth) {
 }
 
 TEST_F(SensorFiles, AFailedImportLeavesTheTargetAsItWas) {
-    const fs::path target = Make("target.db");
-    const fs::path file = Make("file.db");
-    AddFuel(file, 0, 5000);
-    Exec(file, "INSERT INTO ArcStatus VALUES (4711, 1, 99, 0, 9);");
-    const ImportPlan plan = Analyse(target, file);
+    const fs::path target = make("target.db");
+    const fs::path file = make("file.db");
+    addFuel(file, 0, 5000);
+    exec(file, "INSERT INTO ArcStatus VALUES (4711, 1, 99, 0, 9);");
+    const ImportPlan plan = analyse(target, file);
     const std::string before = test::Dump(target);
     // Rows the target's last table cannot take: everything written before is taken back.
     ImportPlan broken = plan;
@@ -314,10 +314,10 @@ TEST_F(SensorFiles, AFailedImportLeavesTheTargetAsItWas) {
 
 // Files that are not what they claim: none is read, and neither side changes.
 TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
-    const fs::path target = Make("FS004711.db");
-    AddFuel(target, 0, 5);
-    const fs::path good = Make("good.db");
-    AddFuel(good, 0, 20);
+    const fs::path target = make("FS004711.db");
+    addFuel(target, 0, 5);
+    const fs::path good = make("good.db");
+    addFuel(good, 0, 20);
     const std::string goodBytes = ReadFileBytes(good);
 
     struct Case {
@@ -342,7 +342,7 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
         const fs::path p = dir / "schema.db";
         fs::remove(p);
         fs::copy_file(good, p);
-        ExecAll(p, sql);
+        execAll(p, sql);
         cases.push_back({name, ReadFileBytes(p), expected});
     };
     // Whatever a schema could make SQLite compute or run while the rows are read, and any table,
@@ -423,8 +423,8 @@ TEST_F(SensorFiles, HostileFilesAreRefusedAndChangeNothing) {
 // Rows whose values their columns cannot hold are left out and counted; the rows beside them
 // still come in.
 TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
-    const fs::path target = Make("target.db");
-    const fs::path file = Make("file.db");
+    const fs::path target = make("target.db");
+    const fs::path file = make("file.db");
     struct Case {
         const char* what;
         std::string values;  // of a Fuel row: Dati, Temper, Tan, Kren, Fuel
@@ -477,9 +477,9 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
     }
     inserts.push_back("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 300);");
     inserts.push_back("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 3);");
-    ExecAll(file, inserts);
+    execAll(file, inserts);
 
-    const ImportPlan plan = Analyse(target, file);
+    const ImportPlan plan = analyse(target, file);
     ASSERT_EQ(plan.archives.size(), 3u);
     std::vector<std::string> takenTimes;
     for (size_t r = 0; r < plan.archives[0].newRows.size(); ++r)
@@ -510,7 +510,7 @@ TEST_F(SensorFiles, RowsThatDoNotFitTheirColumnsAreSkippedAndCounted) {
                           "''Завершить'' для выхода или ''В начало'' для нового импорта.",
                           taken + 1, skipped + 1));
     // Once more: the skipped rows are skipped again and nothing else is new.
-    const ImportPlan again = Analyse(target, file);
+    const ImportPlan again = analyse(target, file);
     EXPECT_EQ(again.total(), 0u);
     EXPECT_EQ(ImportResultText(ImportResult::kOk, 0, "004711", again.skipped()),
               fmt::format("Нет данных для импорта. Пропущено записей с недопустимыми "
@@ -564,12 +564,12 @@ TEST_F(SensorFiles, EveryRecordAReadingStoresIsTaken) {
 }
 
 TEST_F(SensorFiles, TheFileNamesItsOwnSensor) {
-    const fs::path target = Make("target.db");
-    EXPECT_EQ(Analyse(target, Make("own.db")).fileSerial, int64_t{kSerial});
-    EXPECT_EQ(Analyse(target, Make("other.db", kFuelCode, 100101)).fileSerial, 100101);
-    const fs::path none = Make("none.db");
-    Exec(none, "DELETE FROM SensorInfo;");
-    EXPECT_EQ(Analyse(target, none).fileSerial, -1);
+    const fs::path target = make("target.db");
+    EXPECT_EQ(analyse(target, make("own.db")).fileSerial, int64_t{kSerial});
+    EXPECT_EQ(analyse(target, make("other.db", kFuelCode, 100101)).fileSerial, 100101);
+    const fs::path none = make("none.db");
+    exec(none, "DELETE FROM SensorInfo;");
+    EXPECT_EQ(analyse(target, none).fileSerial, -1);
     EXPECT_EQ(SerialMismatchQuestion(100101, "004711"),
               "Файл записан датчиком №100101, а выбран датчик №004711.\nДобавить записи файла в "
               "базу данных датчика №004711?");
@@ -581,11 +581,11 @@ TEST_F(SensorFiles, TheFileNamesItsOwnSensor) {
 // The file's folder is left as it was: a file in WAL mode gets no -wal or -shm beside it, its
 // -wal's records are read, and a file or folder that is only readable imports.
 TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
-    const fs::path target = Make("FS004711.db");
+    const fs::path target = make("FS004711.db");
     const fs::path folder = dir / "elsewhere";
     fs::create_directories(folder);
-    const fs::path file = Make("elsewhere/FS004711.db");
-    AddFuel(file, 0, 10);
+    const fs::path file = make("elsewhere/FS004711.db");
+    addFuel(file, 0, 10);
     {
         Connection db;
         ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
@@ -606,7 +606,7 @@ TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
         ASSERT_EQ(writer.exec("PRAGMA wal_autocheckpoint = 0;"), SQLITE_OK);
         ASSERT_EQ(writer.exec("INSERT INTO Emer VALUES ('2026-03-01 10:00:00', 4);"), SQLITE_OK);
         ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
-        EXPECT_EQ(Analyse(target, file).archives[2].newRows.size(), 1u);
+        EXPECT_EQ(analyse(target, file).archives[2].newRows.size(), 1u);
     }
     ASSERT_EQ(beside(), std::vector<std::string>{"FS004711.db"});
 
@@ -615,7 +615,7 @@ TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
                                 fs::perms::group_exec);
     const std::string bytes = ReadFileBytes(file);
     ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
-    const ImportPlan plan = Analyse(target, file);
+    const ImportPlan plan = analyse(target, file);
     EXPECT_EQ(plan.total(), 11u);
     EXPECT_EQ(RunImport(target, kSerial, plan), exchange::ImportResult::kOk);
     EXPECT_EQ(Rows(target, "SELECT COUNT (*) FROM Fuel;"), "10\n");
@@ -627,9 +627,9 @@ TEST_F(SensorFiles, TheFileAndItsFolderAreOnlyRead) {
 // A -wal beside a file that is not in WAL mode is no part of it: its records are not read (a large
 // one is not copied either).
 TEST_F(SensorFiles, AWriteAheadLogTheFileDoesNotUseIsNotRead) {
-    const fs::path target = Make("FS004711.db");
-    const fs::path wal = Make("wal.db");
-    AddFuel(wal, 0, 3);
+    const fs::path target = make("FS004711.db");
+    const fs::path wal = make("wal.db");
+    addFuel(wal, 0, 3);
     {
         Connection db;
         ASSERT_EQ(db.open(wal, store::OpenMode::kExisting), SQLITE_OK);
@@ -644,14 +644,14 @@ TEST_F(SensorFiles, AWriteAheadLogTheFileDoesNotUseIsNotRead) {
         Connection writer;
         ASSERT_EQ(writer.open(wal, store::OpenMode::kExisting), SQLITE_OK);
         ASSERT_EQ(writer.exec("PRAGMA wal_autocheckpoint = 0;"), SQLITE_OK);
-        AddFuel(wal, 100, 7);
+        addFuel(wal, 100, 7);
         std::string bytes = ReadFileBytes(wal);
         bytes[18] = bytes[19] = 1;
         test::WriteFileBytes(file, bytes);
         test::WriteFileBytes(folder / "FS004711.db-wal", ReadFileBytes(dir / "wal.db-wal"));
     }
     ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
-    EXPECT_EQ(Analyse(target, file).total(), 3u);
+    EXPECT_EQ(analyse(target, file).total(), 3u);
 }
 
 }  // namespace

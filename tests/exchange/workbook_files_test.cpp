@@ -63,7 +63,7 @@ struct Format {
 
 class WorkbookFiles : public ::testing::TestWithParam<Format> {
   protected:
-    fs::path Write(const std::string& name, ExportResult expected = ExportResult::kDone) {
+    fs::path write(const std::string& name, ExportResult expected = ExportResult::kDone) {
         const fs::path path = dir_ / (name + "." + GetParam().extension);
         EXPECT_EQ(ExportReport(GetParam().target, Heading(), Tabs(), path), expected);
         return path;
@@ -75,7 +75,7 @@ class WorkbookFiles : public ::testing::TestWithParam<Format> {
 };
 
 TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
-    const json book = ReadBack(Write("Отчет по Автобус 12"), password());
+    const json book = ReadBack(write("Отчет по Автобус 12"), password());
     ASSERT_TRUE(book.is_object());
     if (GetParam().target == ExportTarget::kCalc) {
         EXPECT_TRUE(book["mimetype_first_stored"]);
@@ -173,7 +173,7 @@ TEST_P(WorkbookFiles, FailuresLeaveNoPartialFileAndKeepWhatWasThere) {
     // An existing file is replaced whole by a complete export.
     const fs::path file = dir_ / (std::string("c.") + GetParam().extension);
     test::WriteFileBytes(file, "old");
-    Write("c");
+    write("c");
     EXPECT_EQ(ReadBack(file, password())["sheets"].size(), 4u);
 
     // Nothing exported: no file at all.
@@ -234,7 +234,7 @@ TEST_P(WorkbookFiles, ReadsBackUnderALocaleWithADecimalComma) {
     test::CommaLocale comma;
     if (!comma.available()) GTEST_SKIP() << comma.reason();
     ASSERT_TRUE(comma.apply());
-    const json book = ReadBack(Write("Отчет под русской локалью"), password());
+    const json book = ReadBack(write("Отчет под русской локалью"), password());
     ASSERT_TRUE(book.is_object()) << "the reader could not open the file";
     ASSERT_EQ(book["sheets"].size(), 4u);
     for (const json& w : book["sheets"][1]["widths"])

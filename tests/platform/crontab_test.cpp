@@ -191,7 +191,7 @@ class CrontabCommand : public ::testing::Test {
 };
 
 TEST_F(CrontabCommand, InstallTwiceKeepsOneLineAndRemovingGivesTheUsersBytesBack) {
-    fake.Set(kUserLines);
+    fake.set(kUserLines);
     ASSERT_EQ(crontab.setTaskLine(kFolder, kOurs), 0);
     const std::string other = "0 10 * * * other # TankviewAutomation '/srv/fleet'";
     std::optional<std::string> replaced;
@@ -217,15 +217,15 @@ TEST_F(CrontabCommand, AUserWithoutACrontabHasNoneAgainAfterRemoval) {
 }
 
 TEST_F(CrontabCommand, FailuresGiveTheCommandsCodeAndLeaveTheTableAsItWas) {
-    fake.Set(kUserLines);
-    fake.FailWrites(5);
+    fake.set(kUserLines);
+    fake.failWrites(5);
     EXPECT_EQ(crontab.setTaskLine(kFolder, kOurs), 5);
     EXPECT_EQ(fake.text(), kUserLines);
-    fake.FailReads(2);
+    fake.failReads(2);
     EXPECT_EQ(crontab.setTaskLine(kFolder, kOurs), 2);
     EXPECT_EQ(crontab.setTaskLine(kFolder, std::nullopt), 2);
     EXPECT_EQ(fake.text(), kUserLines);
-    fake.Unplug();
+    fake.unplug();
     EXPECT_EQ(crontab.setTaskLine(kFolder, kOurs), 127);
     EXPECT_EQ(fake.text(), kUserLines);
 }
@@ -252,7 +252,7 @@ const char* const kOddNames[] = {
 // The desktop program's line for odd folders, run the way cron runs it: the program gets exactly
 // its arguments and variables, and nothing on its standard input.
 TEST_F(CrontabCommand, TheLineRunByCronGivesTheProgramExactlyItsArgumentsAndVariables) {
-    fake.Set(kUserLines);
+    fake.set(kUserLines);
     test::TempDir dir;
     const std::string dump = (dir / "dump").string();
     core::Settings s;
@@ -272,8 +272,8 @@ TEST_F(CrontabCommand, TheLineRunByCronGivesTheProgramExactlyItsArgumentsAndVari
         const std::filesystem::path folder = "/srv/" + name;
         DesktopAutomation desktop(exe, folder, Crontab(), dir / "autostart",
                                   {{"DISPLAY", ":0 " + name}, {"XDG_RUNTIME_DIR", name}});
-        ASSERT_EQ(desktop.DeleteSchedulerTask(), 0);
-        const SchedulerOutcome added = desktop.AddSchedulerTask(s);
+        ASSERT_EQ(desktop.deleteSchedulerTask(), 0);
+        const SchedulerOutcome added = desktop.addSchedulerTask(s);
         ASSERT_TRUE(added.ok()) << added.refused << added.code;
         folders.push_back(folder);
 
@@ -296,7 +296,7 @@ TEST_F(CrontabCommand, TheLineRunByCronGivesTheProgramExactlyItsArgumentsAndVari
 }
 
 TEST_F(CrontabCommand, ALineBreakInAnyValueIsRefusedAndTheCrontabStaysAsItWas) {
-    fake.Set(kUserLines + kOurs + "\n");
+    fake.set(kUserLines + kOurs + "\n");
     core::Settings s;
     const std::string injected = "\n* * * * * touch /tmp/injected #";
     struct Case {
@@ -312,7 +312,7 @@ TEST_F(CrontabCommand, ALineBreakInAnyValueIsRefusedAndTheCrontabStaysAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         DesktopAutomation desktop(c.executable, c.folder, Crontab(), "/nonexistent", c.env);
-        const SchedulerOutcome added = desktop.AddSchedulerTask(s);
+        const SchedulerOutcome added = desktop.addSchedulerTask(s);
         EXPECT_FALSE(added.ok());
         EXPECT_EQ(added.refused.rfind(c.named, 0), 0u) << added.refused;
         EXPECT_EQ(fake.text(), kUserLines + kOurs + "\n");
@@ -320,15 +320,15 @@ TEST_F(CrontabCommand, ALineBreakInAnyValueIsRefusedAndTheCrontabStaysAsItWas) {
 }
 
 TEST_F(CrontabCommand, TwoFoldersKeepTheirOwnLinesAndARestoreUndoesTheChange) {
-    fake.Set(kUserLines);
+    fake.set(kUserLines);
     core::Settings s;
     s.time = core::ParseTimeOfDay("10:00:00").value();
     DesktopAutomation a("/opt/tankview", "/srv/a", Crontab(), "/nonexistent", {});
     DesktopAutomation b("/opt/tankview", "/srv/b", Crontab(), "/nonexistent", {});
-    ASSERT_EQ(a.DeleteSchedulerTask(), 0);
-    ASSERT_TRUE(a.AddSchedulerTask(s).ok());
-    ASSERT_EQ(b.DeleteSchedulerTask(), 0);
-    ASSERT_TRUE(b.AddSchedulerTask(s).ok());
+    ASSERT_EQ(a.deleteSchedulerTask(), 0);
+    ASSERT_TRUE(a.addSchedulerTask(s).ok());
+    ASSERT_EQ(b.deleteSchedulerTask(), 0);
+    ASSERT_TRUE(b.addSchedulerTask(s).ok());
     const std::string both = fake.text();
     const auto lineA = FindTaskLine(both, "/srv/a"), lineB = FindTaskLine(both, "/srv/b");
     ASSERT_TRUE(lineA && lineB);
@@ -337,13 +337,13 @@ TEST_F(CrontabCommand, TwoFoldersKeepTheirOwnLinesAndARestoreUndoesTheChange) {
 
     // A new time for a, then undone: the crontab is byte for byte what it was.
     s.time = core::ParseTimeOfDay("11:00:00").value();
-    ASSERT_EQ(a.DeleteSchedulerTask(), 0);
-    ASSERT_TRUE(a.AddSchedulerTask(s).ok());
+    ASSERT_EQ(a.deleteSchedulerTask(), 0);
+    ASSERT_TRUE(a.addSchedulerTask(s).ok());
     EXPECT_NE(fake.text(), both);
-    ASSERT_EQ(a.RestoreSchedulerTask(), 0);
+    ASSERT_EQ(a.restoreSchedulerTask(), 0);
     EXPECT_EQ(fake.text(), both);
     // b's line goes, a's stays.
-    ASSERT_EQ(b.DeleteSchedulerTask(), 0);
+    ASSERT_EQ(b.deleteSchedulerTask(), 0);
     EXPECT_EQ(fake.text(), kUserLines + *lineA + "\n");
 }
 

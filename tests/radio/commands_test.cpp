@@ -40,8 +40,8 @@ class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(sim_.ready()) << sim_.error();
-        ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
-        radio_.SetChannel(4);
+        ASSERT_TRUE(link_.readReaderInfo(sim_.path()));
+        radio_.setChannel(4);
     }
     test::SimPort sim_{Fleet(), At(3, 12)};
     RadioLink link_;
@@ -51,16 +51,16 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, ReaderIdentity) {
-    EXPECT_EQ(link_.ReaderSerial(), sim_.reader().serial());
-    EXPECT_EQ(link_.ReaderVersion(), sim_.reader().version());
+    EXPECT_EQ(link_.readerSerial(), sim_.reader().serial());
+    EXPECT_EQ(link_.readerVersion(), sim_.reader().version());
 }
 
 TEST_F(Commands, SearchFindsAllOrListsTheMissing) {
     const SearchEntry fuel{fuel_}, temp{temp_};
-    EXPECT_EQ(radio_.SearchSensors({fuel, temp}).result, 2);
+    EXPECT_EQ(radio_.searchSensors({fuel, temp}).result, 2);
 
     const SearchEntry refused{{kRefused, 44444, 51}}, absent{{kAbsent, 1, 15}};
-    const auto r = radio_.SearchSensors({fuel, refused, absent});
+    const auto r = radio_.searchSensors({fuel, refused, absent});
     EXPECT_EQ(r.result, 1);
     ASSERT_EQ(r.notFound.size(), 2u);
     EXPECT_EQ(r.notFound[0].serial, kRefused);
@@ -69,43 +69,43 @@ TEST_F(Commands, SearchFindsAllOrListsTheMissing) {
     EXPECT_EQ(r.notFound[1].reason, 1);
 
     // A sensor read earlier in this reading is not listed again.
-    EXPECT_EQ(radio_.SearchSensors({fuel, {{kAbsent, 1, 15}, true}}).result, 2);
+    EXPECT_EQ(radio_.searchSensors({fuel, {{kAbsent, 1, 15}, true}}).result, 2);
     // On another channel nobody answers.
-    radio_.SetChannel(0);
-    EXPECT_EQ(radio_.SearchSensors({fuel}).result, 1);
+    radio_.setChannel(0);
+    EXPECT_EQ(radio_.searchSensors({fuel}).result, 1);
 }
 
 TEST_F(Commands, IdentificationSignalAndBattery) {
-    const auto info = radio_.ReadSensorInfo(fuel_);
+    const auto info = radio_.readSensorInfo(fuel_);
     ASSERT_TRUE(info);
     EXPECT_NE((*info)[0], 0);  // a text
-    EXPECT_EQ(radio_.SignalLevel(), 77);
-    EXPECT_FALSE(radio_.BatteryOk());
-    ASSERT_TRUE(radio_.ReadSensorInfo(temp_));
-    EXPECT_TRUE(radio_.BatteryOk());
-    EXPECT_FALSE(radio_.ReadSensorInfo({kRefused, 44444, 51}));
-    EXPECT_FALSE(radio_.ReadSensorInfo({kAbsent, 1, 15}));
+    EXPECT_EQ(radio_.signalLevel(), 77);
+    EXPECT_FALSE(radio_.batteryOk());
+    ASSERT_TRUE(radio_.readSensorInfo(temp_));
+    EXPECT_TRUE(radio_.batteryOk());
+    EXPECT_FALSE(radio_.readSensorInfo({kRefused, 44444, 51}));
+    EXPECT_FALSE(radio_.readSensorInfo({kAbsent, 1, 15}));
 }
 
 TEST_F(Commands, ClocksAreReadAndSetByBothMethods) {
-    const auto fast = radio_.ReadSensorClock(fuel_);
+    const auto fast = radio_.readSensorClock(fuel_);
     ASSERT_TRUE(fast);
     EXPECT_EQ(core::WholeMinutesBetween(*fast, sim_.now()), 10);
     for (const auto& s : {fuel_, temp_, discrete_}) {
         const core::DateTime target = At(3, 12, 30);
-        ASSERT_TRUE(radio_.SetSensorClock(s, target)) << s.serial;
-        const auto read = radio_.ReadSensorClock(s);
+        ASSERT_TRUE(radio_.setSensorClock(s, target)) << s.serial;
+        const auto read = radio_.readSensorClock(s);
         ASSERT_TRUE(read) << s.serial;
         // The sensor keeps running from the time it was given.
         EXPECT_LE(core::WholeMinutesBetween(*read, target), 1) << s.serial;
     }
     // Refused without sending: no password, or a code outside the tables.
-    EXPECT_FALSE(radio_.SetSensorClock({kFuel, 0, 15}, At(3, 12)));
-    EXPECT_FALSE(radio_.SetSensorClock({kFuel, 11111, 12}, At(3, 12)));
+    EXPECT_FALSE(radio_.setSensorClock({kFuel, 0, 15}, At(3, 12)));
+    EXPECT_FALSE(radio_.setSensorClock({kFuel, 11111, 12}, At(3, 12)));
 }
 
 TEST_F(Commands, ArchiveStatusAndBlocksNewestFirst) {
-    const auto st = radio_.ReadArchiveStatus(fuel_, 1);
+    const auto st = radio_.readArchiveStatus(fuel_, 1);
     ASSERT_TRUE(st);
     const auto ring = sim_.reader().ringStatus(kFuel, 1);
     ASSERT_TRUE(ring);
@@ -117,7 +117,7 @@ TEST_F(Commands, ArchiveStatusAndBlocksNewestFirst) {
     ASSERT_GE(st->writePos, 15);
 
     std::vector<uint8_t> block;
-    ASSERT_TRUE(radio_.ReadArchiveBlock(fuel_, 1, 3, 12, 10, block));
+    ASSERT_TRUE(radio_.readArchiveBlock(fuel_, 1, 3, 12, 10, block));
     ASSERT_EQ(block.size(), 120u);
     for (size_t i = 0; i < 12; ++i) {
         const auto expected = sim_.reader().recordBefore(kFuel, 1, 3 + i);
@@ -125,33 +125,33 @@ TEST_F(Commands, ArchiveStatusAndBlocksNewestFirst) {
                   expected)
             << i;
     }
-    EXPECT_FALSE(radio_.ReadArchiveBlock(fuel_, 1, 0, 13, 10, block));  // over 120 bytes: not sent
-    EXPECT_FALSE(radio_.ReadArchiveStatus({kAbsent, 1, 15}, 1));
+    EXPECT_FALSE(radio_.readArchiveBlock(fuel_, 1, 0, 13, 10, block));  // over 120 bytes: not sent
+    EXPECT_FALSE(radio_.readArchiveStatus({kAbsent, 1, 15}, 1));
 }
 
 TEST_F(Commands, LostAnswersTimeOutAndTheStopEndsAWaitAtOnce) {
     sim::FaultPlan lost;
     lost.lost = 1.0;
     sim_.server().setFaults(lost);
-    EXPECT_FALSE(radio_.ReadArchiveStatus(fuel_, 1));
-    EXPECT_FALSE(link_.ReadReaderInfo(sim_.path()));
+    EXPECT_FALSE(radio_.readArchiveStatus(fuel_, 1));
+    EXPECT_FALSE(link_.readReaderInfo(sim_.path()));
 
     std::jthread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        link_.RequestStop();
+        link_.requestStop();
     });
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(radio_.SearchSensors({SearchEntry{fuel_}}).result, 0);  // a 16 s time-out otherwise
+    EXPECT_EQ(radio_.searchSensors({SearchEntry{fuel_}}).result, 0);  // a 16 s time-out otherwise
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
     stopper.join();
 
     // The stop flag: commands that check it fail even on an answer, the clock-by-parameter
     // setting does not check it.
     sim_.server().setFaults({});
-    EXPECT_FALSE(radio_.ReadArchiveStatus(fuel_, 1));
-    EXPECT_TRUE(radio_.SetClockByParameter(temp_, At(3, 12)));
-    link_.ClearStop();
-    EXPECT_TRUE(radio_.ReadArchiveStatus(fuel_, 1));
+    EXPECT_FALSE(radio_.readArchiveStatus(fuel_, 1));
+    EXPECT_TRUE(radio_.setClockByParameter(temp_, At(3, 12)));
+    link_.clearStop();
+    EXPECT_TRUE(radio_.readArchiveStatus(fuel_, 1));
 }
 
 }  // namespace

@@ -118,16 +118,16 @@ class ReaderFirmware : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(sim_.ready()) << sim_.error();
-        ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
-        ASSERT_EQ(link_.ReaderVersion(), "2.4");
+        ASSERT_TRUE(link_.readReaderInfo(sim_.path()));
+        ASSERT_EQ(link_.readerVersion(), "2.4");
     }
-    static sim::Fleet Fleet() {
+    static sim::Fleet fleet() {
         sim::Fleet f;
         f.reader.major = 2;
         f.reader.minor = 4;
         return f;
     }
-    test::SimPort sim_{Fleet(), 45000.0};
+    test::SimPort sim_{fleet(), 45000.0};
     RadioLink link_;
     SensorCommands radio_{link_};
 };
@@ -157,8 +157,8 @@ TEST_F(ReaderFirmware, ReaderThatStopsAnsweringKeepsItsFirmware) {
     EXPECT_EQ(r.outcome, FirmwareOutcome::kTransferFailed);
     EXPECT_EQ(FirmwareResultMessage(r), kFirmwareUpdateErrorText);
     sim_.server().setFaults({});
-    ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
-    EXPECT_EQ(link_.ReaderVersion(), "2.4");
+    ASSERT_TRUE(link_.readReaderInfo(sim_.path()));
+    EXPECT_EQ(link_.readerVersion(), "2.4");
     EXPECT_EQ(sim_.reader().version(), "2.4");
 }
 
@@ -174,13 +174,13 @@ TEST_F(ReaderFirmware, TheReaderEmptiesItsPageOnACommitAndRefusesABrokenImage) {
             block.fill(0xFF);
             std::copy_n(data.begin() + static_cast<ptrdiff_t>(at),
                         std::min(kFirmwareBlockSize, data.size() - at), block.begin());
-            ASSERT_TRUE(radio_.FirmwareWriteBlock(static_cast<uint16_t>(at), block));
+            ASSERT_TRUE(radio_.firmwareWriteBlock(static_cast<uint16_t>(at), block));
         }
-        ASSERT_TRUE(radio_.FirmwareCommitPage(0));
+        ASSERT_TRUE(radio_.firmwareCommitPage(0));
         if (twice) {
-            ASSERT_TRUE(radio_.FirmwareCommitPage(0));
+            ASSERT_TRUE(radio_.firmwareCommitPage(0));
         }
-        EXPECT_EQ(radio_.FirmwareFinish(), !twice);
+        EXPECT_EQ(radio_.firmwareFinish(), !twice);
         EXPECT_EQ(sim_.reader().version(), twice ? "2.4" : "3.1");
     }
 }
@@ -200,9 +200,9 @@ TEST(ReaderFirmwareLostAnswers, EveryPageArrivesWholeAndTheNewVersionIsReadBack)
         // The reader answers at once: a short wait is enough, and the lost answers cost less.
         CommandTimeouts quick;
         quick.firmwareMs = 100;
-        radio.SetTimeouts(quick);
-        ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
-        const std::string before = link.ReaderVersion();
+        radio.setTimeouts(quick);
+        ASSERT_TRUE(link.readReaderInfo(sim.path()));
+        const std::string before = link.readerVersion();
         const auto file = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));  // three pages
         FirmwareSteps steps = StepsOf(radio, link, sim.path());
         int commitsUnanswered = 0;
@@ -225,8 +225,8 @@ TEST(ReaderFirmwareRefused, AReaderThatKeepsItsVersionIsAFailureNotASuccess) {
     ASSERT_TRUE(sim.ready()) << sim.error();
     RadioLink link;
     SensorCommands radio(link);
-    ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
-    const std::string before = link.ReaderVersion();
+    ASSERT_TRUE(link.readReaderInfo(sim.path()));
+    const std::string before = link.readerVersion();
     // Another version is refused.
     const auto other = ExamineFirmware(BuildFirmwareFile(3, 1, 5000, 42));
     const FirmwareResult r = UpdateFirmware(StepsOf(radio, link, sim.path()), other, before);
@@ -249,8 +249,8 @@ TEST(ReaderFirmwareSameVersion, TheReaderKeptItsVersionIsSaidNotASuccess) {
         ASSERT_TRUE(sim.ready()) << sim.error();
         RadioLink link;
         SensorCommands radio(link);
-        ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
-        const std::string before = link.ReaderVersion();
+        ASSERT_TRUE(link.readReaderInfo(sim.path()));
+        const std::string before = link.readerVersion();
         const auto same =
             ExamineFirmware(BuildFirmwareFile(fleet.reader.major, fleet.reader.minor, 5000, 42));
         ASSERT_EQ(same.versionText(), before);

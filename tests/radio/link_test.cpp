@@ -29,10 +29,10 @@ TEST(RadioLink, ReadsTheReaderIdentity) {
         return test::IdentityReply(req, 0x00ABCDEF, 5, 7, 1);
     });
     RadioLink link;
-    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
-    EXPECT_TRUE(link.IsOpen());
-    EXPECT_EQ(link.ReaderSerial(), 0x00ABCDEFu);
-    EXPECT_EQ(link.ReaderVersion(), "1.7");
+    ASSERT_TRUE(link.readReaderInfo(peer.path()));
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(link.readerSerial(), 0x00ABCDEFu);
+    EXPECT_EQ(link.readerVersion(), "1.7");
 }
 
 TEST(RadioLink, AnotherDeviceKindLeavesTheIdentityAsItWas) {
@@ -41,11 +41,11 @@ TEST(RadioLink, AnotherDeviceKindLeavesTheIdentityAsItWas) {
         return test::IdentityReply(req, kind == 5 ? 11 : 22, static_cast<uint8_t>(kind.load()));
     });
     RadioLink link;
-    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
+    ASSERT_TRUE(link.readReaderInfo(peer.path()));
     kind = 4;
-    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
-    EXPECT_EQ(link.ReaderSerial(), 11u);
-    EXPECT_EQ(link.ReaderVersion(), "1.7");
+    EXPECT_FALSE(link.readReaderInfo(peer.path()));
+    EXPECT_EQ(link.readerSerial(), 11u);
+    EXPECT_EQ(link.readerVersion(), "1.7");
 }
 
 // How the receiver treats what comes back, one case per kind of reply.
@@ -120,9 +120,9 @@ TEST(RadioLink, AcceptanceOfReplies) {
     for (const auto& c : cases) {
         PtyPeer peer(c.reply);
         RadioLink link;
-        ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+        ASSERT_TRUE(link.openReaderPort(peer.path()));
         Frame answer;
-        EXPECT_EQ(link.Exchange(0x05, Bytes{9}, 300, true, answer), c.answered) << c.name;
+        EXPECT_EQ(link.exchange(0x05, Bytes{9}, 300, true, answer), c.answered) << c.name;
         if (c.answered) {
             EXPECT_EQ(Bytes(answer.payload().begin(), answer.payload().end()), ok) << c.name;
         }
@@ -138,10 +138,10 @@ TEST(RadioLink, SequenceCounterWrapsAndIsEchoed) {
         return Reply{{{FrameBytes(r[2], 0x81, {})}}};
     });
     RadioLink link;
-    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
-    link.SetSequence(0xFE);
+    ASSERT_TRUE(link.openReaderPort(peer.path()));
+    link.setSequence(0xFE);
     Frame a;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(link.Exchange(0x01, {}, 300, false, a));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(link.exchange(0x01, {}, 300, false, a));
     std::lock_guard lock(m);
     EXPECT_EQ(seen, (std::vector<uint8_t>{0xFF, 0x00, 0x01}));
 }
@@ -149,34 +149,34 @@ TEST(RadioLink, SequenceCounterWrapsAndIsEchoed) {
 TEST(RadioLink, StopEndsAPendingWaitAtOnce) {
     PtyPeer peer([](const Bytes&) { return Reply{}; });  // never answers
     RadioLink link;
-    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+    ASSERT_TRUE(link.openReaderPort(peer.path()));
     std::jthread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        link.RequestStop();
+        link.requestStop();
     });
     const auto t0 = std::chrono::steady_clock::now();
     Frame a;
-    EXPECT_FALSE(link.Exchange(0x01, {}, 60'000, true, a));
+    EXPECT_FALSE(link.exchange(0x01, {}, 60'000, true, a));
     // Not a timing claim: without the stop the call would take the whole minute.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     // A command that ignores the stop flag still needs a real answer: a stop is not one.
-    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
+    EXPECT_FALSE(link.readReaderInfo(peer.path()));
 }
 
 TEST(RadioLink, UnpluggedReaderFailsCommandsPromptly) {
     PtyPeer peer([](const Bytes& r) { return test::IdentityReply(r, 5); });
     RadioLink link;
-    ASSERT_TRUE(link.ReadReaderInfo(peer.path()));
-    peer.Unplug();
+    ASSERT_TRUE(link.readReaderInfo(peer.path()));
+    peer.unplug();
     const auto t0 = std::chrono::steady_clock::now();
     Frame a;
-    EXPECT_FALSE(link.Exchange(0x01, {}, 60'000, true, a));
+    EXPECT_FALSE(link.exchange(0x01, {}, 60'000, true, a));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
-    EXPECT_TRUE(link.PortLost());
-    link.CloseReaderPort();
-    EXPECT_FALSE(link.IsOpen());
-    link.CloseReaderPort();  // closing a closed link only resets the state
-    EXPECT_FALSE(link.ReadReaderInfo(peer.path()));
+    EXPECT_TRUE(link.portLost());
+    link.closeReaderPort();
+    EXPECT_FALSE(link.isOpen());
+    link.closeReaderPort();  // closing a closed link only resets the state
+    EXPECT_FALSE(link.readReaderInfo(peer.path()));
 }
 
 TEST(RadioLink, PurgedInputIsNotALostReader) {
@@ -184,19 +184,19 @@ TEST(RadioLink, PurgedInputIsNotALostReader) {
     // is often woken for bytes that are gone when it reads. That is no lost reader.
     PtyPeer peer([](const Bytes& r) { return Reply{{{FrameBytes(r[2], 0x81, {}), 1}}}; });
     RadioLink link;
-    ASSERT_TRUE(link.OpenReaderPort(peer.path()));
+    ASSERT_TRUE(link.openReaderPort(peer.path()));
     std::jthread noise([&](std::stop_token st) {
         while (!st.stop_requested()) {
-            peer.WriteRaw({0x00});
+            peer.writeRaw({0x00});
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     Frame a;
-    for (int i = 0; i < 300 && !link.PortLost(); ++i) link.Exchange(0x01, {}, 20, false, a);
+    for (int i = 0; i < 300 && !link.portLost(); ++i) link.exchange(0x01, {}, 20, false, a);
     noise.request_stop();
     noise.join();
-    EXPECT_FALSE(link.PortLost());
-    EXPECT_TRUE(link.Exchange(0x01, {}, 500, false, a));
+    EXPECT_FALSE(link.portLost());
+    EXPECT_TRUE(link.exchange(0x01, {}, 500, false, a));
 }
 
 TEST(SerialPorts, ListsConfiguredPortsThatAreFree) {
@@ -210,12 +210,12 @@ TEST(SerialPorts, ListsConfiguredPortsThatAreFree) {
     EXPECT_EQ(std::find(ports.begin(), ports.end(), "/dev/does-not-exist"), ports.end());
 
     RadioLink link;  // a port we hold is not listed
-    ASSERT_TRUE(link.OpenReaderPort(a.path()));
+    ASSERT_TRUE(link.openReaderPort(a.path()));
     ports = ListSerialPorts();
     EXPECT_EQ(std::find(ports.begin(), ports.end(), a.path()), ports.end());
     EXPECT_NE(std::find(ports.begin(), ports.end(), b.path()), ports.end());
     RadioLink second;  // nor can it be opened twice
-    EXPECT_FALSE(second.OpenReaderPort(a.path()));
+    EXPECT_FALSE(second.openReaderPort(a.path()));
     ::unsetenv("TANKVIEW_PORTS");
 }
 
@@ -264,7 +264,7 @@ TEST(SerialPorts, ADeviceClosedToTheUserIsDeniedNotMissing) {
     ::chmod(freeName, 0666);
     ::chmod(heldName, 0666);
     RadioLink holder;
-    ASSERT_TRUE(holder.OpenReaderPort(heldName));
+    ASSERT_TRUE(holder.openReaderPort(heldName));
 
     struct Case {
         std::string path;
@@ -286,7 +286,7 @@ TEST(SerialPorts, ADeviceClosedToTheUserIsDeniedNotMissing) {
         return text;
     });
     ::unsetenv("TANKVIEW_PORTS");
-    holder.CloseReaderPort();
+    holder.closeReaderPort();
     for (int fd : {freeMaster, freeSlave, heldMaster, heldSlave}) ::close(fd);
     if (!seen) GTEST_SKIP() << "running as root without the right to become another user";
 

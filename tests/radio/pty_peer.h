@@ -48,25 +48,25 @@ class PtyPeer {
         ::tcgetattr(slave_, &tio);
         ::cfmakeraw(&tio);
         ::tcsetattr(slave_, TCSANOW, &tio);
-        thread_ = std::jthread([this](std::stop_token st) { Serve(st); });
+        thread_ = std::jthread([this](std::stop_token st) { serve(st); });
     }
     ~PtyPeer() {
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
-        Unplug();
+        unplug();
         if (slave_ >= 0) ::close(slave_);
     }
 
     const std::string& path() const { return path_; }
     int requests() const { return requests_.load(); }
     // Bytes from the device that answer nothing (line noise).
-    void WriteRaw(const Bytes& bytes) {
+    void writeRaw(const Bytes& bytes) {
         std::lock_guard lock(mutex_);
         if (master_ >= 0) [[maybe_unused]]
             auto w = ::write(master_, bytes.data(), bytes.size());
     }
     // The device goes away: the master closes and the port sees a hang-up.
-    void Unplug() {
+    void unplug() {
         std::lock_guard lock(mutex_);
         if (slave_ >= 0) {
             ::close(slave_);
@@ -79,7 +79,7 @@ class PtyPeer {
     }
 
   private:
-    void Serve(std::stop_token st) {
+    void serve(std::stop_token st) {
         Bytes buf;
         while (!st.stop_requested()) {
             int fd;

@@ -24,12 +24,12 @@ class Recorder : public ReaderObserver {
         events_.emplace_back(present, text);
         cv_.notify_all();
     }
-    std::pair<bool, std::string> WaitFor(size_t n) {
+    std::pair<bool, std::string> waitFor(size_t n) {
         std::unique_lock lock(m_);
         cv_.wait_for(lock, std::chrono::seconds(20), [&] { return events_.size() >= n; });
         return events_.size() >= n ? events_[n - 1] : std::pair<bool, std::string>{false, "(none)"};
     }
-    size_t Count() {
+    size_t count() {
         std::lock_guard lock(m_);
         return events_.size();
     }
@@ -73,28 +73,28 @@ TEST(ReaderScan, FindsLosesAfterTwoMissesAndFindsAgain) {
             return std::vector<std::string>{"/dev/nothing-here", peer.path()};
         },
         20);
-    scan.Start();
-    auto found = rec.WaitFor(1);
+    scan.start();
+    auto found = rec.waitFor(1);
     EXPECT_TRUE(found.first);
     EXPECT_EQ(found.second, ReaderStatusText(777, peer.path()));
-    EXPECT_TRUE(scan.ReaderPresent());
-    EXPECT_EQ(scan.PortName(), peer.path());
+    EXPECT_TRUE(scan.readerPresent());
+    EXPECT_EQ(scan.portName(), peer.path());
 
     // One miss alone is forgiven: no report.
     dropOne = true;
     while (dropOne) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int before = peer.requests();
     while (peer.requests() < before + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.count(), 1u);
 
     // Two misses in a row: lost, then found again by the search.
     silent = 2;
-    auto lost = rec.WaitFor(2);
+    auto lost = rec.waitFor(2);
     EXPECT_FALSE(lost.first);
     EXPECT_EQ(lost.second, kNoReaderText);
-    auto again = rec.WaitFor(3);
+    auto again = rec.waitFor(3);
     EXPECT_TRUE(again.first);
-    scan.Stop();
+    scan.stop();
 }
 
 TEST(ReaderScan, UnpluggedReaderIsDeclaredLost) {
@@ -103,13 +103,13 @@ TEST(ReaderScan, UnpluggedReaderIsDeclaredLost) {
     Recorder rec;
     ReaderScan scan(
         link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 20);
-    scan.Start();
-    ASSERT_TRUE(rec.WaitFor(1).first);
-    peer.Unplug();
-    EXPECT_FALSE(rec.WaitFor(2).first);
-    EXPECT_FALSE(scan.ReaderPresent());
-    EXPECT_FALSE(link.IsOpen());
-    scan.Stop();
+    scan.start();
+    ASSERT_TRUE(rec.waitFor(1).first);
+    peer.unplug();
+    EXPECT_FALSE(rec.waitFor(2).first);
+    EXPECT_FALSE(scan.readerPresent());
+    EXPECT_FALSE(link.isOpen());
+    scan.stop();
 }
 
 TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
@@ -118,19 +118,19 @@ TEST(ReaderScan, PausedScanLeavesTheLinkAlone) {
     Recorder rec;
     ReaderScan scan(
         link, rec, [&] { return std::vector<std::string>{peer.path()}; }, 10);
-    scan.Start();
-    ASSERT_TRUE(rec.WaitFor(1).first);
-    scan.Pause();
+    scan.start();
+    ASSERT_TRUE(rec.waitFor(1).first);
+    scan.pause();
     const int during = peer.requests();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(peer.requests(), during);
     // The paused scan's port is ours to use meanwhile.
     Frame a;
-    EXPECT_TRUE(link.ReadReaderInfo(peer.path()));
-    scan.Resume();
+    EXPECT_TRUE(link.readReaderInfo(peer.path()));
+    scan.resume();
     while (peer.requests() < during + 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(rec.Count(), 1u);
-    scan.Stop();
+    EXPECT_EQ(rec.count(), 1u);
+    scan.stop();
 }
 
 TEST(ReaderScan, ADeviceClosedToTheUserIsToldOncePerPlugIn) {
@@ -172,26 +172,26 @@ TEST(ReaderScan, ADeviceClosedToTheUserIsToldOncePerPlugIn) {
         while (surveys < from + searches) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     using Report = std::pair<bool, std::string>;
-    scan.Start();
+    scan.start();
     change({{}, {closed}}, 5);
-    EXPECT_EQ(rec.WaitFor(1), Report(false, closedText));
-    EXPECT_EQ(rec.Count(), 1u);
-    EXPECT_EQ(scan.StatusText(), closedText);
+    EXPECT_EQ(rec.waitFor(1), Report(false, closedText));
+    EXPECT_EQ(rec.count(), 1u);
+    EXPECT_EQ(scan.statusText(), closedText);
     EXPECT_EQ(journaled() - journaledBefore, 1);
 
     // Unplugged, the label no longer blames the port; plugged in again, it is told again.
     change({{}, {}}, 3);
-    EXPECT_EQ(rec.WaitFor(2), Report(false, kNoReaderText));
+    EXPECT_EQ(rec.waitFor(2), Report(false, kNoReaderText));
     change({{}, {closed}}, 3);
-    EXPECT_EQ(rec.WaitFor(3), Report(false, closedText));
+    EXPECT_EQ(rec.waitFor(3), Report(false, closedText));
     EXPECT_EQ(journaled() - journaledBefore, 2);
 
     // A reader on another port is found while the closed device stays plugged in.
     change({{peer.path()}, {closed}}, 1);
-    EXPECT_EQ(rec.WaitFor(4), Report(true, ReaderStatusText(5, peer.path())));
-    EXPECT_EQ(rec.Count(), 4u);
+    EXPECT_EQ(rec.waitFor(4), Report(true, ReaderStatusText(5, peer.path())));
+    EXPECT_EQ(rec.count(), 4u);
     EXPECT_EQ(journaled() - journaledBefore, 2);
-    scan.Stop();
+    scan.stop();
 }
 
 }  // namespace

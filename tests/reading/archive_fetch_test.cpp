@@ -39,7 +39,7 @@ class Sensor {
           convention_(convention),
           memory_(static_cast<size_t>(capacity) * kRecordSize, 0xFF) {}
 
-    void Append() {
+    void append() {
         const auto r = Record(++written_);
         std::copy(r.begin(), r.end(), memory_.begin() + writePos_ * kRecordSize);
         if (++writePos_ == capacity_) {
@@ -48,13 +48,13 @@ class Sensor {
             wrapCount_ = (wrapCount_ + 1) & 0x0F;
         }
     }
-    void Append(int n) {
-        for (int i = 0; i < n; ++i) Append();
+    void append(int n) {
+        for (int i = 0; i < n; ++i) append();
     }
-    radio::ArchiveStatus Status() const {
+    radio::ArchiveStatus status() const {
         return {writePos_, capacity_, kRecordSize, wrapped_, static_cast<uint8_t>(wrapCount_)};
     }
-    std::vector<uint8_t> Block(uint16_t start, uint8_t count) const {
+    std::vector<uint8_t> block(uint16_t start, uint8_t count) const {
         std::vector<uint8_t> out;
         for (int i = 0; i < count; ++i) {
             const int back = start + i + (convention_ == BlockStart::kNewest ? 1 : 0);
@@ -64,7 +64,7 @@ class Sensor {
         }
         return out;
     }
-    uint32_t Written() const { return written_; }
+    uint32_t written() const { return written_; }
 
   private:
     uint16_t capacity_;
@@ -87,22 +87,22 @@ struct Drove {
 Drove Drive(Sensor& sensor, ArchiveFetch& fetch, const std::function<void(int)>& between,
             const std::function<uint8_t(int, uint8_t)>& shorten = nullptr) {
     Drove run;
-    for (int i = 0; !fetch.Done() && i < 100000; ++i) {
+    for (int i = 0; !fetch.done() && i < 100000; ++i) {
         between(i);
-        const auto req = fetch.Next();
+        const auto req = fetch.next();
         run.requests.push_back(req);
         if (req.kind == ArchiveFetch::Request::Kind::kStatus) {
             ++run.statuses;
-            fetch.OnStatus(sensor.Status());
+            fetch.onStatus(sensor.status());
         } else {
             const uint8_t n = shorten ? shorten(i, req.count) : req.count;
-            fetch.OnBlock(sensor.Block(req.start, n));
+            fetch.onBlock(sensor.block(req.start, n));
         }
     }
-    EXPECT_TRUE(fetch.Done()) << "still fetching after 100000 requests";
-    for (int k = 0; k < fetch.Count(); ++k)
+    EXPECT_TRUE(fetch.done()) << "still fetching after 100000 requests";
+    for (int k = 0; k < fetch.count(); ++k)
         run.numbers.push_back(
-            Number(std::span(fetch.Records()).subspan(k * size_t{kRecordSize}, kRecordSize)));
+            Number(std::span(fetch.records()).subspan(k * size_t{kRecordSize}, kRecordSize)));
     return run;
 }
 
@@ -114,8 +114,8 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t last) {
 
 TEST(ArchiveFetch, AQuietRingIsReadOldestBlockFirstAndCheckedOnce) {
     Sensor sensor(1000, BlockStart::kNewest);
-    sensor.Append(37);
-    ArchiveFetch fetch(sensor.Status(), 37, BlockStart::kNewest);
+    sensor.append(37);
+    ArchiveFetch fetch(sensor.status(), 37, BlockStart::kNewest);
     const Drove run = Drive(sensor, fetch, [](int) {});
     using K = ArchiveFetch::Request::Kind;
     const std::vector<ArchiveFetch::Request> expected = {{K::kBlock, 25, 12},
@@ -125,7 +125,7 @@ TEST(ArchiveFetch, AQuietRingIsReadOldestBlockFirstAndCheckedOnce) {
                                                          {K::kStatus, 0, 0}};
     EXPECT_EQ(run.requests, expected);
     EXPECT_EQ(run.numbers, Range(1, 37));
-    EXPECT_EQ(fetch.Unread(), 0);
+    EXPECT_EQ(fetch.unread(), 0);
 }
 
 TEST(ArchiveFetch, RecordsWrittenDuringTheDownloadAreNeitherLostNorTakenTwice) {
@@ -147,28 +147,28 @@ TEST(ArchiveFetch, RecordsWrittenDuringTheDownloadAreNeitherLostNorTakenTwice) {
                                  (c.convention == BlockStart::kNewest ? " newest" : " writepos") +
                                  (c.shortAnswers ? " short" : "");
         Sensor sensor(500, c.convention);
-        sensor.Append(c.wrapped ? 1230 : 300);
-        const uint32_t newest = sensor.Written();
+        sensor.append(c.wrapped ? 1230 : 300);
+        const uint32_t newest = sensor.written();
         const int n = 200;
-        ArchiveFetch fetch(sensor.Status(), n, c.convention);
+        ArchiveFetch fetch(sensor.status(), n, c.convention);
         const Drove run = Drive(
             sensor, fetch,
             [&](int i) {
-                if (c.writeEvery && i % c.writeEvery == c.writeEvery - 1) sensor.Append();
+                if (c.writeEvery && i % c.writeEvery == c.writeEvery - 1) sensor.append();
             },
             [&](int i, uint8_t count) {
                 return c.shortAnswers && count > 1 && i % 3 == 0 ? uint8_t(count / 2) : count;
             });
-        EXPECT_FALSE(fetch.GaveUp()) << name;
+        EXPECT_FALSE(fetch.gaveUp()) << name;
         EXPECT_EQ(run.numbers, Range(newest - n + 1, newest)) << name;
-        EXPECT_EQ(fetch.Unread(), 0) << name;
+        EXPECT_EQ(fetch.unread(), 0) << name;
     }
 }
 
 TEST(ArchiveFetch, AQuietSensorCostsOneStatusPerSixteenBlocks) {
     Sensor sensor(1000, BlockStart::kNewest);
-    sensor.Append(1000);
-    ArchiveFetch fetch(sensor.Status(), 1000, BlockStart::kNewest);
+    sensor.append(1000);
+    ArchiveFetch fetch(sensor.status(), 1000, BlockStart::kNewest);
     const Drove run = Drive(sensor, fetch, [](int) {});
     EXPECT_EQ(run.numbers.size(), 1000u);
     // 84 blocks of up to 12 records.
@@ -177,71 +177,71 @@ TEST(ArchiveFetch, AQuietSensorCostsOneStatusPerSixteenBlocks) {
 
 TEST(ArchiveFetch, RecordsOverwrittenBeforeTheyAreReadAreCountedNotInvented) {
     Sensor sensor(100, BlockStart::kNewest);
-    sensor.Append(250);
-    ArchiveFetch fetch(sensor.Status(), 100, BlockStart::kNewest);
+    sensor.append(250);
+    ArchiveFetch fetch(sensor.status(), 100, BlockStart::kNewest);
     // Thirty records land before the first checkpoint: the thirty oldest of the hundred are gone.
     const Drove run = Drive(sensor, fetch, [&](int i) {
-        if (i < 30) sensor.Append();
+        if (i < 30) sensor.append();
     });
-    EXPECT_EQ(fetch.Overwritten(), 30);
+    EXPECT_EQ(fetch.overwritten(), 30);
     EXPECT_EQ(run.numbers, Range(181, 250));
-    EXPECT_EQ(fetch.Unread(), 0);
+    EXPECT_EQ(fetch.unread(), 0);
 }
 
 TEST(ArchiveFetch, GivingUpKeepsOnlyWhatACheckpointConfirmed) {
     Sensor sensor(1000, BlockStart::kNewest);
-    sensor.Append(600);
-    ArchiveFetch fetch(sensor.Status(), 600, BlockStart::kNewest);
+    sensor.append(600);
+    ArchiveFetch fetch(sensor.status(), 600, BlockStart::kNewest);
     // Seventeen requests go through (sixteen blocks and their checkpoint), then the link dies.
     for (int i = 0; i < 17; ++i) {
-        const auto req = fetch.Next();
+        const auto req = fetch.next();
         if (req.kind == ArchiveFetch::Request::Kind::kStatus)
-            fetch.OnStatus(sensor.Status());
+            fetch.onStatus(sensor.status());
         else
-            fetch.OnBlock(sensor.Block(req.start, req.count));
+            fetch.onBlock(sensor.block(req.start, req.count));
     }
     for (int i = 0; i < 3; ++i) {  // three more blocks arrive unconfirmed
-        const auto req = fetch.Next();
-        fetch.OnBlock(sensor.Block(req.start, req.count));
+        const auto req = fetch.next();
+        fetch.onBlock(sensor.block(req.start, req.count));
     }
-    for (int i = 0; i <= kMaxBlockFailures; ++i) fetch.OnFailure();
-    EXPECT_TRUE(fetch.GaveUp());
-    EXPECT_TRUE(fetch.Done());
-    EXPECT_EQ(fetch.Count(), 16 * 12);
-    EXPECT_EQ(fetch.Unread(), 600 - 16 * 12);
+    for (int i = 0; i <= kMaxBlockFailures; ++i) fetch.onFailure();
+    EXPECT_TRUE(fetch.gaveUp());
+    EXPECT_TRUE(fetch.done());
+    EXPECT_EQ(fetch.count(), 16 * 12);
+    EXPECT_EQ(fetch.unread(), 600 - 16 * 12);
 }
 
 TEST(ArchiveFetch, ARingErasedUnderTheDownloadEndsItWithWhatWasConfirmed) {
     Sensor sensor(1000, BlockStart::kNewest);
-    sensor.Append(400);
-    ArchiveFetch fetch(sensor.Status(), 400, BlockStart::kNewest);
+    sensor.append(400);
+    ArchiveFetch fetch(sensor.status(), 400, BlockStart::kNewest);
     Sensor erased(1000, BlockStart::kNewest);
     Sensor* current = &sensor;
-    for (int i = 0; !fetch.Done(); ++i) {
+    for (int i = 0; !fetch.done(); ++i) {
         if (i == 20) current = &erased;
-        const auto req = fetch.Next();
+        const auto req = fetch.next();
         if (req.kind == ArchiveFetch::Request::Kind::kStatus)
-            fetch.OnStatus(current->Status());
+            fetch.onStatus(current->status());
         else
-            fetch.OnBlock(current->Block(req.start, req.count));
+            fetch.onBlock(current->block(req.start, req.count));
     }
-    EXPECT_TRUE(fetch.ResetSeen());
-    EXPECT_EQ(fetch.Count(), 16 * 12);
-    EXPECT_EQ(fetch.Unread(), 400 - 16 * 12);
+    EXPECT_TRUE(fetch.resetSeen());
+    EXPECT_EQ(fetch.count(), 16 * 12);
+    EXPECT_EQ(fetch.unread(), 400 - 16 * 12);
 }
 
 TEST(ArchiveFetch, AnswersThatAreNoBlockOfRecordsAreFailures) {
     Sensor sensor(100, BlockStart::kNewest);
-    sensor.Append(30);
-    ArchiveFetch fetch(sensor.Status(), 30, BlockStart::kNewest);
-    const auto first = fetch.Next();
-    auto block = sensor.Block(first.start, first.count);
-    fetch.OnBlock({});                                       // nothing
-    fetch.OnBlock(std::span(block).first(kRecordSize + 3));  // a partial record
+    sensor.append(30);
+    ArchiveFetch fetch(sensor.status(), 30, BlockStart::kNewest);
+    const auto first = fetch.next();
+    auto block = sensor.block(first.start, first.count);
+    fetch.onBlock({});                                       // nothing
+    fetch.onBlock(std::span(block).first(kRecordSize + 3));  // a partial record
     block.insert(block.end(), block.begin(), block.begin() + kRecordSize);
-    fetch.OnBlock(block);  // more than asked
-    EXPECT_EQ(fetch.Next(), first);
-    EXPECT_EQ(fetch.Fetched(), 0);
+    fetch.onBlock(block);  // more than asked
+    EXPECT_EQ(fetch.next(), first);
+    EXPECT_EQ(fetch.fetched(), 0);
 }
 
 TEST(BlockStartFromProbe, ErasedFlashDecidesTheConventionAndRecordTimesOnlyGuessIt) {

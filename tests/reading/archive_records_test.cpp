@@ -198,14 +198,14 @@ TEST(DecodeRecord, EveryLayout) {
 TEST(DuplicateCounter, RecordsInTheSameMinuteGetSuccessiveSeconds) {
     DuplicateCounter dc;
     const core::DateTimeFields a{2024, 1, 1, 10, 0}, b{2024, 1, 1, 10, 1};
-    EXPECT_EQ(dc.Next(a), 0);
-    EXPECT_EQ(dc.Next(a), 1);
-    EXPECT_EQ(dc.Next(a), 2);
-    EXPECT_EQ(dc.Next(b), 0);
-    EXPECT_EQ(dc.Next(b), 1);
+    EXPECT_EQ(dc.next(a), 0);
+    EXPECT_EQ(dc.next(a), 1);
+    EXPECT_EQ(dc.next(a), 2);
+    EXPECT_EQ(dc.next(b), 0);
+    EXPECT_EQ(dc.next(b), 1);
     DuplicateCounter flood;
     int last = 0;
-    for (int i = 0; i < 100; ++i) last = flood.Next(a);
+    for (int i = 0; i < 100; ++i) last = flood.next(a);
     EXPECT_EQ(last, 59);  // never a 60th second
 }
 

@@ -45,7 +45,7 @@ struct Events : DownloadEvents {
 // reads it as at its first reading.
 class Download : public ::testing::Test {
   protected:
-    void Start(const sim::DeviceModes& modes, int silentAfter = -1) {
+    void start(const sim::DeviceModes& modes, int silentAfter = -1) {
         sim::Fleet f;
         f.seed = 7;
         f.start = At(1, 0);
@@ -57,38 +57,38 @@ class Download : public ::testing::Test {
         s.silentAfter = silentAfter;
         o.sensors = {s};
         f.objects = {o};
-        link_.CloseReaderPort();
+        link_.closeReaderPort();
         sim_ = std::make_unique<test::SimPort>(f, At(2, 0));
         ASSERT_TRUE(sim_->ready()) << sim_->error();
-        ASSERT_TRUE(link_.ReadReaderInfo(sim_->path()));
-        radio_.SetChannel(2);
+        ASSERT_TRUE(link_.readReaderInfo(sim_->path()));
+        radio_.setChannel(2);
     }
-    DownloadResult Run() {
+    DownloadResult run() {
         const radio::SensorAddress sensor{kSerial, kPassword, kFuelCode};
         return DownloadArchives(radio_, link_, sensor, {}, {{sensor}}, events_, "1",
                                 std::to_string(kSerial));
     }
     // The archive's records as the download delivered them, oldest first.
-    static std::vector<std::vector<uint8_t>> Records(const ArchiveDownload& dl) {
+    static std::vector<std::vector<uint8_t>> records(const ArchiveDownload& dl) {
         std::vector<std::vector<uint8_t>> out;
         for (int i = 0; i < dl.count; ++i)
             out.emplace_back(dl.records.begin() + i * dl.recordSize,
                              dl.records.begin() + (i + 1) * dl.recordSize);
         return out;
     }
-    void ExpectWholeRing(const ArchiveDownload& dl) {
-        EXPECT_EQ(Records(dl), sim_->reader().ringRecords(kSerial, dl.archive))
+    void expectWholeRing(const ArchiveDownload& dl) {
+        EXPECT_EQ(records(dl), sim_->reader().ringRecords(kSerial, dl.archive))
             << "archive " << int(dl.archive);
         EXPECT_EQ(dl.unread, 0);
     }
     // Every archive that holds records came whole, each once.
-    void ExpectEveryRing(const DownloadResult& r) {
+    void expectEveryRing(const DownloadResult& r) {
         std::vector<uint8_t> expected, read;
         for (const uint8_t a : ArchivesOf(kFuelCode))
             if (!sim_->reader().ringRecords(kSerial, a).empty()) expected.push_back(a);
         for (const auto& dl : r.archives) {
             read.push_back(dl.archive);
-            ExpectWholeRing(dl);
+            expectWholeRing(dl);
         }
         EXPECT_EQ(read, expected);
     }
@@ -121,10 +121,10 @@ TEST_F(Download, AnArchiveStatusIsAskedSevenTimesAndOneThatCameLateWaitsForTheNe
         sim::DeviceModes modes;
         modes.statusUnanswered = c.unanswered;
         events_ = {};
-        Start(modes);
-        const DownloadResult r = Run();
+        start(modes);
+        const DownloadResult r = run();
         if (c.downloaded) {
-            ExpectEveryRing(r);
+            expectEveryRing(r);
             EXPECT_EQ(events_.started.size(), 3u);
         } else {
             EXPECT_TRUE(r.archives.empty());
@@ -141,9 +141,9 @@ TEST_F(Download, ABlockThatWentUnansweredIsAskedAgainAndNothingIsTakenTwice) {
         SCOPED_TRACE(block);
         sim::DeviceModes modes;
         modes.blockUnanswered = block;
-        Start(modes);
-        const DownloadResult r = Run();
-        ExpectEveryRing(r);
+        start(modes);
+        const DownloadResult r = run();
+        expectEveryRing(r);
         EXPECT_FALSE(r.stoppedEarly);
     }
 }
@@ -151,9 +151,9 @@ TEST_F(Download, ABlockThatWentUnansweredIsAskedAgainAndNothingIsTakenTwice) {
 TEST_F(Download, ASensorThatFallsSilentIsGivenUpAndWhatWasConfirmedIsKept) {
     // The archive status, the request that tells how blocks are counted, sixteen blocks, the
     // status that confirms them, three blocks more: then nothing.
-    Start({}, 2 + kMaxCheckpointBlocks + 1 + 3);
+    start({}, 2 + kMaxCheckpointBlocks + 1 + 3);
     const auto ring = sim_->reader().ringRecords(kSerial, 1);
-    const DownloadResult r = Run();
+    const DownloadResult r = run();
     EXPECT_TRUE(r.stoppedEarly);
     EXPECT_FALSE(r.stopped);
     ASSERT_EQ(r.archives.size(), 1u);
@@ -163,21 +163,21 @@ TEST_F(Download, ASensorThatFallsSilentIsGivenUpAndWhatWasConfirmedIsKept) {
     // The oldest sixteen blocks came, confirmed; the three after them were never confirmed, and
     // they stay on the sensor with the rest for the next reading.
     ASSERT_EQ(dl.count, kMaxCheckpointBlocks * perBlock);
-    EXPECT_EQ(Records(dl), std::vector(ring.begin(), ring.begin() + dl.count));
+    EXPECT_EQ(records(dl), std::vector(ring.begin(), ring.begin() + dl.count));
     EXPECT_EQ(dl.unread, ring.size() - static_cast<size_t>(dl.count));
 }
 
 TEST_F(Download, AStopEndsTheDownloadAndKeepsTheArchivesDone) {
-    Start({});
+    start({});
     events_.onStarted = [&] {
-        if (events_.started.size() == 2) link_.RequestStop();
+        if (events_.started.size() == 2) link_.requestStop();
     };
-    const DownloadResult r = Run();
+    const DownloadResult r = run();
     EXPECT_TRUE(r.stopped);
     ASSERT_EQ(r.archives.size(), 1u);
     EXPECT_EQ(r.archives[0].archive, 1);
-    ExpectWholeRing(r.archives[0]);
-    link_.ClearStop();
+    expectWholeRing(r.archives[0]);
+    link_.clearStop();
 }
 
 // In English the reading's messages are English, and so are the lines it adds to the journal (the
@@ -190,9 +190,9 @@ TEST_F(Download, EnglishMessagesAndJournal) {
     core::ProcessJournal().writePending(journal);  // what earlier tests queued
     std::filesystem::remove(journal);
 
-    Start({});
-    const DownloadResult r = Run();
-    ExpectEveryRing(r);
+    start({});
+    const DownloadResult r = run();
+    expectEveryRing(r);
     EXPECT_EQ(events_.started, (std::vector<std::string>{"Reading: fuel level archive",
                                                          "Reading: driving quality archive",
                                                          "Reading: emergencies archive"}));

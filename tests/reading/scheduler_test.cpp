@@ -34,10 +34,10 @@ TEST(CountdownMachine, SleepsCountsDownAndHandsOverTheReading) {
         {rt, true, Event::kDue, "", 0},
     };
     CountdownMachine m;
-    m.Reset(rt);
+    m.reset(rt);
     for (const Pass& p : passes) {
         SCOPED_TRACE(p.now - rt);
-        const auto step = m.Next(p.now, p.reader);
+        const auto step = m.next(p.now, p.reader);
         EXPECT_EQ(step.event, p.event);
         EXPECT_EQ(step.text, p.text);
         EXPECT_EQ(m.state(), p.state);
@@ -46,48 +46,48 @@ TEST(CountdownMachine, SleepsCountsDownAndHandsOverTheReading) {
 
 TEST(CountdownMachine, SleepsHalfTheWayToTheLastMinuteWithinBounds) {
     CountdownMachine m;
-    m.Reset(1000.0);
-    EXPECT_EQ(m.Next(1000.0 - 59 - 20, true).sleepMs, 10'000);
-    EXPECT_EQ(m.Next(0.0, true).sleepMs, CountdownMachine::kMaxSleepMs);
-    EXPECT_EQ(m.Next(1000.0 - 59.1, true).sleepMs, 100);
+    m.reset(1000.0);
+    EXPECT_EQ(m.next(1000.0 - 59 - 20, true).sleepMs, 10'000);
+    EXPECT_EQ(m.next(0.0, true).sleepMs, CountdownMachine::kMaxSleepMs);
+    EXPECT_EQ(m.next(1000.0 - 59.1, true).sleepMs, 100);
 }
 
 TEST(CountdownMachine, ReaderAbsentAtTheTimeAndTimesGoneByUnseen) {
     CountdownMachine m;
-    m.Reset(500.0);
-    EXPECT_EQ(m.Next(480.0, false).event, Event::kCountdownStart);
-    EXPECT_EQ(m.Next(500.2, false).event, Event::kReaderAbsent);
+    m.reset(500.0);
+    EXPECT_EQ(m.next(480.0, false).event, Event::kCountdownStart);
+    EXPECT_EQ(m.next(500.2, false).event, Event::kReaderAbsent);
     EXPECT_EQ(m.state(), 0);
     // Asleep through the whole last minute: not caught up.
-    m.Reset(500.0);
-    EXPECT_EQ(m.Next(400.0, true).event, Event::kNone);
-    EXPECT_EQ(m.Next(520.0, true).event, Event::kMissed);
+    m.reset(500.0);
+    EXPECT_EQ(m.next(400.0, true).event, Event::kNone);
+    EXPECT_EQ(m.next(520.0, true).event, Event::kMissed);
     // Asleep through the end of a countdown that was shown: still the reading announced.
-    m.Reset(500.0);
-    EXPECT_EQ(m.Next(450.0, true).event, Event::kCountdownStart);
-    EXPECT_EQ(m.Next(900.0, true).event, Event::kDue);
+    m.reset(500.0);
+    EXPECT_EQ(m.next(450.0, true).event, Event::kCountdownStart);
+    EXPECT_EQ(m.next(900.0, true).event, Event::kDue);
 }
 
 // Records what the thread reports; the clock moves by the time the thread would have slept.
 class Recorder : public SchedulerHost {
   public:
-    bool ReaderPresent() override { return reader.load(); }
-    void onCountdownStart(const std::string& text) override { Add("start " + text); }
+    bool readerPresent() override { return reader.load(); }
+    void onCountdownStart(const std::string& text) override { add("start " + text); }
     void onCountdownUpdate(const std::string& text) override {
         std::lock_guard lock(mutex_);
         ++updates;
         lastUpdate = text;
     }
-    void onReadingDue() override { Add("due"); }
-    void onReaderAbsent() override { Add("absent"); }
-    void onReadingMissed() override { Add("missed"); }
+    void onReadingDue() override { add("due"); }
+    void onReaderAbsent() override { add("absent"); }
+    void onReadingMissed() override { add("missed"); }
 
-    void Add(std::string e) {
+    void add(std::string e) {
         std::lock_guard lock(mutex_);
         events.push_back(std::move(e));
         changed_.notify_all();
     }
-    void WaitForEvents(size_t n) {
+    void waitForEvents(size_t n) {
         std::unique_lock lock(mutex_);
         ASSERT_TRUE(
             changed_.wait_for(lock, std::chrono::seconds(10), [&] { return events.size() >= n; }));
@@ -107,8 +107,8 @@ TEST(SchedulerThread, CountsDownToTheReadingThenWaitsForTheNextTime) {
     SchedulerThread thread(
         host, [&] { return clock.load(); },
         [&](std::unique_lock<std::mutex>&, int ms) { clock = clock + ms / 1000.0; });
-    thread.Start(10'300.0);
-    host.WaitForEvents(2);
+    thread.start(10'300.0);
+    host.waitForEvents(2);
     {
         std::lock_guard lock(host.mutex_);
         EXPECT_EQ(host.events[0].rfind("start Считывание начнется через ", 0), 0u);
@@ -120,14 +120,14 @@ TEST(SchedulerThread, CountsDownToTheReadingThenWaitsForTheNextTime) {
     EXPECT_TRUE(thread.parked());
     // The reading is over: the next time, and at it no reader.
     host.reader = false;
-    thread.Resume(clock.load() + 120.0);
-    host.WaitForEvents(4);
+    thread.resume(clock.load() + 120.0);
+    host.waitForEvents(4);
     {
         std::lock_guard lock(host.mutex_);
         EXPECT_EQ(host.events[2].rfind("start Ожидание готовности радиосчитывателя (", 0), 0u);
         EXPECT_EQ(host.events[3], "absent");
     }
-    thread.Stop();
+    thread.stop();
     EXPECT_FALSE(thread.running());
 }
 
@@ -136,8 +136,8 @@ TEST(SchedulerThread, StopWakesASleepingThread) {
     // The real sleep, half a minute at a time: Stop ends it rather than waiting it out, or this
     // test runs into its time limit.
     SchedulerThread thread(host, [] { return 0.0; });
-    thread.Start(1e9);
-    thread.Stop();
+    thread.start(1e9);
+    thread.stop();
     EXPECT_FALSE(thread.running());
     EXPECT_TRUE(host.events.empty());
 }

@@ -20,7 +20,7 @@ class LoadCalibrationFile : public ::testing::Test {
         stale.pointCount = 7;  // whatever a table held before is gone after a load
     }
 
-    void CreateTarTable() {
+    void createTarTable() {
         ASSERT_EQ(db.exec("CREATE TABLE TarTable (Raw SMALLINT UNSIGNED, Liter DOUBLE)"),
                   SQLITE_OK);
     }
@@ -32,7 +32,7 @@ class LoadCalibrationFile : public ::testing::Test {
 };
 
 TEST_F(LoadCalibrationFile, PointsSortedByRawWithTheirLitres) {
-    CreateTarTable();
+    createTarTable();
     ASSERT_EQ(db.exec("INSERT INTO TarTable VALUES (?1, ?2), (?3, ?4), (?5, ?6), (?7, ?8);", 3000,
                       300.0, 1000, "95,5", 70000, 1.25, 0, 0.0),
               SQLITE_OK);
@@ -53,13 +53,13 @@ TEST_F(LoadCalibrationFile, NoTarTableLeavesTheTableEmpty) {
 }
 
 TEST_F(LoadCalibrationFile, EmptyTarTableIsNoCalibration) {
-    CreateTarTable();
+    createTarTable();
     EXPECT_EQ(LoadCalibration(file, stale), store::CalibrationReadResult::kLoaded);
     EXPECT_EQ(stale.pointCount, 0);
 }
 
 TEST_F(LoadCalibrationFile, MoreThan200PointsKeepTheLowest200) {
-    CreateTarTable();
+    createTarTable();
     store::Statement insert = db.prepare("INSERT INTO TarTable VALUES (?1, ?2);");
     for (int i = 249; i >= 0; --i) {
         ASSERT_EQ(insert.bindAll(i * 10, i * 1.5), SQLITE_OK);

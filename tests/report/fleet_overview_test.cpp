@@ -235,25 +235,25 @@ class Fleet : public ::testing::Test {
   protected:
     static constexpr int kTank = 14;
 
-    void AddVehicle(int64_t id, const std::string& name, uint32_t serial,
+    void addVehicle(int64_t id, const std::string& name, uint32_t serial,
                     const std::vector<std::pair<const char*, double>>& levels) {
-        folder.AddObject(id, name);
-        folder.SetThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
-        folder.AddSensor(id, serial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
-        folder.AddReport(id, serial, 2);
+        folder.addObject(id, name);
+        folder.setThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
+        folder.addSensor(id, serial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
+        folder.addReport(id, serial, 2);
         std::vector<std::vector<store::SqlValue>> rows;
         for (const auto& [time, raw] : levels) rows.push_back({std::string(time), 15, raw});
-        folder.AddRecords(kTank, serial, ArchiveTable::kFuelShort, rows);
+        folder.addRecords(kTank, serial, ArchiveTable::kFuelShort, rows);
     }
 
-    void Journal(const std::vector<std::string>& lines) {
+    void journal(const std::vector<std::string>& lines) {
         const auto file = core::JournalFilePath(folder.paths.programFolder);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary);
         for (const std::string& line : lines) out << core::ToCp1251(line) << "\n";
     }
 
-    FleetResult Build(const analysis::ReportPeriod& period, core::DateTime now) {
+    FleetResult build(const analysis::ReportPeriod& period, core::DateTime now) {
         FleetRequest request;
         request.period = period;
         request.now = now;
@@ -261,7 +261,7 @@ class Fleet : public ::testing::Test {
         return BuildFleetOverview(folder.paths, request, stop, {}, overview);
     }
 
-    const FleetRow& RowOf(int64_t id) {
+    const FleetRow& rowOf(int64_t id) {
         for (const FleetRow& r : overview.rows)
             if (r.objectId == id) return r;
         ADD_FAILURE() << "no row of object " << id;
@@ -278,11 +278,11 @@ const analysis::ReportPeriod kWeek{When("01.03.2024 00:00"), When("08.03.2024 00
 
 TEST_F(Fleet, EachRowIsTheObjectsOwnReport) {
     // A tank of 500 litres over 1000 raw steps: used a little, then a drain of 100 litres.
-    AddVehicle(1, "Бензовоз", 100001,
+    addVehicle(1, "Бензовоз", 100001,
                {{"01.03.2024 08:00", 800}, {"01.03.2024 09:00", 796}, {"01.03.2024 09:30", 796},
                 {"01.03.2024 09:40", 596}, {"01.03.2024 10:00", 596}, {"01.03.2024 11:00", 592},
                 {"01.03.2024 12:00", 592}});
-    AddVehicle(2, "Автобус", 100002,
+    addVehicle(2, "Автобус", 100002,
                {{"02.03.2024 08:00", 600}, {"02.03.2024 09:00", 590}, {"02.03.2024 10:00", 580}});
     std::vector<std::pair<int, std::string>> order;
     ASSERT_EQ(BuildFleetOverview(folder.paths, {kWeek, When("02.03.2024 12:00"), 7, 2}, stop,
@@ -303,7 +303,7 @@ TEST_F(Fleet, EachRowIsTheObjectsOwnReport) {
         EXPECT_FALSE(row.failed);
         EXPECT_TRUE(row.warnings.empty()) << WarningText(row.warnings.front());
     }
-    const FleetRow& truck = RowOf(1);
+    const FleetRow& truck = rowOf(1);
     EXPECT_EQ(truck.figures.drains, 1u);
     EXPECT_GT(truck.figures.drainLitres, 90.0);
     EXPECT_TRUE(truck.figures.fuelUsed.has_value());
@@ -312,24 +312,24 @@ TEST_F(Fleet, EachRowIsTheObjectsOwnReport) {
 TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
     const core::DateTime now = When("20.03.2024 12:00");
     // Read at the start of the week and not since: no data for more than seven days.
-    AddVehicle(1, "Старый", 100001, {{"01.03.2024 08:00", 800}, {"01.03.2024 09:00", 790}});
+    addVehicle(1, "Старый", 100001, {{"01.03.2024 08:00", 800}, {"01.03.2024 09:00", 790}});
     // Records only after the period: nothing in it, but read lately.
-    AddVehicle(2, "Новый", 100002, {{"19.03.2024 08:00", 800}, {"19.03.2024 09:00", 790}});
+    addVehicle(2, "Новый", 100002, {{"19.03.2024 08:00", 800}, {"19.03.2024 09:00", 790}});
     // Its sensor file gone.
-    AddVehicle(3, "Без файла", 100003, {{"19.03.2024 08:00", 800}});
-    std::filesystem::remove(folder.SensorFile(kTank, 100003));
+    addVehicle(3, "Без файла", 100003, {{"19.03.2024 08:00", 800}});
+    std::filesystem::remove(folder.sensorFile(kTank, 100003));
     // Its sensor file is no database.
-    AddVehicle(4, "Сломан", 100004, {{"19.03.2024 08:00", 800}});
-    std::ofstream(folder.SensorFile(kTank, 100004), std::ios::binary | std::ios::trunc)
+    addVehicle(4, "Сломан", 100004, {{"19.03.2024 08:00", 800}});
+    std::ofstream(folder.sensorFile(kTank, 100004), std::ios::binary | std::ios::trunc)
         << std::string(4096, 'x');
     // The readings' warnings within the period count; those before it do not.
-    AddVehicle(5, "Батарея", 100005, {{"05.03.2024 08:00", 800}, {"19.03.2024 09:00", 790}});
-    Journal({"05.03.2024 08:00:00;1;5;100005;Снижен заряд батареи",
+    addVehicle(5, "Батарея", 100005, {{"05.03.2024 08:00", 800}, {"19.03.2024 09:00", 790}});
+    journal({"05.03.2024 08:00:00;1;5;100005;Снижен заряд батареи",
              "05.03.2024 08:00:01;1;5;100005;Разница времени внутренних часов и времени "
              "компьютера составляет более 5 минут",
              "20.02.2024 08:00:01;1;1;100001;Снижен заряд батареи"});
 
-    ASSERT_EQ(Build(kWeek, now), FleetResult::kOk);
+    ASSERT_EQ(build(kWeek, now), FleetResult::kOk);
     ASSERT_EQ(overview.rows.size(), 5u);
     using enum FleetWarningKind;
     struct Case {
@@ -345,34 +345,34 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
         {5, {{kLowBattery, "100005"}, {kClockCorrected, "100005"}}, false},
     };
     for (const Case& c : cases) {
-        const FleetRow& row = RowOf(c.id);
+        const FleetRow& row = rowOf(c.id);
         EXPECT_EQ(row.warnings, c.warnings) << row.name;
         EXPECT_EQ(row.failed, c.failed) << row.name;
     }
     EXPECT_EQ(WarningText({kNotRead, "100001", 7}), "№100001: нет данных более 7 дн.");
     // The failed row says why and shows no figures.
-    const auto texts = RowTexts(RowOf(4), now);
+    const auto texts = RowTexts(rowOf(4), now);
     EXPECT_EQ(texts[static_cast<size_t>(FleetColumn::kDrains)], "");
     EXPECT_NE(texts.back().find("отчёт не построен"), std::string::npos) << texts.back();
 }
 
 TEST_F(Fleet, StoppedBeforeTheFirstObjectAndWithoutAMainDatabase) {
-    AddVehicle(1, "Бензовоз", 100001, {{"01.03.2024 08:00", 800}});
+    addVehicle(1, "Бензовоз", 100001, {{"01.03.2024 08:00", 800}});
     stop = true;
-    EXPECT_EQ(Build(kWeek, When("02.03.2024 00:00")), FleetResult::kStopped);
+    EXPECT_EQ(build(kWeek, When("02.03.2024 00:00")), FleetResult::kStopped);
     EXPECT_TRUE(overview.rows.empty());
     stop = false;
     std::filesystem::remove(folder.paths.mainDatabase());
-    EXPECT_EQ(Build(kWeek, When("02.03.2024 00:00")), FleetResult::kObjectListFailed);
+    EXPECT_EQ(build(kWeek, When("02.03.2024 00:00")), FleetResult::kObjectListFailed);
 }
 
 TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
-    AddVehicle(1, "Бензовоз", 100001,
+    addVehicle(1, "Бензовоз", 100001,
                {{"01.03.2024 08:00", 800}, {"01.03.2024 09:00", 796}, {"01.03.2024 09:30", 796},
                 {"01.03.2024 09:40", 596}, {"01.03.2024 10:00", 596}, {"01.03.2024 11:00", 592},
                 {"01.03.2024 12:00", 592}});
-    AddVehicle(2, "Автобус, \"ПАЗ\"", 100002, {{"02.03.2024 08:00", 600}});
-    ASSERT_EQ(Build(kWeek, When("02.03.2024 12:00")), FleetResult::kOk);
+    addVehicle(2, "Автобус, \"ПАЗ\"", 100002, {{"02.03.2024 08:00", 600}});
+    ASSERT_EQ(build(kWeek, When("02.03.2024 12:00")), FleetResult::kOk);
     SortFleetRows(overview.rows, kDefaultSortColumn, kDefaultSortDescending, overview.now);
 
     std::ostringstream text, csv, json;

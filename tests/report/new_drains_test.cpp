@@ -96,17 +96,17 @@ class Readings : public ::testing::Test {
     static constexpr uint32_t kSerial = 100001;
 
     void SetUp() override {
-        folder.AddObject(1, "Бензовоз");
-        folder.SetThresholds(1, 15, 15, 50, 0, 1);  // unfiltered levels
-        folder.AddSensor(1, kSerial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
-        folder.AddReport(1, kSerial, 2);
+        folder.addObject(1, "Бензовоз");
+        folder.setThresholds(1, 15, 15, 50, 0, 1);  // unfiltered levels
+        folder.addSensor(1, kSerial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
+        folder.addReport(1, kSerial, 2);
     }
 
     // A reading that stored these records: its new drains.
-    NewDrainsOutcome Read(const std::vector<std::pair<const char*, double>>& levels) {
+    NewDrainsOutcome read(const std::vector<std::pair<const char*, double>>& levels) {
         std::vector<std::vector<store::SqlValue>> rows;
         for (const auto& [time, raw] : levels) rows.push_back({std::string(time), 15, raw});
-        folder.AddRecords(kTank, kSerial, ArchiveTable::kFuelShort, rows);
+        folder.addRecords(kTank, kSerial, ArchiveTable::kFuelShort, rows);
         return AnnounceNewDrains(folder.paths, 1, When(levels.front().first),
                                  When(levels.back().first));
     }
@@ -117,7 +117,7 @@ class Readings : public ::testing::Test {
 TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
     const size_t journalBefore = core::ProcessJournal().queued().size();
     // A drain of 100 litres in the night.
-    const NewDrainsOutcome first = Read({{"01.03.2024 20:00", 800},
+    const NewDrainsOutcome first = read({{"01.03.2024 20:00", 800},
                                          {"01.03.2024 22:00", 800},
                                          {"02.03.2024 01:00", 800},
                                          {"02.03.2024 01:10", 600},
@@ -139,7 +139,7 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
 
     // The next reading brings the day: the night's drain is in its report's context, not new.
     const NewDrainsOutcome second =
-        Read({{"02.03.2024 08:00", 600}, {"02.03.2024 09:00", 596}, {"02.03.2024 10:00", 592}});
+        read({{"02.03.2024 08:00", 600}, {"02.03.2024 09:00", 596}, {"02.03.2024 10:00", 592}});
     EXPECT_EQ(second.result, NewDrainsResult::kOk);
     EXPECT_TRUE(second.drains.empty());
     EXPECT_EQ(core::ProcessJournal().queued().size(), journalBefore + 1);
@@ -150,7 +150,7 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
             .drains.empty());
 
     // The next night's drain is new, and only it.
-    const NewDrainsOutcome third = Read({{"02.03.2024 20:00", 592},
+    const NewDrainsOutcome third = read({{"02.03.2024 20:00", 592},
                                          {"03.03.2024 02:00", 592},
                                          {"03.03.2024 02:10", 392},
                                          {"03.03.2024 04:00", 392}});
@@ -167,7 +167,7 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
 TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
     // A folder where the record should be: it cannot be replaced.
     std::filesystem::create_directories(AnnouncedDrainsPath(folder.paths) / "x");
-    const NewDrainsOutcome outcome = Read({{"01.03.2024 20:00", 800},
+    const NewDrainsOutcome outcome = read({{"01.03.2024 20:00", 800},
                                            {"02.03.2024 01:00", 800},
                                            {"02.03.2024 01:10", 600},
                                            {"02.03.2024 03:00", 600}});
@@ -180,7 +180,7 @@ TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
 }
 
 TEST_F(Readings, AReportThatCannotBeBuiltAnnouncesNothing) {
-    std::ofstream(folder.SensorFile(kTank, kSerial), std::ios::binary | std::ios::trunc)
+    std::ofstream(folder.sensorFile(kTank, kSerial), std::ios::binary | std::ios::trunc)
         << std::string(4096, 'x');
     const NewDrainsOutcome outcome =
         AnnounceNewDrains(folder.paths, 1, When("01.03.2024 20:00"), When("02.03.2024 03:00"));

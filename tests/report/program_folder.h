@@ -39,7 +39,7 @@ class ProgramFolder {
     }
 
     template <typename... Values>
-    void Sql(std::string_view sql, const Values&... values) {
+    void sql(std::string_view sql, const Values&... values) {
         store::Connection db;
         ASSERT_EQ(db.open(paths.mainDatabase()), SQLITE_OK);
         ASSERT_EQ(db.exec(sql, values...), SQLITE_OK) << sql << ": " << db.errorMessage();
@@ -49,63 +49,63 @@ class ProgramFolder {
     // editor's default thresholds. The rules of finding refuellings and drains are the earlier
     // ones unless told otherwise ("" is the default: no ObjFuelRules row): the expected rows of
     // the fuel, trip and stop reports of these tests were worked out by them.
-    void AddObject(int64_t id, const std::string& name,
+    void addObject(int64_t id, const std::string& name,
                    std::string_view fuelEvents = store::kClassicFuelEvents) {
-        Sql("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name);
-        Sql("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
+        sql("INSERT INTO Objects (ID, Name, Chan) VALUES (?1, ?2, 1);", id, name);
+        sql("INSERT INTO ObjConfig (ObjID, Up, Down, RUp, RDown, FWindow, PsgInt) "
             "VALUES (?1, 15, 15, 50, 50, 9, 1);",
             id);
         if (!fuelEvents.empty())
-            Sql("INSERT INTO ObjFuelRules (ObjID, Rules) VALUES (?1, ?2);", id, fuelEvents);
+            sql("INSERT INTO ObjFuelRules (ObjID, Rules) VALUES (?1, ?2);", id, fuelEvents);
     }
 
     // The Sensors row and the sensor's file with its empty tables (and calibration points).
-    void AddSensor(int64_t object, uint32_t serial, int code, const std::string& name,
+    void addSensor(int64_t object, uint32_t serial, int code, const std::string& name,
                    std::vector<store::CalibrationPoint> points = {}) {
-        Sql("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, 0, ?4);",
+        sql("INSERT INTO Sensors (Serial, Type, ObjID, Pswrd, Name) VALUES (?1, ?2, ?3, 0, ?4);",
             serial, code, object, name);
-        ASSERT_EQ(store::CreateSensorDatabase(SensorFile(code, serial), code, serial, points),
+        ASSERT_EQ(store::CreateSensorDatabase(sensorFile(code, serial), code, serial, points),
                   store::SensorFileResult::kOk);
     }
 
-    void AddChart(int64_t object, uint32_t serial, int parameter, const std::string& alias,
+    void addChart(int64_t object, uint32_t serial, int parameter, const std::string& alias,
                   int visible = 1, int64_t colour = 255) {
-        Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
+        sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
             "VSID, Visible) VALUES (0, ?1, ?2, ?3, 255, ?4, 1, ?5, 0, ?6);",
             object, serial, parameter, alias, std::to_string(colour), visible);
     }
 
-    void AddReport(int64_t object, uint32_t serial, int repCode, int64_t virtId = 0) {
-        Sql("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", object, repCode, serial, virtId);
+    void addReport(int64_t object, uint32_t serial, int repCode, int64_t virtId = 0) {
+        sql("INSERT INTO Reports VALUES (?1, ?2, ?3, ?4);", object, repCode, serial, virtId);
     }
 
-    void AddVirtualSensor(int64_t object, int64_t id, const std::string& alias,
+    void addVirtualSensor(int64_t object, int64_t id, const std::string& alias,
                           const std::string& virtList, int type) {
-        Sql("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
+        sql("INSERT INTO VSensors (ObjID, ID, Alias, VirtList, Type) VALUES (?1, ?2, ?3, ?4, ?5);",
             object, id, alias, virtList, type);
     }
 
-    void AddVirtualParameter(int64_t object, int64_t id, int64_t vsid, int parameter, int operCode,
+    void addVirtualParameter(int64_t object, int64_t id, int64_t vsid, int parameter, int operCode,
                              const std::string& alias, int graph, int visible = 1) {
-        Sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
+        sql("INSERT INTO SensData (ID, ObjID, Serial, DataCode, OperCode, Alias, Graph, Color, "
             "VSID, Visible) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, '0', ?7, ?8);",
             id, object, parameter, operCode, alias, graph, vsid, visible);
     }
 
-    void SetThresholds(int64_t object, int up, int down, int rdown, int window, int psgInt) {
-        Sql("UPDATE ObjConfig SET Up=?2, Down=?3, RDown=?4, FWindow=?5, PsgInt=?6 WHERE ObjID=?1;",
+    void setThresholds(int64_t object, int up, int down, int rdown, int window, int psgInt) {
+        sql("UPDATE ObjConfig SET Up=?2, Down=?3, RDown=?4, FWindow=?5, PsgInt=?6 WHERE ObjID=?1;",
             object, up, down, rdown, window, psgInt);
     }
 
-    std::filesystem::path SensorFile(int code, uint32_t serial) const {
+    std::filesystem::path sensorFile(int code, uint32_t serial) const {
         return store::SensorFilePath(paths, code, serial);
     }
 
     // Rows of one archive table; each row starts with its time as "dd.mm.yyyy hh:nn".
-    void AddRecords(int code, uint32_t serial, core::ArchiveTable table,
+    void addRecords(int code, uint32_t serial, core::ArchiveTable table,
                     const std::vector<std::vector<store::SqlValue>>& rows) {
         store::Connection db;
-        ASSERT_EQ(db.open(SensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(db.open(sensorFile(code, serial), store::OpenMode::kExisting), SQLITE_OK);
         store::Statement insert = db.prepare(store::ArchiveInsertSql(table));
         ASSERT_TRUE(insert) << db.errorMessage();
         for (std::vector<store::SqlValue> row : rows) {
@@ -127,11 +127,11 @@ class ProgramFolder {
         std::vector<store::CalibrationPoint> calibration = {};
     };
 
-    void Add(int64_t object, const Sensor& s) {
-        AddSensor(object, s.serial, s.code, s.name, s.calibration);
-        for (const auto& [number, alias] : s.chart) AddChart(object, s.serial, number, alias);
-        for (int r : s.reports) AddReport(object, s.serial, r);
-        for (const auto& [table, rows] : s.records) AddRecords(s.code, s.serial, table, rows);
+    void add(int64_t object, const Sensor& s) {
+        addSensor(object, s.serial, s.code, s.name, s.calibration);
+        for (const auto& [number, alias] : s.chart) addChart(object, s.serial, number, alias);
+        for (int r : s.reports) addReport(object, s.serial, r);
+        for (const auto& [table, rows] : s.records) addRecords(s.code, s.serial, table, rows);
     }
 
     TempDir dir;

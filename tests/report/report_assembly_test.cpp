@@ -47,9 +47,9 @@ const ReportPeriod kMorning{When("01.03.2024 08:00"), When("01.03.2024 12:00")};
 
 class Assembly : public ::testing::Test {
   protected:
-    void SetUp() override { folder.AddObject(1, "Камаз"); }
+    void SetUp() override { folder.addObject(1, "Камаз"); }
 
-    ReportResult Assemble(const ReportPeriod& period = kMorning, bool reload = true) {
+    ReportResult assemble(const ReportPeriod& period = kMorning, bool reload = true) {
         ReportRequest request;
         request.objectId = 1;
         request.period = period;
@@ -69,7 +69,7 @@ void FillTables(test::ProgramFolder& folder, int code, uint32_t serial) {
         for (const char* time : {"01.03.2024 08:00", "01.03.2024 08:30"}) {
             std::vector<store::SqlValue> row(values, store::SqlValue(int64_t{1}));
             row[0] = std::string(time);
-            folder.AddRecords(code, serial, table, {row});
+            folder.addRecords(code, serial, table, {row});
         }
     }
 }
@@ -100,10 +100,10 @@ TEST_F(Assembly, EachReportShowsItsOwnTabs) {
     };
     for (const Case& c : cases) {
         test::ProgramFolder f;
-        f.AddObject(1, "Камаз");
+        f.addObject(1, "Камаз");
         const uint32_t serial = 100 + static_cast<uint32_t>(c.code);
-        f.AddSensor(1, serial, c.code, "Датчик");
-        for (int r : c.reports) f.AddReport(1, serial, r);
+        f.addSensor(1, serial, c.code, "Датчик");
+        for (int r : c.reports) f.addReport(1, serial, r);
         FillTables(f, c.code, serial);
         ObjectReport r;
         ASSERT_EQ(AssembleObjectReport(f.paths, {1, kMorning, true, false, false, {}}, r),
@@ -115,10 +115,10 @@ TEST_F(Assembly, EachReportShowsItsOwnTabs) {
 }
 
 TEST_F(Assembly, ContainerTabWithoutTheReport) {
-    folder.AddSensor(1, 2701, 27, "Контейнер");
-    folder.AddChart(1, 2701, 1, "Выгрузка");
+    folder.addSensor(1, 2701, 27, "Контейнер");
+    folder.addChart(1, 2701, 1, "Выгрузка");
     FillTables(folder, 27, 2701);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kContainers});
     EXPECT_TRUE(report.tabs.table(T::kContainers).hasOnlyHeader());
 }
@@ -234,9 +234,9 @@ class WholeObject : public ::testing::Test {
     static void SetUpTestSuite() {
         shared_ = new Shared;
         test::ProgramFolder& folder = shared_->folder;
-        folder.AddObject(1, "Камаз");
-        folder.SetThresholds(1, 15, 15, 50, 0, 1);
-        for (const auto& sensor : kEveryKind) folder.Add(1, sensor);
+        folder.addObject(1, "Камаз");
+        folder.setThresholds(1, 15, 15, 50, 0, 1);
+        for (const auto& sensor : kEveryKind) folder.add(1, sensor);
         ReportRequest request;
         request.objectId = 1;
         request.period = kMorning;
@@ -248,7 +248,7 @@ class WholeObject : public ::testing::Test {
     }
     void SetUp() override { ASSERT_EQ(shared_->result, ReportResult::kOk); }
 
-    const ReportTable& Table(ReportTab tab) const { return report.tabs.table(tab); }
+    const ReportTable& table(ReportTab tab) const { return report.tabs.table(tab); }
 
     struct Shared {
         test::ProgramFolder folder;
@@ -278,7 +278,7 @@ TEST_F(WholeObject, RouteTripsAndStops) {
     // Fuel sensor: levels 100, 98, (97), 96, 150, 150; a trip 08:00-08:15 used 3 l, the stop
     // until the last sample 1 l. The driving-quality sensor: a trip 08:00-08:06, a stop to 08:20.
     // Each sensor's block is headed with its name; the first row of a list is the period's total.
-    EXPECT_EQ(Show(Table(T::kRoute)),
+    EXPECT_EQ(Show(table(T::kRoute)),
               (Rows{"[Бак]", "Количество поездок | 1", "Общая продолжительность поездок | 15 мин",
                     "Максимальная продолжительность поездки | 15 мин", "Количество стоянок | 1",
                     "Общая продолжительность стоянок | 25 мин",
@@ -287,88 +287,88 @@ TEST_F(WholeObject, RouteTripsAndStops) {
                     "Максимальная продолжительность поездки | 06 мин", "Количество стоянок | 1",
                     "Общая продолжительность стоянок | 14 мин",
                     "Максимальная продолжительность стоянки | 14 мин"}));
-    EXPECT_EQ(Show(Table(T::kTrips)),
+    EXPECT_EQ(Show(table(T::kTrips)),
               (Rows{"[Бак]",
                     "Итого с 01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 15 мин | 3.0 ед. (без "
                     "тарировки) | 12.0 ед./ч (без тарировки)",
                     "01.03.2024 08:00:00 | 01.03.2024 08:15:00 | 15 мин | 3.0 ед. (без тарировки) "
                     "| 12.0 ед./ч (без тарировки)"}));
-    EXPECT_EQ(Show(Table(T::kStops)),
+    EXPECT_EQ(Show(table(T::kStops)),
               (Rows{"[Бак]",
                     "Итого с 01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 25 мин | 1.0 ед. (без "
                     "тарировки) | 2.4 ед./ч (без тарировки)",
                     "01.03.2024 08:15:00 | 01.03.2024 08:40:00 | 25 мин | 1.0 ед. (без тарировки) "
                     "| 2.4 ед./ч (без тарировки)"}));
-    EXPECT_EQ(Show(Table(T::kTripsWithoutFuel)),
+    EXPECT_EQ(Show(table(T::kTripsWithoutFuel)),
               (Rows{"[Стиль]", "Итого с 01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 06 мин",
                     "01.03.2024 08:00:00 | 01.03.2024 08:06:00 | 06 мин"}));
-    EXPECT_EQ(Show(Table(T::kStopsWithoutFuel)),
+    EXPECT_EQ(Show(table(T::kStopsWithoutFuel)),
               (Rows{"[Стиль]", "Итого с 01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 14 мин",
                     "01.03.2024 08:06:00 | 01.03.2024 08:20:00 | 14 мин"}));
 }
 
 TEST_F(WholeObject, FuelReportsOfBothLevelSensors) {
-    EXPECT_EQ(Show(Table(T::kRefuels)),
+    EXPECT_EQ(Show(table(T::kRefuels)),
               (Rows{"[Бак]", "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 ед. (без тарировки)",
                     "[Доп. бак]", "[Нет]"}));
-    EXPECT_EQ(Show(Table(T::kDrains)), (Rows{"[Бак]", "[Нет]", "[Доп. бак]", "[Нет]"}));
+    EXPECT_EQ(Show(table(T::kDrains)), (Rows{"[Бак]", "[Нет]", "[Доп. бак]", "[Нет]"}));
     // The trips' 4 units stand for the consumption of the first, which has no table; the second
     // falls from 20 to 18 litres through its table in an hour.
     EXPECT_EQ(
-        Show(Table(T::kConsumption)),
+        Show(table(T::kConsumption)),
         (Rows{"[Бак]", "Общий расход топлива | 4.0 ед. (без тарировки) | 4.0 ед. (без тарировки)",
               "Средний расход топлива | 6.0 ед./ч (без тарировки) | 6.0 ед./ч (без тарировки)",
               "[Доп. бак]", "Общий расход топлива | 2.0 л | 2.0 л",
               "Средний расход топлива | 2.0 л/ч | 2.0 л/ч"}));
-    EXPECT_EQ(Table(T::kRefuels).row(1).colour, kGreenHeader);
+    EXPECT_EQ(table(T::kRefuels).row(1).colour, kGreenHeader);
 }
 
 TEST_F(WholeObject, DrivingQualityAndEmergencies) {
     // Potholes 0, 2, 3, 0, -, 1: 3 before the reset and 1 after it.
-    EXPECT_EQ(Show(Table(T::kDrivingQuality)),
+    EXPECT_EQ(Show(table(T::kDrivingQuality)),
               (Rows{"[Бак]", "Попадание в ямы | 4", "Резкие ускорения | 1", "Резкие торможения | 1",
                     "Резкие повороты | 0", "[Стиль]", "Попадание в ямы | 4", "Резкие ускорения | 0",
                     "Резкие торможения | 0", "Резкие повороты | 0"}));
-    EXPECT_EQ(Show(Table(T::kEmergencies)),
+    EXPECT_EQ(Show(table(T::kEmergencies)),
               (Rows{"[Бак]", "Переворот автомобиля | 01.03.2024 08:15:00", "[Стиль]", "[Нет]"}));
 }
 
 TEST_F(WholeObject, EventReports) {
-    EXPECT_EQ(Show(Table(T::kPassengers)),
+    EXPECT_EQ(Show(table(T::kPassengers)),
               (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
                     "[Салон (пассажиров за период - 2)]",
                     "01.03.2024 08:00:00 | 01.03.2024 08:20:00 | 20 мин"}));
-    EXPECT_EQ(Show(Table(T::kJammer)),
+    EXPECT_EQ(Show(table(T::kJammer)),
               (Rows{"[Подавитель]", "01.03.2024 08:05:00 | 01.03.2024 08:20:00 | 15 мин"}));
-    EXPECT_EQ(Show(Table(T::kContainers)), (Rows{"[Контейнер (Всего выгрузок: 2)]",
+    EXPECT_EQ(Show(table(T::kContainers)), (Rows{"[Контейнер (Всего выгрузок: 2)]",
                                                  "01.03.2024 08:25:00", "01.03.2024 08:45:00"}));
-    EXPECT_EQ(Show(Table(T::kTiltOutput1)),
+    EXPECT_EQ(Show(table(T::kTiltOutput1)),
               (Rows{"[Кузов]", "01.03.2024 08:00:00 | 01.03.2024 09:00 | 30 мин | Включен",
                     "01.03.2024 08:00:00 | 01.03.2024 09:00:00 | 30 мин | Выключен",
                     "01.03.2024 08:00:00 | 01.03.2024 08:30:00 | 30 мин | Выключен",
                     "01.03.2024 08:30:00 | 01.03.2024 09:00:00 | 30 мин | Включен",
                     "01.03.2024 09:00:00 | 01.03.2024 09:00:00 | < 1 мин | Выключен"}));
-    EXPECT_EQ(Show(Table(T::kTiltOutput2)),
+    EXPECT_EQ(Show(table(T::kTiltOutput2)),
               (Rows{"[Кузов]", "01.03.2024 08:00:00 | 01.03.2024 09:00 | < 1 мин | Включен",
                     "01.03.2024 08:00:00 | 01.03.2024 09:00:00 | 1 ч 00 мин | Выключен",
                     "01.03.2024 08:00:00 | 01.03.2024 09:00:00 | 1 ч 00 мин | Выключен"}));
-    EXPECT_EQ(Show(Table(T::kEngineHoursOutput)),
+    EXPECT_EQ(Show(table(T::kEngineHoursOutput)),
               (Rows{"[Двигатель]", "01.03.2024 08:00:00 | 01.03.2024 09:00 | 1 ч 00 мин | Включен",
                     "01.03.2024 08:00:00 | 01.03.2024 09:00:00 | < 1 мин | Выключен",
                     "01.03.2024 08:00:00 | 01.03.2024 09:00:00 | 1 ч 00 мин | Включен"}));
     // State 5 then 0: output 1 and input 1 were on for half an hour, output 2 and input 2 never.
     for (ReportTab tab : {T::kDiscreteOutput1, T::kDiscreteInput1}) {
-        const Rows rows = Show(Table(tab));
+        const Rows rows = Show(table(tab));
         ASSERT_EQ(rows.size(), 5u);
         EXPECT_EQ(rows[0], "[Входы]");
         EXPECT_EQ(rows[3], "01.03.2024 08:00:00 | 01.03.2024 08:30:00 | 30 мин | Включен");
     }
     for (ReportTab tab : {T::kDiscreteOutput2, T::kDiscreteInput2})
-        EXPECT_EQ(Show(Table(tab))[3],
+        EXPECT_EQ(Show(table(tab))[3],
                   "01.03.2024 08:00:00 | 01.03.2024 08:30:00 | 30 мин | Выключен");
-    EXPECT_EQ(Show(Table(T::kTemperatureOutput1))[3],
+    EXPECT_EQ(Show(table(T::kTemperatureOutput1))[3],
               "01.03.2024 08:00:00 | 01.03.2024 10:00:00 | 2 ч 00 мин | Включен");
-    EXPECT_EQ(Show(Table(T::kRotationOutput2))[3],
+    EXPECT_EQ(Show(table(T::kRotationOutput2))[3],
               "01.03.2024 08:00:00 | 01.03.2024 08:30:00 | 30 мин | Выключен");
 }
 
@@ -432,23 +432,23 @@ TEST_F(WholeObject, ChartSeriesAndAxes) {
 }
 
 TEST_F(Assembly, VirtualFuelSumOfAMemberWithoutReportsOfItsOwn) {
-    folder.SetThresholds(1, 15, 15, 50, 0, 1);
-    folder.AddSensor(1, 1401, 14, "Левый");
-    folder.AddSensor(1, 1402, 14, "Правый");
-    folder.AddReport(1, 1401, 2);
-    folder.AddVirtualSensor(1, 1, "Оба бака", "001401001402", 11);
-    folder.AddVirtualParameter(1, 100, 1, 1, 1, "Сумма топлива", 1);
-    folder.AddVirtualParameter(1, 101, 1, 1, 2, "Среднее значение", 0);
-    folder.AddReport(1, 0, 2, 100);
-    folder.AddRecords(14, 1401, ArchiveTable::kFuelShort,
+    folder.setThresholds(1, 15, 15, 50, 0, 1);
+    folder.addSensor(1, 1401, 14, "Левый");
+    folder.addSensor(1, 1402, 14, "Правый");
+    folder.addReport(1, 1401, 2);
+    folder.addVirtualSensor(1, 1, "Оба бака", "001401001402", 11);
+    folder.addVirtualParameter(1, 100, 1, 1, 1, "Сумма топлива", 1);
+    folder.addVirtualParameter(1, 101, 1, 1, 2, "Среднее значение", 0);
+    folder.addReport(1, 0, 2, 100);
+    folder.addRecords(14, 1401, ArchiveTable::kFuelShort,
                       {{"01.03.2024 08:00", 10, 50.0},
                        {"01.03.2024 08:10", 10, 48.0},
                        {"01.03.2024 08:20", 10, 46.0}});
-    folder.AddRecords(14, 1402, ArchiveTable::kFuelShort,
+    folder.addRecords(14, 1402, ArchiveTable::kFuelShort,
                       {{"01.03.2024 08:00", 10, 30.0},
                        {"01.03.2024 08:10", 10, 30.0},
                        {"01.03.2024 08:20", 10, 29.0}});
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     // The right tank is read for the sum only: no section of its own. Neither tank has a table:
     // their levels and their sum are no litres.
     EXPECT_EQ(
@@ -503,13 +503,13 @@ const std::vector<store::CalibrationPoint> kHundredLitres = {{0, 0.0}, {1000, 10
 // driving-quality sensor, whose own reports are not even shown: the sloshing drive is no drain,
 // and the theft after it is measured from the level the drive arrived with.
 TEST_F(Assembly, ALevelOnlyTankStopsWhereTheVehiclesOtherSensorSaysItStands) {
-    folder.Sql("DELETE FROM ObjFuelRules;");  // the tank rules, the default
-    folder.AddSensor(1, 1401, 14, "Бак", kHundredLitres);
-    folder.AddReport(1, 1401, 2);
-    folder.AddSensor(1, 6801, 68, "Стиль");
-    folder.AddRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
-    folder.AddRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.sql("DELETE FROM ObjFuelRules;");  // the tank rules, the default
+    folder.addSensor(1, 1401, 14, "Бак", kHundredLitres);
+    folder.addReport(1, 1401, 2);
+    folder.addSensor(1, 6801, 68, "Стиль");
+    folder.addRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
+    folder.addRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     const ReportTable& drains = report.tabs.table(T::kDrains);
     ASSERT_EQ(Show(drains).size(), 2u) << testing::PrintToString(Show(drains));
     EXPECT_EQ(drains.cell(2, 0), "01.03.2024 09:30:00");
@@ -523,19 +523,19 @@ TEST_F(Assembly, ASumOfTanksAddsUpItsTanksFindingsInOneUnit) {
     for (const bool mixed : {false, true}) {
         SCOPED_TRACE(mixed ? "one tank uncalibrated" : "both in litres");
         test::ProgramFolder f;
-        f.AddObject(1, "Камаз", "tank");
-        f.AddSensor(1, 1401, 14, "Левый", kHundredLitres);
-        f.AddSensor(1, 1402, 14, "Правый",
+        f.addObject(1, "Камаз", "tank");
+        f.addSensor(1, 1401, 14, "Левый", kHundredLitres);
+        f.addSensor(1, 1402, 14, "Правый",
                     mixed ? std::vector<store::CalibrationPoint>{} : kHundredLitres);
-        f.AddSensor(1, 6801, 68, "Стиль");
-        f.AddReport(1, 1401, 2);
-        f.AddReport(1, 1402, 2);
-        f.AddVirtualSensor(1, 1, "Оба бака", "001401001402", 11);
-        f.AddVirtualParameter(1, 100, 1, 1, 1, "Сумма уровней топлива", 0);
-        f.AddReport(1, 0, 2, 100);
-        f.AddRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
-        f.AddRecords(14, 1402, ArchiveTable::kFuelShort, RoughMorning(70, false));
-        f.AddRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
+        f.addSensor(1, 6801, 68, "Стиль");
+        f.addReport(1, 1401, 2);
+        f.addReport(1, 1402, 2);
+        f.addVirtualSensor(1, 1, "Оба бака", "001401001402", 11);
+        f.addVirtualParameter(1, 100, 1, 1, 1, "Сумма уровней топлива", 0);
+        f.addReport(1, 0, 2, 100);
+        f.addRecords(14, 1401, ArchiveTable::kFuelShort, RoughMorning(90, true));
+        f.addRecords(14, 1402, ArchiveTable::kFuelShort, RoughMorning(70, false));
+        f.addRecords(68, 6801, ArchiveTable::kRide, RoughMorningRide());
         ObjectReport r;
         ASSERT_EQ(AssembleObjectReport(f.paths, {1, kMorning, true, false, false, {}}, r),
                   ReportResult::kOk);
@@ -568,21 +568,21 @@ TEST_F(Assembly, ASumOfTanksAddsUpItsTanksFindingsInOneUnit) {
 
 // Two seats of a virtual passenger sensor, 3 boardings between them.
 void AddSalon(test::ProgramFolder& folder) {
-    folder.AddSensor(1, 1901, 19, "Перед");
-    folder.AddSensor(1, 1902, 19, "Зад");
-    folder.AddVirtualSensor(1, 7, "Салон", "001901001902", 19);
-    folder.AddRecords(19, 1901, ArchiveTable::kPassenger,
+    folder.addSensor(1, 1901, 19, "Перед");
+    folder.addSensor(1, 1902, 19, "Зад");
+    folder.addVirtualSensor(1, 7, "Салон", "001901001902", 19);
+    folder.addRecords(19, 1901, ArchiveTable::kPassenger,
                       {{"01.03.2024 08:00", 1}, {"01.03.2024 08:10", 0}, {"01.03.2024 08:20", 1}});
-    folder.AddRecords(19, 1902, ArchiveTable::kPassenger,
+    folder.addRecords(19, 1902, ArchiveTable::kPassenger,
                       {{"01.03.2024 08:00", 0}, {"01.03.2024 08:10", 1}});
 }
 
 TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
     AddSalon(folder);
-    folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 1);
-    folder.AddVirtualParameter(1, 201, 7, 2, 1, "Общее количество пассажиров", 1);
-    folder.AddReport(1, 0, 1, 200);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.addVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 1);
+    folder.addVirtualParameter(1, 201, 7, 2, 1, "Общее количество пассажиров", 1);
+    folder.addReport(1, 0, 1, 200);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
     EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
               (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
@@ -600,10 +600,10 @@ TEST_F(Assembly, VirtualPassengersCountTheirBoardings) {
 // The count's report needs the members' running boardings though no line of the chart does.
 TEST_F(Assembly, AVirtualCountWithAReportAndNoChartLineCountsItsBoardings) {
     AddSalon(folder);
-    folder.AddVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 0);
-    folder.AddVirtualParameter(1, 201, 7, 2, 1, "Всего вошло", 0);
-    folder.AddReport(1, 0, 1, 201);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.addVirtualParameter(1, 200, 7, 1, 1, "Сумма присутствующих пассажиров", 0);
+    folder.addVirtualParameter(1, 201, 7, 2, 1, "Всего вошло", 0);
+    folder.addReport(1, 0, 1, 201);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
     EXPECT_EQ(Show(report.tabs.table(T::kPassengers)),
               (Rows{"01.03.2024 08:00:00 | 01.03.2024 12:00:00 | 4 ч 00 мин",
@@ -612,19 +612,19 @@ TEST_F(Assembly, AVirtualCountWithAReportAndNoChartLineCountsItsBoardings) {
 }
 
 TEST_F(Assembly, AFuelTemperatureChartedAloneIsMedianFilteredToo) {
-    folder.AddSensor(1, 1401, 14, "Бак");
-    folder.AddChart(1, 1401, 2, "Температура");
+    folder.addSensor(1, 1401, 14, "Бак");
+    folder.addChart(1, 1401, 2, "Температура");
     std::vector<std::vector<store::SqlValue>> rows;
     for (int m = 0; m < 20; ++m)
         rows.push_back({"01.03.2024 08:" + std::to_string(10 + m), m == 5 ? 90 : 20, 40.0});
-    folder.AddRecords(14, 1401, ArchiveTable::kFuelShort, rows);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.addRecords(14, 1401, ArchiveTable::kFuelShort, rows);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     ASSERT_EQ(report.chart.series.size(), 1u);
     EXPECT_EQ(report.chart.series[0].y, std::vector<float>(20, 20.0f));  // the spike is gone
 }
 
 TEST_F(Assembly, ObjectWithoutSensorsShowsNothing) {
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_TRUE(report.sensors.empty());
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     EXPECT_EQ(report.tabs.active(), std::nullopt);
@@ -634,10 +634,10 @@ TEST_F(Assembly, ObjectWithoutSensorsShowsNothing) {
 }
 
 TEST_F(Assembly, ReportsWithoutRecordsInThePeriodWriteNothing) {
-    folder.AddSensor(1, 1501, 15, "Бак");
-    for (int r : {1, 2, 3}) folder.AddReport(1, 1501, r);
-    folder.AddRecords(15, 1501, ArchiveTable::kFuel, {{"02.03.2024 08:00", 20, 1, 2, 100.0}});
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.addSensor(1, 1501, 15, "Бак");
+    for (int r : {1, 2, 3}) folder.addReport(1, 1501, r);
+    folder.addRecords(15, 1501, ArchiveTable::kFuel, {{"02.03.2024 08:00", 20, 1, 2, 100.0}});
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     for (ReportTab tab : AllReportTabs()) EXPECT_TRUE(report.tabs.table(tab).hasOnlyHeader());
 }
@@ -655,13 +655,13 @@ TEST_F(Assembly, ThresholdsOfThePresentKindsOrTheDefaults) {
     };
     for (const Case& c : cases) {
         test::ProgramFolder f;
-        f.AddObject(1, "Камаз");
+        f.addObject(1, "Камаз");
         uint32_t serial = 1;
-        for (int code : c.codes) f.AddSensor(1, serial++, code, "Датчик");
+        for (int code : c.codes) f.addSensor(1, serial++, code, "Датчик");
         if (c.row)
-            f.SetThresholds(1, 20, 25, 60, 16, 4);
+            f.setThresholds(1, 20, 25, 60, 16, 4);
         else
-            f.Sql("DELETE FROM ObjConfig;");
+            f.sql("DELETE FROM ObjConfig;");
         std::vector<SensorListRow> sensors;
         ReportConfig config;
         ASSERT_EQ(ReadReportConfig(f.paths, 1, true, sensors, config), store::ObjectsResult::kOk);
@@ -703,9 +703,9 @@ TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ProgramFolder f;
-        f.AddObject(1, "Камаз", c.stored);
-        f.AddSensor(1, 1501, 15, "Бак");
-        for (const char* change : c.changes) f.Sql(change);
+        f.addObject(1, "Камаз", c.stored);
+        f.addSensor(1, 1501, 15, "Бак");
+        for (const char* change : c.changes) f.sql(change);
         std::vector<SensorListRow> sensors;
         ReportConfig config;
         ASSERT_EQ(ReadReportConfig(f.paths, 1, true, sensors, config), store::ObjectsResult::kOk);
@@ -715,34 +715,34 @@ TEST_F(Assembly, TheRulesOfFindingRefuellingsAreTheObjectsOwnChoice) {
 }
 
 TEST_F(Assembly, TheActiveTabStaysWhileShownElseTheFirstShown) {
-    folder.AddSensor(1, 4201, 42, "Подавитель");
-    folder.AddSensor(1, 1901, 19, "Салон");
-    folder.AddReport(1, 4201, 1);
-    folder.AddReport(1, 1901, 1);
-    folder.AddRecords(42, 4201, ArchiveTable::kDetector,
+    folder.addSensor(1, 4201, 42, "Подавитель");
+    folder.addSensor(1, 1901, 19, "Салон");
+    folder.addReport(1, 4201, 1);
+    folder.addReport(1, 1901, 1);
+    folder.addRecords(42, 4201, ArchiveTable::kDetector,
                       {{"01.03.2024 08:00", 1}, {"02.03.2024 08:00", 1}});
-    folder.AddRecords(19, 1901, ArchiveTable::kPassenger, {{"01.03.2024 08:00", 1}});
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    folder.addRecords(19, 1901, ArchiveTable::kPassenger, {{"01.03.2024 08:00", 1}});
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     report.tabs.activate(T::kPassengers);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.active(), T::kPassengers);
-    ASSERT_EQ(Assemble({When("02.03.2024 00:00"), When("03.03.2024 00:00")}), ReportResult::kOk);
+    ASSERT_EQ(assemble({When("02.03.2024 00:00"), When("03.03.2024 00:00")}), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kJammer});
     EXPECT_EQ(report.tabs.active(), T::kJammer);
 }
 
 TEST_F(Assembly, TheSensorListShownIsKeptUnlessReloaded) {
-    folder.AddSensor(1, 4201, 42, "Подавитель");
-    folder.AddSensor(1, 1901, 19, "Салон");
-    folder.AddReport(1, 4201, 1);
-    folder.AddReport(1, 1901, 1);
+    folder.addSensor(1, 4201, 42, "Подавитель");
+    folder.addSensor(1, 1901, 19, "Салон");
+    folder.addReport(1, 4201, 1);
+    folder.addReport(1, 1901, 1);
     FillTables(folder, 42, 4201);
     FillTables(folder, 19, 1901);
-    ASSERT_EQ(Assemble(), ReportResult::kOk);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
     report.sensors.erase(report.sensors.begin());
-    ASSERT_EQ(Assemble(kMorning, false), ReportResult::kOk);
+    ASSERT_EQ(assemble(kMorning, false), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
-    ASSERT_EQ(Assemble(kMorning, true), ReportResult::kOk);
+    ASSERT_EQ(assemble(kMorning, true), ReportResult::kOk);
     EXPECT_EQ(report.sensors.size(), 2u);
 }
 
@@ -760,26 +760,26 @@ class AssemblyFailure : public Assembly {
   protected:
     void SetUp() override {
         Assembly::SetUp();
-        folder.AddSensor(1, 4201, 42, "Подавитель");
-        folder.AddSensor(1, 1901, 19, "Салон");
-        folder.AddReport(1, 4201, 1);
-        folder.AddReport(1, 1901, 1);
+        folder.addSensor(1, 4201, 42, "Подавитель");
+        folder.addSensor(1, 1901, 19, "Салон");
+        folder.addReport(1, 4201, 1);
+        folder.addReport(1, 1901, 1);
         FillTables(folder, 42, 4201);
         FillTables(folder, 19, 1901);
-        ASSERT_EQ(Assemble(), ReportResult::kOk);
+        ASSERT_EQ(assemble(), ReportResult::kOk);
         ASSERT_EQ(report.tabs.visibleTabs().size(), 2u);
     }
 };
 
 TEST_F(AssemblyFailure, AMissingSensorFileIsSkipped) {
-    std::filesystem::remove(folder.SensorFile(42, 4201));
-    EXPECT_EQ(Assemble(), ReportResult::kOk);
+    std::filesystem::remove(folder.sensorFile(42, 4201));
+    EXPECT_EQ(assemble(), ReportResult::kOk);
     EXPECT_EQ(report.tabs.visibleTabs(), std::vector{T::kPassengers});
 }
 
 TEST_F(AssemblyFailure, AnUnreadableSensorFileFailsWithCode3) {
-    std::ofstream(folder.SensorFile(42, 4201), std::ios::trunc) << "not a database of ours";
-    EXPECT_EQ(Assemble(), report::ReportResult::kSensorOpenFailed);
+    std::ofstream(folder.sensorFile(42, 4201), std::ios::trunc) << "not a database of ours";
+    EXPECT_EQ(assemble(), report::ReportResult::kSensorOpenFailed);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     EXPECT_EQ(report.tabs.active(), std::nullopt);
     ExpectMainDatabaseFree(folder);
@@ -788,20 +788,20 @@ TEST_F(AssemblyFailure, AnUnreadableSensorFileFailsWithCode3) {
 TEST_F(AssemblyFailure, AFailingSensorStatementFailsWithCode2) {
     {
         store::Connection db;
-        ASSERT_EQ(db.open(folder.SensorFile(19, 1901)), SQLITE_OK);
+        ASSERT_EQ(db.open(folder.sensorFile(19, 1901)), SQLITE_OK);
         ASSERT_EQ(db.exec("DROP TABLE Passenger;"), SQLITE_OK);
     }
-    EXPECT_EQ(Assemble(), report::ReportResult::kSensorDbFailed);
+    EXPECT_EQ(assemble(), report::ReportResult::kSensorDbFailed);
     EXPECT_TRUE(report.tabs.visibleTabs().empty());
     ExpectMainDatabaseFree(folder);
 }
 
 TEST_F(AssemblyFailure, TheMainDatabaseFailsWithCode1) {
-    folder.Sql("DROP TABLE Reports;");
-    EXPECT_EQ(Assemble(), report::ReportResult::kMainDbFailed);
+    folder.sql("DROP TABLE Reports;");
+    EXPECT_EQ(assemble(), report::ReportResult::kMainDbFailed);
     ExpectMainDatabaseFree(folder);
     std::filesystem::remove(folder.paths.mainDatabase());
-    EXPECT_EQ(Assemble(), report::ReportResult::kMainDbFailed);
+    EXPECT_EQ(assemble(), report::ReportResult::kMainDbFailed);
     EXPECT_FALSE(std::filesystem::exists(folder.paths.mainDatabase()));  // not created by a report
 }
 

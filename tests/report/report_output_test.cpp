@@ -44,7 +44,7 @@ class ReportOutput : public ::testing::Test {
         report.noChartData = false;
     }
 
-    std::string Written(ReportFormat format) {
+    std::string written(ReportFormat format) {
         std::ostringstream out;
         WriteReport(out, format, heading, report);
         return out.str();
@@ -55,7 +55,7 @@ class ReportOutput : public ::testing::Test {
 };
 
 TEST_F(ReportOutput, TextAlignsColumnsByCharactersAndWritesJoinedRowsAcross) {
-    EXPECT_EQ(Written(ReportFormat::kText),
+    EXPECT_EQ(written(ReportFormat::kText),
               "Камаз (1), 01.03.2024 08:00:00 - 01.03.2024 12:00:00\n"
               "\n"
               "== Информация по маршруту ==\n"
@@ -71,7 +71,7 @@ TEST_F(ReportOutput, TextAlignsColumnsByCharactersAndWritesJoinedRowsAcross) {
 }
 
 TEST_F(ReportOutput, CsvHasABlockPerShownTab) {
-    EXPECT_EQ(Written(ReportFormat::kCsv),
+    EXPECT_EQ(written(ReportFormat::kCsv),
               "Камаз,1,01.03.2024 08:00:00,01.03.2024 12:00:00\r\n"
               "\r\n"
               "Информация по маршруту\r\n"
@@ -85,7 +85,7 @@ TEST_F(ReportOutput, CsvHasABlockPerShownTab) {
 }
 
 TEST_F(ReportOutput, JsonHoldsTabsSeriesAndAxes) {
-    const auto doc = nlohmann::json::parse(Written(ReportFormat::kJson));
+    const auto doc = nlohmann::json::parse(written(ReportFormat::kJson));
     EXPECT_EQ(doc["object"]["name"], "Камаз");
     EXPECT_EQ(doc["period"]["minText"], "01.03.2024 08:00:00");
     EXPECT_EQ(doc["sensors"][0]["serial"], "001501");

@@ -52,13 +52,13 @@ TEST(NeededColumns, WhatTheChartAndTheReportsOfASensorRead) {
 class LoadSeries : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder.AddObject(1, "Камаз");
-        folder.AddSensor(1, kSerial, kCode, "Бак");
+        folder.addObject(1, "Камаз");
+        folder.addSensor(1, kSerial, kCode, "Бак");
     }
 
-    store::PeriodReadResult Load(uint16_t mask, const std::string& from = "01.03.2024 00:00",
+    store::PeriodReadResult load(uint16_t mask, const std::string& from = "01.03.2024 00:00",
                                  const std::string& to = "01.03.2024 23:59:59") {
-        return LoadSensorSeries(folder.SensorFile(kCode, kSerial), kCode, {mask, false},
+        return LoadSensorSeries(folder.sensorFile(kCode, kSerial), kCode, {mask, false},
                                 {When(from), When(to)}, 1, series);
     }
 
@@ -69,15 +69,15 @@ class LoadSeries : public ::testing::Test {
 };
 
 TEST_F(LoadSeries, TablesMergeIntoOneTimelineWithAbsentMarkers) {
-    folder.AddRecords(
+    folder.addRecords(
         kCode, kSerial, ArchiveTable::kFuel,
         {{"01.03.2024 10:00", 20, 3, 4, 100.0}, {"01.03.2024 10:20", 21, 5, 6, 90.5}});
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide,
+    folder.addRecords(kCode, kSerial, ArchiveTable::kRide,
                       {{"01.03.2024 10:00", 1, 1, 0, 0, 0}, {"01.03.2024 10:05", 0, 2, 0, 0, 0}});
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kEmer, {{"01.03.2024 10:20", 1}});
+    folder.addRecords(kCode, kSerial, ArchiveTable::kEmer, {{"01.03.2024 10:20", 1}});
 
     // Level, temperature, movement, potholes, emergency code, pitch.
-    ASSERT_EQ(Load(0x001 | 0x002 | 0x004 | 0x008 | 0x080 | 0x100), store::PeriodReadResult::kOk);
+    ASSERT_EQ(load(0x001 | 0x002 | 0x004 | 0x008 | 0x080 | 0x100), store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:05"),
                                          When("01.03.2024 10:20")}));
     EXPECT_EQ(series.levels, (std::vector<float>{100.0f, kLevelGap, 90.5f}));
@@ -199,13 +199,13 @@ TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::ProgramFolder folder;
-        folder.AddObject(1, "Камаз");
-        folder.AddSensor(1, 1501, 15, "Бак");
-        folder.AddRecords(15, 1501, ArchiveTable::kFuel, c.fuel);
-        folder.AddRecords(15, 1501, ArchiveTable::kRide, c.ride);
-        folder.AddRecords(15, 1501, ArchiveTable::kEmer, c.emer);
+        folder.addObject(1, "Камаз");
+        folder.addSensor(1, 1501, 15, "Бак");
+        folder.addRecords(15, 1501, ArchiveTable::kFuel, c.fuel);
+        folder.addRecords(15, 1501, ArchiveTable::kRide, c.ride);
+        folder.addRecords(15, 1501, ArchiveTable::kEmer, c.emer);
         SensorSeries s;
-        ASSERT_EQ(LoadSensorSeries(folder.SensorFile(15, 1501), 15, {0x001 | 0x004 | 0x080, false},
+        ASSERT_EQ(LoadSensorSeries(folder.sensorFile(15, 1501), 15, {0x001 | 0x004 | 0x080, false},
                                    {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 1, s),
                   store::PeriodReadResult::kOk);
         std::vector<core::DateTime> times;
@@ -218,27 +218,27 @@ TEST(LoadTimeline, TablesOfSharedAndOfDifferentTimes) {
 }
 
 TEST_F(LoadSeries, OnlyTheTablesOfNeededColumnsAreRead) {
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kFuel, {{"01.03.2024 10:00", 20, 3, 4, 100.0}});
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:05", 1, 1, 0, 0, 0}});
-    ASSERT_EQ(Load(0x004),
+    folder.addRecords(kCode, kSerial, ArchiveTable::kFuel, {{"01.03.2024 10:00", 20, 3, 4, 100.0}});
+    folder.addRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:05", 1, 1, 0, 0, 0}});
+    ASSERT_EQ(load(0x004),
               store::PeriodReadResult::kOk);  // movement only: the fuel rows add no samples
     EXPECT_EQ(series.times, std::vector{When("01.03.2024 10:05")});
     EXPECT_TRUE(series.levels.empty());
 }
 
 TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide,
+    folder.addRecords(kCode, kSerial, ArchiveTable::kRide,
                       {{"01.03.2024 12:00", 1, 3, 0, 0, 0},
                        {"01.03.2024 09:59", 1, 9, 0, 0, 0},
                        {"01.03.2024 10:00", 0, 1, 0, 0, 0},
                        {"01.03.2024 12:00:01", 1, 9, 0, 0, 0}});
     {
         store::Connection db;
-        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        ASSERT_EQ(db.open(folder.sensorFile(kCode, kSerial)), SQLITE_OK);
         ASSERT_EQ(db.exec("INSERT INTO Ride VALUES ('2024-03-01 11:61:00', 1, 7, 0, 0, 0);"),
                   SQLITE_OK);
     }
-    ASSERT_EQ(Load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"),
+    ASSERT_EQ(load(0x004 | 0x008, "01.03.2024 10:00", "01.03.2024 12:00"),
               store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 12:00")}));
     EXPECT_EQ(series.counters[kPotholes], (std::vector<uint16_t>{1, 3}));
@@ -246,17 +246,17 @@ TEST_F(LoadSeries, BothBoundsIncludedRowsInTimeOrderImpossibleTimesLeftOut) {
 
 // A file written before it had the index on Dati reserves from a count of its rows instead.
 TEST_F(LoadSeries, AFileWithoutTheDatiIndexReadsTheSame) {
-    folder.AddRecords(
+    folder.addRecords(
         kCode, kSerial, ArchiveTable::kFuel,
         {{"01.03.2024 10:00", 20, 3, 4, 100.0}, {"01.03.2024 10:01", 21, 5, 6, 90.5}});
-    folder.AddRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:01", 1, 1, 0, 0, 0}});
+    folder.addRecords(kCode, kSerial, ArchiveTable::kRide, {{"01.03.2024 10:01", 1, 1, 0, 0, 0}});
     {
         store::Connection db;
-        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        ASSERT_EQ(db.open(folder.sensorFile(kCode, kSerial)), SQLITE_OK);
         for (const char* table : {"Fuel", "Ride", "Emer"})
             ASSERT_EQ(db.exec(std::string("DROP INDEX ") + table + "Dati;"), SQLITE_OK);
     }
-    ASSERT_EQ(Load(0x001 | 0x004), store::PeriodReadResult::kOk);
+    ASSERT_EQ(load(0x001 | 0x004), store::PeriodReadResult::kOk);
     EXPECT_EQ(series.times, (std::vector{When("01.03.2024 10:00"), When("01.03.2024 10:01")}));
     EXPECT_EQ(series.levels, (std::vector<float>{100.0f, 90.5f}));
     EXPECT_EQ(series.movement, (std::vector<uint8_t>{kNoMovement, 1}));
@@ -265,19 +265,19 @@ TEST_F(LoadSeries, AFileWithoutTheDatiIndexReadsTheSame) {
 TEST_F(LoadSeries, AFailingStatementIsReported) {
     {
         store::Connection db;
-        ASSERT_EQ(db.open(folder.SensorFile(kCode, kSerial)), SQLITE_OK);
+        ASSERT_EQ(db.open(folder.sensorFile(kCode, kSerial)), SQLITE_OK);
         ASSERT_EQ(db.exec("DROP TABLE Ride;"), SQLITE_OK);
     }
-    EXPECT_EQ(Load(0x001), store::PeriodReadResult::kOk);  // the Fuel table is still there
-    EXPECT_NE(Load(0x004), store::PeriodReadResult::kOk);
+    EXPECT_EQ(load(0x001), store::PeriodReadResult::kOk);  // the Fuel table is still there
+    EXPECT_NE(load(0x004), store::PeriodReadResult::kOk);
 }
 
 TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
     test::ProgramFolder folder;
-    folder.AddObject(1, "Автобус");
-    folder.AddSensor(1, 1901, 19, "Салон");
+    folder.addObject(1, "Автобус");
+    folder.addSensor(1, 1901, 19, "Салон");
     // With 5 minutes of debounce the 08:22 record wipes out the short absence at 08:20.
-    folder.AddRecords(19, 1901, ArchiveTable::kPassenger,
+    folder.addRecords(19, 1901, ArchiveTable::kPassenger,
                       {{"01.03.2024 08:00", 1},
                        {"01.03.2024 08:10", 1},
                        {"01.03.2024 08:20", 0},
@@ -285,7 +285,7 @@ TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
                        {"01.03.2024 08:40", 0},
                        {"01.03.2024 08:50", 1}});
     SensorSeries s;
-    ASSERT_EQ(LoadSensorSeries(folder.SensorFile(19, 1901), 19, {0x001, true},
+    ASSERT_EQ(LoadSensorSeries(folder.sensorFile(19, 1901), 19, {0x001, true},
                                {When("01.03.2024 00:00"), When("02.03.2024 00:00")}, 5, s),
               store::PeriodReadResult::kOk);
     EXPECT_EQ(s.presence, (std::vector<uint8_t>{1, 1, 1, 1, 0, 1}));
@@ -296,17 +296,17 @@ TEST(LoadPassengers, PresenceIsDebouncedAndBoardingsCounted) {
 
 TEST(LoadSigned, AnglesAndRotationsKeepTheirSignAndExtremes) {
     test::ProgramFolder folder;
-    folder.AddObject(1, "Миксер");
-    folder.AddSensor(1, 5201, 52, "Барабан");
-    folder.AddSensor(1, 5101, 51, "Холодильник");
-    folder.AddRecords(52, 5201, ArchiveTable::kRotate,
+    folder.addObject(1, "Миксер");
+    folder.addSensor(1, 5201, 52, "Барабан");
+    folder.addSensor(1, 5101, 51, "Холодильник");
+    folder.addRecords(52, 5201, ArchiveTable::kRotate,
                       {{"01.03.2024 08:00", -12, 0}, {"01.03.2024 08:10", 30, 1}});
-    folder.AddRecords(51, 5101, ArchiveTable::kTemper,
+    folder.addRecords(51, 5101, ArchiveTable::kTemper,
                       {{"01.03.2024 08:00", -25, 0}, {"01.03.2024 08:10", 4, 1}});
     const ReportPeriod day{When("01.03.2024 00:00"), When("02.03.2024 00:00")};
 
     SensorSeries rotation;
-    ASSERT_EQ(LoadSensorSeries(folder.SensorFile(52, 5201), 52, {0x003, false}, day, 1, rotation),
+    ASSERT_EQ(LoadSensorSeries(folder.sensorFile(52, 5201), 52, {0x003, false}, day, 1, rotation),
               store::PeriodReadResult::kOk);
     EXPECT_EQ(rotation.rotations, (std::vector<int16_t>{-12, 30}));
     EXPECT_EQ(rotation.states, (std::vector<uint8_t>{0, 1}));
@@ -315,7 +315,7 @@ TEST(LoadSigned, AnglesAndRotationsKeepTheirSignAndExtremes) {
 
     SensorSeries temperature;
     ASSERT_EQ(
-        LoadSensorSeries(folder.SensorFile(51, 5101), 51, {0x001, false}, day, 1, temperature),
+        LoadSensorSeries(folder.sensorFile(51, 5101), 51, {0x001, false}, day, 1, temperature),
         store::PeriodReadResult::kOk);
     EXPECT_EQ(temperature.temperatures, (std::vector<int8_t>{-25, 4}));
     EXPECT_EQ(temperature.maxima.temperatureMax, 4);

@@ -125,7 +125,7 @@ class DemoRecords : public testing::Test {
     std::vector<std::vector<uint8_t>> records(uint32_t serial, uint8_t archive) {
         return reader_.ringRecords(serial, archive);
     }
-    static int Hour(const std::vector<uint8_t>& r) { return r[1]; }
+    static int hour(const std::vector<uint8_t>& r) { return r[1]; }
 
     Reader reader_{[] {
                        auto f = DemoFleet();
@@ -140,8 +140,8 @@ TEST_F(DemoRecords, TemperatureFollowsTheDay) {
     int days = 0, nights = 0;
     for (const auto& r : records(100103, 1)) {
         const auto t = static_cast<int8_t>(r[5]);
-        if (Hour(r) >= 13 && Hour(r) < 17) day += t, ++days;
-        if (Hour(r) >= 1 && Hour(r) < 5) night += t, ++nights;
+        if (hour(r) >= 13 && hour(r) < 17) day += t, ++days;
+        if (hour(r) >= 1 && hour(r) < 5) night += t, ++nights;
     }
     ASSERT_GT(days, 0);
     ASSERT_GT(nights, 0);

@@ -27,7 +27,7 @@ ObjectDraft Configuration(ObjectDraft d) {
 
 class ObjectCommands : public test::ProgramFolder {
   protected:
-    ObjectDraft Show(const DataPaths& where, const ObjectList& objects, size_t row) {
+    ObjectDraft show(const DataPaths& where, const ObjectList& objects, size_t row) {
         ObjectDraft d;
         test::ScriptedPrompt quiet;
         EXPECT_EQ(ShowObject(where, objects, row, d, quiet), store::CommandResult::kDone);
@@ -41,7 +41,7 @@ TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
     test::ScriptedPrompt prompt;
     ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
               store::CommandResult::kDone);
-    const std::string json = ObjectDocumentJson(Show(paths, list, 0));
+    const std::string json = ObjectDocumentJson(show(paths, list, 0));
 
     // The other folder already has an object with virtual rows: the copy's ids must not collide.
     test::MainDatabaseFolder other;
@@ -55,10 +55,10 @@ TEST_F(ObjectCommands, ObjectCopiedThroughItsDocumentIsTheSameInAnotherFolder) {
     EXPECT_TRUE(prompt.shown.empty());
 
     ASSERT_EQ(otherList.size(), 2u);
-    const ObjectDraft copy = Show(other.paths, otherList, 1);
-    EXPECT_EQ(Configuration(copy), Configuration(Show(paths, list, 0)));
+    const ObjectDraft copy = show(other.paths, otherList, 1);
+    EXPECT_EQ(Configuration(copy), Configuration(show(paths, list, 0)));
     EXPECT_EQ(ObjectDocumentJson(Configuration(copy)),
-              ObjectDocumentJson(Configuration(Show(paths, list, 0))));
+              ObjectDocumentJson(Configuration(show(paths, list, 0))));
     EXPECT_EQ(test::Rows(other.paths.mainDatabase(), "SELECT ID, VSID FROM SensData WHERE ID<>0;"),
               "1|1\n2|2\n");
     EXPECT_EQ(test::Rows(other.paths.mainDatabase(),
@@ -79,12 +79,12 @@ TEST_F(ObjectCommands, TheRulesOfFindingRefuellingsTravelWithTheDocument) {
         ASSERT_EQ(AddObjectFromDraft(from.paths, fromList, truck, prompt),
                   store::CommandResult::kDone);
         const DocumentParse parsed =
-            ParseObjectDocument(ObjectDocumentJson(Show(from.paths, fromList, 0)));
+            ParseObjectDocument(ObjectDocumentJson(show(from.paths, fromList, 0)));
         ASSERT_TRUE(parsed.draft) << parsed.error;
         ASSERT_EQ(AddObjectFromDraft(to.paths, toList, *parsed.draft, prompt),
                   store::CommandResult::kDone);
-        EXPECT_EQ(Show(to.paths, toList, 0).thresholds, truck.thresholds);
-        EXPECT_EQ(to.Rows("SELECT * FROM ObjFuelRules;"), *rules ? "1|'classic'\n" : "");
+        EXPECT_EQ(show(to.paths, toList, 0).thresholds, truck.thresholds);
+        EXPECT_EQ(to.rows("SELECT * FROM ObjFuelRules;"), *rules ? "1|'classic'\n" : "");
     }
 }
 
@@ -92,8 +92,8 @@ TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWri
     test::ScriptedPrompt prompt;
     ASSERT_EQ(AddObjectFromDraft(paths, list, test::FuelTruck(), prompt),
               store::CommandResult::kDone);
-    const std::string rows = Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;");
-    const auto files = SensorFiles();
+    const std::string stored = rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;");
+    const auto files = sensorFiles();
 
     ObjectDraft other = test::FuelTruck(100104);  // its first sensor is the truck's fourth
     EXPECT_EQ(AddObjectFromDraft(paths, list, other, prompt), store::CommandResult::kRefused);
@@ -104,8 +104,8 @@ TEST_F(ObjectCommands, SerialOfAnotherObjectOrNoNameIsRefusedBeforeAnythingIsWri
               (std::vector<std::string>{"Внимание|Датчик номер 100104 принадлежит другому объекту",
                                         "Ошибка|Введите имя"}));
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;"), rows);
-    EXPECT_EQ(SensorFiles(), files);
+    EXPECT_EQ(rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;"), stored);
+    EXPECT_EQ(sensorFiles(), files);
 }
 
 TEST_F(ObjectCommands, LeftoverFileOfAFreeSerialMakesWayForTheNewSensor) {
@@ -128,7 +128,7 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
         ASSERT_EQ(db.exec("UPDATE Sensors SET Alias=?1 WHERE Serial=100101;", "QX-145 №7"),
                   SQLITE_OK);
     }
-    ObjectDraft d = Show(paths, list, 0);
+    ObjectDraft d = show(paths, list, 0);
     d.sensors[3].DataCode = 81;
     d.sensors.erase(d.sensors.begin() + 2);
     d.parameters.erase(d.parameters.begin() + 2);
@@ -137,21 +137,21 @@ TEST_F(ObjectCommands, ReplacingAsksBeforeADataCodeChangeLosesRecords) {
         "?Внимание|Тип некоторых датчиков изменен.\rДанные этих датчиков будут "
         "потеряны.\rПродолжить?";
 
-    const std::string rows = ObjectRows(1);
+    const std::string before = objectRows(1);
     test::ScriptedPrompt no({PromptAnswer::kNo});
     EXPECT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, no), store::CommandResult::kRefused);
     EXPECT_EQ(no.lines(), std::vector<std::string>{question});
-    EXPECT_EQ(ObjectRows(1), rows);
+    EXPECT_EQ(objectRows(1), before);
 
     test::ScriptedPrompt yes({PromptAnswer::kYes});
     ASSERT_EQ(ReplaceObjectFromDraft(paths, list, 0, d, yes), store::CommandResult::kDone);
     EXPECT_EQ(yes.lines(), std::vector<std::string>{question});
-    EXPECT_EQ(Rows("SELECT Serial, Type, Alias FROM Sensors;"),
+    EXPECT_EQ(rows("SELECT Serial, Type, Alias FROM Sensors;"),
               "100101|15|'QX-145 №7'\n100102|14|NULL\n100104|81|NULL\n");
     // The sensor left out of the document went with its file.
     EXPECT_FALSE(fs::exists(SensorFilePath(paths, 68, 100103)));
-    EXPECT_EQ(SensorFiles().size(), 3u);
-    EXPECT_EQ(Configuration(Show(paths, list, 0)), Configuration(d));
+    EXPECT_EQ(sensorFiles().size(), 3u);
+    EXPECT_EQ(Configuration(show(paths, list, 0)), Configuration(d));
 }
 
 TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
@@ -179,8 +179,8 @@ TEST_F(ObjectCommands, RemovingAsksAndTellsTheStoreResultPlusSixty) {
     test::ScriptedPrompt yes({PromptAnswer::kYes});
     ASSERT_EQ(RemoveObject(paths, list, 0, yes), store::CommandResult::kDone);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(ObjectRows(1), "");
-    EXPECT_TRUE(SensorFiles().empty());
+    EXPECT_EQ(objectRows(1), "");
+    EXPECT_TRUE(sensorFiles().empty());
 }
 
 // The editor reads a sensor's calibration as the report does: a table it cannot take whole is

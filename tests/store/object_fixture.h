@@ -22,22 +22,22 @@ struct MainDatabaseFolder {
     }
 
     // Every file of Data/Sensors with its bytes.
-    std::map<std::string, std::string> SensorFiles() const {
+    std::map<std::string, std::string> sensorFiles() const {
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
             files[e.path().filename().string()] = ReadFileBytes(e.path());
         return files;
     }
 
-    std::string Rows(const std::string& sql) const { return test::Rows(paths.mainDatabase(), sql); }
+    std::string rows(const std::string& sql) const { return test::Rows(paths.mainDatabase(), sql); }
 
     // The object's rows of every configuration table.
-    std::string ObjectRows(uint32_t id) const {
+    std::string objectRows(uint32_t id) const {
         const std::string where = " WHERE ObjID=" + std::to_string(id) + ";";
-        return Rows("SELECT ID, Name, Chan FROM Objects WHERE ID=" + std::to_string(id) + ";") +
-               Rows("SELECT * FROM Sensors" + where) + Rows("SELECT * FROM VSensors" + where) +
-               Rows("SELECT * FROM SensData" + where) + Rows("SELECT * FROM Reports" + where) +
-               Rows("SELECT * FROM ObjConfig" + where) + Rows("SELECT * FROM ObjFuelRules" + where);
+        return rows("SELECT ID, Name, Chan FROM Objects WHERE ID=" + std::to_string(id) + ";") +
+               rows("SELECT * FROM Sensors" + where) + rows("SELECT * FROM VSensors" + where) +
+               rows("SELECT * FROM SensData" + where) + rows("SELECT * FROM Reports" + where) +
+               rows("SELECT * FROM ObjConfig" + where) + rows("SELECT * FROM ObjFuelRules" + where);
     }
 
     TempDir dir;

@@ -32,19 +32,19 @@ void Exec(const fs::path& file, const std::string& sql) {
 
 class ObjectStore : public test::ProgramFolder {
   protected:
-    fs::path File(int code, uint32_t serial) const { return SensorFilePath(paths, code, serial); }
+    fs::path file(int code, uint32_t serial) const { return SensorFilePath(paths, code, serial); }
 
-    std::vector<ObjectSensor> Sensors(uint32_t id) const {
+    std::vector<ObjectSensor> sensors(uint32_t id) const {
         std::vector<ObjectSensor> out;
         EXPECT_EQ(LoadObjectSensors(paths, id, out), store::ObjectsResult::kOk);
         return out;
     }
 
-    std::string AllRows() const {
-        return Rows("SELECT * FROM Objects;") + Rows("SELECT * FROM Sensors;") +
-               Rows("SELECT * FROM VSensors;") + Rows("SELECT * FROM SensData;") +
-               Rows("SELECT * FROM Reports;") + Rows("SELECT * FROM ObjConfig;") +
-               Rows("SELECT * FROM ObjFuelRules;");
+    std::string allRows() const {
+        return rows("SELECT * FROM Objects;") + rows("SELECT * FROM Sensors;") +
+               rows("SELECT * FROM VSensors;") + rows("SELECT * FROM SensData;") +
+               rows("SELECT * FROM Reports;") + rows("SELECT * FROM ObjConfig;") +
+               rows("SELECT * FROM ObjFuelRules;");
     }
 
     ObjectList list;
@@ -61,20 +61,20 @@ TEST_F(ObjectStore, AddedObjectComesBackWhole) {
     EXPECT_EQ(list[0].LastDataText, "н/д");
 
     // One file per sensor, named by its file code and serial, with the tables of its code.
-    EXPECT_EQ(SensorFiles().size(), 4u);
-    EXPECT_EQ(test::Schema(File(15, 100101)).size(), 6u);  // Fuel, Ride, Emer, TarTable, ...
-    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT * FROM TarTable;"),
+    EXPECT_EQ(sensorFiles().size(), 4u);
+    EXPECT_EQ(test::Schema(file(15, 100101)).size(), 6u);  // Fuel, Ride, Emer, TarTable, ...
+    EXPECT_EQ(test::Rows(file(15, 100101), "SELECT * FROM TarTable;"),
               "0|0r\n2000|120.5r\n4095|250r\n");
-    EXPECT_EQ(test::Schema(File(14, 100102)).count("TarTable"), 0u);
-    EXPECT_EQ(test::Rows(File(68, 100103), "SELECT * FROM SensorInfo;"), "100103|68|7\n");
-    EXPECT_TRUE(fs::exists(File(51, 100104)));
+    EXPECT_EQ(test::Schema(file(14, 100102)).count("TarTable"), 0u);
+    EXPECT_EQ(test::Rows(file(68, 100103), "SELECT * FROM SensorInfo;"), "100103|68|7\n");
+    EXPECT_TRUE(fs::exists(file(51, 100104)));
 
     // Visible follows the chart check box of a new row; the sensors' identification texts are
     // left for the reading to fill in.
-    EXPECT_EQ(Rows("SELECT Serial, Alias, Graph, Visible FROM SensData WHERE Serial=100103;"),
+    EXPECT_EQ(rows("SELECT Serial, Alias, Graph, Visible FROM SensData WHERE Serial=100103;"),
               "100103|'Ускорения'|0|0\n");
-    EXPECT_EQ(Rows("SELECT COUNT (*) FROM Sensors WHERE Alias IS NULL;"), "4\n");
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
+    EXPECT_EQ(rows("SELECT COUNT (*) FROM Sensors WHERE Alias IS NULL;"), "4\n");
+    EXPECT_EQ(rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
 
     ObjectDraft loaded;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), store::ObjectsResult::kOk);
@@ -129,8 +129,8 @@ TEST_F(ObjectStore, TheEditorsNumbersAreParsedOnceAndDamageIsNamed) {
 TEST_F(ObjectStore, StoringWhatWasLoadedLeavesTheStoredTextsAsTheyWere) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), AddObjectResult::kOk);
     Exec(paths.mainDatabase(), "UPDATE SensData SET Color='' WHERE Serial=100104;");
-    const std::string rows = AllRows();
-    EXPECT_EQ(Rows("SELECT Serial, Color, typeof (Color) FROM SensData WHERE ID=0;"),
+    const std::string stored = allRows();
+    EXPECT_EQ(rows("SELECT Serial, Color, typeof (Color) FROM SensData WHERE ID=0;"),
               "100101|'16711680'|'text'\n100102|'255'|'text'\n100103|'65280'|'text'\n"
               "100104|''|'text'\n");
 
@@ -138,8 +138,8 @@ TEST_F(ObjectStore, StoringWhatWasLoadedLeavesTheStoredTextsAsTheyWere) {
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), ObjectsResult::kOk);
     EXPECT_EQ(d.parameters[3].Color, std::nullopt);
     d.changed = DraftChanges::all();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), EditObjectResult::kOk);
-    EXPECT_EQ(AllRows(), rows);
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), EditObjectResult::kOk);
+    EXPECT_EQ(allRows(), stored);
 }
 
 TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
@@ -161,7 +161,7 @@ TEST_F(ObjectStore, NewObjectTakesTheLargestIdPlusOne) {
 
 TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
     // A file that another sensor owns, in the way of the truck's third sensor.
-    const fs::path foreign = File(68, 100103);
+    const fs::path foreign = file(68, 100103);
     test::WriteFileBytes(foreign, "someone else's records");
     // A table that refuses the second row written to it, so that each part fails midway.
     const auto refuse = [&](const char* table) {
@@ -199,8 +199,8 @@ TEST_F(ObjectStore, FailedAddLeavesNeitherRowNorFile) {
         EXPECT_EQ(AddObject(paths, list, d), c.result);
         if (c.refusingTable) Exec(paths.mainDatabase(), "DROP TRIGGER Refuse;");
         EXPECT_TRUE(list.empty());
-        EXPECT_EQ(AllRows(), "");
-        const auto files = SensorFiles();
+        EXPECT_EQ(allRows(), "");
+        const auto files = sensorFiles();
         EXPECT_EQ(files.size(), c.foreignFile ? 1u : 0u);
         if (c.foreignFile) {
             EXPECT_EQ(files.at("DK100103.db"), "someone else's records");
@@ -213,7 +213,7 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     // The reading has identified two of the sensors.
     Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QX-145 v3.2 ''N''' WHERE Serial=100101;");
     Exec(paths.mainDatabase(), "UPDATE Sensors SET Alias='QU-320 v1.4' WHERE Serial=100103;");
-    Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
+    Exec(file(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
 
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
@@ -226,16 +226,16 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
     d.parameters.erase(d.parameters.begin() + 2);
     d.reports.erase(d.reports.begin() + 1);
     d.changed = DraftChanges::all();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
 
     EXPECT_EQ(list[0].Name, "Бензовоз \"Нева\"");
     EXPECT_EQ(list[0].Channel, 12);
-    EXPECT_EQ(Rows("SELECT Serial, Alias FROM Sensors;"),
+    EXPECT_EQ(rows("SELECT Serial, Alias FROM Sensors;"),
               "100101|'QX-145 v3.2 'N''\n100102|NULL\n100104|NULL\n100200|NULL\n");
-    EXPECT_FALSE(fs::exists(File(68, 100103)));
-    EXPECT_TRUE(fs::exists(File(19, 100200)));
+    EXPECT_FALSE(fs::exists(file(68, 100103)));
+    EXPECT_TRUE(fs::exists(file(19, 100200)));
     // A sensor that stays keeps its records.
-    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
+    EXPECT_EQ(test::Rows(file(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
 
     ObjectDraft loaded;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], loaded), store::ObjectsResult::kOk);
@@ -245,8 +245,8 @@ TEST_F(ObjectStore, EditKeepsIdentificationTextsAndRemovesWhatWasRemoved) {
 TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     ObjectDraft truck = FuelTruck();
     ASSERT_EQ(AddObject(paths, list, truck), store::AddObjectResult::kOk);
-    Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
-    Exec(File(14, 100102), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 21, 800.0);");
+    Exec(file(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
+    Exec(file(14, 100102), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 21, 800.0);");
 
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
@@ -257,21 +257,21 @@ TEST_F(ObjectStore, ChangedDataCodeStartsTheSensorFileAfresh) {
     d.parameters.pop_back();
     d.reports = {};
     d.changed = DraftChanges::all();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
 
-    EXPECT_EQ(test::Rows(File(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
-    EXPECT_EQ(test::Rows(File(61, 100104), "SELECT * FROM SensorInfo;"), "100104|61|7\n");
-    EXPECT_FALSE(fs::exists(File(14, 100102)));
-    EXPECT_EQ(test::Rows(File(51, 100102), "SELECT * FROM SensorInfo;"), "100102|51|7\n");
-    const auto files = SensorFiles();
+    EXPECT_EQ(test::Rows(file(61, 100104), "SELECT COUNT (*) FROM Temper;"), "0\n");
+    EXPECT_EQ(test::Rows(file(61, 100104), "SELECT * FROM SensorInfo;"), "100104|61|7\n");
+    EXPECT_FALSE(fs::exists(file(14, 100102)));
+    EXPECT_EQ(test::Rows(file(51, 100102), "SELECT * FROM SensorInfo;"), "100102|51|7\n");
+    const auto files = sensorFiles();
     EXPECT_EQ(files.size(), 4u);  // nothing set aside is left behind
 }
 
 TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
-    Exec(File(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
-    const std::string rows = AllRows();
-    const auto files = SensorFiles();
+    Exec(file(51, 100104), "INSERT INTO Temper VALUES ('2024-03-07 09:00:00', 21, 0);");
+    const std::string rows = allRows();
+    const auto files = sensorFiles();
     const ObjectEntry entry = list[0];
 
     ObjectDraft d;
@@ -282,19 +282,19 @@ TEST_F(ObjectStore, FailedEditLeavesEverythingAsItWas) {
     d.removedFiles = {SensorFileStem(68, "100103")};
     d.thresholds.FuelEvents = "newest";  // ...and then a write fails
     d.changed = DraftChanges::all();
-    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kDatabaseFailed);
+    EXPECT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kDatabaseFailed);
 
-    EXPECT_EQ(AllRows(), rows);
-    EXPECT_EQ(SensorFiles(), files);
+    EXPECT_EQ(allRows(), rows);
+    EXPECT_EQ(sensorFiles(), files);
     EXPECT_EQ(list[0], entry);
 }
 
 TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
     Exec(paths.mainDatabase(), "DELETE FROM ObjConfig;");  // as objects of old versions are
-    const std::string others = Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
-                               Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;");
-    const auto files = SensorFiles();
+    const std::string others = rows("SELECT * FROM Sensors;") + rows("SELECT * FROM VSensors;") +
+                               rows("SELECT * FROM SensData;") + rows("SELECT * FROM Reports;");
+    const auto files = sensorFiles();
 
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
@@ -302,16 +302,16 @@ TEST_F(ObjectStore, EditWritesOnlyTheChangedPages) {
     d.parameters.clear();
     d.thresholds = {30, 35, 70, 0, 5, ""};
     d.changed.thresholds = true;
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
+    EXPECT_EQ(rows("SELECT * FROM ObjConfig;"), "1|30|35|50|70|0|5\n");
 
     d.thresholds = {1, 2, 3, 4, 5, ""};
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
-    EXPECT_EQ(Rows("SELECT * FROM Sensors;") + Rows("SELECT * FROM VSensors;") +
-                  Rows("SELECT * FROM SensData;") + Rows("SELECT * FROM Reports;"),
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
+    EXPECT_EQ(rows("SELECT * FROM ObjConfig;"), "1|1|2|50|3|4|5\n");
+    EXPECT_EQ(rows("SELECT * FROM Sensors;") + rows("SELECT * FROM VSensors;") +
+                  rows("SELECT * FROM SensData;") + rows("SELECT * FROM Reports;"),
               others);
-    EXPECT_EQ(SensorFiles(), files);
+    EXPECT_EQ(sensorFiles(), files);
 }
 
 // The earlier rules of finding refuellings and drains are a row of ObjFuelRules, the default ones
@@ -320,8 +320,8 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     ObjectDraft truck = FuelTruck();
     truck.thresholds.FuelEvents = "classic";
     ASSERT_EQ(AddObject(paths, list, truck), store::AddObjectResult::kOk);
-    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
-    EXPECT_EQ(Rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
+    EXPECT_EQ(rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+    EXPECT_EQ(rows("SELECT * FROM ObjConfig;"), "1|20|25|50|60|7|2\n");
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds, truck.thresholds);
@@ -329,14 +329,14 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
     d.changed = {};
     d.changed.thresholds = true;
     d.thresholds.FuelEvents.clear();
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
-    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "");
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
+    EXPECT_EQ(rows("SELECT * FROM ObjFuelRules;"), "");
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     EXPECT_EQ(d.thresholds.FuelEvents, "");
     d.changed.thresholds = true;
     d.thresholds.FuelEvents = "classic";
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
-    EXPECT_EQ(Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
+    EXPECT_EQ(rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
 
     for (const char* stored : {"'tank'", "''", "'Classic'", "1", "NULL"}) {
         SCOPED_TRACE(stored);
@@ -345,12 +345,12 @@ TEST_F(ObjectStore, TheRulesOfFindingRefuellingsAreStoredPerObject) {
         EXPECT_EQ(d.thresholds.FuelEvents, "");
     }
 
-    const std::string rows = AllRows();
+    const std::string rows = allRows();
     d.changed = {};
     d.changed.thresholds = true;
     d.thresholds.FuelEvents = "tank";
-    EXPECT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kDatabaseFailed);
-    EXPECT_EQ(AllRows(), rows);
+    EXPECT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kDatabaseFailed);
+    EXPECT_EQ(allRows(), rows);
 }
 
 // An object added under the ID of a deleted one starts with the default rules, whichever program
@@ -388,7 +388,7 @@ TEST_F(ObjectStore, AnIdGivenAgainDoesNotInheritTheRules) {
 
         deleteAsTheWindowsProgram(folder.paths.mainDatabase());
         objects.pop_back();
-        EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), c.leftBehind);
+        EXPECT_EQ(folder.rows("SELECT * FROM ObjFuelRules;"), c.leftBehind);
 
         if (c.addedByUs) {
             ASSERT_EQ(AddObject(folder.paths, objects, FuelTruck(300301)),
@@ -406,23 +406,23 @@ TEST_F(ObjectStore, AnIdGivenAgainDoesNotInheritTheRules) {
         EXPECT_EQ(d.thresholds.FuelEvents, "");
         ASSERT_EQ(LoadObjectForEditor(folder.paths, objects[0], d), store::ObjectsResult::kOk);
         EXPECT_EQ(d.thresholds.FuelEvents, "classic");
-        EXPECT_EQ(folder.Rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
+        EXPECT_EQ(folder.rows("SELECT * FROM ObjFuelRules;"), "1|'classic'\n");
     }
 }
 
 TEST_F(ObjectStore, ModifiedCalibrationIsWrittenIntoTheExistingFile) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
-    Exec(File(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
+    Exec(file(15, 100101), "INSERT INTO Fuel VALUES ('2024-03-07 09:00:00', 20, 1, 2, 1500.0);");
     ObjectDraft d;
     ASSERT_EQ(LoadObjectForEditor(paths, list[0], d), store::ObjectsResult::kOk);
     d.sensors[0].Calibration = {{0, 0.0}, {4095, 300.04}};
     d.sensors[0].CalibrationModified = true;
     d.sensors[1].Calibration = {{0, 0.0}, {100, 10.0}};  // not marked: stays as it is
     d.changed.sensors = true;
-    ASSERT_EQ(EditObject(paths, list[0], Sensors(1), d), store::EditObjectResult::kOk);
-    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT * FROM TarTable;"), "0|0r\n4095|300r\n");
-    EXPECT_EQ(test::Rows(File(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
-    EXPECT_EQ(test::Schema(File(14, 100102)).count("TarTable"), 0u);
+    ASSERT_EQ(EditObject(paths, list[0], sensors(1), d), store::EditObjectResult::kOk);
+    EXPECT_EQ(test::Rows(file(15, 100101), "SELECT * FROM TarTable;"), "0|0r\n4095|300r\n");
+    EXPECT_EQ(test::Rows(file(15, 100101), "SELECT COUNT (*) FROM Fuel;"), "1\n");
+    EXPECT_EQ(test::Schema(file(14, 100102)).count("TarTable"), 0u);
 }
 
 TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
@@ -431,28 +431,28 @@ TEST_F(ObjectStore, DeleteTakesTheObjectsRowsAndFilesOnly) {
         d.thresholds.FuelEvents = "classic";
         ASSERT_EQ(AddObject(paths, list, d), store::AddObjectResult::kOk);
     }
-    const std::string second = ObjectRows(2);
-    ASSERT_EQ(DeleteObject(paths, list, 0, Sensors(1)), store::DeleteObjectResult::kOk);
+    const std::string second = objectRows(2);
+    ASSERT_EQ(DeleteObject(paths, list, 0, sensors(1)), store::DeleteObjectResult::kOk);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].ID, 2u);
-    EXPECT_EQ(ObjectRows(1), "");
-    EXPECT_EQ(ObjectRows(2), second);
-    for (const auto& [name, bytes] : SensorFiles()) EXPECT_EQ(name.substr(2, 3), "200") << name;
-    EXPECT_EQ(SensorFiles().size(), 4u);
+    EXPECT_EQ(objectRows(1), "");
+    EXPECT_EQ(objectRows(2), second);
+    for (const auto& [name, bytes] : sensorFiles()) EXPECT_EQ(name.substr(2, 3), "200") << name;
+    EXPECT_EQ(sensorFiles().size(), 4u);
 }
 
 TEST_F(ObjectStore, DeleteThatCannotRemoveAFileKeepsTheWholeObject) {
     ASSERT_EQ(AddObject(paths, list, FuelTruck()), store::AddObjectResult::kOk);
-    const std::string rows = AllRows();
-    const auto files = SensorFiles();
+    const std::string rows = allRows();
+    const auto files = sensorFiles();
     // The third sensor's file cannot be moved out of the way.
-    fs::create_directories(File(68, 100103).string() + ".replaced/x");
-    EXPECT_EQ(DeleteObject(paths, list, 0, Sensors(1)),
+    fs::create_directories(file(68, 100103).string() + ".replaced/x");
+    EXPECT_EQ(DeleteObject(paths, list, 0, sensors(1)),
               store::DeleteObjectResult::kSensorFileFailed);
-    fs::remove_all(File(68, 100103).string() + ".replaced");
+    fs::remove_all(file(68, 100103).string() + ".replaced");
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(AllRows(), rows);
-    EXPECT_EQ(SensorFiles(), files);
+    EXPECT_EQ(allRows(), rows);
+    EXPECT_EQ(sensorFiles(), files);
 }
 
 TEST_F(ObjectStore, PeriodsAndLastDataComeBackAsTheListShowsThem) {
@@ -498,12 +498,12 @@ TEST_F(ObjectStore, LookupsOfTheEditors) {
 
     ASSERT_EQ(AddObject(paths, list, FuelTruck(200201)), store::AddObjectResult::kOk);
     EXPECT_EQ(SetParameterVisible(paths, 1, "Левый бак", false), store::ObjectsResult::kOk);
-    EXPECT_EQ(Rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"),
+    EXPECT_EQ(rows("SELECT ObjID, Visible FROM SensData WHERE Serial IN (100101, 200201);"),
               "1|0\n2|1\n");
     Exec(paths.mainDatabase(),
          "UPDATE SensData SET Alias='Tank ''L''' WHERE ObjID=2 AND Serial=200201;");
     EXPECT_EQ(SetParameterVisible(paths, 2, "Tank 'L'", false), store::ObjectsResult::kOk);
-    EXPECT_EQ(Rows("SELECT Visible FROM SensData WHERE ObjID=2 AND Serial=200201;"), "0\n");
+    EXPECT_EQ(rows("SELECT Visible FROM SensData WHERE ObjID=2 AND Serial=200201;"), "0\n");
 
     test::TempDir empty;
     const DataPaths missing{empty.path()};

@@ -46,7 +46,7 @@ class ReadPeriod : public ::testing::Test {
                   SQLITE_OK);
     }
 
-    PeriodTables Day(bool withRowSpan = false) const {
+    PeriodTables day(bool withRowSpan = false) const {
         return {kCode,      {1}, 0x001 | 0x002, "2024-03-01 00:00:00", "2024-03-01 23:59:59",
                 withRowSpan};
     }
@@ -57,7 +57,7 @@ class ReadPeriod : public ::testing::Test {
 
 TEST_F(ReadPeriod, RowsInTimeOrderWithEachValueAsStored) {
     Collect sink;
-    ASSERT_EQ(ReadPeriodRows(file, Day(true), sink), PeriodReadResult::kOk);
+    ASSERT_EQ(ReadPeriodRows(file, day(true), sink), PeriodReadResult::kOk);
     EXPECT_EQ(sink.columns, (std::vector<std::string>{"Fuel", "Temper"}));
     EXPECT_EQ(sink.times, (std::vector<std::string>{"2024-03-01 08:00:00", "2024-03-01 08:01:00",
                                                     "2024-03-01 08:02:00"}));
@@ -78,12 +78,12 @@ TEST_F(ReadPeriod, RowsInTimeOrderWithEachValueAsStored) {
 TEST_F(ReadPeriod, TheSinkStopsTheReadAndFailuresAreTold) {
     Collect stopping;
     stopping.stopAfter = 1;
-    EXPECT_EQ(ReadPeriodRows(file, Day(), stopping), PeriodReadResult::kStopped);
+    EXPECT_EQ(ReadPeriodRows(file, day(), stopping), PeriodReadResult::kStopped);
     EXPECT_EQ(stopping.times.size(), 1u);
     EXPECT_FALSE(stopping.span);  // not asked for
 
     Collect missing;
-    EXPECT_EQ(ReadPeriodRows(dir / "FL000778.db", Day(), missing), PeriodReadResult::kOpenFailed);
+    EXPECT_EQ(ReadPeriodRows(dir / "FL000778.db", day(), missing), PeriodReadResult::kOpenFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "FL000778.db"));
 
     {
@@ -92,7 +92,7 @@ TEST_F(ReadPeriod, TheSinkStopsTheReadAndFailuresAreTold) {
         ASSERT_EQ(db.exec("DROP TABLE Fuel;"), SQLITE_OK);
     }
     Collect failing;
-    EXPECT_EQ(ReadPeriodRows(file, Day(), failing), PeriodReadResult::kReadFailed);
+    EXPECT_EQ(ReadPeriodRows(file, day(), failing), PeriodReadResult::kReadFailed);
     EXPECT_TRUE(failing.times.empty());
 }
 

@@ -67,7 +67,7 @@ class Startup : public ::testing::Test {
 
     // A main database of the current schema that says it is of `version` (each upgrade step
     // looks before it changes anything, so a current schema upgrades cleanly from any version).
-    void WriteDatabase(int version) {
+    void writeDatabase(int version) {
         fs::create_directories(paths.data());
         ASSERT_EQ(CreateMainDatabase(paths.mainDatabase()), store::CreateDatabaseResult::kOk);
         if (version == 0)
@@ -77,7 +77,7 @@ class Startup : public ::testing::Test {
                  "UPDATE BaseInfo SET Version=" + std::to_string(version) + ";");
     }
 
-    StartupResult Run(test::ScriptedPrompt& prompt) {
+    StartupResult run(test::ScriptedPrompt& prompt) {
         return StartUp(options, prompt, journal, lock);
     }
 
@@ -91,7 +91,7 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, FreshFolderGetsItsFoldersAndACurrentDatabaseWithoutAWord) {
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
     for (const char* folder : {"Data", "Data/Backup", "Help", "Tmp", "Data/Sensors", "Logs"})
         EXPECT_TRUE(fs::is_directory(home / folder)) << folder;
     EXPECT_EQ(ReadDatabaseVersion(paths.mainDatabase()), kDatabaseVersion);
@@ -107,7 +107,7 @@ TEST_F(Startup, TmpIsEmptiedButKeptAndTheUpdateLeftoverGoes) {
     test::WriteFileBytes(options.executable.string() + ".bak", "old program");
     test::WriteFileBytes(home / "Config.ini", "[Options]\nPeriod=2\n");
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
     EXPECT_TRUE(fs::is_directory(home / "Tmp"));
     EXPECT_TRUE(fs::is_empty(home / "Tmp"));
     EXPECT_FALSE(fs::exists(options.executable.string() + ".bak"));
@@ -115,19 +115,19 @@ TEST_F(Startup, TmpIsEmptiedButKeptAndTheUpdateLeftoverGoes) {
 }
 
 TEST_F(Startup, ASensorFileLeftSetAsideByAKilledEditGoesBack) {
-    WriteDatabase(kDatabaseVersion);
+    writeDatabase(kDatabaseVersion);
     fs::create_directories(paths.sensors());
     const fs::path file = SensorFilePath(paths, 15, 400501);
     ASSERT_EQ(CreateSensorDatabase(file, 15, 400501, {}), store::SensorFileResult::kOk);
     fs::rename(file, file.string() + ".replaced");
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(file.string() + ".replaced"));
 }
 
 TEST_F(Startup, ARestoreLeftHalfDoneIsFinishedFromItsBackup) {
-    WriteDatabase(kDatabaseVersion);
+    writeDatabase(kDatabaseVersion);
     fs::create_directories(paths.sensors());
     // The backup holds an object; the live data were half replaced when the program was killed:
     // the main database still the old one, the sensor folder emptied but for a stray file.
@@ -141,7 +141,7 @@ TEST_F(Startup, ARestoreLeftHalfDoneIsFinishedFromItsBackup) {
     ASSERT_TRUE(WriteRestoreMarker(paths, "b1"));
 
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
     ObjectList list;
     ASSERT_EQ(LoadObjects(paths, list), store::ObjectsResult::kOk);
     ASSERT_EQ(list.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(Startup, ARestoreThatCannotBeFinishedIsRolledBackFromItsSafetyCopies) {
         SCOPED_TRACE(c.marker);
         fs::remove_all(home);
         core::Journal fresh;
-        WriteDatabase(kDatabaseVersion);
+        writeDatabase(kDatabaseVersion);
         fs::create_directories(paths.sensors());
         fs::create_directories(home / "Tmp");
         // The safety copies: the data before the restore, an object and one sensor file.
@@ -232,7 +232,7 @@ TEST(RestoreMarkerFile, ANameIsReadWholeOrNotAtAll) {
 }
 
 TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
-    WriteDatabase(3);  // an old database would otherwise bring a question
+    writeDatabase(3);  // an old database would otherwise bring a question
     fs::create_directories(home / "Tmp");
     test::WriteFileBytes(home / "Tmp" / "download.part", "half an update");
     test::WriteFileBytes(options.executable.string() + ".bak", "old program");
@@ -241,7 +241,7 @@ TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
     const auto before = FilesBelow(home);
 
     test::ScriptedPrompt prompt;
-    EXPECT_EQ(Run(prompt), StartupResult::kSecondCopy);
+    EXPECT_EQ(run(prompt), StartupResult::kSecondCopy);
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_TRUE(journal.queued().empty());
     EXPECT_EQ(FilesBelow(home), before);
@@ -251,7 +251,7 @@ TEST_F(Startup, SecondCopyEndsSilentlyAndDisturbsNothing) {
     // Once the first copy has gone, the next start is the running copy.
     first.release();
     test::ScriptedPrompt later({kNo});
-    EXPECT_EQ(Run(later), StartupResult::kEnded);
+    EXPECT_EQ(run(later), StartupResult::kEnded);
     EXPECT_EQ(lock.state(), core::InstanceLock::State::kAcquired);
 }
 
@@ -271,7 +271,7 @@ TEST_F(Startup, ALockThatCannotBeTakenEndsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(home);
-        WriteDatabase(kDatabaseVersion);
+        writeDatabase(kDatabaseVersion);
         test::WriteFileBytes(outside, "someone else's");
         const fs::path lockFile = home / core::InstanceLock::kFileName;
         c.put(lockFile);
@@ -332,7 +332,7 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
         fs::remove_all(home);
         core::Journal fresh;
         if (c.version >= 0) {
-            WriteDatabase(c.version);
+            writeDatabase(c.version);
         } else {
             fs::create_directories(paths.data());
             test::WriteFileBytes(paths.mainDatabase(),
@@ -367,13 +367,13 @@ TEST_F(Startup, EveryDatabaseVersionGetsItsAnswer) {
 // rules, and the first that takes the earlier ones brings the table along, the version staying 7
 // and ObjConfig as it was, so that the Windows program still opens the file.
 TEST_F(Startup, AVersionSevenDatabaseWithoutTheRulesTableOpensAndTakesTheRules) {
-    WriteDatabase(7);
+    writeDatabase(7);
     Exec(paths.mainDatabase(), "DROP TRIGGER ObjFuelRulesOfDeletedObject;");
     Exec(paths.mainDatabase(), "DROP TABLE ObjFuelRules;");
     const std::string before = test::ReadFileBytes(paths.mainDatabase());
     const auto schema = test::Schema(paths.mainDatabase());
     test::ScriptedPrompt prompt;
-    ASSERT_EQ(Run(prompt), StartupResult::kReady);
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()), before);
 
@@ -403,14 +403,14 @@ TEST_F(Startup, AVersionSevenDatabaseWithoutTheRulesTableOpensAndTakesTheRules) 
 }
 
 TEST_F(Startup, CopyWithTheStandardHeaderIsRepairedAndOpens) {
-    WriteDatabase(7);
+    writeDatabase(7);
     std::string bytes = test::ReadFileBytes(paths.mainDatabase());
     bytes.replace(0, kSqliteHeader.size(), kSqliteHeader);
     test::WriteFileBytes(paths.mainDatabase(), bytes);
     ASSERT_EQ(ReadDatabaseVersion(paths.mainDatabase()), -1);
 
     test::ScriptedPrompt prompt;
-    EXPECT_EQ(Run(prompt), StartupResult::kReady);
+    EXPECT_EQ(run(prompt), StartupResult::kReady);
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(test::ReadFileBytes(paths.mainDatabase()).substr(0, 16), kFileHeader);
 }
@@ -421,7 +421,7 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
     for (PromptAnswer answer : {kNo, kYes}) {
         SCOPED_TRACE(answer == kYes ? "yes" : "no");
         fs::remove_all(home);
-        WriteDatabase(3);
+        writeDatabase(3);
         // A sensor file that another connection holds exclusively cannot be copied.
         fs::create_directories(paths.sensors());
         Connection busy;
@@ -447,14 +447,14 @@ TEST_F(Startup, FailedBackupAsksWhetherToUpgradeWithoutOne) {
 }
 
 TEST_F(Startup, FailedUpgradeEndsTheRunWithTheDatabaseAsItWas) {
-    WriteDatabase(3);
+    writeDatabase(3);
     Exec(paths.mainDatabase(), "INSERT INTO Sensors (Serial, Type, ObjID) VALUES (5, 11, 1);");
     // The upgrade moves the sensor's archives into its file, which cannot be opened.
     fs::create_directories(paths.sensors() / "FS000005.db");
     const std::string base = test::ReadFileBytes(paths.mainDatabase());
 
     test::ScriptedPrompt prompt({kYes});
-    EXPECT_EQ(Run(prompt), StartupResult::kEnded);
+    EXPECT_EQ(run(prompt), StartupResult::kEnded);
     const std::string text = "Невозможно обновить базу данных. Приложение будет закрыто";
     EXPECT_EQ(prompt.lines(), (std::vector<std::string>{kOldQuestion, "Внимание|" + text}));
     EXPECT_EQ(JournalMessages(journal), std::vector<std::string>{text});
@@ -465,7 +465,7 @@ TEST_F(Startup, DatabaseThatCannotBeCreatedEndsTheRun) {
     // SQLite cannot write its rollback journal where a folder of that name stands.
     fs::create_directories(paths.data() / "Base.db-journal");
     test::ScriptedPrompt prompt;
-    EXPECT_EQ(Run(prompt), StartupResult::kEnded);
+    EXPECT_EQ(run(prompt), StartupResult::kEnded);
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].caption, "Ошибка");
     EXPECT_TRUE(std::regex_match(
@@ -535,7 +535,7 @@ TEST_F(Startup, InEnglishTheBoxesAndTheJournalSpeakEnglish) {
         if (c.version < 0)
             test::WriteFileBytes(home / "Help", "a file where a folder belongs");
         else
-            WriteDatabase(c.version);
+            writeDatabase(c.version);
         core::Journal fresh;
         test::ScriptedPrompt prompt(c.answers);
         EXPECT_EQ(StartUp(options, prompt, fresh, lock), StartupResult::kEnded);

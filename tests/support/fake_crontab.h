@@ -36,7 +36,7 @@ esac
 )");
         ::chmod(script().c_str(), 0755);
         if (const char* p = std::getenv("PATH")) oldPath_ = p;
-        Unplug(false);
+        unplug(false);
         ::setenv("FAKE_CRONTAB_FILE", table().c_str(), 1);
         ::unsetenv("FAKE_CRONTAB_READ_FAIL");
         ::unsetenv("FAKE_CRONTAB_WRITE_FAIL");
@@ -52,16 +52,16 @@ esac
     std::filesystem::path script() const { return dir_ / "bin" / "crontab"; }
     bool exists() const { return std::filesystem::exists(table()); }
     std::string text() const { return exists() ? ReadFileBytes(table()) : std::string(); }
-    void Set(const std::string& text) { WriteFileBytes(table(), text); }
-    void FailReads(int code) {
+    void set(const std::string& text) { WriteFileBytes(table(), text); }
+    void failReads(int code) {
         ::setenv("FAKE_CRONTAB_READ_FAIL", std::to_string(code).c_str(), 1);
     }
-    void FailWrites(int code) {
+    void failWrites(int code) {
         ::setenv("FAKE_CRONTAB_WRITE_FAIL", std::to_string(code).c_str(), 1);
     }
     // No crontab command at all: PATH holds only an empty folder (never the system's folders,
     // where a real crontab may be).
-    void Unplug(bool gone = true) {
+    void unplug(bool gone = true) {
         std::filesystem::create_directories(dir_ / "empty");
         const std::string path =
             gone ? (dir_ / "empty").string() : (dir_ / "bin").string() + ":/usr/bin:/bin";

@@ -80,7 +80,7 @@ struct DemoWindow {
     ~DemoWindow() { window.reset(); }
 
     // Starts and shows the window and waits for the simulated reader to be found.
-    bool Start(QSize size, bool legend = false) {
+    bool start(QSize size, bool legend = false) {
         if (legend) core::SettingsFile(dir / "Config.ini").writeBool("Legend", "Visible", true);
         if (!window->startWork()) return false;
         window->resize(size);
@@ -88,12 +88,12 @@ struct DemoWindow {
         return WaitFor([&] { return window->model().progress().readerPresent(); });
     }
     // Reads and waits for the reading to end.
-    bool Read(bool all) {
+    bool read(bool all) {
         window->readPressed(all);
         if (!window->readingRunning()) return false;
         return WaitFor([&] { return !window->readingRunning(); }, 120000);
     }
-    std::string Status(int row) const {
+    std::string status(int row) const {
         return window->objectGrid()->item(row, 3)->text().toStdString();
     }
 
@@ -156,8 +156,8 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_EQ(win.model().period().choice(), kPeriodTwoWeeks);
 
     // Reading the selected object fills its report and chart.
-    ASSERT_TRUE(w.Read(false));
-    EXPECT_EQ(w.Status(1), "Данные считаны");
+    ASSERT_TRUE(w.read(false));
+    EXPECT_EQ(w.status(1), "Данные считаны");
     EXPECT_NE(win.objectGrid()->item(1, 2)->text(), QStringLiteral("н/д"));
     int visibleTabs = 0;
     for (int t = 0; t < win.reportTabs()->count(); ++t)
@@ -207,7 +207,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_FALSE(win.readOneAction()->isEnabled());
     win.readPressed(true);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }, 60000));
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(w.Status(row), "Отменено") << row;
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(w.status(row), "Отменено") << row;
     EXPECT_TRUE(win.readAllAction()->isEnabled());
 
     // Closing asks; No keeps the program running.
@@ -232,8 +232,8 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
 TEST(MainWindowOnTheDemoFleet, LegendChecksStayAndDoubleClicksReadValues) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1200, 900}, true));
-    ASSERT_TRUE(w.Read(false));
+    ASSERT_TRUE(w.start({1200, 900}, true));
+    ASSERT_TRUE(w.read(false));
     ChartWidget* chart = win.chart();
     chart->repaint();
     const auto& series = win.model().shownReport().report().chart.series;
@@ -287,13 +287,13 @@ TEST(MainWindowOnTheDemoFleet, ExportsAndPrintsTheShownReport) {
         return out / "неделя";
     });
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1200, 900}));
+    ASSERT_TRUE(w.start({1200, 900}));
     // Nothing read yet: nothing to export, and no dialog.
     win.actions().exportExcel->trigger();
     EXPECT_TRUE(offered.empty());
     EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Ошибка|Нет данных для экспорта"}));
 
-    ASSERT_TRUE(w.Read(false));
+    ASSERT_TRUE(w.read(false));
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kNo, core::PromptAnswer::kNo});
     win.actions().exportExcel->trigger();
     win.actions().exportCalc->trigger();
@@ -328,13 +328,13 @@ TEST(MainWindowOnTheDemoFleet, ExportsAndPrintsTheShownReport) {
 TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1000, 700}));
-    ASSERT_TRUE(w.Read(false));
+    ASSERT_TRUE(w.start({1000, 700}));
+    ASSERT_TRUE(w.read(false));
     ASSERT_FALSE(win.model().shownReport().report().chart.series.empty());
     // The bus's passenger sensor falls silent before the next reading.
     ASSERT_TRUE(w.sim.reader().setSilent(100102, true));
-    ASSERT_TRUE(w.Read(false));
-    EXPECT_EQ(w.Status(0), "Ошибка");
+    ASSERT_TRUE(w.read(false));
+    EXPECT_EQ(w.status(0), "Ошибка");
     EXPECT_EQ(win.objectGrid()->item(0, 3)->data(kStatusRole).toInt(), 3);
     // Each sensor row keeps the outcome of the search on its bar until the caption is clicked.
     QTableWidget* sensors = win.sensorGrid();
@@ -362,7 +362,7 @@ TEST(MainWindowOnTheDemoFleet, ASensorThatDoesNotAnswerIsShownInItsRow) {
 TEST(MainWindowOnTheDemoFleet, AStartPastTheEndIsRefusedWithAWord) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({800, 600}));
+    ASSERT_TRUE(w.start({800, 600}));
     emit win.periodChoice()->activated(kPeriodFree);
     ASSERT_TRUE(win.startPicker()->isEnabled());
     const QDateTime end = win.endPicker()->dateTime();
@@ -449,8 +449,8 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         SCOPED_TRACE(size.width());
         DemoWindow w;
         MainWindow& win = *w.window;
-        ASSERT_TRUE(w.Start(size, true));
-        ASSERT_TRUE(w.Read(true));
+        ASSERT_TRUE(w.start(size, true));
+        ASSERT_TRUE(w.read(true));
         win.objectGrid()->setCurrentCell(1, 0);
         ASSERT_TRUE(WaitFor([&] { return win.model().objectList().selected() == 1; }));
         // Wait for the start-up timer that lets the layout follow its ratios.
@@ -548,7 +548,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {
         return out / "сводка";
     });
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1000, 700}));
+    ASSERT_TRUE(w.start({1000, 700}));
     win.actions().fleet->trigger();
     auto* fleet = win.findChild<FleetWindow*>();
     ASSERT_NE(fleet, nullptr);
@@ -588,7 +588,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {
 TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     DemoWindow w;
     MainWindow& win = *w.window;
-    ASSERT_TRUE(w.Start({1000, 700}));
+    ASSERT_TRUE(w.start({1000, 700}));
     QAction* open = win.actions().fleet;
     ASSERT_TRUE(open->isEnabled());
     open->trigger();

@@ -20,10 +20,10 @@ namespace tv::ui {
 namespace {
 
 struct NoSystem : platform::SystemAutomation {
-    bool SetAutostart(bool) override { return true; }
-    int DeleteSchedulerTask() override { return 0; }
-    platform::SchedulerOutcome AddSchedulerTask(const core::Settings&) override { return {}; }
-    int RestoreSchedulerTask() override { return 0; }
+    bool setAutostart(bool) override { return true; }
+    int deleteSchedulerTask() override { return 0; }
+    platform::SchedulerOutcome addSchedulerTask(const core::Settings&) override { return {}; }
+    int restoreSchedulerTask() override { return 0; }
 };
 
 struct NoHost : window::SettingsDialogHost {

@@ -56,7 +56,7 @@ TEST(UiCalls, ClosingReleasesAWaitingWorkerAndDropsWhatCameLater) {
     while (!waiting) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ran = false;
-    calls.Close();
+    calls.close();
     worker.join();  // would hang if closing did not release it
     EXPECT_TRUE(returned);
     EXPECT_FALSE(result);

@@ -46,8 +46,8 @@ class AutoReadingTest : public ::testing::Test {
         ::unsetenv("TZ");
         ::tzset();
     }
-    std::string Next() const { return core::FormatDateTime(automation.readingTime().value().wall); }
-    bool JournalHas(const std::string& text) const {
+    std::string next() const { return core::FormatDateTime(automation.readingTime().value().wall); }
+    bool journalHas(const std::string& text) const {
         for (const std::string& line : core::ProcessJournal().queued())
             if (line.find(text) != std::string::npos) return true;
         return false;
@@ -65,18 +65,18 @@ TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) 
     automation.computeAtStart();
     EXPECT_EQ(automation.statusText(), "   Следующее считывание 06.03.2024 10:00:00");
     automation.startScheduler();
-    thread.PumpUntil([&] { return automation.pending(); });
+    thread.pumpUntil([&] { return automation.pending(); });
     EXPECT_TRUE(automation.countdownWindowShown());
     EXPECT_EQ(automation.statusText().rfind("   Считывание начнется через ", 0), 0u);
     EXPECT_TRUE(host.changes.has(Change::kCommands));
-    thread.PumpUntil([&] { return host.readings == 1; });
-    EXPECT_TRUE(JournalHas("Запуск автоматического считывания"));
+    thread.pumpUntil([&] { return host.readings == 1; });
+    EXPECT_TRUE(journalHas("Запуск автоматического считывания"));
     EXPECT_FALSE(automation.countdownWindowShown());
     EXPECT_TRUE(automation.pending());  // until the reading ends
 
     automation.readingFinished();
     EXPECT_FALSE(automation.pending());
-    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    EXPECT_EQ(next(), "07.03.2024 10:00:00");
     EXPECT_FALSE(automation.closeCountdownRunning());
     EXPECT_EQ(host.readings, 1);
 }
@@ -84,37 +84,37 @@ TEST_F(AutoReadingTest, TheCountdownHoldsTheWindowBackThenStartsTheReadingOnce) 
 TEST_F(AutoReadingTest, CancellingSkipsThisReadingAndKeepsTheNext) {
     automation.computeAtStart();
     automation.startScheduler();
-    thread.PumpUntil([&] { return automation.pending(); });
+    thread.pumpUntil([&] { return automation.pending(); });
     automation.cancelCountdown();
     EXPECT_FALSE(automation.pending());
     EXPECT_FALSE(automation.countdownWindowShown());
-    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    EXPECT_EQ(next(), "07.03.2024 10:00:00");
     // What the cancelled countdown still had on its way is old news.
     const auto before = host.readings;
-    thread.PumpUntil([&] { return automation.pending(); });  // the next day's countdown
+    thread.pumpUntil([&] { return automation.pending(); });  // the next day's countdown
     EXPECT_EQ(host.readings, before);
-    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    EXPECT_EQ(next(), "07.03.2024 10:00:00");
 }
 
 TEST_F(AutoReadingTest, NoReaderAtTheTimeCancelsThisReadingAndWaitsForTheNext) {
     automation.setReaderPresent(false);
     automation.computeAtStart();
     automation.startScheduler();
-    thread.PumpUntil([&] { return automation.pending(); });
+    thread.pumpUntil([&] { return automation.pending(); });
     EXPECT_EQ(automation.countdownText().rfind("Ожидание готовности радиосчитывателя (", 0), 0u);
-    thread.PumpUntil([&] { return !automation.pending(); });
-    EXPECT_TRUE(JournalHas("Радиосчитыватель не найден. Автоматическое считывание отменено"));
+    thread.pumpUntil([&] { return !automation.pending(); });
+    EXPECT_TRUE(journalHas("Радиосчитыватель не найден. Автоматическое считывание отменено"));
     EXPECT_EQ(host.readings, 0);
-    EXPECT_EQ(Next(), "07.03.2024 10:00:00");
+    EXPECT_EQ(next(), "07.03.2024 10:00:00");
 }
 
 TEST_F(AutoReadingTest, AWindowClosedDuringTheCountdownStartsNoReading) {
     automation.computeAtStart();
     automation.startScheduler();
-    thread.PumpUntil([&] { return automation.pending(); });
+    thread.pumpUntil([&] { return automation.pending(); });
     automation.stop();
     // Whatever the thread posted before it ended runs and does nothing.
-    thread.RunAll();
+    thread.runAll();
     EXPECT_EQ(host.readings, 0);
     EXPECT_FALSE(automation.schedulerRunning());
 }
@@ -152,9 +152,9 @@ TEST_F(AutoReadingTest, AnUnattendedReadingsWarningsNeverWaitForAClick) {
         "Внимание!\nУ следующих датчиков снижен заряд батареи:\n000123\n000124.";
     automation.computeAtStart();
     automation.startScheduler();
-    thread.PumpUntil([&] { return host.readings == 1; });
+    thread.pumpUntil([&] { return host.readings == 1; });
     EXPECT_TRUE(automation.unattended("Внимание!", battery, false, true));
-    EXPECT_TRUE(JournalHas("Внимание! У следующих датчиков снижен заряд батареи: 000123 000124."));
+    EXPECT_TRUE(journalHas("Внимание! У следующих датчиков снижен заряд батареи: 000123 000124."));
     automation.readingFinished();
     EXPECT_FALSE(automation.closeCountdownRunning());
     EXPECT_EQ(automation.takeNotice(), shown);

@@ -73,7 +73,7 @@ TEST(DrainsNotice, TheReadingsDrainsWaitInThePanelUntilDismissedAndTheBalloonTel
 
 TEST(MainWindowModel, ANewDrainNeverHoldsUpTheEndOfAnUnattendedReading) {
     Window w({"А", "Б"});
-    w.Start();
+    w.start();
     w.model.readingHost().setReadingMode(true, true);
     Announce(w.folder.paths, {Drain(1, 30)});
     w.model.readingHost().setReadingMode(false, true);

@@ -149,7 +149,7 @@ struct BackupWindow : ::testing::Test {
     test::WindowFolder folder{{"Автобус"}};
     bool reading = false;
     core::DateTime now = *core::ParseDateTime("07.03.2026 09:05:04");
-    BackupWindowModel Model(test::ScriptedPrompt& prompt) {
+    BackupWindowModel model(test::ScriptedPrompt& prompt) {
         BackupWindowModel m(
             folder.paths, prompt, [this] { return reading; }, [this] { return now; });
         m.open();
@@ -160,7 +160,7 @@ struct BackupWindow : ::testing::Test {
 TEST_F(BackupWindow, CreateTakesTwoPressesAndAFreeName) {
     fs::create_directories(folder.paths.backups());
     test::ScriptedPrompt prompt;
-    BackupWindowModel m = Model(prompt);
+    BackupWindowModel m = model(prompt);
     EXPECT_FALSE(m.nameEnabled());
     m.pressCreate();
     EXPECT_TRUE(m.nameEnabled());
@@ -184,7 +184,7 @@ TEST_F(BackupWindow, RestoreAsksWaitsForTheReadingAndMarksTheReload) {
     fs::create_directories(folder.paths.backups());
     ASSERT_EQ(store::CreateBackup(folder.paths, "b"), store::BackupResult::kOk);
     test::ScriptedPrompt prompt({PromptAnswer::kNo, PromptAnswer::kYes, PromptAnswer::kYes});
-    BackupWindowModel m = Model(prompt);
+    BackupWindowModel m = model(prompt);
     m.pressCreate();
     m.pressRestore(-1);  // also ends the create step
     EXPECT_EQ(m.createCaption(), "Создать");
@@ -215,7 +215,7 @@ TEST_F(BackupWindow, UnfitNamesAndDamagedBackupsAreRefusedWithTheirReason) {
     ASSERT_EQ(store::CreateBackup(folder.paths, "b"), store::BackupResult::kOk);
     test::WriteFileBytes(folder.paths.backups() / "b" / "Base.db", "not a database");
     test::ScriptedPrompt prompt({PromptAnswer::kYes});
-    BackupWindowModel m = Model(prompt);
+    BackupWindowModel m = model(prompt);
     for (const std::string& name : {std::string("nl\nname"), std::string(250, 'a')}) {
         m.pressCreate();
         EXPECT_FALSE(m.editName(name));

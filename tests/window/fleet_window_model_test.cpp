@@ -19,31 +19,31 @@ const analysis::ReportPeriod kWeek{When("01.03.2024 00:00"), When("08.03.2024 00
 class FleetWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        Vehicle(1, "Автобус", 100001, {{"01.03.2024 08:00", 600}, {"01.03.2024 10:00", 590}});
-        Vehicle(2, "Бензовоз", 100002,
+        vehicle(1, "Автобус", 100001, {{"01.03.2024 08:00", 600}, {"01.03.2024 10:00", 590}});
+        vehicle(2, "Бензовоз", 100002,
                 {{"01.03.2024 08:00", 800},
                  {"01.03.2024 09:30", 796},
                  {"01.03.2024 09:40", 596},
                  {"01.03.2024 10:00", 596}});
     }
 
-    void Vehicle(int64_t id, const std::string& name, uint32_t serial,
+    void vehicle(int64_t id, const std::string& name, uint32_t serial,
                  const std::vector<std::pair<const char*, double>>& levels) {
-        folder.AddObject(id, name);
-        folder.SetThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
-        folder.AddSensor(id, serial, 14, "Бак", {{0, 0.0}, {1000, 500.0}});
-        folder.AddReport(id, serial, 2);
+        folder.addObject(id, name);
+        folder.setThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
+        folder.addSensor(id, serial, 14, "Бак", {{0, 0.0}, {1000, 500.0}});
+        folder.addReport(id, serial, 2);
         std::vector<std::vector<store::SqlValue>> rows;
         for (const auto& [time, raw] : levels) rows.push_back({std::string(time), 15, raw});
-        folder.AddRecords(14, serial, core::ArchiveTable::kFuelShort, rows);
+        folder.addRecords(14, serial, core::ArchiveTable::kFuelShort, rows);
     }
 
-    void Build(FleetWindowModel& model) {
+    void build(FleetWindowModel& model) {
         model.start(kWeek, When("02.03.2024 00:00"), 7);
         EXPECT_TRUE(model.building());
         EXPECT_TRUE(model.stopEnabled());
         EXPECT_FALSE(model.startEnabled());
-        thread.PumpUntil([&] { return !model.building(); });
+        thread.pumpUntil([&] { return !model.building(); });
     }
 
     test::ProgramFolder folder;
@@ -54,7 +54,7 @@ TEST_F(FleetWindow, BuildsShowsProgressSortsAndNamesTheObjectOfARow) {
     FleetWindowModel model(folder.paths, thread);
     std::vector<std::string> progress;
     model.onChanged = [&] { progress.push_back(model.statusText()); };
-    Build(model);
+    build(model);
     EXPECT_TRUE(model.startEnabled());
     EXPECT_FALSE(model.stopEnabled());
     EXPECT_EQ(model.done(), 2u);
@@ -90,7 +90,7 @@ TEST_F(FleetWindow, ExportAndPrintHandOnTheShownRowsOnceBuilt) {
                                                         "Внимание|Нет данных для печати"}));
     prompt.shown.clear();
 
-    Build(model);
+    build(model);
     ASSERT_TRUE(model.outputEnabled());
     model.sortBy(FleetColumn::kName);
     const auto dialog = model.startExport(exchange::ExportTarget::kCalc, prompt);
@@ -124,7 +124,7 @@ TEST_F(FleetWindow, ExportAndPrintHandOnTheShownRowsOnceBuilt) {
 
 TEST_F(FleetWindow, AFailedExportIsToldWithTheFileAndAStoppedBuildIsNotOffered) {
     FleetWindowModel model(folder.paths, thread);
-    Build(model);
+    build(model);
     test::ScriptedPrompt prompt;
     test::TempDir out;
     const std::filesystem::path missing = out / "нет" / "сводка.xlsx";
@@ -139,7 +139,7 @@ TEST_F(FleetWindow, AFailedExportIsToldWithTheFileAndAStoppedBuildIsNotOffered) 
     model.start(kWeek, When("02.03.2024 00:00"), 7);
     EXPECT_FALSE(model.outputEnabled());
     model.stop();
-    thread.PumpUntil([&] { return !model.building(); });
+    thread.pumpUntil([&] { return !model.building(); });
     EXPECT_EQ(model.outputEnabled(), model.statusText() == "Объектов: 2") << model.statusText();
 }
 
@@ -149,7 +149,7 @@ TEST_F(FleetWindow, AStopEndsTheBuildWithTheRowsDone) {
     model.stop();
     EXPECT_FALSE(model.stopEnabled());
     EXPECT_EQ(model.statusText(), "Остановка…");
-    thread.PumpUntil([&] { return !model.building(); });
+    thread.pumpUntil([&] { return !model.building(); });
     // The objects under way when the stop came are finished and shown; none is started after
     // it (a worker that was through before the stop reached it finished the whole fleet).
     EXPECT_TRUE(model.startEnabled());
@@ -167,7 +167,7 @@ TEST_F(FleetWindow, AWindowClosedWhileBuildingWaitsForItsWorker) {
         model.start(kWeek, When("02.03.2024 00:00"), 7);
     }
     // What the worker posted after the window closed finds no model and does nothing.
-    thread.RunAll();
+    thread.runAll();
 }
 
 }  // namespace

@@ -63,12 +63,12 @@ struct Window {
         model.setClock([] { return kNow; });
     }
     // As the program starts: objects loaded, the period from the settings, the first row shown.
-    void Start(int period = kPeriodDay) {
+    void start(int period = kPeriodDay) {
         EXPECT_TRUE(model.loadObjectList());
         model.setInitialPeriodChoice(period, kNow);
         model.selectObject(1, false);
     }
-    std::vector<std::string> Names() const {
+    std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& o : objects()) out.push_back(o.Name);
         return out;

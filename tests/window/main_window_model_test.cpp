@@ -20,7 +20,7 @@ using namespace test_window;
 
 TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
     Window w({});
-    w.Start();
+    w.start();
     w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     EXPECT_EQ(w.selected(), -1);
     EXPECT_FALSE(w.model.readingButtons().oneEnabled);
@@ -37,7 +37,7 @@ TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
 
 TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     Window w({"Автобус", "Самосвал"});
-    w.Start();
+    w.start();
     ASSERT_EQ(w.report().rebuildCount(), 1u);
     // At start-up the window is not yet visible: the whole period, not a remembered view.
     EXPECT_TRUE(w.report().lastRebuild()->objectChanged);
@@ -84,11 +84,11 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w({"А", "Б", "В"}, {PromptAnswer::kYes});
-        w.Start();
+        w.start();
         w.model.selectObject(c.selectRow);
         const size_t rebuilds = w.report().rebuildCount();
         ASSERT_TRUE(w.model.deleteSelectedObject().any());
-        EXPECT_EQ(w.Names(), c.remaining);
+        EXPECT_EQ(w.names(), c.remaining);
         EXPECT_EQ(w.selected(), c.shown);
         EXPECT_EQ(w.model.objectList().rows().size(), 2u);
         // Shown afresh, also where the row number stayed the same.
@@ -108,11 +108,11 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
 
 TEST(MainWindowModel, DeletingTheOnlyObjectEmptiesTheWindow) {
     Window w({"А"}, {PromptAnswer::kNo, PromptAnswer::kYes});
-    w.Start();
+    w.start();
     w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     w.model.progress().setSensors({Row("100100", "FLS", "Бак")});
     EXPECT_FALSE(w.model.deleteSelectedObject().any());  // answered No
-    EXPECT_EQ(w.Names(), (std::vector<std::string>{"А"}));
+    EXPECT_EQ(w.names(), (std::vector<std::string>{"А"}));
     EXPECT_TRUE(w.model.deleteSelectedObject().any());
     EXPECT_TRUE(w.objects().empty());
     EXPECT_EQ(w.selected(), -1);
@@ -124,7 +124,7 @@ TEST(MainWindowModel, DeletingTheOnlyObjectEmptiesTheWindow) {
 
 TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
     Window w({"А", "Б"});
-    w.Start();
+    w.start();
     std::filesystem::create_directories(w.folder.paths.backups());
     ASSERT_EQ(store::CreateBackup(w.folder.paths, "b"), store::BackupResult::kOk);
     ASSERT_EQ(store::AddObject(w.folder.paths, w.objects(), test::SmallObject("В", 3, 100300)),
@@ -139,7 +139,7 @@ TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
 
 TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
     Window w({"А", "Б"});
-    w.Start(kPeriodFree);
+    w.start(kPeriodFree);
     for (auto& o : w.objects()) {
         o.PeriodEnd = At(2024, 5, 1);
         o.PeriodEndText = "01.05.2024 00:00:00";
@@ -158,7 +158,7 @@ TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
 
 TEST(MainWindowModel, AnotherWindowShowsAnObjectForItsPeriod) {
     Window w({"А", "Б"});
-    w.Start(kPeriodWeek);
+    w.start(kPeriodWeek);
     const analysis::ReportPeriod week{At(2024, 5, 1), At(2024, 5, 8)};
     const int64_t second = w.objects()[1].ID;
     const size_t builds = w.report().rebuildCount();
@@ -204,7 +204,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
     {
         SCOPED_TRACE("a failed reading of the shown object: its report again, with a word");
         Window w({"А", "Б"});
-        w.Start();
+        w.start();
         w.model.readingHost().setReadingMode(true, false);
         const size_t rebuilds = w.report().rebuildCount();
         FailReading(w.model, 0);
@@ -218,7 +218,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
     {
         SCOPED_TRACE("a reading of all objects that fails on the last: that object, whole");
         Window w({"А", "Б"});
-        w.Start();
+        w.start();
         w.model.readingHost().setReadingMode(true, true);
         w.model.readingHost().selectReadObject(size_t{0});
         w.model.readingHost().selectReadObject(size_t{1});
@@ -237,7 +237,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
     {
         SCOPED_TRACE("a report that cannot be built says so where the tabs were");
         Window w({"А"});
-        w.Start();
+        w.start();
         EXPECT_EQ(w.model.reportNote(), kNoReportData);
         w.model.readingHost().setReadingMode(true, false);
         std::filesystem::remove(w.folder.paths.mainDatabase());
@@ -250,7 +250,7 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
 
 TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     Window w({"А", "Б"});
-    w.Start(kPeriodFree);
+    w.start(kPeriodFree);
     w.model.progress().setSensors({Row("100100", "FLS-1", "Бак")});
     const Changes shown = Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport |
                           Change::kChart | Change::kCommands;
@@ -296,7 +296,7 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
 // A click on the reader label opens the reader window only over a reader the scan found.
 TEST(MainWindowModel, TheReaderWindowOpensOnlyOverAReader) {
     Window w({"Автобус"});
-    w.Start();
+    w.start();
     EXPECT_EQ(w.model.openReaderWindow(), nullptr);
     w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     EXPECT_NE(w.model.openReaderWindow(), nullptr);
@@ -321,7 +321,7 @@ TEST(MainWindowModel, TheRestartRunsOnlyForAWaitingUpdate) {
 
 TEST(MainWindowModel, PeriodsSurviveTheRun) {
     Window w({"А", "Б"});
-    w.Start(kPeriodFree);
+    w.start(kPeriodFree);
     w.model.changeStartPicker(At(2024, 5, 3, 6));
     w.model.savePeriods();
     store::ObjectList stored;

@@ -32,7 +32,7 @@ TEST(ObjectListModel, ABrokenDatabaseStartsWithAnEmptyList) {
 
 TEST(ObjectListModel, AStatusClickOpensTheJournalWithoutSelecting) {
     Window w({"А", "Б"});
-    w.Start();
+    w.start();
     w.model.progress().onObjectState(1, reading::kObjectError);
     w.model.progress().onObjectStatusText(1, "Ошибка");
     w.model.clickStatusCell(2);

@@ -31,7 +31,7 @@ TEST(PeriodModel, TheFreePeriodComesFromTheObjectsOwnColumns) {
 
 TEST(PeriodModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
     Window w({"Автобус"});
-    w.Start(kPeriodFree);
+    w.start(kPeriodFree);
     w.model.changeStartPicker(At(2024, 5, 2, 8));
     EXPECT_EQ(w.objects()[0].PeriodStartText, "02.05.2024 08:00:00");
     w.model.changePeriodChoice(kPeriodWeek, kNow);
@@ -49,7 +49,7 @@ TEST(PeriodModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
 
 TEST(PeriodModel, APickerPastTheOtherIsPutBack) {
     Window w({"Автобус"});
-    w.Start(kPeriodFree);
+    w.start(kPeriodFree);
     w.objects()[0].PeriodStartText = "01.05.2024 00:00:00";
     const size_t rebuilds = w.report().rebuildCount();
     EXPECT_FALSE(w.model.changeStartPicker(w.period().end() + 1).has(Change::kReport));

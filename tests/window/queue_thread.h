@@ -25,7 +25,7 @@ class QueueThread : public WindowThread {
     }
     // Runs what is queued until `done` holds (waiting for the thread to post more).
     template <class Pred>
-    void PumpUntil(Pred done) {
+    void pumpUntil(Pred done) {
         for (int spins = 0; !done(); ++spins) {
             std::function<void()> call;
             {
@@ -40,7 +40,7 @@ class QueueThread : public WindowThread {
         }
     }
     // Runs what is queued now, and what those calls queue.
-    void RunAll() {
+    void runAll() {
         for (;;) {
             std::function<void()> call;
             {

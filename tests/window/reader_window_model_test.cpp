@@ -17,7 +17,7 @@ class ReaderWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(sim_.ready()) << sim_.error();
-        ASSERT_TRUE(link_.ReadReaderInfo(sim_.path()));
+        ASSERT_TRUE(link_.readReaderInfo(sim_.path()));
     }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         test::WriteFileBytes(dir_ / name, std::string(bytes.begin(), bytes.end()));
@@ -61,7 +61,7 @@ TEST_F(ReaderWindow, AReaderThatKeepsItsVersionRefusedTheFile) {
     test::SimPort sim(refusing, 45000.0);
     ASSERT_TRUE(sim.ready()) << sim.error();
     radio::RadioLink link;
-    ASSERT_TRUE(link.ReadReaderInfo(sim.path()));
+    ASSERT_TRUE(link.readReaderInfo(sim.path()));
     ReaderWindowModel m(link, nullptr, sim.path(), prompt_);
     const std::string before = m.versionText();
     ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));

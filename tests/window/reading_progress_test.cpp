@@ -73,7 +73,7 @@ TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
 
 TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
     Window w({"А"});
-    w.Start();
+    w.start();
     EXPECT_FALSE(w.model.readingButtons().oneEnabled);  // no reader
     w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     EXPECT_EQ(w.model.progress().readerLabel(), "   Радиосчитыватель № 7 на /dev/pts/3  ");

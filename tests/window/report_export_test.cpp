@@ -68,7 +68,7 @@ TEST(ReportExport, ResultsAreToldInTheProgramsWords) {
 // is in the user's language like every other result of the export.
 TEST(ReportExport, NothingShownIsToldBeforeTheSaveDialog) {
     test_window::Window w({});
-    w.Start();
+    w.start();
     for (const bool english : {false, true}) {
         std::optional<test::InEnglish> language;
         if (english) language.emplace();

@@ -20,19 +20,19 @@ namespace {
 using core::PromptAnswer;
 
 struct FakeAutomation : platform::SystemAutomation {
-    bool SetAutostart(bool on) override {
+    bool setAutostart(bool on) override {
         calls.push_back(on ? "autostart on" : "autostart off");
         return autostartOk;
     }
-    int DeleteSchedulerTask() override {
+    int deleteSchedulerTask() override {
         calls.push_back("delete");
         return deleteCode;
     }
-    platform::SchedulerOutcome AddSchedulerTask(const core::Settings& s) override {
+    platform::SchedulerOutcome addSchedulerTask(const core::Settings& s) override {
         calls.push_back("add " + core::FormatTimeOfDay(s.time));
         return {addCode, {}};
     }
-    int RestoreSchedulerTask() override {
+    int restoreSchedulerTask() override {
         calls.push_back("restore");
         return 0;
     }
@@ -50,7 +50,7 @@ struct FakeHost : SettingsDialogHost {
 
 class SettingsDialogTest : public ::testing::Test {
   protected:
-    SettingsDialogModel& Open() {
+    SettingsDialogModel& open() {
         model.emplace(file, settings, folder.paths.mainDatabase(), prompt, automation, host);
         model->open();
         return *model;
@@ -75,7 +75,7 @@ TEST_F(SettingsDialogTest, OpensWithEveryControlFromItsSetting) {
     settings.baloonTimeOut = 12;
     settings.searchTryNum = 3;
     file.write(core::keys::kPasswordShow, true);
-    const SettingsFields& f = Open().fields();
+    const SettingsFields& f = open().fields();
     EXPECT_EQ(f.dayIndex, 30);
     EXPECT_EQ(f.weekIndex, -1);  // not chosen yet
     EXPECT_EQ(f.timeText, "07:05");
@@ -100,7 +100,7 @@ TEST_F(SettingsDialogTest, EnablingFollowsAutomaticReadingCycleTrayAndBalloons) 
         {true, 1, true, false, {true, false, true, true, true, true, true, false}},
         {true, 2, true, true, {true, true, false, true, true, true, true, true}},
     };
-    Open();
+    open();
     for (const Case& c : cases) {
         SettingsFields f = model->fields();
         f.autoread = c.autoread, f.cycle = c.cycle, f.useTray = c.tray, f.showBaloon = c.balloon;
@@ -116,7 +116,7 @@ TEST_F(SettingsDialogTest, EnablingFollowsAutomaticReadingCycleTrayAndBalloons) 
 }
 
 TEST_F(SettingsDialogTest, ImmediateEffectsAreSavedEvenWhenTheDialogIsCancelled) {
-    Open();
+    open();
     model->setShowPassword(true);
     model->setAutoUpdate(true);
     EXPECT_TRUE(model->mayClose());
@@ -147,7 +147,7 @@ TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
     };
     for (const Case& c : cases) {
         prompt.shown.clear();
-        Open();
+        open();
         model->setNewPassword(c.password);
         model->setConfirmPassword(c.confirm);
         SettingsFields f = model->fields();
@@ -163,7 +163,7 @@ TEST_F(SettingsDialogTest, WrongPasswordsOrTimeKeepTheDialogAndChangeNothing) {
 }
 
 TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPassword) {
-    Open();
+    open();
     model->setNewPassword("секрет");
     model->setConfirmPassword("секрет");
     SettingsFields f = model->fields();
@@ -194,13 +194,13 @@ TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPasswor
 
     // Saved again unchanged: the task stays as it is; empty password fields keep the password.
     automation.calls.clear();
-    Open();
+    open();
     ASSERT_TRUE(model->ok());
     EXPECT_TRUE(automation.calls.empty());
     EXPECT_EQ(
         store::CheckAdminPassword(folder.paths.mainDatabase(), core::PasswordDigest("секрет")), 1);
     // Turned off: the task goes.
-    Open();
+    open();
     model->setAutoread(false);
     ASSERT_TRUE(model->ok());
     EXPECT_EQ(automation.calls, std::vector<std::string>{"delete"});
@@ -210,7 +210,7 @@ TEST_F(SettingsDialogTest, OkAppliesAutostartSchedulerSettingsScheduleAndPasswor
 TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth) {
     automation.autostartOk = false;
     automation.addCode = 127;
-    Open();
+    open();
     SettingsFields f = model->fields();
     f.autostart = f.autoread = f.useScheduler = true;
     f.timeText = "10:00";
@@ -237,7 +237,7 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     automation.deleteCode = 127;
     automation.addCode = 0;
     prompt.shown.clear();
-    Open();
+    open();
     f = model->fields();
     f.autoread = f.useScheduler = true;
     model->setFields(f);
@@ -255,7 +255,7 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
     settings.useWinShedule = true;
     automation.deleteCode = 2;
     prompt.shown.clear();
-    Open();
+    open();
     model->setAutoread(false);
     EXPECT_TRUE(model->ok());
     EXPECT_EQ(prompt.lines(),
@@ -267,7 +267,7 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
 
 TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
     std::filesystem::remove(folder.paths.mainDatabase());
-    Open();
+    open();
     model->setNewPassword("x");
     model->setConfirmPassword("x");
     EXPECT_FALSE(model->ok());
@@ -279,7 +279,7 @@ TEST_F(SettingsDialogTest, APasswordThatCannotBeStoredKeepsTheDialogOpen) {
 
 TEST_F(SettingsDialogTest, ClosingWithATypedPasswordAsksFirst) {
     prompt = test::ScriptedPrompt({PromptAnswer::kNo, PromptAnswer::kYes});
-    Open();
+    open();
     EXPECT_TRUE(model->mayClose());  // nothing typed: no question
     model->setNewPassword("a");
     EXPECT_FALSE(model->mayClose());
@@ -291,7 +291,7 @@ TEST_F(SettingsDialogTest, ClosingWithATypedPasswordAsksFirst) {
 TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLinesBack) {
     test::FakeCrontab crontab;
     const std::string mine = "MAILTO=me\n# nightly\n0 1 * * * /usr/bin/true\n";
-    crontab.Set(mine);
+    crontab.set(mine);
     test::TempDir autostart;
     platform::DesktopAutomation desktop("/opt/tankview/tankview", folder.paths.programFolder,
                                         platform::Crontab(), autostart.path(), {{"DISPLAY", ":0"}});
@@ -317,7 +317,7 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
     EXPECT_TRUE(prompt.shown.empty());
 
     // No crontab command: adding the task failed, with the shell's code, and the option is off.
-    crontab.Unplug();
+    crontab.unplug();
     model.emplace(file, settings, folder.paths.mainDatabase(), prompt, desktop, host);
     model->open();
     SettingsFields f = model->fields();
@@ -391,14 +391,14 @@ TEST_F(SettingsDialogTest, LanguageChoiceRoundTripsThroughConfigIni) {
     for (const Case& c : cases) {
         std::filesystem::remove(file.path());
         if (c.stored) ASSERT_TRUE(file.write(core::keys::kLanguage, *c.stored));
-        SettingsFields f = Open().fields();
+        SettingsFields f = open().fields();
         EXPECT_EQ(f.languageIndex, c.shown) << c.stored.value_or("(none)");
         f.languageIndex = c.chosen;
         model->setFields(f);
         ASSERT_TRUE(model->ok());
         EXPECT_EQ(file.readRaw("Options", "Language"), c.saved)
             << c.stored.value_or("(none)") << " -> " << c.chosen;
-        EXPECT_EQ(Open().fields().languageIndex, c.chosen);
+        EXPECT_EQ(open().fields().languageIndex, c.chosen);
     }
     EXPECT_TRUE(prompt.shown.empty());
 }
@@ -427,7 +427,7 @@ TEST_F(SettingsDialogTest, LanguageNoteWhileTheChoiceIsNotTheLanguageInUse) {
     };
     const Case cases[] = {
         {"ru", 0, false}, {"en", 0, true}, {"en", 1, false}, {"ru", 2, true}, {"en", 2, true}};
-    Open();
+    open();
     for (const Case& c : cases) {
         setenv("LANGUAGE", c.language, 1);
         SettingsFields f = model->fields();

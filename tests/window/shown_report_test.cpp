@@ -13,7 +13,7 @@ using namespace test_window;
 
 TEST(ShownReport, LegendNeedsDataAndPointsRebuildKeepingTheView) {
     Window w({"А"});
-    w.Start();
+    w.start();
     ChartViewModel& chart = w.model.shownReport().chart();
     EXPECT_FALSE(w.model.toggleLegend().any());
     EXPECT_EQ(w.prompt.lines(),

@@ -37,7 +37,7 @@ class UpdateWindow : public ::testing::Test {
     }
     void check() {
         model_.startCheck(false);
-        thread_.PumpUntil([&] { return model_.view().checkDone; });
+        thread_.pumpUntil([&] { return model_.view().checkDone; });
     }
 
     const std::string kOld = "#!/bin/sh\necho old\n", kNew = "#!/bin/sh\necho new\n";
@@ -71,7 +71,7 @@ TEST_F(UpdateWindow, FoundVersionsAreListedAndTheUpdateRestartsTheProgram) {
 
     bool restarted = false;
     model_.pressUpdate([&] { restarted = true; });
-    thread_.PumpUntil([&] { return restarted || v.closeRequested; });
+    thread_.pumpUntil([&] { return restarted || v.closeRequested; });
     EXPECT_TRUE(restarted) << ::testing::PrintToString(prompt_.lines());
     EXPECT_TRUE(restart_.pending());
     EXPECT_EQ(restart_.executable(), dir_ / "tankview");
@@ -93,7 +93,7 @@ TEST_F(UpdateWindow, InEnglishTheCheckAndItsButtonSpeakEnglish) {
     ASSERT_EQ(v.lines.size(), 1u);
     EXPECT_EQ(v.lines[0].text, "Checking for updates");
     EXPECT_EQ(v.cancelCaption, "Cancel");
-    thread_.PumpUntil([&] { return v.checkDone; });
+    thread_.pumpUntil([&] { return v.checkDone; });
     EXPECT_EQ(v.lines[0].text, "Version 1.0.0.0");
     EXPECT_EQ(v.cancelCaption, "Cancel");
 }
@@ -103,7 +103,7 @@ TEST_F(UpdateWindow, WrongDigestKeepsTheProgramAndCancelsTheRestart) {
     check();
     restart_.schedule("left from before");
     model_.pressUpdate([] { ADD_FAILURE() << "no restart after a wrong digest"; });
-    thread_.PumpUntil([&] { return model_.view().closeRequested; });
+    thread_.pumpUntil([&] { return model_.view().closeRequested; });
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{
                   "Ошибка|Произошла ошибка при загрузке файла\r\nКод ошибки: 213"}));
@@ -124,7 +124,7 @@ TEST_F(UpdateWindow, NothingFoundOrNoServer) {
                            settings_, prompt_, thread_, restart_);
     down.startCheck(true);
     EXPECT_TRUE(down.view().lines.empty());  // a silent check shows nothing while it runs
-    thread_.PumpUntil([&] { return down.view().checkDone; });
+    thread_.pumpUntil([&] { return down.view().checkDone; });
     EXPECT_EQ(down.view().lines.back().text,
               "Ошибка. Невозможно подключиться к серверу обновлений");
 }
@@ -147,7 +147,7 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     server_.set(update::kDescriptionPath, test::Trickle(std::string(200, ';'), 50ms));
     auto silent = model(server_.address());
     silent->startCheck(true);
-    thread_.PumpUntil([&] { return silent->view().checkDone; });
+    thread_.pumpUntil([&] { return silent->view().checkDone; });
     EXPECT_EQ(silent->view().lines.back().text, update::DescriptionTooSlowText(300ms));
     EXPECT_FALSE(silent->updateFound());
 
@@ -156,9 +156,9 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     server_.set("/tankview-1", test::Endless(kNew));
     auto window = model(server_.address());
     window->startCheck(false);
-    thread_.PumpUntil([&] { return window->view().checkDone; });
+    thread_.pumpUntil([&] { return window->view().checkDone; });
     window->pressUpdate([] { ADD_FAILURE() << "no restart after a refused download"; });
-    thread_.PumpUntil([&] { return window->view().closeRequested; });
+    thread_.pumpUntil([&] { return window->view().closeRequested; });
     EXPECT_EQ(prompt_.lines(),
               (std::vector<std::string>{
                   "Ошибка|Произошла ошибка при загрузке файла\r\nКод ошибки: 213\r\n" +
@@ -170,7 +170,7 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     const int asked = server_.requests(update::kDescriptionPath);
     auto refused = model("", "Адрес сервера обновлений отклонён");
     refused->startCheck(false);
-    thread_.PumpUntil([&] { return refused->view().checkDone; });
+    thread_.pumpUntil([&] { return refused->view().checkDone; });
     EXPECT_EQ(refused->view().lines.back().text, "Адрес сервера обновлений отклонён");
     EXPECT_EQ(server_.requests(update::kDescriptionPath), asked);
 }
