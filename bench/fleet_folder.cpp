@@ -46,14 +46,6 @@ int Make(const std::filesystem::path& dir, int vehicles, int days) {
     return 0;
 }
 
-std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
-        if (e.path().extension() == ".db") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 int Overview(const store::DataPaths& paths, const std::string& from, const std::string& to) {
     report::FleetRequest request;
     request.period = {core::ParseDati(from), core::ParseDati(to)};
@@ -83,7 +75,7 @@ int main(int argc, char** argv) {
     const store::DataPaths paths{argv[2]};
     if (std::strcmp(argv[1], "plain") == 0) {
         double sum = 0;
-        const size_t rows = bench::PlainRead(SensorFiles(paths), argv[3], argv[4], sum);
+        const size_t rows = bench::PlainRead(bench::SensorFiles(paths), argv[3], argv[4], sum);
         std::printf("rows %zu (%g)\n", rows, sum);
         return 0;
     }

@@ -4,6 +4,7 @@
 // whole-process driver (bench/year_folder.cpp).
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -112,6 +113,15 @@ inline void FillSensor(const std::filesystem::path& file, core::DateTime start, 
 }  // namespace tv::bench
 
 namespace tv::bench {
+
+// The sensor files of a program folder, in the order of their names.
+inline std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
+        if (e.path().extension() == ".db") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // The baseline of the report's loading: the rows of the period of the Fuel, Ride and Emer tables
 // of each file, read with the plain libsqlite3 calls and nothing of our own wrapper (the header

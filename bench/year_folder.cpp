@@ -85,14 +85,6 @@ uint64_t Digest(const report::ObjectReport& report) {
     return h;
 }
 
-std::vector<std::filesystem::path> SensorFiles(const store::DataPaths& paths) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(paths.sensors()))
-        if (e.path().extension() == ".db") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +101,7 @@ int main(int argc, char** argv) {
     const std::string to = argv[4];
     if (std::strcmp(argv[1], "plain") == 0) {
         double sum = 0;
-        const size_t rows = bench::PlainRead(SensorFiles(paths), from, to, sum);
+        const size_t rows = bench::PlainRead(bench::SensorFiles(paths), from, to, sum);
         std::printf("rows %zu (%g)\n", rows, sum);
         return 0;
     }

@@ -151,6 +151,23 @@ class Programs : public ::testing::Test {
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
         return n;
     }
+    // tankview-sim's demo fleet written to `documents` and added to the folder `home` in the
+    // order of its files, so that the object IDs are the vehicles' channels. The files; none when
+    // a step failed, which the test's messages tell.
+    std::vector<fs::path> addDemoFleet(const fs::path& home, const fs::path& documents) {
+        const Finished written = run({TANKVIEW_SIM, "--write-config", documents.string()});
+        EXPECT_EQ(written.status, 0) << written.err;
+        if (written.status != 0) return {};
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            const Finished added = cli(home, {"object", "add", f.string()});
+            EXPECT_EQ(added.status, 0) << f << added.err;
+            if (added.status != 0) return {};
+        }
+        return files;
+    }
 
     TempDir io, work;
 };
@@ -541,17 +558,10 @@ TEST_F(Programs, OldDatabaseIsUpgradedOnlyWhenTheUserSaysYes) {
 
 TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
     const fs::path home = work / "demo", documents = work / "fleet";
-    Finished r = run({TANKVIEW_SIM, "--write-config", documents.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(cli(home, {"init"}).status, 0);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = addDemoFleet(home, documents);
     ASSERT_EQ(files.size(), 4u);
-    for (const fs::path& f : files) {
-        r = cli(home, {"object", "add", f.string()});
-        EXPECT_EQ(r.status, 0) << f << r.err;
-    }
+    Finished r;
     // Each object shown is the document it came from.
     for (size_t i = 0; i < files.size(); ++i) {
         r = cli(home, {"object", "show", std::to_string(i + 1), "--json"});
@@ -571,14 +581,8 @@ TEST_F(Programs, SimulatorFleetBecomesADemoFolder) {
 
 TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
     ASSERT_EQ(cli(home, {"init"}).status, 0);
-    // In the order of the files: the object IDs are the vehicles' channels.
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files)
-        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
+    ASSERT_FALSE(addDemoFleet(home, documents).empty());
 
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
@@ -724,13 +728,9 @@ ReportFigures FiguresOfReport(const nlohmann::json& report, const std::set<std::
 // One truth: each row of `fleet` is the figures of that object's own `report` for the period.
 TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     const fs::path home = work / "demo", documents = work / "fleet", link = work / "reader";
-    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
     ASSERT_EQ(cli(home, {"init"}).status, 0);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files)
-        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
+    const std::vector<fs::path> files = addDemoFleet(home, documents);
+    ASSERT_FALSE(files.empty());
     TempDir simIo;
     const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
     ASSERT_GT(sim, 0);
@@ -801,12 +801,8 @@ TEST_F(Programs, ExportFleetWritesTheOverviewWholeOrNotAtAll) {
     EXPECT_EQ(r.status, 20) << r.err;
     EXPECT_FALSE(fs::exists(work / "пусто.xlsx"));
 
-    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(documents)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files)
-        ASSERT_EQ(cli(home, {"object", "add", f.string()}).status, 0) << f;
+    const std::vector<fs::path> files = addDemoFleet(home, documents);
+    ASSERT_FALSE(files.empty());
     const auto bus = nlohmann::json::parse(ReadFileBytes(files.front()));
     const fs::path sensorFile =
         store::SensorFilePath(store::DataPaths{home}, bus["sensors"][0]["data_code"].get<int>(),
