@@ -7,6 +7,7 @@
 #include "analysis/report_tabs.h"
 #include "core/translation.h"
 #include "series.h"
+#include "support/in_english.h"
 
 namespace tv::analysis {
 namespace {
@@ -16,10 +17,8 @@ using Row = std::vector<std::string>;
 
 class EnglishReport : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    }
-    void TearDown() override { core::UseLanguage(core::Language::kRussian, {}); }
+    void SetUp() override { ASSERT_TRUE(english.loaded); }
+    test::InEnglish english;
 };
 
 TEST_F(EnglishReport, TabsCarryEnglishCaptionsAndHeaders) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 #include "exchange/report_fixture.h"
 #include "exchange/workbook.h"
@@ -26,6 +27,28 @@ std::string Quoted(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// A cell of a sheet as the reader gives it: its text and fill; nullptr for none.
+struct Cell {
+    size_t row, column;
+    const char* text;
+    const char* fill;
+};
+
+void ExpectCells(const json& rows, std::span<const Cell> cells) {
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + ":" + std::to_string(c.column));
+        const json& cell = rows[c.row][c.column];
+        if (c.text)
+            EXPECT_EQ(cell["text"], c.text);
+        else
+            EXPECT_TRUE(cell["text"].is_null() || cell["text"] == "");
+        if (c.fill)
+            EXPECT_EQ(cell["fill"], c.fill);
+        else
+            EXPECT_TRUE(cell["fill"].is_null());
+    }
 }
 
 json ReadBack(const fs::path& file, std::string_view password) {
@@ -100,11 +123,7 @@ TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
     for (const json& w : trips["widths"]) EXPECT_NEAR(w.get<double>(), GetParam().columnWidth, 1);
     const json& rows = trips["rows"];
     ASSERT_EQ(rows.size(), 8u);
-    struct Cell {
-        size_t row, column;
-        const char* text;
-        const char* fill;  // nullptr: none
-    } cells[] = {
+    const Cell cells[] = {
         {0, 0, "Отчет по Автобус 12 c 01.03.2026 08:05 по 08.03.2026 17:30", "ccffcc"},
         {0, 4, nullptr, "ccffcc"},
         {1, 0, nullptr, nullptr},
@@ -116,18 +135,7 @@ TEST_P(WorkbookFiles, SheetsTitleBlockMergesFillsAndProtection) {
         {6, 0, "ДУТ 100200", "ffd75c"},  // a section title
         {7, 4, "4.8 л/ч", nullptr},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(std::to_string(c.row) + ":" + std::to_string(c.column));
-        const json& cell = rows[c.row][c.column];
-        if (c.text)
-            EXPECT_EQ(cell["text"], c.text);
-        else
-            EXPECT_TRUE(cell["text"].is_null() || cell["text"] == "");
-        if (c.fill)
-            EXPECT_EQ(cell["fill"], c.fill);
-        else
-            EXPECT_TRUE(cell["fill"].is_null());
-    }
+    ExpectCells(rows, cells);
     for (const json& row : rows)
         for (const json& cell : row) {
             EXPECT_EQ(cell["h"], "center");
@@ -274,11 +282,7 @@ TEST_P(WorkbookFiles, TheFleetOverviewIsOneSheetOfItsRowsAndTotals) {
         EXPECT_EQ(rows[4][c]["text"], titles[c]);
         EXPECT_EQ(rows[4][c]["fill"], "ffff99");
     }
-    struct Cell {
-        size_t row, column;
-        const char* text;
-        const char* fill;  // nullptr: none
-    } cells[] = {
+    const Cell cells[] = {
         {0, 0, "Сводка по автопарку: 01.03.2026 08:05:00 - 08.03.2026 17:30:00", "ccffcc"},
         {2, 0, "Сводка по автопарку", "ccffff"},
         {5, 0, "Грузовик 3", nullptr},
@@ -294,18 +298,7 @@ TEST_P(WorkbookFiles, TheFleetOverviewIsOneSheetOfItsRowsAndTotals) {
         {7, 7, "35.5 л", "ccffcc"},
         {7, 12, nullptr, "ccffcc"},
     };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(std::to_string(c.row) + ":" + std::to_string(c.column));
-        const json& cell = rows[c.row][c.column];
-        if (c.text)
-            EXPECT_EQ(cell["text"], c.text);
-        else
-            EXPECT_TRUE(cell["text"].is_null() || cell["text"] == "");
-        if (c.fill)
-            EXPECT_EQ(cell["fill"], c.fill);
-        else
-            EXPECT_TRUE(cell["fill"].is_null());
-    }
+    ExpectCells(rows, cells);
 }
 
 TEST_P(WorkbookFiles, AFleetWithoutObjectsOrAFolderThatIsNotThereWritesNothing) {

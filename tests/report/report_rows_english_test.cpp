@@ -9,6 +9,7 @@
 #include "analysis/series.h"
 #include "core/translation.h"
 #include "report/report_rows.h"
+#include "support/in_english.h"
 
 namespace tv::report {
 namespace {
@@ -30,10 +31,8 @@ using Row = std::vector<std::string>;
 
 class EnglishReport : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(core::UseLanguage(core::Language::kEnglish, {TANKVIEW_CATALOGUES}));
-    }
-    void TearDown() override { core::UseLanguage(core::Language::kRussian, {}); }
+    void SetUp() override { ASSERT_TRUE(english.loaded); }
+    test::InEnglish english;
 };
 
 TEST_F(EnglishReport, TripsRouteAndUnits) {
