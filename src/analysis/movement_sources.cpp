@@ -80,10 +80,28 @@ double Resolution(std::span<const float> levels) {
 constexpr double kComeBackMinutes = 6.0;
 constexpr double kComeBackShare = 0.5;
 
+// The two steps of the level around level i, from level i − 1 to i and from i to i + 1, and
+// where the two together took it.
+struct StepsAround {
+    StepsAround(std::span<const float> levels, size_t i)
+        : in(static_cast<double>(levels[i]) - levels[i - 1]),
+          out(static_cast<double>(levels[i + 1]) - levels[i]),
+          went(static_cast<double>(levels[i + 1]) - levels[i - 1]) {}
+    // Both the same way.
+    bool oneWay() const { return in * out > 0; }
+    // Back the other way, at least a third of the way it came: a crest or trough of sloshing.
+    bool turns() const {
+        return in * out < 0 &&
+               std::min(std::abs(in), std::abs(out)) * kTurnBack >=
+                   std::max(std::abs(in), std::abs(out));
+    }
+    double in, out, went;
+};
+
 // Whether the level comes back, within kComeBackMinutes after level i + 1, more than
 // kComeBackShare of the way it went from level i − 1 to i + 1.
 bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, size_t i) {
-    const double went = static_cast<double>(levels[i + 1]) - levels[i - 1];
+    const double went = StepsAround(levels, i).went;
     for (size_t j = i + 2; j < levels.size(); ++j) {
         if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
         if (!HasLevel(levels[j])) continue;
@@ -98,7 +116,7 @@ bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, s
 // pumped in or taken out stays, a sloshing tank does not calm down between two waves.
 bool SettlesAfter(std::span<const float> levels, std::span<const DateTime> times,
                   const std::vector<std::optional<double>>& spikes, size_t i, double quiet) {
-    const double went = std::abs(static_cast<double>(levels[i + 1]) - levels[i - 1]);
+    const double went = std::abs(StepsAround(levels, i).went);
     for (size_t j = i + 1; j + 1 < levels.size(); ++j) {
         if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
         const auto& a = spikes[j];
@@ -288,10 +306,10 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         // A sloshing level turns back at a crest or a trough, about as far as it came; a pump or
         // a thief, however unsteady its flow, moves the level one way only, and where it pauses
         // the level stands.
-        const double rise = std::abs(static_cast<double>(levels[i]) - levels[i - 1]);
-        const double fall = std::abs(static_cast<double>(levels[i + 1]) - levels[i]);
-        const bool turns = (levels[i] - levels[i - 1]) * (levels[i + 1] - levels[i]) < 0 &&
-                           std::min(rise, fall) * kTurnBack >= std::max(rise, fall);
+        const StepsAround steps(levels, i);
+        const double rise = std::abs(steps.in);
+        const double fall = std::abs(steps.out);
+        const bool turns = steps.turns();
         // On a steady ramp the level goes on as it came: fuel running in or out at a pump's or
         // a thief's rate, while two sloshing steps one way are seldom alike.
         const double hours = (times[i + 1] - times[i - 1]) * 12.0;  // of one step, on average
@@ -301,10 +319,8 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         // Two steps one way, faster than an engine burns, that carry the level well away from
         // where it sloshed before and leave it quiet there: a thief or a pump right after
         // arrival, while the trip's sloshing is still dying away.
-        const double went = std::abs(static_cast<double>(levels[i + 1]) - levels[i - 1]);
-        const bool oneWay = (levels[i] - levels[i - 1]) * (levels[i + 1] - levels[i]) > 0;
         const bool settles =
-            oneWay && went > 2 * kEngineLitresPerHour * hours &&
+            steps.oneWay() && std::abs(steps.went) > 2 * kEngineLitresPerHour * hours &&
             std::abs(levels[i + 1] - MedianBefore(levels, i)) > kSettledSteps * sig.driving &&
             SettlesAfter(levels, times, spikes, i, sig.threshold / 3.0);
         const bool event = !turns &&
