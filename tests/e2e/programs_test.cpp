@@ -151,6 +151,25 @@ class Programs : public ::testing::Test {
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
         return n;
     }
+    // `tankview-cli read` with `args` against tankview-sim's demo fleet, started on `link` for it
+    // and stopped after; status -1 with the simulator's complaint when it never offered its port.
+    Finished readFromSimulator(const fs::path& home, const fs::path& link,
+                               std::vector<std::string> args) {
+        TempDir simIo;
+        const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+        if (sim <= 0) return {-1, "", "tankview-sim did not start"};
+        Finished r{-1, "", ""};
+        if (WaitForPath(link)) {
+            args.insert(args.begin(), "read");
+            args.insert(args.end(), {"--port", link.string()});
+            r = cli(home, args);
+        }
+        kill(sim, SIGTERM);
+        int wstatus = 0;
+        waitpid(sim, &wstatus, 0);
+        if (r.status == -1 && r.err.empty()) r.err = ReadFileBytes(simIo / "stderr");
+        return r;
+    }
     // tankview-sim's demo fleet written to `documents` and added to the folder `home` in the
     // order of its files, so that the object IDs are the vehicles' channels. The files; none when
     // a step failed, which the test's messages tell.
@@ -731,14 +750,7 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     ASSERT_EQ(cli(home, {"init"}).status, 0);
     const std::vector<fs::path> files = addDemoFleet(home, documents);
     ASSERT_FALSE(files.empty());
-    TempDir simIo;
-    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
-    ASSERT_GT(sim, 0);
-    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    Finished r = cli(home, {"read", "--all", "--port", link.string()});
-    kill(sim, SIGTERM);
-    int wstatus = 0;
-    waitpid(sim, &wstatus, 0);
+    Finished r = readFromSimulator(home, link, {"--all"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     const std::string from = core::FormatDateTime(core::Now() - 7);
@@ -902,14 +914,7 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
               13);
     EXPECT_FALSE(fs::exists(work / "week.xlsx"));
 
-    TempDir simIo;
-    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
-    ASSERT_GT(sim, 0);
-    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    r = cli(home, {"read", "--object", "1", "--port", link.string()});
-    kill(sim, SIGTERM);
-    int wstatus = 0;
-    waitpid(sim, &wstatus, 0);
+    r = readFromSimulator(home, link, {"--object", "1"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(fs::exists(file));
     store::Connection db;
@@ -968,14 +973,7 @@ TEST_F(Programs, CliReportsWhatTheReadingStored) {
     auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
     bus["thresholds"]["fuel_events"] = "classic";
     ASSERT_EQ(cli(home, {"object", "add", document("bus.json", bus.dump()).string()}).status, 0);
-    TempDir simIo;
-    const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
-    ASSERT_GT(sim, 0);
-    ASSERT_TRUE(WaitForPath(link)) << ReadFileBytes(simIo / "stderr");
-    Finished r = cli(home, {"read", "--object", "1", "--port", link.string()});
-    kill(sim, SIGTERM);
-    int wstatus = 0;
-    waitpid(sim, &wstatus, 0);
+    Finished r = readFromSimulator(home, link, {"--object", "1"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     // The bus: a fuel sensor with all three reports and its level on the chart, a passenger
