@@ -178,6 +178,47 @@ std::vector<uint8_t> CheapestPath(const std::vector<Costs>& costs) {
     return out;
 }
 
+// A thief or a pump at a short stop can fill it nearly whole: the level goes from the trip's
+// sloshing straight to where it lies still for a record or two, and the next trip sets off before
+// the stop has paid for itself. Where a trip holds two levels alike (closer than a quiet level
+// lies to its neighbours' line), reached by steps one way, faster together than an engine burns,
+// from kEventSteps times the typical sloshing or more beyond where the trip sloshed before, the
+// vehicle stood from the first of those steps to the last level alike. Whether fuel went is for the
+// tank rules to judge, from the level the trip arrived with and the one the next sets off with.
+void StandWhereTheLevelMovedAndLiesStill(std::span<const float> levels,
+                                         std::span<const DateTime> times,
+                                         const LevelSignatures& sig,
+                                         std::vector<uint8_t>& movement) {
+    const size_t n = levels.size();
+    const double alike = sig.threshold / 3.0;
+    const auto moving = [&](size_t i) { return movement[i] == kMoving && HasLevel(levels[i]); };
+    const auto still = [&](size_t i) {
+        return moving(i + 1) && times[i + 1] > times[i] &&
+               std::abs(static_cast<double>(levels[i + 1]) - levels[i]) <= alike;
+    };
+    for (size_t k = 1; k + 1 < n; ++k) {
+        if (!moving(k) || !still(k)) continue;
+        // Back over the steps that led here, all one way.
+        const double way = MedianBefore(levels, k) > levels[k] ? 1.0 : -1.0;
+        size_t first = k;
+        while (first > 0 && moving(first - 1) &&
+               (static_cast<double>(levels[first - 1]) - levels[first]) * way > 0)
+            --first;
+        // Faster than any engine burns, and well beyond the sloshing.
+        const double hours = (times[k] - times[first]) * 24.0;
+        if (first == k ||
+            (static_cast<double>(levels[first]) - levels[k]) * way <=
+                kEngineLitresPerHour * hours ||
+            (MedianBefore(levels, first) - levels[k]) * way < kEventSteps * sig.driving)
+            continue;
+        size_t last = k + 1;
+        while (last + 1 < n && still(last)) ++last;
+        std::fill(movement.begin() + static_cast<std::ptrdiff_t>(first),
+                  movement.begin() + static_cast<std::ptrdiff_t>(last + 1), kStanding);
+        k = last;
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
@@ -334,6 +375,7 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
             costs[i] = turns ? kSloshing : kUnsteady;
     }
     std::vector<uint8_t> movement = CheapestPath(costs);
+    StandWhereTheLevelMovedAndLiesStill(levels, times, sig, movement);
     for (size_t i = 0; i < n;) {
         if (movement[i] != kMoving) {
             ++i;

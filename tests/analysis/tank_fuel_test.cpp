@@ -357,6 +357,25 @@ TEST(TankFuel, LevelOnlySensorsFindATheftWhileTheSloshingDiesAway) {
     ExpectFindings(found, story.truth(), 9, 3.0);
 }
 
+// A refuse truck on a rough road stops for 12 minutes; a thief starts a minute after it parks and
+// takes 45 l in 7 minutes, so that the level lies still for two records only before the next trip
+// sloshes again: too few to show a stop by themselves. The steps down to where it lies still, far
+// below where the trip sloshed, show where the vehicle stood, and the theft is listed, not booked
+// as the trip's fuel. The same stop without a thief lists nothing, nor does a short errand
+// between the trips.
+TEST(TankFuel, LevelOnlySensorsFindATheftThatFillsAShortStop) {
+    for (const double theft : {45.0, 0.0}) {
+        SCOPED_TRACE(theft > 0 ? "a theft" : "nothing");
+        Story story;
+        story.stand(60).drive(90, 20, 12).stand(12);
+        if (theft > 0) story.pump(1, -theft, 6.5);
+        story.drive(60, 20, 12).stand(6).drive(40, 20, 12).stand(60);
+        const TankFuel found = FoundByLevelsAlone(Record(story, 300, 2, 0.05));
+        ExpectFindings(found, story.truth(), 9, 3.0);
+        EXPECT_NEAR(found.used(), story.burnt(), 0.03 * story.burnt());
+    }
+}
+
 // A vehicle whose parking places tilt the level by up to 10 l either way arrives with a level
 // known to no better than that, so a theft of 22 l right after arrival does not stand out of
 // the tilt by itself. The level the next trip sets off with, free of the tilt, proves it; at
