@@ -3,8 +3,8 @@
 // builds the report of each vehicle over that month, and sets what the reports list against the
 // truth the simulator wrote (its --truth file):
 //
-//   accuracy [--vehicles N | --demo] [--days D] [--seed S] [--road calm|rough]... [--keep DIR]
-//   [-v] [--again]
+//   accuracy [--vehicles N | --demo] [--days D] [--seed S] [--months M] [--road calm|rough]...
+//   [--keep DIR] [-v] [--again]
 //
 // N vehicles (16 at most, one per radio channel; default 16), D days (30), seed S (1). The
 // vehicles fall into four groups by how their fuel is measured, taking turns: a full fuel sensor
@@ -17,6 +17,9 @@
 // in DIR instead of a temporary folder; -v lists every event missed or listed falsely; --again
 // scores the folders that --keep left once more, without a new month. --demo lets the demo fleet
 // of tankview-sim (its objects grouped the same way) live for D days (7 unless given) instead.
+// --months M lets M fleets live, seeds S to S + M − 1 (each in a folder month-K of DIR), and scores
+// them together: one month holds some 60 to 90 drains per group, too few to tell a goal of 95 %
+// from chance.
 // Figures go to standard output; docs/accuracy.md holds those of record.
 #include <fcntl.h>
 #include <spawn.h>
@@ -56,6 +59,7 @@ struct Options {
     int vehicles = 16;
     double days = 30;
     uint64_t seed = 1;
+    int months = 1;  // fleets scored together, one seed each
     std::vector<std::string> roads;
     fs::path keep;
     bool verbose = false;
@@ -296,6 +300,39 @@ struct Row {
     std::optional<double> sumAgainstTanks;
 };
 
+// Adds the figures of `more` (the same group in another month) to `row`.
+void Pool(Row& row, const Row& more) {
+    test::Score& s = row.score;
+    const test::Score& m = more.score;
+    s.vehicles += m.vehicles;
+    s.months += m.months;
+    s.bigDrains += m.bigDrains;
+    s.bigDrainsFound += m.bigDrainsFound;
+    s.falseDrains += m.falseDrains;
+    s.volumeErrors.insert(s.volumeErrors.end(), m.volumeErrors.begin(), m.volumeErrors.end());
+    s.refuels += m.refuels;
+    s.refuelsFound += m.refuelsFound;
+    s.falseRefuels += m.falseRefuels;
+    s.burnt += m.burnt;
+    s.consumption += m.consumption;
+    s.worstConsumption = std::max(s.worstConsumption, m.worstConsumption);
+    s.trueEvents += m.trueEvents;
+    s.listedEvents += m.listedEvents;
+    s.worstEvents = std::max(s.worstEvents, m.worstEvents);
+    s.eventVehicles += m.eventVehicles;
+    if (more.sumAgainstTanks)
+        row.sumAgainstTanks = std::max(row.sumAgainstTanks.value_or(0.0), *more.sumAgainstTanks);
+}
+
+// The rows of one road mode, each under its rules, in the order they were first scored.
+using Rows = std::vector<std::pair<std::string, Row>>;
+
+void Pool(Rows& rows, const char* rules, const Row& more) {
+    for (auto& [r, row] : rows)
+        if (r == rules && row.group == more.group) return Pool(row, more);
+    rows.emplace_back(rules, more);
+}
+
 // What one section of a report is set against: a tank's (the lines of its sensor, the driving
 // events of the sensor of the vehicle that counts them, if any), or a sum's (the lines of all the
 // vehicle's fuel sensors, merged).
@@ -415,7 +452,7 @@ void Print(const char* road, const char* rules, const Row& row) {
     std::fflush(stdout);
 }
 
-void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
+void ScoreRoad(const Options& o, const fs::path& dir, Rows& rows) {
     const std::vector<test::TruthLine> truth = test::ReadTruth(dir / "truth.jsonl");
     if (truth.empty()) Die("the simulator wrote no truth");
     core::DateTime from = truth.front().start, to = truth.front().end;
@@ -432,15 +469,15 @@ void ScoreRoad(const Options& o, const std::string& road, const fs::path& dir) {
     }
     SetRules(home, all, false, dir);
     for (const Row& row : ScoreFleet(o, "tank", home, fleet, truth, from, to, false))
-        Print(road.c_str(), "tank", row);
+        Pool(rows, "tank", row);
     if (movement.empty()) return;
     SetRules(home, movement, true, dir);
     for (const Row& row : ScoreFleet(o, "classic", home, fleet, truth, from, to, true))
-        Print(road.c_str(), "classic", row);
+        Pool(rows, "classic", row);
 }
 
-void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
-    if (o.again) return ScoreRoad(o, road, dir);
+void RunRoad(const Options& o, const std::string& road, const fs::path& dir, Rows& rows) {
+    if (o.again) return ScoreRoad(o, dir, rows);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path fleetFile = dir / "fleet.json", truthFile = dir / "truth.jsonl",
@@ -486,7 +523,7 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::fprintf(stderr, "%s: read in %.0f s\n", road.c_str(), seconds);
-    ScoreRoad(o, road, dir);
+    ScoreRoad(o, dir, rows);
 }
 
 }  // namespace
@@ -505,6 +542,8 @@ int main(int argc, char** argv) {
             o.days = std::stod(value());
         else if (a == "--seed")
             o.seed = std::stoull(value());
+        else if (a == "--months")
+            o.months = std::stoi(value());
         else if (a == "--road")
             o.roads.push_back(value());
         else if (a == "--keep")
@@ -522,20 +561,34 @@ int main(int argc, char** argv) {
     if (o.demo && std::find(argv + 1, argv + argc, std::string("--days")) == argv + argc)
         o.days = 7;
     if (o.vehicles < 1 || o.vehicles > 16) Die("--vehicles is 1 to 16");
+    if (o.months < 1 || o.months > 100) Die("--months is 1 to 100");
     if (o.again && o.keep.empty()) Die("--again needs --keep");
     if (o.roads.empty()) o.roads = {"calm", "rough"};
     const fs::path root = o.keep.empty() ? fs::temp_directory_path() /
                                                ("tankview-accuracy-" + std::to_string(getpid()))
                                          : o.keep;
+    std::string seeds = "seed " + std::to_string(o.seed);
+    if (o.months > 1)
+        seeds = "seeds " + std::to_string(o.seed) + " to " + std::to_string(o.seed + o.months - 1);
     std::printf(
-        "%s × %.0f days, seed %llu\n\n"
+        "%s × %.0f days, %s\n\n"
         "| road | rules | group | drains ≥ 20 l found | false drains per vehicle-month | median "
         "volume error | refuellings found | false refuellings per vehicle-month | consumption "
         "against fuel burnt | driving events | sum against its tanks |\n"
         "|---|---|---|---|---|---|---|---|---|---|---|\n",
         o.demo ? "the demo fleet" : (std::to_string(o.vehicles) + " vehicles").c_str(), o.days,
-        static_cast<unsigned long long>(o.seed));
-    for (const auto& road : o.roads) RunRoad(o, road, root / road);
+        seeds.c_str());
+    for (const auto& road : o.roads) {
+        Rows rows;
+        for (int m = 0; m < o.months; ++m) {
+            Options month = o;
+            month.seed = o.seed + static_cast<uint64_t>(m);
+            const fs::path dir =
+                o.months > 1 ? root / ("month-" + std::to_string(m + 1)) / road : root / road;
+            RunRoad(month, road, dir, rows);
+        }
+        for (const auto& [rules, row] : rows) Print(road.c_str(), rules.c_str(), row);
+    }
     if (o.keep.empty()) fs::remove_all(root);
     return 0;
 }
