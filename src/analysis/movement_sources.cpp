@@ -204,9 +204,10 @@ void StandWhereTheLevelMovedAndLiesStill(std::span<const float> levels,
         while (first > 0 && moving(first - 1) &&
                (static_cast<double>(levels[first - 1]) - levels[first]) * way > 0)
             --first;
-        // Faster than any engine burns, and well beyond the sloshing.
+        // Faster than any engine burns, and well beyond the sloshing (which levels before them
+        // must show).
         const double hours = (times[k] - times[first]) * 24.0;
-        if (first == k ||
+        if (first == k || first == 0 ||
             (static_cast<double>(levels[first]) - levels[k]) * way <=
                 kEngineLitresPerHour * hours ||
             (MedianBefore(levels, first) - levels[k]) * way < kEventSteps * sig.driving)
