@@ -145,7 +145,7 @@ using Costs = std::array<double, 2>;
 constexpr Costs kSloshing{1.0, 0.0};
 // Off its neighbours' line as a sloshing level is, without turning back: a driven tank falling
 // on between two waves, mostly.
-constexpr Costs kUnsteady{0.5, 0.0};
+constexpr Costs kUnsteady{0.75, 0.0};
 // Neither quiet nor sloshing: a trip begins and ends where the sloshing does, not at a level
 // beside it.
 constexpr Costs kUnclear{0.0, 0.1};
