@@ -302,24 +302,7 @@ struct Row {
 
 // Adds the figures of `more` (the same group in another month) to `row`.
 void Pool(Row& row, const Row& more) {
-    test::Score& s = row.score;
-    const test::Score& m = more.score;
-    s.vehicles += m.vehicles;
-    s.months += m.months;
-    s.bigDrains += m.bigDrains;
-    s.bigDrainsFound += m.bigDrainsFound;
-    s.falseDrains += m.falseDrains;
-    s.volumeErrors.insert(s.volumeErrors.end(), m.volumeErrors.begin(), m.volumeErrors.end());
-    s.refuels += m.refuels;
-    s.refuelsFound += m.refuelsFound;
-    s.falseRefuels += m.falseRefuels;
-    s.burnt += m.burnt;
-    s.consumption += m.consumption;
-    s.worstConsumption = std::max(s.worstConsumption, m.worstConsumption);
-    s.trueEvents += m.trueEvents;
-    s.listedEvents += m.listedEvents;
-    s.worstEvents = std::max(s.worstEvents, m.worstEvents);
-    s.eventVehicles += m.eventVehicles;
+    row.score += more.score;
     if (more.sumAgainstTanks)
         row.sumAgainstTanks = std::max(row.sumAgainstTanks.value_or(0.0), *more.sumAgainstTanks);
 }

@@ -13,7 +13,8 @@ namespace {
 
 using core::DateTime;
 
-constexpr double kMinutesPerDay = 24.0 * 60.0;
+constexpr double kHoursPerDay = 24.0;
+constexpr double kMinutesPerDay = kHoursPerDay * 60.0;
 
 // Records of two sensors this close together were taken at one moment, whatever their clocks.
 constexpr double kSameMomentMinutes = 0.5;
@@ -190,7 +191,7 @@ void StandWhereTheLevelMovedAndLiesStill(std::span<const float> levels,
                                          const LevelSignatures& sig,
                                          std::vector<uint8_t>& movement) {
     const size_t n = levels.size();
-    const double alike = sig.threshold / 3.0;
+    const double alike = sig.quiet();
     const auto moving = [&](size_t i) { return movement[i] == kMoving && HasLevel(levels[i]); };
     const auto still = [&](size_t i) {
         return moving(i + 1) && times[i + 1] > times[i] &&
@@ -204,14 +205,15 @@ void StandWhereTheLevelMovedAndLiesStill(std::span<const float> levels,
         while (first > 0 && moving(first - 1) &&
                (static_cast<double>(levels[first - 1]) - levels[first]) * way > 0)
             --first;
-        // Faster than any engine burns, and well beyond the sloshing (which levels before them
-        // must show).
-        const double hours = (times[k] - times[first]) * 24.0;
-        if (first == k || first == 0 ||
-            (static_cast<double>(levels[first]) - levels[k]) * way <=
-                kEngineLitresPerHour * hours ||
-            (MedianBefore(levels, first) - levels[k]) * way < kEventSteps * sig.driving)
-            continue;
+        // Faster than any engine burns, and well beyond the sloshing, which levels before the
+        // steps must show.
+        if (first == k || first == 0) continue;
+        const double hours = (times[k] - times[first]) * kHoursPerDay;
+        const bool fast =
+            (static_cast<double>(levels[first]) - levels[k]) * way > kEngineLitresPerHour * hours;
+        const bool beyond =
+            (MedianBefore(levels, first) - levels[k]) * way >= kEventSteps * sig.driving;
+        if (!fast || !beyond) continue;
         size_t last = k + 1;
         while (last + 1 < n && still(last)) ++last;
         std::fill(movement.begin() + static_cast<std::ptrdiff_t>(first),
@@ -364,11 +366,11 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         const bool settles =
             steps.oneWay() && std::abs(steps.went) > 2 * kEngineLitresPerHour * hours &&
             std::abs(levels[i + 1] - MedianBefore(levels, i)) > kSettledSteps * sig.driving &&
-            SettlesAfter(levels, times, spikes, i, sig.threshold / 3.0);
+            SettlesAfter(levels, times, spikes, i, sig.quiet());
         const bool event = !turns &&
                            (std::max(rise, fall) > kEventSteps * sig.driving || ramp || settles) &&
                            !ComesBack(levels, times, i);
-        if (*r < sig.threshold / 3.0 || event)
+        if (*r < sig.quiet() || event)
             costs[i] = kStill;
         else if (*r <= sig.threshold)
             costs[i] = kUnclear;

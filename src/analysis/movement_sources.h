@@ -41,6 +41,7 @@ struct LevelSignatures {
     // A level further off than this (between the two) counts for driving, one closer than a
     // third of it for standing.
     double threshold = 0;
+    double quiet() const { return threshold / 3.0; }
     // Whether the series shows both: without sloshing to tell by, nothing is inferred.
     bool found = false;
 };

@@ -73,7 +73,7 @@ struct TripTables {
     VolumeUnits units = kLitres;
     // The sensor's name: each table's block is headed with it, so that the blocks of several
     // sensors tell whose they are. Empty: no heading.
-    std::string title;
+    std::string title = {};
 };
 
 // The report of one sensor: heads its block in each table with its title, reserves a summary row

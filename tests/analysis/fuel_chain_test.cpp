@@ -24,14 +24,6 @@ std::vector<float> Noisy(size_t n) {
     return v;
 }
 
-CalibrationTable Linear() {
-    CalibrationTable t;
-    t.pointCount = 2;
-    t.raw[1] = 4000;
-    t.liter[1] = 400;
-    return t;
-}
-
 TEST(CleanFuelSeries, BandwidthZeroLeavesLevelsAndTooLargeMeansNine) {
     const auto times = Times(40);
     auto raw = Noisy(40);
@@ -47,7 +39,8 @@ TEST(CleanFuelSeries, BandwidthZeroLeavesLevelsAndTooLargeMeansNine) {
     EXPECT_EQ(stored40, nine);
 
     auto litres = raw;
-    const auto max = CleanFuelSeries(litres, noTemperatures, times, {15, 15, 50, 0}, Linear());
+    const auto max =
+        CleanFuelSeries(litres, noTemperatures, times, {15, 15, 50, 0}, test::LinearCalibration());
     ASSERT_TRUE(max.has_value());
     EXPECT_EQ(*max, 101);  // 1010 raw at most
     EXPECT_FLOAT_EQ(litres[1], 100.7f);

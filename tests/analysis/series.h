@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "analysis/calibration.h"
 #include "analysis/report_table.h"
 #include "core/datetime.h"
 
 namespace tv::test {
+
+// A calibration table in a straight line: raw 0 to 4000, 0 to 400 litres.
+inline analysis::CalibrationTable LinearCalibration() {
+    analysis::CalibrationTable t;
+    t.pointCount = 2;
+    t.raw[1] = 4000;
+    t.liter[1] = 400;
+    return t;
+}
 
 // 15.03.2024 00:00:00 plus the given minutes.
 inline core::DateTime At(double minutes) {

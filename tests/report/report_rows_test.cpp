@@ -445,14 +445,6 @@ TEST(ContainerRows, OneRowPerUnloadAndTheCountInTheTitle) {
     EXPECT_EQ(t.cell(4, 0), "Погрузчик (Всего выгрузок: 0)");
 }
 
-analysis::CalibrationTable Linear() {
-    analysis::CalibrationTable t;
-    t.pointCount = 2;
-    t.raw[1] = 4000;
-    t.liter[1] = 400;
-    return t;
-}
-
 struct Degenerate {
     const char* name;
     std::vector<float> levels;
@@ -467,7 +459,8 @@ class DegenerateSeries : public ::testing::TestWithParam<Degenerate> {};
 TEST_P(DegenerateSeries, NothingBreaks) {
     const auto& c = GetParam();
     const auto times = TimesAt(c.minutes);
-    for (const analysis::CalibrationTable& table : {analysis::CalibrationTable{}, Linear()}) {
+    for (const analysis::CalibrationTable& table :
+         {analysis::CalibrationTable{}, test::LinearCalibration()}) {
         auto levels = c.levels;
         std::vector<int8_t> temperatures(levels.size(), 20);
         const analysis::FuelSettings settings;

@@ -189,6 +189,27 @@ struct Score {
     double eventError() const {
         return trueEvents ? (double(listedEvents) - double(trueEvents)) / double(trueEvents) : 0.0;
     }
+    // Adds the figures of another fleet's vehicles (another month of the same group).
+    Score& operator+=(const Score& m) {
+        vehicles += m.vehicles;
+        months += m.months;
+        bigDrains += m.bigDrains;
+        bigDrainsFound += m.bigDrainsFound;
+        falseDrains += m.falseDrains;
+        volumeErrors.insert(volumeErrors.end(), m.volumeErrors.begin(), m.volumeErrors.end());
+        refuels += m.refuels;
+        refuelsFound += m.refuelsFound;
+        falseRefuels += m.falseRefuels;
+        burnt += m.burnt;
+        consumption += m.consumption;
+        worstConsumption = std::max(worstConsumption, m.worstConsumption);
+        trueEvents += m.trueEvents;
+        listedEvents += m.listedEvents;
+        worstEvents = std::max(worstEvents, m.worstEvents);
+        eventVehicles += m.eventVehicles;
+        notes.insert(notes.end(), m.notes.begin(), m.notes.end());
+        return *this;
+    }
 };
 
 // Adds one vehicle: its truth lines (of its fuel sensor) against its report over `days`.
