@@ -9,6 +9,12 @@ struct FuelEvent {
     core::DateTime start = 0;
     core::DateTime end = 0;
     double volume = 0;  // litres
+    // Found across missing records (the tank rules only): the level changed between the last
+    // record before a hole (holeStart) and the first one after it (holeEnd) while the vehicle
+    // stood on both sides. 0 and 0 for an event the records show.
+    core::DateTime holeStart = 0;
+    core::DateTime holeEnd = 0;
+    bool acrossHole() const { return holeEnd > holeStart; }
     friend bool operator==(const FuelEvent&, const FuelEvent&) = default;
 };
 

@@ -1,0 +1,42 @@
+#include "analysis/record_holes.h"
+
+#include <algorithm>
+
+namespace tv::analysis {
+namespace {
+constexpr double kMinutesPerDay = 24.0 * 60.0;
+}
+
+double TypicalIntervalMinutes(std::span<const core::DateTime> times) {
+    if (times.size() < 2) return 0.0;
+    std::vector<double> gaps;
+    gaps.reserve(times.size() - 1);
+    for (size_t i = 1; i < times.size(); ++i)
+        if (times[i] > times[i - 1]) gaps.push_back((times[i] - times[i - 1]) * kMinutesPerDay);
+    if (gaps.empty()) return 0.0;
+    const auto mid = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+    std::nth_element(gaps.begin(), mid, gaps.end());
+    return *mid;
+}
+
+std::vector<RecordHole> FindRecordHoles(std::span<const core::DateTime> times,
+                                        double longerThanMinutes) {
+    std::vector<RecordHole> holes;
+    const double least = std::max({kMinHoleMinutes, kHoleIntervals * TypicalIntervalMinutes(times),
+                                   longerThanMinutes});
+    for (size_t i = 1; i < times.size(); ++i)
+        if ((times[i] - times[i - 1]) * kMinutesPerDay > least)
+            holes.push_back({times[i - 1], times[i]});
+    return holes;
+}
+
+HoleTotals TotalOf(std::span<const RecordHole> holes) {
+    HoleTotals t;
+    for (const RecordHole& h : holes) {
+        ++t.count;
+        t.minutes += h.minutes();
+    }
+    return t;
+}
+
+}  // namespace tv::analysis
