@@ -1,6 +1,7 @@
 #include "analysis/fuel_chain.h"
 
 #include "analysis/fuel_filter.h"
+#include "analysis/wild_levels.h"
 
 namespace tv::analysis {
 
@@ -8,6 +9,14 @@ std::optional<int> CleanFuelSeries(std::span<float> levels, std::span<int8_t> te
                                    std::span<const core::DateTime> times,
                                    const FuelSettings& settings, const CalibrationTable& table,
                                    std::vector<float>* unsmoothed) {
+    // The tank rules take no wild record for a level (a loose contact's 0 or full scale): the
+    // smoothing would spread it over half an hour of levels on either side. They are judged in
+    // litres and become gaps, filled as any other.
+    if (unsmoothed != nullptr) {
+        std::vector<float> litres(levels.begin(), levels.end());
+        if (table.pointCount != 0) ApplyCalibration(litres, table);
+        for (const size_t i : FindWildLevels(litres)) levels[i] = kLevelGap;
+    }
     FillLevelGaps(levels, times);
     MedianFilterTemperature(temperatures);
     if (unsmoothed != nullptr) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/fuel_filter.h"
+#include "analysis/record_holes.h"
 #include "analysis/stretches.h"
 
 namespace tv::analysis {
@@ -77,9 +78,12 @@ double Resolution(std::span<const float> levels) {
 }
 
 // Fuel pumped in or taken out stays where it went; a wave of sloshing, however steady its
-// slope over a few records, comes back within minutes.
-constexpr double kComeBackMinutes = 6.0;
+// slope over a few records, comes back within minutes: a long climb or a braking holds the level
+// off for ten minutes and more.
+constexpr double kComeBackMinutes = 15.0;
 constexpr double kComeBackShare = 0.5;
+// A sloshing tank calms down within this many minutes of the vehicle parking.
+constexpr double kSettleAfterMinutes = 6.0;
 
 // The two steps of the level around level i, from level i − 1 to i and from i to i + 1, and
 // where the two together took it.
@@ -100,12 +104,18 @@ struct StepsAround {
 };
 
 // Whether the level comes back, within kComeBackMinutes after level i + 1, more than
-// kComeBackShare of the way it went from level i − 1 to i + 1.
-bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, size_t i) {
+// kComeBackShare of the way it went from level i − 1 to i + 1, before it lies flat (two steps
+// in a row no larger than `flat`): a parked vehicle's next trip may slosh it back up.
+bool ComesBack(std::span<const float> levels, std::span<const DateTime> times, size_t i,
+               double flat) {
     const double went = StepsAround(levels, i).went;
     for (size_t j = i + 2; j < levels.size(); ++j) {
         if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
         if (!HasLevel(levels[j])) continue;
+        if (j + 1 < levels.size() && HasLevel(levels[j - 1]) && HasLevel(levels[j + 1]) &&
+            std::abs(static_cast<double>(levels[j]) - levels[j - 1]) <= flat &&
+            std::abs(static_cast<double>(levels[j + 1]) - levels[j]) <= flat)
+            return false;
         const double back = (static_cast<double>(levels[i + 1]) - levels[j]) * (went > 0 ? 1 : -1);
         if (back > kComeBackShare * std::abs(went)) return true;
     }
@@ -119,11 +129,40 @@ bool SettlesAfter(std::span<const float> levels, std::span<const DateTime> times
                   const std::vector<std::optional<double>>& spikes, size_t i, double quiet) {
     const double went = std::abs(StepsAround(levels, i).went);
     for (size_t j = i + 1; j + 1 < levels.size(); ++j) {
-        if ((times[j] - times[i + 1]) * kMinutesPerDay > kComeBackMinutes) break;
+        if ((times[j] - times[i + 1]) * kMinutesPerDay > kSettleAfterMinutes) break;
         const auto& a = spikes[j];
         const auto& b = spikes[j + 1];
         if (a && b && *a < quiet && *b < quiet &&
             std::abs(static_cast<double>(levels[j]) - levels[i + 1]) < kComeBackShare * went)
+            return true;
+    }
+    return false;
+}
+
+// How long a level may go one way before it lies flat, for a pump or a thief at their slowest.
+constexpr double kGoesOnMinutes = 60.0;
+// How far it may turn back meanwhile, in steps that count as flat: a pump's or a thief's flow
+// wavers, a tank held off by a climb or a braking comes back.
+constexpr double kTurnBackFlats = 3.0;
+
+// Whether the level, from level i + 1 on, goes on the way it went from level i − 1 until it lies
+// flat (two steps in a row no larger than `flat`), without turning back by more than
+// kTurnBackFlats of them: fuel running in or out at any pace stays where it went. A record
+// averages its interval, so a tank's slow sloshing moves the level as steadily as a slow thief,
+// for minutes; but it comes back, and while the vehicle drives the level never lies flat.
+bool GoesOnUntilFlat(std::span<const float> levels, std::span<const DateTime> times,
+                     const std::vector<bool>& acrossHole, size_t i, double flat) {
+    const double way = StepsAround(levels, i).went > 0 ? 1.0 : -1.0;
+    double extreme = levels[i + 1];
+    for (size_t j = i + 1; j + 2 < levels.size(); ++j) {
+        if ((times[j] - times[i + 1]) * kMinutesPerDay > kGoesOnMinutes) return false;
+        if (acrossHole[j + 1] || acrossHole[j + 2]) return false;
+        if (!HasLevel(levels[j]) || !HasLevel(levels[j + 1]) || !HasLevel(levels[j + 2])) continue;
+        const double l = levels[j];
+        extreme = way > 0 ? std::max(extreme, l) : std::min(extreme, l);
+        if ((extreme - l) * way > kTurnBackFlats * flat) return false;
+        if (std::abs(static_cast<double>(levels[j + 1]) - l) <= flat &&
+            std::abs(static_cast<double>(levels[j + 2]) - levels[j + 1]) <= flat)
             return true;
     }
     return false;
@@ -212,7 +251,7 @@ void StandWhereTheLevelMovedAndLiesStill(std::span<const float> levels,
         const bool fast =
             (static_cast<double>(levels[first]) - levels[k]) * way > kEngineLitresPerHour * hours;
         const bool beyond =
-            (MedianBefore(levels, first) - levels[k]) * way >= kEventSteps * sig.driving;
+            (MedianBefore(levels, first) - levels[k]) * way >= kEventSteps * sig.reach;
         if (!fast || !beyond) continue;
         size_t last = k + 1;
         while (last + 1 < n && still(last)) ++last;
@@ -275,11 +314,25 @@ std::vector<uint8_t> BorrowMovement(std::span<const DateTime> times,
 
 namespace {
 
-// Spike() of every level, by index.
+// Whether the step from level i − 1 to level i spans a hole in the records, by index.
+std::vector<bool> StepsAcrossHoles(std::span<const DateTime> times) {
+    std::vector<bool> out(times.size(), false);
+    size_t i = 1;
+    for (const RecordHole& h : FindRecordHoles(times)) {
+        while (i < times.size() && times[i - 1] < h.start) ++i;
+        if (i < times.size()) out[i] = true;
+    }
+    return out;
+}
+
+// Spike() of every level, by index; none beside a hole in the records, across which nothing is
+// known of what the level did.
 std::vector<std::optional<double>> Spikes(std::span<const float> levels,
                                           std::span<const DateTime> times) {
     std::vector<std::optional<double>> out(levels.size());
-    for (size_t i = 1; i + 1 < levels.size(); ++i) out[i] = Spike(levels, times, i);
+    const std::vector<bool> hole = StepsAcrossHoles(times);
+    for (size_t i = 1; i + 1 < levels.size(); ++i)
+        if (!hole[i] && !hole[i + 1]) out[i] = Spike(levels, times, i);
     return out;
 }
 
@@ -329,11 +382,55 @@ LevelSignatures Learn(std::span<const float> levels,
     return sig;
 }
 
+// Minutes on either side of a sloshing level over which its swing is taken.
+constexpr double kSwingMinutes = 10.0;
+// The swing of white sloshing, each record on its own, against its driving signature: where the
+// swing is larger than this, the sloshing is slow and the swing tells how far it strays.
+constexpr double kWhiteSwing = 1.15;
+
+void LearnSwing(std::span<const float> levels, std::span<const DateTime> times,
+                const std::vector<std::optional<double>>& spikes, LevelSignatures& sig) {
+    std::vector<double> swings;
+    const double reach = kSwingMinutes / kMinutesPerDay;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (!spikes[i] || *spikes[i] <= sig.threshold) continue;
+        // The spread of the levels about their straight line: a trip's fall is no sloshing.
+        double n = 0, st = 0, sl = 0, stt = 0, stl = 0, sll = 0;
+        bool whole = true;
+        size_t first = i;
+        while (first > 0 && times[i] - times[first - 1] <= reach) --first;
+        for (size_t j = first; j < levels.size() && times[j] - times[i] <= reach && whole; ++j) {
+            whole = HasLevel(levels[j]);
+            const double t = (times[j] - times[i]) * kMinutesPerDay, l = levels[j];
+            n += 1, st += t, sl += l, stt += t * t, stl += t * l, sll += l * l;
+        }
+        if (n < 5) continue;
+        const double vt = stt - st * st / n;
+        if (!whole || vt <= 1e-9) continue;
+        const double cov = stl - st * sl / n;
+        const double residual = sll - sl * sl / n - cov * cov / vt;
+        swings.push_back(std::sqrt(std::max(0.0, residual) / (n - 2)));
+    }
+    if (swings.empty()) return;
+    const auto mid = swings.begin() + static_cast<std::ptrdiff_t>(swings.size() / 2);
+    std::nth_element(swings.begin(), mid, swings.end());
+    sig.swing = *mid;
+}
+
+LevelSignatures LearnAll(std::span<const float> levels, std::span<const DateTime> times,
+                         const std::vector<std::optional<double>>& spikes) {
+    LevelSignatures sig = Learn(levels, spikes);
+    if (!sig.found) return sig;
+    LearnSwing(levels, times, spikes, sig);
+    sig.reach = std::max(sig.driving, sig.swing / kWhiteSwing);
+    return sig;
+}
+
 }  // namespace
 
 LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const DateTime> times) {
     const size_t n = std::min(levels.size(), times.size());
-    return Learn(levels.first(n), Spikes(levels.first(n), times.first(n)));
+    return LearnAll(levels.first(n), times.first(n), Spikes(levels.first(n), times.first(n)));
 }
 
 std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<const DateTime> times) {
@@ -341,8 +438,9 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
     levels = levels.first(n);
     times = times.first(n);
     const std::vector<std::optional<double>> spikes = Spikes(levels, times);
-    const LevelSignatures sig = Learn(levels, spikes);
+    const LevelSignatures sig = LearnAll(levels, times, spikes);
     if (!sig.found) return {};
+    const std::vector<bool> acrossHole = StepsAcrossHoles(times);
     std::vector<Costs> costs(n, Costs{0.0, 0.0});
     for (size_t i = 1; i + 1 < n; ++i) {
         const auto& r = spikes[i];
@@ -358,20 +456,31 @@ std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<cons
         // a thief's rate, while two sloshing steps one way are seldom alike.
         const double hours = (times[i + 1] - times[i - 1]) * 12.0;  // of one step, on average
         const double step = std::min(rise, fall);
-        const bool ramp = !turns && step > std::max({sig.driving, kEngineLitresPerHour * hours}) &&
+        const bool ramp = !turns && step > std::max({sig.reach, kEngineLitresPerHour * hours}) &&
                           *r < kRampBend * step;
         // Two steps one way, faster than an engine burns, that carry the level well away from
         // where it sloshed before and leave it quiet there: a thief or a pump right after
         // arrival, while the trip's sloshing is still dying away.
         const bool settles =
             steps.oneWay() && std::abs(steps.went) > 2 * kEngineLitresPerHour * hours &&
-            std::abs(levels[i + 1] - MedianBefore(levels, i)) > kSettledSteps * sig.driving &&
+            std::abs(levels[i + 1] - MedianBefore(levels, i)) > kSettledSteps * sig.reach &&
             SettlesAfter(levels, times, spikes, i, sig.quiet());
-        const bool event = !turns &&
-                           (std::max(rise, fall) > kEventSteps * sig.driving || ramp || settles) &&
-                           !ComesBack(levels, times, i);
-        if (*r < sig.quiet() || event)
+        // A large step counts only where the two steps together went faster than an engine
+        // burns: a lorry's steady fall on a calm road is no theft.
+        const bool large = std::max(rise, fall) > kEventSteps * sig.reach &&
+                           std::abs(steps.went) > 2 * kEngineLitresPerHour * hours;
+        const bool event =
+            !turns && (large || ramp || settles) && !ComesBack(levels, times, i, sig.threshold);
+        // A parked tank's level lies flat; one that moves steadily, on its neighbours' line, is
+        // fuel running in or out if it goes on until it lies flat, else a tank held off its
+        // level by the road.
+        const bool flat = rise <= sig.threshold && fall <= sig.threshold;
+        if (event || (*r < sig.quiet() && flat))
             costs[i] = kStill;
+        else if (*r < sig.quiet())
+            costs[i] = steps.oneWay() && GoesOnUntilFlat(levels, times, acrossHole, i, sig.threshold)
+                           ? kStill
+                           : kUnsteady;
         else if (*r <= sig.threshold)
             costs[i] = kUnclear;
         else

@@ -38,6 +38,13 @@ struct LevelSignatures {
     // sensor's own noise) and while driving (the sloshing), in the level's units.
     double parked = 0;
     double driving = 0;
+    // How far the level strays either way while driving: half the range of the few records about
+    // a sloshing one. A record that averages its interval keeps only the slow part of the
+    // sloshing, which strays far while each level lies close to its neighbours' line.
+    double swing = 0;
+    // The sloshing that a step of the level is measured against: the driving one, or what the
+    // swing shows where the sloshing is slow.
+    double reach = 0;
     // A level further off than this (between the two) counts for driving, one closer than a
     // third of it for standing.
     double threshold = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/fuel_filter.h"
+#include "analysis/record_holes.h"
 #include "analysis/stretches.h"
 
 namespace tv::analysis {
@@ -210,12 +211,24 @@ struct Run {
     bool rising = false;
 };
 
-std::vector<Run> FastRuns(const StopSamples& s, double rdown) {
+// The hole of the records that the step from time a to time b spans, if any.
+const RecordHole* HoleBetween(std::span<const RecordHole> holes, DateTime a, DateTime b) {
+    const auto it = std::lower_bound(holes.begin(), holes.end(), a,
+                                     [](const RecordHole& h, DateTime t) { return h.start < t; });
+    return it != holes.end() && it->end <= b ? &*it : nullptr;
+}
+
+// Steps of the running median faster than `rdown`, and steps across a hole in the records
+// however slow: the vehicle stood on both sides, so what the level did meanwhile is no engine's
+// doing, and a thief who cuts the sensor's supply first takes his time.
+std::vector<Run> FastRuns(const StopSamples& s, double rdown, std::span<const RecordHole> holes) {
     std::vector<Run> runs;
     for (size_t q = 1; q < s.time.size(); ++q) {
         const double d = s.median[q] - s.median[q - 1];
         const double hours = (s.time[q] - s.time[q - 1]) * kHoursPerDay;
-        if (!(std::abs(d) >= kNoiseLitres && std::abs(d) > rdown * hours)) continue;
+        const bool acrossHole = HoleBetween(holes, s.time[q - 1], s.time[q]) != nullptr;
+        if (!(std::abs(d) >= kNoiseLitres && (std::abs(d) > rdown * hours || acrossHole)))
+            continue;
         const bool rising = d > 0;
         if (!runs.empty() && runs.back().rising == rising) {
             const double pause = (s.time[q - 1] - s.time[runs.back().to]) * kMinutesPerDay;
@@ -260,8 +273,16 @@ bool IsWave(const StopSamples& s, const std::vector<Run>& runs, size_t r) {
     return left <= kWaveShare * std::min(there, back);
 }
 
+// The hole a run of points spans, if any: the event was found across it.
+const RecordHole* HoleIn(const StopSamples& s, const Run& run, std::span<const RecordHole> holes) {
+    for (size_t q = run.from + 1; q <= run.to; ++q)
+        if (const RecordHole* h = HoleBetween(holes, s.time[q - 1], s.time[q])) return h;
+    return nullptr;
+}
+
 void FindStopEvents(const StopSamples& s, std::span<const float> levels,
-                    const FuelSettings& settings, TankFuel& out) {
+                    const FuelSettings& settings, std::span<const RecordHole> holes,
+                    TankFuel& out) {
     struct Candidate {
         FuelEvent event;
         bool rising = false;
@@ -269,7 +290,7 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         double before = 0;  // the settled level before it
     };
     std::vector<Candidate> found;
-    const std::vector<Run> runs = FastRuns(s, settings.rdown);
+    const std::vector<Run> runs = FastRuns(s, settings.rdown, holes);
     for (size_t r = 0; r < runs.size(); ++r) {
         Run run = runs[r];
         const size_t lowLimit = r > 0 ? runs[r - 1].to : 0;
@@ -287,9 +308,11 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
             fromArrival ? s.arrivalLevel : SettledLevel(s, levels, run.from, lowLimit, true);
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
         const double volume = run.rising ? after - before : before - after;
-        if (volume > (run.rising ? settings.up : settings.down))
-            found.push_back(
-                {{s.time[run.from], s.time[run.to], volume}, run.rising, fromArrival, before});
+        if (volume > (run.rising ? settings.up : settings.down)) {
+            FuelEvent e{s.time[run.from], s.time[run.to], volume};
+            if (const RecordHole* h = HoleIn(s, run, holes)) e.holeStart = h->start, e.holeEnd = h->end;
+            found.push_back({e, run.rising, fromArrival, before});
+        }
     }
     // An event measured from the arrival level must stand out of that level's uncertainty: a
     // trip that sloshed hard arrives with a level known to some litres only, and the parking
@@ -506,6 +529,9 @@ std::vector<FuelEvent> CombineEvents(std::vector<FuelEvent> events, double divis
         if (!out.empty() && e.start <= out.back().end + pause) {
             out.back().end = std::max(out.back().end, e.end);
             out.back().volume += e.volume;
+            // Found across a hole in one tank's records: so is the event of both.
+            if (!out.back().acrossHole() && e.acrossHole())
+                out.back().holeStart = e.holeStart, out.back().holeEnd = e.holeEnd;
             continue;
         }
         out.push_back(e);
@@ -547,6 +573,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     const size_t n = std::min(levels.size(), times.size());
     if (measured.size() < n) measured = levels;
     const std::vector<Stretch> stretches = CoveringStretches(movement, times, n);
+    const std::vector<RecordHole> holes = FindRecordHoles(times.first(n));
 
     // The level each trip arrived with, and how far it lies from the level its stop settled at
     // first. At most stops nothing happened on arrival, so the spread of these steps is the
@@ -584,7 +611,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
             if ((s.departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
                                              OwnEnd(stretches, k + 1), false)))
                 doubt(*s.departure);
-        if (s.time.size() >= 2) FindStopEvents(s, measured, settings, out);
+        if (s.time.size() >= 2) FindStopEvents(s, measured, settings, holes, out);
     }
     FitUseCurve(measured, times, stretches, out);
     return out;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,7 +31,10 @@ struct Minute {
     double burnt = 0;   // litres the engine used
     double pumped = 0;  // litres put in (+) or taken out (−)
     double tilt = 0;    // how much higher the parking place makes the level read
-    double slosh = 0;   // amplitude of the level's sloshing
+    double slosh = 0;   // amplitude of the level's sloshing, each record on its own
+    double held = 0;    // how far a climb, a braking or a bend holds the level off, for minutes
+    bool dark = false;  // the sensor records nothing
+    std::optional<double> wild;  // the sensor records this instead of the level
 };
 
 struct Truth {
@@ -43,17 +47,54 @@ class Story {
   public:
     // Drives for `minutes` at `lph` litres an hour; the level sloshes by up to `slosh` litres.
     Story& drive(int minutes, double lph = 20, double slosh = 0) {
-        for (int m = 0; m < minutes; ++m) minutes_.push_back({true, lph / 60, 0, 0, slosh});
+        lastStart_ = static_cast<int>(minutes_.size());
+        for (int m = 0; m < minutes; ++m) minutes_.push_back({true, lph / 60, 0, 0, slosh, 0, false, std::nullopt});
         lastSlosh_ = slosh;
+        return *this;
+    }
+    // Drives for `minutes` with slow sloshing: the level wanders `litres` either way over minutes,
+    // one minute much like the next (a correlation time of `tau` minutes), as a record that
+    // averages its interval shows a tank on a hilly road.
+    Story& driveSlowly(int minutes, double lph, double litres, double tau, uint32_t seed = 7) {
+        drive(minutes, lph);
+        const double keep = std::exp(-1.0 / tau);
+        double x = 0;
+        for (int m = 0; m < minutes; ++m) {
+            seed = seed * 1103515245u + 12345u;
+            const double u = static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0;  // [-1, 1]
+            // Uniform noise of this spread keeps the wander's spread at `litres`.
+            x = keep * x + litres * std::sqrt(3.0 * (1 - keep * keep)) * u;
+            minutes_[static_cast<size_t>(lastStart_ + m)].held += x;
+        }
+        return *this;
+    }
+    // In the last trip, from its minute `at` on: the level reads `litres` off for `minutes`, the
+    // first and the last two of them on the way there and back (a long climb).
+    Story& holdOff(int at, int minutes, double litres) {
+        for (int m = 0; m < minutes; ++m) {
+            const double share = std::min({1.0, (m + 1) / 3.0, (minutes - m) / 3.0});
+            minutes_.at(static_cast<size_t>(lastStart_ + at + m)).held += litres * share;
+        }
+        return *this;
+    }
+    // The sensor records nothing for `minutes` from minute `at` of the last trip or stand.
+    Story& dark(int at, int minutes) {
+        for (int m = 0; m < minutes; ++m)
+            minutes_.at(static_cast<size_t>(lastStart_ + at + m)).dark = true;
+        return *this;
+    }
+    // The record of minute `at` of the last trip or stand reads `litres`, whatever is in the tank.
+    Story& wild(int at, double litres) {
+        minutes_.at(static_cast<size_t>(lastStart_ + at)).wild = litres;
         return *this;
     }
     // Stands for `minutes` at a place that tilts the level by `tilt`, the engine using `idleLph`;
     // the sloshing of the trip before dies away within four minutes.
     Story& stand(int minutes, double tilt = 0, double idleLph = 0) {
-        standStart_ = static_cast<int>(minutes_.size());
+        standStart_ = lastStart_ = static_cast<int>(minutes_.size());
         for (int m = 0; m < minutes; ++m) {
             const double fade = std::max(0.0, 1.0 - m / 4.0);
-            minutes_.push_back({false, idleLph / 60, 0, tilt, lastSlosh_ * fade});
+            minutes_.push_back({false, idleLph / 60, 0, tilt, lastSlosh_ * fade, 0, false, std::nullopt});
         }
         lastSlosh_ = 0;
         return *this;
@@ -86,6 +127,7 @@ class Story {
     std::vector<Minute> minutes_;
     std::vector<Truth> truth_;
     int standStart_ = 0;
+    int lastStart_ = 0;
     double lastSlosh_ = 0;
 };
 
@@ -108,10 +150,11 @@ Recorded Record(const Story& story, double startLitres, int step = 2, double sen
     const auto& minutes = story.minutes();
     for (size_t m = 0; m < minutes.size(); ++m) {
         fuel += minutes[m].pumped - minutes[m].burnt;
-        if (m % static_cast<size_t>(step) != 0) continue;
+        if (m % static_cast<size_t>(step) != 0 || minutes[m].dark) continue;
         r.times.push_back(At(static_cast<double>(m)));
-        double level = fuel + minutes[m].tilt + minutes[m].slosh * noise();
+        double level = fuel + minutes[m].tilt + minutes[m].held + minutes[m].slosh * noise();
         if (sensorNoise > 0) level += sensorNoise * noise();
+        if (minutes[m].wild) level = *minutes[m].wild;
         r.levels.push_back(static_cast<float>(level));
         r.movement.push_back(minutes[m].moving ? 1 : 0);
     }
@@ -372,6 +415,119 @@ TEST(TankFuel, LevelOnlySensorsFindATheftThatFillsAShortStop) {
         story.drive(60, 20, 12).stand(6).drive(40, 20, 12).stand(60);
         const TankFuel found = FoundByLevelsAlone(Record(story, 300, 2, 0.05));
         ExpectFindings(found, story.truth(), 9, 3.0);
+        EXPECT_NEAR(found.used(), story.burnt(), 0.03 * story.burnt());
+    }
+}
+
+// How the tank rules see a vehicle: its fuel sensor records movement, or stores levels only and
+// the trips are read from them.
+enum class Sees { kMovement, kLevelsAlone };
+
+TankFuel Found(const Recorded& r, Sees sees) {
+    const Cleaned cleaned = CleanedLevels(r, 9);
+    std::vector<uint8_t> movement = r.movement;
+    if (sees == Sees::kLevelsAlone) {
+        movement = InferMovement(cleaned.measured, r.times);
+        EXPECT_FALSE(movement.empty()) << "no trips read from the levels";
+    }
+    return AnalyseTank(cleaned.levels, r.times, movement, FuelSettings{}, cleaned.measured);
+}
+
+constexpr Sees kBothWays[] = {Sees::kMovement, Sees::kLevelsAlone};
+std::string NameOf(Sees sees) {
+    return sees == Sees::kMovement ? "movement recorded" : "levels alone";
+}
+
+// A record averages its interval, so what is left of the sloshing is its slow part: on a hilly
+// road the level wanders for minutes, one record much like the next, and on a long climb it
+// reads 25 l low for eight minutes, falling and coming back as steadily as a thief drains and a
+// pump fills. A level-only sensor alone, recording every minute, must read it all as driving: no
+// drain, no refuelling, and the fuel burnt as used.
+TEST(TankFuel, LevelOnlySensorsReadSlowSloshingAsDriving) {
+    struct World {
+        double litres, tau, climb;
+    };
+    for (const World w : {World{4, 10, -25}, World{12, 5, 0}}) {
+        SCOPED_TRACE("slosh " + std::to_string(w.litres) + " l over " + std::to_string(w.tau) +
+                     " min, climb " + std::to_string(w.climb));
+        Story story;
+        story.stand(60).driveSlowly(120, 30, w.litres, w.tau);
+        if (w.climb != 0) story.holdOff(50, 12, w.climb);
+        story.stand(90)
+            .driveSlowly(90, 30, w.litres, w.tau, 11)
+            .stand(30)
+            .driveSlowly(60, 30, w.litres, w.tau, 5)
+            .stand(60);
+        const TankFuel found = Found(Record(story, 500, 1, 0.1), Sees::kLevelsAlone);
+        ExpectFindings(found, story.truth(), 9, 3.0);
+        EXPECT_NEAR(found.used(), story.burnt(), 0.03 * story.burnt());
+    }
+}
+
+// A thief cuts the sensor's supply at night, takes 50 l and puts the supply back: the level the
+// sensor finds when it wakes lies 50 l below the one it left. That is a drain, listed across the
+// hole in the records (from the last record before it to the first after), and no fuel used. The
+// same night's hole without a thief lists nothing.
+TEST(TankFuel, ATheftInsideANightsHoleInTheRecordsIsListedAcrossIt) {
+    for (const Sees sees : kBothWays)
+        for (const double theft : {50.0, 0.0}) {
+            SCOPED_TRACE(NameOf(sees) + (theft > 0 ? ", a theft" : ", nothing"));
+            Story story;
+            story.stand(30).drive(60, 20, 3).stand(600).dark(100, 300);
+            if (theft > 0) story.pump(150, -theft, 6);
+            story.drive(40, 20, 3).stand(30);
+            const TankFuel found = Found(Record(story, 300, 2, 0.05), sees);
+            EXPECT_TRUE(found.refuels.empty());
+            EXPECT_NEAR(found.used(), story.burnt(), 0.03 * story.burnt());
+            if (theft == 0) {
+                EXPECT_TRUE(found.drains.empty());
+                continue;
+            }
+            ASSERT_EQ(found.drains.size(), 1u);
+            const FuelEvent& drain = found.drains[0];
+            EXPECT_NEAR(drain.volume, theft, 3.0);
+            ASSERT_TRUE(drain.acrossHole());
+            // The stand begins at minute 90 and goes dark from its minute 100 to 400.
+            EXPECT_NEAR(Minutes(drain.holeStart), 188, 0.01);
+            EXPECT_NEAR(Minutes(drain.holeEnd), 490, 0.01);
+            EXPECT_LE(drain.start, drain.holeStart);
+            EXPECT_GE(drain.end, drain.holeEnd);
+        }
+}
+
+// A loose contact makes the sensor write 0 for a record between two quiet ones, and full scale for
+// three records later: no refuelling, no drain, and the fuel used as without them.
+TEST(TankFuel, WildRecordsMakeNoEventAndUseNoFuel) {
+    for (const Sees sees : kBothWays) {
+        SCOPED_TRACE(NameOf(sees));
+        const auto story = [](bool wild) {
+            Story s;
+            s.stand(30).drive(60, 20, 3).stand(120);
+            if (wild) s.wild(40, 0).wild(80, 600).wild(82, 600).wild(84, 600);
+            s.drive(40, 20, 3);
+            if (wild) s.wild(20, 0);
+            s.stand(30);
+            return s;
+        };
+        const TankFuel clean = Found(Record(story(false), 300, 2, 0.05), sees);
+        const TankFuel found = Found(Record(story(true), 300, 2, 0.05), sees);
+        EXPECT_TRUE(found.refuels.empty());
+        EXPECT_TRUE(found.drains.empty());
+        EXPECT_NEAR(found.used(), clean.used(), 0.005 * clean.used());
+    }
+}
+
+// A sensor that restarts in a trip leaves a hole of minutes in its records, across which a lorry
+// on a calm road burnt 20 l: driving, not an event, and the fuel burnt is used.
+TEST(TankFuel, ARestartInATripCostsNothing) {
+    for (const Sees sees : kBothWays) {
+        SCOPED_TRACE(NameOf(sees));
+        Story story;
+        story.stand(30).drive(120, 60, 1.5).dark(40, 20).stand(60).drive(60, 60, 1.5).dark(10, 16);
+        story.stand(30);
+        const TankFuel found = Found(Record(story, 300, 2, 0.05), sees);
+        EXPECT_TRUE(found.refuels.empty());
+        EXPECT_TRUE(found.drains.empty());
         EXPECT_NEAR(found.used(), story.burnt(), 0.03 * story.burnt());
     }
 }
