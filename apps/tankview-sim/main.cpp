@@ -190,8 +190,7 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
     physics
         ->add_option("--slow-slosh-minutes", ph.slowSloshMinutes,
                      "the slow slosh's correlation time (default 4)")
-        ->type_name("MIN")
-        ->check(CLI::PositiveNumber);
+        ->type_name("MIN");
     physics
         ->add_option("--tilt", ph.tiltLiters,
                      "litres either way a parking place tilts the level by, drawn for each stop")
