@@ -4,7 +4,7 @@
 // truth the simulator wrote (its --truth file):
 //
 //   accuracy [--vehicles N | --demo] [--days D] [--seed S] [--months M] [--road calm|rough]...
-//   [--keep DIR] [-v] [--again]
+//   [--world tuning|validation] [--faults] [--keep DIR] [-v] [--again]
 //
 // N vehicles (16 at most, one per radio channel; default 16), D days (30), seed S (1). The
 // vehicles fall into four groups by how their fuel is measured, taking turns: a full fuel sensor
@@ -20,6 +20,16 @@
 // --months M lets M fleets live, seeds S to S + M − 1 (each in a folder month-K of DIR), and scores
 // them together: one month holds some 60 to 90 drains per group, too few to tell a goal of 95 %
 // from chance.
+// --world says which world the fleet lives in. `tuning` (the default) is the one the fuel rules
+// were tuned in: the road's physics as they were before the slow slosh (--slow-slosh 0), the same
+// record for record. `validation` is one they never saw, for reporting only: seeds 1000 above S,
+// and every vehicle of its own build and its own tank, drawn from wide ranges (tanks of 100 to
+// 1000 l, engines of 5 to 60 l/h, trips and stops short and long, a slosh that is white, slow or
+// both, of any size and correlation time), the rest of the physics as the road gives them.
+// --faults adds the sensors' faults to either world: wild values, night holes with a thief in most
+// of them and short holes in trips. Each row then also counts the drains of 20 l or more that
+// came inside a hole of the sensor's records and were found, the refuellings and drains listed at
+// wild values, and the holes of an hour or more.
 // Figures go to standard output; docs/accuracy.md holds those of record.
 #include <fcntl.h>
 #include <spawn.h>
@@ -63,9 +73,43 @@ struct Options {
     std::vector<std::string> roads;
     fs::path keep;
     bool verbose = false;
-    bool again = false;  // score the folders kept before once more, without a new month
-    bool demo = false;   // the demo fleet of tankview-sim instead of the benchmark's own
+    bool again = false;       // score the folders kept before once more, without a new month
+    bool demo = false;        // the demo fleet of tankview-sim instead of the benchmark's own
+    bool validation = false;  // --world validation
+    bool faults = false;      // the sensors' faults on
 };
+
+// The world of --world tuning: the roads as the rules were tuned on them.
+const std::vector<std::string> kTuningPhysics = {"--slow-slosh", "0"};
+// The sensors' faults of --faults: a run of wild values in some 700 records, a hole in every third
+// night with a thief in most of them (some 20 a month in each group of four vehicles) and a hole
+// in one trip of twenty.
+const std::vector<std::string> kFaultOptions = {"--wild-values", "0.001", "--night-holes", "0.3",
+                                                "--hole-thefts", "0.6",   "--trip-holes",  "0.05"};
+// Validation seeds lie this far above the tuning ones.
+constexpr uint64_t kValidationSeeds = 1000;
+
+// splitmix64, for the validation world's vehicles: the same draws on every platform.
+class Draw {
+  public:
+    explicit Draw(uint64_t seed) : state_(seed) {}
+    double uniform() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
+    }
+    double between(double low, double high) { return low + (high - low) * uniform(); }
+    int whole(int low, int high) { return static_cast<int>(std::floor(between(low, high + 1.0))); }
+
+  private:
+    uint64_t state_;
+};
+
+// The draws of a validation vehicle: its own stream for each vehicle of each seed.
+Draw VehicleDraw(const Options& o, int vehicle, uint64_t part) {
+    return Draw((o.seed * 0x2545F4914F6CDD1DULL) ^ (static_cast<uint64_t>(vehicle) << 20) ^ part);
+}
 
 [[noreturn]] void Die(const std::string& message) {
     std::fprintf(stderr, "accuracy: %s\n", message.c_str());
@@ -171,7 +215,9 @@ std::vector<Vehicle> PlanFleet(const Options& o) {
         x.group = static_cast<Group>(v % kGroupCount);
         const int size = (v / static_cast<int>(kGroupCount)) % 4;
         x.cylinder = size % 2 == 1;
-        const double litres = sizes[size];
+        double litres = sizes[size];
+        Draw draw = VehicleDraw(o, x.id, 1);
+        if (o.validation) litres = std::round(draw.between(100, 1000) / 10) * 10;
         const uint32_t serial = 700000 + 100 * static_cast<uint32_t>(v + 1);
         switch (x.group) {
             case Group::kMovement:
@@ -186,7 +232,9 @@ std::vector<Vehicle> PlanFleet(const Options& o) {
                 break;
             case Group::kSums:
                 x.tanks = {{serial + 1, sumCodes[size][0], "Бак 1", 1, litres},
-                           {serial + 2, sumCodes[size][1], "Бак 2", 2, litres * secondShare[size]}};
+                           {serial + 2, sumCodes[size][1], "Бак 2", 2,
+                            o.validation ? std::round(litres * draw.between(0.5, 1.0))
+                                         : litres * secondShare[size]}};
                 break;
         }
         fleet.push_back(std::move(x));
@@ -225,6 +273,16 @@ json MakeFleet(const Options& o, const std::vector<Vehicle>& fleet) {
         json vehicle = {{"tank_liters", x.tanks[0].litres},
                         {"drive_lph", 12 + total / 30},
                         {"idle_lph", 1.5 + total / 300}};
+        if (o.validation) {
+            // An engine of any size, and trips and stops of every length.
+            Draw draw = VehicleDraw(o, x.id, 2);
+            const double drive = draw.between(5, 60);
+            vehicle["drive_lph"] = drive;
+            vehicle["idle_lph"] = drive * draw.between(0.05, 0.15);
+            const int trip = draw.whole(3, 40), stop = draw.whole(2, 30);
+            vehicle["trip_minutes"] = {trip, trip + draw.whole(10, 300)};
+            vehicle["stop_minutes"] = {stop, stop + draw.whole(10, 240)};
+        }
         if (x.tanks.size() > 1) vehicle["second_tank_liters"] = x.tanks[1].litres;
         objects.push_back({{"name", "Машина " + std::to_string(x.id)},
                            {"channel", x.id},
@@ -232,6 +290,21 @@ json MakeFleet(const Options& o, const std::vector<Vehicle>& fleet) {
                            {"sensors", sensors}});
     }
     return {{"seed", o.seed}, {"history_days", o.days}, {"objects", objects}};
+}
+
+// A validation vehicle's slosh and short trips, over what the road gave it: the slosh white, slow
+// or both, of any size for its tank and, slow, of a correlation time of 1 to 10 minutes.
+void DrawValidationPhysics(const Options& o, int vehicle, json& v) {
+    Draw draw = VehicleDraw(o, vehicle, 3);
+    const double tank = v.at("tank_liters").get<double>() / 200.0;
+    const int kind = draw.whole(0, 2);  // white, slow, both
+    v["slosh_liters"] = kind == 1 ? 0.0 : draw.between(1, 12) * tank;
+    v["slosh_settle_min"] = draw.whole(0, 8);
+    v["slow_slosh_liters"] = kind == 0 ? 0.0 : draw.between(0.5, 10) * tank;
+    v["slow_slosh_min"] = draw.between(1, 10);
+    v["short_trip_share"] = draw.between(0, 0.6);
+    const int shortest = draw.whole(2, 5);
+    v["short_trip_minutes"] = {shortest, shortest + draw.whole(3, 15)};
 }
 
 // The vehicles of a fleet file, each in the group its sensors make it: the benchmark's own fleet
@@ -420,18 +493,21 @@ std::vector<Row> ScoreFleet(const Options& o, const char* rules, const fs::path&
 
 void Print(const char* road, const char* rules, const Row& row) {
     const test::Score& s = row.score;
-    char events[64] = "—", sum[32] = "—";
+    char events[64] = "—", sum[32] = "—", holeThefts[48] = "—";
+    if (s.holeThefts > 0)
+        std::snprintf(holeThefts, sizeof holeThefts, "%.1f %% (%zu of %zu)",
+                      100 * s.holeTheftShare(), s.holeTheftsFound, s.holeThefts);
     if (s.eventVehicles > 0)
         std::snprintf(events, sizeof events, "%+.2f %% (worst %.2f %%)", 100 * s.eventError(),
                       100 * s.worstEvents);
     if (row.sumAgainstTanks) std::snprintf(sum, sizeof sum, "%.2f %%", 100 * *row.sumAgainstTanks);
     std::printf(
         "| %s | %s | %s | %.1f %% (%zu of %zu) | %.2f | %.1f %% | %.1f %% (%zu of %zu) | %.2f | "
-        "%+.1f %% (worst %.1f %%) | %s | %s |\n",
+        "%+.1f %% (worst %.1f %%) | %s | %s | %s | %zu | %zu |\n",
         road, rules, row.group.c_str(), 100 * s.drainShare(), s.bigDrainsFound, s.bigDrains,
         s.falseDrainsPerMonth(), 100 * s.medianVolumeError(), 100 * s.refuelShare(), s.refuelsFound,
         s.refuels, s.falseRefuelsPerMonth(), 100 * s.consumptionError(), 100 * s.worstConsumption,
-        events, sum);
+        events, sum, holeThefts, s.wildEvents, s.longHoles);
     std::fflush(stdout);
 }
 
@@ -459,6 +535,30 @@ void ScoreRoad(const Options& o, const fs::path& dir, Rows& rows) {
         Pool(rows, "classic", row);
 }
 
+// The world's vehicles and physics: the fleet file for the road, and the simulator's options that
+// make the rest of the world.
+std::vector<std::string> MakeWorld(const Options& o, const std::string& road, const fs::path& dir) {
+    const fs::path fleetFile = dir / "fleet.json";
+    std::vector<std::string> world = {"--fleet", fleetFile};
+    if (o.faults) world.insert(world.end(), kFaultOptions.begin(), kFaultOptions.end());
+    if (!o.validation) {
+        world.insert(world.end(), {"--road", road});
+        world.insert(world.end(), kTuningPhysics.begin(), kTuningPhysics.end());
+        return world;
+    }
+    // The road as the simulator gives it, written out vehicle by vehicle; then each vehicle's own.
+    const fs::path planned = dir / "planned.json", roadFleet = dir / "road.json";
+    std::ofstream(planned) << ReadText(fleetFile);
+    if (Wait(Start({TANKVIEW_SIM, "--fleet", planned, "--road", road, "--print-fleet"},
+                   roadFleet)) != 0)
+        Die("tankview-sim --print-fleet failed: " + ReadText(roadFleet));
+    json fleet = json::parse(ReadText(roadFleet));
+    for (size_t i = 0; i < fleet.at("objects").size(); ++i)
+        DrawValidationPhysics(o, static_cast<int>(i) + 1, fleet["objects"][i]["vehicle"]);
+    std::ofstream(fleetFile) << fleet.dump(1);
+    return world;
+}
+
 void RunRoad(const Options& o, const std::string& road, const fs::path& dir, Rows& rows) {
     if (o.again) return ScoreRoad(o, dir, rows);
     fs::remove_all(dir);
@@ -476,9 +576,15 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir, Row
     } else {
         std::ofstream(fleetFile) << MakeFleet(o, PlanFleet(o)).dump(1);
     }
+    const std::vector<std::string> world = MakeWorld(o, road, dir);
+    const auto sim = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = {TANKVIEW_SIM};
+        args.insert(args.end(), world.begin(), world.end());
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
 
-    if (Wait(Start({TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--write-config", docs},
-                   dir / "config.txt")) != 0)
+    if (Wait(Start(sim({"--write-config", docs}), dir / "config.txt")) != 0)
         Die("tankview-sim --write-config failed: " + ReadText(dir / "config.txt"));
     if (Wait(Start({TANKVIEW_CLI, "--home", home, "--yes", "init"}, dir / "init.txt")) != 0)
         Die("init failed: " + ReadText(dir / "init.txt"));
@@ -490,16 +596,14 @@ void RunRoad(const Options& o, const std::string& road, const fs::path& dir, Row
             Die("object add failed: " + ReadText(dir / "add.txt"));
 
     const auto began = std::chrono::steady_clock::now();
-    const pid_t sim = Start(
-        {TANKVIEW_SIM, "--fleet", fleetFile, "--road", road, "--truth", truthFile, "--link", link},
-        dir / "sim.txt");
+    const pid_t simulator = Start(sim({"--truth", truthFile, "--link", link}), dir / "sim.txt");
     for (int i = 0; i < 600 && !fs::exists(link); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!fs::exists(link)) Die("the simulator did not start: " + ReadText(dir / "sim.txt"));
     const int read = Wait(
         Start({TANKVIEW_CLI, "--home", home, "read", "--all", "--port", link}, dir / "read.txt"));
-    kill(sim, SIGTERM);
-    Wait(sim);
+    kill(simulator, SIGTERM);
+    Wait(simulator);
     if (read != 0)
         Die("the reading ended with " + std::to_string(read) + ", see " +
             (dir / "read.txt").string());
@@ -537,6 +641,12 @@ int main(int argc, char** argv) {
             o.again = true;
         else if (a == "--demo")
             o.demo = true;
+        else if (a == "--world") {
+            const std::string world = value();
+            if (world != "tuning" && world != "validation") Die("--world is tuning or validation");
+            o.validation = world == "validation";
+        } else if (a == "--faults")
+            o.faults = true;
         else
             Die("unknown option " + a);
     }
@@ -550,24 +660,33 @@ int main(int argc, char** argv) {
     const fs::path root = o.keep.empty() ? fs::temp_directory_path() /
                                                ("tankview-accuracy-" + std::to_string(getpid()))
                                          : o.keep;
-    std::string seeds = "seed " + std::to_string(o.seed);
+    const uint64_t firstSeed = o.seed + (o.validation ? kValidationSeeds : 0);
+    std::string seeds = "seed " + std::to_string(firstSeed);
     if (o.months > 1)
-        seeds = "seeds " + std::to_string(o.seed) + " to " + std::to_string(o.seed + o.months - 1);
+        seeds = "seeds " + std::to_string(firstSeed) + " to " +
+                std::to_string(firstSeed + o.months - 1);
+    std::string world = o.validation ? "the validation world" : "the tuning world";
+    if (o.faults) world += " with the sensors' faults";
     std::printf(
-        "%s × %.0f days, %s\n\n"
+        "%s × %.0f days, %s, %s\n\n"
         "| road | rules | group | drains ≥ 20 l found | false drains per vehicle-month | median "
         "volume error | refuellings found | false refuellings per vehicle-month | consumption "
-        "against fuel burnt | driving events | sum against its tanks |\n"
-        "|---|---|---|---|---|---|---|---|---|---|---|\n",
+        "against fuel burnt | driving events | sum against its tanks | thefts in holes found | "
+        "events at wild values | holes over an hour |\n"
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
         o.demo ? "the demo fleet" : (std::to_string(o.vehicles) + " vehicles").c_str(), o.days,
-        seeds.c_str());
+        seeds.c_str(), world.c_str());
     for (const auto& road : o.roads) {
         Rows rows;
         for (int m = 0; m < o.months; ++m) {
             Options month = o;
-            month.seed = o.seed + static_cast<uint64_t>(m);
+            month.seed = firstSeed + static_cast<uint64_t>(m);
+            // The tuning world keeps the folders it always had, so that --again finds them.
+            std::string name = road;
+            if (o.validation) name += "-validation";
+            if (o.faults) name += "-faults";
             const fs::path dir =
-                o.months > 1 ? root / ("month-" + std::to_string(m + 1)) / road : root / road;
+                o.months > 1 ? root / ("month-" + std::to_string(m + 1)) / name : root / name;
             RunRoad(month, road, dir, rows);
         }
         for (const auto& [rules, row] : rows) Print(road.c_str(), rules.c_str(), row);

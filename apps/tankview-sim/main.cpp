@@ -153,19 +153,22 @@ void AddFleetOptions(CLI::App& app, Options& o) {
     app.add_option("--truth", o.truth,
                    "on ending write what really happened to FILE, one JSON line each: every trip, "
                    "stop, refuelling and drain with its litres for each fuel sensor (of the tank "
-                   "it reads), and each trip's driving events for each sensor that counts them")
+                   "it reads), every hole in its records and run of wild values, and each trip's "
+                   "driving events for each sensor that counts them")
         ->type_name("FILE");
 }
 
 void AddPhysicsOptions(CLI::App& app, Options& o) {
     auto* physics = app.add_option_group(
         "Vehicle physics (for every vehicle, over the fleet file; all off by default)",
-        "--road sets all of them, for a 200 l tank as below and in proportion for others; "
-        "the options after it override it, as given.\n"
-        "  calm:  slosh 1.5 l settling in 1 min, tilt 1 l\n"
-        "  rough: slosh 8 l settling in 5 min, tilt 4 l\n"
+        "--road sets all of them but the sensor faults, for a 200 l tank as below and in "
+        "proportion for others; the options after it override it, as given.\n"
+        "  calm:  slosh 1.5 l settling in 1 min, slow slosh 1 l over 2 min, tilt 1 l\n"
+        "  rough: slosh 8 l settling in 5 min, slow slosh 6 l over 4 min, tilt 4 l\n"
         "  both:  thermal lag 180 min, short trips 0.25 of 5-15 min, idle stops 0.15, pump 20-50 "
-        "l/min with pauses 0.2, thefts 0.04 per stop of 20-60 l at 3-15 l/min at every place");
+        "l/min with pauses 0.2, thefts 0.04 per stop of 20-60 l at 3-15 l/min at every place\n"
+        "The sensor faults (wild values, holes) stay off unless asked for; --slow-slosh 0 gives a "
+        "road as it was before the slow slosh.");
     auto& ph = o.physics;
     physics->add_option("--road", o.road, "calm or rough: every setting below at once")
         ->check(CLI::IsMember({"calm", "rough"}));
@@ -177,6 +180,17 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
         ->add_option("--slosh-settle", ph.sloshSettleMinutes,
                      "minutes the slosh takes to die away after the vehicle stops")
         ->check(CLI::NonNegativeNumber);
+    physics
+        ->add_option("--slow-slosh", ph.slowSloshLiters,
+                     "litres (standard deviation) a climb, a braking or a bend holds the level off "
+                     "for minutes while driving, one record much like the next; dies away after a "
+                     "stop as the slosh does")
+        ->type_name("LITRES")
+        ->check(CLI::NonNegativeNumber);
+    physics
+        ->add_option("--slow-slosh-minutes", ph.slowSloshMinutes,
+                     "the slow slosh's correlation time (default 4)")
+        ->type_name("MIN");
     physics
         ->add_option("--tilt", ph.tiltLiters,
                      "litres either way a parking place tilts the level by, drawn for each stop")
@@ -210,6 +224,34 @@ void AddPhysicsOptions(CLI::App& app, Options& o) {
                      "middle (of a stop), night (in the night's parking), idling (in a stop with "
                      "the engine running); e.g. arrival=1,night=2")
         ->type_name("PLACE[=W],...");
+    physics
+        ->add_option("--wild-values", ph.wildValueRate,
+                     "chance per level record of a fuel sensor that 1 to 3 records read 0, full "
+                     "scale or far from the level")
+        ->type_name("RATE")
+        ->check(kProbability);
+    physics
+        ->add_option(
+            "--night-holes", ph.nightHoleChance,
+            "chance per night's parking that a fuel sensor goes dark and writes no record, "
+            "ending at least 20 minutes before the morning's first trip")
+        ->type_name("CHANCE")
+        ->check(kProbability);
+    physics->add_option("--night-hole-hours", ph.nightHoleHours, "how long, 1:6 unless given")
+        ->type_name("LOW:HIGH");
+    physics
+        ->add_option("--hole-thefts", ph.holeTheftChance,
+                     "chance that a thief takes 30 to 90 l from the dark sensor's tank inside a "
+                     "night's hole, at --theft-lpm")
+        ->type_name("CHANCE")
+        ->check(kProbability);
+    physics
+        ->add_option("--trip-holes", ph.tripHoleChance,
+                     "chance per trip that a fuel sensor goes dark for a few minutes inside it")
+        ->type_name("CHANCE")
+        ->check(kProbability);
+    physics->add_option("--trip-hole-minutes", ph.tripHoleMinutes, "how long, 2:20 unless given")
+        ->type_name("LOW:HIGH");
     physics
         ->add_option("--tank", o.tank,
                      "give every fuel sensor the calibration table of a linear or lying-cylinder "

@@ -154,8 +154,8 @@ bool CountsEvents(Behaviour b) {
 }
 
 // What a sensor's truth holds of a world event: for a fuel-level sensor the fuel of its own tank
-// (what the engine burnt from it in a trip or stop, a refuel or drain of that tank only), and the
-// trip's driving events for one that counts them.
+// (what the engine burnt from it in a trip or stop, a refuel or drain of that tank only) and the
+// holes of its tank's sensors, and the trip's driving events for one that counts them.
 void AddTruth(std::vector<TruthRecord>& out, const SensorConfig& sensor, Behaviour b,
               const WorldEvent& e, int64_t start, int64_t end) {
     if (KeepsFuel(b)) {
@@ -185,6 +185,8 @@ void Reader::recordTruth(Sensor& s, const VehicleWorld& w) {
 
 std::vector<TruthRecord> Reader::truthLocked(const Sensor& s) const {
     std::vector<TruthRecord> out = s.truth;
+    for (const auto& [start, end] : s.generator->wildRuns())
+        out.push_back({TruthKind::kWild, start, end});
     if (s.stampMinute != 0) {
         for (const auto& e : worlds_[s.objectIndex].lasting()) {
             const auto started = s.truthStarts.find(e.id);
@@ -221,6 +223,11 @@ void Reader::writeTruth(std::ostream& out) const {
                               "\"braking\": %d, \"turn\": %d}\n",
                               kind, serial, start.c_str(), end.c_str(), t.holes, t.boosts, t.brakes,
                               t.turns);
+            else if (t.kind == TruthKind::kHole || t.kind == TruthKind::kWild)
+                std::snprintf(line, sizeof line,
+                              "{\"kind\": \"%s\", \"serial\": %u, \"start\": \"%s\", "
+                              "\"end\": \"%s\"}\n",
+                              kind, serial, start.c_str(), end.c_str());
             else
                 std::snprintf(line, sizeof line,
                               "{\"kind\": \"%s\", \"serial\": %u, \"start\": \"%s\", "

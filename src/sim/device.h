@@ -38,8 +38,9 @@ struct Exchange {
 };
 
 // What really happened, as one sensor's records should show it: a trip, stop, refuelling or drain
-// of its tank (fuel-level sensors), or the driving events of a trip (sensors that count them).
-// Times are the sensor's own record stamps of those minutes (the MinuteOf scale).
+// of its tank, a hole in its records or a run of wild values (fuel-level sensors), or the driving
+// events of a trip (sensors that count them). Times are the sensor's own record stamps of those
+// minutes (the MinuteOf scale).
 struct TruthRecord {
     TruthKind kind = TruthKind::kStop;
     int64_t start = 0;  // the level recorded here is the level before
@@ -91,6 +92,11 @@ class Reader {
     // in, taken out: of the sensor's own tank, so that on a vehicle with two tanks the lines of
     // its two sensors add up to the vehicle's), and {"kind": "events", "serial": …, "start": …,
     // "end": …, "pothole": n, "acceleration": n, "braking": n, "turn": n} per trip.
+    // A fuel sensor's faults come as {"kind": "hole", "serial": …, "start": …, "end": …}: the
+    // sensor was dark and wrote no record from the minute `start` to the minute `end`, both
+    // included (its last record before is older than `start`, its first after newer than `end`;
+    // a theft in the hole is a "drain" line within it); and {"kind": "wild", …} for a run of wild
+    // level records, `start` and `end` the stamps of its first and last record.
     void writeTruth(std::ostream& out) const;
 
     // The device modes in force; a change applies from the next frame on. Archive resets count

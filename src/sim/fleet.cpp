@@ -154,14 +154,17 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
     Take(j, "channel", o.channel);
     if (j.contains("vehicle")) {
         const json& v = j.at("vehicle");
-        if (auto e = CheckKeys(
-                v, "vehicle",
-                {"tank_liters",     "second_tank_liters",  "drive_lph",          "idle_lph",
-                 "refuel_below",    "drain_chance",        "trip_minutes",       "stop_minutes",
-                 "park_at_night",   "slosh_liters",        "slosh_settle_min",   "tilt_liters",
-                 "thermal_lag_min", "short_trip_share",    "short_trip_minutes", "idle_stop_share",
-                 "pump_lpm",        "refuel_pause_chance", "theft_chance",       "theft_liters",
-                 "theft_lpm",       "theft_places"});
+        if (auto e = CheckKeys(v, "vehicle",
+                               {"tank_liters",       "second_tank_liters", "drive_lph",
+                                "idle_lph",          "refuel_below",       "drain_chance",
+                                "trip_minutes",      "stop_minutes",       "park_at_night",
+                                "slosh_liters",      "slosh_settle_min",   "tilt_liters",
+                                "thermal_lag_min",   "short_trip_share",   "short_trip_minutes",
+                                "idle_stop_share",   "pump_lpm",           "refuel_pause_chance",
+                                "theft_chance",      "theft_liters",       "theft_lpm",
+                                "theft_places",      "slow_slosh_liters",  "slow_slosh_min",
+                                "wild_value_rate",   "night_hole_chance",  "night_hole_hours",
+                                "hole_theft_chance", "trip_hole_chance",   "trip_hole_min"});
             !e.empty())
             return e;
         auto& s = o.vehicle;
@@ -186,6 +189,14 @@ std::string ParseObject(const json& j, ObjectConfig& o) {
         Take(v, "theft_chance", s.theftChance);
         TakeRange(v, "theft_liters", s.theftLiters);
         TakeRange(v, "theft_lpm", s.theftLitersPerMinute);
+        Take(v, "slow_slosh_liters", s.slowSloshLiters);
+        Take(v, "slow_slosh_min", s.slowSloshMinutes);
+        Take(v, "wild_value_rate", s.wildValueRate);
+        Take(v, "night_hole_chance", s.nightHoleChance);
+        TakeRange(v, "night_hole_hours", s.nightHoleHours);
+        Take(v, "hole_theft_chance", s.holeTheftChance);
+        Take(v, "trip_hole_chance", s.tripHoleChance);
+        TakeRange(v, "trip_hole_min", s.tripHoleMinutes);
         if (v.contains("theft_places")) {
             const json& places = v.at("theft_places");
             if (auto e = CheckKeys(places, "theft_places",
@@ -265,6 +276,16 @@ std::string ValidatePhysics(const VehicleSettings& v) {
         weights += w;
     }
     if (v.theftChance > 0 && weights <= 0) return "theft_places must give a theft somewhere";
+    if (!(v.slowSloshLiters >= 0)) return "slow_slosh_liters must not be negative";
+    if (!(v.slowSloshMinutes > 0)) return "slow_slosh_min must be above 0";
+    if (!probability(v.wildValueRate) || !probability(v.nightHoleChance) ||
+        !probability(v.holeTheftChance) || !probability(v.tripHoleChance))
+        return "wild_value_rate, night_hole_chance, hole_theft_chance and trip_hole_chance are 0 "
+               "to 1";
+    // A hole is planned within one night's parking, 21:00 to 06:00 at the least.
+    if (!(range(v.nightHoleHours, 0) && v.nightHoleHours[0] > 0 && v.nightHoleHours[1] <= 9))
+        return "night_hole_hours must be a range [low, high] above 0 and up to 9";
+    if (!range(v.tripHoleMinutes, 1)) return "trip_hole_min must be a range [low, high] from 1";
     return {};
 }
 
@@ -508,7 +529,15 @@ json VehicleToJson(const VehicleSettings& v) {
                {"refuel_pause_chance", v.refuelPauseChance},
                {"theft_chance", v.theftChance},
                {"theft_liters", {v.theftLiters[0], v.theftLiters[1]}},
-               {"theft_lpm", {v.theftLitersPerMinute[0], v.theftLitersPerMinute[1]}}};
+               {"theft_lpm", {v.theftLitersPerMinute[0], v.theftLitersPerMinute[1]}},
+               {"slow_slosh_liters", v.slowSloshLiters},
+               {"slow_slosh_min", v.slowSloshMinutes},
+               {"wild_value_rate", v.wildValueRate},
+               {"night_hole_chance", v.nightHoleChance},
+               {"night_hole_hours", {v.nightHoleHours[0], v.nightHoleHours[1]}},
+               {"hole_theft_chance", v.holeTheftChance},
+               {"trip_hole_chance", v.tripHoleChance},
+               {"trip_hole_min", {v.tripHoleMinutes[0], v.tripHoleMinutes[1]}}};
     json places = json::object();
     for (size_t i = 0; i < kTheftPlaceCount; ++i) places[kTheftPlaceNames[i]] = v.theftPlaces[i];
     vj["theft_places"] = places;
@@ -655,6 +684,11 @@ void ApplyRoad(VehicleSettings& v, Road road) {
     const bool rough = road == Road::kRough;
     v.sloshLiters = (rough ? 8.0 : 1.5) * tank;
     v.sloshSettleMinutes = rough ? 5 : 1;
+    // Beside the waves a record catches, the slow part its averaging leaves: on a calm road the
+    // traffic's brakings hold the level off by a litre for a minute or two; on a rough one the
+    // climbs, the bends and the braking before them by several litres for several minutes.
+    v.slowSloshLiters = (rough ? 6.0 : 1.0) * tank;
+    v.slowSloshMinutes = rough ? 4.0 : 2.0;
     v.tiltLiters = (rough ? 4.0 : 1.0) * tank;
     // A tank of diesel follows the day's air about three hours late.
     v.thermalLagMinutes = 180.0;
@@ -684,6 +718,17 @@ bool ParseRange(const std::string& text, double (&into)[2]) {
     double low = 0, high = 0;
     char extra = 0;
     if (std::sscanf(text.c_str(), "%lf:%lf%c", &low, &high, &extra) != 2 || !(low <= high))
+        return false;
+    into[0] = low;
+    into[1] = high;
+    return true;
+}
+
+// "LOW:HIGH" of whole numbers from 1 into a range; false when it is not one.
+bool ParseRange(const std::string& text, int (&into)[2]) {
+    int low = 0, high = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d:%d%c", &low, &high, &extra) != 2 || low < 1 || high < low)
         return false;
     into[0] = low;
     into[1] = high;
@@ -730,6 +775,16 @@ std::string ApplyPhysics(Fleet& fleet, const PhysicsOptions& o) {
     if (!o.theftPlaces.empty() && !ParsePlaces(o.theftPlaces, given.theftPlaces))
         return "--theft-places \"" + o.theftPlaces +
                "\" is not a list of arrival, middle, night, idling, each with =WEIGHT or not";
+    if (!o.nightHoleHours.empty() &&
+        (!ParseRange(o.nightHoleHours, given.nightHoleHours) || !(given.nightHoleHours[0] > 0) ||
+         given.nightHoleHours[1] > 9))
+        return "--night-hole-hours \"" + o.nightHoleHours +
+               "\" is not LOW:HIGH, hours above 0 and up to 9";
+    if (!o.tripHoleMinutes.empty() && !ParseRange(o.tripHoleMinutes, given.tripHoleMinutes))
+        return "--trip-hole-minutes \"" + o.tripHoleMinutes +
+               "\" is not LOW:HIGH, whole minutes from 1";
+    if (o.slowSloshMinutes && !(*o.slowSloshMinutes > 0))
+        return "--slow-slosh-minutes must be above 0";
     for (auto& object : fleet.objects) {
         auto& v = object.vehicle;
         if (o.road) ApplyRoad(v, *o.road);
@@ -747,6 +802,14 @@ std::string ApplyPhysics(Fleet& fleet, const PhysicsOptions& o) {
         if (!o.theftLitersPerMinute.empty())
             std::copy_n(given.theftLitersPerMinute, 2, v.theftLitersPerMinute);
         if (!o.theftPlaces.empty()) std::copy_n(given.theftPlaces, kTheftPlaceCount, v.theftPlaces);
+        if (o.slowSloshLiters) v.slowSloshLiters = *o.slowSloshLiters;
+        if (o.slowSloshMinutes) v.slowSloshMinutes = *o.slowSloshMinutes;
+        if (o.wildValueRate) v.wildValueRate = *o.wildValueRate;
+        if (o.nightHoleChance) v.nightHoleChance = *o.nightHoleChance;
+        if (!o.nightHoleHours.empty()) std::copy_n(given.nightHoleHours, 2, v.nightHoleHours);
+        if (o.holeTheftChance) v.holeTheftChance = *o.holeTheftChance;
+        if (o.tripHoleChance) v.tripHoleChance = *o.tripHoleChance;
+        if (!o.tripHoleMinutes.empty()) std::copy_n(given.tripHoleMinutes, 2, v.tripHoleMinutes);
         if (o.tank)
             for (auto& s : object.sensors)
                 if (core::IsFuelCode(s.dataCode))

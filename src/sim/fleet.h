@@ -65,7 +65,7 @@ inline constexpr size_t kMaxTanks = 2;
 // refuels when the two together are below refuelBelow of their capacity, and fills one after the
 // other; a theft or a fast drain takes from one of them, chosen at random. The volumes below
 // (slosh, tilt, thefts) are those of tank 1: the second tank sloshes and tilts in proportion to its
-// capacity.
+// capacity. A sensor that goes dark is one tank's (the tank a thief in its hole takes from).
 struct VehicleSettings {
     double tankLiters = 200.0;
     double secondTankLiters = 0.0;  // 0: one tank
@@ -102,6 +102,27 @@ struct VehicleSettings {
     double theftLiters[2] = {20.0, 60.0};
     double theftLitersPerMinute[2] = {3.0, 15.0};
     double theftPlaces[kTheftPlaceCount] = {1.0, 1.0, 1.0, 1.0};
+
+    // Slow sloshing: what is left of the slosh once a record has averaged the quick waves away. A
+    // long climb, a braking phase or a bend holds the level off for minutes, one record much like
+    // the next: an offset of standard deviation slowSloshLiters that wanders while driving with a
+    // correlation time of slowSloshMinutes, and dies away after a stop over sloshSettleMinutes.
+    double slowSloshLiters = 0.0;
+    double slowSloshMinutes = 4.0;
+    // Wild values: the chance per level record of a fuel sensor that a run of 1 to 3 records
+    // begins that read 0, full scale, or anything far from the level (a loose contact, a wet
+    // connector). The fuel in the tank is what it was.
+    double wildValueRate = 0.0;
+    // A fuel sensor that goes dark and writes no record, its clock going on: with nightHoleChance
+    // per night's parking for nightHoleHours (a reset, a battery change, a cut supply), ending at
+    // least 20 minutes before the morning's first trip; then with holeTheftChance a thief takes
+    // 30 to 90 litres at theftLitersPerMinute well inside the hole. With tripHoleChance per trip
+    // for tripHoleMinutes within the trip (a restart).
+    double nightHoleChance = 0.0;
+    double nightHoleHours[2] = {1.0, 6.0};
+    double holeTheftChance = 0.0;
+    double tripHoleChance = 0.0;
+    int tripHoleMinutes[2] = {2, 20};
 
     bool operator==(const VehicleSettings&) const = default;
 };
@@ -253,6 +274,14 @@ struct PhysicsOptions {
     std::string theftLitersPerMinute;  // "LOW:HIGH"
     std::string theftPlaces;           // "arrival=1,middle=1,night=2,idling=0"; left out = 0
     std::optional<TankShape> tank;     // the calibration table of every fuel sensor
+    std::optional<double> slowSloshLiters;
+    std::optional<double> slowSloshMinutes;
+    std::optional<double> wildValueRate;
+    std::optional<double> nightHoleChance;
+    std::string nightHoleHours;  // "LOW:HIGH"
+    std::optional<double> holeTheftChance;
+    std::optional<double> tripHoleChance;
+    std::string tripHoleMinutes;  // "LOW:HIGH", whole minutes
 };
 // The road's settings for a vehicle with a tank of that size.
 void ApplyRoad(VehicleSettings& vehicle, Road road);

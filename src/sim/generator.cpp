@@ -18,6 +18,12 @@ double Rng::uniform() {
     return static_cast<double>(next() >> 11) * 0x1.0p-53;
 }
 
+double Rng::normal() {
+    // Box and Muller: two uniform draws give a normal one; 1 − u keeps the logarithm finite.
+    const double radius = std::sqrt(-2.0 * std::log(1.0 - uniform()));
+    return radius * std::cos(2.0 * M_PI * uniform());
+}
+
 int Rng::between(int low, int high) {
     if (high <= low) return low;
     return low + static_cast<int>(next() % static_cast<uint64_t>(high - low + 1));
@@ -57,7 +63,17 @@ enum : uint64_t {
     kPumpStream = 0x9093,
     kTheftStream = 0x7EF7,
     kSloshStream = 0x5105,
+    kSlowSloshStream = 0x5705,
+    kHoleStream = 0xDA4C,
+    kWildStream = 0x3119,
 };
+
+// A dark sensor's hole ends this many minutes before the morning's first trip, so that the vehicle
+// is seen standing on both sides of it; a thief in the hole keeps this far from either end.
+constexpr int kHoleMarginMinutes = 20;
+constexpr int kHoleTheftMarginMinutes = 10;
+// What a thief who cut the sensor's supply first takes.
+constexpr double kHoleTheftLiters[2] = {30.0, 90.0};
 
 // Minutes a stop keeps after a refuel or a theft ends, before the engine starts again.
 constexpr int kAfterFlowMinutes = 4;
@@ -71,7 +87,9 @@ VehicleWorld::VehicleWorld(const VehicleSettings& settings, uint64_t seed)
       idleRng_(MixSeed(seed, kIdleStream)),
       tiltRng_(MixSeed(seed, kTiltStream)),
       pumpRng_(MixSeed(seed, kPumpStream)),
-      theftRng_(MixSeed(seed, kTheftStream)) {
+      theftRng_(MixSeed(seed, kTheftStream)),
+      slowSloshRng_(MixSeed(seed, kSlowSloshStream)),
+      holeRng_(MixSeed(seed, kHoleStream)) {
     tanks_ = settings_.secondTankLiters > 0 ? 2 : 1;
     // Both tanks start equally full.
     const double share = rng_.between(0.5, 0.9);
@@ -113,7 +131,10 @@ void VehicleWorld::startTrip() {
     idleStop_ = parkedForNight_ = false;
     pumpLeft_ = {};
     theftLeft_ = 0.0;
+    // The fuel sets off still and builds its slow slosh up as the road goes on.
+    slowSlosh_ = 0.0;
     beginSegment(TruthKind::kTrip);
+    if (settings_.tripHoleChance > 0) planTripHole();
 }
 
 void VehicleWorld::startStop() {
@@ -196,6 +217,96 @@ void VehicleWorld::parkForNight(int untilMorning) {
     // six; a night too short for that leaves it to the next.
     if (pendingTheft_ == TheftPlace::kNight && theftLeft_ <= 0)
         planTheft(stateMinutes_ + untilMorning - 30);
+    if (settings_.nightHoleChance > 0) planNightHole(stateLeft_);
+}
+
+void VehicleWorld::planTripHole() {
+    if (!holeRng_.chance(settings_.tripHoleChance)) return;
+    const int tank = tanks_ == 2 ? holeRng_.between(1, 2) : 1;
+    // Inside the trip, with a minute of driving on either side; a trip too short for the hole
+    // drawn gets a shorter one.
+    const int trip = stateLeft_;
+    const int minutes = std::min(
+        holeRng_.between(settings_.tripHoleMinutes[0], settings_.tripHoleMinutes[1]), trip - 2);
+    if (minutes < 1) return;
+    holeTank_ = tank;
+    holeFrom_ = minute_ + holeRng_.between(1, trip - 1 - minutes);
+    holeUntil_ = holeFrom_ + minutes - 1;
+}
+
+void VehicleWorld::planNightHole(int minutesLeft) {
+    if (!holeRng_.chance(settings_.nightHoleChance)) return;
+    const auto& hours = settings_.nightHoleHours;
+    const int tank = tanks_ == 2 ? holeRng_.between(1, 2) : 1;
+    const int room = minutesLeft - kHoleMarginMinutes - 1;
+    const int minutes =
+        std::min(static_cast<int>(std::lround(60.0 * holeRng_.between(hours[0], hours[1]))), room);
+    if (minutes < 1) return;
+    holeTank_ = tank;
+    holeFrom_ = minute_ + holeRng_.between(1, room - minutes + 1);
+    holeUntil_ = holeFrom_ + minutes - 1;
+    if (settings_.holeTheftChance > 0 && holeRng_.chance(settings_.holeTheftChance))
+        planHoleTheft();
+}
+
+void VehicleWorld::planHoleTheft() {
+    // A thief already planned for the night keeps the tank to himself.
+    if (theftLeft_ > 0) return;
+    const size_t tank = index(holeTank_);
+    const double liters = std::min(holeRng_.between(kHoleTheftLiters[0], kHoleTheftLiters[1]),
+                                   fuel_[tank] - 0.05 * capacity(holeTank_));
+    const double rate =
+        holeRng_.between(settings_.theftLitersPerMinute[0], settings_.theftLitersPerMinute[1]);
+    if (liters < kHoleTheftLiters[0] * 0.5) return;
+    const int minutes = static_cast<int>(std::ceil(liters / rate));
+    // Well inside the hole: the sensor is dark before the first litre goes and after the last.
+    const int64_t earliest = holeFrom_ + kHoleTheftMarginMinutes;
+    const int64_t latest = holeUntil_ - kHoleTheftMarginMinutes - minutes;
+    if (latest < earliest) return;
+    const int64_t first = earliest + holeRng_.between(0, static_cast<int>(latest - earliest));
+    theftLeft_ = liters;
+    theftRate_ = rate;
+    theftTank_ = tank;
+    theftStartAt_ = stateMinutes_ + static_cast<int>(first - minute_);
+}
+
+void VehicleWorld::trackHole() {
+    if (minute_ == holeFrom_) {
+        hole_ = WorldEvent{};
+        hole_->id = nextEventId_++;
+        hole_->kind = TruthKind::kHole;
+        hole_->tank = holeTank_;
+        hole_->start = hole_->end = minute_;
+        begun_.push_back(*hole_);
+    }
+    if (!hole_) return;
+    hole_->end = minute_;
+    if (minute_ == holeUntil_) end(hole_);
+}
+
+bool VehicleWorld::dark(int tank) const {
+    return tank == holeTank_ && minute_ >= holeFrom_ && minute_ <= holeUntil_;
+}
+
+void VehicleWorld::driveSlowSlosh() {
+    if (settings_.slowSloshLiters <= 0) return;
+    if (moving_) {
+        // Each minute keeps e^(−1/τ) of the last one's offset, and fresh noise makes up the rest
+        // of the variance: a process that wanders about zero with the correlation time τ.
+        const double keep = std::exp(-1.0 / settings_.slowSloshMinutes);
+        slowSlosh_ = keep * slowSlosh_ + std::sqrt(1.0 - keep * keep) * slowSloshRng_.normal();
+        slowSloshLeft_ = 1.0;
+        return;
+    }
+    // Standing, the offset the trip left dies away as the quick slosh does.
+    const int settle = settings_.sloshSettleMinutes;
+    const double left =
+        stateMinutes_ >= settle ? 0.0 : 1.0 - static_cast<double>(stateMinutes_) / settle;
+    slowSloshLeft_ = left * left;
+}
+
+double VehicleWorld::slowSloshOffset(int tank) const {
+    return slowSlosh_ * slowSloshLeft_ * settings_.slowSloshLiters * scaleOf(index(tank));
 }
 
 bool VehicleWorld::planTheft(int startAt) {
@@ -260,7 +371,7 @@ void VehicleWorld::flow(std::optional<WorldEvent>& event, TruthKind kind, size_t
 
 std::vector<WorldEvent> VehicleWorld::lasting() const {
     std::vector<WorldEvent> out;
-    for (const auto* e : {&segment_, &refuel_[0], &refuel_[1], &drain_, &theft_}) {
+    for (const auto* e : {&segment_, &refuel_[0], &refuel_[1], &drain_, &theft_, &hole_}) {
         if (!*e) continue;
         out.push_back(**e);
         out.back().end = minute_;
@@ -297,6 +408,8 @@ void VehicleWorld::step(int64_t minute) {
     warm(timeOfDay);
     moveFuel();
     drawDrivingEvents();
+    driveSlowSlosh();
+    trackHole();
 }
 
 void VehicleWorld::changeState(int timeOfDay, bool night) {
@@ -486,6 +599,7 @@ SensorGenerator::SensorGenerator(const SensorConfig& config, const ModelSpec& mo
       model_(model),
       rng_(seed),
       sloshRng_(MixSeed(seed, kSloshStream)),
+      wildRng_(MixSeed(seed, kWildStream)),
       interval_(config.intervalMin > 0 ? config.intervalMin
                                        : DefaultIntervalMinutes(model.behaviour)) {
     for (const auto& a : model_.archives) {
@@ -527,6 +641,9 @@ void SensorGenerator::write(uint8_t archive, std::span<const uint8_t> record) {
 }
 
 namespace {
+// The top of a fuel sensor's raw range.
+constexpr double kFullScaleRaw = 4095.0;
+
 uint8_t SignedByte(double v) {
     return static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(v), -127L, 126L)));
 }
@@ -553,9 +670,21 @@ void SensorGenerator::generate(int64_t minute, int64_t stamp, const VehicleWorld
 
     const auto b = model_.behaviour;
     const bool countsEvents = b == Behaviour::kFuelFull || b == Behaviour::kDrivingQuality;
+    const bool level = b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel;
     // The world's events of this minute were counted when it was generated.
     if (countsEvents && !everyArchive) countEvents(w);
-    if ((b == Behaviour::kFuelFull || b == Behaviour::kFuelLevel) && tick) writeLevel(w);
+    if (level && w.dark(config_.tank)) {
+        // Dark: no record of any kind. The counters keep counting, and the level's slow slosh is
+        // averaged afresh once records come again.
+        slowSloshSum_ = 0.0;
+        slowSloshMinutes_ = 0;
+        return;
+    }
+    if (level && !everyArchive && w.settings().slowSloshLiters > 0) {
+        slowSloshSum_ += w.slowSloshOffset(config_.tank);
+        ++slowSloshMinutes_;
+    }
+    if (level && tick) writeLevel(w);
     if (countsEvents && tick) writeEvents(w);
     if (countsEvents && (w.overturn() || everyArchive)) writeOverturn(everyArchive);
 
@@ -600,8 +729,41 @@ void SensorGenerator::writeLevel(const VehicleWorld& w) {
     double liters = w.sensedLiters(config_.tank);
     if (const double slosh = w.sloshLiters(config_.tank); slosh > 0)
         liters += sloshRng_.noise(slosh);
-    const double raw =
+    // The slow slosh is what is left once the quick waves are smoothed: a record carries its
+    // average over the minutes since the record before (the minute itself for a record of the
+    // running clock, which has none of its own).
+    if (w.settings().slowSloshLiters > 0)
+        liters += slowSloshMinutes_ > 0 ? slowSloshSum_ / slowSloshMinutes_
+                                        : w.slowSloshOffset(config_.tank);
+    slowSloshSum_ = 0.0;
+    slowSloshMinutes_ = 0;
+    double raw =
         RawForLiters(config_.calibration, liters, w.capacity(config_.tank)) + rng_.noise(1.5);
+    if (const double rate = w.settings().wildValueRate; rate > 0) {
+        if (wildLeft_ == 0 && wildRng_.chance(rate)) {
+            wildLeft_ = wildRng_.between(1, 3);
+            wildKind_ = wildRng_.between(0, 2);
+            wildRuns_.emplace_back(stamp_, stamp_);
+        }
+        if (wildLeft_ > 0) {
+            // A loose contact reads nothing, a wet connector the top of the range, a bad one
+            // anything at all as long as it is far from the level.
+            if (wildKind_ == 0) {
+                raw = 0.0;
+            } else if (wildKind_ == 1) {
+                raw = kFullScaleRaw;
+            } else {
+                // On the side with more room, at least a quarter of the range away.
+                const double level = std::clamp(raw, 0.0, kFullScaleRaw);
+                const bool up = kFullScaleRaw - level > level;
+                const double off =
+                    wildRng_.between(0.5, 1.0) * (up ? kFullScaleRaw - level : level);
+                raw = up ? level + off : level - off;
+            }
+            --wildLeft_;
+            wildRuns_.back().second = stamp_;
+        }
+    }
     const long value = std::clamp(std::lround(whole ? raw : raw * 10.0), 0L, 65535L);
     Record rec = stamped(whole);
     radio::PutU16(&rec[5], static_cast<uint16_t>(value));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sim/fleet.h"
@@ -25,6 +26,7 @@ class Rng {
     int between(int low, int high);  // low to high inclusive
     bool chance(double p) { return uniform() < p; }
     double noise(double amplitude) { return between(-amplitude, amplitude); }
+    double normal();  // mean 0, standard deviation 1
 
   private:
     uint64_t state_;
@@ -41,14 +43,19 @@ void EncodeRecordTime(int64_t minute, bool flag, uint8_t* out);
 
 // What really happened to a vehicle, as its world keeps it while it goes: the truth a reading's
 // analysis is measured against, never worked out from the records.
-enum class TruthKind : uint8_t { kTrip, kStop, kRefuel, kDrain, kEvents };
-inline constexpr const char* kTruthKindNames[] = {"trip", "stop", "refuel", "drain", "events"};
+// Besides what happened to the vehicle, what happened to a fuel sensor's records: a hole (minutes
+// in which it wrote none) and a run of wild values.
+enum class TruthKind : uint8_t { kTrip, kStop, kRefuel, kDrain, kEvents, kHole, kWild };
+inline constexpr const char* kTruthKindNames[] = {"trip",   "stop", "refuel", "drain",
+                                                  "events", "hole", "wild"};
 
 // One trip, stop, refuelling or drain (a theft or the fast drain of drainChance) of a vehicle. It
 // covers the minutes after `start` up to and including `end`: the level at `start` is the level
 // before it and the level at `end` the level after it, so a trip ends where the next stop starts.
 // A vehicle with two tanks burns from both in a trip or stop, but fills and loses fuel one tank at
 // a time: each tank's refuelling is an event of its own, and a drain takes from one tank.
+// A hole (kHole) is the span in which the sensors of one tank were dark: from its first dark
+// minute (`start`) to its last (`end`), both included.
 struct WorldEvent {
     uint64_t id = 0;  // unique within the vehicle
     TruthKind kind = TruthKind::kStop;
@@ -57,7 +64,8 @@ struct WorldEvent {
     double liters = 0.0;  // burnt by the engine (trip, stop), put in (refuel), taken out (drain)
     // Trips and stops: what the engine burnt from tank 1 and from tank 2 (`liters` in all).
     std::array<double, kMaxTanks> litersByTank{};
-    // Refuels and drains: the tank the fuel went into or came out of, 1 or 2.
+    // Refuels and drains: the tank the fuel went into or came out of, 1 or 2; holes: the tank
+    // whose sensors were dark.
     int tank = 0;
     // Trips: the driving events of the trip, as a ride archive counts them.
     int holes = 0, boosts = 0, brakes = 0, turns = 0;
@@ -101,6 +109,11 @@ class VehicleWorld {
     double fuelTemperature() const { return fuelTemperature_; }
     double sensedLiters(int tank = 1) const;
     double sloshLiters(int tank = 1) const;
+    // The slow part of the slosh (VehicleSettings::slowSloshLiters): how far, either way, the
+    // tank's level is held off this minute by the road's climbs, brakings and bends.
+    double slowSloshOffset(int tank = 1) const;
+    // Whether the sensors of the tank are dark this minute and write no record.
+    bool dark(int tank) const;
 
     // The truth: the events that began and those that ended in the last step, and those that last
     // (up to this minute).
@@ -129,6 +142,15 @@ class VehicleWorld {
     void parkForNight(int untilMorning);
     // A theft of the pending kind, from `startAt` (a minute of the stop) if the fuel allows.
     bool planTheft(int startAt);
+    // The slow slosh of this minute: wandering while driving, frozen and fading while standing.
+    void driveSlowSlosh();
+    // A sensor going dark for a while in the trip just begun, or in the night's parking with
+    // `minutesLeft` minutes to the morning's first trip; and perhaps a thief in that hole.
+    void planTripHole();
+    void planNightHole(int minutesLeft);
+    void planHoleTheft();
+    // Begins and ends the truth of the hole.
+    void trackHole();
     void beginSegment(TruthKind kind);
     void begin(std::optional<WorldEvent>& event, TruthKind kind, int tank = 0);
     void end(std::optional<WorldEvent>& event);
@@ -158,7 +180,7 @@ class VehicleWorld {
 
     // The physics draw from streams of their own, each only while it is on, so that the records
     // of a vehicle without them stay as they were.
-    Rng tripRng_, idleRng_, tiltRng_, pumpRng_, theftRng_;
+    Rng tripRng_, idleRng_, tiltRng_, pumpRng_, theftRng_, slowSloshRng_, holeRng_;
     bool idleStop_ = false;
     bool parkedForNight_ = false;
     std::array<double, kMaxTanks> tiltOffset_{};
@@ -174,10 +196,16 @@ class VehicleWorld {
     double theftLeft_ = 0.0, theftRate_ = 0.0;
     int theftStartAt_ = 0;
     size_t theftTank_ = 0;
+    // The slow slosh in units of its standard deviation, and its share left after a stop.
+    double slowSlosh_ = 0.0, slowSloshLeft_ = 0.0;
+    // The hole planned or under way: the sensors of `holeTank_` (1 or 2) are dark from minute
+    // holeFrom_ to holeUntil_, both included.
+    int64_t holeFrom_ = 0, holeUntil_ = -1;
+    int holeTank_ = 1;
 
     // The truth.
     uint64_t nextEventId_ = 1;
-    std::optional<WorldEvent> segment_, drain_, theft_;
+    std::optional<WorldEvent> segment_, drain_, theft_, hole_;
     std::array<std::optional<WorldEvent>, kMaxTanks> refuel_;
     std::vector<WorldEvent> begun_, ended_;
 };
@@ -204,6 +232,9 @@ class SensorGenerator {
     // The stamp of the latest record written since the archives were last erased; nullopt when
     // none was.
     std::optional<int64_t> newestStamp() const { return newestStamp_; }
+    // The runs of wild level records written so far: the stamps of the first and the last record
+    // of each, in time order. Erasing the archives keeps them: they happened.
+    const std::vector<std::pair<int64_t, int64_t>>& wildRuns() const { return wildRuns_; }
     // Erases every archive, as the sensor's archive reset does.
     void erase();
 
@@ -241,6 +272,7 @@ class SensorGenerator {
     ModelSpec model_;
     Rng rng_;
     Rng sloshRng_;  // the slosh a record catches, drawn only while the tank sloshes
+    Rng wildRng_;   // wild values, drawn only when they come
     int interval_;
     std::vector<std::pair<uint8_t, ArchiveRing>> rings_;
     // Behaviour state.
@@ -250,6 +282,12 @@ class SensorGenerator {
     int64_t lastHeartbeat_ = 0;
     int64_t stamp_ = 0;  // of the records being written
     std::optional<int64_t> newestStamp_;
+    // The slow slosh summed over the minutes since the last level record, and those minutes.
+    double slowSloshSum_ = 0.0;
+    int slowSloshMinutes_ = 0;
+    // The wild run under way: records left, and what they read (0, full scale, far off).
+    int wildLeft_ = 0, wildKind_ = 0;
+    std::vector<std::pair<int64_t, int64_t>> wildRuns_;
 };
 
 }  // namespace tv::sim

@@ -27,6 +27,8 @@ sim::Fleet TheftFleet() {
         o.vehicle.tankLiters = tanks[v];
         o.vehicle.driveLitersPerHour = 12 + tanks[v] / 30;
         sim::ApplyRoad(o.vehicle, sim::Road::kRough);
+        // The rough road the rules were tuned on; the slow slosh is the validation world's.
+        o.vehicle.slowSloshLiters = 0.0;
         o.vehicle.theftChance = 0.12;  // several thefts a day, to have something to find
         sim::SensorConfig s = SimSensor(15, 800101 + static_cast<uint32_t>(v), 1234);
         s.name = "Бак";

@@ -31,6 +31,13 @@ TEST(FleetFile, DemoFleetSurvivesTheRoundTrip) {
     v.theftLitersPerMinute[1] = 9.5;
     v.theftPlaces[0] = 0.0;
     v.theftPlaces[2] = 2.5;
+    v.slowSloshMinutes = 7.5;
+    v.wildValueRate = 0.002;
+    v.nightHoleChance = 0.3;
+    v.nightHoleHours[1] = 4.5;
+    v.holeTheftChance = 0.6;
+    v.tripHoleChance = 0.05;
+    v.tripHoleMinutes[0] = 3;
     demo.device.refuseFirmware = true;
     const auto parsed = ParseFleetJson(FleetToJson(demo));
     ASSERT_TRUE(parsed.fleet) << parsed.error;
@@ -100,6 +107,17 @@ TEST(FleetFile, MistakesAreNamed) {
          "theft_places must give a theft somewhere"},
         {R"({"objects": [{"channel": 1, "vehicle": {"second_tank_liters": -5}}]})",
          "second_tank_liters"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"slow_slosh_liters": -1}}]})",
+         "slow_slosh_liters"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"slow_slosh_min": 0}}]})", "slow_slosh_min"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"wild_value_rate": 2}}]})", "wild_value_rate"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"hole_theft_chance": -0.1}}]})",
+         "hole_theft_chance"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"night_hole_hours": [0, 3]}}]})",
+         "night_hole_hours"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"night_hole_hours": [2, 12]}}]})",
+         "night_hole_hours"},
+        {R"({"objects": [{"channel": 1, "vehicle": {"trip_hole_min": [5, 2]}}]})", "trip_hole_min"},
         {R"({"objects": [{"channel": 1, "sensors": [{"data_code": 15, "serial": 1,
             "tank": 2}]}]})",
          "tank must be 1, or 2 on a vehicle with second_tank_liters"},
@@ -232,6 +250,11 @@ TEST(FleetFile, PhysicsFromTheCommandLine) {
     EXPECT_DOUBLE_EQ(lorry.sloshLiters, 8.0 * 350 / 200);
     EXPECT_DOUBLE_EQ(lorry.tiltLiters, 4.0 * 350 / 200);
     EXPECT_DOUBLE_EQ(lorry.theftLiters[1], 60.0 * 350 / 200);
+    EXPECT_DOUBLE_EQ(lorry.slowSloshLiters, 6.0 * 350 / 200);
+    // The faults of a sensor are no part of a road.
+    EXPECT_EQ(lorry.wildValueRate, 0.0);
+    EXPECT_EQ(lorry.nightHoleChance, 0.0);
+    EXPECT_EQ(lorry.tripHoleChance, 0.0);
     EXPECT_EQ(lorry.drainChance, DemoFleet().objects[1].vehicle.drainChance);
     Fleet calm = DemoFleet();
     road.road = Road::kCalm;
@@ -241,6 +264,8 @@ TEST(FleetFile, PhysicsFromTheCommandLine) {
         EXPECT_LT(c.sloshLiters, r.sloshLiters / 3);
         EXPECT_LT(c.sloshSettleMinutes, r.sloshSettleMinutes);
         EXPECT_LT(c.tiltLiters, r.tiltLiters / 2);
+        EXPECT_LT(c.slowSloshLiters, r.slowSloshLiters / 3);
+        EXPECT_LT(c.slowSloshMinutes, r.slowSloshMinutes);
         EXPECT_EQ(ValidateFleet(calm), "");
     }
 
@@ -253,8 +278,25 @@ TEST(FleetFile, PhysicsFromTheCommandLine) {
     o.pumpLitersPerMinute = "10:15";
     o.theftPlaces = "night=2,idling";
     o.tank = TankShape::kLinear;
+    o.slowSloshLiters = 0.0;
+    o.wildValueRate = 0.001;
+    o.nightHoleChance = 0.5;
+    o.nightHoleHours = "2:3.5";
+    o.holeTheftChance = 1.0;
+    o.tripHoleChance = 0.1;
+    o.tripHoleMinutes = "5:8";
     ASSERT_EQ(ApplyPhysics(given, o), "");
     for (const auto& object : given.objects) {
+        const auto& v = object.vehicle;
+        EXPECT_EQ(v.slowSloshLiters, 0.0);
+        EXPECT_EQ(v.wildValueRate, 0.001);
+        EXPECT_EQ(v.nightHoleChance, 0.5);
+        EXPECT_EQ(v.nightHoleHours[0], 2.0);
+        EXPECT_EQ(v.nightHoleHours[1], 3.5);
+        EXPECT_EQ(v.holeTheftChance, 1.0);
+        EXPECT_EQ(v.tripHoleChance, 0.1);
+        EXPECT_EQ(v.tripHoleMinutes[0], 5);
+        EXPECT_EQ(v.tripHoleMinutes[1], 8);
         EXPECT_EQ(object.vehicle.sloshLiters, 3.0);
         EXPECT_EQ(object.vehicle.pumpLitersPerMinute[0], 10.0);
         EXPECT_EQ(object.vehicle.pumpLitersPerMinute[1], 15.0);
@@ -269,25 +311,35 @@ TEST(FleetFile, PhysicsFromTheCommandLine) {
     EXPECT_EQ(given.objects[3].sensors[1].calibration.back().liter, 300.0);  // the second tank
 
     struct Case {
-        const char* pump;
-        const char* places;
-        const char* mentions;  // nullptr: accepted
+        const char* pump = "";
+        const char* places = "";
+        const char* nightHours = "";
+        const char* tripMinutes = "";
+        const char* mentions = nullptr;  // nullptr: accepted
     };
     const Case cases[] = {
-        {"20:50", "arrival", nullptr},
-        {"20", "", "--pump"},
-        {"50:20", "", "--pump"},
-        {"20:50x", "", "--pump"},
-        {"", "arrival=1,garage=1", "--theft-places"},
-        {"", "night=-1", "--theft-places"},
-        {"", "night=", "--theft-places"},
-        {"", "night,,middle", "--theft-places"},
+        {.pump = "20:50", .places = "arrival", .nightHours = "1:8.5", .tripMinutes = "1:1"},
+        {.pump = "20", .mentions = "--pump"},
+        {.pump = "50:20", .mentions = "--pump"},
+        {.pump = "20:50x", .mentions = "--pump"},
+        {.places = "arrival=1,garage=1", .mentions = "--theft-places"},
+        {.places = "night=-1", .mentions = "--theft-places"},
+        {.places = "night=", .mentions = "--theft-places"},
+        {.places = "night,,middle", .mentions = "--theft-places"},
+        {.nightHours = "0:2", .mentions = "--night-hole-hours"},
+        {.nightHours = "3:10", .mentions = "--night-hole-hours"},
+        {.nightHours = "3", .mentions = "--night-hole-hours"},
+        {.tripMinutes = "0:5", .mentions = "--trip-hole-minutes"},
+        {.tripMinutes = "2.5:5", .mentions = "--trip-hole-minutes"},
+        {.tripMinutes = "9:5", .mentions = "--trip-hole-minutes"},
     };
     for (const auto& c : cases) {
         Fleet f = DemoFleet();
         PhysicsOptions bad;
         bad.pumpLitersPerMinute = c.pump;
         bad.theftPlaces = c.places;
+        bad.nightHoleHours = c.nightHours;
+        bad.tripHoleMinutes = c.tripMinutes;
         const auto error = ApplyPhysics(f, bad);
         if (!c.mentions) {
             EXPECT_EQ(error, "") << c.pump << " " << c.places;

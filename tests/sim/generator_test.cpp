@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "core/catalogue.h"
 #include "core/digest.h"
@@ -75,6 +76,37 @@ TEST(Generator, FleetsWithoutTheTankPhysicsKeepTheirRecords) {
     every.objects = {o};
     ASSERT_EQ(o.sensors.size(), 33u);
     EXPECT_EQ(digest(every, At(4, 0)), "4023e89eca605b90cca1f687fd6f6ea7") << "every data code";
+}
+
+TEST(Generator, TodaysRoadsKeepTheirRecordsWithTheNewerPhysicsOff) {
+    // Digests of every record and of the truth of the demo fleet on each road, as they were
+    // before the slow slosh, the wild values and the dark sensors came: the accuracy figures of
+    // record come from these worlds.
+    struct Case {
+        Road road;
+        const char* records;
+        const char* truth;
+    };
+    for (const auto& c :
+         {Case{Road::kCalm, "f1638342454fddc7048a8053fab0c193", "20e1a1a6d5c156fd21ccbe645fec38f2"},
+          Case{Road::kRough, "a907045f12b2feeec6572e15f4964e9b",
+               "20e1a1a6d5c156fd21ccbe645fec38f2"}}) {
+        SCOPED_TRACE(kRoadNames[static_cast<size_t>(c.road)]);
+        Fleet demo = DemoFleet();
+        demo.start = At(1, 0);
+        PhysicsOptions road;
+        road.road = c.road;
+        road.slowSloshLiters = 0.0;
+        ASSERT_EQ(ApplyPhysics(demo, road), "");
+        const Reader reader(demo, At(5, 0));
+        std::string bytes;
+        for (const auto& record : AllRecords(reader, demo))
+            bytes.append(record.begin(), record.end());
+        std::ostringstream truth;
+        reader.writeTruth(truth);
+        EXPECT_EQ(core::Md5Hex(bytes), c.records);
+        EXPECT_EQ(core::Md5Hex(truth.str()), c.truth);
+    }
 }
 
 TEST(Generator, VehiclesDriveStandRefuelAndGetDrained) {

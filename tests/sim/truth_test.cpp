@@ -215,6 +215,8 @@ TEST(Truth, EveryChangeOfTheTankShowsInTheRecords) {
                         EXPECT_GE(-fall, t.liters - idlePerMinute * minutes - kReadingSlack);
                         break;
                     case TruthKind::kEvents:
+                    case TruthKind::kHole:
+                    case TruthKind::kWild:
                         break;
                 }
                 ++checked;
@@ -386,6 +388,78 @@ TEST(TankPhysics, ARoughRoadShakesTheLevelWhileMovingAndLetsItSettleAfter) {
         EXPECT_GT(rough.moving, 10 * rough.standing);
         EXPECT_GT(rough.moving, 3 * calm.moving);
         EXPECT_GT(calm.moving, 3 * calm.standing);
+    }
+}
+
+TEST(TankPhysics, SlowSloshHoldsTheLevelOffForMinutesWithinItsAmplitude) {
+    // The same vehicle twice, the second without any slosh: the same trips, the same fuel and the
+    // same sensor noise, so that the records' differences are the slosh the first one caught.
+    struct Case {
+        const char* name;
+        double white, slow;
+        bool correlated;
+    };
+    for (const auto& c :
+         {Case{"slow", 0.0, 5.0, true}, Case{"white", 5.0 * std::sqrt(3.0), 0.0, false}}) {
+        SCOPED_TRACE(c.name);
+        VehicleSettings v;
+        v.drainChance = 0.0;
+        v.sloshSettleMinutes = 3;
+        VehicleSettings sloshing = v;
+        sloshing.sloshLiters = c.white;  // white: evenly within ±white, a deviation of white / √3
+        sloshing.slowSloshLiters = c.slow;
+        sloshing.slowSloshMinutes = 8.0;
+        const Fleet still = OneTank(v, 14, 14), shaken = OneTank(sloshing, 14, 14);
+        const Reader stillReader(still, At(6, 0)), shakenReader(shaken, At(6, 0));
+        const Levels level = ReadLevels(stillReader, still, kTank);
+        const Levels shakenLevel = ReadLevels(shakenReader, shaken, kTank);
+        const auto truth = stillReader.truth(kTank);
+        ASSERT_EQ(truth.size(), shakenReader.truth(kTank).size()) << "another world";
+
+        double squares = 0, steps = 0, products = 0, largest = 0, settled = 0;
+        int n = 0, pairs = 0;
+        for (const auto& t : truth) {
+            if (t.kind == TruthKind::kStop) {
+                // Standing still once the slosh has settled.
+                for (int64_t m = t.start + v.sloshSettleMinutes + 2; m < t.end; ++m)
+                    if (level.at(m) && shakenLevel.at(m))
+                        settled = std::max(settled, std::abs(*shakenLevel.at(m) - *level.at(m)));
+                continue;
+            }
+            if (t.kind != TruthKind::kTrip) continue;
+            std::optional<double> before;
+            for (int64_t m = t.start + 1; m <= t.end; ++m) {
+                if (!level.at(m) || !shakenLevel.at(m)) continue;
+                const double offset = *shakenLevel.at(m) - *level.at(m);
+                squares += offset * offset;
+                largest = std::max(largest, std::abs(offset));
+                ++n;
+                if (before) {
+                    steps += (offset - *before) * (offset - *before);
+                    products += offset * *before;
+                    ++pairs;
+                }
+                before = offset;
+            }
+        }
+        ASSERT_GT(pairs, 1000);
+        const double spread = std::sqrt(squares / n), step = std::sqrt(steps / pairs);
+        const double correlation = products / pairs / (squares / n);
+        SCOPED_TRACE(testing::Message() << "spread " << spread << ", step " << step
+                                        << ", correlation " << correlation);
+        // A short trip ends before its slosh is full grown: the spread is a little under 5 l.
+        EXPECT_GT(spread, 3.5);
+        EXPECT_LT(spread, 5.5);
+        EXPECT_LT(largest, 5 * 5.0);
+        EXPECT_LT(settled, kReadingSlack);
+        if (c.correlated) {
+            // Over an 8-minute correlation time a minute keeps e^(−1/8) of the offset.
+            EXPECT_GT(correlation, 0.75);
+            EXPECT_LT(step, 0.6 * spread);
+        } else {
+            EXPECT_LT(std::abs(correlation), 0.2);
+            EXPECT_GT(step, 1.2 * spread);
+        }
     }
 }
 
@@ -732,6 +806,144 @@ TEST(Truth, ADrivingQualitySensorMarksEveryTwoMinutesWhetherTheVehicleMoves) {
     }
     EXPECT_GT(flagged, 100);
     EXPECT_LT(flagged, static_cast<int>(records.size()) - 100);
+}
+
+// The records of a fuel sensor, every archive, by the minutes they carry.
+std::vector<int64_t> RecordMinutes(const Reader& reader, uint32_t serial) {
+    std::vector<int64_t> out;
+    for (const uint8_t archive : {1, 2, 3})
+        for (const auto& r : reader.ringRecords(serial, archive)) out.push_back(RecordMinute(r));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FaultyRecords, WildRunsAreOneToThreeRecordsFarFromTheLevelAndInTheTruth) {
+    // The same vehicle with and without wild values: the records differ at the wild runs only.
+    for (const uint8_t code : {15, 14}) {
+        SCOPED_TRACE(int{code});
+        VehicleSettings v;
+        const Fleet plain = OneTank(v, 31, code);
+        v.wildValueRate = 0.01;
+        const Fleet wild = OneTank(v, 31, code);
+        const Reader plainReader(plain, At(6, 0)), wildReader(wild, At(6, 0));
+        const auto plainRecords = plainReader.ringRecords(kTank, 1);
+        const auto wildRecords = wildReader.ringRecords(kTank, 1);
+        ASSERT_EQ(plainRecords.size(), wildRecords.size());
+        const auto runs = OfKind(wildReader.truth(kTank), TruthKind::kWild);
+        ASSERT_GT(runs.size(), 20u);
+        EXPECT_TRUE(OfKind(plainReader.truth(kTank), TruthKind::kWild).empty());
+        for (const auto& run : runs) EXPECT_LE(run.end - run.start, 2) << "1 to 3 records";
+
+        std::map<std::string, int> kinds;
+        size_t wildOnes = 0;
+        for (size_t i = 0; i < wildRecords.size(); ++i) {
+            const int64_t m = RecordMinute(wildRecords[i]);
+            const bool inRun = std::any_of(runs.begin(), runs.end(), [m](const TruthRecord& r) {
+                return r.start <= m && m <= r.end;
+            });
+            const double raw = radio::GetU16(wildRecords[i], 5) / 10.0;
+            const double rawBefore = radio::GetU16(plainRecords[i], 5) / 10.0;
+            SCOPED_TRACE(core::DatiText(m / 1440.0));
+            EXPECT_EQ(RecordMinute(plainRecords[i]), m);
+            if (!inRun) {
+                EXPECT_EQ(raw, rawBefore);
+                continue;
+            }
+            ++wildOnes;
+            if (raw == 0) {
+                ++kinds["zero"];
+            } else if (raw == 4095) {
+                ++kinds["full scale"];
+            } else {
+                ++kinds["far off"];
+                EXPECT_GT(std::abs(raw - rawBefore), 0.25 * 4095 - 1);
+            }
+        }
+        EXPECT_GE(wildOnes, runs.size());
+        EXPECT_LE(wildOnes, 3 * runs.size());
+        for (const char* kind : {"zero", "full scale", "far off"})
+            EXPECT_GT(kinds[kind], 0) << kind;
+        // The tank is what it was: the rest of the truth is the same.
+        EXPECT_EQ(OfKind(wildReader.truth(kTank), TruthKind::kDrain).size(),
+                  OfKind(plainReader.truth(kTank), TruthKind::kDrain).size());
+    }
+}
+
+TEST(FaultyRecords, ADarkSensorWritesNothingWhileTheWorldGoesOn) {
+    // Two tanks, each with its sensor, and an engine-hours sensor beside them; a sensor goes dark
+    // every night, a thief in each such hole if the tank allows, and now and then in a trip.
+    VehicleSettings v;
+    v.drainChance = 0.0;
+    v.nightHoleChance = 1.0;
+    v.holeTheftChance = 1.0;
+    v.tripHoleChance = 0.2;
+    Fleet fleet = TwoTanks(v, 41);
+    constexpr uint32_t kEngineHours = 400403;
+    fleet.objects[0].sensors.push_back(tv::test::SimSensor(53, kEngineHours, 1));
+    const Reader reader(fleet, At(15, 12));
+    const std::vector<int64_t> engineMinutes = RecordMinutes(reader, kEngineHours);
+
+    int nightHoles = 0, tripHoles = 0, holeThefts = 0;
+    for (const uint32_t serial : {kTank, kSecondTank}) {
+        SCOPED_TRACE(serial);
+        const auto truth = reader.truth(serial);
+        const auto minutes = RecordMinutes(reader, serial);
+        const Levels levels = ReadLevels(reader, fleet, serial);
+        for (const auto& hole : OfKind(truth, TruthKind::kHole)) {
+            SCOPED_TRACE(core::DatiText(hole.start / 1440.0) + " – " +
+                         core::DatiText(hole.end / 1440.0));
+            // Nothing of the sensor in the hole, records of it on both sides (every minute into
+            // the level archive), and the other sensors recording meanwhile.
+            const auto first = std::lower_bound(minutes.begin(), minutes.end(), hole.start);
+            ASSERT_NE(first, minutes.begin());
+            ASSERT_NE(first, minutes.end());
+            EXPECT_GT(*first, hole.end);
+            EXPECT_EQ(*first, hole.end + 1);
+            EXPECT_EQ(*std::prev(first), hole.start - 1);
+            const auto other = reader.truth(serial == kTank ? kSecondTank : kTank);
+            EXPECT_EQ(Overlapping(other, TruthKind::kHole, hole), nullptr);
+            const auto engine =
+                std::lower_bound(engineMinutes.begin(), engineMinutes.end(), hole.start);
+            if (hole.end - hole.start >= 30) {
+                EXPECT_TRUE(engine != engineMinutes.end() && *engine <= hole.end);
+            }
+
+            const auto* holding = Holding(truth, hole);
+            ASSERT_NE(holding, nullptr) << "a hole across a trip and a stop";
+            if (holding->kind == TruthKind::kTrip) {
+                ++tripHoles;
+                EXPECT_GT(hole.start, holding->start + 1);
+                EXPECT_LT(hole.end, holding->end);
+                EXPECT_GE(hole.end - hole.start + 1, 2);
+                EXPECT_LE(hole.end - hole.start + 1, 20);
+                continue;
+            }
+            ++nightHoles;
+            EXPECT_GE(hole.end - hole.start + 1, 60);
+            EXPECT_LE(hole.end - hole.start + 1, 6 * 60);
+            EXPECT_GE(holding->end - hole.end, 20) << "the morning's trip came too soon";
+            // A thief in the hole: the drain lies well inside it, and the level the sensor shows
+            // again is lower by what he took.
+            double stolen = 0;
+            for (const auto& d : OfKind(truth, TruthKind::kDrain)) {
+                if (d.end < hole.start || d.start > hole.end) continue;
+                EXPECT_GE(d.start, hole.start + 5);
+                EXPECT_LE(d.end, hole.end - 5);
+                EXPECT_GE(d.liters, 15.0);
+                EXPECT_LE(d.liters, 90.0 + 1e-9);
+                stolen += d.liters;
+                ++holeThefts;
+            }
+            const auto before = levels.at(hole.start - 1), after = levels.at(hole.end + 1);
+            ASSERT_TRUE(before && after);
+            EXPECT_NEAR(*before - *after, stolen, 0.5);
+        }
+    }
+    // Every night, the one the fleet starts in and the 14 after, one tank's sensor or the other's.
+    EXPECT_GE(nightHoles, 14);
+    EXPECT_LE(nightHoles, 15);
+    EXPECT_GT(holeThefts, 5);
+    EXPECT_GT(tripHoles, 5);
 }
 
 }  // namespace

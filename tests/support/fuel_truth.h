@@ -21,7 +21,7 @@
 namespace tv::test {
 
 struct TruthLine {
-    std::string kind;  // refuel, drain, trip, stop, events
+    std::string kind;  // refuel, drain, trip, stop, events; hole, wild (a fuel sensor's faults)
     uint32_t serial = 0;
     core::DateTime start = 0, end = 0;
     double litres = 0;
@@ -65,13 +65,15 @@ struct ReportFindings {
 // The trips and stops stay as they are (what each tank burnt adds up); refuellings and drains of
 // the tanks whose spans overlap or come within `touchMinutes` of each other are one event with the
 // litres of all (a stop at the pump fills one tank after the other); a theft from one tank stays
-// one event. Driving events are left out.
+// one event. The holes and wild values of each tank's sensor stay as they are, driving events are
+// left out.
 inline std::vector<TruthLine> MergeTanks(const std::vector<TruthLine>& tanks,
                                          double touchMinutes = 5.0) {
-    std::vector<TruthLine> out, flows;
+    std::vector<TruthLine> out, flows, faults;
     for (const TruthLine& t : tanks) {
         if (t.kind == "trip" || t.kind == "stop") out.push_back(t);
         if (t.kind == "refuel" || t.kind == "drain") flows.push_back(t);
+        if (t.kind == "hole" || t.kind == "wild") faults.push_back(t);
     }
     std::sort(flows.begin(), flows.end(), [](const TruthLine& a, const TruthLine& b) {
         return a.kind != b.kind ? a.kind < b.kind : a.start < b.start;
@@ -86,6 +88,7 @@ inline std::vector<TruthLine> MergeTanks(const std::vector<TruthLine>& tanks,
             out.push_back(t);
         }
     }
+    out.insert(out.end(), faults.begin(), faults.end());
     return out;
 }
 
@@ -93,7 +96,8 @@ inline double Litres(std::string_view cell) {
     return std::strtod(std::string(cell).c_str(), nullptr);
 }
 
-// The rows under the section of `sensor` in a table of sections (refuellings, drains).
+// The rows under the section of `sensor` in a table of sections (refuellings, drains): start, end
+// and litres, the first three cells; whatever a row says after them is not read.
 inline std::vector<Listed> SectionRows(const analysis::ReportTable& table,
                                        const std::string& sensor) {
     std::vector<Listed> out;
@@ -158,6 +162,12 @@ inline bool Overlap(const Listed& l, const TruthLine& t) {
     return l.start <= t.end + slack && l.end >= t.start - slack;
 }
 
+// Whether a true event lies wholly inside a hole of the sensor's records.
+inline bool InHole(const TruthLine& t, const std::vector<TruthLine>& holes) {
+    return std::any_of(holes.begin(), holes.end(),
+                       [&](const TruthLine& h) { return h.start <= t.start && t.end <= h.end; });
+}
+
 // Counts over a fleet.
 struct Score {
     size_t vehicles = 0;
@@ -172,6 +182,13 @@ struct Score {
     uint64_t trueEvents = 0, listedEvents = 0;
     double worstEvents = 0;
     size_t eventVehicles = 0;  // vehicles whose truth counts driving events
+    // The sensors' faults: the true drains of 20 l or more inside a hole of the sensor's records
+    // (a thief who cut its supply first) and those of them found; the listed refuellings and
+    // drains that match no true event and come within kMatchMinutes of a run of wild values; the
+    // holes of an hour or more.
+    size_t holeThefts = 0, holeTheftsFound = 0;
+    size_t wildEvents = 0;
+    size_t longHoles = 0;
     // What was missed or listed falsely, one line each, for a closer look.
     std::vector<std::string> notes;
 
@@ -185,6 +202,9 @@ struct Score {
     }
     double refuelShare() const { return refuels ? double(refuelsFound) / refuels : 1.0; }
     double falseRefuelsPerMonth() const { return months > 0 ? falseRefuels / months : 0.0; }
+    double holeTheftShare() const {
+        return holeThefts ? double(holeTheftsFound) / holeThefts : 1.0;
+    }
     double consumptionError() const { return burnt > 0 ? (consumption - burnt) / burnt : 0.0; }
     double eventError() const {
         return trueEvents ? (double(listedEvents) - double(trueEvents)) / double(trueEvents) : 0.0;
@@ -207,6 +227,10 @@ struct Score {
         listedEvents += m.listedEvents;
         worstEvents = std::max(worstEvents, m.worstEvents);
         eventVehicles += m.eventVehicles;
+        holeThefts += m.holeThefts;
+        holeTheftsFound += m.holeTheftsFound;
+        wildEvents += m.wildEvents;
+        longHoles += m.longHoles;
         notes.insert(notes.end(), m.notes.begin(), m.notes.end());
         return *this;
     }
@@ -218,6 +242,13 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
     ++s.vehicles;
     s.months += days / 30.0;
     std::vector<bool> drainUsed(found.drains.size()), refuelUsed(found.refuels.size());
+    std::vector<TruthLine> holes, wild;
+    for (const TruthLine& t : truth) {
+        if (t.kind == "hole") holes.push_back(t);
+        if (t.kind == "wild") wild.push_back(t);
+    }
+    for (const TruthLine& h : holes)
+        if (h.end - h.start >= 1.0 / 24.0 - 1e-9) ++s.longHoles;
     double burnt = 0;
     uint64_t trueEvents = 0;
     for (const TruthLine& t : truth) {
@@ -240,11 +271,17 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
                               " l, listed " + core::FormatDateTime(list[*match].start) + " – " +
                               core::FormatDateTime(list[*match].end) + " " +
                               std::to_string(list[*match].litres) + " l");
+        const bool inHole = InHole(t, holes);
         if (!match)
-            s.notes.push_back("missed " + t.kind + " " + core::FormatDateTime(t.start) + " – " +
-                              core::FormatDateTime(t.end) + " " + std::to_string(t.litres) + " l");
+            s.notes.push_back("missed " + t.kind + (inHole ? " in a hole " : " ") +
+                              core::FormatDateTime(t.start) + " – " + core::FormatDateTime(t.end) +
+                              " " + std::to_string(t.litres) + " l");
         if (drain && t.litres >= 20) {
             ++s.bigDrains;
+            if (inHole) {
+                ++s.holeThefts;
+                if (match) ++s.holeTheftsFound;
+            }
             if (match) {
                 ++s.bigDrainsFound;
                 s.volumeErrors.push_back(std::abs(list[*match].litres - t.litres) / t.litres);
@@ -264,6 +301,14 @@ inline void AddVehicle(const std::vector<TruthLine>& truth, const ReportFindings
             s.notes.push_back("false refuelling " + core::FormatDateTime(found.refuels[i].start) +
                               " – " + core::FormatDateTime(found.refuels[i].end) + " " +
                               std::to_string(found.refuels[i].litres) + " l");
+    const auto atWild = [&](const Listed& l) {
+        return std::any_of(wild.begin(), wild.end(),
+                           [&](const TruthLine& w) { return Overlap(l, w); });
+    };
+    for (size_t i = 0; i < found.drains.size(); ++i)
+        if (!drainUsed[i] && atWild(found.drains[i])) ++s.wildEvents;
+    for (size_t i = 0; i < found.refuels.size(); ++i)
+        if (!refuelUsed[i] && atWild(found.refuels[i])) ++s.wildEvents;
     s.falseDrains += static_cast<size_t>(std::count(drainUsed.begin(), drainUsed.end(), false));
     s.falseRefuels += static_cast<size_t>(std::count(refuelUsed.begin(), refuelUsed.end(), false));
     double refuelled = 0, drained = 0, listedRefuels = 0, listedDrains = 0;
