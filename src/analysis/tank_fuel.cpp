@@ -90,6 +90,31 @@ struct EdgeLevel {
     double leverage = 1;
 };
 
+// The residuals' most each one can follow the one before: beyond that, a fit says nothing.
+constexpr double kMostFollowing = 0.95;
+
+// How many times the error of a line read at a trip's edge grows as the residuals of the levels
+// about it follow each other (their correlation ρ from one record to the next): √((1 + ρ)/(1 − ρ)),
+// 1 for residuals each on their own.
+double Persistence(std::span<const float> levels, std::span<const DateTime> times, size_t first,
+                   size_t end, bool arrival, DateTime tEdge, double atEdge, double slope) {
+    double sum = 0, lagged = 0;
+    std::optional<double> previous;
+    for (size_t k = 0; k < end - first; ++k) {
+        const size_t i = arrival ? end - 1 - k : first + k;
+        const double dt = (times[i] - tEdge) * kMinutesPerDay;
+        if (std::abs(dt) > kArrivalFitMinutes) break;
+        if (!HasLevel(levels[i])) continue;
+        const double r = levels[i] - (atEdge + slope * dt);
+        sum += r * r;
+        if (previous) lagged += r * *previous;
+        previous = r;
+    }
+    if (!(sum > 0)) return 1.0;
+    const double rho = std::clamp(lagged / sum, 0.0, kMostFollowing);
+    return std::sqrt((1 + rho) / (1 - rho));
+}
+
 std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
                                        std::span<const DateTime> times, size_t first, size_t end,
                                        bool arrival) {
@@ -123,8 +148,12 @@ std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
     }
     const double slope = (stl - st * meanL) / vt;
     const double scatter = std::sqrt(std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2));
-    // The line at dt = 0, and how far that may be off.
-    const double leverage = std::sqrt(1.0 / n + meanT * meanT / vt);
+    // The line at dt = 0, and how far that may be off. A record averages its interval, so the
+    // slow part of the sloshing holds neighbouring levels off their line together: they are
+    // worth fewer independent ones, by as much as their residuals follow each other.
+    const double leverage = std::sqrt(1.0 / n + meanT * meanT / vt) *
+                            Persistence(levels, times, first, end, arrival, tEdge,
+                                        meanL - slope * meanT, slope);
     return EdgeLevel{tEdge, meanL - slope * meanT, scatter * leverage, scatter, leverage};
 }
 
