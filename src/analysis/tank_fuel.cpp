@@ -34,6 +34,8 @@ constexpr double kNoiseLitres = 0.5;
 // How much of a trip's end (or start) its arrival (or departure) level is fitted from: the more,
 // the less the sloshing weighs, as long as the fall stays about straight.
 constexpr double kArrivalFitMinutes = 90.0;
+// How long after arrival a tank that sloshed slowly may still be settling.
+constexpr double kSloshDiesMinutes = 6.0;
 // How many standard errors of the arrival level an event measured from it must exceed.
 constexpr double kArrivalSignificance = 2.5;
 // How many standard errors the stop's loss from arrival to departure may be short of an event
@@ -337,6 +339,12 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
             fromArrival ? s.arrivalLevel : SettledLevel(s, levels, run.from, lowLimit, true);
         const double after = SettledLevel(s, levels, run.to, highLimit, false);
         const double volume = run.rising ? after - before : before - after;
+        // A tank that sloshed slowly settles over the stop's first minutes, as steadily as a
+        // thief drains: a change that begins then must stand out of the vehicle's arrival noise
+        // as one measured from the arrival level does.
+        const bool settling = !fromArrival && s.index[0] == kArrival &&
+                              (s.time[run.from] - s.time[1]) * kMinutesPerDay <= kSloshDiesMinutes;
+        if (settling && volume <= kArrivalSignificance * s.arrivalError) continue;
         if (volume > (run.rising ? settings.up : settings.down)) {
             FuelEvent e{s.time[run.from], s.time[run.to], volume};
             if (const RecordHole* h = HoleIn(s, run, holes)) e.holeStart = h->start, e.holeEnd = h->end;
