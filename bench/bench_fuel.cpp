@@ -10,6 +10,7 @@
 #include "analysis/consumption.h"
 #include "analysis/fuel_chain.h"
 #include "analysis/fuel_filter.h"
+#include "analysis/movement_sources.h"
 #include "analysis/tank_fuel.h"
 #include "analysis/trips.h"
 #include "core/datetime.h"
@@ -194,5 +195,39 @@ void BM_AnalyseTank(benchmark::State& state) {
             AnalyseTank(l, Year().times, Year().movement, FuelSettings{}, unsmoothed));
 }
 BENCHMARK(BM_AnalyseTank)->Unit(benchmark::kMillisecond);
+
+// The year as a level-only sensor alone records it, in litres: the level sloshes while driving,
+// each record a little on its own and more of it slowly, held off for minutes at a time.
+const std::vector<float>& SloshingLitres() {
+    static const std::vector<float> l = [] {
+        Series y = Year();
+        FuelSettings s;
+        s.window = 0;
+        CleanFuelSeries(y.levels, y.temperatures, y.times, s, Table());
+        uint32_t seed = 7;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 8) % 2001) / 1000.0 - 1.0;
+        };
+        double held = 0;
+        for (size_t i = 0; i < y.levels.size(); ++i) {
+            if (y.movement[i] != kMoving) {
+                held *= 0.5;
+                continue;
+            }
+            held = 0.8 * held + 6 * noise();
+            y.levels[i] += static_cast<float>(held + 3 * noise());
+        }
+        return y.levels;
+    }();
+    return l;
+}
+
+// Trips and stops read from those levels, as for a tank without a movement record beside it.
+void BM_InferMovement(benchmark::State& state) {
+    const auto& l = SloshingLitres();
+    for (auto _ : state) benchmark::DoNotOptimize(InferMovement(l, Year().times));
+}
+BENCHMARK(BM_InferMovement)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -328,9 +328,9 @@ std::vector<bool> StepsAcrossHoles(std::span<const DateTime> times) {
 // Spike() of every level, by index; none beside a hole in the records, across which nothing is
 // known of what the level did.
 std::vector<std::optional<double>> Spikes(std::span<const float> levels,
-                                          std::span<const DateTime> times) {
+                                          std::span<const DateTime> times,
+                                          const std::vector<bool>& hole) {
     std::vector<std::optional<double>> out(levels.size());
-    const std::vector<bool> hole = StepsAcrossHoles(times);
     for (size_t i = 1; i + 1 < levels.size(); ++i)
         if (!hole[i] && !hole[i + 1]) out[i] = Spike(levels, times, i);
     return out;
@@ -430,17 +430,18 @@ LevelSignatures LearnAll(std::span<const float> levels, std::span<const DateTime
 
 LevelSignatures LearnSignatures(std::span<const float> levels, std::span<const DateTime> times) {
     const size_t n = std::min(levels.size(), times.size());
-    return LearnAll(levels.first(n), times.first(n), Spikes(levels.first(n), times.first(n)));
+    return LearnAll(levels.first(n), times.first(n),
+                    Spikes(levels.first(n), times.first(n), StepsAcrossHoles(times.first(n))));
 }
 
 std::vector<uint8_t> InferMovement(std::span<const float> levels, std::span<const DateTime> times) {
     const size_t n = std::min(levels.size(), times.size());
     levels = levels.first(n);
     times = times.first(n);
-    const std::vector<std::optional<double>> spikes = Spikes(levels, times);
+    const std::vector<bool> acrossHole = StepsAcrossHoles(times);
+    const std::vector<std::optional<double>> spikes = Spikes(levels, times, acrossHole);
     const LevelSignatures sig = LearnAll(levels, times, spikes);
     if (!sig.found) return {};
-    const std::vector<bool> acrossHole = StepsAcrossHoles(times);
     std::vector<Costs> costs(n, Costs{0.0, 0.0});
     for (size_t i = 1; i + 1 < n; ++i) {
         const auto& r = spikes[i];

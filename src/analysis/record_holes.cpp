@@ -7,11 +7,16 @@ namespace {
 constexpr double kMinutesPerDay = 24.0 * 60.0;
 }
 
+// The typical interval is read off this many gaps at most, spread over the series: a year of
+// one-minute records tells it no better than a week does.
+constexpr size_t kIntervalSample = 4096;
+
 double TypicalIntervalMinutes(std::span<const core::DateTime> times) {
     if (times.size() < 2) return 0.0;
+    const size_t stride = std::max<size_t>(1, (times.size() - 1) / kIntervalSample);
     std::vector<double> gaps;
-    gaps.reserve(times.size() - 1);
-    for (size_t i = 1; i < times.size(); ++i)
+    gaps.reserve(std::min(times.size() - 1, kIntervalSample + 1));
+    for (size_t i = 1; i < times.size(); i += stride)
         if (times[i] > times[i - 1]) gaps.push_back((times[i] - times[i - 1]) * kMinutesPerDay);
     if (gaps.empty()) return 0.0;
     const auto mid = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
