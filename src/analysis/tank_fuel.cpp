@@ -176,6 +176,23 @@ std::optional<double> FirstSettledLevel(std::span<const float> levels,
     return Median(v);
 }
 
+// The median of a stop's levels over its last kSettleMinutes before the next trip's sloshing
+// shows (up to its third last own sample); nullopt for a stop too short for that.
+std::optional<double> LastSettledLevel(std::span<const float> levels,
+                                       std::span<const DateTime> times, size_t first, size_t end) {
+    std::vector<double> v;
+    DateTime last = 0;
+    size_t seen = 0;
+    for (size_t i = end; i-- > first;) {
+        if (!HasLevel(levels[i]) || ++seen <= 2) continue;
+        if (last == 0) last = times[i];
+        if ((last - times[i]) * kMinutesPerDay > kSettleMinutes) break;
+        v.push_back(levels[i]);
+    }
+    if (v.empty()) return std::nullopt;
+    return Median(v);
+}
+
 // The spread of a sample that a few outliers (the stops where something did happen) do not move:
 // the median absolute deviation, scaled to a normal distribution's standard deviation. 0 for
 // fewer than five values, too few to tell.
@@ -199,6 +216,9 @@ struct StopSamples {
     double arrivalError = 0;
     // The level the next trip set off with, when one follows.
     std::optional<EdgeLevel> departure;
+    // How far the loss from arrival to departure strays, at this vehicle's stops, from what its
+    // parked levels lost: what the two trip edges' sloshing leaves in it.
+    double proofNoise = 0;
 };
 constexpr size_t kArrival = static_cast<size_t>(-1);
 
@@ -370,7 +390,8 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
             const double balance = c.rising ? -lost : lost;
             const double error = std::hypot(s.arrivalFitError, s.departure->fitError);
             if (balance + kDepartureDoubt * error < least) stands = false;
-            if (balance > least && balance > kArrivalSignificance * error) stands = true;
+            if (balance > least && balance > kArrivalSignificance * std::max(error, s.proofNoise))
+                stands = true;
         }
         if (!stands) found.erase(found.begin());
     }
@@ -616,7 +637,9 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     // first. At most stops nothing happened on arrival, so the spread of these steps is the
     // vehicle's own arrival noise: the parking places' tilt, the sloshing, the fit.
     std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
-    std::vector<double> steps, scatters;
+    // The same for the loss from arrival to departure against the loss of the parked levels: the
+    // parking place's tilt is in neither, the sloshing at both edges of the stop in the first.
+    std::vector<double> steps, scatters, proofs;
     for (size_t k = 1; k < stretches.size(); ++k) {
         if (stretches[k].moving || !stretches[k - 1].moving) continue;
         arrivals[k] =
@@ -625,8 +648,17 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
             FirstSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
         if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
         if (arrivals[k]) scatters.push_back(arrivals[k]->scatter);
+        if (!arrivals[k] || !first || k + 1 >= stretches.size() || !stretches[k + 1].moving)
+            continue;
+        const auto departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
+                                             OwnEnd(stretches, k + 1), false);
+        const auto last =
+            LastSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
+        if (departure && last)
+            proofs.push_back((arrivals[k]->level - departure->level) - (*first - *last));
     }
     const double arrivalNoise = RobustSpread(steps);
+    const double proofNoise = RobustSpread(proofs);
     // How far the levels of this vehicle's trips scatter about their fall: a short trip's few
     // levels may happen to lie close together, and its arrival is no surer for it.
     const double scatter = scatters.empty() ? 0.0 : Median(scatters);
@@ -644,6 +676,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         }
         StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
                                     arrival, measuredArrival, arrivalNoise);
+        s.proofNoise = proofNoise;
         if (k + 1 < stretches.size() && stretches[k + 1].moving)
             if ((s.departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
                                              OwnEnd(stretches, k + 1), false)))
