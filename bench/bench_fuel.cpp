@@ -13,6 +13,7 @@
 #include "analysis/movement_sources.h"
 #include "analysis/tank_fuel.h"
 #include "analysis/trips.h"
+#include "analysis/wild_levels.h"
 #include "core/datetime.h"
 #include "report/report_rows.h"
 
@@ -195,6 +196,13 @@ void BM_AnalyseTank(benchmark::State& state) {
             AnalyseTank(l, Year().times, Year().movement, FuelSettings{}, unsmoothed));
 }
 BENCHMARK(BM_AnalyseTank)->Unit(benchmark::kMillisecond);
+
+// The cleaning the tank rules add before the chain: the year's wild records looked for in litres.
+void BM_FindWildLevels(benchmark::State& state) {
+    const auto& l = Litres();
+    for (auto _ : state) benchmark::DoNotOptimize(FindWildLevels(l));
+}
+BENCHMARK(BM_FindWildLevels)->Unit(benchmark::kMillisecond);
 
 // The year as a level-only sensor alone records it, in litres: the level sloshes while driving,
 // each record a little on its own and more of it slowly, held off for minutes at a time.

@@ -1,6 +1,7 @@
 #include "analysis/wild_levels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/fuel_filter.h"
 
@@ -14,6 +15,12 @@ std::vector<size_t> FindWildLevels(std::span<const float> levels) {
     std::vector<bool> wild(m, false);
     const auto at = [&](size_t k) { return static_cast<double>(levels[valid[k]]); };
     for (size_t k = 1; k + 1 < m;) {
+        // A run starts further than kWildLitres from the level before it, or it cannot lie
+        // beyond the levels around it: most records are let go here.
+        if (std::abs(at(k) - at(k - 1)) <= kWildLitres) {
+            ++k;
+            continue;
+        }
         size_t found = 0;
         // The shortest run from k that stands out of the levels around it.
         for (size_t len = 1; len <= kMaxWildRun && k + len < m && found == 0; ++len) {
