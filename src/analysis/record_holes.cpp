@@ -5,7 +5,10 @@
 namespace tv::analysis {
 namespace {
 constexpr double kMinutesPerDay = 24.0 * 60.0;
-}
+// Records are stamped to the second, but their times are fractions of a day: a gap of exactly an
+// hour comes out a hair over or under it. Half a second either way is the same gap.
+constexpr double kHalfSecondMinutes = 0.5 / 60.0;
+}  // namespace
 
 double TypicalIntervalMinutes(std::span<const core::DateTime> times) {
     if (times.size() < 2) return 0.0;
@@ -25,7 +28,7 @@ std::vector<RecordHole> FindRecordHoles(std::span<const core::DateTime> times,
     const double least = std::max({kMinHoleMinutes, kHoleIntervals * TypicalIntervalMinutes(times),
                                    longerThanMinutes});
     for (size_t i = 1; i < times.size(); ++i)
-        if ((times[i] - times[i - 1]) * kMinutesPerDay > least)
+        if ((times[i] - times[i - 1]) * kMinutesPerDay > least + kHalfSecondMinutes)
             holes.push_back({times[i - 1], times[i]});
     return holes;
 }

@@ -40,6 +40,10 @@ TEST(FindRecordHoles, GapsLongerThanTheSensorsPaceAndTheBound) {
         // Never a gap under a quarter of an hour, however quick the pace.
         {"under a quarter of an hour", WithHole(1, 100, 40, 54), 0, {}},
         {"within the reports' hour", WithHole(1, 600, 100, 159), kLongHoleMinutes, {}},
+        // A sensor's hourly heartbeat between its quicker records, however its times round.
+        {"exactly the reports' hour", WithHole(1, 600, 102, 162), kLongHoleMinutes, {}},
+        {"an hour a second after", TimesAt({0, 1, 2, 3, 4, 64 + 1.0 / 60, 65, 66}),
+         kLongHoleMinutes, {{At(4), At(64 + 1.0 / 60)}}},
         {"longer than the bound",
          WithHole(1, 600, 100, 161),
          kLongHoleMinutes,
