@@ -5,7 +5,10 @@
 namespace tv::analysis {
 namespace {
 constexpr double kMinutesPerDay = 24.0 * 60.0;
-}
+// Records are stamped to the second, but their times are fractions of a day: a gap of exactly an
+// hour comes out a hair over or under it. Half a second either way is the same gap.
+constexpr double kHalfSecondMinutes = 0.5 / 60.0;
+}  // namespace
 
 // The typical interval is read off this many gaps at most, spread over the series: a year of
 // one-minute records tells it no better than a week does.
@@ -30,7 +33,7 @@ std::vector<RecordHole> FindRecordHoles(std::span<const core::DateTime> times,
     const double least = std::max({kMinHoleMinutes, kHoleIntervals * TypicalIntervalMinutes(times),
                                    longerThanMinutes});
     for (size_t i = 1; i < times.size(); ++i)
-        if ((times[i] - times[i - 1]) * kMinutesPerDay > least)
+        if ((times[i] - times[i - 1]) * kMinutesPerDay > least + kHalfSecondMinutes)
             holes.push_back({times[i - 1], times[i]});
     return holes;
 }

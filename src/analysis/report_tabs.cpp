@@ -26,6 +26,13 @@ std::vector<std::string_view> FuelTripHeaders() {
             core::TranslateLater("Средний расход")};
 }
 
+// The last column notes an event found across missing records; it is empty for most events, but
+// its note is as long as the two times together.
+std::vector<std::string_view> FuelEventHeaders() {
+    return {kStart, kEnd, core::TranslateLater("Объём"), core::TranslateLater("Примечание")};
+}
+
+const std::vector<double> kFuelEventWidths{0.22, 0.22, 0.14};
 const std::vector<double> kQuarters{0.25, 0.25, 0.25};
 const std::vector<double> kTwoFifths{0.4, 0.4};
 
@@ -43,12 +50,8 @@ std::array<ReportTabLayout, kReportTabCount> BuildLayouts() {
                     {0.7}});
     set(T::kTrips, {core::TranslateLater("Поездки"), FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
     set(T::kStops, {core::TranslateLater("Стоянки"), FuelTripHeaders(), {0.3, 0.3, 0.2, 0.1}});
-    set(T::kRefuels, {core::TranslateLater("Заправки"),
-                      {kStart, kEnd, core::TranslateLater("Объём")},
-                      kTwoFifths});
-    set(T::kDrains, {core::TranslateLater("Сливы"),
-                     {kStart, kEnd, core::TranslateLater("Объём")},
-                     {0.35, 0.35}});
+    set(T::kRefuels, {core::TranslateLater("Заправки"), FuelEventHeaders(), kFuelEventWidths});
+    set(T::kDrains, {core::TranslateLater("Сливы"), FuelEventHeaders(), kFuelEventWidths});
     set(T::kConsumption, {core::TranslateLater("Расход топлива"),
                           {core::TranslateLater("Событие"), core::TranslateLater("С учетом сливов"),
                            core::TranslateLater("Без учета сливов")},

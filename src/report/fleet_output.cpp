@@ -48,8 +48,20 @@ json FiguresJson(const FleetFigures& f) {
             {"drivingEvents", Optional(f.drivingEvents)}};
 }
 
-constexpr std::array<const char*, 6> kWarningKindNames = {
-    "lowBattery", "clockCorrected", "noDataInPeriod", "notRead", "noSensorFile", "reportFailed"};
+constexpr std::array<const char*, 7> kWarningKindNames = {
+    "lowBattery",   "clockCorrected", "noDataInPeriod", "notRead",
+    "noSensorFile", "reportFailed",   "longHoles"};
+
+json WarningJson(const FleetWarning& w) {
+    json j = {{"kind", kWarningKindNames.at(static_cast<size_t>(w.kind))},
+              {"sensor", w.serialText},
+              {"text", WarningText(w)}};
+    if (w.kind == FleetWarningKind::kLongHoles) {
+        j["holes"] = w.holes;
+        j["holeMinutes"] = w.holeMinutes;
+    }
+    return j;
+}
 
 }  // namespace
 
@@ -94,10 +106,7 @@ void WriteFleetJson(std::ostream& out, const FleetOverview& overview) {
     json rows = json::array();
     for (const FleetRow& r : overview.rows) {
         json warnings = json::array();
-        for (const FleetWarning& w : r.warnings)
-            warnings.push_back({{"kind", kWarningKindNames.at(static_cast<size_t>(w.kind))},
-                                {"sensor", w.serialText},
-                                {"text", WarningText(w)}});
+        for (const FleetWarning& w : r.warnings) warnings.push_back(WarningJson(w));
         const auto days = r.daysSinceNewest(overview.now);
         rows.push_back(
             {{"id", r.objectId},

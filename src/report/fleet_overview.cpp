@@ -110,9 +110,18 @@ std::vector<FuelEventRow> EventRows(const ReportTable* table, const std::set<std
         if (titles.count(b.title) == 0) continue;
         for (const ReportRow* r : b.rows) {
             if (r->joined || r->cells.size() < 3) continue;
-            if (const auto v = Litres(r->cells[2]))
-                rows.push_back({b.title, core::ParseDateTime(r->cells[0]).value_or(0),
-                                core::ParseDateTime(r->cells[1]).value_or(0), *v});
+            const auto v = Litres(r->cells[2]);
+            if (!v) continue;
+            FuelEventRow& e = rows.emplace_back();
+            e.section = b.title;
+            e.start = core::ParseDateTime(r->cells[0]).value_or(0);
+            e.end = core::ParseDateTime(r->cells[1]).value_or(0);
+            e.litres = *v;
+            if (r->cells.size() > kFuelEventNoteColumn)
+                if (const auto hole = HoleOfText(r->cells[kFuelEventNoteColumn])) {
+                    e.holeStart = hole->start;
+                    e.holeEnd = hole->end;
+                }
         }
     }
     return rows;
@@ -231,6 +240,13 @@ void SensorWarnings(const store::DataPaths& paths, const FleetRequest& request,
         const auto& newest = (*newestTimes)[1];
         if (!newest || request.now - *newest > request.staleDays)
             out.push_back({kNotRead, sensor.serialText, request.staleDays});
+        if (s < report.longHoles.size() && report.longHoles[s].count != 0) {
+            const analysis::HoleTotals& holes = report.longHoles[s];
+            FleetWarning w{kLongHoles, sensor.serialText};
+            w.holes = holes.count;
+            w.holeMinutes = static_cast<int64_t>(std::lround(holes.minutes));
+            out.push_back(std::move(w));
+        }
     }
 }
 
@@ -286,6 +302,12 @@ std::string WarningText(const FleetWarning& w) {
                 return core::TranslateFormat("№{}: невозможно открыть файл датчика (код {})",
                                              w.serialText, w.code);
             return core::TranslateFormat("отчёт не построен (код {})", w.code);
+        case kLongHoles:
+            return core::TranslatePlural(w.holes, "№{}: нет данных более часа {} раз, всего {}",
+                                         "№{}: нет данных более часа {} раза, всего {}",
+                                         "№{}: нет данных более часа {} раз, всего {}",
+                                         w.serialText, w.holes,
+                                         core::FormatDuration(w.holeMinutes));
     }
     return {};
 }

@@ -55,12 +55,15 @@ struct FleetFigures {
 FleetFigures FiguresOf(const ObjectReport& report);
 
 // A refuelling or a drain as a fuel tab shows it: the section (the sensor) it stands under, its
-// start, its end and its volume in litres.
+// start, its end, its volume in litres, and the hole its note names when it was found across
+// missing records (0 and 0 otherwise).
 struct FuelEventRow {
     std::string section;
     core::DateTime start = 0;
     core::DateTime end = 0;
     double litres = 0;
+    core::DateTime holeStart = 0;
+    core::DateTime holeEnd = 0;
     friend bool operator==(const FuelEventRow&, const FuelEventRow&) = default;
 };
 
@@ -74,6 +77,7 @@ enum class FleetWarningKind : uint8_t {
     kNotRead,         // the sensor's newest record is more than `days` days old
     kNoSensorFile,    // the sensor's file is missing
     kReportFailed,    // the report could not be built: `code` is the assembly's result
+    kLongHoles,       // its records of the period miss more than an hour `holes` times
 };
 
 struct FleetWarning {
@@ -81,6 +85,9 @@ struct FleetWarning {
     std::string serialText;  // empty for the whole object
     int days = 0;            // kNotRead: the bound
     int code = 0;            // kReportFailed: ReportResult
+    // kLongHoles: how many, and their whole minutes together.
+    size_t holes = 0;
+    int64_t holeMinutes = 0;
     friend bool operator==(const FleetWarning&, const FleetWarning&) = default;
 };
 

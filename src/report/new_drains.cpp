@@ -75,6 +75,8 @@ std::vector<NewDrain> DrainsEndingIn(const ObjectReport& report, core::DateTime 
         d.start = row.start;
         d.end = row.end;
         d.litres = row.litres;
+        d.holeStart = row.holeStart;
+        d.holeEnd = row.holeEnd;
         drains.push_back(std::move(d));
     }
     return drains;
@@ -113,11 +115,15 @@ void BoundAnnouncedDrains(std::vector<NewDrain>& announced, size_t limit) {
 
 std::string AnnouncedDrainsText(const std::vector<NewDrain>& announced) {
     std::string text;
-    for (const NewDrain& d : announced)
+    for (const NewDrain& d : announced) {
         text +=
-            fmt::format("{}\t{}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\n", d.objectId, core::DatiText(d.start),
+            fmt::format("{}\t{}\t{}\t{:.3f}\t{}\t{}\t{}\t{}", d.objectId, core::DatiText(d.start),
                         core::DatiText(d.end), d.litres, d.dismissed ? 1 : 0,
                         FieldText(d.serialText), FieldText(d.sensor), FieldText(d.objectName));
+        if (d.acrossHole())
+            text += fmt::format("\t{}\t{}", core::DatiText(d.holeStart), core::DatiText(d.holeEnd));
+        text += '\n';
+    }
     return text;
 }
 
@@ -126,7 +132,7 @@ std::vector<NewDrain> ParseAnnouncedDrains(std::string_view text) {
     for (std::string_view line : Split(text, '\n')) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string_view> f = Split(line, '\t');
-        if (f.size() != 8) continue;
+        if (f.size() != 8 && f.size() != 10) continue;
         NewDrain d;
         int dismissed = 0;
         if (!NumberOf(f[0], d.objectId) || !NumberOf(f[3], d.litres) || !NumberOf(f[4], dismissed))
@@ -138,6 +144,11 @@ std::vector<NewDrain> ParseAnnouncedDrains(std::string_view text) {
         d.serialText = f[5];
         d.sensor = f[6];
         d.objectName = f[7];
+        if (f.size() == 10) {
+            d.holeStart = core::ParseDati(f[8]);
+            d.holeEnd = core::ParseDati(f[9]);
+            if (d.holeStart <= 0 || !d.acrossHole()) continue;
+        }
         announced.push_back(std::move(d));
     }
     return announced;
@@ -249,10 +260,12 @@ std::string RecordFailedLine(const core::FileError& error) {
 std::string DrainText(const NewDrain& d) {
     const std::string sensor =
         d.serialText.empty() ? d.sensor : fmt::format("{} (№{})", d.sensor, d.serialText);
-    return core::TranslateFormat(
-        "«{}», {}: слив {}, {} – {}", d.objectName, sensor,
-        core::FormatQuantity(d.litres, core::Translate(kLitres.volume)),
-        core::FormatDateTime(d.start), core::FormatDateTime(d.end));
+    std::string text =
+        core::TranslateFormat("«{}», {}: слив {}, {} – {}", d.objectName, sensor,
+                              core::FormatQuantity(d.litres, core::Translate(kLitres.volume)),
+                              core::FormatDateTime(d.start), core::FormatDateTime(d.end));
+    if (d.acrossHole()) text += " (" + HoleText(d.holeStart, d.holeEnd) + ")";
+    return text;
 }
 
 }  // namespace tv::report

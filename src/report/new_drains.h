@@ -35,6 +35,10 @@ struct NewDrain {
     core::DateTime end = 0;
     double litres = 0;
     bool dismissed = false;  // the user closed the main window's list with it
+    // Found across missing records: the hole its row's note names (0 and 0 otherwise).
+    core::DateTime holeStart = 0;
+    core::DateTime holeEnd = 0;
+    bool acrossHole() const { return holeEnd > holeStart; }
     friend bool operator==(const NewDrain&, const NewDrain&) = default;
 };
 
@@ -57,8 +61,9 @@ std::vector<NewDrain> TakeNewDrains(const std::vector<NewDrain>& found,
 // Keeps the record within kMaxAnnouncedDrains (or `limit`): the oldest dismissed drains go first.
 void BoundAnnouncedDrains(std::vector<NewDrain>& announced, size_t limit = kMaxAnnouncedDrains);
 
-// The record's text: a line per drain, its fields separated by tabs; and back. Lines that cannot
-// be read are skipped.
+// The record's text: a line per drain, its fields separated by tabs, a drain across a hole with
+// the hole's start and end after the object's name; and back (the lines of a record without the
+// holes read as drains without one). Lines that cannot be read are skipped.
 std::string AnnouncedDrainsText(const std::vector<NewDrain>& announced);
 std::vector<NewDrain> ParseAnnouncedDrains(std::string_view text);
 
@@ -95,7 +100,8 @@ inline constexpr const char* kDrainsRecordFailedText =
 // The message and the file's error on one line, for the journal.
 std::string RecordFailedLine(const core::FileError& error);
 
-// "«Бензовоз», Бак (№100001): слив 30.3 л, 03.03.2024 02:00:00 – 03.03.2024 02:10:00"
+// "«Бензовоз», Бак (№100001): слив 30.3 л, 03.03.2024 02:00:00 – 03.03.2024 02:10:00", and for a
+// drain found across missing records the hole after it: "… (нет данных с … по …)".
 std::string DrainText(const NewDrain& drain);
 
 }  // namespace tv::report

@@ -172,11 +172,11 @@ class ReportWriter {
         : tabs_(tabs), thresholds_(thresholds), period_(period) {}
 
     void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name,
-                const std::optional<TankFuel>& tank) {
+                const std::optional<TankFuel>& tank, const analysis::HoleTotals& longHoles) {
         const std::vector<int>& reports = codes.reports;
         switch (core::KindOf(s.code)) {
             case SensorKind::kFuelLevel:
-                return fuel(s, reports, name, tank);
+                return fuel(s, reports, name, tank, longHoles);
             case SensorKind::kDrivingQuality:
                 if (Has(reports, kRouteReport))
                     trips(s, name, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
@@ -228,8 +228,10 @@ class ReportWriter {
         return tabs_.table(tab);
     }
 
+    // The consumption section ends with the sensor's long holes: its figures are what the records
+    // on either side of them say.
     void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name,
-              const std::optional<TankFuel>& tank) {
+              const std::optional<TankFuel>& tank, const analysis::HoleTotals& longHoles) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
         const bool rides = core::TableCount(s.code) > 1;
         const bool route = rides && Has(reports, kRouteReport);
@@ -247,6 +249,7 @@ class ReportWriter {
             if (route) tripFuel = trips(s, name, s.levels, T::kTrips, T::kStops, units);
             if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel, units);
         }
+        if (fuelReport) WriteLongHoles(table(T::kConsumption), longHoles);
         if (rides && Has(reports, kDrivingReport)) driving(s, name);
     }
 
@@ -349,6 +352,7 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     }
     std::vector<std::optional<std::vector<float>>> measured(series.size());
     report.sensorsWithoutFile.clear();
+    report.longHoles.assign(report.sensors.size(), {});
     for (size_t s = 0; s < report.sensors.size(); ++s) {
         bool missingFile = false;
         const ReportResult rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
@@ -358,6 +362,9 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
             report.tabs.activate(std::nullopt);
             return rc;
         }
+        // Gap markers are records too: the sensor sent them.
+        report.longHoles[s] = analysis::TotalOf(
+            analysis::FindRecordHoles(series[s].times, analysis::kLongHoleMinutes));
         measured[s] = CleanFuelLevels(series[s], config.codes[s], fuel);
     }
     const std::vector<MovementSource> sources = MovementSources(series);
@@ -376,7 +383,8 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     ReportWriter writer(report.tabs, config.thresholds, request.period);
     for (size_t s = 0; s < series.size(); ++s)
         if (series[s].size() > 0)
-            writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s]);
+            writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s],
+                          report.longHoles[s]);
     for (const VirtualParameter& p : config.virtuals)
         if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members, series, tanks);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/chart_series.h"
+#include "analysis/record_holes.h"
 #include "analysis/report_tabs.h"
 #include "analysis/trips.h"
 #include "core/result_code.h"
@@ -45,6 +46,9 @@ struct ObjectReport {
     // The sensors (indexes into `sensors`) with something to show whose file is missing: they
     // are left out of the tabs and the chart.
     std::vector<size_t> sensorsWithoutFile;
+    // Per sensor (as `sensors`), its holes longer than an hour (analysis::kLongHoleMinutes) in the
+    // records of the period the report read; none for a sensor it did not read.
+    std::vector<analysis::HoleTotals> longHoles;
 };
 
 // Rebuilds the report of the object for the period. The tables are emptied and every tab hidden

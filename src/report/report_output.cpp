@@ -35,12 +35,15 @@ std::string Padded(const std::string& text, size_t width) {
     return w >= width ? text : text + std::string(width - w, ' ');
 }
 
-// A line of cells under the column widths; the last cell is not padded.
+// A line of cells under the column widths, up to its last cell with a text (an event's empty
+// note leaves no blanks at the end); the last cell is not padded.
 std::string TextLine(const std::vector<std::string>& cells, const std::vector<size_t>& widths) {
+    size_t shown = cells.size();
+    while (shown > 1 && cells[shown - 1].empty()) --shown;
     std::string line;
-    for (size_t c = 0; c < cells.size(); ++c) {
+    for (size_t c = 0; c < shown; ++c) {
         if (c > 0) line += " | ";
-        line += c + 1 < cells.size() ? Padded(cells[c], widths[c]) : cells[c];
+        line += c + 1 < shown ? Padded(cells[c], widths[c]) : cells[c];
     }
     return line;
 }

@@ -1,5 +1,6 @@
 #include "report/report_rows.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tv::report {
@@ -86,7 +87,40 @@ void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
     }
     for (const auto& e : events)
         table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
-                        core::FormatQuantity(e.volume, core::Translate(units.volume))});
+                        core::FormatQuantity(e.volume, core::Translate(units.volume)),
+                        e.acrossHole() ? HoleText(e.holeStart, e.holeEnd) : std::string()});
+}
+
+std::string HoleText(DateTime start, DateTime end) {
+    return core::TranslateFormat("нет данных с {} по {}", core::FormatDateTime(start),
+                                 core::FormatDateTime(end));
+}
+
+std::optional<analysis::RecordHole> HoleOfText(std::string_view text) {
+    // "dd.mm.yyyy hh:nn:ss", wherever the language puts it.
+    constexpr size_t kLength = 19;
+    std::vector<DateTime> times;
+    for (size_t i = 0; i + kLength <= text.size() && times.size() < 2; ++i) {
+        if (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') continue;
+        if (const auto t = core::ParseDateTime(text.substr(i, kLength))) {
+            times.push_back(*t);
+            i += kLength - 1;
+        }
+    }
+    if (times.size() < 2 || !(times[1] > times[0])) return std::nullopt;
+    return analysis::RecordHole{times[0], times[1]};
+}
+
+std::string LongHolesText(const analysis::HoleTotals& holes) {
+    const auto minutes = static_cast<int64_t>(std::lround(holes.minutes));
+    return core::TranslatePlural(holes.count, "Нет данных более часа: {} раз, всего {}",
+                                 "Нет данных более часа: {} раза, всего {}",
+                                 "Нет данных более часа: {} раз, всего {}", holes.count,
+                                 core::FormatDuration(minutes));
+}
+
+void WriteLongHoles(ReportTable& consumption, const analysis::HoleTotals& holes) {
+    if (holes.count != 0) consumption.writeRow({LongHolesText(holes)});
 }
 
 void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,

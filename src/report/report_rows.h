@@ -5,6 +5,7 @@
 // here, table by table.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "analysis/fuel_events.h"
 #include "analysis/fuel_findings.h"
 #include "analysis/passengers.h"
+#include "analysis/record_holes.h"
 #include "analysis/report_table.h"
 #include "analysis/state_reports.h"
 #include "analysis/trips.h"
@@ -34,10 +36,27 @@ inline constexpr VolumeUnits kUncalibrated{core::TranslateLater(" ед. (без 
 // Fuel: refuellings, drains, consumption.
 
 // One section of the refuelling or the drain table: the sensor's name on the green colour, then one
-// row per event (start, end, volume), or "Нет" when there is none.
+// row per event (start, end, volume, note), or "Нет" when there is none. The note of an event found
+// across missing records names the hole (HoleText); the other events' is empty.
 void WriteFuelEventSection(analysis::ReportTable& table, const std::string& sensorName,
                            const std::vector<analysis::FuelEvent>& events,
                            const VolumeUnits& units = kLitres);
+// The column of that note in the refuelling and the drain table.
+inline constexpr size_t kFuelEventNoteColumn = 3;
+
+// "нет данных с 01.03.2024 01:00:00 по 01.03.2024 05:00:00": the records missing from the last
+// one before a hole to the first one after it.
+std::string HoleText(core::DateTime start, core::DateTime end);
+// The hole a note names, read back in either language: its first two date-times; nullopt for an
+// empty note or one without them.
+std::optional<analysis::RecordHole> HoleOfText(std::string_view text);
+
+// A sensor's holes longer than an hour, as its consumption section ends with them:
+// "Нет данных более часа: 2 раза, всего 3 ч 05 мин".
+std::string LongHolesText(const analysis::HoleTotals& holes);
+// That line, in the first column under the sensor's section (not joined: a joined row is a title
+// in the printed and the exported tables); nothing when the sensor has no such hole.
+void WriteLongHoles(analysis::ReportTable& consumption, const analysis::HoleTotals& holes);
 
 // The sensor's section of the consumption table: its name on the green colour, then the total and
 // the hourly rows, each with drains and without.

@@ -16,7 +16,8 @@ TEST(ReportTabs, CaptionsHeadersAndSharesInWindowOrder) {
     } cases[] = {
         {ReportTab::kRoute, "Информация по маршруту", 2, {0.7, 0.3}},
         {ReportTab::kTrips, "Поездки", 5, {0.3, 0.3, 0.2, 0.1, 0.1}},
-        {ReportTab::kDrains, "Сливы", 3, {0.35, 0.35, 0.3}},
+        {ReportTab::kRefuels, "Заправки", 4, {0.22, 0.22, 0.14, 0.42}},
+        {ReportTab::kDrains, "Сливы", 4, {0.22, 0.22, 0.14, 0.42}},
         {ReportTab::kConsumption, "Расход топлива", 3, {0.6, 0.2, 0.2}},
         {ReportTab::kJammer, "GPS/ГЛОНАСС подавитель", 3, {0.4, 0.4, 0.2}},
         {ReportTab::kContainers, "Выгрузка контейнеров", 1, {1.0}},
@@ -35,6 +36,7 @@ TEST(ReportTabs, CaptionsHeadersAndSharesInWindowOrder) {
     }
     EXPECT_EQ(tabs.table(ReportTab::kTrips).cell(0, 4), "Средний расход");
     EXPECT_EQ(tabs.table(ReportTab::kTiltOutput1).cell(0, 3), "Состояние");
+    EXPECT_EQ(tabs.table(ReportTab::kDrains).cell(0, 3), "Примечание");
     EXPECT_EQ(static_cast<size_t>(ReportTab::kDiscreteOutput2) + 1, kReportTabCount);
 }
 

@@ -203,13 +203,13 @@ TEST(PrintLayout, MergedRowsFillsAndWrappedHeaders) {
                          yellow, yellow, yellow, yellow, yellow,  // trips' header
                          green, green, green, green, green,       // the marked first row
                          green,                                   // the section, merged
-                         yellow, yellow, yellow,                  // drains' header
+                         yellow, yellow, yellow, yellow,          // drains' header
                          none}));                                 // "Нет", merged, white
     // A merged cell spans the whole table.
     const PrintRect section = page.boxes[10].rect;
     EXPECT_EQ(section.left, left);
     EXPECT_EQ(section.right, page.boxes[4].rect.right);
-    EXPECT_EQ(page.boxes[14].rect.right, page.boxes[13].rect.right);
+    EXPECT_EQ(page.boxes[15].rect.right, page.boxes[14].rect.right);
 
     const auto header = std::find_if(page.texts.begin(), page.texts.end(), [](const PrintText& t) {
         return t.text.find("тельность") != std::string::npos;

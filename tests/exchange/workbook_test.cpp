@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "exchange/backup.h"
+#include "exchange/fixed_measure.h"
 #include "exchange/import.h"
 #include "exchange/print_layout.h"
 #include "exchange/report_fixture.h"
@@ -102,6 +104,41 @@ TEST(Workbook, ASectionNamedLikeNothingFoundIsStillASection) {
     const SheetRow& section = book.sheets[0].rows[kTableFirstRow + 1];
     EXPECT_TRUE(section.merged);
     EXPECT_EQ(section.cells[0].fill, kSectionFill);
+}
+
+// The note of a drain found across missing records is a column of the drains' own, in the sheet and
+// on the printed page alike; the drains without one leave it empty.
+TEST(Workbook, TheNoteOfADrainAcrossMissingRecordsHasItsColumn) {
+    const std::string note = "нет данных с 01.12.2026 01:10:00 по 01.12.2026 04:50:00";
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kDrains);
+    auto& drains = tabs.table(ReportTab::kDrains);
+    drains.writeSection("Бак");
+    drains.writeRow({"01.12.2026 00:00:00", "01.12.2026 00:10:00", "12.0 л", ""});
+    drains.writeRow({"01.12.2026 01:00:00", "01.12.2026 05:00:00", "45.0 л", note});
+    const Workbook book = BuildWorkbook(Heading(), tabs);
+    const Sheet& sheet = book.sheets[0];
+    ASSERT_EQ(sheet.columnCount, 4u);
+    EXPECT_EQ(sheet.rows[kTableFirstRow].cells[3].text, "Примечание");
+    EXPECT_EQ(sheet.rows[kTableFirstRow + 2].cells[3].text, "");
+    EXPECT_EQ(sheet.rows[kTableFirstRow + 3].cells[3].text, note);
+    EXPECT_FALSE(sheet.rows[kTableFirstRow + 3].merged);
+
+    test::FixedMeasure measure;
+    const auto pages = LayOutReport(Heading(), tabs, PrintSettings{}, {2100, 2970}, measure);
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> texts;
+    for (const PrintText& t : pages[0].texts) texts.push_back(t.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Примечание"), texts.end());
+    const auto at = std::find_if(pages[0].texts.begin(), pages[0].texts.end(),
+                                 [&](const PrintText& t) { return t.text == note; });
+    ASSERT_NE(at, pages[0].texts.end());
+    // In the last column, within the page's margins.
+    const auto header = std::find_if(pages[0].texts.begin(), pages[0].texts.end(),
+                                     [](const PrintText& t) { return t.text == "Объём"; });
+    ASSERT_NE(header, pages[0].texts.end());
+    EXPECT_GT(at->rect.left, header->rect.right - 2);
+    EXPECT_LE(at->rect.right, 2100);
 }
 
 // In English the sheets, the printed pages and the messages of imports, exports and backups are

@@ -10,6 +10,7 @@
 #include "core/program_folder.h"
 #include "program_folder.h"
 #include "report/fleet_output.h"
+#include "support/in_english.h"
 
 namespace tv::report {
 namespace {
@@ -183,6 +184,27 @@ std::vector<std::string> Names(const std::vector<FleetRow>& rows) {
     return names;
 }
 
+// A drain whose note names a hole is a drain like any other for the figures, and its row carries
+// the hole for the night's new drains.
+TEST(FleetFigures, ADrainAcrossMissingRecordsCountsAndCarriesItsHole) {
+    HandReport r;
+    r.sensor("Бак").consumption("Бак", "80.0 л", "30.0 л");
+    r.section(T::kDrains, "Бак")
+        .row(T::kDrains, {"03.03.2024 02:00:00", "03.03.2024 02:10:00", "5.0 л", ""})
+        .row(T::kDrains, {"04.03.2024 01:00:00", "04.03.2024 05:00:00", "45.0 л",
+                          "нет данных с 04.03.2024 01:10:00 по 04.03.2024 04:50:00"});
+    const FleetFigures f = FiguresOf(r.report);
+    EXPECT_EQ(f.drains, 2u);
+    EXPECT_DOUBLE_EQ(f.drainLitres, 50.0);
+    const std::vector<FuelEventRow> drains = DrainRowsOf(r.report);
+    ASSERT_EQ(drains.size(), 2u);
+    EXPECT_EQ(drains[0].holeStart, 0.0);
+    EXPECT_EQ(drains[0].holeEnd, 0.0);
+    EXPECT_EQ(drains[1].holeStart, When("04.03.2024 01:10"));
+    EXPECT_EQ(drains[1].holeEnd, When("04.03.2024 04:50"));
+    EXPECT_EQ(drains[1].end, When("04.03.2024 05:00"));
+}
+
 TEST(FleetRows, SortedDrainsFirstAndByAnyColumnEmptyFiguresLast) {
     const std::vector<FleetRow> rows = {Row(1, "Автобус", 0, 0, 10.0), Row(2, "Бензовоз", 30, 1, 50.0),
                                         Row(3, "Самосвал", 30, 2, std::nullopt),
@@ -354,6 +376,57 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
     const auto texts = RowTexts(rowOf(4), now);
     EXPECT_EQ(texts[static_cast<size_t>(FleetColumn::kDrains)], "");
     EXPECT_NE(texts.back().find("отчёт не построен"), std::string::npos) << texts.back();
+}
+
+// Records every ten minutes with the sensor dark in between: the report of the tank ends its
+// consumption with the holes, and the overview warns of them, in both languages and every format.
+TEST_F(Fleet, HolesOfMoreThanAnHourInTheRecordsAreWarnedOf) {
+    std::vector<std::pair<const char*, double>> levels;
+    std::vector<std::string> times;
+    for (const char* day : {"01.03.2024", "02.03.2024"})
+        for (const char* t : {"08:00", "08:10", "08:20", "08:30", "08:40", "08:50", "09:00"})
+            times.push_back(std::string(day) + " " + t);
+    // Dark from 09:00 to 12:10 on the second day, and for all of the night before it.
+    for (const char* t : {"12:10", "12:20", "12:30"}) times.push_back(std::string("02.03.2024 ") + t);
+    for (const std::string& t : times) levels.push_back({t.c_str(), 800});
+    addVehicle(1, "Бензовоз", 100001, levels);
+    // Every ten minutes, but for one gap of less than an hour: no warning.
+    addVehicle(2, "Автобус", 100002,
+               {{"02.03.2024 08:00", 600}, {"02.03.2024 08:10", 600}, {"02.03.2024 08:20", 600},
+                {"02.03.2024 09:15", 600}, {"02.03.2024 09:25", 600}, {"02.03.2024 09:35", 600}});
+    ASSERT_EQ(build(kWeek, When("02.03.2024 13:00")), FleetResult::kOk);
+
+    // The night: 09:00 to 08:00 is 23 hours; the morning's 3 h 10 min.
+    FleetWarning expected{FleetWarningKind::kLongHoles, "100001"};
+    expected.holes = 2;
+    expected.holeMinutes = 23 * 60 + 190;
+    EXPECT_EQ(rowOf(1).warnings, std::vector<FleetWarning>{expected});
+    EXPECT_TRUE(rowOf(2).warnings.empty()) << WarningText(rowOf(2).warnings.front());
+    EXPECT_EQ(RowTexts(rowOf(1), overview.now).back(),
+              "№100001: нет данных более часа 2 раза, всего 26 ч 10 мин");
+
+    ObjectReport report;
+    ReportRequest request;
+    request.objectId = 1;
+    request.period = kWeek;
+    ASSERT_EQ(AssembleObjectReport(folder.paths, request, report), ReportResult::kOk);
+    const ReportTable& consumption = report.tabs.table(T::kConsumption);
+    EXPECT_EQ(consumption.cell(consumption.rowCount() - 1, 0),
+              "Нет данных более часа: 2 раза, всего 26 ч 10 мин");
+
+    std::ostringstream json;
+    WriteFleet(json, ReportFormat::kJson, overview);
+    EXPECT_NE(json.str().find("\"kind\": \"longHoles\""), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"holeMinutes\": 1570"), std::string::npos) << json.str();
+
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    EXPECT_EQ(WarningText(expected), "No. 100001: no data for over an hour 2 times, 26 h 10 min in all");
+    expected.holes = 1;
+    EXPECT_EQ(WarningText(expected), "No. 100001: no data for over an hour 1 time, 26 h 10 min in all");
+    std::ostringstream csv;
+    WriteFleet(csv, ReportFormat::kCsv, overview);
+    EXPECT_NE(csv.str().find("no data for over an hour 2 times"), std::string::npos) << csv.str();
 }
 
 TEST_F(Fleet, StoppedBeforeTheFirstObjectAndWithoutAMainDatabase) {

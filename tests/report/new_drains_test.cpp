@@ -7,6 +7,8 @@
 
 #include "core/journal.h"
 #include "program_folder.h"
+#include "report/report_rows.h"
+#include "support/in_english.h"
 
 namespace tv::report {
 namespace {
@@ -70,6 +72,68 @@ TEST(NewDrains, TheRecordReadsBackAndSkipsWhatItCannotRead) {
     EXPECT_EQ(back[1].objectName, "Автобус №7");
     EXPECT_TRUE(back[1].dismissed);
     EXPECT_EQ(back[1].serialText, "");
+}
+
+// A drain found across missing records keeps its hole in the record and says so wherever it is
+// told; a record written before holes were kept reads as drains without one.
+TEST(NewDrains, ADrainAcrossMissingRecordsKeepsItsHole) {
+    NewDrain across = Drain(1, "Бак", "02.03.2024 01:00", "02.03.2024 05:00", 45);
+    across.objectName = "Бензовоз";
+    across.holeStart = When("02.03.2024 01:10");
+    across.holeEnd = When("02.03.2024 04:50");
+    const NewDrain plain = Drain(1, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 30.25);
+    const std::string text = AnnouncedDrainsText({plain, across});
+    const std::vector<NewDrain> back = ParseAnnouncedDrains(
+        text + "1\t2024-03-02 01:00:00\t2024-03-02 05:00:00\t45\t0\t\tБак\tА\tx\ty\n");
+    ASSERT_EQ(back.size(), 2u) << text;
+    EXPECT_EQ(back[0], plain);
+    EXPECT_FALSE(back[0].acrossHole());
+    EXPECT_EQ(back[1], across);
+    // The line of a record without holes: the eight fields of the drain alone.
+    const std::string oldLine = text.substr(0, text.find('\n'));
+    EXPECT_EQ(std::count(oldLine.begin(), oldLine.end(), '\t'), 7);
+
+    EXPECT_EQ(DrainText(across),
+              "«Бензовоз», Бак (№100001): слив 45.0 л, 02.03.2024 01:00:00 – 02.03.2024 05:00:00 "
+              "(нет данных с 02.03.2024 01:10:00 по 02.03.2024 04:50:00)");
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    EXPECT_EQ(DrainText(across),
+              "“Бензовоз”, Бак (№100001): drain of 45.0 l, 02.03.2024 01:00:00 – 02.03.2024 "
+              "05:00:00 (no data from 02.03.2024 01:10:00 to 02.03.2024 04:50:00)");
+}
+
+// The night's drains are read back off the report's drain rows, the note of the hole with them.
+TEST(NewDrains, TheDrainsOfTheReportCarryTheirHole) {
+    ObjectReport report;
+    SensorListRow tank;
+    tank.name = "Бак";
+    tank.serialText = "100001";
+    report.sensors.push_back(tank);
+    const auto table = [&](analysis::ReportTab tab) -> analysis::ReportTable& {
+        report.tabs.show(tab);
+        return report.tabs.table(tab);
+    };
+    WriteConsumptionSection(table(analysis::ReportTab::kConsumption), "Бак", {});
+    analysis::FuelEvent across{When("02.03.2024 01:00"), When("02.03.2024 05:00"), 45.0};
+    across.holeStart = When("02.03.2024 01:10");
+    across.holeEnd = When("02.03.2024 04:50");
+    WriteFuelEventSection(table(analysis::ReportTab::kDrains), "Бак",
+                          {{When("01.03.2024 21:00"), When("01.03.2024 21:10"), 20.0}, across});
+
+    const std::vector<NewDrain> found =
+        DrainsEndingIn(report, When("01.03.2024 20:00"), When("02.03.2024 06:00"));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_FALSE(found[0].acrossHole());
+    EXPECT_TRUE(found[1].acrossHole());
+    EXPECT_EQ(found[1].serialText, "100001");
+    EXPECT_DOUBLE_EQ(found[1].litres, 45.0);
+    EXPECT_EQ(core::FormatDateTime(found[1].holeStart), "02.03.2024 01:10:00");
+    EXPECT_EQ(core::FormatDateTime(found[1].holeEnd), "02.03.2024 04:50:00");
+    // The overview counts it as any other drain.
+    const FleetFigures figures = FiguresOf(report);
+    EXPECT_EQ(figures.drains, 2u);
+    EXPECT_DOUBLE_EQ(figures.drainLitres, 65.0);
 }
 
 TEST(NewDrains, TheRecordIsBoundedDroppingTheOldestDismissedFirst) {

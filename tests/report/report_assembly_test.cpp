@@ -309,7 +309,8 @@ TEST_F(WholeObject, RouteTripsAndStops) {
 
 TEST_F(WholeObject, FuelReportsOfBothLevelSensors) {
     EXPECT_EQ(Show(table(T::kRefuels)),
-              (Rows{"[Бак]", "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 ед. (без тарировки)",
+              (Rows{"[Бак]",
+                    "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 ед. (без тарировки) | ",
                     "[Доп. бак]", "[Нет]"}));
     EXPECT_EQ(Show(table(T::kDrains)), (Rows{"[Бак]", "[Нет]", "[Доп. бак]", "[Нет]"}));
     // The trips' 4 units stand for the consumption of the first, which has no table; the second
@@ -564,6 +565,49 @@ TEST_F(Assembly, ASumOfTanksAddsUpItsTanksFindingsInOneUnit) {
         // is none of it.
         EXPECT_NEAR(withoutDrains(2), 40, 6);
     }
+}
+
+// The hours a sensor was dark are counted on all it recorded in the period: its archive tables
+// merged, a level's gap marker a record like any other. Each fuel sensor's consumption section
+// ends with them; a sensor without such a hole gets no line.
+TEST_F(Assembly, TheConsumptionOfATankEndsWithItsHolesOfMoreThanAnHour) {
+    folder.sql("DELETE FROM ObjFuelRules;");  // the tank rules: the riding tank's movement is read
+    folder.addSensor(1, 1401, 14, "Бак", kHundredLitres);
+    folder.addReport(1, 1401, 2);
+    folder.addSensor(1, 1501, 15, "Доп. бак", kHundredLitres);
+    folder.addReport(1, 1501, 2);
+    folder.addSensor(1, 1402, 14, "Запасной", kHundredLitres);
+    folder.addReport(1, 1402, 2);
+    std::vector<std::vector<store::SqlValue>> level, riding, steady;
+    for (int m = 0; m <= 240; m += 10) {
+        // Dark from 09:00 to 11:10 but for the gap marker at 09:50: one hole of 80 minutes.
+        if (m <= 60 || m == 110 || m >= 190)
+            level.push_back({MorningAt(m), int64_t{5}, m == 110 ? -2.0 : 500.0});
+        // The riding tank's levels dark from 08:30 to 11:00, its ride records at 09:20 and 10:10.
+        if (m <= 30 || m >= 180)
+            riding.push_back({MorningAt(m), int64_t{5}, int64_t{0}, int64_t{0}, 500.0});
+        steady.push_back({MorningAt(m), int64_t{5}, 500.0});
+    }
+    folder.addRecords(14, 1401, ArchiveTable::kFuelShort, level);
+    folder.addRecords(15, 1501, ArchiveTable::kFuel, riding);
+    folder.addRecords(15, 1501, ArchiveTable::kRide,
+                      {{MorningAt(0), 0, 0, 0, 0, 0},
+                       {MorningAt(80), 0, 0, 0, 0, 0},
+                       {MorningAt(130), 0, 0, 0, 0, 0},
+                       {MorningAt(240), 0, 0, 0, 0, 0}});
+    folder.addRecords(14, 1402, ArchiveTable::kFuelShort, steady);
+    ASSERT_EQ(assemble(), ReportResult::kOk);
+    const Rows consumption = Show(report.tabs.table(T::kConsumption));
+    ASSERT_EQ(consumption.size(), 10u) << testing::PrintToString(consumption);
+    EXPECT_EQ(consumption[0], "[Бак]");
+    EXPECT_EQ(consumption[3], "Нет данных более часа: 1 раз, всего 1 ч 20 мин |  | ");
+    // 08:30, 09:20, 10:10, 11:00: fifty minutes at most without a record.
+    EXPECT_EQ(consumption[4], "[Доп. бак]");
+    EXPECT_EQ(consumption[7], "[Запасной]");
+    EXPECT_EQ(report.longHoles.size(), 3u);
+    EXPECT_EQ(report.longHoles[0].count, 1u);
+    EXPECT_EQ(report.longHoles[1].count, 0u);
+    EXPECT_EQ(report.longHoles[2].count, 0u);
 }
 
 // Two seats of a virtual passenger sensor, 3 boardings between them.

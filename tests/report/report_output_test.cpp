@@ -24,7 +24,9 @@ class ReportOutput : public ::testing::Test {
         report.sensors.push_back({"001501", "н/д", 15, 7, 1501, "Бак"});
         ReportTable& refuels = report.tabs.table(ReportTab::kRefuels);
         refuels.writeSection("Бак \"Левый\", 1");
-        refuels.writeRow({"01.03.2024 08:20:00", "01.03.2024 08:30:00", "54.0 л"});
+        refuels.writeRow({"01.03.2024 08:20:00", "01.03.2024 08:30:00", "54.0 л", ""});
+        refuels.writeRow({"01.03.2024 09:00:00", "01.03.2024 11:00:00", "45.0 л",
+                          "нет данных с 01.03.2024 09:10:00 по 01.03.2024 10:50:00"});
         report.tabs.show(ReportTab::kRefuels);
         ReportTable& route = report.tabs.table(ReportTab::kRoute);
         route.writeRow({"Количество поездок", "1"});
@@ -64,10 +66,13 @@ TEST_F(ReportOutput, TextAlignsColumnsByCharactersAndWritesJoinedRowsAcross) {
               "Количество поездок | 1\n"
               "\n"
               "== Заправки ==\n"
-              "Начало              | Конец               | Объём\n"
-              "--------------------------------------------------\n"
+              "Начало              | Конец               | Объём  | Примечание\n"
+              "------------------------------------------------------------------------------------"
+              "------------------------\n"
               "[ Бак \"Левый\", 1 ]\n"
-              "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 л\n");
+              "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 л\n"
+              "01.03.2024 09:00:00 | 01.03.2024 11:00:00 | 45.0 л | нет данных с 01.03.2024 "
+              "09:10:00 по 01.03.2024 10:50:00\n");
 }
 
 TEST_F(ReportOutput, CsvHasABlockPerShownTab) {
@@ -79,9 +84,11 @@ TEST_F(ReportOutput, CsvHasABlockPerShownTab) {
               "Количество поездок,1\r\n"
               "\r\n"
               "Заправки\r\n"
-              "Начало,Конец,Объём\r\n"
+              "Начало,Конец,Объём,Примечание\r\n"
               "\"Бак \"\"Левый\"\", 1\"\r\n"
-              "01.03.2024 08:20:00,01.03.2024 08:30:00,54.0 л\r\n");
+              "01.03.2024 08:20:00,01.03.2024 08:30:00,54.0 л,\r\n"
+              "01.03.2024 09:00:00,01.03.2024 11:00:00,45.0 л,нет данных с 01.03.2024 09:10:00 по "
+              "01.03.2024 10:50:00\r\n");
 }
 
 TEST_F(ReportOutput, JsonHoldsTabsSeriesAndAxes) {
@@ -94,8 +101,11 @@ TEST_F(ReportOutput, JsonHoldsTabsSeriesAndAxes) {
     ASSERT_EQ(doc["tabs"].size(), 2u);
     const auto& refuels = doc["tabs"][1];
     EXPECT_EQ(refuels["number"], 4);
-    EXPECT_EQ(refuels["headers"], (std::vector<std::string>{"Начало", "Конец", "Объём"}));
-    EXPECT_EQ(refuels["columnShares"].size(), 3u);
+    EXPECT_EQ(refuels["headers"],
+              (std::vector<std::string>{"Начало", "Конец", "Объём", "Примечание"}));
+    EXPECT_EQ(refuels["columnShares"].size(), 4u);
+    EXPECT_EQ(refuels["rows"][2]["cells"][3],
+              "нет данных с 01.03.2024 09:10:00 по 01.03.2024 10:50:00");
     EXPECT_TRUE(refuels["rows"][0]["joined"]);
     EXPECT_EQ(refuels["rows"][0]["colour"], (std::vector<int>{192, 220, 192}));
     EXPECT_TRUE(refuels["rows"][1]["colour"].is_null());

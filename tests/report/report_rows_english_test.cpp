@@ -65,6 +65,24 @@ TEST_F(EnglishReport, TripsRouteAndUnits) {
     EXPECT_EQ(empty.cell(1, 0), "None");
 }
 
+TEST_F(EnglishReport, MissingRecords) {
+    ReportTabs tabs;
+    ReportTable& drains = tabs.table(ReportTab::kDrains);
+    EXPECT_EQ(Cells(drains, 0), (Row{"Start", "End", "Volume", "Note"}));
+    analysis::FuelEvent across{test::At(60), test::At(300), 45.0};
+    across.holeStart = test::At(70);
+    across.holeEnd = test::At(290);
+    WriteFuelEventSection(drains, "Tank", {across});
+    EXPECT_EQ(Cells(drains, 2), (Row{"15.03.2024 01:00:00", "15.03.2024 05:00:00", "45.0 l",
+                                     "no data from 15.03.2024 01:10:00 to 15.03.2024 04:50:00"}));
+    const auto hole = HoleOfText(drains.cell(2, kFuelEventNoteColumn));
+    ASSERT_TRUE(hole.has_value());
+    EXPECT_NEAR(hole->start, across.holeStart, 1e-6);
+
+    EXPECT_EQ(LongHolesText({1, 61}), "No data for over an hour: 1 time, 1 h 01 min in all");
+    EXPECT_EQ(LongHolesText({3, 185}), "No data for over an hour: 3 times, 3 h 05 min in all");
+}
+
 TEST_F(EnglishReport, ConsumptionStatesAndEvents) {
     ReportTable consumption({"Event", "With drains", "Without drains"});
     Consumption c;

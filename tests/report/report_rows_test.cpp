@@ -42,6 +42,52 @@ TEST(WriteFuelEventSection, RowsUnderTheSensorNameOrNothingFound) {
     EXPECT_EQ(table.cell(5, 0), "Нет");
 }
 
+// A drain found across missing records says so in its row's note, which reads back as its hole;
+// the other events' note stays empty.
+TEST(WriteFuelEventSection, AnEventAcrossMissingRecordsNamesTheHole) {
+    ReportTable table({"Начало", "Конец", "Объём", "Примечание"});
+    analysis::FuelEvent across{At(60), At(300), 45.0};
+    across.holeStart = At(70);
+    across.holeEnd = At(290);
+    WriteFuelEventSection(table, "Бак", {{At(0), At(5), 20.0}, across});
+    EXPECT_EQ(Cells(table, 2), (Row{"15.03.2024 00:00:00", "15.03.2024 00:05:00", "20.0 л", ""}));
+    EXPECT_EQ(Cells(table, 3),
+              (Row{"15.03.2024 01:00:00", "15.03.2024 05:00:00", "45.0 л",
+                   "нет данных с 15.03.2024 01:10:00 по 15.03.2024 04:50:00"}));
+    const auto hole = HoleOfText(table.cell(3, kFuelEventNoteColumn));
+    ASSERT_TRUE(hole.has_value());
+    EXPECT_EQ(core::FormatDateTime(hole->start), "15.03.2024 01:10:00");
+    EXPECT_EQ(core::FormatDateTime(hole->end), "15.03.2024 04:50:00");
+    for (const char* text : {"", "нет данных с 15.03.2024 01:10:00", "15.03.2024 01:10:00 – 45.0 л",
+                             "нет данных с 15.03.2024 04:50:00 по 15.03.2024 01:10:00"})
+        EXPECT_FALSE(HoleOfText(text).has_value()) << text;
+}
+
+TEST(WriteLongHoles, ALineUnderTheSectionWithTheCountInItsForm) {
+    struct Case {
+        size_t count;
+        double minutes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 61.2, "Нет данных более часа: 1 раз, всего 1 ч 01 мин"},
+        {3, 185, "Нет данных более часа: 3 раза, всего 3 ч 05 мин"},
+        {5, 600, "Нет данных более часа: 5 раз, всего 10 ч 00 мин"},
+        {21, 1300, "Нет данных более часа: 21 раз, всего 21 ч 40 мин"},
+        {22, 1320, "Нет данных более часа: 22 раза, всего 22 ч 00 мин"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LongHolesText({c.count, c.minutes}), c.text);
+
+    ReportTable table({"Событие", "С учетом сливов", "Без учета сливов"});
+    WriteConsumptionSection(table, "Бак", {});
+    WriteLongHoles(table, {});
+    ASSERT_EQ(table.rowCount(), 4u) << "no hole, no line";
+    WriteLongHoles(table, {2, 130});
+    ASSERT_EQ(table.rowCount(), 5u);
+    EXPECT_FALSE(table.row(4).joined);
+    EXPECT_EQ(Cells(table, 4), (Row{"Нет данных более часа: 2 раза, всего 2 ч 10 мин", "", ""}));
+}
+
 TEST(WriteConsumptionSection, TwoRowsWithAndWithoutDrains) {
     ReportTable table({"Событие", "С учетом сливов", "Без учета сливов"});
     analysis::Consumption c;

@@ -71,6 +71,27 @@ TEST(DrainsNotice, TheReadingsDrainsWaitInThePanelUntilDismissedAndTheBalloonTel
     EXPECT_FALSE(afterDismiss.shown());
 }
 
+// A drain found across missing records is listed with the hole, in the panel after a start and
+// in the reading's balloon.
+TEST(DrainsNotice, ADrainAcrossMissingRecordsSaysSo) {
+    test::WindowFolder folder({"А"});
+    DrainsNotice notice(folder.paths);
+    report::NewDrain across = Drain(1, 45);
+    across.holeStart = At(2024, 5, 15, 1, 2);
+    across.holeEnd = At(2024, 5, 15, 1, 8);
+    Announce(folder.paths, {across});
+    EXPECT_TRUE(notice.readingFinished());
+    const std::string hole = "(нет данных с 15.05.2024 01:02:00 по 15.05.2024 01:08:00)";
+    const auto balloon = notice.takeBalloon();
+    ASSERT_TRUE(balloon.has_value());
+    EXPECT_NE(balloon->find(hole), std::string::npos) << *balloon;
+    DrainsNotice nextStart(folder.paths);
+    EXPECT_TRUE(nextStart.load());
+    ASSERT_EQ(nextStart.lines().size(), 1u);
+    EXPECT_NE(nextStart.lines()[0].find("слив 45.0 л"), std::string::npos) << nextStart.lines()[0];
+    EXPECT_NE(nextStart.lines()[0].find(hole), std::string::npos) << nextStart.lines()[0];
+}
+
 TEST(MainWindowModel, ANewDrainNeverHoldsUpTheEndOfAnUnattendedReading) {
     Window w({"А", "Б"});
     w.start();
