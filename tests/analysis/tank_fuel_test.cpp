@@ -532,6 +532,22 @@ TEST(TankFuel, ARestartInATripCostsNothing) {
     }
 }
 
+// A small tank behind an engine that burns 57 l/h is refuelled on arrival at most of its stops:
+// those steps are events, and must not pass for the noise of the vehicle's arrivals, which every
+// refuelling on arrival would then have to stand out of.
+TEST(TankFuel, AThirstyVehicleRefuelledOnMostArrivalsHasEveryRefuellingListed) {
+    Story story;
+    story.stand(60);
+    for (int stop = 0; stop < 9; ++stop) {
+        story.drive(60, 57, 3).stand(40);
+        if (stop % 3 != 2) story.pump(1, 60, 30);
+    }
+    story.drive(60, 57, 3).stand(30);
+    const TankFuel found = Found(Record(story, 150, 2, 0.05), Sees::kMovement);
+    // Found, each of them; a trip burning a litre a minute makes the arrival level less sure.
+    ExpectFindings(found, story.truth(), 12, 10.0);
+}
+
 // A vehicle whose parking places tilt the level by up to 10 l either way arrives with a level
 // known to no better than that, so a theft of 22 l right after arrival does not stand out of
 // the tilt by itself. The level the next trip sets off with, free of the tilt, proves it; at
