@@ -164,7 +164,8 @@ core::FileError SaveRecord(const store::DataPaths& paths, std::vector<NewDrain> 
         std::filesystem::remove(file, ec);
         return ec ? core::FileError{file, ec.value()} : core::FileError{};
     }
-    core::FileReplacement replacement(file, core::LinkAtTarget::kReplaced);
+    core::FileReplacement replacement(file, core::LinkAtTarget::kReplaced,
+                                      core::TargetOwner::kProgram);
     replacement.write(AnnouncedDrainsText(announced));
     return replacement.error();
 }

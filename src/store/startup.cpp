@@ -163,6 +163,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     if (const StartupResult r = MakeFolders(home, prompt, journal); r != StartupResult::kReady)
         return r;
+    // From here on no file the user names for an output may take the place of the data.
+    core::SetProtectedDataFolder(DataPaths{home}.data());
     // A restore that a killed program left half done is finished, or rolled back from its safety
     // copies, before anything opens the data and before anything is cleaned away.
     if (FinishInterruptedRestore(DataPaths{home}) == InterruptedRestore::kRolledBack)

@@ -256,6 +256,51 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
               "1   4        n/a        Бензовоз 'Ладога'\n");
 }
 
+// No output the user names takes the place of the program's own data, whether named there
+// directly or through a link: the command is refused with the file named, and every later command
+// still opens its data.
+TEST_F(Programs, NoOutputIsWrittenOverTheProgramsData) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    const fs::path base = home / "Data" / "Base.db";
+    const fs::path sensor = store::SensorFilePath(store::DataPaths{home}, 15, 300301);
+    fs::create_symlink(base, work / "week.ods");
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    const std::string baseBytes = ReadFileBytes(base), sensorBytes = ReadFileBytes(sensor);
+    struct Case {
+        std::vector<std::string> args;
+        fs::path named;
+        int status;
+    };
+    const Case cases[] = {
+        {{"export", "--fleet", "--from", from, "--to", to, "--format", "xlsx", "--output",
+          base.string()},
+         base,
+         21},
+        {{"export", "--fleet", "--from", from, "--to", to, "--format", "ods", "--output",
+          (work / "week.ods").string()},
+         work / "week.ods",
+         21},
+        {{"object", "template", "1", "--save", sensor.string()}, sensor, 1},
+        {{"object", "calibration", "1", "300301", "--export", base.string()}, base, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Finished r = cli(home, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find("«" + c.named.string() + "»: это файл данных программы"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFileBytes(base), baseBytes);
+        EXPECT_EQ(ReadFileBytes(sensor), sensorBytes);
+    }
+    EXPECT_TRUE(fs::is_symlink(work / "week.ods"));
+    const Finished shown = cli(home, {"object", "show", "1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+}
+
 // Variables of this process's environment, and so of the programs it starts, unset for a while.
 class UnsetEnvironment {
   public:
