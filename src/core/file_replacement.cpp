@@ -125,6 +125,8 @@ std::string FileErrorReason(int error) {
             return Translate("слишком много символических ссылок");
         case EIO:
             return Translate("ошибка ввода-вывода");
+        case EPIPE:
+            return Translate("читающая сторона канала закрыта");
         case EBUSY:
         case ETXTBSY:
             return Translate("файл занят");

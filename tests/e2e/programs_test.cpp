@@ -68,14 +68,15 @@ struct ExecArrays {
 };
 
 // Starts a program with its standard streams on files of `dir`, the environment plus `env`.
+// Its standard output goes to `output` instead when one is given (/dev/full: a full disk).
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std::string& input,
-            const std::vector<std::string>& env = {}) {
+            const std::vector<std::string>& env = {}, const fs::path& output = {}) {
     WriteFileBytes(dir / "stdin", input);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = (output.empty() ? dir / "stdout" : output).string();
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ExecArrays exec(args, env);
@@ -97,8 +98,8 @@ class Programs : public ::testing::Test {
   protected:
     // Runs a program to its end.
     Finished run(const std::vector<std::string>& args, const std::string& input = "",
-                 const std::vector<std::string>& env = {}) {
-        const pid_t pid = Spawn(args, io.path(), input, env);
+                 const std::vector<std::string>& env = {}, const fs::path& output = {}) {
+        const pid_t pid = Spawn(args, io.path(), input, env, output);
         EXPECT_GT(pid, 0) << args[0];
         int wstatus = 0;
         if (pid > 0) waitpid(pid, &wstatus, 0);
@@ -299,6 +300,39 @@ TEST_F(Programs, NoOutputIsWrittenOverTheProgramsData) {
     EXPECT_TRUE(fs::is_symlink(work / "week.ods"));
     const Finished shown = cli(home, {"object", "show", "1"});
     EXPECT_EQ(shown.status, 0) << shown.err;
+}
+
+// What a command prints is its result: a standard output on a full disk is a failure said with
+// its cause, never an exit code of success over an empty or cut file.
+TEST_F(Programs, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    WriteFileBytes(home / "Logs" / "Log.log", "14.12.2026 10:00:00;5;0;0;entry\n");
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    const std::vector<std::string> commands[] = {
+        {"objects"},
+        {"object", "show", "1", "--json"},
+        {"fleet", "--from", from, "--to", to, "--format", "csv"},
+        {"fleet", "--from", from, "--to", to, "--format", "json"},
+        {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"},
+        {"journal"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        // The same command onto a file works.
+        args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
+        const Finished written = run(args);
+        ASSERT_EQ(written.status, 0) << written.err;
+        // What has nothing to print has nothing to lose.
+        if (written.out.empty()) continue;
+        const Finished full = run(args, "", {}, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("стандартный вывод не записан полностью: нет места на устройстве"),
+                  std::string::npos)
+            << full.err;
+    }
 }
 
 // Variables of this process's environment, and so of the programs it starts, unset for a while.
