@@ -195,7 +195,8 @@ CommandResult ShowObject(const DataPaths& paths, const ObjectList& list, size_t 
     }
     // A table that could not be read whole is said before it is shown, as the report reads it.
     for (const DraftSensor& s : draft.sensors)
-        if (const std::string fault = CalibrationReadFault(s.CalibrationRead, s.SerialText);
+        if (const std::string fault = CalibrationReadFault(
+                s.CalibrationRead, s.SerialText, SensorFilePath(paths, s.DataCode, s.Serial));
             !fault.empty())
             Warning(prompt, core::TranslateLater("Внимание!"), fault);
     return CommandResult::kDone;

@@ -55,7 +55,8 @@ struct DraftSensor {
     std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
     // Loading: kUnreadable or kTruncated when the sensor file's table could not be read whole
-    // (ReadSensorCalibration), otherwise kLoaded.
+    // (ReadSensorCalibration), kNoFile when the sensor file is missing or does not open,
+    // otherwise kLoaded.
     CalibrationReadResult CalibrationRead = CalibrationReadResult::kLoaded;
     bool operator==(const DraftSensor&) const = default;
 };

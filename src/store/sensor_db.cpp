@@ -695,17 +695,29 @@ CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
     return ReadSensorCalibration(db, points);
 }
 
-std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText) {
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText,
+                                 const std::filesystem::path& file) {
     switch (result) {
         case CalibrationReadResult::kUnreadable:
             return core::TranslateFormat(
-                "Тарировочная таблица датчика № {} повреждена и не может быть прочитана",
-                serialText);
+                "Тарировочная таблица датчика № {} повреждена и не может быть прочитана (файл {})",
+                serialText, file.string());
         case CalibrationReadResult::kTruncated:
             return core::TranslateFormat(
                 "Тарировочная таблица датчика № {} повреждена: в ней более {} точек. Загружены {} "
                 "точек с наименьшими значениями",
                 serialText, core::kMaxCalibrationPoints, core::kMaxCalibrationPoints);
+        case CalibrationReadResult::kNoFile: {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                return core::TranslateFormat(
+                    "Файл датчика № {} не найден: {}. Тарировочная таблица не прочитана",
+                    serialText, file.string());
+            return core::TranslateFormat(
+                "Файл датчика № {} не открывается как файл датчика программы: {}. Тарировочная "
+                "таблица не прочитана",
+                serialText, file.string());
+        }
         default:
             return {};
     }

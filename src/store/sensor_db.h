@@ -259,8 +259,10 @@ CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<Calibrat
 // The same from a sensor file, which is opened for the read and closed again.
 CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
                                             std::vector<CalibrationPoint>& points);
-// What the object editor says of a table that could not be read whole (kUnreadable, kTruncated);
-// empty for every other result.
-std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText);
+// What the object editor says of a table that could not be read whole (kUnreadable, kTruncated) or
+// of a sensor file that could not be opened (kNoFile), naming the sensor file `file`; empty for
+// every other result.
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText,
+                                 const std::filesystem::path& file);
 
 }  // namespace tv::store

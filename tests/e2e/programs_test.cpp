@@ -302,6 +302,41 @@ TEST_F(Programs, NoOutputIsWrittenOverTheProgramsData) {
     EXPECT_EQ(shown.status, 0) << shown.err;
 }
 
+// A fuel sensor's file that is gone or damaged leaves its calibration unknown: neither a
+// calibration file nor an object document is made as if the table were empty, and the file is
+// named.
+TEST_F(Programs, AnUnreadableSensorFileIsNoEmptyCalibration) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    const fs::path sensor = store::SensorFilePath(store::DataPaths{home}, 15, 300301);
+    const std::string whole = ReadFileBytes(sensor);
+    const std::pair<const char*, std::string> spoilt[] = {
+        {"missing", ""},
+        {"overwritten", std::string(whole.size(), '\x5a')},
+    };
+    for (const auto& [what, bytes] : spoilt) {
+        SCOPED_TRACE(what);
+        if (bytes.empty())
+            fs::remove(sensor);
+        else
+            WriteFileBytes(sensor, bytes);
+        const fs::path out = work / "table.tankviewtt";
+        Finished r = cli(home, {"object", "calibration", "1", "300301", "--export", out.string()});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(r.err.find(sensor.string()), std::string::npos) << r.err;
+        r = cli(home, {"object", "show", "1", "--json"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(sensor.string()), std::string::npos) << r.err;
+        // The other sensor's table is still read and written.
+        r = cli(home, {"object", "calibration", "1", "300302", "--export", out.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        fs::remove(out);
+    }
+}
+
 // What a command prints is its result: a standard output on a full disk is a failure said with
 // its cause, never an exit code of success over an empty or cut file.
 TEST_F(Programs, AStandardOutputThatCannotBeWrittenIsAFailure) {
