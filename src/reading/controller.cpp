@@ -251,7 +251,18 @@ bool ReadingController::downloadAndStore(const SensorStep& step, bool& anyStoppe
     showSensorStatus(step, core::TranslateLater("Сохранение данных"));
     observer_.onAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
-    const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
+    // Noted before the records are stored: a reading killed before it looks at them for drains
+    // leaves them to the next one.
+    const auto noteRecords = [&](core::DateTime first, core::DateTime last) {
+        if (const core::FileError error = report::NoteRecordsToCheck(
+                store::DataPaths{options_.home}, obj.id, {first, last})) {
+            const std::string line = core::FileErrorText(error);
+            core::AddJournalEntry(core::kJournalError, line, step.objectId);
+            drainsProblems_.push_back(line);
+        }
+    };
+    const int stored =
+        StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary, noteRecords);
     if (summary.fileCreated)
         core::AddJournalEntry(core::kJournalWarning,
                               "Файл датчика не найден: создан новый файл без тарировочной таблицы",
@@ -340,16 +351,22 @@ void ReadingController::readObject(size_t index) {
 }
 
 void ReadingController::announceDrains(size_t index) {
-    if (!storedSpan_) return;
-    const auto [first, last] = *std::exchange(storedSpan_, std::nullopt);
+    std::optional<report::StoredSpan> stored;
+    if (const auto span = std::exchange(storedSpan_, std::nullopt))
+        stored = report::StoredSpan{span->first, span->second};
+    // Also without records of its own: what an earlier reading noted and never looked at.
     const report::NewDrainsOutcome outcome =
-        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, first, last);
+        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, stored);
     if (!outcome.drains.empty()) observer_.onNewDrains(index, outcome.drains);
+    if (!outcome.problem.empty()) drainsProblems_.push_back(outcome.problem);
 }
 
 bool ReadingController::finishReading() {
     if (thread_.joinable()) thread_.join();
     observer_.onSearchAnimation(false);
+    // Not only in the journal: drains that may be told again, or not kept, are the user's to know.
+    for (const std::string& problem : std::exchange(drainsProblems_, {}))
+        host_.showMessage(core::Translate("Внимание"), problem, true);
     const ReadingResult result = result_.load();
     if (result == ReadingResult::kRunning) {
         // The thread ended without a verdict (the user's stop reached it before the stop
