@@ -372,6 +372,7 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
                 {"01.03.2024 09:40", 596}, {"01.03.2024 10:00", 596}, {"01.03.2024 11:00", 592},
                 {"01.03.2024 12:00", 592}});
     addVehicle(2, "Автобус, \"ПАЗ\"", 100002, {{"02.03.2024 08:00", 600}});
+    addVehicle(3, "=cmd|' /C calc'!A0", 100003, {{"02.03.2024 08:00", 600}});
     ASSERT_EQ(build(kWeek, When("02.03.2024 12:00")), FleetResult::kOk);
     SortFleetRows(overview.rows, kDefaultSortColumn, kDefaultSortDescending, overview.now);
 
@@ -383,10 +384,15 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
     const std::string t = text.str();
     EXPECT_EQ(t.rfind("Сводка по автопарку: 01.03.2024 00:00:00 - 08.03.2024 00:00:00\n", 0), 0u) << t;
     EXPECT_LT(t.find("Бензовоз"), t.find("Автобус")) << t;
-    EXPECT_LT(t.find("Автобус"), t.find("Итого: 2")) << t;
+    EXPECT_LT(t.find("Автобус"), t.find("Итого: 3")) << t;
     const std::string c = csv.str();
     EXPECT_NE(c.find("\"Автобус, \"\"ПАЗ\"\"\""), std::string::npos) << c;
-    EXPECT_NE(c.find("\r\nИтого: 2,"), std::string::npos) << c;
+    EXPECT_NE(c.find("\r\nИтого: 3,"), std::string::npos) << c;
+    // A name a spreadsheet would run as a formula is text in the CSV; the other formats keep it.
+    EXPECT_NE(c.find("\r\n'=cmd|' /C calc'!A0,"), std::string::npos) << c;
+    EXPECT_EQ(c.find("\n=cmd"), std::string::npos) << c;
+    EXPECT_NE(t.find("=cmd|' /C calc'!A0"), std::string::npos) << t;
+    EXPECT_EQ(t.find("'=cmd"), std::string::npos) << t;
     const std::string j = json.str();
     EXPECT_NE(j.find("\"drains\": 1"), std::string::npos) << j;
     EXPECT_NE(j.find("\"name\": \"Бензовоз\""), std::string::npos) << j;
