@@ -8,6 +8,7 @@
 #include "reading/download.h"
 #include "reading/storage.h"
 #include "store/paths.h"
+#include "store/sensor_db.h"
 
 namespace tv::reading {
 namespace {
@@ -269,9 +270,19 @@ bool ReadingController::downloadAndStore(const SensorStep& step, bool& anyStoppe
                               step.objectId, step.s.serialText);
     if (link_.stopRequested()) return false;
     if (stored != 0) {
-        sensorError(step.sensor, step.objectIndex,
-                    core::TranslateLater("Ошибка сохранения данных"));
-        return false;
+        // One sensor's file is that sensor's trouble: the object's other sensors are still read.
+        // The file and what is wrong with it are named, so that it can be put right.
+        const std::filesystem::path file = store::SensorFilePath(store::DataPaths{options_.home},
+                                                                 step.addr.dataCode, step.s.serial);
+        std::string problem = store::SensorFileProblem(file);
+        if (problem.empty()) problem = core::TranslateFormat("код {}", stored);
+        const std::string text =
+            core::TranslateFormat("Ошибка сохранения данных: {}: {}", file.string(), problem);
+        observer_.onSensorBar(step.sensor, {text, 1, 1, kBarRed});
+        core::AddJournalEntry(core::kJournalError, text, step.objectId, step.s.serialText);
+        readMarks_[step.sensor] = true;
+        storeFailed_ = true;
+        return true;
     }
     readMarks_[step.sensor] = true;
     int storedRows = 0;
@@ -331,6 +342,7 @@ void ReadingController::readObject(size_t index) {
     bool anyStoppedEarly = false;
     bool allSensors = true;
     storedSpan_.reset();
+    storeFailed_ = false;
     for (size_t i = 0; i < obj.sensors.size() && allSensors; ++i)
         allSensors = readSensor(index, i, anyStoppedEarly);
     // What was stored stays stored, whatever happened to the sensors after it.
@@ -341,7 +353,11 @@ void ReadingController::readObject(size_t index) {
     if (const auto t = UpdateLastDataTime(options_.home, obj.id))
         observer_.onLastDataTime(index, *t);
     if (link_.stopRequested()) return;
-    if (anyStoppedEarly) {
+    if (storeFailed_) {
+        setObjectText(index, core::Translate("Ошибка"));
+        observer_.onObjectState(index, kObjectError);
+        result_.store(ReadingResult::kFailed);
+    } else if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
         setObjectText(index, core::Translate("Ошибки"));
     } else {

@@ -81,6 +81,7 @@ struct FleetWarning {
     std::string serialText;  // empty for the whole object
     int days = 0;            // kNotRead: the bound
     int code = 0;            // kReportFailed: ReportResult
+    std::string cause = {};  // kReportFailed of a sensor: its file and what is wrong with it
     friend bool operator==(const FleetWarning&, const FleetWarning&) = default;
 };
 

@@ -1,8 +1,10 @@
 #include "store/sensor_db.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -664,6 +666,24 @@ std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint
 }
 
 // ---- calibration ----
+
+std::string SensorFileProblem(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        return errno == ENOENT ? core::Translate("файла нет")
+                               : core::TranslateFormat("файл недоступен (ошибка {})", errno);
+    if (S_ISLNK(st.st_mode)) return core::Translate("на месте файла символическая ссылка");
+    if (S_ISDIR(st.st_mode)) return core::Translate("на месте файла папка");
+    if (!S_ISREG(st.st_mode))
+        return core::Translate("на месте файла не обычный файл (канал или устройство)");
+    Connection db;
+    if (db.open(file, OpenMode::kForeign) != SQLITE_OK)
+        return core::Translate("файл повреждён или не является файлом датчика программы");
+    Statement check = db.prepare("PRAGMA quick_check(1);");
+    if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok")
+        return core::Translate("файл повреждён или не является файлом датчика программы");
+    return {};
+}
 
 CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points) {
     using enum CalibrationReadResult;

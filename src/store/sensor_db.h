@@ -236,6 +236,12 @@ Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
 std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint16_t mask,
                                      std::string_view fromDati, std::string_view toDati);
 
+// Why a sensor file that an operation could not use is unusable, in the user's words: missing, a
+// folder, a symbolic link, no regular file (a named pipe, a device), or a file that is no intact
+// sensor file of the program (SQLite's quick check of it fails). Empty when none of these is so:
+// the failure was the operation's own (a full disk, a lock).
+std::string SensorFileProblem(const std::filesystem::path& file);
+
 // ---- calibration ----
 
 // Results of ReadSensorCalibration.

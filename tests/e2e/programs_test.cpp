@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -1039,6 +1040,84 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
               std::string::npos);
     r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// One sensor's file that no database can be stored in (a folder, a named pipe, a damaged file, a
+// link to /dev/zero) fails that sensor alone, named with the file and why: the object's other
+// sensors are read, and report and fleet name the sensor and the file.
+TEST_F(Programs, OneBadSensorFileFailsThatSensorAlone) {
+    const fs::path documents = work / "fleet";
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    const auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
+    ASSERT_GE(bus["sensors"].size(), 2u);
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "на месте файла папка"},
+        {"a named pipe",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ::mkfifo(f.c_str(), 0644);
+         },
+         "на месте файла не обычный файл"},
+        {"a damaged file", [](const fs::path& f) { WriteFileBytes(f, std::string(8192, '\x5a')); },
+         "файл повреждён или не является файлом датчика программы"},
+        {"a link to /dev/zero",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink("/dev/zero", f);
+         },
+         "на месте файла символическая ссылка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = work / c.what;
+        ASSERT_EQ(cli(home, {"init"}).status, 0);
+        ASSERT_EQ(cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+        const auto sensorFile = [&](size_t i) {
+            return store::SensorFilePath(store::DataPaths{home},
+                                         bus["sensors"][i]["data_code"].get<int>(),
+                                         bus["sensors"][i]["serial"].get<uint32_t>());
+        };
+        const fs::path bad = sensorFile(0);
+        c.spoil(bad);
+        Finished r = readFromSimulator(home, work / "reader", {"--object", "1"});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("Ошибка сохранения данных: " + bad.string() + ": " + c.cause),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Отмена"), std::string::npos) << r.out;
+        // The object's other sensors were read and stored.
+        for (size_t i = 1; i < bus["sensors"].size(); ++i) {
+            store::Connection db;
+            ASSERT_EQ(db.open(sensorFile(i), store::OpenMode::kExisting), SQLITE_OK);
+            EXPECT_GT(
+                store::CountArchiveRows(
+                    db, core::ArchiveTables(bus["sensors"][i]["data_code"].get<int>()).front()),
+                0)
+                << i;
+        }
+        const std::string named =
+            fmt::format("№{:06}", bus["sensors"][0]["serial"].get<uint32_t>());
+        r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad.string() + ": " + c.cause), std::string::npos) << r.err;
+        r = cli(home, {"fleet", "--from", from, "--to", to});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad.string() + ": " + c.cause), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {

@@ -341,7 +341,12 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
         {1, {{kNotRead, "100001", 7}}, false},
         {2, {{kNoDataInPeriod, "100002"}}, false},
         {3, {{kNoSensorFile, "100003"}}, false},
-        {4, {{kReportFailed, "", 0, core::ResultCode(ReportResult::kSensorOpenFailed)}}, true},
+        // The sensor and its file are named, with what is wrong with the file.
+        {4,
+         {{kReportFailed, "100004", 0, core::ResultCode(ReportResult::kSensorOpenFailed),
+           folder.sensorFile(kTank, 100004).string() +
+               ": файл повреждён или не является файлом датчика программы"}},
+         true},
         {5, {{kLowBattery, "100005"}, {kClockCorrected, "100005"}}, false},
     };
     for (const Case& c : cases) {
@@ -354,6 +359,9 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
     const auto texts = RowTexts(rowOf(4), now);
     EXPECT_EQ(texts[static_cast<size_t>(FleetColumn::kDrains)], "");
     EXPECT_NE(texts.back().find("отчёт не построен"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find("№100004"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find(folder.sensorFile(kTank, 100004).string()), std::string::npos)
+        << texts.back();
 }
 
 TEST_F(Fleet, StoppedBeforeTheFirstObjectAndWithoutAMainDatabase) {
