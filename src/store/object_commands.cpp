@@ -152,6 +152,13 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
     draft.changed = DraftChanges::all();
     const EditObjectResult rc = EditObject(paths, object, current, draft);
     if (rc == EditObjectResult::kOk) return CommandResult::kDone;
+    if (rc == EditObjectResult::kDiskFull) {
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::TranslateFormat("Нет места на диске (папка {}): изменения объекта не "
+                                    "сохранены",
+                                    paths.data().string()));
+        return CommandResult::kFailed;
+    }
     // Up to the failures of a new sensor file's tables the editor tells one SQL error.
     if (core::ResultCode(rc) <= core::ResultCode(EditObjectResult::kSensorTablesFailed))
         Error(prompt, core::TranslateLater("Ошибка"),

@@ -192,6 +192,7 @@ enum class EditObjectResult : int {
     kSensorArcStatusFailed = 9,
     kSensorInfoFailed = 10,
     kCalibrationTableFailed = 10,
+    kDiskFull = 11,  // a write found the disk full, whichever step it was
 };
 
 // Results of DeleteObject.

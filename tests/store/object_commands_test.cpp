@@ -10,6 +10,7 @@
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/scripted_prompt.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::store {
@@ -290,6 +291,35 @@ TEST_F(ObjectCommands, AnUnreadableSensorFileIsNamedWhenTheObjectIsShown) {
                   std::vector<std::string>{"Внимание!|" +
                                            fmt::format(fmt::runtime(c.message), file.string())});
     }
+}
+
+// A calibration table stored on a full disk fails as a full disk, in words, not as the step of the
+// edit that happened to write first; nothing of the edit is stored.
+TEST_F(ObjectCommands, AnEditOnAFullDiskSaysTheDiskIsFull) {
+    test::SmallFileSystem disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    DataPaths small;
+    small.programFolder = disk.path();
+    fs::create_directories(small.sensors());
+    ASSERT_EQ(CreateMainDatabase(small.mainDatabase()), CreateDatabaseResult::kOk);
+    ObjectList objects;
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(AddObjectFromDraft(small, objects, test::FuelTruck(), prompt),
+              store::CommandResult::kDone);
+    ObjectDraft d = show(small, objects, 0);
+    const std::string before = test::Rows(small.mainDatabase(), "SELECT * FROM Objects;");
+    d.sensors[0].Calibration.clear();
+    for (int raw = 0; raw < 200; ++raw)
+        d.sensors[0].Calibration.push_back({static_cast<uint16_t>(raw * 20), raw * 2.5});
+    d.sensors[0].CalibrationModified = true;
+    d.Name = "Бензовоз 2";
+    disk.fill();
+    test::ScriptedPrompt failed;
+    EXPECT_EQ(ReplaceObjectFromDraft(small, objects, 0, d, failed), store::CommandResult::kFailed);
+    EXPECT_EQ(failed.lines(),
+              std::vector<std::string>{"Ошибка|Нет места на диске (папка " + small.data().string() +
+                                       "): изменения объекта не сохранены"});
+    EXPECT_EQ(test::Rows(small.mainDatabase(), "SELECT * FROM Objects;"), before);
 }
 
 // An object whose stored configuration holds a value that is no number says which one, where a
