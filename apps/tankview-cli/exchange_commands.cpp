@@ -143,9 +143,11 @@ int RunBackupCreate(const CliContext& cli, const ExchangeCommandOptions& o) {
         std::cerr << Translate(problem) << "\n";
         return 1;
     }
-    if (store::CreateBackup(s.paths(), name) != store::BackupResult::kOk) {
+    std::filesystem::path failedFile;
+    if (const store::BackupResult rc = store::CreateBackup(s.paths(), name, &failedFile);
+        rc != store::BackupResult::kOk) {
         s.prompt().message(PromptIcon::kWarning, Translate("Внимание!"),
-                           exchange::kBackupCreateFailed);
+                           exchange::BackupCreateFailedText(rc, failedFile));
         return 1;
     }
     std::cout << Translate(exchange::kBackupCreated) << ": " << name << "\n";

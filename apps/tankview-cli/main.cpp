@@ -17,6 +17,7 @@
 #include "read_command.h"
 #include "report_command.h"
 #include "schedule_command.h"
+#include "standard_output.h"
 #include "update_command.h"
 
 namespace fs = std::filesystem;
@@ -323,5 +324,8 @@ int main(int argc, char** argv) {
 
     const fs::path home =
         tv::core::ResolveProgramFolder(commands.home, std::getenv("TANKVIEW_HOME"), executable);
-    return RunCommand(commands, CliContext{home, executable, commands.yes});
+    // What a command prints is often its result (a document, a report): output that did not
+    // arrive whole is a failure, whatever the command did.
+    tv::cli::CheckedStandardOutput output;
+    return output.exitCode(RunCommand(commands, CliContext{home, executable, commands.yes}));
 }

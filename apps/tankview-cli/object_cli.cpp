@@ -189,6 +189,18 @@ int RunObjectShow(const CliContext& cli, uint32_t id, bool json) {
     if (store::ShowObject(s.paths(), *list, *row, d, s.prompt()) != store::CommandResult::kDone)
         return 1;
     if (json) {
+        // The document copies the object elsewhere: one without a table that could not be read
+        // would make a copy without it, and nothing would tell.
+        for (const store::DraftSensor& sensor : d.sensors)
+            if (sensor.CalibrationRead != store::CalibrationReadResult::kLoaded) {
+                std::cerr << "tankview-cli: "
+                          << TranslateFormat(
+                                 "документ объекта {} не выведен: тарировочная "
+                                 "таблица датчика № {} не прочитана",
+                                 id, sensor.SerialText)
+                          << "\n";
+                return 1;
+            }
         std::cout << store::ObjectDocumentJson(d) << "\n";
         return 0;
     }
@@ -279,6 +291,17 @@ int RunObjectCalibration(const CliContext& cli, uint32_t id, uint32_t serial,
         return 1;
     }
     if (!exportFile.empty()) {
+        // What ShowObject said of the table stands: a table not read whole is not written as if
+        // it were the sensor's.
+        if (sensor->CalibrationRead != store::CalibrationReadResult::kLoaded) {
+            std::cerr << "tankview-cli: "
+                      << TranslateFormat(
+                             "файл {} не записан: тарировочная таблица датчика № {} "
+                             "не прочитана",
+                             exportFile.string(), sensor->SerialText)
+                      << "\n";
+            return 1;
+        }
         core::FileError error;
         if (!store::WriteCalibrationFile(exportFile, sensor->Calibration, &error)) {
             s.prompt().message(core::PromptIcon::kError, Translate("Ошибка"),

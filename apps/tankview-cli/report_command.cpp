@@ -83,6 +83,9 @@ std::optional<CliReport> BuildCliReport(cli::Session& session, const char* comma
         rc != report::ReportResult::kOk) {
         std::cerr << command << ": "
                   << TranslateFormat("{} (код {})", FailureText(rc), core::ResultCode(rc)) << "\n";
+        if (const std::string sensor = report::SensorFailureText(session.paths(), out.report);
+            !sensor.empty())
+            std::cerr << command << ": " << sensor << "\n";
         exitCode = kAssemblyFailed + core::ResultCode(rc);
         return std::nullopt;
     }

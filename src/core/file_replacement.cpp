@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 #include "core/translation.h"
 
@@ -54,7 +55,41 @@ fs::path PartialFilePath(const fs::path& target) {
             std::to_string(counter++) + ".part");
 }
 
+std::mutex protectedMutex;
+fs::path protectedFolder;  // canonical, or empty
+
+// The path with every link and every "." and ".." resolved, as far as it exists; the rest as
+// written. Empty when it cannot be made absolute.
+fs::path Resolved(const fs::path& file) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    return ec ? fs::path() : resolved;
+}
+
 }  // namespace
+
+void SetProtectedDataFolder(const fs::path& folder) {
+    fs::path resolved = folder.empty() ? fs::path() : Resolved(folder);
+    std::lock_guard lock(protectedMutex);
+    protectedFolder = std::move(resolved);
+}
+
+bool IsInProtectedDataFolder(const fs::path& file) {
+    fs::path folder;
+    {
+        std::lock_guard lock(protectedMutex);
+        folder = protectedFolder;
+    }
+    if (folder.empty()) return false;
+    const fs::path resolved = Resolved(file);
+    // A path that cannot be resolved cannot be told apart: it is not written.
+    if (resolved.empty()) return true;
+    auto f = folder.begin();
+    auto r = resolved.begin();
+    for (; f != folder.end(); ++f, ++r)
+        if (r == resolved.end() || *r != *f) return false;
+    return true;
+}
 
 std::string FileErrorReason(int error) {
     switch (error) {
@@ -64,6 +99,8 @@ std::string FileErrorReason(int error) {
             return Translate("это не обычный файл");
         case kNothingWritten:
             return Translate("файл записан не полностью");
+        case kProgramDataFile:
+            return Translate("это файл данных программы, его нельзя перезаписать");
         case ENOSPC:
             return Translate("нет места на устройстве");
         case EDQUOT:
@@ -88,6 +125,8 @@ std::string FileErrorReason(int error) {
             return Translate("слишком много символических ссылок");
         case EIO:
             return Translate("ошибка ввода-вывода");
+        case EPIPE:
+            return Translate("читающая сторона канала закрыта");
         case EBUSY:
         case ETXTBSY:
             return Translate("файл занят");
@@ -154,7 +193,8 @@ FileError ReadWholeFile(const fs::path& file, size_t maxBytes, std::string& byte
     return {};
 }
 
-FileReplacement::FileReplacement(const fs::path& target, LinkAtTarget links) : named_(target) {
+FileReplacement::FileReplacement(const fs::path& target, LinkAtTarget links, TargetOwner owner)
+    : named_(target) {
     // Only the last part of the path decides what is replaced: links among the folders above
     // it lead the rename there as they lead any other access.
     fs::path file = target;
@@ -201,6 +241,11 @@ FileReplacement::FileReplacement(const fs::path& target, LinkAtTarget links) : n
     }
     target_ = file;
     partial_ = PartialFilePath(file);
+    // Decided on the file that would be replaced (the link at it followed or not, as above) and
+    // on the folder the temporary file would go to.
+    if (owner == TargetOwner::kUser &&
+        (IsInProtectedDataFolder(file) || IsInProtectedDataFolder(partial_)))
+        fail(kProgramDataFile);
 }
 
 FileReplacement::~FileReplacement() {

@@ -25,6 +25,7 @@ namespace tv::core {
 inline constexpr int kReadOnlyTarget = -1;   // the target has no write permission for us
 inline constexpr int kNotARegularFile = -2;  // the target is a folder, a device, a pipe...
 inline constexpr int kNothingWritten = -3;   // no bytes to write, or fewer on the disk than written
+inline constexpr int kProgramDataFile = -4;  // the target lies in the program's data folder
 
 struct FileError {
     std::filesystem::path file;
@@ -52,13 +53,29 @@ enum class LinkAtTarget {
     kReplaced,  // a file of the program's own folders: the link itself gives way to the new file
 };
 
+// Who decides where a file goes.
+enum class TargetOwner {
+    kUser,     // a name the user gave (an export, a template, a calibration file, the settings)
+    kProgram,  // a file the program keeps in its data folder of its own accord
+};
+
+// The folder of the program's data (Data: the main database, the sensor files, the backups),
+// set once the program folder is known (at the start). A target of TargetOwner::kUser that lies
+// in it, named there directly, through a relative path or through symbolic links, is refused with
+// kProgramDataFile: an export or a template named "Base.db" would put itself in place of a
+// database. Empty (the default) guards nothing.
+void SetProtectedDataFolder(const std::filesystem::path& folder);
+// True when `file` (its links and its relative parts resolved) lies in the protected folder.
+bool IsInProtectedDataFolder(const std::filesystem::path& file);
+
 // One replacement of a file: construct it for the target the user named (which refuses a target
 // that may not be replaced), then write() the bytes. Unless the write succeeded, the destructor
 // removes the temporary file.
 class FileReplacement {
   public:
     explicit FileReplacement(const std::filesystem::path& target,
-                             LinkAtTarget links = LinkAtTarget::kFollowed);
+                             LinkAtTarget links = LinkAtTarget::kFollowed,
+                             TargetOwner owner = TargetOwner::kUser);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

@@ -1,5 +1,10 @@
 #include "core/journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "core/codepage.h"
@@ -7,6 +12,21 @@
 #include "core/translation.h"
 
 namespace tv::core {
+
+int OpenJournalFile(const std::filesystem::path& file, int flags) {
+    int fd;
+    do fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
 
 std::string JournalLine(std::string_view timeText, uint8_t type, std::string_view message,
                         std::string_view object, std::string_view sensor) {
@@ -80,8 +100,13 @@ bool Journal::writePending(const std::filesystem::path& file) {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) return true;
     }
-    std::FILE* f = std::fopen(file.c_str(), "ab");
-    if (!f) return false;
+    const int fd = OpenJournalFile(file, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return false;
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     bool ok = true;
     for (;;) {
         std::string line;

@@ -24,6 +24,13 @@ enum JournalType : uint8_t {
     kJournalDebug = 6,     // a diagnostic note; the file keeps it as type 0
 };
 
+// Opens the journal file with `flags` (O_RDONLY, or O_WRONLY | O_APPEND | O_CREAT) as the program
+// opens the files it keeps: never through a symbolic link (the lines would go wherever it
+// points), never waiting (a named pipe would hold the writer, and with it the program's end, for
+// ever), and only a regular file. The descriptor, or -1 with errno set (ENXIO for a pipe without
+// a reader, ELOOP for a link, EINVAL for anything else that is no regular file).
+int OpenJournalFile(const std::filesystem::path& file, int flags);
+
 // One journal line without its line feed; types outside 1..5 are written as 0.
 std::string JournalLine(std::string_view timeText, uint8_t type, std::string_view message,
                         std::string_view object, std::string_view sensor);

@@ -1,10 +1,13 @@
 #include "core/journal_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
 #include "core/codepage.h"
+#include "core/journal.h"
 #include "core/translation.h"
 
 namespace tv::core {
@@ -28,6 +31,34 @@ std::string Utf8(std::string_view cp1251) {
     return IsAscii(cp1251) ? std::string(cp1251) : FromCp1251(cp1251);
 }
 
+// The journal opened for reading as the writer opens it (OpenJournalFile): a link, a pipe or a
+// device in its place reads as no journal.
+class JournalFile {
+  public:
+    explicit JournalFile(const std::filesystem::path& file)
+        : fd_(OpenJournalFile(file, O_RDONLY)) {}
+    ~JournalFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+    bool open() const { return fd_ >= 0; }
+    // Up to `size` bytes, fewer only at the end; 0 at the end or on a failure.
+    size_t read(char* data, size_t size) {
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd_, data + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return got;
+    }
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 std::string_view JournalTypeName(std::string_view code) {
@@ -40,11 +71,10 @@ std::string_view JournalTypeName(std::string_view code) {
 }
 
 std::optional<std::string> ReadJournalBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = std::move(bytes).str();
+    JournalFile in(file);
+    if (!in.open()) return std::nullopt;
+    std::string text, piece(1u << 16, '\0');
+    for (size_t got; (got = in.read(piece.data(), piece.size())) > 0;) text.append(piece, 0, got);
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -85,16 +115,15 @@ bool ForEachJournalEntry(const std::filesystem::path& file,
                          uint64_t* end) {
     constexpr size_t kPiece = 1u << 20;
     if (end) *end = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    JournalFile in(file);
+    if (!in.open()) return false;
     std::string piece(kPiece, '\0');
     std::string line;  // the start of a line the piece before ended in
     bool cut = false;  // the line is longer than kMaxJournalLineBytes: the rest is skipped
     uint64_t read = 0, lineEnd = 0;
     while (read < limit) {
-        const auto want = static_cast<std::streamsize>(std::min<uint64_t>(kPiece, limit - read));
-        in.read(piece.data(), want);
-        const auto got = static_cast<size_t>(in.gcount());
+        const auto want = static_cast<size_t>(std::min<uint64_t>(kPiece, limit - read));
+        const size_t got = in.read(piece.data(), want);
         if (got == 0) break;
         std::string_view rest(piece.data(), got);
         for (size_t feed; (feed = rest.find('\n')) != std::string_view::npos;

@@ -88,6 +88,9 @@ std::optional<fs::path> FindHelpFile(const fs::path& programFolder, const fs::pa
 
 bool EmptyFolder(const fs::path& folder) {
     std::error_code ec;
+    // A link in the folder's place is not the folder: listing through it would empty whatever
+    // folder it names, anywhere on the machine.
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
     fs::directory_iterator it(folder, ec);
     if (ec) return false;
     for (const fs::directory_entry& entry : it) {

@@ -61,7 +61,8 @@ std::optional<std::filesystem::path> FindHelpFile(const std::filesystem::path& p
 
 // Deletes every file and sub-folder inside `folder` (sub-folder contents first); the folder itself
 // stays. Stops at the first entry that cannot be deleted and returns false then. A symbolic link is
-// deleted as a link: nothing outside the folder is ever followed.
+// deleted as a link: nothing outside the folder is ever followed. A `folder` that is itself a link
+// (or no folder) is left alone and gives false.
 bool EmptyFolder(const std::filesystem::path& folder);
 
 // One running copy per program folder: an exclusive lock (flock) on a file in the program folder,

@@ -200,6 +200,13 @@ bool SettingsFile::write(const SettingsChanges& changes, bool keepOthers) {
         writeError_ = {file_, ENOMEM};
         return false;
     }
+    // The writer lays the keys out more widely than a file may have them: a file just below the
+    // bound can come out above it, and then no key of it would ever be read again. What would not
+    // be read back is not written.
+    if (bytes.size() > kMaxSettingsBytes) {
+        writeError_ = {file_, EFBIG};
+        return false;
+    }
     // The INI writer does not check its writes: the whole text goes to disk through the checked
     // replacement, so that a full disk leaves the old file rather than a cut one.
     FileReplacement replacement(file_, LinkAtTarget::kReplaced);

@@ -120,6 +120,18 @@ std::string RestoreFailedText(std::string_view name, RestoreResult result) {
     return core::Translate(kRestoreFailed);
 }
 
+std::string BackupCreateFailedText(store::BackupResult result, const fs::path& failedFile) {
+    if (result == store::BackupResult::kDamaged)
+        return core::TranslateFormat(
+            "Резервная копия не создана: файл {} не является исправной базой данных (не "
+            "проходит проверку целостности SQLite), и восстановить из такой копии было бы нельзя",
+            failedFile.string());
+    if (!failedFile.empty())
+        return core::TranslateFormat("{}: файл {}", core::Translate(kBackupCreateFailed),
+                                     failedFile.string());
+    return core::Translate(kBackupCreateFailed);
+}
+
 bool DeleteBackup(const store::DataPaths& paths, std::string_view name) {
     if (!IsFolderName(name)) return false;
     const fs::path backup = paths.backups() / fs::path(std::string(name));

@@ -80,6 +80,11 @@ enum class RestoreResult : int {
 // kRestoreFailed.
 std::string RestoreFailedText(std::string_view name, RestoreResult result);
 
+// The message of a backup that was not made: for store::BackupResult::kDamaged the file that fails
+// SQLite's check, else kBackupCreateFailed (with the file when one is known).
+std::string BackupCreateFailedText(store::BackupResult result,
+                                   const std::filesystem::path& failedFile);
+
 // Replaces the live data by the backup `name`. The backup is checked first (store::CheckBackup):
 // one that could not give the data back is refused before anything changes. The live files are
 // then copied to store::RestoreSafetyFolder; after any failure they are copied back, so that the

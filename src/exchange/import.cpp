@@ -57,6 +57,18 @@ std::string ImportCheckMessage(ImportCheck check, const fs::path& file) {
                 "Структура базы данных ''{}'' не совпадает со структурой баз данных "
                 "программы.\r\nПродолжение невозможно",
                 file.string());
+        case ImportCheck::kTooLarge:
+            return core::TranslateFormat(
+                "Файл журнала ''{}-wal'' слишком велик для своей базы данных: такого журнала "
+                "SQLite не ведёт.\r\nПродолжение невозможно",
+                file.string());
+        case ImportCheck::kNoSpace: {
+            std::error_code ec;
+            return core::TranslateFormat(
+                "Нет места на диске для копии файла во временной папке {}.\r\nОсвободите место "
+                "и повторите импорт",
+                fs::temp_directory_path(ec).string());
+        }
     }
     return {};
 }

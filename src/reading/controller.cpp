@@ -8,6 +8,7 @@
 #include "reading/download.h"
 #include "reading/storage.h"
 #include "store/paths.h"
+#include "store/sensor_db.h"
 
 namespace tv::reading {
 namespace {
@@ -251,16 +252,37 @@ bool ReadingController::downloadAndStore(const SensorStep& step, bool& anyStoppe
     showSensorStatus(step, core::TranslateLater("Сохранение данных"));
     observer_.onAliasRestored(step.sensor, step.s.alias);
     StoreSummary summary;
-    const int stored = StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary);
+    // Noted before the records are stored: a reading killed before it looks at them for drains
+    // leaves them to the next one.
+    const auto noteRecords = [&](core::DateTime first, core::DateTime last) {
+        if (const core::FileError error = report::NoteRecordsToCheck(
+                store::DataPaths{options_.home}, obj.id, {first, last})) {
+            const std::string line = core::FileErrorText(error);
+            core::AddJournalEntry(core::kJournalError, line, step.objectId);
+            drainsProblems_.push_back(line);
+        }
+    };
+    const int stored =
+        StoreArchives(options_.home, step.addr.dataCode, step.s, download, &summary, noteRecords);
     if (summary.fileCreated)
         core::AddJournalEntry(core::kJournalWarning,
                               "Файл датчика не найден: создан новый файл без тарировочной таблицы",
                               step.objectId, step.s.serialText);
     if (link_.stopRequested()) return false;
     if (stored != 0) {
-        sensorError(step.sensor, step.objectIndex,
-                    core::TranslateLater("Ошибка сохранения данных"));
-        return false;
+        // One sensor's file is that sensor's trouble: the object's other sensors are still read.
+        // The file and what is wrong with it are named, so that it can be put right.
+        const std::filesystem::path file = store::SensorFilePath(store::DataPaths{options_.home},
+                                                                 step.addr.dataCode, step.s.serial);
+        std::string problem = store::SensorFileProblem(file);
+        if (problem.empty()) problem = core::TranslateFormat("код {}", stored);
+        const std::string text =
+            core::TranslateFormat("Ошибка сохранения данных: {}: {}", file.string(), problem);
+        observer_.onSensorBar(step.sensor, {text, 1, 1, kBarRed});
+        core::AddJournalEntry(core::kJournalError, text, step.objectId, step.s.serialText);
+        readMarks_[step.sensor] = true;
+        storeFailed_ = true;
+        return true;
     }
     readMarks_[step.sensor] = true;
     int storedRows = 0;
@@ -320,6 +342,7 @@ void ReadingController::readObject(size_t index) {
     bool anyStoppedEarly = false;
     bool allSensors = true;
     storedSpan_.reset();
+    storeFailed_ = false;
     for (size_t i = 0; i < obj.sensors.size() && allSensors; ++i)
         allSensors = readSensor(index, i, anyStoppedEarly);
     // What was stored stays stored, whatever happened to the sensors after it.
@@ -330,7 +353,11 @@ void ReadingController::readObject(size_t index) {
     if (const auto t = UpdateLastDataTime(options_.home, obj.id))
         observer_.onLastDataTime(index, *t);
     if (link_.stopRequested()) return;
-    if (anyStoppedEarly) {
+    if (storeFailed_) {
+        setObjectText(index, core::Translate("Ошибка"));
+        observer_.onObjectState(index, kObjectError);
+        result_.store(ReadingResult::kFailed);
+    } else if (anyStoppedEarly) {
         result_.store(ReadingResult::kIncomplete);
         setObjectText(index, core::Translate("Ошибки"));
     } else {
@@ -340,16 +367,22 @@ void ReadingController::readObject(size_t index) {
 }
 
 void ReadingController::announceDrains(size_t index) {
-    if (!storedSpan_) return;
-    const auto [first, last] = *std::exchange(storedSpan_, std::nullopt);
+    std::optional<report::StoredSpan> stored;
+    if (const auto span = std::exchange(storedSpan_, std::nullopt))
+        stored = report::StoredSpan{span->first, span->second};
+    // Also without records of its own: what an earlier reading noted and never looked at.
     const report::NewDrainsOutcome outcome =
-        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, first, last);
+        report::AnnounceNewDrains(store::DataPaths{options_.home}, objects_[index].id, stored);
     if (!outcome.drains.empty()) observer_.onNewDrains(index, outcome.drains);
+    if (!outcome.problem.empty()) drainsProblems_.push_back(outcome.problem);
 }
 
 bool ReadingController::finishReading() {
     if (thread_.joinable()) thread_.join();
     observer_.onSearchAnimation(false);
+    // Not only in the journal: drains that may be told again, or not kept, are the user's to know.
+    for (const std::string& problem : std::exchange(drainsProblems_, {}))
+        host_.showMessage(core::Translate("Внимание"), problem, true);
     const ReadingResult result = result_.load();
     if (result == ReadingResult::kRunning) {
         // The thread ended without a verdict (the user's stop reached it before the stop

@@ -184,6 +184,11 @@ class ReadingController {
     std::vector<std::string> batteryList_;
     // The times of the records stored for the object being read: the oldest and the newest.
     std::optional<std::pair<core::DateTime, core::DateTime>> storedSpan_;
+    // A sensor of the object being read whose records could not be stored: the others are read
+    // all the same, and the object ends as failed.
+    bool storeFailed_ = false;
+    // What went wrong with the drains' records on the reading thread, said once it has ended.
+    std::vector<std::string> drainsProblems_;
     std::jthread thread_;
 };
 

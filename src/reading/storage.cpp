@@ -90,7 +90,8 @@ store::RecordBatch BatchOf(uint8_t dataCode, const ReadingSensor& sensor,
 }  // namespace
 
 int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
-                  const DownloadResult& download, StoreSummary* summary) {
+                  const DownloadResult& download, StoreSummary* summary,
+                  const std::function<void(core::DateTime, core::DateTime)>& beforeStore) {
     StoreSummary local;
     const std::filesystem::path file = SensorFile(home, dataCode, sensor);
     // A sensor whose file went missing gets a new one, as a new sensor does: its records are
@@ -107,6 +108,8 @@ int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const Rea
         if (summary) summary->fileCreated = true;  // told also when the records then fail
     }
     const store::RecordBatch batch = BatchOf(dataCode, sensor, download, local);
+    if (beforeStore && local.firstTime && local.lastTime)
+        beforeStore(*local.firstTime, *local.lastTime);
     // One transaction for the sensor: on failure nothing of it is stored.
     store::RecordsStored stored;
     if (const store::RecordsWriteResult rc = store::StoreRecordBatch(file, batch, &stored);

@@ -3,6 +3,7 @@
 // records with the new archive state (one transaction per sensor file), the sensors' aliases and
 // the objects' last data time.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,8 +39,12 @@ struct StoreSummary {
 // 0 on success; non-zero (a store::RecordsWriteResult's number) when nothing of this sensor was
 // stored (everything rolled back, so the next reading fetches the same records again). A missing
 // sensor file is created first, as a new sensor's is (without a calibration).
-int StoreArchives(const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
-                  const DownloadResult& download, StoreSummary* summary = nullptr);
+// `beforeStore` (when given) is told the times of the oldest and the newest record before any of
+// them is stored, so that what must follow their storing can be noted first.
+int StoreArchives(
+    const std::filesystem::path& home, uint8_t dataCode, const ReadingSensor& sensor,
+    const DownloadResult& download, StoreSummary* summary = nullptr,
+    const std::function<void(core::DateTime first, core::DateTime last)>& beforeStore = {});
 
 // The latest time at or before which every sensor of the object has a record; written to
 // Objects.ActualDati. nullopt when it could not be found or written.

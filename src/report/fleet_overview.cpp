@@ -298,6 +298,9 @@ std::string WarningText(const FleetWarning& w) {
         case kNoSensorFile:
             return core::TranslateFormat("№{}: нет файла датчика", w.serialText);
         case kReportFailed:
+            if (!w.serialText.empty() && !w.cause.empty())
+                return core::TranslateFormat("№{}: отчёт не построен (код {}): {}", w.serialText,
+                                             w.code, w.cause);
             if (!w.serialText.empty())
                 return core::TranslateFormat("№{}: невозможно открыть файл датчика (код {})",
                                              w.serialText, w.code);
@@ -347,7 +350,18 @@ FleetRow BuildFleetRow(const store::DataPaths& paths, const FleetRequest& reques
     if (const ReportResult rc = AssembleObjectReport(paths, reportRequest, report);
         rc != ReportResult::kOk) {
         row.failed = true;
-        row.warnings.push_back({FleetWarningKind::kReportFailed, {}, 0, core::ResultCode(rc)});
+        // A sensor's file that failed the report is named with the sensor.
+        if (report.failedSensor && *report.failedSensor < report.sensors.size()) {
+            const SensorListRow& sensor = report.sensors[*report.failedSensor];
+            const std::filesystem::path file =
+                store::SensorFilePath(paths, sensor.type, sensor.serial);
+            std::string problem = store::SensorFileProblem(file);
+            if (problem.empty()) problem = core::Translate("записи не прочитаны");
+            row.warnings.push_back({FleetWarningKind::kReportFailed, sensor.serialText, 0,
+                                    core::ResultCode(rc), file.string() + ": " + problem});
+        } else {
+            row.warnings.push_back({FleetWarningKind::kReportFailed, {}, 0, core::ResultCode(rc)});
+        }
         return row;
     }
     // The chart's series are not needed: released with the report at the end of this frame.

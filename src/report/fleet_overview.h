@@ -88,6 +88,7 @@ struct FleetWarning {
     // kLongHoles: how many, and their whole minutes together.
     size_t holes = 0;
     int64_t holeMinutes = 0;
+    std::string cause = {};  // kReportFailed of a sensor: its file and what is wrong with it
     friend bool operator==(const FleetWarning&, const FleetWarning&) = default;
 };
 

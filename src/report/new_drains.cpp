@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <map>
 #include <mutex>
 
 #include "core/journal.h"
@@ -15,8 +17,9 @@
 namespace tv::report {
 namespace {
 
-// A record larger than this is no record of ours.
-constexpr size_t kMaxRecordBytes = 4 << 20;
+// A record larger than this is no record of ours: at a line of some hundred bytes per drain it
+// holds hundreds of thousands of drains.
+constexpr size_t kMaxRecordBytes = 64 << 20;
 
 // The reading thread writes the record while the window may dismiss its drains.
 std::mutex& RecordLock() {
@@ -99,18 +102,13 @@ std::vector<NewDrain> TakeNewDrains(const std::vector<NewDrain>& found,
     return fresh;
 }
 
-void BoundAnnouncedDrains(std::vector<NewDrain>& announced, size_t limit) {
-    if (announced.size() <= limit) return;
-    size_t excess = announced.size() - limit;
-    // The record is in the order the drains were announced: the front is the oldest.
-    for (bool dismissedOnly : {true, false}) {
-        const auto end = std::remove_if(announced.begin(), announced.end(), [&](const NewDrain& d) {
-            if (excess == 0 || (dismissedOnly && !d.dismissed)) return false;
-            --excess;
-            return true;
-        });
-        announced.erase(end, announced.end());
-    }
+void BoundAnnouncedDrains(std::vector<NewDrain>& announced, core::DateTime now) {
+    // Ages are counted to the newest drain when that is older than now: the records' own clock,
+    // so that a folder read back from the past keeps what it told.
+    core::DateTime newest = 0;
+    for (const NewDrain& d : announced) newest = std::max(newest, d.end);
+    const core::DateTime oldest = std::min(now, newest) - kAnnouncedDrainsKeptDays;
+    std::erase_if(announced, [&](const NewDrain& d) { return d.dismissed && d.end < oldest; });
 }
 
 std::string AnnouncedDrainsText(const std::vector<NewDrain>& announced) {
@@ -160,14 +158,19 @@ std::filesystem::path AnnouncedDrainsPath(const store::DataPaths& paths) {
 
 namespace {
 
-std::vector<NewDrain> LoadRecord(const store::DataPaths& paths) {
+std::vector<NewDrain> LoadRecord(const store::DataPaths& paths, core::FileError* error) {
     std::string bytes;
-    if (core::ReadWholeFile(AnnouncedDrainsPath(paths), kMaxRecordBytes, bytes)) return {};
+    if (const core::FileError e =
+            core::ReadWholeFile(AnnouncedDrainsPath(paths), kMaxRecordBytes, bytes)) {
+        // No record yet is an empty one; anything else is said.
+        if (error && e.error != ENOENT) *error = e;
+        return {};
+    }
     return ParseAnnouncedDrains(bytes);
 }
 
 core::FileError SaveRecord(const store::DataPaths& paths, std::vector<NewDrain> announced) {
-    BoundAnnouncedDrains(announced);
+    BoundAnnouncedDrains(announced, core::Now());
     const std::filesystem::path file = AnnouncedDrainsPath(paths);
     if (announced.empty()) {
         // Nothing to keep: no file is the empty record.
@@ -175,16 +178,17 @@ core::FileError SaveRecord(const store::DataPaths& paths, std::vector<NewDrain> 
         std::filesystem::remove(file, ec);
         return ec ? core::FileError{file, ec.value()} : core::FileError{};
     }
-    core::FileReplacement replacement(file, core::LinkAtTarget::kReplaced);
+    core::FileReplacement replacement(file, core::LinkAtTarget::kReplaced,
+                                      core::TargetOwner::kProgram);
     replacement.write(AnnouncedDrainsText(announced));
     return replacement.error();
 }
 
 }  // namespace
 
-std::vector<NewDrain> LoadAnnouncedDrains(const store::DataPaths& paths) {
+std::vector<NewDrain> LoadAnnouncedDrains(const store::DataPaths& paths, core::FileError* error) {
     const std::lock_guard lock(RecordLock());
-    return LoadRecord(paths);
+    return LoadRecord(paths, error);
 }
 
 core::FileError SaveAnnouncedDrains(const store::DataPaths& paths,
@@ -201,7 +205,10 @@ std::vector<NewDrain> PendingDrains(const store::DataPaths& paths) {
 
 core::FileError DismissDrains(const store::DataPaths& paths) {
     const std::lock_guard lock(RecordLock());
-    std::vector<NewDrain> announced = LoadRecord(paths);
+    core::FileError error;
+    std::vector<NewDrain> announced = LoadRecord(paths, &error);
+    // A record that cannot be read is not replaced by an empty one.
+    if (error) return error;
     if (std::none_of(announced.begin(), announced.end(),
                      [](const NewDrain& d) { return !d.dismissed; }))
         return {};
@@ -209,9 +216,89 @@ core::FileError DismissDrains(const store::DataPaths& paths) {
     return SaveRecord(paths, std::move(announced));
 }
 
+std::filesystem::path DrainsToCheckPath(const store::DataPaths& paths) {
+    return paths.data() / "DrainsToCheck.txt";
+}
+
+namespace {
+
+// The note: a line per object, "object<TAB>first<TAB>last".
+std::map<int64_t, StoredSpan> LoadNotes(const store::DataPaths& paths) {
+    std::map<int64_t, StoredSpan> notes;
+    std::string bytes;
+    if (core::ReadWholeFile(DrainsToCheckPath(paths), kMaxRecordBytes, bytes)) return notes;
+    for (std::string_view line : Split(bytes, '\n')) {
+        const std::vector<std::string_view> f = Split(line, '\t');
+        int64_t object = 0;
+        if (f.size() != 3 || !NumberOf(f[0], object)) continue;
+        const StoredSpan span{core::ParseDati(f[1]), core::ParseDati(f[2])};
+        if (span.first <= 0 || span.last < span.first) continue;
+        notes[object] = span;
+    }
+    return notes;
+}
+
+core::FileError SaveNotes(const store::DataPaths& paths,
+                          const std::map<int64_t, StoredSpan>& notes) {
+    const std::filesystem::path file = DrainsToCheckPath(paths);
+    if (notes.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return ec ? core::FileError{file, ec.value()} : core::FileError{};
+    }
+    std::string text;
+    for (const auto& [object, span] : notes)
+        text += fmt::format("{}\t{}\t{}\n", object, core::DatiText(span.first),
+                            core::DatiText(span.last));
+    core::FileReplacement replacement(file, core::LinkAtTarget::kReplaced,
+                                      core::TargetOwner::kProgram);
+    replacement.write(text);
+    return replacement.error();
+}
+
+StoredSpan Merged(StoredSpan a, StoredSpan b) {
+    return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+void ClearNote(const store::DataPaths& paths, int64_t objectId) {
+    const std::lock_guard lock(RecordLock());
+    std::map<int64_t, StoredSpan> notes = LoadNotes(paths);
+    if (notes.erase(objectId) == 0) return;
+    if (const core::FileError error = SaveNotes(paths, notes))
+        core::AddJournalEntry(core::kJournalError, core::FileErrorText(error),
+                              std::to_string(objectId));
+}
+
+}  // namespace
+
+core::FileError NoteRecordsToCheck(const store::DataPaths& paths, int64_t objectId,
+                                   StoredSpan span) {
+    const std::lock_guard lock(RecordLock());
+    std::map<int64_t, StoredSpan> notes = LoadNotes(paths);
+    const auto it = notes.find(objectId);
+    const StoredSpan merged = it == notes.end() ? span : Merged(it->second, span);
+    if (it != notes.end() && it->second == merged) return {};
+    notes[objectId] = merged;
+    return SaveNotes(paths, notes);
+}
+
+std::optional<StoredSpan> RecordsToCheck(const store::DataPaths& paths, int64_t objectId) {
+    const std::lock_guard lock(RecordLock());
+    const std::map<int64_t, StoredSpan> notes = LoadNotes(paths);
+    const auto it = notes.find(objectId);
+    if (it == notes.end()) return std::nullopt;
+    return it->second;
+}
+
 NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t objectId,
-                                   core::DateTime first, core::DateTime last) {
+                                   std::optional<StoredSpan> stored) {
     NewDrainsOutcome outcome;
+    // What a reading killed before it looked left noted is looked at with this reading's records.
+    std::optional<StoredSpan> span = stored;
+    if (const std::optional<StoredSpan> noted = RecordsToCheck(paths, objectId))
+        span = span ? Merged(*span, *noted) : *noted;
+    if (!span) return outcome;
+    const auto [first, last] = *span;
     const std::string object = std::to_string(objectId);
     ObjectReport report;
     ReportRequest request;
@@ -219,6 +306,7 @@ NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t object
     request.period = DrainSearchPeriod(first, last);
     if (const ReportResult rc = AssembleObjectReport(paths, request, report);
         rc != ReportResult::kOk) {
+        // The note stays: the next reading of the object looks at these records again.
         outcome.result = NewDrainsResult::kReportFailed;
         core::AddJournalEntry(
             core::kJournalError,
@@ -228,26 +316,40 @@ NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t object
         return outcome;
     }
     std::vector<NewDrain> found = DrainsEndingIn(report, first, last);
-    if (found.empty()) return outcome;
+    if (found.empty()) {
+        ClearNote(paths, objectId);
+        return outcome;
+    }
     const std::string name = ObjectName(paths, objectId);
     for (NewDrain& d : found) {
         d.objectId = objectId;
         d.objectName = name;
     }
-    core::FileError error;
+    core::FileError readError, writeError;
     {
         const std::lock_guard lock(RecordLock());
-        std::vector<NewDrain> announced = LoadRecord(paths);
+        std::vector<NewDrain> announced = LoadRecord(paths, &readError);
         outcome.drains = TakeNewDrains(found, announced);
-        if (!outcome.drains.empty()) error = SaveRecord(paths, std::move(announced));
+        // A record that cannot be read is kept as it is: written over, what it held would go.
+        if (!readError && !outcome.drains.empty())
+            writeError = SaveRecord(paths, std::move(announced));
     }
     for (const NewDrain& d : outcome.drains)
         core::AddJournalEntry(core::kJournalWarning, DrainText(d), object,
                               d.serialText.empty() ? "0" : d.serialText);
-    if (error) {
+    if (readError || writeError) {
         outcome.result = NewDrainsResult::kRecordFailed;
-        core::AddJournalEntry(core::kJournalError, RecordFailedLine(error), object);
+        outcome.problem =
+            readError ? core::WithFileError(core::Translate(kDrainsRecordUnreadableText), readError)
+                      : core::WithFileError(core::Translate(kDrainsRecordFailedText), writeError);
+        const std::string line = readError ? core::Translate(kDrainsRecordUnreadableText) + " " +
+                                                 core::FileErrorText(readError)
+                                           : RecordFailedLine(writeError);
+        core::AddJournalEntry(core::kJournalError, line, object);
     }
+    // The drains were told (in the journal, the reading's output and the window): the records
+    // are looked at.
+    ClearNote(paths, objectId);
     return outcome;
 }
 

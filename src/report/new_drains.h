@@ -5,9 +5,14 @@
 // before are remembered in Data/AnnouncedDrains.txt, one line per drain, so that a later reading
 // (or the same records read again) does not tell them again; the record also keeps whether the
 // user dismissed them, so the main window lists the drains not dismissed yet, also after a start.
+// Where the looking has got to is kept beside the records: the span of the records a reading is
+// about to store is noted (Data/DrainsToCheck.txt) before they are stored and cleared once their
+// drains are told, so that the records of a reading killed in between are looked at by the next
+// reading of the object.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +28,12 @@ namespace tv::report {
 
 // Hours of records before the first new record that the report of a reading's drains takes in.
 inline constexpr double kDrainContextHours = 12;
-// The drains the record keeps at most: the dismissed ones go first, the oldest first.
-inline constexpr size_t kMaxAnnouncedDrains = 500;
+// How long the record keeps a drain the user dismissed, after its end. A drain is found again only
+// where a reading stores its records again, and a sensor's ring holds at most 65535 records: at
+// one record every ten minutes that is 455 days back. A count would drop drains of a big reading
+// not told yet; an age keeps every drain that can come again and lets the rest go. A drain not
+// dismissed stays until it is: it waits in the main window's list.
+inline constexpr int kAnnouncedDrainsKeptDays = 500;
 
 struct NewDrain {
     int64_t objectId = 0;
@@ -58,8 +67,9 @@ bool SameDrain(const NewDrain& a, const NewDrain& b);
 std::vector<NewDrain> TakeNewDrains(const std::vector<NewDrain>& found,
                                     std::vector<NewDrain>& announced);
 
-// Keeps the record within kMaxAnnouncedDrains (or `limit`): the oldest dismissed drains go first.
-void BoundAnnouncedDrains(std::vector<NewDrain>& announced, size_t limit = kMaxAnnouncedDrains);
+// Keeps the drains of the record that are not dismissed, and the dismissed ones that ended within
+// kAnnouncedDrainsKeptDays before `now`.
+void BoundAnnouncedDrains(std::vector<NewDrain>& announced, core::DateTime now);
 
 // The record's text: a line per drain, its fields separated by tabs, a drain across a hole with
 // the hole's start and end after the object's name; and back (the lines of a record without the
@@ -68,8 +78,10 @@ std::string AnnouncedDrainsText(const std::vector<NewDrain>& announced);
 std::vector<NewDrain> ParseAnnouncedDrains(std::string_view text);
 
 std::filesystem::path AnnouncedDrainsPath(const store::DataPaths& paths);
-// A missing or unreadable record is an empty one.
-std::vector<NewDrain> LoadAnnouncedDrains(const store::DataPaths& paths);
+// A missing record is an empty one; one that cannot be read (too large for a record of ours,
+// not a file) is an empty one too, and `error` (when given) says why.
+std::vector<NewDrain> LoadAnnouncedDrains(const store::DataPaths& paths,
+                                          core::FileError* error = nullptr);
 // Written whole, replacing the record at once.
 core::FileError SaveAnnouncedDrains(const store::DataPaths& paths,
                                     const std::vector<NewDrain>& announced);
@@ -79,24 +91,50 @@ std::vector<NewDrain> PendingDrains(const store::DataPaths& paths);
 // Marks every drain of the record as dismissed.
 core::FileError DismissDrains(const store::DataPaths& paths);
 
+// The records stored from `first` to `last`.
+struct StoredSpan {
+    core::DateTime first = 0;
+    core::DateTime last = 0;
+    friend bool operator==(const StoredSpan&, const StoredSpan&) = default;
+};
+
+std::filesystem::path DrainsToCheckPath(const store::DataPaths& paths);
+// Notes that records of the object from `span.first` to `span.last` are about to be stored and
+// have not been looked at for drains; merged with what is noted already.
+core::FileError NoteRecordsToCheck(const store::DataPaths& paths, int64_t objectId,
+                                   StoredSpan span);
+// The object's records noted and not looked at yet.
+std::optional<StoredSpan> RecordsToCheck(const store::DataPaths& paths, int64_t objectId);
+
 enum class NewDrainsResult : int {
     kOk = 0,
     kReportFailed = 1,  // the object's report could not be built: nothing announced
-    kRecordFailed = 2,  // the record could not be written: the drains are told, and may be again
+    kRecordFailed = 2,  // the record could not be read or written: the drains are told, and may
+                        // be again
 };
 
 struct NewDrainsOutcome {
     NewDrainsResult result = NewDrainsResult::kOk;
     std::vector<NewDrain> drains;  // the new ones
+    std::string problem;           // what failed, in the user's words; empty for kOk
 };
 
-// After the reading of one object that stored records from `first` to `last`: its new drains,
-// remembered in the record and each written to the journal. A failure goes to the journal too.
+// After the reading of one object that stored records from `first` to `last` (or none, `stored`
+// empty): the new drains of those records and of any the object has noted and not looked at
+// (NoteRecordsToCheck), remembered in the record and each written to the journal; the note is
+// cleared once they are. A failure goes to the journal too, and the note stays for the next
+// reading.
 NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t objectId,
-                                   core::DateTime first, core::DateTime last);
+                                   std::optional<StoredSpan> stored);
+inline NewDrainsOutcome AnnounceNewDrains(const store::DataPaths& paths, int64_t objectId,
+                                          core::DateTime first, core::DateTime last) {
+    return AnnounceNewDrains(paths, objectId, StoredSpan{first, last});
+}
 
 inline constexpr const char* kDrainsRecordFailedText =
     core::TranslateLater("Не удалось сохранить список найденных сливов");
+inline constexpr const char* kDrainsRecordUnreadableText = core::TranslateLater(
+    "Не удалось прочитать список найденных сливов: сливы могут быть названы повторно");
 // The message and the file's error on one line, for the journal.
 std::string RecordFailedLine(const core::FileError& error);
 

@@ -11,6 +11,7 @@
 #include "analysis/passengers.h"
 #include "analysis/state_reports.h"
 #include "core/catalogue.h"
+#include "core/translation.h"
 #include "report/calibration_loading.h"
 #include "report/report_rows.h"
 #include "store/sensor_db.h"
@@ -331,6 +332,7 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     report.chart = {};
     report.axes = {};
     report.noChartData = true;
+    report.failedSensor.reset();
 
     ReportConfig config;
     if (const ReportResult rc = ReadConfiguration(paths, request, report.sensors, config);
@@ -359,6 +361,7 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
                                            config.thresholds, lendMovement, series[s], missingFile);
         if (missingFile) report.sensorsWithoutFile.push_back(s);
         if (rc != ReportResult::kOk) {
+            report.failedSensor = s;
             report.tabs.activate(std::nullopt);
             return rc;
         }
@@ -392,6 +395,16 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
         SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);
     report.tabs.activate(wasActive);
     return ReportResult::kOk;
+}
+
+std::string SensorFailureText(const store::DataPaths& paths, const ObjectReport& report) {
+    if (!report.failedSensor || *report.failedSensor >= report.sensors.size()) return {};
+    const SensorListRow& sensor = report.sensors[*report.failedSensor];
+    const std::filesystem::path file = store::SensorFilePath(paths, sensor.type, sensor.serial);
+    std::string problem = store::SensorFileProblem(file);
+    if (problem.empty()) problem = core::Translate("записи не прочитаны");
+    return core::TranslateFormat("датчик №{}: файл {}: {}", sensor.serialText, file.string(),
+                                 problem);
 }
 
 }  // namespace tv::report

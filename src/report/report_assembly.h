@@ -3,6 +3,8 @@
 // display option changes: the sensor list, the report tabs with their rows, the chart series and
 // the axis ranges.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/chart_series.h"
@@ -49,7 +51,15 @@ struct ObjectReport {
     // Per sensor (as `sensors`), its holes longer than an hour (analysis::kLongHoleMinutes) in the
     // records of the period the report read; none for a sensor it did not read.
     std::vector<analysis::HoleTotals> longHoles;
+
+    // The sensor (an index into `sensors`) whose file failed the report (kSensorOpenFailed,
+    // kSensorDbFailed), so that the failure names the sensor and its file.
+    std::optional<size_t> failedSensor;
 };
+
+// "датчик №100001: файл …/FS100001.db: на месте файла папка" for a report that failed on a
+// sensor's file; empty for any other.
+std::string SensorFailureText(const store::DataPaths& paths, const ObjectReport& report);
 
 // Rebuilds the report of the object for the period. The tables are emptied and every tab hidden
 // first; each report that runs shows its tabs. The configuration is read from the main database

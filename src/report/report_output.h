@@ -43,7 +43,9 @@ void WriteReport(std::ostream& out, ReportFormat format, const ReportHeading& he
 // The number of characters (code points) of a UTF-8 text: its width in a column of text.
 size_t TextWidth(std::string_view utf8);
 
-// A CSV field, quoted when it holds a separator, a quote, a line break or edge blanks.
+// A CSV field, quoted when it holds a separator, a quote, a line break or edge blanks. A text that
+// a spreadsheet would take for a formula (it starts with =, +, -, @, a tab or a carriage return,
+// and is no plain number) gets a leading apostrophe.
 std::string CsvField(std::string_view text);
 
 }  // namespace tv::report

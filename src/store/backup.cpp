@@ -80,25 +80,66 @@ bool RemovePartialBackups(const DataPaths& paths) {
 
 namespace {
 
-BackupResult CopyDataInto(const DataPaths& paths, const fs::path& folder) {
+// True for a database of the program that SQLite finds intact; `version` (when given) gets its
+// BaseInfo version. Opened as a file from elsewhere: only read, its schema not trusted.
+bool IsIntactDatabase(const fs::path& file, int* version) {
+    Connection db;
+    if (db.open(file, OpenMode::kForeign) != SQLITE_OK) return false;
+    {
+        Statement check = db.prepare("PRAGMA integrity_check;");
+        if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok" ||
+            check.step() != SQLITE_DONE)
+            return false;
+    }
+    if (!version) return true;
+    Statement info = db.prepare("SELECT * FROM BaseInfo;");
+    if (!info || info.step() != SQLITE_ROW || info.columnCount() < 1) return false;
+    *version = static_cast<int>(info.columnInt(0));
+    info = {};
+    // A database of ours that lost a table or a column would be restored and then fail at every
+    // operation: the tables of its version must be there as the program reads them. A version
+    // newer than ours is told apart by the caller, whatever its tables.
+    return *version > kDatabaseVersion || (*version >= 1 && HasMainSchema(db, *version));
+}
+
+bool IsRegularFile(const fs::path& file) {
+    std::error_code ec;
+    return fs::symlink_status(file, ec).type() == fs::file_type::regular;
+}
+
+BackupResult CopyDataInto(const DataPaths& paths, const fs::path& folder, fs::path* failedFile) {
     using enum BackupResult;
+    const auto failed = [&](BackupResult rc, const fs::path& file) {
+        if (failedFile) *failedFile = file;
+        return rc;
+    };
     std::error_code ec;
     if (!fs::create_directory(folder, ec) || ec) return kFolderFailed;
-    if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db")) return kMainFailed;
+    // Each copy passes SQLite's own check, as a restore checks it, so that no backup is made that
+    // a restore would refuse as damaged. (The main database's version is the start's to judge: an
+    // old one is backed up before its upgrade.)
+    if (!CopyDataFile(paths.mainDatabase(), folder / "Base.db"))
+        return failed(kMainFailed, paths.mainDatabase());
+    if (!IsIntactDatabase(folder / "Base.db", nullptr))
+        return failed(kDamaged, paths.mainDatabase());
     if (!fs::create_directory(folder / "Sensors", ec) || ec) return kFolderFailed;
 
     std::vector<fs::path> files;
     for (fs::directory_iterator it(paths.sensors(), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file() && !IsCompanionFile(it->path())) files.push_back(it->path());
-    if (ec) return kSensorFailed;
-    for (const fs::path& file : files)
-        if (!CopyDataFile(file, folder / "Sensors" / file.filename())) return kSensorFailed;
+    if (ec) return failed(kSensorFailed, paths.sensors());
+    for (const fs::path& file : files) {
+        const fs::path copy = folder / "Sensors" / file.filename();
+        if (!CopyDataFile(file, copy)) return failed(kSensorFailed, file);
+        if (file.extension() == ".db" && !IsIntactDatabase(copy, nullptr))
+            return failed(kDamaged, file);
+    }
     return kOk;
 }
 
 }  // namespace
 
-BackupResult CreateBackup(const DataPaths& paths, std::string_view name) {
+BackupResult CreateBackup(const DataPaths& paths, std::string_view name, fs::path* failedFile) {
     using enum BackupResult;
     if (!IsBackupName(name)) return kFolderFailed;
     const fs::path folder = paths.backups() / fs::path(std::string(name));
@@ -110,7 +151,7 @@ BackupResult CreateBackup(const DataPaths& paths, std::string_view name) {
     // whole, so a program killed half-way never leaves a backup that lacks files and looks done.
     const fs::path partial = PartialBackupFolder(paths, name);
     fs::remove_all(partial, ec);
-    BackupResult rc = CopyDataInto(paths, partial);
+    BackupResult rc = CopyDataInto(paths, partial, failedFile);
     if (rc == kOk) {
         // rename() would put a folder in place of an empty one made meanwhile under the name.
         if (fs::exists(folder, ec) || ec)
@@ -148,37 +189,6 @@ std::optional<std::string> ReadRestoreMarker(const DataPaths& paths) {
     if (in.bad() || !IsBackupName(name)) return std::nullopt;
     return name;
 }
-
-namespace {
-
-// True for a database of the program that SQLite finds intact; `version` (when given) gets its
-// BaseInfo version. Opened as a file from elsewhere: only read, its schema not trusted.
-bool IsIntactDatabase(const fs::path& file, int* version) {
-    Connection db;
-    if (db.open(file, OpenMode::kForeign) != SQLITE_OK) return false;
-    {
-        Statement check = db.prepare("PRAGMA integrity_check;");
-        if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok" ||
-            check.step() != SQLITE_DONE)
-            return false;
-    }
-    if (!version) return true;
-    Statement info = db.prepare("SELECT * FROM BaseInfo;");
-    if (!info || info.step() != SQLITE_ROW || info.columnCount() < 1) return false;
-    *version = static_cast<int>(info.columnInt(0));
-    info = {};
-    // A database of ours that lost a table or a column would be restored and then fail at every
-    // operation: the tables of its version must be there as the program reads them. A version
-    // newer than ours is told apart by the caller, whatever its tables.
-    return *version > kDatabaseVersion || (*version >= 1 && HasMainSchema(db, *version));
-}
-
-bool IsRegularFile(const fs::path& file) {
-    std::error_code ec;
-    return fs::symlink_status(file, ec).type() == fs::file_type::regular;
-}
-
-}  // namespace
 
 BackupCheck CheckBackup(const fs::path& folder, std::vector<fs::path>* files) {
     using enum BackupCheck;

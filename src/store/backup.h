@@ -41,14 +41,20 @@ enum class BackupResult : int {
     kFolderFailed = 1,  // the backup folder or its "Sensors" folder
     kMainFailed = 2,    // the copy of Base.db
     kSensorFailed = 3,  // the copy of a sensor file
+    kDamaged = 4,       // a database of the data that fails SQLite's check: a backup holding it
+                        // would be refused at its restore
 };
 
 // Data/Backup/<name> with a copy of Base.db and a "Sensors" folder with a copy of every file of
 // Data/Sensors. A name whose folder exists already, or that IsBackupName refuses, is
 // kFolderFailed, and nothing is written. Rollback journals are not copied: the copies are
-// consistent databases without them. The copy is made in PartialBackupFolder and renamed to its
-// name once whole; on a failure it is removed, so a backup either exists whole or not at all.
-BackupResult CreateBackup(const DataPaths& paths, std::string_view name);
+// consistent databases without them. Every database is checked as it is copied, as CheckBackup
+// checks it before a restore: a damaged one is kDamaged and `failedFile` (when given) gets the live
+// file, so that what is made always restores. The copy is made in PartialBackupFolder and renamed
+// to its name once whole; on a failure it is removed, so a backup either exists whole or not at
+// all.
+BackupResult CreateBackup(const DataPaths& paths, std::string_view name,
+                          std::filesystem::path* failedFile = nullptr);
 
 // Where CreateBackup builds the backup `name` before it takes its name: a hidden folder of
 // Data/Backup (the same file system, so the rename is one step) whose name ends in a character no

@@ -152,6 +152,13 @@ CommandResult ReplaceObjectFromDraft(const DataPaths& paths, ObjectList& list, s
     draft.changed = DraftChanges::all();
     const EditObjectResult rc = EditObject(paths, object, current, draft);
     if (rc == EditObjectResult::kOk) return CommandResult::kDone;
+    if (rc == EditObjectResult::kDiskFull) {
+        Error(prompt, core::TranslateLater("Ошибка"),
+              core::TranslateFormat("Нет места на диске (папка {}): изменения объекта не "
+                                    "сохранены",
+                                    paths.data().string()));
+        return CommandResult::kFailed;
+    }
     // Up to the failures of a new sensor file's tables the editor tells one SQL error.
     if (core::ResultCode(rc) <= core::ResultCode(EditObjectResult::kSensorTablesFailed))
         Error(prompt, core::TranslateLater("Ошибка"),
@@ -195,7 +202,8 @@ CommandResult ShowObject(const DataPaths& paths, const ObjectList& list, size_t 
     }
     // A table that could not be read whole is said before it is shown, as the report reads it.
     for (const DraftSensor& s : draft.sensors)
-        if (const std::string fault = CalibrationReadFault(s.CalibrationRead, s.SerialText);
+        if (const std::string fault = CalibrationReadFault(
+                s.CalibrationRead, s.SerialText, SensorFilePath(paths, s.DataCode, s.Serial));
             !fault.empty())
             Warning(prompt, core::TranslateLater("Внимание!"), fault);
     return CommandResult::kDone;

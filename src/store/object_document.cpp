@@ -100,8 +100,13 @@ class Reader {
             fail(where, fmt::format("\"{}\" is longer than {} characters", key, kMaxNameChars));
             return std::nullopt;
         }
-        if (HasControlCharacters(s)) {
-            fail(where, fmt::format("\"{}\" holds a line break or another control character", key));
+        if (const auto control = FirstControlCharacter(s)) {
+            // A line break is said as one; any other (a tab, a NUL, DEL) by its code and place.
+            if (control->first == '\n' || control->first == '\r')
+                fail(where, fmt::format("\"{}\" holds a line break", key));
+            else
+                fail(where, fmt::format("\"{}\" holds {} at character {}, a control character", key,
+                                        core::CodePointText(control->first), control->second));
             return std::nullopt;
         }
         if (const auto refused = core::FirstRefusedCharacter(s)) {
@@ -307,7 +312,8 @@ bool ReadParameters(Reader& r, const json& doc, ObjectDraft& d,
         p.DataCode = static_cast<int>(*number);
         const auto alias = r.text(j, w, "alias");
         if (!alias) return false;
-        if (alias->empty() || !aliases.insert(*alias).second)
+        if (alias->empty()) return r.fail(w, "\"alias\" is empty");
+        if (!aliases.insert(*alias).second)
             return r.fail(
                 w, core::TranslateFormat("''{}'' уже существует. Задайте другое имя", *alias));
         p.Alias = *alias;
@@ -423,8 +429,25 @@ bool HasControlCharacters(std::string_view name) {
     });
 }
 
+std::optional<std::pair<char, size_t>> FirstControlCharacter(std::string_view name) {
+    size_t position = 0;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++position;  // the first byte of a character
+        if (byte < 0x20 || byte == 0x7F) return std::pair{c, position};
+    }
+    return std::nullopt;
+}
+
 std::string NameCharacterFault(std::string_view name) {
-    if (HasControlCharacters(name)) return core::Translate(kControlCharactersInName);
+    if (const auto control = FirstControlCharacter(name)) {
+        // A line break is told as before; a tab, a NUL or DEL, which nobody sees, by its code
+        // and place.
+        if (control->first == '\n' || control->first == '\r')
+            return core::Translate(kControlCharactersInName);
+        return core::TranslateFormat(kControlCharacterAt, core::CodePointText(control->first),
+                                     control->second);
+    }
     const auto refused = core::FirstRefusedCharacter(name);
     if (!refused) return {};
     const char* text = refused->problem == core::CharacterProblem::kControl ? kControlCharacterAt

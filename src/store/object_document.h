@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/translation.h"
 #include "store/objects.h"
@@ -48,13 +49,16 @@ inline constexpr int64_t kMaxSensorSerial = 999999;
 // go into one-line places (list rows, journal lines, report titles, file names) and into
 // Windows-1251 texts, where such a character would split or cut them.
 bool HasControlCharacters(std::string_view name);
+// The first such character and its place (counted in characters from 1); none when there is none.
+std::optional<std::pair<char, size_t>> FirstControlCharacter(std::string_view name);
 // What the editors say when they refuse such a name (a source text of the catalogue, translated
 // where it is shown).
 inline constexpr std::string_view kControlCharactersInName =
     core::TranslateLater("Имя не может содержать переводы строк и другие управляющие символы");
 
 // Why a name cannot be stored as typed, in the user's language, empty when it can: a control
-// character (kControlCharactersInName for a line break and the like, as before), or a character
+// character (kControlCharactersInName for a line break, as before; kControlCharacterAt with its
+// code and place for a tab, a NUL, DEL and the like), or a character
 // that Windows-1251, in which the main database keeps names, has no byte for and would store as
 // '?' (so that "Бак 🚌" and "Бак 🚗" would become one "Бак ?"), or an invisible one. The message
 // names the character by its code and its place.

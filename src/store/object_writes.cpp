@@ -18,6 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Less room than a page or two of a database and its journal: whatever failed to be written
+// failed for lack of space.
+bool NoRoomLeft(const fs::path& folder) {
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    return !ec && space.available < (64u << 10);
+}
+
 constexpr const char* kReplacedSuffix = ".replaced";
 constexpr int kRemovedFileTries = 3;
 
@@ -401,12 +409,12 @@ EditObjectResult EditSensors(const DataPaths& paths, Connection& db, FileChanges
 
 }  // namespace
 
-EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
-                            std::span<const ObjectSensor> current, const ObjectDraft& draft) {
+namespace {
+
+EditObjectResult EditObjectIn(const DataPaths& paths, Connection& db, Transaction& tx,
+                              AttachedFiles& attached, ObjectEntry& object,
+                              std::span<const ObjectSensor> current, const ObjectDraft& draft) {
     using enum EditObjectResult;
-    Connection db;
-    Transaction tx(db);
-    AttachedFiles attached;
     if (db.open(paths.mainDatabase(), OpenMode::kExisting) != SQLITE_OK ||
         !AttachCalibrationFiles(paths, db, draft, attached) || tx.begin() != SQLITE_OK)
         return kDatabaseFailed;
@@ -459,6 +467,22 @@ EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
     object.Name = draft.Name;
     if (channelChanged) object.Channel = static_cast<uint8_t>(draft.Channel);
     return kOk;
+}
+
+}  // namespace
+
+EditObjectResult EditObject(const DataPaths& paths, ObjectEntry& object,
+                            std::span<const ObjectSensor> current, const ObjectDraft& draft) {
+    Connection db;
+    Transaction tx(db);
+    AttachedFiles attached;
+    const EditObjectResult rc = EditObjectIn(paths, db, tx, attached, object, current, draft);
+    // A full disk fails whichever step wrote first (the main database, a calibration table, the
+    // journal): it is said as what it is, not as that step. Looked at before the rollback.
+    if (rc != EditObjectResult::kOk && db.handle() &&
+        (sqlite3_errcode(db.handle()) == SQLITE_FULL || NoRoomLeft(paths.data())))
+        return EditObjectResult::kDiskFull;
+    return rc;
 }
 
 namespace {

@@ -197,9 +197,11 @@ bool LoadEditorSensors(const DataPaths& paths, Connection& db, EditorRowReader& 
         if (core::IsFuelCode(s.DataCode)) {
             const CalibrationReadResult result =
                 ReadSensorCalibration(SensorFilePath(paths, s.DataCode, s.Serial), s.Calibration);
-            // No file or no table: a sensor stored without a calibration.
+            // No table: a sensor stored without a calibration. No file (or one that does not
+            // open) leaves the table unknown, which is no empty table.
             if (result == CalibrationReadResult::kUnreadable ||
-                result == CalibrationReadResult::kTruncated)
+                result == CalibrationReadResult::kTruncated ||
+                result == CalibrationReadResult::kNoFile)
                 s.CalibrationRead = result;
         }
         draft.sensors.push_back(std::move(s));

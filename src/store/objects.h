@@ -55,7 +55,8 @@ struct DraftSensor {
     std::vector<CalibrationPoint> Calibration;
     bool CalibrationModified = false;
     // Loading: kUnreadable or kTruncated when the sensor file's table could not be read whole
-    // (ReadSensorCalibration), otherwise kLoaded.
+    // (ReadSensorCalibration), kNoFile when the sensor file is missing or does not open,
+    // otherwise kLoaded.
     CalibrationReadResult CalibrationRead = CalibrationReadResult::kLoaded;
     bool operator==(const DraftSensor&) const = default;
 };
@@ -191,6 +192,7 @@ enum class EditObjectResult : int {
     kSensorArcStatusFailed = 9,
     kSensorInfoFailed = 10,
     kCalibrationTableFailed = 10,
+    kDiskFull = 11,  // a write found the disk full, whichever step it was
 };
 
 // Results of DeleteObject.

@@ -1,8 +1,10 @@
 #include "store/sensor_db.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -665,6 +667,24 @@ std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint
 
 // ---- calibration ----
 
+std::string SensorFileProblem(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        return errno == ENOENT ? core::Translate("файла нет")
+                               : core::TranslateFormat("файл недоступен (ошибка {})", errno);
+    if (S_ISLNK(st.st_mode)) return core::Translate("на месте файла символическая ссылка");
+    if (S_ISDIR(st.st_mode)) return core::Translate("на месте файла папка");
+    if (!S_ISREG(st.st_mode))
+        return core::Translate("на месте файла не обычный файл (канал или устройство)");
+    Connection db;
+    if (db.open(file, OpenMode::kForeign) != SQLITE_OK)
+        return core::Translate("файл повреждён или не является файлом датчика программы");
+    Statement check = db.prepare("PRAGMA quick_check(1);");
+    if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok")
+        return core::Translate("файл повреждён или не является файлом датчика программы");
+    return {};
+}
+
 CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<CalibrationPoint>& points) {
     using enum CalibrationReadResult;
     points.clear();
@@ -695,17 +715,29 @@ CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
     return ReadSensorCalibration(db, points);
 }
 
-std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText) {
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText,
+                                 const std::filesystem::path& file) {
     switch (result) {
         case CalibrationReadResult::kUnreadable:
             return core::TranslateFormat(
-                "Тарировочная таблица датчика № {} повреждена и не может быть прочитана",
-                serialText);
+                "Тарировочная таблица датчика № {} повреждена и не может быть прочитана (файл {})",
+                serialText, file.string());
         case CalibrationReadResult::kTruncated:
             return core::TranslateFormat(
                 "Тарировочная таблица датчика № {} повреждена: в ней более {} точек. Загружены {} "
                 "точек с наименьшими значениями",
                 serialText, core::kMaxCalibrationPoints, core::kMaxCalibrationPoints);
+        case CalibrationReadResult::kNoFile: {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                return core::TranslateFormat(
+                    "Файл датчика № {} не найден: {}. Тарировочная таблица не прочитана",
+                    serialText, file.string());
+            return core::TranslateFormat(
+                "Файл датчика № {} не открывается как файл датчика программы: {}. Тарировочная "
+                "таблица не прочитана",
+                serialText, file.string());
+        }
         default:
             return {};
     }

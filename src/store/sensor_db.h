@@ -236,6 +236,12 @@ Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
 std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint16_t mask,
                                      std::string_view fromDati, std::string_view toDati);
 
+// Why a sensor file that an operation could not use is unusable, in the user's words: missing, a
+// folder, a symbolic link, no regular file (a named pipe, a device), or a file that is no intact
+// sensor file of the program (SQLite's quick check of it fails). Empty when none of these is so:
+// the failure was the operation's own (a full disk, a lock).
+std::string SensorFileProblem(const std::filesystem::path& file);
+
 // ---- calibration ----
 
 // Results of ReadSensorCalibration.
@@ -259,8 +265,10 @@ CalibrationReadResult ReadSensorCalibration(Connection& db, std::vector<Calibrat
 // The same from a sensor file, which is opened for the read and closed again.
 CalibrationReadResult ReadSensorCalibration(const std::filesystem::path& file,
                                             std::vector<CalibrationPoint>& points);
-// What the object editor says of a table that could not be read whole (kUnreadable, kTruncated);
-// empty for every other result.
-std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText);
+// What the object editor says of a table that could not be read whole (kUnreadable, kTruncated) or
+// of a sensor file that could not be opened (kNoFile), naming the sensor file `file`; empty for
+// every other result.
+std::string CalibrationReadFault(CalibrationReadResult result, std::string_view serialText,
+                                 const std::filesystem::path& file);
 
 }  // namespace tv::store

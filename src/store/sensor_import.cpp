@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -108,6 +109,16 @@ fs::path MakePrivateFolder() {
     return pattern;
 }
 
+// SQLITE_FULL for a copy into `folder` that the disk had no room for (`needed` bytes), SQLITE_CANTOPEN
+// for any other failure. The library may report a short copy as an input/output error: the room
+// left tells.
+int CopyFailure(const std::error_code& ec, const fs::path& folder, uintmax_t needed) {
+    if (ec == std::errc::no_space_on_device || ec.value() == EDQUOT) return SQLITE_FULL;
+    std::error_code spaceError;
+    const fs::space_info space = fs::space(folder, spaceError);
+    return !spaceError && space.available < needed ? SQLITE_FULL : SQLITE_CANTOPEN;
+}
+
 // Opens a private copy of the file, after a check of its size and header, and removes the copy's
 // folder at once: the connection keeps reading the copy, the file's own folder gets no journal,
 // -wal or -shm, a file or folder that is only readable reads as any other, and what was checked
@@ -129,18 +140,22 @@ int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = 
     if (pageSize < 512 || !std::has_single_bit(pageSize) || size % pageSize != 0)
         return SQLITE_NOTADB;
 
-    const fs::path folder = MakePrivateFolder();
-    if (folder.empty()) return SQLITE_CANTOPEN;
-    const fs::path copy = folder / "foreign.db";
-    int rc = SQLITE_OK;
     fs::path wal = file;
     wal += "-wal";
     // A -wal beside a file that is not in WAL mode is no part of it (SQLite would still read one
     // it finds beside the copy): it is neither copied nor read, however large it is.
     const bool walMode = header[18] == 2 || header[19] == 2;
-    if (!fs::copy_file(file, copy, ec) ||
-        (walMode && fs::is_regular_file(wal) && !fs::copy_file(wal, folder / "foreign.db-wal", ec)))
-        rc = SQLITE_CANTOPEN;
+    const bool withLog = walMode && fs::is_regular_file(wal, ec);
+    if (withLog && fs::file_size(wal, ec) > ForeignLogBound(size, pageSize)) return SQLITE_TOOBIG;
+
+    const fs::path folder = MakePrivateFolder();
+    if (folder.empty()) return SQLITE_CANTOPEN;
+    const fs::path copy = folder / "foreign.db";
+    int rc = SQLITE_OK;
+    if (!fs::copy_file(file, copy, ec))
+        rc = CopyFailure(ec, folder, size);
+    else if (withLog && !fs::copy_file(wal, folder / "foreign.db-wal", ec))
+        rc = CopyFailure(ec, folder, fs::file_size(wal, ec));
     if (rc == SQLITE_OK && walMode) {
         // Only in the copy.
         rc = FoldWriteAheadLog(copy);
@@ -152,6 +167,11 @@ int OpenForeignCopy(const fs::path& file, Connection& db, uintmax_t* copySize = 
 }
 
 }  // namespace
+
+uintmax_t ForeignLogBound(uintmax_t databaseBytes, uint32_t pageSize) {
+    constexpr uintmax_t kLogHeader = 32, kFrameHeader = 24, kFoldedAfter = 1000;
+    return kLogHeader + (databaseBytes / pageSize + kFoldedAfter) * (pageSize + kFrameHeader);
+}
 
 int OpenForeignSensorFile(const fs::path& file, Connection& db) {
     if (const int rc = OpenForeignCopy(file, db); rc != SQLITE_OK) return rc;
@@ -165,7 +185,10 @@ int OpenForeignSensorFile(const fs::path& file, Connection& db) {
 
 ImportCheck CheckForeignSensorFile(const fs::path& file, int code) {
     Connection db;
-    if (OpenForeignCopy(file, db) != SQLITE_OK) return ImportCheck::kOpenFailed;
+    if (const int rc = OpenForeignCopy(file, db); rc != SQLITE_OK)
+        return rc == SQLITE_TOOBIG ? ImportCheck::kTooLarge
+               : rc == SQLITE_FULL ? ImportCheck::kNoSpace
+                                   : ImportCheck::kOpenFailed;
     // A file of the program's early versions has no SensorInfo (preparing runs nothing of it).
     if (!HasSensorInfo(db)) return ImportCheck::kOutdated;
     // Against every table the program makes before SensorInfo is read; then, its kind known,

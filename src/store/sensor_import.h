@@ -24,7 +24,22 @@ namespace tv::store {
 
 // ---- the file check ----
 
-enum class ImportCheck { kOk, kNotFound, kOpenFailed, kOutdated, kTypeMismatch, kForeignSchema };
+enum class ImportCheck {
+    kOk,
+    kNotFound,
+    kOpenFailed,
+    kOutdated,
+    kTypeMismatch,
+    kForeignSchema,
+    kTooLarge,  // its -wal is far larger than the database it belongs to (ForeignLogBound)
+    kNoSpace,   // the temporary folder has no room for the private copy
+};
+
+// The most a -wal of a database of `databaseBytes` in pages of `pageSize` is copied with: the
+// frames of every page of the database once more, and of as many again as SQLite writes before
+// it folds the log back on its own (1000 pages). A log beyond it is refused, never copied: a
+// sparse file of gigabytes would fill the temporary folder twice (the copy and its folding).
+uintmax_t ForeignLogBound(uintmax_t databaseBytes, uint32_t pageSize);
 
 // Checks a file that exists against the sensor's data code; opens nothing for writing. Never
 // kNotFound: a file that cannot be copied is kOpenFailed.

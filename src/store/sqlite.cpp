@@ -153,6 +153,11 @@ int Connection::open(const std::filesystem::path& file, OpenMode mode) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     if (ec) return SQLITE_CANTOPEN;
+    // Only a regular file is a database: a named pipe would hold the first read for ever, a device
+    // (a link to /dev/zero) would read endlessly, a folder cannot be one.
+    if (const auto type = std::filesystem::status(absolute, ec).type();
+        type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular)
+        return SQLITE_CANTOPEN;
     // A connection lives within one operation on one thread, so SQLite need not lock it on every
     // call: that locking was an eighth of the time of reading a year of records.
     int flags = SQLITE_OPEN_NOMUTEX;

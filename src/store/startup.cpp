@@ -163,6 +163,8 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
 
     if (const StartupResult r = MakeFolders(home, prompt, journal); r != StartupResult::kReady)
         return r;
+    // From here on no file the user names for an output may take the place of the data.
+    core::SetProtectedDataFolder(DataPaths{home}.data());
     // A restore that a killed program left half done is finished, or rolled back from its safety
     // copies, before anything opens the data and before anything is cleaned away.
     if (FinishInterruptedRestore(DataPaths{home}) == InterruptedRestore::kRolledBack)
@@ -171,7 +173,15 @@ StartupResult StartUp(const StartupOptions& options, core::Prompt& prompt, core:
                                      "Данные возвращены в состояние до восстановления"));
     // What a backup killed half-way left under its temporary name goes, and so does Tmp's content.
     RemovePartialBackups(DataPaths{home});
-    core::EmptyFolder(home / core::kTmpFolder);
+    // Only the program's own Tmp is emptied: a link put in its place (a shared program folder
+    // lets anyone do that) would have the start wipe the folder it names.
+    const fs::path tmp = home / core::kTmpFolder;
+    if (fs::is_symlink(tmp, ec))
+        Journal(journal, core::TranslateFormat("Папка {} не очищена: это ссылка, а не папка "
+                                               "программы",
+                                               tmp.string()));
+    else
+        core::EmptyFolder(tmp);
     // A settings file too large to read is said once per run: its settings are not in force.
     if (const std::string problem = core::SettingsFileProblem(home / "Config.ini");
         !problem.empty()) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/digest.h"
+#include "core/settings.h"
 #include "core/translation.h"
 #include "update/http.h"
 #include "update/server.h"
@@ -59,8 +60,13 @@ std::string DurationText(std::chrono::milliseconds d) {
     return core::TranslateFormat("{:g} с", static_cast<double>(ms) / 1000.0);
 }
 
+// The description is read as a settings file: never more of it than such a file may hold.
+uint64_t DescriptionBound(const UpdateLimits& limits) {
+    return std::min<uint64_t>(limits.descriptionBytes, core::kMaxSettingsBytes);
+}
+
 HttpLimits DescriptionLimits(const UpdateLimits& limits) {
-    return {limits.descriptionBytes, limits.descriptionTime, limits.stall};
+    return {DescriptionBound(limits), limits.descriptionTime, limits.stall};
 }
 
 }  // namespace
@@ -103,7 +109,7 @@ CheckResult CheckForUpdate(const std::string& server, const fs::path& programFol
         fs::remove(file, ec);
         r.error = got.error;
         if (got.limit == HttpLimit::kSize)
-            r.refusal = DescriptionTooLargeText(limits.descriptionBytes);
+            r.refusal = DescriptionTooLargeText(DescriptionBound(limits));
         else if (got.limit == HttpLimit::kTime)
             r.refusal = DescriptionTooSlowText(limits.descriptionTime);
         return r;

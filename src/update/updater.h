@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/result_code.h"
+#include "core/settings.h"
 #include "core/translation.h"
 #include "update/description.h"
 
@@ -58,7 +59,9 @@ enum class UpdateCode : int {
 // build of this program, so a few times the size of the one it replaces is plenty. Past a bound
 // the transfer ends, its file is deleted and the refusal is told. The tests make them small.
 struct UpdateLimits {
-    uint64_t descriptionBytes = uint64_t{1} << 20;
+    // No more than a settings file may be (core::kMaxSettingsBytes): the description is read as
+    // one, and a larger one would be downloaded only to be taken for a server without updates.
+    uint64_t descriptionBytes = core::kMaxSettingsBytes;
     std::chrono::milliseconds descriptionTime = std::chrono::minutes(1);
     uint64_t programFactor = 4;                 // times the size of the executable replaced
     uint64_t programFloor = uint64_t{8} << 20;  // the bound is never smaller than this

@@ -61,9 +61,11 @@ void BackupWindowModel::pressCreate() {
         prompt_.message(PromptIcon::kWarning, core::Translate("Внимание!"), problem);
         return;
     }
-    if (store::CreateBackup(paths_, name_) != store::BackupResult::kOk) {
+    std::filesystem::path failedFile;
+    if (const store::BackupResult rc = store::CreateBackup(paths_, name_, &failedFile);
+        rc != store::BackupResult::kOk) {
         prompt_.message(PromptIcon::kWarning, core::Translate("Внимание!"),
-                        core::Translate(exchange::kBackupCreateFailed));
+                        exchange::BackupCreateFailedText(rc, failedFile));
         return;
     }
     prompt_.message(PromptIcon::kInformation, core::Translate("Выполнено"),

@@ -137,6 +137,52 @@ TEST(FileReplacement, TargetsThatMayNotBeReplacedAreRefusedAndKept) {
     EXPECT_FALSE(fs::exists(dir / "empty.xlsx"));
 }
 
+// No output the user names takes the place of the program's data, however the name reaches
+// there: directly, relatively, through a link at the file or a link among the folders above it.
+TEST(FileReplacement, NoNameOfTheUsersReplacesAFileOfTheProgramsData) {
+    test::TempDir dir;
+    const fs::path data = dir / "home" / "Data";
+    fs::create_directories(data / "Sensors");
+    test::WriteFileBytes(data / "Base.db", "main database");
+    test::WriteFileBytes(data / "Sensors" / "FS000042.db", "sensor file");
+    fs::create_symlink(data / "Base.db", dir / "report.xlsx");
+    fs::create_directory_symlink(data, dir / "shortcut");
+    SetProtectedDataFolder(data);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "home");
+    const fs::path targets[] = {
+        data / "Base.db",
+        "Data/Base.db",
+        "./Data/Sensors/../Base.db",
+        data / "Sensors" / "FS000042.db",
+        dir / "report.xlsx",
+        dir / "shortcut" / "Sensors" / "FS000042.db",
+        data / "Sensors" / "FS000043.db",  // a new file would be taken for a sensor's
+    };
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        FileReplacement file(target);
+        EXPECT_FALSE(file.write("PK\x03\x04 a workbook"));
+        EXPECT_EQ(file.error().error, kProgramDataFile);
+        EXPECT_EQ(FileErrorText(file.error()), "Файл «" + target.string() +
+                                                   "»: это файл данных программы, его нельзя "
+                                                   "перезаписать");
+    }
+    // The program's own record in its data folder, and any file outside it, are written.
+    FileReplacement own(data / "AnnouncedDrains.txt", LinkAtTarget::kReplaced,
+                        TargetOwner::kProgram);
+    EXPECT_TRUE(own.write("drains"));
+    FileReplacement beside(dir / "home" / "Base.db.xlsx");
+    EXPECT_TRUE(beside.write("workbook"));
+    fs::current_path(cwd);
+    SetProtectedDataFolder({});
+
+    EXPECT_EQ(test::ReadFileBytes(data / "Base.db"), "main database");
+    EXPECT_EQ(test::ReadFileBytes(data / "Sensors" / "FS000042.db"), "sensor file");
+    EXPECT_FALSE(fs::exists(data / "Sensors" / "FS000043.db"));
+    EXPECT_EQ(Names(data / "Sensors"), std::vector<std::string>{"FS000042.db"});
+}
+
 TEST(FileReplacement, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne) {
     test::SmallFileSystem disk;
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();

@@ -1,7 +1,12 @@
 #include "core/journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -11,6 +16,8 @@
 
 namespace tv::core {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> out;
@@ -94,6 +101,42 @@ TEST(Journal, UnwritableFileKeepsTheLinesQueued) {
     EXPECT_TRUE(j.writePending(dir / "Log.log"));
     EXPECT_TRUE(j.queued().empty());
     EXPECT_EQ(Lines(test::ReadFileBytes(dir / "Log.log")).size(), 1u);
+}
+
+// The journal is opened as the program's other files are: a link in its place is not followed
+// (the lines would go to whatever it names), and a named pipe never holds the writer (and with it
+// the program's end and the folder's lock): the lines stay queued, nothing elsewhere changes.
+TEST(Journal, ALinkOrAPipeInPlaceOfTheFileIsNeverWrittenThrough) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "someone's.txt", "theirs\n");
+    fs::create_symlink(dir / "someone's.txt", dir / "link.log");
+    ASSERT_EQ(::mkfifo((dir / "pipe.log").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "read pipe.log").c_str(), 0644), 0);
+    // A pipe somebody reads: the writer would not wait, and the lines would go to the reader.
+    const int reader = ::open((dir / "read pipe.log").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* name : {"link.log", "pipe.log", "read pipe.log"}) {
+        SCOPED_TRACE(name);
+        Journal j;
+        j.add(kJournalError, "line");
+        const fs::path file = dir / name;
+        auto written = std::async(std::launch::async, [&] { return j.writePending(file); });
+        if (written.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Held by a pipe without a reader: give it one so that the test can end.
+            const int unblock = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+            written.wait();
+            ::close(unblock);
+            ADD_FAILURE() << "the writer waited for a reader of the pipe";
+            continue;
+        }
+        EXPECT_FALSE(written.get());
+        EXPECT_EQ(j.queued().size(), 1u);
+    }
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing came through the pipe
+    ::close(reader);
+    EXPECT_EQ(test::ReadFileBytes(dir / "someone's.txt"), "theirs\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.log"));
 }
 
 }  // namespace

@@ -115,6 +115,10 @@ TEST(ProgramFolder, EmptyingDeletesContentsButNeverFollowsALink) {
     EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_EQ(test::ReadFileBytes(outside / "keep"), "z");
     EXPECT_FALSE(EmptyFolder(dir / "missing"));
+    // A folder that is itself a link is not emptied through it.
+    fs::create_directory_symlink(outside, dir / "Tmp2");
+    EXPECT_FALSE(EmptyFolder(dir / "Tmp2"));
+    EXPECT_EQ(test::ReadFileBytes(outside / "keep"), "z");
 }
 
 TEST(InstanceLock, OneHolderPerFolderUntilReleased) {

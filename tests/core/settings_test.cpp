@@ -241,5 +241,25 @@ TEST(Settings, AFileAboveTheBoundIsNeitherReadNorRewrittenAndIsSaidSo) {
     EXPECT_EQ(ini.read(keys::kMainWidth), 640);
 }
 
+// A file just below the bound is read; written again it would come out above it (the writer puts
+// blanks around every "=" and ends lines with CR LF) and never be read again: the write is refused
+// and the file stays as it was, every key still in force.
+TEST(Settings, NothingIsWrittenThatWouldNotBeReadBack) {
+    test::TempDir dir;
+    const auto file = dir / "Config.ini";
+    std::string bytes = "[MainForm]\nWidth=1024\n[Notes]\n";
+    for (int i = 0; bytes.size() < kMaxSettingsBytes - 1024; ++i)
+        bytes += "n" + std::to_string(i) + "=1\n";
+    test::WriteFileBytes(file, bytes);
+    SettingsFile ini(file);
+    ASSERT_EQ(ini.read(keys::kMainWidth), 1024);
+    EXPECT_FALSE(ini.write(keys::kMainWidth, 640));
+    EXPECT_EQ(ini.writeError().error, EFBIG);
+    EXPECT_EQ(FileErrorText(ini.writeError()), "Файл «" + file.string() + "»: файл слишком велик");
+    EXPECT_EQ(test::ReadFileBytes(file), bytes);
+    EXPECT_EQ(ini.read(keys::kMainWidth), 1024);
+    EXPECT_EQ(SettingsFileProblem(file), "");
+}
+
 }  // namespace
 }  // namespace tv::core

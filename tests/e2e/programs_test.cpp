@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -68,14 +69,15 @@ struct ExecArrays {
 };
 
 // Starts a program with its standard streams on files of `dir`, the environment plus `env`.
+// Its standard output goes to `output` instead when one is given (/dev/full: a full disk).
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const std::string& input,
-            const std::vector<std::string>& env = {}) {
+            const std::vector<std::string>& env = {}, const fs::path& output = {}) {
     WriteFileBytes(dir / "stdin", input);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, (dir / "stdin").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, (dir / "stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = (output.empty() ? dir / "stdout" : output).string();
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, (dir / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ExecArrays exec(args, env);
@@ -97,8 +99,8 @@ class Programs : public ::testing::Test {
   protected:
     // Runs a program to its end.
     Finished run(const std::vector<std::string>& args, const std::string& input = "",
-                 const std::vector<std::string>& env = {}) {
-        const pid_t pid = Spawn(args, io.path(), input, env);
+                 const std::vector<std::string>& env = {}, const fs::path& output = {}) {
+        const pid_t pid = Spawn(args, io.path(), input, env, output);
         EXPECT_GT(pid, 0) << args[0];
         int wstatus = 0;
         if (pid > 0) waitpid(pid, &wstatus, 0);
@@ -254,6 +256,119 @@ TEST_F(Programs, FuelTruckCopiedFromOneFolderToAnotherIsTheSame) {
     EXPECT_EQ(r.out,
               "ID  Channel  Last data  Name\n"
               "1   4        n/a        Бензовоз 'Ладога'\n");
+}
+
+// No output the user names takes the place of the program's own data, whether named there
+// directly or through a link: the command is refused with the file named, and every later command
+// still opens its data.
+TEST_F(Programs, NoOutputIsWrittenOverTheProgramsData) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    const fs::path base = home / "Data" / "Base.db";
+    const fs::path sensor = store::SensorFilePath(store::DataPaths{home}, 15, 300301);
+    fs::create_symlink(base, work / "week.ods");
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    const std::string baseBytes = ReadFileBytes(base), sensorBytes = ReadFileBytes(sensor);
+    struct Case {
+        std::vector<std::string> args;
+        fs::path named;
+        int status;
+    };
+    const Case cases[] = {
+        {{"export", "--fleet", "--from", from, "--to", to, "--format", "xlsx", "--output",
+          base.string()},
+         base,
+         21},
+        {{"export", "--fleet", "--from", from, "--to", to, "--format", "ods", "--output",
+          (work / "week.ods").string()},
+         work / "week.ods",
+         21},
+        {{"object", "template", "1", "--save", sensor.string()}, sensor, 1},
+        {{"object", "calibration", "1", "300301", "--export", base.string()}, base, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Finished r = cli(home, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find("«" + c.named.string() + "»: это файл данных программы"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFileBytes(base), baseBytes);
+        EXPECT_EQ(ReadFileBytes(sensor), sensorBytes);
+    }
+    EXPECT_TRUE(fs::is_symlink(work / "week.ods"));
+    const Finished shown = cli(home, {"object", "show", "1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+}
+
+// A fuel sensor's file that is gone or damaged leaves its calibration unknown: neither a
+// calibration file nor an object document is made as if the table were empty, and the file is
+// named.
+TEST_F(Programs, AnUnreadableSensorFileIsNoEmptyCalibration) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    const fs::path sensor = store::SensorFilePath(store::DataPaths{home}, 15, 300301);
+    const std::string whole = ReadFileBytes(sensor);
+    const std::pair<const char*, std::string> spoilt[] = {
+        {"missing", ""},
+        {"overwritten", std::string(whole.size(), '\x5a')},
+    };
+    for (const auto& [what, bytes] : spoilt) {
+        SCOPED_TRACE(what);
+        if (bytes.empty())
+            fs::remove(sensor);
+        else
+            WriteFileBytes(sensor, bytes);
+        const fs::path out = work / "table.tankviewtt";
+        Finished r = cli(home, {"object", "calibration", "1", "300301", "--export", out.string()});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_NE(r.err.find(sensor.string()), std::string::npos) << r.err;
+        r = cli(home, {"object", "show", "1", "--json"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(sensor.string()), std::string::npos) << r.err;
+        // The other sensor's table is still read and written.
+        r = cli(home, {"object", "calibration", "1", "300302", "--export", out.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        fs::remove(out);
+    }
+}
+
+// What a command prints is its result: a standard output on a full disk is a failure said with
+// its cause, never an exit code of success over an empty or cut file.
+TEST_F(Programs, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    const fs::path home = work / "home";
+    ASSERT_EQ(cli(home, {"init"}).status, 0);
+    ASSERT_EQ(cli(home, {"object", "add", document("truck.json", kFuelTruck).string()}).status, 0);
+    WriteFileBytes(home / "Logs" / "Log.log", "14.12.2026 10:00:00;5;0;0;entry\n");
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    const std::vector<std::string> commands[] = {
+        {"objects"},
+        {"object", "show", "1", "--json"},
+        {"fleet", "--from", from, "--to", to, "--format", "csv"},
+        {"fleet", "--from", from, "--to", to, "--format", "json"},
+        {"report", "--object", "1", "--from", from, "--to", to, "--format", "json"},
+        {"journal"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[0]);
+        // The same command onto a file works.
+        args.insert(args.begin(), {TANKVIEW_CLI, "--home", home.string()});
+        const Finished written = run(args);
+        ASSERT_EQ(written.status, 0) << written.err;
+        // What has nothing to print has nothing to lose.
+        if (written.out.empty()) continue;
+        const Finished full = run(args, "", {}, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("стандартный вывод не записан полностью: нет места на устройстве"),
+                  std::string::npos)
+            << full.err;
+    }
 }
 
 // Variables of this process's environment, and so of the programs it starts, unset for a while.
@@ -925,6 +1040,84 @@ TEST_F(Programs, AMissingSensorFileIsNamedByTheReportAndMadeAgainByTheReading) {
               std::string::npos);
     r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// One sensor's file that no database can be stored in (a folder, a named pipe, a damaged file, a
+// link to /dev/zero) fails that sensor alone, named with the file and why: the object's other
+// sensors are read, and report and fleet name the sensor and the file.
+TEST_F(Programs, OneBadSensorFileFailsThatSensorAlone) {
+    const fs::path documents = work / "fleet";
+    ASSERT_EQ(run({TANKVIEW_SIM, "--write-config", documents.string()}).status, 0);
+    const auto bus = nlohmann::json::parse(ReadFileBytes(documents / "object-01.json"));
+    ASSERT_GE(bus["sensors"].size(), 2u);
+    const std::string from = core::FormatDateTime(core::Now() - 7);
+    const std::string to = core::FormatDateTime(core::Now() + 1);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "на месте файла папка"},
+        {"a named pipe",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ::mkfifo(f.c_str(), 0644);
+         },
+         "на месте файла не обычный файл"},
+        {"a damaged file", [](const fs::path& f) { WriteFileBytes(f, std::string(8192, '\x5a')); },
+         "файл повреждён или не является файлом датчика программы"},
+        {"a link to /dev/zero",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink("/dev/zero", f);
+         },
+         "на месте файла символическая ссылка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = work / c.what;
+        ASSERT_EQ(cli(home, {"init"}).status, 0);
+        ASSERT_EQ(cli(home, {"object", "add", (documents / "object-01.json").string()}).status, 0);
+        const auto sensorFile = [&](size_t i) {
+            return store::SensorFilePath(store::DataPaths{home},
+                                         bus["sensors"][i]["data_code"].get<int>(),
+                                         bus["sensors"][i]["serial"].get<uint32_t>());
+        };
+        const fs::path bad = sensorFile(0);
+        c.spoil(bad);
+        Finished r = readFromSimulator(home, work / "reader", {"--object", "1"});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("Ошибка сохранения данных: " + bad.string() + ": " + c.cause),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Отмена"), std::string::npos) << r.out;
+        // The object's other sensors were read and stored.
+        for (size_t i = 1; i < bus["sensors"].size(); ++i) {
+            store::Connection db;
+            ASSERT_EQ(db.open(sensorFile(i), store::OpenMode::kExisting), SQLITE_OK);
+            EXPECT_GT(
+                store::CountArchiveRows(
+                    db, core::ArchiveTables(bus["sensors"][i]["data_code"].get<int>()).front()),
+                0)
+                << i;
+        }
+        const std::string named =
+            fmt::format("№{:06}", bus["sensors"][0]["serial"].get<uint32_t>());
+        r = cli(home, {"report", "--object", "1", "--from", from, "--to", to});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad.string() + ": " + c.cause), std::string::npos) << r.err;
+        r = cli(home, {"fleet", "--from", from, "--to", to});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(bad.string() + ": " + c.cause), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Programs, SimulatorDumpsItsRingsWhenAskedToEnd) {

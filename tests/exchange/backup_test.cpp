@@ -241,6 +241,60 @@ TEST_F(Backups, AnUnfitBackupIsRefusedAndChangesNothing) {
     EXPECT_EQ(liveData(), saved);
 }
 
+// A live database that a restore would refuse is found as the backup is made: no backup is made
+// (none that looks made and cannot be restored), the message names the file, and the live data
+// stay as they were.
+TEST_F(Backups, ABackupIsNotMadeOfADamagedFileAndSaysWhichFile) {
+    const fs::path sensor = store::SensorFilePath(paths, 51, 7);
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"a sensor file with pages overwritten", sensor,
+         [&] {
+             std::string bytes = test::ReadFileBytes(sensor);
+             ASSERT_GT(bytes.size(), 4096u);
+             bytes.replace(4096, bytes.size() - 4096, std::string(bytes.size() - 4096, '\x5a'));
+             test::WriteFileBytes(sensor, bytes);
+         }},
+        {"a sensor file that fails the integrity check", sensor,
+         [&] { BreakIntegrity(sensor, "ArcStatus (SNum)"); }},
+        {"a sensor file of random bytes", sensor,
+         [&] { test::WriteFileBytes(sensor, std::string(8192, '\x01')); }},
+        {"Base.db that fails the integrity check", paths.mainDatabase(),
+         [&] { BreakIntegrity(paths.mainDatabase(), "Objects (Name)"); }},
+    };
+    const fs::path liveCopy = dir / "live";
+    fs::create_directories(liveCopy);
+    fs::copy(paths.mainDatabase(), liveCopy / "Base.db");
+    fs::copy(sensor, liveCopy / "sensor.db");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy(liveCopy / "Base.db", paths.mainDatabase(), fs::copy_options::overwrite_existing);
+        fs::remove(sensor);
+        fs::copy(liveCopy / "sensor.db", sensor);
+        c.spoil();
+        const std::string spoilt = test::ReadFileBytes(c.file);
+        fs::path failedFile;
+        EXPECT_EQ(store::CreateBackup(paths, "nightly", &failedFile),
+                  store::BackupResult::kDamaged);
+        EXPECT_EQ(failedFile, c.file);
+        EXPECT_TRUE(fs::is_empty(paths.backups()));
+        EXPECT_EQ(test::ReadFileBytes(c.file), spoilt);
+        const std::string message =
+            BackupCreateFailedText(store::BackupResult::kDamaged, failedFile);
+        EXPECT_NE(message.find(c.file.string()), std::string::npos) << message;
+    }
+    // Once the file is whole again the backup is made, and it restores.
+    fs::copy(liveCopy / "Base.db", paths.mainDatabase(), fs::copy_options::overwrite_existing);
+    fs::remove(sensor);
+    fs::copy(liveCopy / "sensor.db", sensor);
+    ASSERT_EQ(store::CreateBackup(paths, "nightly"), store::BackupResult::kOk);
+    EXPECT_EQ(RestoreBackup(paths, "nightly"), exchange::RestoreResult::kOk);
+}
+
 // A restore killed before any of its copies is finished from the backup at the next start or,
 // when the backup can no longer give the data back, rolled back from the safety copies: the data
 // are wholly the backup's or wholly what they were, and no marker or safety copy stays.

@@ -11,6 +11,7 @@
 #include "reading/archive_records.h"
 #include "store/db_dump.h"
 #include "store/sensor_db.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace tv::exchange {
@@ -652,6 +653,47 @@ TEST_F(SensorFiles, AWriteAheadLogTheFileDoesNotUseIsNotRead) {
     }
     ASSERT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
     EXPECT_EQ(analyse(target, file).total(), 3u);
+}
+
+// A -wal no SQLite would write for its database (a sparse file of gigabytes) is refused before
+// anything is copied, said as too large; a temporary folder without room is said as such, not as
+// an error code.
+TEST_F(SensorFiles, AnOversizedLogOrAFullTemporaryFolderIsSaidInWords) {
+    const fs::path folder = dir / "elsewhere";
+    fs::create_directories(folder);
+    const fs::path file = make("elsewhere/FS004711.db");
+    addFuel(file, 0, 10);
+    {
+        Connection db;
+        ASSERT_EQ(db.open(file, store::OpenMode::kExisting), SQLITE_OK);
+        ASSERT_EQ(db.exec("PRAGMA journal_mode = WAL;"), SQLITE_OK);
+    }
+    const fs::path wal = folder / "FS004711.db-wal";
+    test::WriteFileBytes(wal, "");
+    fs::resize_file(wal, uintmax_t{2} << 30);
+    EXPECT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kTooLarge);
+    EXPECT_EQ(ImportCheckMessage(ImportCheck::kTooLarge, file),
+              "Файл журнала ''" + file.string() +
+                  "-wal'' слишком велик для своей базы данных: такого журнала SQLite не "
+                  "ведёт.\r\nПродолжение невозможно");
+    // A log of a size SQLite keeps is copied and read.
+    fs::resize_file(wal, 0);
+    EXPECT_EQ(CheckImportFile(file, kFuelCode), ImportCheck::kOk);
+
+    test::SmallFileSystem small(16 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << small.reason();
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", small.path().c_str(), 1);
+    const ImportCheck full = CheckImportFile(file, kFuelCode);
+    const std::string message = ImportCheckMessage(ImportCheck::kNoSpace, file);
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(full, ImportCheck::kNoSpace);
+    EXPECT_NE(message.find("Нет места на диске"), std::string::npos) << message;
+    EXPECT_NE(message.find(small.path().string()), std::string::npos) << message;
 }
 
 }  // namespace

@@ -363,7 +363,12 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
         {1, {{kNotRead, "100001", 7}}, false},
         {2, {{kNoDataInPeriod, "100002"}}, false},
         {3, {{kNoSensorFile, "100003"}}, false},
-        {4, {{kReportFailed, "", 0, core::ResultCode(ReportResult::kSensorOpenFailed)}}, true},
+        // The sensor and its file are named, with what is wrong with the file.
+        {4,
+         {{kReportFailed, "100004", 0, core::ResultCode(ReportResult::kSensorOpenFailed),
+           folder.sensorFile(kTank, 100004).string() +
+               ": файл повреждён или не является файлом датчика программы"}},
+         true},
         {5, {{kLowBattery, "100005"}, {kClockCorrected, "100005"}}, false},
     };
     for (const Case& c : cases) {
@@ -376,6 +381,9 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
     const auto texts = RowTexts(rowOf(4), now);
     EXPECT_EQ(texts[static_cast<size_t>(FleetColumn::kDrains)], "");
     EXPECT_NE(texts.back().find("отчёт не построен"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find("№100004"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find(folder.sensorFile(kTank, 100004).string()), std::string::npos)
+        << texts.back();
 }
 
 // Records every ten minutes with the sensor dark in between: the report of the tank ends its
@@ -445,6 +453,7 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
                 {"01.03.2024 09:40", 596}, {"01.03.2024 10:00", 596}, {"01.03.2024 11:00", 592},
                 {"01.03.2024 12:00", 592}});
     addVehicle(2, "Автобус, \"ПАЗ\"", 100002, {{"02.03.2024 08:00", 600}});
+    addVehicle(3, "=cmd|' /C calc'!A0", 100003, {{"02.03.2024 08:00", 600}});
     ASSERT_EQ(build(kWeek, When("02.03.2024 12:00")), FleetResult::kOk);
     SortFleetRows(overview.rows, kDefaultSortColumn, kDefaultSortDescending, overview.now);
 
@@ -456,10 +465,15 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
     const std::string t = text.str();
     EXPECT_EQ(t.rfind("Сводка по автопарку: 01.03.2024 00:00:00 - 08.03.2024 00:00:00\n", 0), 0u) << t;
     EXPECT_LT(t.find("Бензовоз"), t.find("Автобус")) << t;
-    EXPECT_LT(t.find("Автобус"), t.find("Итого: 2")) << t;
+    EXPECT_LT(t.find("Автобус"), t.find("Итого: 3")) << t;
     const std::string c = csv.str();
     EXPECT_NE(c.find("\"Автобус, \"\"ПАЗ\"\"\""), std::string::npos) << c;
-    EXPECT_NE(c.find("\r\nИтого: 2,"), std::string::npos) << c;
+    EXPECT_NE(c.find("\r\nИтого: 3,"), std::string::npos) << c;
+    // A name a spreadsheet would run as a formula is text in the CSV; the other formats keep it.
+    EXPECT_NE(c.find("\r\n'=cmd|' /C calc'!A0,"), std::string::npos) << c;
+    EXPECT_EQ(c.find("\n=cmd"), std::string::npos) << c;
+    EXPECT_NE(t.find("=cmd|' /C calc'!A0"), std::string::npos) << t;
+    EXPECT_EQ(t.find("'=cmd"), std::string::npos) << t;
     const std::string j = json.str();
     EXPECT_NE(j.find("\"drains\": 1"), std::string::npos) << j;
     EXPECT_NE(j.find("\"name\": \"Бензовоз\""), std::string::npos) << j;

@@ -136,20 +136,27 @@ TEST(NewDrains, TheDrainsOfTheReportCarryTheirHole) {
     EXPECT_DOUBLE_EQ(figures.drainLitres, 65.0);
 }
 
-TEST(NewDrains, TheRecordIsBoundedDroppingTheOldestDismissedFirst) {
+// The record keeps drains by age, never by count: a big reading's drains all stay, and a drain
+// the user has not dismissed stays however old it is; only dismissed ones too old to be found
+// again go.
+TEST(NewDrains, TheRecordIsBoundedByAgeNotByCount) {
     std::vector<NewDrain> record;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 900; ++i)
         record.push_back(Drain(i, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 1, i % 2 == 0));
-    BoundAnnouncedDrains(record, 4);
+    BoundAnnouncedDrains(record, When("02.03.2024 00:00"));
+    EXPECT_EQ(record.size(), 900u);
+
+    record = {Drain(1, "Бак", "01.01.2022 09:30", "01.01.2022 09:40", 1, true),
+              Drain(2, "Бак", "01.01.2022 09:30", "01.01.2022 09:40", 1, false),
+              Drain(3, "Бак", "25.11.2023 09:30", "25.11.2023 09:40", 1, true),
+              Drain(4, "Бак", "01.03.2024 09:30", "01.03.2024 09:40", 1, false)};
+    BoundAnnouncedDrains(record, When("02.03.2024 00:00"));
     std::vector<int64_t> kept;
     for (const NewDrain& d : record) kept.push_back(d.objectId);
-    EXPECT_EQ(kept, (std::vector<int64_t>{1, 3, 4, 5}));
-    // Still too many when none is dismissed: the oldest go.
-    for (NewDrain& d : record) d.dismissed = false;
-    BoundAnnouncedDrains(record, 2);
-    kept.clear();
-    for (const NewDrain& d : record) kept.push_back(d.objectId);
-    EXPECT_EQ(kept, (std::vector<int64_t>{4, 5}));
+    EXPECT_EQ(kept, (std::vector<int64_t>{2, 3, 4}));
+    // A clock far ahead of the records' does not empty the record: ages count to the newest drain.
+    BoundAnnouncedDrains(record, When("01.01.2030 00:00"));
+    EXPECT_EQ(record.size(), 3u);
 }
 
 // A program folder with one vehicle whose tank is read again and again, as readings store its
@@ -228,8 +235,8 @@ TEST_F(Readings, ADrainIsListedByTheReadingThatBroughtItAndNeverAgain) {
     EXPECT_EQ(LoadAnnouncedDrains(folder.paths).size(), 2u);
 }
 
-TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
-    // A folder where the record should be: it cannot be replaced.
+TEST_F(Readings, ARecordThatCannotBeUsedIsToldAndTheDrainsStillListed) {
+    // A folder where the record should be: it can be neither read nor replaced.
     std::filesystem::create_directories(AnnouncedDrainsPath(folder.paths) / "x");
     const NewDrainsOutcome outcome = read({{"01.03.2024 20:00", 800},
                                            {"02.03.2024 01:00", 800},
@@ -237,10 +244,67 @@ TEST_F(Readings, ARecordThatCannotBeWrittenIsToldAndTheDrainsStillListed) {
                                            {"02.03.2024 03:00", 600}});
     EXPECT_EQ(outcome.result, NewDrainsResult::kRecordFailed);
     EXPECT_EQ(outcome.drains.size(), 1u);
+    // Said to the reading (its output, the window), not only to the journal.
+    EXPECT_NE(outcome.problem.find(AnnouncedDrainsPath(folder.paths).string()), std::string::npos)
+        << outcome.problem;
     const std::vector<std::string> journal = core::ProcessJournal().queued();
-    EXPECT_NE(journal.back().find("Не удалось сохранить список найденных сливов"),
+    EXPECT_NE(journal.back().find("Не удалось прочитать список найденных сливов"),
               std::string::npos)
         << journal.back();
+    EXPECT_TRUE(std::filesystem::is_directory(AnnouncedDrainsPath(folder.paths) / "x"));
+}
+
+// A reading killed after it stored an object's records and before it looked at them for drains:
+// the span noted before the store brings them to the next reading, which stores nothing newer
+// of that night, and the note goes once they are told.
+TEST_F(Readings, RecordsAKilledReadingNeverLookedAtAreLookedAtByTheNext) {
+    ASSERT_FALSE(
+        NoteRecordsToCheck(folder.paths, 1, {When("01.03.2024 20:00"), When("02.03.2024 03:00")}));
+    folder.addRecords(kTank, kSerial, ArchiveTable::kFuelShort,
+                      {{std::string("01.03.2024 20:00"), 15, 800},
+                       {std::string("02.03.2024 01:00"), 15, 800},
+                       {std::string("02.03.2024 01:10"), 15, 600},
+                       {std::string("02.03.2024 03:00"), 15, 600}});
+    // ... killed here. The next reading finds nothing new on the sensor.
+    EXPECT_TRUE(RecordsToCheck(folder.paths, 1).has_value());
+    const NewDrainsOutcome next = AnnounceNewDrains(folder.paths, 1, std::nullopt);
+    EXPECT_EQ(next.result, NewDrainsResult::kOk);
+    ASSERT_EQ(next.drains.size(), 1u);
+    EXPECT_NEAR(next.drains.front().litres, 100.0, 1.0);
+    EXPECT_FALSE(RecordsToCheck(folder.paths, 1).has_value());
+    EXPECT_FALSE(std::filesystem::exists(DrainsToCheckPath(folder.paths)));
+    // Told once: the reading after finds it announced.
+    EXPECT_TRUE(read({{"02.03.2024 08:00", 600}}).drains.empty());
+
+    // Notes of two readings of the same object add up; another object's note is its own.
+    ASSERT_FALSE(
+        NoteRecordsToCheck(folder.paths, 1, {When("03.03.2024 01:00"), When("03.03.2024 02:00")}));
+    ASSERT_FALSE(
+        NoteRecordsToCheck(folder.paths, 1, {When("02.03.2024 23:00"), When("03.03.2024 01:30")}));
+    ASSERT_FALSE(
+        NoteRecordsToCheck(folder.paths, 2, {When("05.03.2024 01:00"), When("05.03.2024 02:00")}));
+    EXPECT_EQ(RecordsToCheck(folder.paths, 1),
+              (StoredSpan{When("02.03.2024 23:00"), When("03.03.2024 02:00")}));
+    EXPECT_EQ(RecordsToCheck(folder.paths, 2),
+              (StoredSpan{When("05.03.2024 01:00"), When("05.03.2024 02:00")}));
+}
+
+// A record too large to be one of ours is neither taken for an empty one in silence nor written
+// over: the reading says so, and the drains are told (perhaps again) rather than lost.
+TEST_F(Readings, ARecordThatCannotBeReadIsSaidAndKept) {
+    const std::filesystem::path record = AnnouncedDrainsPath(folder.paths);
+    std::ofstream(record, std::ios::binary)
+        << "1\t2024-03-02 01:00:00\t2024-03-02 01:10:00\t100.000\t0\t100001\tБак\tБензовоз\n";
+    std::filesystem::resize_file(record, uintmax_t{100} << 20);
+    const NewDrainsOutcome outcome = read({{"01.03.2024 20:00", 800},
+                                           {"02.03.2024 01:00", 800},
+                                           {"02.03.2024 01:10", 600},
+                                           {"02.03.2024 03:00", 600}});
+    EXPECT_EQ(outcome.result, NewDrainsResult::kRecordFailed);
+    EXPECT_EQ(outcome.drains.size(), 1u);
+    EXPECT_NE(outcome.problem.find("файл слишком велик"), std::string::npos) << outcome.problem;
+    EXPECT_NE(outcome.problem.find(record.string()), std::string::npos) << outcome.problem;
+    EXPECT_EQ(std::filesystem::file_size(record), uintmax_t{100} << 20);
 }
 
 TEST_F(Readings, AReportThatCannotBeBuiltAnnouncesNothing) {

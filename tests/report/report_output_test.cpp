@@ -151,6 +151,17 @@ TEST(ReportOutputPieces, CsvFieldsAndTextWidths) {
         {"two\nlines", "\"two\nlines\""},
         {" edge", "\" edge\""},
         {"", ""},
+        // What a spreadsheet would run is text; a number stays a number.
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+7 (900) 1", "'+7 (900) 1"},
+        {"-Бак", "'-Бак"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"\t=1+1", "'\t=1+1"},
+        {"-12.5", "-12.5"},
+        {"+3", "+3"},
+        {"-", "'-"},
+        {"Бак =1", "Бак =1"},
     };
     for (const auto& [text, field] : fields) EXPECT_EQ(CsvField(text), field) << text;
     EXPECT_EQ(TextWidth("Объём"), 5u);

@@ -1,12 +1,17 @@
 #include "store/object_commands.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "object_fixture.h"
 #include "store/object_document.h"
 #include "store/sensor_db.h"
 #include "store/sqlite.h"
 #include "support/scripted_prompt.h"
+#include "support/small_filesystem.h"
+#include "support/temp_dir.h"
 
 namespace tv::store {
 namespace {
@@ -191,7 +196,7 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
         std::vector<const char*> damage;  // run on the fuel sensor's file
         CalibrationReadResult read;
         size_t points;
-        const char* message;  // empty: nothing is said
+        std::string message;  // empty: nothing is said
     };
     const Case cases[] = {
         {"201 points",
@@ -208,7 +213,7 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
           "SELECT 2, abs(-9223372036854775807 - 1);"},
          store::CalibrationReadResult::kUnreadable,
          0,
-         "Тарировочная таблица датчика № 100101 повреждена и не может быть прочитана"},
+         "Тарировочная таблица датчика № 100101 повреждена и не может быть прочитана (файл {})"},
         // A fuel sensor stored without a calibration has no table: nothing to say.
         {"no table", {"DROP TABLE TarTable;"}, store::CalibrationReadResult::kLoaded, 0, ""},
     };
@@ -237,9 +242,84 @@ TEST_F(ObjectCommands, ADamagedCalibrationTableIsSaidWhenTheObjectIsShown) {
             EXPECT_EQ(fuel.Calibration.back(), (CalibrationPoint{5199, 199.0}));
         }
         std::vector<std::string> expected;
-        if (*c.message) expected.push_back(std::string("Внимание!|") + c.message);
+        if (!c.message.empty())
+            expected.push_back("Внимание!|" +
+                               fmt::format(fmt::runtime(c.message),
+                                           SensorFilePath(folder.paths, 15, 100101).string()));
         EXPECT_EQ(shown.lines(), expected);
     }
+}
+
+// A sensor file that is gone or is no database of the program leaves the calibration unknown,
+// which is no empty table: it is said with the file, and the draft says the table was not read.
+TEST_F(ObjectCommands, AnUnreadableSensorFileIsNamedWhenTheObjectIsShown) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); },
+         "Файл датчика № 100101 не найден: {}. Тарировочная таблица не прочитана"},
+        {"overwritten",
+         [](const fs::path& f) { test::WriteFileBytes(f, std::string(8192, '\x5a')); },
+         "Файл датчика № 100101 не открывается как файл датчика программы: {}. Тарировочная "
+         "таблица не прочитана"},
+        {"a folder",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "Файл датчика № 100101 не открывается как файл датчика программы: {}. Тарировочная "
+         "таблица не прочитана"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MainDatabaseFolder folder;
+        ObjectList objects;
+        test::ScriptedPrompt prompt;
+        ASSERT_EQ(AddObjectFromDraft(folder.paths, objects, test::FuelTruck(), prompt),
+                  store::CommandResult::kDone);
+        const fs::path file = SensorFilePath(folder.paths, 15, 100101);
+        c.spoil(file);
+        test::ScriptedPrompt shown;
+        ObjectDraft d;
+        ASSERT_EQ(ShowObject(folder.paths, objects, 0, d, shown), store::CommandResult::kDone);
+        ASSERT_FALSE(d.sensors.empty());
+        EXPECT_EQ(d.sensors[0].CalibrationRead, store::CalibrationReadResult::kNoFile);
+        EXPECT_EQ(shown.lines(),
+                  std::vector<std::string>{"Внимание!|" +
+                                           fmt::format(fmt::runtime(c.message), file.string())});
+    }
+}
+
+// A calibration table stored on a full disk fails as a full disk, in words, not as the step of the
+// edit that happened to write first; nothing of the edit is stored.
+TEST_F(ObjectCommands, AnEditOnAFullDiskSaysTheDiskIsFull) {
+    test::SmallFileSystem disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    DataPaths small;
+    small.programFolder = disk.path();
+    fs::create_directories(small.sensors());
+    ASSERT_EQ(CreateMainDatabase(small.mainDatabase()), CreateDatabaseResult::kOk);
+    ObjectList objects;
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(AddObjectFromDraft(small, objects, test::FuelTruck(), prompt),
+              store::CommandResult::kDone);
+    ObjectDraft d = show(small, objects, 0);
+    const std::string before = test::Rows(small.mainDatabase(), "SELECT * FROM Objects;");
+    d.sensors[0].Calibration.clear();
+    for (int raw = 0; raw < 200; ++raw)
+        d.sensors[0].Calibration.push_back({static_cast<uint16_t>(raw * 20), raw * 2.5});
+    d.sensors[0].CalibrationModified = true;
+    d.Name = "Бензовоз 2";
+    disk.fill();
+    test::ScriptedPrompt failed;
+    EXPECT_EQ(ReplaceObjectFromDraft(small, objects, 0, d, failed), store::CommandResult::kFailed);
+    EXPECT_EQ(failed.lines(),
+              std::vector<std::string>{"Ошибка|Нет места на диске (папка " + small.data().string() +
+                                       "): изменения объекта не сохранены"});
+    EXPECT_EQ(test::Rows(small.mainDatabase(), "SELECT * FROM Objects;"), before);
 }
 
 // An object whose stored configuration holds a value that is no number says which one, where a

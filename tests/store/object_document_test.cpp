@@ -116,19 +116,20 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
          "\"serial\" must be 1 to 999999"},
         {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 16777215, "password": 0, "name": "x"}]})",
          "\"serial\" must be 1 to 999999"},
-        // Names stay on one line and whole.
-        {R"({"name": "Т\nТ", "channel": 1})",
-         "\"name\" holds a line break or another control character"},
-        {R"({"name": "Т\r", "channel": 1})",
-         "\"name\" holds a line break or another control character"},
+        // Names stay on one line and whole; a character nobody sees is named by its code.
+        {R"({"name": "Т\nТ", "channel": 1})", "\"name\" holds a line break"},
+        {R"({"name": "Т\r", "channel": 1})", "\"name\" holds a line break"},
         {R"({"name": "Т\u0000Т", "channel": 1})",
-         "\"name\" holds a line break or another control character"},
+         "\"name\" holds U+0000 at character 2, a control character"},
         {R"({"name": "Т", "channel": 1, "sensors": [{"data_code": 15, "serial": 1, "password": 0, "name": "Бак\t2"}]})",
-         "sensors[0]: \"name\" holds a line break or another control character"},
+         "sensors[0]: \"name\" holds U+0009 at character 4, a control character"},
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "a\u007f"}])"),
-         "parameters[0]: \"alias\" holds a line break or another control character"},
+         "parameters[0]: \"alias\" holds U+007F at character 2, a control character"},
         {doc(R"(, "virtual_sensors": [{"id": 1, "name": "v\n", "type": 11, "members": [100101]}])"),
-         "\"name\" holds a line break or another control character"},
+         "\"name\" holds a line break"},
+        // An empty display name is said as empty, not as one that exists already.
+        {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": ""}])"),
+         "parameters[0]: \"alias\" is empty"},
         // Names are stored in Windows-1251: what it cannot hold would come back as "?", so that
         // "Бак 🚌" and "Бак 🚗" would be stored as one "Бак ?".
         {doc(R"(, "parameters": [{"serial": 100101, "parameter": 1, "alias": "Бак 🚌"}, {"serial": 100101, "parameter": 2, "alias": "Бак 🚗"}])"),
@@ -164,6 +165,19 @@ TEST(ObjectDocument, WhatTheEditorWouldRefuseIsRefused) {
         EXPECT_FALSE(p.draft);
         EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
     }
+}
+
+// What the editors say of a name: a tab, a NUL or DEL (which nobody sees in the field) by its code
+// and place; a line break as before.
+TEST(ObjectDocument, AControlCharacterInANameIsNamedByItsCodeAndPlace) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Бак\t2", "Имя не может содержать управляющий символ U+0009 (позиция 4)"},
+        {"Бак\x7f", "Имя не может содержать управляющий символ U+007F (позиция 4)"},
+        {std::string("Б\0ак", 4), "Имя не может содержать управляющий символ U+0000 (позиция 2)"},
+        {"Бак\n2", "Имя не может содержать переводы строк и другие управляющие символы"},
+        {"Бак 2", ""},
+    };
+    for (const auto& [name, fault] : cases) EXPECT_EQ(NameCharacterFault(name), fault) << name;
 }
 
 TEST(ObjectDocument, TakesTheSerialsTheEditorTakes) {

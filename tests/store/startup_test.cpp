@@ -114,6 +114,25 @@ TEST_F(Startup, TmpIsEmptiedButKeptAndTheUpdateLeftoverGoes) {
     EXPECT_EQ(test::ReadFileBytes(home / "Config.ini"), "[Options]\nPeriod=2\n");
 }
 
+// A link named Tmp (anyone who can write into a shared program folder can put one there) leaves
+// the folder it names as it was; the start says why Tmp was not emptied.
+TEST_F(Startup, ALinkInPlaceOfTmpIsNeverFollowed) {
+    const fs::path elsewhere = dir.path() / "someone's files";
+    fs::create_directories(elsewhere / "photos");
+    test::WriteFileBytes(elsewhere / "thesis.odt", "years of work");
+    test::WriteFileBytes(elsewhere / "photos" / "a.jpg", "jpeg");
+    fs::create_directories(home);
+    fs::create_directory_symlink(elsewhere, home / "Tmp");
+    test::ScriptedPrompt prompt;
+    ASSERT_EQ(run(prompt), StartupResult::kReady);
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "thesis.odt"), "years of work");
+    EXPECT_EQ(test::ReadFileBytes(elsewhere / "photos" / "a.jpg"), "jpeg");
+    EXPECT_TRUE(fs::is_symlink(home / "Tmp"));
+    const std::vector<std::string> messages = JournalMessages(journal);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find((home / "Tmp").string()), std::string::npos) << messages[0];
+}
+
 TEST_F(Startup, ASensorFileLeftSetAsideByAKilledEditGoesBack) {
     writeDatabase(kDatabaseVersion);
     fs::create_directories(paths.sensors());

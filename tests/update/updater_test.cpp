@@ -6,12 +6,13 @@
 
 #include "core/codepage.h"
 #include "core/digest.h"
+#include "core/settings.h"
 #include "core/translation.h"
+#include "support/in_english.h"
 #include "support/temp_dir.h"
 #include "update/loopback_server.h"
 #include "update/server.h"
 #include "update/updater.h"
-#include "support/in_english.h"
 
 namespace tv::update {
 namespace {
@@ -217,7 +218,20 @@ TEST_F(Update, WhatTheServerSendsIsBounded) {
         // The bound that the program itself uses: a description is never near a megabyte.
         {"description without end, the program's own bound",
          [&] { describeWith(Endless(std::string(65536, ';'))); }, UpdateLimits{},
-         InstallResult::Step::kUnreachable, DescriptionTooLargeText(1 << 20)},
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(core::kMaxSettingsBytes)},
+        // Whole, but larger than a settings file is read: refused as too large, never taken for
+        // a server without updates.
+        {"description larger than a settings file, whole",
+         [&] { describeWith(Body(description + std::string(300 << 10, ';'))); }, UpdateLimits{},
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(core::kMaxSettingsBytes)},
+        {"description larger than a settings file, a larger bound asked for",
+         [&] { describeWith(Body(description + std::string(300 << 10, ';'))); },
+         [] {
+             UpdateLimits large;
+             large.descriptionBytes = uint64_t{1} << 20;
+             return large;
+         }(),
+         InstallResult::Step::kUnreachable, DescriptionTooLargeText(core::kMaxSettingsBytes)},
         // A few bytes at a time: never a stall, only the total bound ends it.
         {"description that trickles", [&] { describeWith(Trickle(description, 50ms)); }, slow,
          InstallResult::Step::kUnreachable, DescriptionTooSlowText(300ms)},

@@ -138,7 +138,13 @@ TEST(ObjectEditorModel, RefusesABadObjectName) {
              e.model->setName(std::string("Бензо") + '\0' + "воз");
              e.model->ok();
          },
-         "Ошибка|Имя не может содержать переводы строк и другие управляющие символы"},
+         "Ошибка|Имя не может содержать управляющий символ U+0000 (позиция 6)"},
+        {"a tab in the object's name",
+         [](Editor& e) {
+             e.model->setName("Бензо\tвоз");
+             e.model->ok();
+         },
+         "Ошибка|Имя не может содержать управляющий символ U+0009 (позиция 6)"},
         {"a right-to-left override in the object's name",
          [](Editor& e) {
              e.model->setName("Бензовоз\u202E");
