@@ -357,8 +357,10 @@ FleetRow BuildFleetRow(const store::DataPaths& paths, const FleetRequest& reques
                 store::SensorFilePath(paths, sensor.type, sensor.serial);
             std::string problem = store::SensorFileProblem(file);
             if (problem.empty()) problem = core::Translate("записи не прочитаны");
-            row.warnings.push_back({FleetWarningKind::kReportFailed, sensor.serialText, 0,
-                                    core::ResultCode(rc), file.string() + ": " + problem});
+            FleetWarning failed{FleetWarningKind::kReportFailed, sensor.serialText, 0,
+                                core::ResultCode(rc)};
+            failed.cause = file.string() + ": " + problem;
+            row.warnings.push_back(std::move(failed));
         } else {
             row.warnings.push_back({FleetWarningKind::kReportFailed, {}, 0, core::ResultCode(rc)});
         }

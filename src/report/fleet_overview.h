@@ -85,10 +85,10 @@ struct FleetWarning {
     std::string serialText;  // empty for the whole object
     int days = 0;            // kNotRead: the bound
     int code = 0;            // kReportFailed: ReportResult
+    std::string cause = {};  // kReportFailed of a sensor: its file and what is wrong with it
     // kLongHoles: how many, and their whole minutes together.
     size_t holes = 0;
     int64_t holeMinutes = 0;
-    std::string cause = {};  // kReportFailed of a sensor: its file and what is wrong with it
     friend bool operator==(const FleetWarning&, const FleetWarning&) = default;
 };
 
