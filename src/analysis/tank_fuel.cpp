@@ -34,8 +34,8 @@ constexpr double kNoiseLitres = 0.5;
 // How much of a trip's end (or start) its arrival (or departure) level is fitted from: the more,
 // the less the sloshing weighs, as long as the fall stays about straight.
 constexpr double kArrivalFitMinutes = 90.0;
-// A step at arrival larger than this many times the thresholds is an event, never the noise
-// of a vehicle's arrivals.
+// A rise at arrival larger than this many times the refuelling threshold is a refuelling, never
+// the noise of a vehicle's arrivals.
 constexpr double kEventNoiseThresholds = 4.0;
 // How long after arrival a tank that sloshed slowly may still be settling.
 constexpr double kSloshDiesMinutes = 6.0;
@@ -660,15 +660,14 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         if (departure && last)
             proofs.push_back((arrivals[k]->level - departure->level) - (*first - *last));
     }
+    const double arrivalNoise = RobustSpread(steps);
     // A vehicle with a small tank and a thirsty engine is refuelled at every other stop, often
-    // right on arrival: those steps are events, not noise, and would swamp the median.
-    const double eventSize = kEventNoiseThresholds * std::max(settings.up, settings.down);
-    const auto noiseOf = [eventSize](std::vector<double>& v) {
-        std::erase_if(v, [eventSize](double x) { return std::abs(x) > eventSize; });
-        return RobustSpread(v);
-    };
-    const double arrivalNoise = noiseOf(steps);
-    const double proofNoise = noiseOf(proofs);
+    // right on arrival: there the loss from arrival to departure is a refuelling's gain, not
+    // noise, and would swamp the median that the departure's proof of such a refuelling must
+    // stand out of.
+    const double refuelSize = kEventNoiseThresholds * settings.up;
+    std::erase_if(proofs, [refuelSize](double x) { return x < -refuelSize; });
+    const double proofNoise = RobustSpread(proofs);
 
     // How far the levels of this vehicle's trips scatter about their fall: a short trip's few
     // levels may happen to lie close together, and its arrival is no surer for it.

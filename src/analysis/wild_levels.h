@@ -11,19 +11,16 @@ namespace tv::analysis {
 
 // The longest run of records taken for a wild value.
 inline constexpr size_t kMaxWildRun = 3;
-// How many valid levels on each side of a run show where the tank was: their median, robust to
-// another wild run among them.
-inline constexpr size_t kWildEnvelope = 9;
-// A run must lie this far, at least, beyond where the tank was on both sides (in the levels'
-// units: litres through a calibration table), and this many times the median distance of those
-// levels from their median: a sloshing tank strays about as far as its neighbours do.
+// How many valid levels on each side of a run show where the tank was.
+inline constexpr size_t kWildEnvelope = 5;
+// A run must lie this far, at least, beyond the levels on both sides (in the levels' units: litres
+// through a calibration table), and as far again as those levels spread.
 inline constexpr double kWildLitres = 8.0;
-inline constexpr double kWildSpreads = 6.0;
 
 // The indices of the wild levels of a series (negative levels are no records and are skipped):
-// runs of up to kMaxWildRun valid levels, each of them beyond the medians of the kWildEnvelope
-// levels on either side by the margin above. A run at either end of the series has no other side
-// and is kept.
+// runs of up to kMaxWildRun valid levels, each of them further than kWildLitres and than the
+// spread of the kWildEnvelope levels on either side beyond the span of those levels. A run at
+// either end of the series has no other side and is kept.
 std::vector<size_t> FindWildLevels(std::span<const float> levels);
 
 }  // namespace tv::analysis
