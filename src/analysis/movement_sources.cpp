@@ -317,11 +317,9 @@ namespace {
 // Whether the step from level i − 1 to level i spans a hole in the records, by index.
 std::vector<bool> StepsAcrossHoles(std::span<const DateTime> times) {
     std::vector<bool> out(times.size(), false);
-    size_t i = 1;
-    for (const RecordHole& h : FindRecordHoles(times)) {
-        while (i < times.size() && times[i - 1] < h.start) ++i;
-        if (i < times.size()) out[i] = true;
-    }
+    const std::vector<RecordHole> holes = FindRecordHoles(times);
+    for (size_t i = 1; i < times.size() && !holes.empty(); ++i)
+        out[i] = HoleBetween(holes, times[i - 1], times[i]) != nullptr;
     return out;
 }
 

@@ -38,6 +38,13 @@ std::vector<RecordHole> FindRecordHoles(std::span<const core::DateTime> times,
     return holes;
 }
 
+const RecordHole* HoleBetween(std::span<const RecordHole> holes, core::DateTime a,
+                              core::DateTime b) {
+    const auto it = std::lower_bound(holes.begin(), holes.end(), a,
+                                     [](const RecordHole& h, core::DateTime t) { return h.start < t; });
+    return it != holes.end() && it->end <= b ? &*it : nullptr;
+}
+
 HoleTotals TotalOf(std::span<const RecordHole> holes) {
     HoleTotals t;
     for (const RecordHole& h : holes) {

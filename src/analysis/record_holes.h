@@ -33,6 +33,11 @@ double TypicalIntervalMinutes(std::span<const core::DateTime> times);
 std::vector<RecordHole> FindRecordHoles(std::span<const core::DateTime> times,
                                         double longerThanMinutes = 0.0);
 
+// The hole of `holes` (in time order) that a step from a record at time a to one at time b spans,
+// if any.
+const RecordHole* HoleBetween(std::span<const RecordHole> holes, core::DateTime a,
+                              core::DateTime b);
+
 // How many holes and how long they last together.
 struct HoleTotals {
     size_t count = 0;

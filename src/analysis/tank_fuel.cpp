@@ -162,34 +162,20 @@ std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
     return EdgeLevel{tEdge, meanL - slope * meanT, scatter * leverage, scatter, leverage};
 }
 
-// The median of a stop's levels over its first kSettleMinutes once the sloshing of the trip has
-// settled (from its third own sample on); nullopt for a stop too short for that.
-std::optional<double> FirstSettledLevel(std::span<const float> levels,
-                                        std::span<const DateTime> times, size_t first, size_t end) {
+// The median of a stop's levels over its first (or last) kSettleMinutes once the sloshing of the
+// trip before has settled (or before the next trip's shows): from its third own sample on (up to
+// its third last); nullopt for a stop too short for that.
+std::optional<double> SettledEdgeLevel(std::span<const float> levels,
+                                       std::span<const DateTime> times, size_t first, size_t end,
+                                       bool atStart) {
     std::vector<double> v;
-    DateTime start = 0;
+    DateTime edge = 0;
     size_t seen = 0;
-    for (size_t i = first; i < end; ++i) {
+    for (size_t k = 0; k < end - first; ++k) {
+        const size_t i = atStart ? first + k : end - 1 - k;
         if (!HasLevel(levels[i]) || ++seen <= 2) continue;
-        if (start == 0) start = times[i];
-        if ((times[i] - start) * kMinutesPerDay > kSettleMinutes) break;
-        v.push_back(levels[i]);
-    }
-    if (v.empty()) return std::nullopt;
-    return Median(v);
-}
-
-// The median of a stop's levels over its last kSettleMinutes before the next trip's sloshing
-// shows (up to its third last own sample); nullopt for a stop too short for that.
-std::optional<double> LastSettledLevel(std::span<const float> levels,
-                                       std::span<const DateTime> times, size_t first, size_t end) {
-    std::vector<double> v;
-    DateTime last = 0;
-    size_t seen = 0;
-    for (size_t i = end; i-- > first;) {
-        if (!HasLevel(levels[i]) || ++seen <= 2) continue;
-        if (last == 0) last = times[i];
-        if ((last - times[i]) * kMinutesPerDay > kSettleMinutes) break;
+        if (edge == 0) edge = times[i];
+        if (std::abs(times[i] - edge) * kMinutesPerDay > kSettleMinutes) break;
         v.push_back(levels[i]);
     }
     if (v.empty()) return std::nullopt;
@@ -264,13 +250,6 @@ struct Run {
     size_t to = 0;
     bool rising = false;
 };
-
-// The hole of the records that the step from time a to time b spans, if any.
-const RecordHole* HoleBetween(std::span<const RecordHole> holes, DateTime a, DateTime b) {
-    const auto it = std::lower_bound(holes.begin(), holes.end(), a,
-                                     [](const RecordHole& h, DateTime t) { return h.start < t; });
-    return it != holes.end() && it->end <= b ? &*it : nullptr;
-}
 
 // Steps of the running median faster than `rdown`, and steps across a hole in the records
 // however slow: the vehicle stood on both sides, so what the level did meanwhile is no engine's
@@ -640,6 +619,12 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     // first. At most stops nothing happened on arrival, so the spread of these steps is the
     // vehicle's own arrival noise: the parking places' tilt, the sloshing, the fit.
     std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
+    // The level the next trip set off with, for every stop a trip follows.
+    std::vector<std::optional<EdgeLevel>> departures(stretches.size());
+    for (size_t k = 0; k + 1 < stretches.size(); ++k)
+        if (!stretches[k].moving && stretches[k + 1].moving)
+            departures[k] = TripEdgeLevel(measured, times, stretches[k + 1].first,
+                                          OwnEnd(stretches, k + 1), false);
     // The same for the loss from arrival to departure against the loss of the parked levels: the
     // parking place's tilt is in neither, the sloshing at both edges of the stop in the first.
     std::vector<double> steps, scatters, proofs;
@@ -648,17 +633,13 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         arrivals[k] =
             TripEdgeLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1), true);
         const auto first =
-            FirstSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
+            SettledEdgeLevel(measured, times, stretches[k].first, OwnEnd(stretches, k), true);
         if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
         if (arrivals[k]) scatters.push_back(arrivals[k]->scatter);
-        if (!arrivals[k] || !first || k + 1 >= stretches.size() || !stretches[k + 1].moving)
-            continue;
-        const auto departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
-                                             OwnEnd(stretches, k + 1), false);
+        if (!arrivals[k] || !first || !departures[k]) continue;
         const auto last =
-            LastSettledLevel(measured, times, stretches[k].first, OwnEnd(stretches, k));
-        if (departure && last)
-            proofs.push_back((arrivals[k]->level - departure->level) - (*first - *last));
+            SettledEdgeLevel(measured, times, stretches[k].first, OwnEnd(stretches, k), false);
+        if (last) proofs.push_back((arrivals[k]->level - departures[k]->level) - (*first - *last));
     }
     const double arrivalNoise = RobustSpread(steps);
     // A vehicle with a small tank and a thirsty engine is refuelled at every other stop, often
@@ -687,10 +668,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
                                     arrival, measuredArrival, arrivalNoise);
         s.proofNoise = proofNoise;
-        if (k + 1 < stretches.size() && stretches[k + 1].moving)
-            if ((s.departure = TripEdgeLevel(measured, times, stretches[k + 1].first,
-                                             OwnEnd(stretches, k + 1), false)))
-                doubt(*s.departure);
+        if ((s.departure = departures[k])) doubt(*s.departure);
         if (s.time.size() >= 2) FindStopEvents(s, measured, settings, holes, out);
     }
     FitUseCurve(measured, times, stretches, out);
