@@ -63,6 +63,12 @@ bool ReportTable::setColour(size_t r, std::optional<Rgb> colour) {
     return true;
 }
 
+bool ReportTable::markHole(size_t r, const RecordHole& hole) {
+    if (!isDataRow(r)) return false;
+    rows_[r].hole = hole;
+    return true;
+}
+
 bool ReportTable::resetRow(size_t r) {
     if (!isDataRow(r)) return false;
     rows_[r] = ReportRow{std::vector<std::string>(columnCount()), false, std::nullopt};

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/record_holes.h"
 #include "core/translation.h"
 
 namespace tv::analysis {
@@ -35,6 +36,9 @@ struct ReportRow {
     // The joined row saying that the report found nothing: shown without a section's colour,
     // known by this mark and not by its text (a section may be named like it).
     bool nothingFound = false;
+    // A refuelling or a drain found across missing records: the hole its note tells in words,
+    // kept as data for those who count the rows (the fleet overview, the night's new drains).
+    std::optional<RecordHole> hole;
 };
 
 class ReportTable {
@@ -68,6 +72,8 @@ class ReportTable {
     // Joins the row as the report's "Нет" (kNothingFound, in the current language).
     bool joinNothingFound(size_t r);
     bool setColour(size_t r, std::optional<Rgb> colour);
+    // Marks an event's row as found across the hole (ReportRow::hole).
+    bool markHole(size_t r, const RecordHole& hole);
     // Empty cells, not joined, no colour.
     bool resetRow(size_t r);
 

@@ -117,11 +117,10 @@ std::vector<FuelEventRow> EventRows(const ReportTable* table, const std::set<std
             e.start = core::ParseDateTime(r->cells[0]).value_or(0);
             e.end = core::ParseDateTime(r->cells[1]).value_or(0);
             e.litres = *v;
-            if (r->cells.size() > kFuelEventNoteColumn)
-                if (const auto hole = HoleOfText(r->cells[kFuelEventNoteColumn])) {
-                    e.holeStart = hole->start;
-                    e.holeEnd = hole->end;
-                }
+            if (r->hole) {
+                e.holeStart = r->hole->start;
+                e.holeEnd = r->hole->end;
+            }
         }
     }
     return rows;

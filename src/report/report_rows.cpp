@@ -85,30 +85,18 @@ void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
         table.writeNothingFound();
         return;
     }
-    for (const auto& e : events)
-        table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
-                        core::FormatQuantity(e.volume, core::Translate(units.volume)),
-                        e.acrossHole() ? HoleText(e.holeStart, e.holeEnd) : std::string()});
+    for (const auto& e : events) {
+        const size_t r =
+            table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
+                            core::FormatQuantity(e.volume, core::Translate(units.volume)),
+                            e.acrossHole() ? HoleText(e.holeStart, e.holeEnd) : std::string()});
+        if (e.acrossHole()) table.markHole(r, {e.holeStart, e.holeEnd});
+    }
 }
 
 std::string HoleText(DateTime start, DateTime end) {
     return core::TranslateFormat("нет данных с {} по {}", core::FormatDateTime(start),
                                  core::FormatDateTime(end));
-}
-
-std::optional<analysis::RecordHole> HoleOfText(std::string_view text) {
-    // "dd.mm.yyyy hh:nn:ss", wherever the language puts it.
-    constexpr size_t kLength = 19;
-    std::vector<DateTime> times;
-    for (size_t i = 0; i + kLength <= text.size() && times.size() < 2; ++i) {
-        if (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') continue;
-        if (const auto t = core::ParseDateTime(text.substr(i, kLength))) {
-            times.push_back(*t);
-            i += kLength - 1;
-        }
-    }
-    if (times.size() < 2 || !(times[1] > times[0])) return std::nullopt;
-    return analysis::RecordHole{times[0], times[1]};
 }
 
 std::string LongHolesText(const analysis::HoleTotals& holes) {

@@ -37,7 +37,8 @@ inline constexpr VolumeUnits kUncalibrated{core::TranslateLater(" ед. (без 
 
 // One section of the refuelling or the drain table: the sensor's name on the green colour, then one
 // row per event (start, end, volume, note), or "Нет" when there is none. The note of an event found
-// across missing records names the hole (HoleText); the other events' is empty.
+// across missing records names the hole (HoleText), and its row carries the hole as data
+// (ReportRow::hole); the other events' note is empty.
 void WriteFuelEventSection(analysis::ReportTable& table, const std::string& sensorName,
                            const std::vector<analysis::FuelEvent>& events,
                            const VolumeUnits& units = kLitres);
@@ -47,9 +48,6 @@ inline constexpr size_t kFuelEventNoteColumn = 3;
 // "нет данных с 01.03.2024 01:00:00 по 01.03.2024 05:00:00": the records missing from the last
 // one before a hole to the first one after it.
 std::string HoleText(core::DateTime start, core::DateTime end);
-// The hole a note names, read back in either language: its first two date-times; nullopt for an
-// empty note or one without them.
-std::optional<analysis::RecordHole> HoleOfText(std::string_view text);
 
 // A sensor's holes longer than an hour, as its consumption section ends with them:
 // "Нет данных более часа: 2 раза, всего 3 ч 05 мин".

@@ -10,6 +10,7 @@
 #include "core/program_folder.h"
 #include "program_folder.h"
 #include "report/fleet_output.h"
+#include "report/report_rows.h"
 #include "support/in_english.h"
 
 namespace tv::report {
@@ -36,6 +37,12 @@ class HandReport {
     }
     HandReport& row(ReportTab tab, std::vector<std::string> cells) {
         table(tab).writeRow(std::move(cells));
+        return *this;
+    }
+    // A refuelling or a drain section as the report writes it.
+    HandReport& events(ReportTab tab, const std::string& title,
+                       const std::vector<analysis::FuelEvent>& found) {
+        WriteFuelEventSection(table(tab), title, found);
         return *this;
     }
     HandReport& none(ReportTab tab) {
@@ -184,15 +191,15 @@ std::vector<std::string> Names(const std::vector<FleetRow>& rows) {
     return names;
 }
 
-// A drain whose note names a hole is a drain like any other for the figures, and its row carries
-// the hole for the night's new drains.
+// A drain found across a hole is a drain like any other for the figures, and its row carries the
+// hole for the night's new drains.
 TEST(FleetFigures, ADrainAcrossMissingRecordsCountsAndCarriesItsHole) {
     HandReport r;
     r.sensor("Бак").consumption("Бак", "80.0 л", "30.0 л");
-    r.section(T::kDrains, "Бак")
-        .row(T::kDrains, {"03.03.2024 02:00:00", "03.03.2024 02:10:00", "5.0 л", ""})
-        .row(T::kDrains, {"04.03.2024 01:00:00", "04.03.2024 05:00:00", "45.0 л",
-                          "нет данных с 04.03.2024 01:10:00 по 04.03.2024 04:50:00"});
+    analysis::FuelEvent across{When("04.03.2024 01:00"), When("04.03.2024 05:00"), 45.0};
+    across.holeStart = When("04.03.2024 01:10");
+    across.holeEnd = When("04.03.2024 04:50");
+    r.events(T::kDrains, "Бак", {{When("03.03.2024 02:00"), When("03.03.2024 02:10"), 5.0}, across});
     const FleetFigures f = FiguresOf(r.report);
     EXPECT_EQ(f.drains, 2u);
     EXPECT_DOUBLE_EQ(f.drainLitres, 50.0);

@@ -75,7 +75,7 @@ TEST_F(EnglishReport, MissingRecords) {
     WriteFuelEventSection(drains, "Tank", {across});
     EXPECT_EQ(Cells(drains, 2), (Row{"15.03.2024 01:00:00", "15.03.2024 05:00:00", "45.0 l",
                                      "no data from 15.03.2024 01:10:00 to 15.03.2024 04:50:00"}));
-    const auto hole = HoleOfText(drains.cell(2, kFuelEventNoteColumn));
+    const auto& hole = drains.row(2).hole;
     ASSERT_TRUE(hole.has_value());
     EXPECT_NEAR(hole->start, across.holeStart, 1e-6);
 

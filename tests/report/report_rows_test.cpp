@@ -42,8 +42,8 @@ TEST(WriteFuelEventSection, RowsUnderTheSensorNameOrNothingFound) {
     EXPECT_EQ(table.cell(5, 0), "Нет");
 }
 
-// A drain found across missing records says so in its row's note, which reads back as its hole;
-// the other events' note stays empty.
+// A drain found across missing records says so in its row's note and carries its hole as data;
+// the other events' note stays empty and they carry none.
 TEST(WriteFuelEventSection, AnEventAcrossMissingRecordsNamesTheHole) {
     ReportTable table({"Начало", "Конец", "Объём", "Примечание"});
     analysis::FuelEvent across{At(60), At(300), 45.0};
@@ -54,13 +54,11 @@ TEST(WriteFuelEventSection, AnEventAcrossMissingRecordsNamesTheHole) {
     EXPECT_EQ(Cells(table, 3),
               (Row{"15.03.2024 01:00:00", "15.03.2024 05:00:00", "45.0 л",
                    "нет данных с 15.03.2024 01:10:00 по 15.03.2024 04:50:00"}));
-    const auto hole = HoleOfText(table.cell(3, kFuelEventNoteColumn));
+    const auto& hole = table.row(3).hole;
     ASSERT_TRUE(hole.has_value());
     EXPECT_EQ(core::FormatDateTime(hole->start), "15.03.2024 01:10:00");
     EXPECT_EQ(core::FormatDateTime(hole->end), "15.03.2024 04:50:00");
-    for (const char* text : {"", "нет данных с 15.03.2024 01:10:00", "15.03.2024 01:10:00 – 45.0 л",
-                             "нет данных с 15.03.2024 04:50:00 по 15.03.2024 01:10:00"})
-        EXPECT_FALSE(HoleOfText(text).has_value()) << text;
+    EXPECT_FALSE(table.row(2).hole.has_value());
 }
 
 TEST(WriteLongHoles, ALineUnderTheSectionWithTheCountInItsForm) {
