@@ -91,6 +91,27 @@ bool IsInProtectedDataFolder(const fs::path& file) {
     return true;
 }
 
+std::string FileProblemText(const FileProblem& problem) {
+    using enum FileProblem::Kind;
+    switch (problem.kind) {
+        case kNone:
+            return {};
+        case kMissing:
+            return Translate("файла нет");
+        case kInaccessible:
+            return TranslateFormat("файл недоступен (ошибка {})", problem.error);
+        case kLink:
+            return Translate("на месте файла символическая ссылка");
+        case kFolder:
+            return Translate("на месте файла папка");
+        case kNotRegular:
+            return Translate("на месте файла не обычный файл (канал или устройство)");
+        case kDamaged:
+            return Translate("файл повреждён или не является файлом датчика программы");
+    }
+    return {};
+}
+
 std::string FileErrorReason(int error) {
     switch (error) {
         case kReadOnlyTarget:

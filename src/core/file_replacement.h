@@ -37,6 +37,17 @@ struct FileError {
 std::string FileErrorReason(int error);
 // "Файл «/path/a.pdf»: нет места на устройстве"; empty without an error.
 std::string FileErrorText(const FileError& error);
+// What is wrong with a file of the program that an operation could not use, as the store finds it:
+// missing, not to be looked at (`error` the error number), a symbolic link, a folder, no regular
+// file (a named pipe, a device), or damaged or no file of the program's kind.
+struct FileProblem {
+    enum class Kind : uint8_t { kNone, kMissing, kInaccessible, kLink, kFolder, kNotRegular, kDamaged };
+    Kind kind = Kind::kNone;
+    int error = 0;
+    explicit operator bool() const { return kind != Kind::kNone; }
+};
+// The problem in the user's words ("на месте файла папка"); empty for none.
+std::string FileProblemText(const FileProblem& problem);
 // A failure's message followed, on its own line, by the file and why, when that is known.
 std::string WithFileError(std::string_view message, const FileError& error);
 

@@ -274,7 +274,7 @@ bool ReadingController::downloadAndStore(const SensorStep& step, bool& anyStoppe
         // The file and what is wrong with it are named, so that it can be put right.
         const std::filesystem::path file = store::SensorFilePath(store::DataPaths{options_.home},
                                                                  step.addr.dataCode, step.s.serial);
-        std::string problem = store::SensorFileProblem(file);
+        std::string problem = core::FileProblemText(store::SensorFileProblem(file));
         if (problem.empty()) problem = core::TranslateFormat("код {}", stored);
         const std::string text =
             core::TranslateFormat("Ошибка сохранения данных: {}: {}", file.string(), problem);

@@ -350,19 +350,12 @@ FleetRow BuildFleetRow(const store::DataPaths& paths, const FleetRequest& reques
         rc != ReportResult::kOk) {
         row.failed = true;
         // A sensor's file that failed the report is named with the sensor.
-        if (report.failedSensor && *report.failedSensor < report.sensors.size()) {
-            const SensorListRow& sensor = report.sensors[*report.failedSensor];
-            const std::filesystem::path file =
-                store::SensorFilePath(paths, sensor.type, sensor.serial);
-            std::string problem = store::SensorFileProblem(file);
-            if (problem.empty()) problem = core::Translate("записи не прочитаны");
-            FleetWarning failed{FleetWarningKind::kReportFailed, sensor.serialText, 0,
-                                core::ResultCode(rc)};
-            failed.cause = file.string() + ": " + problem;
-            row.warnings.push_back(std::move(failed));
-        } else {
-            row.warnings.push_back({FleetWarningKind::kReportFailed, {}, 0, core::ResultCode(rc)});
+        FleetWarning failed{FleetWarningKind::kReportFailed, {}, 0, core::ResultCode(rc)};
+        if (const auto sensor = FailedSensorOf(paths, report)) {
+            failed.serialText = sensor->serialText;
+            failed.cause = sensor->file.string() + ": " + sensor->problem;
         }
+        row.warnings.push_back(std::move(failed));
         return row;
     }
     // The chart's series are not needed: released with the report at the end of this frame.

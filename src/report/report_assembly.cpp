@@ -397,14 +397,20 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     return ReportResult::kOk;
 }
 
-std::string SensorFailureText(const store::DataPaths& paths, const ObjectReport& report) {
-    if (!report.failedSensor || *report.failedSensor >= report.sensors.size()) return {};
+std::optional<SensorFailure> FailedSensorOf(const store::DataPaths& paths, const ObjectReport& report) {
+    if (!report.failedSensor || *report.failedSensor >= report.sensors.size()) return std::nullopt;
     const SensorListRow& sensor = report.sensors[*report.failedSensor];
-    const std::filesystem::path file = store::SensorFilePath(paths, sensor.type, sensor.serial);
-    std::string problem = store::SensorFileProblem(file);
-    if (problem.empty()) problem = core::Translate("записи не прочитаны");
-    return core::TranslateFormat("датчик №{}: файл {}: {}", sensor.serialText, file.string(),
-                                 problem);
+    SensorFailure f{sensor.serialText, store::SensorFilePath(paths, sensor.type, sensor.serial), {}};
+    f.problem = core::FileProblemText(store::SensorFileProblem(f.file));
+    if (f.problem.empty()) f.problem = core::Translate("записи не прочитаны");
+    return f;
+}
+
+std::string SensorFailureText(const store::DataPaths& paths, const ObjectReport& report) {
+    const auto f = FailedSensorOf(paths, report);
+    if (!f) return {};
+    return core::TranslateFormat("датчик №{}: файл {}: {}", f->serialText, f->file.string(),
+                                 f->problem);
 }
 
 }  // namespace tv::report

@@ -57,6 +57,15 @@ struct ObjectReport {
     std::optional<size_t> failedSensor;
 };
 
+// The sensor whose file failed a report, the file, and what is wrong with it in the user's words
+// ("записи не прочитаны" where the file itself is sound); nullopt for a report that failed
+// otherwise.
+struct SensorFailure {
+    std::string serialText;
+    std::filesystem::path file;
+    std::string problem;
+};
+std::optional<SensorFailure> FailedSensorOf(const store::DataPaths& paths, const ObjectReport& report);
 // "датчик №100001: файл …/FS100001.db: на месте файла папка" for a report that failed on a
 // sensor's file; empty for any other.
 std::string SensorFailureText(const store::DataPaths& paths, const ObjectReport& report);

@@ -667,21 +667,18 @@ std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint
 
 // ---- calibration ----
 
-std::string SensorFileProblem(const std::filesystem::path& file) {
+core::FileProblem SensorFileProblem(const std::filesystem::path& file) {
+    using enum core::FileProblem::Kind;
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0)
-        return errno == ENOENT ? core::Translate("файла нет")
-                               : core::TranslateFormat("файл недоступен (ошибка {})", errno);
-    if (S_ISLNK(st.st_mode)) return core::Translate("на месте файла символическая ссылка");
-    if (S_ISDIR(st.st_mode)) return core::Translate("на месте файла папка");
-    if (!S_ISREG(st.st_mode))
-        return core::Translate("на месте файла не обычный файл (канал или устройство)");
+        return errno == ENOENT ? core::FileProblem{kMissing} : core::FileProblem{kInaccessible, errno};
+    if (S_ISLNK(st.st_mode)) return {kLink};
+    if (S_ISDIR(st.st_mode)) return {kFolder};
+    if (!S_ISREG(st.st_mode)) return {kNotRegular};
     Connection db;
-    if (db.open(file, OpenMode::kForeign) != SQLITE_OK)
-        return core::Translate("файл повреждён или не является файлом датчика программы");
+    if (db.open(file, OpenMode::kForeign) != SQLITE_OK) return {kDamaged};
     Statement check = db.prepare("PRAGMA quick_check(1);");
-    if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok")
-        return core::Translate("файл повреждён или не является файлом датчика программы");
+    if (!check || check.step() != SQLITE_ROW || check.columnText(0) != "ok") return {kDamaged};
     return {};
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/catalogue.h"
 #include "core/datetime.h"
+#include "core/file_replacement.h"
 #include "core/result_code.h"
 #include "store/paths.h"
 #include "store/sqlite.h"
@@ -236,11 +237,11 @@ Statement SelectPeriod(Connection& db, int code, int archive, uint16_t mask,
 std::optional<int64_t> PeriodRowSpan(Connection& db, int code, int archive, uint16_t mask,
                                      std::string_view fromDati, std::string_view toDati);
 
-// Why a sensor file that an operation could not use is unusable, in the user's words: missing, a
-// folder, a symbolic link, no regular file (a named pipe, a device), or a file that is no intact
-// sensor file of the program (SQLite's quick check of it fails). Empty when none of these is so:
-// the failure was the operation's own (a full disk, a lock).
-std::string SensorFileProblem(const std::filesystem::path& file);
+// Why a sensor file that an operation could not use is unusable: missing, a folder, a symbolic
+// link, no regular file (a named pipe, a device), or a file that is no intact sensor file of the
+// program (SQLite's quick check of it fails). None when none of these is so: the failure was the
+// operation's own (a full disk, a lock). core::FileProblemText says it in words.
+core::FileProblem SensorFileProblem(const std::filesystem::path& file);
 
 // ---- calibration ----
 
