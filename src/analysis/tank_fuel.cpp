@@ -93,7 +93,25 @@ struct EdgeLevel {
     // How much the scatter of one level weighs in the reading: 1/√n for a mean, more for a
     // line read at its end.
     double leverage = 1;
+    // The fall of the line in litres a minute, as the levels alone give it (0 when too few).
+    double slope = 0;
+    // The minutes of levels the line was fitted to.
+    double spanMinutes = 0;
 };
+
+// How fast this vehicle's level falls while it drives, learnt from its trips: a short trip's
+// few sloshing levels say little about its own fall, and a line read at its end is then as
+// uncertain as its slope. The engine burns at about the same rate from one trip to the next.
+struct DrivingFall {
+    double slope = 0;     // litres a minute, negative
+    double variance = 0;  // of one trip's slope about it
+};
+// How far one trip's fall may differ from the vehicle's usual one: loads, roads, traffic.
+constexpr double kFallShare = 0.3;
+// Trips shorter than this tell nothing of the vehicle's fall.
+constexpr double kFallTripMinutes = 30.0;
+// Fewer trips than this teach nothing.
+constexpr size_t kFallTrips = 5;
 
 // The residuals' most each one can follow the one before: beyond that, a fit says nothing.
 constexpr double kMostFollowing = 0.95;
@@ -122,7 +140,7 @@ double Persistence(std::span<const float> levels, std::span<const DateTime> time
 
 std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
                                        std::span<const DateTime> times, size_t first, size_t end,
-                                       bool arrival) {
+                                       bool arrival, const std::optional<DrivingFall>& fall = {}) {
     std::optional<size_t> edge;
     for (size_t k = 0; k < end - first && !edge; ++k) {
         const size_t i = arrival ? end - 1 - k : first + k;
@@ -146,20 +164,48 @@ std::optional<EdgeLevel> TripEdgeLevel(std::span<const float> levels,
     const double meanT = st / n, meanL = sl / n;
     const double vt = stt - st * meanT;  // Σ(t − mean)²
     const double vl = sll - sl * meanL;  // Σ(l − mean)²
+    const double span = n > 0 ? std::sqrt(std::max(0.0, vt / n) * 12.0) : 0.0;
     if (n < 4 || vt <= 1e-9) {
-        // Too few to fit a line: their mean, as uncertain as their spread.
+        // Too few to fit a line: their mean, as uncertain as their spread; moved to the edge
+        // along the vehicle's usual fall when it is known.
         const double spread = n > 1 ? std::sqrt(std::max(0.0, vl) / (n - 1)) : 0.0;
-        return EdgeLevel{tEdge, meanL, spread, spread, 1.0};
+        if (!fall || n < 2) return EdgeLevel{tEdge, meanL, spread, spread, 1.0, 0.0, span};
+        const double error = std::sqrt(spread * spread / n + meanT * meanT * fall->variance);
+        return EdgeLevel{tEdge,  meanL - fall->slope * meanT,       error,
+                         spread, spread > 0 ? error / spread : 1.0, 0.0,
+                         span};
     }
-    const double slope = (stl - st * meanL) / vt;
-    const double scatter = std::sqrt(std::max(0.0, vl - slope * (stl - st * meanL)) / (n - 2));
-    // The line at dt = 0, and how far that may be off. A record averages its interval, so the
-    // slow part of the sloshing holds neighbouring levels off their line together: they are
-    // worth fewer independent ones, by as much as their residuals follow each other.
-    const double leverage = std::sqrt(1.0 / n + meanT * meanT / vt) *
-                            Persistence(levels, times, first, end, arrival, tEdge,
-                                        meanL - slope * meanT, slope);
-    return EdgeLevel{tEdge, meanL - slope * meanT, scatter * leverage, scatter, leverage};
+    const double fitted = (stl - st * meanL) / vt;
+    const double scatter = std::sqrt(std::max(0.0, vl - fitted * (stl - st * meanL)) / (n - 2));
+    // A record averages its interval, so the slow part of the sloshing holds neighbouring levels
+    // off their line together: they are worth fewer independent ones, by as much as their
+    // residuals follow each other.
+    const double persistence =
+        Persistence(levels, times, first, end, arrival, tEdge, meanL - fitted * meanT, fitted);
+    // The line's fall: the levels' own, weighed against the vehicle's usual one by how sure
+    // each is. Then the line at dt = 0, and how far that may be off.
+    const double noise = scatter * scatter * persistence * persistence;
+    double slope = fitted, slopeVariance = noise / vt;
+    if (fall && fall->variance > 0 && slopeVariance > 0) {
+        const double w = fall->variance / (fall->variance + slopeVariance);
+        slope = w * fitted + (1 - w) * fall->slope;
+        slopeVariance = fall->variance * slopeVariance / (fall->variance + slopeVariance);
+    }
+    const double error = std::sqrt(noise / n + meanT * meanT * slopeVariance);
+    const double leverage =
+        scatter > 0 ? error / scatter : std::sqrt(1.0 / n + meanT * meanT / vt) * persistence;
+    return EdgeLevel{tEdge, meanL - slope * meanT, error, scatter, leverage, fitted, span};
+}
+
+// The vehicle's usual fall while driving: the median of its longer trips' own, nullopt with too
+// few of them.
+std::optional<DrivingFall> LearnDrivingFall(const std::vector<std::optional<EdgeLevel>>& edges) {
+    std::vector<double> slopes;
+    for (const auto& e : edges)
+        if (e && e->spanMinutes >= kFallTripMinutes && e->slope < 0) slopes.push_back(e->slope);
+    if (slopes.size() < kFallTrips) return std::nullopt;
+    const double slope = Median(slopes);
+    return DrivingFall{slope, std::pow(kFallShare * slope, 2)};
 }
 
 // The median of a stop's levels over its first (or last) kSettleMinutes once the sloshing of the
@@ -260,8 +306,7 @@ std::vector<Run> FastRuns(const StopSamples& s, double rdown, std::span<const Re
         const double d = s.median[q] - s.median[q - 1];
         const double hours = (s.time[q] - s.time[q - 1]) * kHoursPerDay;
         const bool acrossHole = HoleBetween(holes, s.time[q - 1], s.time[q]) != nullptr;
-        if (!(std::abs(d) >= kNoiseLitres && (std::abs(d) > rdown * hours || acrossHole)))
-            continue;
+        if (!(std::abs(d) >= kNoiseLitres && (std::abs(d) > rdown * hours || acrossHole))) continue;
         const bool rising = d > 0;
         if (!runs.empty() && runs.back().rising == rising) {
             const double pause = (s.time[q - 1] - s.time[runs.back().to]) * kMinutesPerDay;
@@ -349,7 +394,8 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         if (settling && volume <= kArrivalSignificance * s.arrivalError) continue;
         if (volume > (run.rising ? settings.up : settings.down)) {
             FuelEvent e{s.time[run.from], s.time[run.to], volume};
-            if (const RecordHole* h = HoleIn(s, run, holes)) e.holeStart = h->start, e.holeEnd = h->end;
+            if (const RecordHole* h = HoleIn(s, run, holes))
+                e.holeStart = h->start, e.holeEnd = h->end;
             found.push_back({e, run.rising, fromArrival, before});
         }
     }
@@ -621,17 +667,21 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
     // The level the next trip set off with, for every stop a trip follows.
     std::vector<std::optional<EdgeLevel>> departures(stretches.size());
-    for (size_t k = 0; k + 1 < stretches.size(); ++k)
-        if (!stretches[k].moving && stretches[k + 1].moving)
-            departures[k] = TripEdgeLevel(measured, times, stretches[k + 1].first,
-                                          OwnEnd(stretches, k + 1), false);
+    std::optional<DrivingFall> fall;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k + 1 < stretches.size(); ++k)
+            if (!stretches[k].moving && stretches[k + 1].moving)
+                departures[k] = TripEdgeLevel(measured, times, stretches[k + 1].first,
+                                              OwnEnd(stretches, k + 1), false, fall);
+        if (pass == 0 && !(fall = LearnDrivingFall(departures))) break;
+    }
     // The same for the loss from arrival to departure against the loss of the parked levels: the
     // parking place's tilt is in neither, the sloshing at both edges of the stop in the first.
     std::vector<double> steps, scatters, proofs;
     for (size_t k = 1; k < stretches.size(); ++k) {
         if (stretches[k].moving || !stretches[k - 1].moving) continue;
-        arrivals[k] =
-            TripEdgeLevel(measured, times, stretches[k - 1].first, OwnEnd(stretches, k - 1), true);
+        arrivals[k] = TripEdgeLevel(measured, times, stretches[k - 1].first,
+                                    OwnEnd(stretches, k - 1), true, fall);
         const auto first =
             SettledEdgeLevel(measured, times, stretches[k].first, OwnEnd(stretches, k), true);
         if (arrivals[k] && first) steps.push_back(arrivals[k]->level - *first);
@@ -663,7 +713,7 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
         if (measuredArrival) {
             doubt(*measuredArrival);
             arrival = TripEdgeLevel(levels, times, stretches[k - 1].first, OwnEnd(stretches, k - 1),
-                                    true);
+                                    true, fall);
         }
         StopSamples s = CollectStop(levels, times, stretches[k].first, OwnEnd(stretches, k),
                                     arrival, measuredArrival, arrivalNoise);

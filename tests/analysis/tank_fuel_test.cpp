@@ -48,7 +48,8 @@ class Story {
     // Drives for `minutes` at `lph` litres an hour; the level sloshes by up to `slosh` litres.
     Story& drive(int minutes, double lph = 20, double slosh = 0) {
         lastStart_ = static_cast<int>(minutes_.size());
-        for (int m = 0; m < minutes; ++m) minutes_.push_back({true, lph / 60, 0, 0, slosh, 0, false, std::nullopt});
+        for (int m = 0; m < minutes; ++m)
+            minutes_.push_back({true, lph / 60, 0, 0, slosh, 0, false, std::nullopt});
         lastSlosh_ = slosh;
         return *this;
     }
@@ -94,7 +95,8 @@ class Story {
         standStart_ = lastStart_ = static_cast<int>(minutes_.size());
         for (int m = 0; m < minutes; ++m) {
             const double fade = std::max(0.0, 1.0 - m / 4.0);
-            minutes_.push_back({false, idleLph / 60, 0, tilt, lastSlosh_ * fade, 0, false, std::nullopt});
+            minutes_.push_back(
+                {false, idleLph / 60, 0, tilt, lastSlosh_ * fade, 0, false, std::nullopt});
         }
         lastSlosh_ = 0;
         return *this;
@@ -561,6 +563,25 @@ TEST(TankFuel, ATheftRightAfterArrivalIsProvedByTheLevelTheNextTripSetsOffWith) 
     const Recorded r = ThroughTheChain(Record(story, 400), 9);
     const TankFuel found = AnalyseTank(r.levels, r.times, r.movement, FuelSettings{});
     ExpectFindings(found, story.truth(), 7, 3.0);
+}
+
+// A big tank on a rough road sloshes by up to 20 l either way at every record while the vehicle
+// drives. Between its long runs it makes errands of ten minutes: five records, too few to tell a
+// line's fall from its sloshing, so the level a line through them arrives with is known to some
+// 15 l only. Its long runs show how fast its engine burns; read along that fall, the errand's
+// five records give its arrival level well enough that a thief's 30 l right after one errand
+// stand out, and the other errands' arrivals stay quiet.
+TEST(TankFuel, AShortErrandArrivesAlongTheVehiclesUsualFall) {
+    Story story;
+    story.stand(30);
+    for (int day = 0; day < 8; ++day) {
+        story.drive(90, 40, 20).stand(40);
+        story.drive(10, 40, 20).stand(50);
+        if (day == 5) story.pump(1, -30, 15);
+    }
+    story.drive(60, 40, 20).stand(30);
+    const TankFuel found = Found(Record(story, 800, 2, 0.05), Sees::kMovement);
+    ExpectFindings(found, story.truth(), 9, 3.0);
 }
 
 TEST(TankFuel, WithoutMovementAStopTheftIsFoundFromTheLevelsAlone) {

@@ -156,9 +156,10 @@ class Programs : public ::testing::Test {
     // `tankview-cli read` with `args` against tankview-sim's demo fleet, started on `link` for it
     // and stopped after; status -1 with the simulator's complaint when it never offered its port.
     Finished readFromSimulator(const fs::path& home, const fs::path& link,
-                               std::vector<std::string> args) {
+                               std::vector<std::string> args, std::vector<std::string> world = {}) {
         TempDir simIo;
-        const pid_t sim = Spawn({TANKVIEW_SIM, "--link", link.string()}, simIo.path(), "");
+        world.insert(world.begin(), {TANKVIEW_SIM, "--link", link.string()});
+        const pid_t sim = Spawn(world, simIo.path(), "");
         if (sim <= 0) return {-1, "", "tankview-sim did not start"};
         Finished r{-1, "", ""};
         if (WaitForPath(link)) {
@@ -865,7 +866,8 @@ TEST_F(Programs, FleetOverviewShowsEachObjectsOwnReportFigures) {
     ASSERT_EQ(cli(home, {"init"}).status, 0);
     const std::vector<fs::path> files = addDemoFleet(home, documents);
     ASSERT_FALSE(files.empty());
-    Finished r = readFromSimulator(home, link, {"--all"});
+    // Thieves at one stop in three: the rows must have drains to agree on, whatever the hour.
+    Finished r = readFromSimulator(home, link, {"--all"}, {"--thefts", "0.3"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     const std::string from = core::FormatDateTime(core::Now() - 7);
