@@ -41,8 +41,8 @@ constexpr double kEventNoiseThresholds = 4.0;
 constexpr double kSloshDiesMinutes = 6.0;
 // How many standard errors of the arrival level an event measured from it must exceed.
 constexpr double kArrivalSignificance = 2.5;
-// How many standard errors the stop's loss from arrival to departure may be short of an event
-// measured from the arrival level before the event is taken for the place's tilt.
+// How many standard errors of the departure level the level an event left may lie off it before
+// the event, ending as its stop does, is taken for the first wave of the next trip.
 constexpr double kDepartureDoubt = 2.0;
 // The longest stretch of samples the use curve averages into one point.
 constexpr double kChunkMinutes = 20.0;
@@ -407,8 +407,10 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         const double least = c.rising ? settings.up : settings.down;
         bool stands = c.event.volume > kArrivalSignificance * s.arrivalError;
         // The level the next trip set off with is free of the place's tilt, as the arrival level
-        // is: what the stop lost between them, less its other events, must leave room for the
-        // event. A tilted place that merely reads lower gives its litres back at departure. Where
+        // is: what the stop lost between them, less its other events, must itself be an event's
+        // worth. A tilted place that merely reads lower gives its litres back at departure, and
+        // a vehicle with many short stops arrives off by more than two errors often enough that
+        // only the two edges agreeing tell a theft from the sloshing of an arrival. Where
         // that loss, free of the tilt, stands out of the two levels' own uncertainty, it proves
         // the event however much the vehicle's parking places tilt.
         if (s.departure) {
@@ -417,7 +419,7 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
                 lost -= found[i].rising ? -found[i].event.volume : found[i].event.volume;
             const double balance = c.rising ? -lost : lost;
             const double error = std::hypot(s.arrivalFitError, s.departure->fitError);
-            if (balance + kDepartureDoubt * error < least) stands = false;
+            if (balance < least) stands = false;
             if (balance > least && balance > kArrivalSignificance * std::max(error, s.proofNoise))
                 stands = true;
         }
