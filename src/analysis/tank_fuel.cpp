@@ -408,9 +408,10 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
         bool stands = c.event.volume > kArrivalSignificance * s.arrivalError;
         // The level the next trip set off with is free of the place's tilt, as the arrival level
         // is: what the stop lost between them, less its other events, must itself be an event's
-        // worth. A tilted place that merely reads lower gives its litres back at departure, and
-        // a vehicle with many short stops arrives off by more than two errors often enough that
-        // only the two edges agreeing tell a theft from the sloshing of an arrival. Where
+        // worth, and more than the two levels' own error. A tilted place that merely reads lower
+        // gives its litres back at departure, and a vehicle with many short stops arrives off by
+        // more than two errors often enough that only the two edges agreeing tell a theft from
+        // the sloshing of an arrival. Where
         // that loss, free of the tilt, stands out of the two levels' own uncertainty, it proves
         // the event however much the vehicle's parking places tilt.
         if (s.departure) {
@@ -419,7 +420,7 @@ void FindStopEvents(const StopSamples& s, std::span<const float> levels,
                 lost -= found[i].rising ? -found[i].event.volume : found[i].event.volume;
             const double balance = c.rising ? -lost : lost;
             const double error = std::hypot(s.arrivalFitError, s.departure->fitError);
-            if (balance < least) stands = false;
+            if (balance < least || balance < error) stands = false;
             if (balance > least && balance > kArrivalSignificance * std::max(error, s.proofNoise))
                 stands = true;
         }
