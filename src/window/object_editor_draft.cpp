@@ -93,8 +93,15 @@ int SensorTypeCode(const std::string& name) {
 
 std::string SensorTypeLabel(const std::string& name) {
     const int code = SensorTypeCode(name);
-    if (code == 0 || name.find('(') != std::string::npos) return name;
-    return name + " — " + core::Translate(core::KindDescription(code));
+    if (code == 0) return name;
+    const size_t open = name.find('(');
+    if (open == std::string::npos)
+        return name + " — " + core::Translate(core::KindDescription(code));
+    const size_t close = name.rfind(')');
+    std::string model = name.substr(0, open);
+    model.erase(model.find_last_not_of(' ') + 1);
+    const size_t end = close == std::string::npos || close < open ? name.size() : close;
+    return model + " — " + name.substr(open + 1, end - open - 1);
 }
 
 ThresholdFields ThresholdFields::of(const store::DraftThresholds& t) {
