@@ -46,7 +46,7 @@ std::vector<std::string> SensorTypeNames();
 int SensorTypeCode(const std::string& name);
 // A type as the drop-down shows it, every one in one form: the model and what it is ("QX-140 —
 // датчик уровня топлива, только уровень"); a name that says it in brackets ("QU-325(Датчик
-// температуры)") is shown in the same form ("QU-325 — Датчик температуры").
+// температуры)") is shown in the same form ("QU-325 — датчик температуры").
 std::string SensorTypeLabel(const std::string& name);
 
 inline constexpr const char* kPasswordMask = "********";

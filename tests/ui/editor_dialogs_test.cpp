@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -135,6 +136,20 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
             EXPECT_LE(columns, e.sensorGrid()->viewport()->width());
             EXPECT_GE(e.sensorGrid()->columnWidth(4),
                       e.sensorGrid()->cellWidget(0, 4)->sizeHint().width());
+            // Every page's tab is in sight whole, the settings' last among them.
+            const QTabBar* bar = e.pages()->tabBar();
+            for (int i = 0; i < bar->count(); ++i)
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
+            // Pictures of the pages for a person to look at.
+            std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+            for (const int page : {0, 2}) {
+                e.pages()->setCurrentIndex(page);
+                QApplication::processEvents();
+                e.grab().save(
+                    QString::fromStdString((std::filesystem::path(TANKVIEW_ARTIFACT_DIR) /
+                                            ("object-editor-" + std::to_string(page) + ".png"))
+                                               .string()));
+            }
             // Each sensor came with its kind's reports, drawn from it and named by its name.
             e.pages()->setCurrentIndex(3);
             QApplication::processEvents();

@@ -18,8 +18,9 @@ TEST(SensorTypeLabel, EveryTypeInOneForm) {
         const char* name;
         const char* label;
     } cases[] = {
-        {"QU-310 (Датчик температуры)", "QU-310 — Датчик температуры"},
-        {"QU-325(Датчик вращения)", "QU-325 — Датчик вращения"},
+        {"QU-310 (Датчик температуры)", "QU-310 — датчик температуры"},
+        {"QU-325(Датчик вращения)", "QU-325 — датчик вращения"},
+        {"QU-320 (Датчик работы экскаватора)", "QU-320 — датчик работы экскаватора"},
         {"не тип", "не тип"},
     };
     for (const auto& c : cases) EXPECT_EQ(SensorTypeLabel(c.name), c.label) << c.name;
