@@ -322,6 +322,9 @@ TEST(EditorDialogs, APointTypedByKeyboardLandsInItsOwnRow) {
     EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("200"));
     EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("400.0"));
     EXPECT_EQ(grid->currentRow(), 3);  // the new row to type the next point in
+    std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+    dialog.grab().save(QString::fromStdString(
+        (std::filesystem::path(TANKVIEW_ARTIFACT_DIR) / "calibration-typed.png").string()));
 
     // Shift+Tab out of a raw value that puts its row above the one aimed at: the cursor and the
     // editor go with the aimed row, so what is typed next lands in its cell.
