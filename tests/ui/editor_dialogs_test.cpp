@@ -142,7 +142,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
                 EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
             // Pictures of the pages for a person to look at.
             std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
-            for (const int page : {0, 2}) {
+            for (const int page : {0, 1, 2, 4}) {
                 e.pages()->setCurrentIndex(page);
                 QApplication::processEvents();
                 e.grab().save(

@@ -605,6 +605,9 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewFitsASmallScreen) {
         EXPECT_TRUE(fleet->rect().contains(QRect(button->mapTo(fleet, QPoint()), button->size())))
             << button->metaObject()->className();
     ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+    std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+    fleet->grab().save(QString::fromStdString(
+        (std::filesystem::path(TANKVIEW_ARTIFACT_DIR) / "fleet-overview-800x600.png").string()));
     fleet->status->setText(QString(400, QLatin1Char('x')));
     fleet->showMaximized();
     QApplication::processEvents();
