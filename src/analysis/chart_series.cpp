@@ -293,8 +293,11 @@ void FuelSeries(ChartSeriesSpec& series, SeriesInfo& info, SeriesWriter& w, cons
                 int parameter) {
     const int scale = info.scale;
     if (parameter == kFuelLevel) {
+        // Litres are read off the litres axis as they are: a tank stretched to fill the chart
+        // would read as more fuel than it holds. Raw levels keep their scale.
+        if (info.unit != core::kRawLevelUnit) info.scale = 1;
         Line(series, info, false);
-        w.levelLine(s.levels, scale);
+        w.levelLine(s.levels, info.scale);
     } else if (parameter == kFuelTemperature) {
         // Degrees on their own axis, never scaled.
         info.scale = 1;
@@ -539,6 +542,11 @@ ChartSeriesSet BuildChartSeries(std::span<const ChartParameter> parameters,
                                    return m < sensors.size() &&
                                           UsablePoints(sensors[m].calibration) >= 2;
                                }))};
+        // A sum or a mean of tanks in litres is drawn on the litres axis as it is, as its tanks
+        // are.
+        if (core::KindOf(p.memberCode) == SensorKind::kFuelLevel &&
+            info.unit != core::kRawLevelUnit)
+            info.scale = 1;
         ChartSeriesSpec series = NewSeries(ScaledTitle(p.title, info.scale), p.colour, p.visible);
         series.stairs = passengers;
         series.pointsShown = showPoints;

@@ -107,7 +107,8 @@ std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::opt
         case ReportTab::kJammer:
         case ReportTab::kTripsWithoutFuel:
         case ReportTab::kStopsWithoutFuel:
-            if (row == 1) return kGreenHeader;
+            // Every sensor's heading row, the second's as the first's.
+            if (row == 1 || own == kGreenHeader) return kGreenHeader;
             return std::nullopt;
         case ReportTab::kRefuels:
         case ReportTab::kDrains:

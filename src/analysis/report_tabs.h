@@ -61,9 +61,9 @@ std::string TabCaption(ReportTab tab);
 std::vector<double> ColumnShares(ReportTab tab);
 // The background of data row `row` (1-based; row 0 is the header) of a tab as the window, the
 // print and the export show it; nullopt is the window's colour. Trips, stops, passengers and the
-// jammer mark their first row; fuel events, consumption, tilt outputs and containers keep only
-// their green section rows; route, driving quality and emergencies are plain; the state tabs show
-// the colours their report gave.
+// jammer mark their first row and every green heading row; fuel events, consumption, tilt outputs
+// and containers keep only their green section rows; route, driving quality and emergencies are
+// plain; the state tabs show the colours their report gave.
 std::optional<Rgb> ReportRowBackground(ReportTab tab, size_t row, const std::optional<Rgb>& own);
 // The captions of the state tables' tabs, in the order of StateTable.
 inline constexpr std::array<std::string_view, 11> kStateTableCaptions = {

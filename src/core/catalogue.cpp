@@ -606,14 +606,14 @@ bool IsVirtualMember(int code, int kind) {
 
 std::span<const VirtualLine> VirtualLines(int kind) {
     static constexpr VirtualLine kFuel[] = {
-        {TranslateLater("Сумма уровней топлива"), 1, 1},
-        {TranslateLater("Среднее значение уровней топлива"), 1, 2}};
+        {TranslateLater("Сумма уровней топлива"), 1, 1, true},
+        {TranslateLater("Среднее значение уровней топлива"), 1, 2, false}};
     static constexpr VirtualLine kPassengers[] = {
-        {TranslateLater("Сумма присутствующих пассажиров"), 1, 1},
-        {TranslateLater("Общее количество пассажиров"), 2, 1}};
+        {TranslateLater("Сумма присутствующих пассажиров"), 1, 1, true},
+        {TranslateLater("Общее количество пассажиров"), 2, 1, true}};
     static constexpr VirtualLine kTemperatures[] = {
-        {TranslateLater("Сумма температур"), 1, 1},
-        {TranslateLater("Среднее значение температур"), 1, 2}};
+        {TranslateLater("Сумма температур"), 1, 1, false},
+        {TranslateLater("Среднее значение температур"), 1, 2, true}};
     switch (kind) {
         case 11:
             return kFuel;
@@ -684,13 +684,15 @@ std::string PasswordRuleHint(std::span<const int> codes) {
     if (names.empty()) return {};
     std::string joined;
     for (const std::string& n : names) joined += (joined.empty() ? "" : ", ") + n;
+    // Said of the column the user types in: for these types it takes the settings password, which
+    // is their archive password as well.
     return names.size() == 1 ? TranslateFormat(
-                                   "Для датчиков типа {} пароль на считывание архива должен "
-                                   "совпадать с паролем настроек",
+                                   "Датчики типа {}: в столбце «Пароль на считывание архива» "
+                                   "введите пароль настроек датчика, у них это один пароль",
                                    joined)
                              : TranslateFormat(
-                                   "Для датчиков типов {} пароль на считывание архива должен "
-                                   "совпадать с паролем настроек",
+                                   "Датчики типов {}: в столбце «Пароль на считывание архива» "
+                                   "введите пароль настроек датчика, у них это один пароль",
                                    joined);
 }
 

@@ -172,11 +172,14 @@ std::span<const int> VirtualMemberKinds();
 bool IsVirtualMember(int code, int kind);
 // The lines a new virtual sensor of member kind `kind` gets: the title (the editor adds the
 // sensor's name), the parameter number and the operation (1 sum, 2 mean). Passengers: the sum of
-// those present and the sum of all; the others: the sum and the mean.
+// those present and the sum of all; the others: the sum and the mean. `charted`: drawn on a new
+// sensor's chart (the tanks' sum, the temperatures' mean, both passenger lines); the others are
+// offered in the legend unticked.
 struct VirtualLine {
     const char* title;
     int parameter;
     int operation;
+    bool charted;
 };
 std::span<const VirtualLine> VirtualLines(int kind);
 // The report kinds (names of ReportMenu) a virtual sensor of member kind `kind` can feed: the fuel

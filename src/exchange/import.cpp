@@ -24,7 +24,7 @@ store::ObjectsResult ListImportSensors(const store::DataPaths& paths,
             return ObjectsResult::kDatabaseFailed;
         for (const store::ObjectSensor& s : sensors)
             out.push_back({s.serial, s.code, fmt::format("{:06}", s.serial),
-                           core::ModelName(s.code), object.Name, object.ID});
+                           core::ModelName(s.code), object.Name, object.ID, s.name});
     }
     return ObjectsResult::kOk;
 }

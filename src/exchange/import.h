@@ -28,6 +28,7 @@ struct ImportSensor {
     std::string typeName;    // the model's name
     std::string objectName;
     uint32_t objectId = 0;
+    std::string name;  // the display name the user gave it
 };
 
 // Every sensor of every object, in list order.

@@ -93,7 +93,9 @@ PrintText CellText(TextMeasure& measure, const std::string& text, const PrintRec
 }  // namespace
 
 PageMargins MarginsOf(const PrintSettings& s, const PageGeometry& page) {
-    const double across = page.width / 210.0, down = page.height / 297.0;
+    const bool landscape = page.width > page.height;
+    const double across = page.width / (landscape ? 297.0 : 210.0);
+    const double down = page.height / (landscape ? 210.0 : 297.0);
     const auto px = [](int mm, double scale, int offset) {
         return std::max(0, static_cast<int>(std::lround(mm * scale)) - offset);
     };

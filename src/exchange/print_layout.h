@@ -144,8 +144,8 @@ ChartFrame LayOutChart(const PrintChart& chart, const PrintRect& area, int point
 // A band's colour as the chart draws it, 70 % transparent over white paper.
 analysis::Rgb BandColour(analysis::Rgb colour);
 
-// Margins in device pixels: millimetres on an A4 page (210 × 297 mm) of the page's size, less the
-// printer's offsets (not below 0).
+// Margins in device pixels: millimetres on an A4 page (210 × 297 mm, or 297 × 210 mm when it is
+// wider than tall) of the page's size, less the printer's offsets (not below 0).
 struct PageMargins {
     int left = 0, top = 0, right = 0, bottom = 0;
 };

@@ -11,6 +11,9 @@ namespace {
 constexpr double kFleetShares[report::kFleetColumnCount] = {
     0.12, 0.09, 0.06, 0.07, 0.06, 0.07, 0.06, 0.07, 0.07, 0.07, 0.07, 0.06, 0.13};
 
+// The most columns a portrait page holds with a figure and its unit on one line.
+constexpr size_t kPortraitColumns = 8;
+
 }  // namespace
 
 TableDocument ReportDocument(const report::ReportHeading& heading, const analysis::ReportTabs& tabs,
@@ -50,6 +53,12 @@ TableDocument FleetDocument(const report::FleetOverview& overview) {
     t.marked.back() = true;
     doc.tables.push_back(std::move(t));
     return doc;
+}
+
+bool PrintedLandscape(const TableDocument& document) {
+    for (const DocumentTable& t : document.tables)
+        if (t.table.columnCount() > kPortraitColumns) return true;
+    return false;
 }
 
 }  // namespace tv::exchange

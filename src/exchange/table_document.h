@@ -38,4 +38,8 @@ TableDocument ReportDocument(const report::ReportHeading& heading, const analysi
 // rows.
 TableDocument FleetDocument(const report::FleetOverview& overview);
 
+// Whether the document is printed across landscape pages: a table of more columns than a
+// portrait page holds without breaking its figures (the fleet overview's) needs the width.
+bool PrintedLandscape(const TableDocument& document);
+
 }  // namespace tv::exchange

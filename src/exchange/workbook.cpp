@@ -78,16 +78,16 @@ std::string ReportTitle(const report::ReportHeading& heading) {
 }
 
 std::string SuggestedExportName(const report::ReportHeading& heading) {
-    // A file name: the same in every language.
+    // A name offered in the save dialog, in the user's language like the title.
     std::string name =
-        fmt::format(fmt::runtime(core::Untranslated("Отчет по {} c {} по {}")), heading.objectName,
-                    FileMinutes(heading.period.from), FileMinutes(heading.period.to));
+        core::TranslateFormat("Отчет по {} c {} по {}", heading.objectName,
+                              FileMinutes(heading.period.from), FileMinutes(heading.period.to));
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
 }
 
 std::string SuggestedFleetName(const analysis::ReportPeriod& period) {
-    return fmt::format("{} {} - {}", core::Untranslated("Сводка по автопарку"),
+    return fmt::format("{} {} - {}", core::Translate("Сводка по автопарку"),
                        FileMinutes(period.from), FileMinutes(period.to));
 }
 

@@ -127,8 +127,10 @@ ReportPdf MakeDocumentPdf(const exchange::TableDocument& document,
         writer.setTitle(Q(document.title));
         writer.setResolution(300);
         // The margins are the document's own: the whole sheet is the printable area.
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4),
+            exchange::PrintedLandscape(document) ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (painter.begin(&writer)) {
             pdf.pages = PaintDocument(painter, writer, {writer.width(), writer.height()}, document,

@@ -48,9 +48,9 @@ int PaintReport(QPainter& painter, QPagedPaintDevice& device, const exchange::Pa
                 const exchange::PrintSettings& settings,
                 const exchange::PrintChart* chart = nullptr);
 
-// The report, with the chart when one is given, as the bytes of a PDF of A4 portrait pages, and
-// their number; no pages (and no
-// bytes) when the document could not be made. Needs an application object of Qt Gui.
+// The report, with the chart when one is given, as the bytes of a PDF of A4 pages (landscape
+// where its columns need it, PrintedLandscape), and their number; no pages (and no bytes) when
+// the document could not be made. Needs an application object of Qt Gui.
 struct ReportPdf {
     std::string bytes;
     int pages = 0;
@@ -62,7 +62,7 @@ ReportPdf MakeReportPdf(const report::ReportHeading& heading, const analysis::Re
                         const exchange::PrintSettings& settings,
                         const exchange::PrintChart* chart = nullptr);
 
-// The report as a PDF of A4 portrait pages, replacing the target only when written whole
+// The report as a PDF of A4 pages (as above), replacing the target only when written whole
 // (core/file_replacement.h). The number of pages, or 0 when the file could not be written;
 // `error`, when given, then receives the file and why.
 int WriteDocumentPdf(const std::filesystem::path& path, const exchange::TableDocument& document,

@@ -205,7 +205,7 @@ bool ReadingController::identifySensor(const SensorStep& step) {
     }
     UpdateSensorAlias(options_.home, step.s.tableSerial, alias);
     if (!radio_.batteryOk()) {
-        batteryList_.push_back(step.s.serialText);
+        batteryList_.push_back(SensorInWarning(objects_[step.objectIndex].name, step.s));
         core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", step.objectId,
                               step.s.serialText);
     }
@@ -216,8 +216,9 @@ bool ReadingController::identifySensor(const SensorStep& step) {
 bool ReadingController::setClock(const SensorStep& step) {
     const std::string& serial = step.s.serialText;
     auto warnClock = [&](const std::string& text) {
-        if (std::find(clockList_.begin(), clockList_.end(), serial) == clockList_.end())
-            clockList_.push_back(serial);
+        const std::string named = SensorInWarning(objects_[step.objectIndex].name, step.s);
+        if (std::find(clockList_.begin(), clockList_.end(), named) == clockList_.end())
+            clockList_.push_back(named);
         core::AddJournalEntry(core::kJournalWarning, text, step.objectId, serial);
     };
     std::optional<core::DateTime> sensorTime;

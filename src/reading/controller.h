@@ -140,8 +140,9 @@ class ReadingController {
     bool running() const { return running_.load(); }
     ReadingResult result() const { return result_.load(); }
 
-    static std::string clockWarning(const std::vector<std::string>& serials);
-    static std::string batteryWarning(const std::vector<std::string>& serials);
+    // The end-of-reading boxes: each sensor on a line of its own (SensorInWarning).
+    static std::string clockWarning(const std::vector<std::string>& sensors);
+    static std::string batteryWarning(const std::vector<std::string>& sensors);
 
   private:
     void startObject(size_t index);

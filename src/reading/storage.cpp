@@ -7,6 +7,7 @@
 
 #include "core/catalogue.h"
 #include "core/numbers.h"
+#include "core/translation.h"
 #include "store/objects.h"
 #include "store/paths.h"
 #include "store/sensor_db.h"
@@ -135,6 +136,13 @@ store::ObjectsResult UpdateSensorAlias(const std::filesystem::path& home,
     return store::StoreSensorAlias(store::DataPaths{home}, *serial, alias);
 }
 
+std::string SensorInWarning(const std::string& objectName, const ReadingSensor& sensor) {
+    const std::string named =
+        sensor.name.empty() ? core::TranslateFormat("№{}", sensor.serialText)
+                            : core::TranslateFormat("{} (№{})", sensor.name, sensor.serialText);
+    return objectName.empty() ? named : core::TranslateFormat("«{}», {}", objectName, named);
+}
+
 std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesystem::path& home) {
     std::vector<store::StoredObjectSensors> objects;
     if (store::LoadObjectsWithSensors(store::DataPaths{home}, objects) != store::ObjectsResult::kOk)
@@ -144,6 +152,7 @@ std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesyst
         ReadingObject o;
         o.id = static_cast<uint32_t>(object.object.ID);
         o.chanText = object.object.Chan;
+        o.name = object.object.Name;
         for (const store::StoredSensor& row : object.sensors) {
             ReadingSensor s;
             s.tableSerial = row.SerialAsStored;
@@ -152,6 +161,7 @@ std::optional<std::vector<ReadingObject>> LoadReadingObjects(const std::filesyst
             s.dataCodeText = row.TypeAsStored;
             s.password = static_cast<uint32_t>(row.Password);
             s.alias = row.Alias;
+            s.name = row.Name;
             o.sensors.push_back(std::move(s));
         }
         out.push_back(std::move(o));

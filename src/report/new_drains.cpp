@@ -361,7 +361,7 @@ std::string RecordFailedLine(const core::FileError& error) {
 
 std::string DrainText(const NewDrain& d) {
     const std::string sensor =
-        d.serialText.empty() ? d.sensor : fmt::format("{} (№{})", d.sensor, d.serialText);
+        d.serialText.empty() ? d.sensor : core::TranslateFormat("{} (№{})", d.sensor, d.serialText);
     std::string text =
         core::TranslateFormat("«{}», {}: слив {}, {} – {}", d.objectName, sensor,
                               core::FormatQuantity(d.litres, core::Translate(kLitres.volume)),

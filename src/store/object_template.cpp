@@ -29,8 +29,8 @@ std::filesystem::path TemplateFolder(const DataPaths& paths) {
 }
 
 std::string TemplateFileName(const std::string& objectName) {
-    // A name on disk: the same in every language.
-    return core::Untranslated("Шаблон настроек для ") + objectName + kTemplateExtension;
+    // A name offered in the save dialog, in the user's language; any name loads back.
+    return core::TranslateFormat("Шаблон настроек для {}", objectName) + kTemplateExtension;
 }
 
 bool SaveThresholdTemplate(const std::filesystem::path& file, const DraftThresholds& t,
@@ -82,8 +82,7 @@ std::optional<DraftThresholds> LoadThresholdTemplate(const std::filesystem::path
     const auto rdownValue = Digits(rdown.value_or("50"), 4);
     const auto windowValue = Digits(window.value_or("4"), 2);
     const auto minutesValue = Digits(minutes.value_or("1"), 2);
-    if (!upValue || !downValue || !rdownValue || !minutesValue || !windowValue ||
-        *windowValue > 15)
+    if (!upValue || !downValue || !rdownValue || !minutesValue || !windowValue || *windowValue > 15)
         return std::nullopt;
     DraftThresholds t;
     t.Up = *upValue;

@@ -25,7 +25,7 @@ inline constexpr const char* kTemplateLoadFailed =
 
 // Where the templates are kept: the program folder's "Templ".
 std::filesystem::path TemplateFolder(const DataPaths& paths);
-// "Шаблон настроек для " + object name + ".aft", in every language.
+// "Шаблон настроек для " + object name + ".aft", in the user's language.
 std::string TemplateFileName(const std::string& objectName);
 
 // False when the file cannot be written; an older file of the name is then left as it was, and

@@ -344,8 +344,8 @@ int LoadSensorRows(Connection& db, int64_t objectId, std::vector<StoredSensor>& 
 
 int LoadObjectChannels(Connection& db, std::vector<StoredObjectChannel>& out) {
     out.clear();
-    return db.forEachRow("SELECT ID, Chan FROM Objects;", [&](const Statement& st) {
-        out.push_back({st.columnInt(0), st.columnText(1)});
+    return db.forEachRow("SELECT ID, Chan, Name FROM Objects;", [&](const Statement& st) {
+        out.push_back({st.columnInt(0), st.columnText(1), st.columnText(2)});
     });
 }
 

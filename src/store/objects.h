@@ -278,10 +278,11 @@ struct StoredSensor {
 };
 int LoadSensorRows(Connection& db, int64_t objectId, std::vector<StoredSensor>& out);
 
-// Objects.ID and Objects.Chan (as stored) of every object.
+// Objects.ID, Objects.Chan (as stored) and Objects.Name of every object.
 struct StoredObjectChannel {
     int64_t ID = 0;
     std::string Chan;
+    std::string Name;
 };
 int LoadObjectChannels(Connection& db, std::vector<StoredObjectChannel>& out);
 

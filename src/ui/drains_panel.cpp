@@ -28,6 +28,12 @@ DrainsPanel::DrainsPanel(QWidget* parent) : QFrame(parent) {
     layout->addLayout(top);
     list_ = new QListWidget;
     list_->setMaximumHeight(list_->fontMetrics().height() * 5);
+    // A drain's line wraps within the panel's width rather than running out of sight: on a
+    // narrow window every drain is read whole, the list scrolling down instead of across.
+    list_->setWordWrap(true);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideNone);
     layout->addWidget(list_);
     connect(hide, &QPushButton::clicked, this, &DrainsPanel::dismissRequested);
     setVisible(false);

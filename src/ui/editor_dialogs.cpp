@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -60,8 +61,9 @@ QPushButton* FindButton(const std::vector<QPushButton*>& all, const char* source
     return nullptr;
 }
 
-QTableWidget* MakeGrid(const QStringList& headers) {
-    auto* g = new QTableWidget(0, headers.size());
+QTableWidget* MakeGrid(const QStringList& headers, QTableWidget* g = nullptr) {
+    if (!g) g = new QTableWidget;
+    g->setColumnCount(static_cast<int>(headers.size()));
     g->setHorizontalHeaderLabels(headers);
     // Captions wrap at their blanks and the header grows to hold them: a column sized to its
     // cells never cuts its caption.
@@ -72,6 +74,23 @@ QTableWidget* MakeGrid(const QStringList& headers) {
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
+
+// The calibration grid: Tab out of an edited cell goes on to the cell the cursor lands on once
+// the row it left has taken its place, never to the cell that was there before.
+class CalibrationGrid : public QTableWidget {
+  protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        if (hint != QAbstractItemDelegate::EditNextItem &&
+            hint != QAbstractItemDelegate::EditPreviousItem)
+            return QTableWidget::closeEditor(editor, hint);
+        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const QModelIndex next = moveCursor(
+            hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (!next.isValid()) return;
+        setCurrentIndex(next);  // the dialog moves the cursor with a row that moved
+        if (currentIndex().flags() & Qt::ItemIsEditable) edit(currentIndex());
+    }
+};
 
 QTableWidgetItem* Cell(const std::string& text, bool editable) {
     auto* item = new QTableWidgetItem(Q(text));
@@ -102,7 +121,8 @@ CalibrationDialog::CalibrationDialog(window::CalibrationEditorModel& model, core
     : QDialog(parent), model_(model), files_(std::move(files)) {
     setWindowTitle(caption.isEmpty() ? QTranslate("Тарировочная таблица") : caption);
     use_ = new QCheckBox(QTranslate("Использовать тарировочную таблицу"));
-    grid_ = MakeGrid({QTranslate("Уровень ДУТ"), QTranslate("Уровень топлива, л")});
+    grid_ = MakeGrid({QTranslate("Уровень ДУТ"), QTranslate("Уровень топлива, л")},
+                     new CalibrationGrid);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     auto* side = new QVBoxLayout;
     for (const char* t :
@@ -133,8 +153,16 @@ void CalibrationDialog::connectButtons(QDialogButtonBox* box) {
         showRows();
     });
     connect(button(TranslateLater("Добавить")), &QPushButton::clicked, this, [this] {
+        // The row the cursor is on is ended first: it takes its place before a new one comes.
+        if (const int current = grid_->currentRow(); current >= 0)
+            model_.leaveRow(static_cast<size_t>(current), static_cast<size_t>(current));
         model_.add();
         showRows();
+        if (!model_.rows().empty()) {
+            filling_ = true;
+            grid_->setCurrentCell(static_cast<int>(model_.rows().size() - 1), 0);
+            filling_ = false;
+        }
     });
     connect(button(TranslateLater("Удалить")), &QPushButton::clicked, this, [this] {
         model_.remove(static_cast<size_t>(std::max(0, grid_->currentRow())));
@@ -176,19 +204,28 @@ void CalibrationDialog::connectGrid() {
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
         const auto row = static_cast<size_t>(item->row());
-        if (item->column() == 0) {
+        if (item->column() == 0)
             model_.commitRaw(row, S(item->text()));
-            // The rows are put in order a moment later, once the edit has ended.
-            if (row > 0)
-                QTimer::singleShot(50, this, [this] {
-                    model_.sortByRaw();
-                    showRows();
-                });
-        } else {
+        else
             model_.commitLiter(row, S(item->text()));
-        }
-        QTimer::singleShot(0, this, [this] { showRows(); });
+        // Only the cell that changed is written back: an editor open elsewhere keeps its text.
+        showRows();
     });
+    // A row goes to its place by raw value only when the cursor leaves it, before a key reaches
+    // the row the cursor went to.
+    connect(grid_, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int previousRow, int) {
+                if (filling_ || previousRow < 0 || row == previousRow) return;
+                const size_t at = model_.leaveRow(static_cast<size_t>(previousRow),
+                                                  static_cast<size_t>(std::max(0, row)));
+                if (row < 0) return showRows();
+                showRows();
+                if (static_cast<int>(at) != row) {
+                    filling_ = true;
+                    grid_->setCurrentCell(static_cast<int>(at), column);
+                    filling_ = false;
+                }
+            });
     // Enter that ends a cell's edit is the grid's Enter as well.
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
@@ -214,21 +251,32 @@ void CalibrationDialog::keyPressEvent(QKeyEvent* e) {
 void CalibrationDialog::gridEnter() {
     const int current = grid_->currentRow();
     if (current < 0) return;
-    const auto row = model_.enter(static_cast<size_t>(current));
-    if (!row) return;
+    const size_t row = model_.enter(static_cast<size_t>(current));
     showRows();
-    grid_->setCurrentCell(static_cast<int>(*row), 0);
+    filling_ = true;
+    grid_->setCurrentCell(static_cast<int>(row), row == static_cast<size_t>(current)
+                                                     ? std::max(0, grid_->currentColumn())
+                                                     : 0);
+    filling_ = false;
 }
 
 void CalibrationDialog::showRows() {
     filling_ = true;
     use_->setChecked(model_.used());
     for (int i = 0; i < 5; ++i) buttons_[static_cast<size_t>(i)]->setEnabled(model_.used());
-    grid_->setRowCount(static_cast<int>(model_.rows().size()));
-    for (size_t r = 0; r < model_.rows().size(); ++r) {
-        grid_->setItem(static_cast<int>(r), 0, Cell(model_.rows()[r].raw, true));
-        grid_->setItem(static_cast<int>(r), 1, Cell(model_.rows()[r].liter, true));
-    }
+    const auto& rows = model_.rows();
+    grid_->setRowCount(static_cast<int>(rows.size()));
+    // A cell is written only when its text differs: rewriting one whose editor is open would
+    // put the old text back under the user's typing.
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int column = 0; column < 2; ++column) {
+            const QString text = Q(column == 0 ? rows[r].raw : rows[r].liter);
+            QTableWidgetItem* item = grid_->item(static_cast<int>(r), column);
+            if (!item)
+                grid_->setItem(static_cast<int>(r), column, Cell(S(text), true));
+            else if (item->text() != text)
+                item->setText(text);
+        }
     filling_ = false;
 }
 
@@ -321,6 +369,10 @@ ObjectEditorDialog::ObjectEditorDialog(window::ObjectEditorModel& model, core::P
     layout->addWidget(pages_);
     layout->addWidget(note_);
     layout->addWidget(box);
+    // Every page's tab in sight, in either language: the window is at least as wide as its tabs.
+    pages_->tabBar()->setUsesScrollButtons(false);
+    pages_->tabBar()->setElideMode(Qt::ElideNone);
+    resize(std::max(width(), minimumSizeHint().width()), height());
 
     connect(name_, &QLineEdit::textEdited, this,
             [this](const QString& t) { model_.setName(S(t)); });
@@ -687,7 +739,8 @@ void ObjectEditorDialog::showChannels() {
         channels_->setItem(r, 1, Cell(rows[i].parameter.Alias, true));
         auto* graph = Cell("", false);
         graph->setFlags(graph->flags() | Qt::ItemIsUserCheckable);
-        graph->setCheckState(rows[i].parameter.Graph ? Qt::Checked : Qt::Unchecked);
+        graph->setCheckState(window::ChannelGridModel::onChart(rows[i].parameter) ? Qt::Checked
+                                                                                  : Qt::Unchecked);
         channels_->setItem(r, 2, graph);
         auto* colour = Cell("", false);
         colour->setBackground(StoredColour(rows[i].parameter.Color));

@@ -122,9 +122,10 @@ ImportWizardDialog::ImportWizardDialog(window::ImportWizardModel& model,
 }
 
 QWidget* ImportWizardDialog::sensorPage() {
-    sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 3, this);
-    sensors->setHorizontalHeaderLabels(
-        {QTranslate("Серийный номер"), QTranslate("Тип датчика"), QTranslate("Объект")});
+    sensors = new QTableWidget(static_cast<int>(model_.sensors().size()), 4, this);
+    sensors->setHorizontalHeaderLabels({QTranslate("Серийный номер"),
+                                        QTranslate("Отображаемое имя"), QTranslate("Тип датчика"),
+                                        QTranslate("Объект")});
     sensors->setSelectionBehavior(QAbstractItemView::SelectRows);
     sensors->setSelectionMode(QAbstractItemView::SingleSelection);
     sensors->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -211,6 +212,11 @@ void ImportWizardDialog::refresh() {
             QStringList headers;
             for (const auto& c : model_.shownHeaders()) headers << Q(c);
             table->setHeaders(headers);
+            // Each column as wide as its caption at least: a narrower one cuts both its ends.
+            const QFontMetrics metrics(rows->horizontalHeader()->font());
+            for (int c = 0; c < headers.size(); ++c)
+                rows->setColumnWidth(
+                    c, std::max(rows->columnWidth(c), metrics.horizontalAdvance(headers[c]) + 16));
             table->reset(static_cast<int>(a->newRows.size()),
                          [this](int r) { return model_.shownRow(static_cast<size_t>(r)); });
         }
@@ -247,9 +253,13 @@ BackupDialog::BackupDialog(window::BackupWindowModel& model, core::SettingsFile&
     setWindowTitle(Q(window::BackupWindowModel::caption()));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QTranslate("Список существующих резервных копий"), this));
+    // The new copy's name under its own label, the list of those there are under theirs.
     name = new QLineEdit(this);
+    auto* nameLabel = new QLabel(QTranslate("Имя новой резервной копии"), this);
+    nameLabel->setBuddy(name);
+    left->addWidget(nameLabel);
     left->addWidget(name);
+    left->addWidget(new QLabel(QTranslate("Список существующих резервных копий"), this));
     list = new QListWidget(this);
     left->addWidget(list, 1);
     layout->addLayout(left, 1);

@@ -1,16 +1,20 @@
 #include "ui/fleet_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,8 +42,10 @@ Qt::Alignment CellAlignment(size_t column) {
 
 FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPeriod& period,
                          int staleDays, core::Prompt& prompt, EditorFiles files,
-                         core::SettingsFile& settings, QWidget* parent)
-    : QDialog(parent),
+                         core::SettingsFile& settings, QWidget* owner)
+    // A window of its own, not one kept above the main window: an object opened from a row
+    // shows in the main window, which comes to the front over the overview.
+    : QDialog(nullptr),
       calls_(this),
       model_(paths, calls_),
       staleDays_(staleDays),
@@ -49,7 +55,6 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     setWindowTitle(QTranslate("Сводка по автопарку"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 500);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     from = new QDateTimeEdit(ToQt(period.from), this);
@@ -73,10 +78,9 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     bar->addWidget(to);
     bar->addWidget(build);
     bar->addWidget(stop);
-    bar->addWidget(progress, 1);
-    bar->addWidget(exportButton);
-    bar->addWidget(printButton);
+    bar->addStretch(1);
     layout->addLayout(bar);
+    layout->addWidget(progress);
 
     table = new QTableWidget(this);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,8 +91,17 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     table->horizontalHeader()->setSectionsClickable(true);
     table->horizontalHeader()->setSortIndicatorShown(true);
     layout->addWidget(table, 1);
+    // The status and the output's buttons below the table: the period's row stays narrow enough
+    // for a small screen, and a long status wraps rather than widening the window.
+    auto* bottom = new QHBoxLayout;
     status = new QLabel(this);
-    layout->addWidget(status);
+    status->setWordWrap(true);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->addWidget(status, 1);
+    bottom->addWidget(exportButton);
+    bottom->addWidget(printButton);
+    layout->addLayout(bottom);
+    fitToScreen(owner);
 
     model_.onChanged = [this] { refresh(); };
     connect(build, &QPushButton::clicked, this, [this] { startPressed(); });
@@ -106,6 +119,26 @@ FleetWindow::FleetWindow(const store::DataPaths& paths, const analysis::ReportPe
     });
     refresh();
     startPressed();
+}
+
+void FleetWindow::fitToScreen(QWidget* owner) {
+    // As wide as the columns like, within the screen the main window is on, over its centre.
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 560);
+    // Room for the frame the window manager adds.
+    constexpr int kFrame = 40;
+    const QSize size(std::min(1000, available.width() - kFrame),
+                     std::min(500, available.height() - 2 * kFrame));
+    resize(size.expandedTo(minimumSizeHint()).boundedTo(available.size()));
+    QRect place(QPoint(), this->size());
+    place.moveCenter(owner ? owner->frameGeometry().center() : available.center());
+    place.moveLeft(
+        std::clamp(place.left(), available.left(),
+                   std::max(available.left(), available.right() - place.width() - kFrame / 2)));
+    place.moveTop(
+        std::clamp(place.top(), available.top(),
+                   std::max(available.top(), available.bottom() - place.height() - kFrame)));
+    move(place.topLeft());
 }
 
 FleetWindow::~FleetWindow() {

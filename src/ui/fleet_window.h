@@ -4,7 +4,7 @@
 // row below the objects; a double click on an object's row asks the main window to show that
 // object's report for the same period; "Экспорт…" writes the overview to a workbook and
 // "Печать…" prints it through the report's print dialog. The window is not modal: the main window
-// stays usable.
+// stays usable. It is a window of its own (the main window closes it), sized to fit the screen.
 #include <QDialog>
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class FleetWindow : public QDialog {
     // the settings file the print dialog keeps its choices in.
     FleetWindow(const store::DataPaths& paths, const analysis::ReportPeriod& period, int staleDays,
                 core::Prompt& prompt, EditorFiles files, core::SettingsFile& settings,
-                QWidget* parent);
+                QWidget* owner);
     ~FleetWindow() override;
 
     // A double click on an object's row: the object's ID and the period the rows were built for.
@@ -55,6 +55,8 @@ class FleetWindow : public QDialog {
     void printPressed();
 
   private:
+    // Within the available part of the owner's screen, over the owner.
+    void fitToScreen(QWidget* owner);
     void startPressed();
     void refresh();
     void fillTable();

@@ -23,6 +23,7 @@
 #include "ui/dialog_place.h"
 #include "ui/editor_dialogs.h"
 #include "ui/exchange_dialogs.h"
+#include "ui/fleet_window.h"
 #include "ui/grid_delegates.h"
 #include "ui/print_dialog.h"
 #include "ui/qt_convert.h"
@@ -68,6 +69,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The fleet overview is a window of its own; it goes with the main window.
+    delete fleet_.data();
     // However the window ends, no worker may outlive it or wait for it.
     calls_.close();
     model_.stopWorkers();
@@ -95,7 +98,8 @@ void MainWindow::buildPanels() {
     period_ = new PeriodBar;
     pl->addWidget(period_);
     reports_ = new ReportTabsView;
-    pl->addWidget(reports_);
+    // Height the panel gains goes to the report, never to the drains' notice above it.
+    pl->addWidget(reports_, 1);
 
     upperSplitter_ = new QSplitter(Qt::Horizontal);
     upperSplitter_->installEventFilter(this);
@@ -468,6 +472,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         }
         shutDown();
     }
+    if (fleet_) fleet_->close();
     tray_->hide();
     e->accept();
 }

@@ -98,6 +98,8 @@ class MainWindow : public QMainWindow,
     ReportTabsView* reportView() const { return reports_; }
     QComboBox* periodChoice() const { return period_->choice(); }
     QDateTimeEdit* startPicker() const { return period_->startPicker(); }
+    // The fleet overview while it is open (a window of its own), else null.
+    FleetWindow* fleetWindow() const;
     QDateTimeEdit* endPicker() const { return period_->endPicker(); }
     QLabel* readerLabel() const { return actions_->readerLabel; }
     const MainActions& actions() const { return *actions_; }

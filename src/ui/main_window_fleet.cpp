@@ -16,6 +16,10 @@ void MainWindow::showDrains() {
                            model_.programSettings().baloonTimeOut * 1000);
 }
 
+FleetWindow* MainWindow::fleetWindow() const {
+    return fleet_;
+}
+
 void MainWindow::openFleet() {
     if (fleet_) {
         fleet_->raise();

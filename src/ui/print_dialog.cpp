@@ -248,7 +248,9 @@ void PrintDialog::connectControls() {
 }
 
 void PrintDialog::drawPreview() {
-    QImage measured = PreviewImage({kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254});
+    QSize a4(kPreviewDpi * 210 * 10 / 254, kPreviewDpi * 297 * 10 / 254);
+    if (exchange::PrintedLandscape(printed_.document)) a4.transpose();
+    QImage measured = PreviewImage(a4);
     pageSize_ = measured.size();
     print::DeviceTextMeasure measure(&measured);
     pages_ = model_.layOut(printed_.document, {pageSize_.width(), pageSize_.height()}, measure);
@@ -315,6 +317,9 @@ bool PrintDialog::printReport() {
     printer.setCopyCount(model_.settings().copies);
     printer.setDocName(Q(printed_.name));
     printer.setFullPage(false);
+    printer.setPageOrientation(exchange::PrintedLandscape(printed_.document)
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
     const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -139,6 +139,10 @@ ReaderDialog::ReaderDialog(window::ReaderWindowModel& model, std::function<QStri
         setEnabled(true);
         refresh();
     });
+    connect(path, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_.setFilePath(text.toStdString());
+        refresh();
+    });
     refresh();
 }
 
@@ -146,6 +150,7 @@ void ReaderDialog::refresh() {
     serial->setText(Q(model_.serialText()));
     version->setText(Q(model_.versionText()));
     fileVersion->setText(Q(model_.fileVersionText()));
+    updateButton->setEnabled(model_.updateEnabled());
 }
 
 }  // namespace tv::ui

@@ -83,12 +83,20 @@ void CalibrationEditorModel::add() {
     if (!anyEmpty) rows_.push_back({});
 }
 
-std::optional<size_t> CalibrationEditorModel::enter(size_t row) {
-    if (row + 1 != rows_.size()) return std::nullopt;
+size_t CalibrationEditorModel::enter(size_t row) {
+    if (row >= rows_.size()) return row;
+    const bool last = row + 1 == rows_.size();
+    const size_t at = leaveRow(row, row);
+    if (!last) return at;
     const size_t before = rows_.size();
     add();
-    if (rows_.size() == before) return std::nullopt;
-    return rows_.size() - 1;
+    return rows_.size() == before ? at : rows_.size() - 1;
+}
+
+size_t CalibrationEditorModel::leaveRow(size_t row, size_t next) {
+    if (row >= rows_.size()) return next;
+    const std::vector<size_t> moved = sortByRaw();
+    return next < moved.size() ? moved[next] : next;
 }
 
 void CalibrationEditorModel::remove(size_t row) {
@@ -137,36 +145,61 @@ bool CalibrationEditorModel::commitLiter(size_t row, const std::string& text) {
             warn(core::TranslateFormat("Значение ''{}'' уже есть в таблице", text));
             return false;
         }
-    if (row > 0) {
-        const auto above = Real(rows_[row - 1].liter);
-        if (!above) return false;
-        if (*v < *above) {
+    // The rows next below and above by raw value: a row being typed is not in its place yet.
+    std::optional<size_t> below, above;
+    if (const auto raw = Integer(rows_[row].raw)) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const auto r = Integer(rows_[i].raw);
+            if (i == row || !r) continue;
+            if (*r < *raw && (!below || *r > *Integer(rows_[*below].raw))) below = i;
+            if (*r > *raw && (!above || *r < *Integer(rows_[*above].raw))) above = i;
+        }
+    } else if (row > 0) {
+        below = row - 1;
+        // Rows still being added at the end are not compared with.
+        if (row + 2 < rows_.size()) above = row + 1;
+    }
+    if (below) {
+        const auto lower = Real(rows_[*below].liter);
+        if (!lower) return false;
+        if (*v < *lower) {
             warn(core::Translate("Каждое следующее значение должно быть больше предыдущего"));
             return false;
         }
-        if (row + 2 < rows_.size()) {
-            const auto below = Real(rows_[row + 1].liter);
-            if (below && *v > *below) {
-                warn(core::Translate("Каждое предыдущее значение должно быть меньше следующего"));
-                return false;
-            }
+    }
+    if (above) {
+        const auto upper = Real(rows_[*above].liter);
+        if (upper && *v > *upper) {
+            warn(core::Translate("Каждое предыдущее значение должно быть меньше следующего"));
+            return false;
         }
     }
     rows_[row].liter = text;
     return true;
 }
 
-void CalibrationEditorModel::sortByRaw() {
+std::vector<size_t> CalibrationEditorModel::sortByRaw() {
+    std::vector<size_t> order(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     // Rows without a raw value keep their place at the end.
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const CalibrationRow& a, const CalibrationRow& b) {
-                         const auto x = Integer(a.raw), y = Integer(b.raw);
-                         if (!x || !y) return x.has_value() && !y.has_value();
-                         return *x < *y;
-                     });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const auto x = Integer(rows_[a].raw), y = Integer(rows_[b].raw);
+        if (!x || !y) return x.has_value() && !y.has_value();
+        return *x < *y;
+    });
+    std::vector<CalibrationRow> sorted;
+    std::vector<size_t> moved(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(rows_[order[i]]));
+        moved[order[i]] = i;
+    }
+    rows_ = std::move(sorted);
+    return moved;
 }
 
 bool CalibrationEditorModel::ok() {
+    // A row typed last and never left still goes to its place.
+    sortByRaw();
     std::vector<store::CalibrationPoint> points;
     for (size_t n = 0; n < rows_.size(); ++n) {
         const CalibrationRow& r = rows_[n];
@@ -207,7 +240,8 @@ bool CalibrationEditorModel::ok() {
 }
 
 std::string CalibrationEditorModel::defaultFileName() const {
-    return core::Untranslated("Тарировочная таблица ") + core::ModelName(dataCode_) + " " +
+    // Offered in the save dialog in the user's language.
+    return core::Translate("Тарировочная таблица") + " " + core::ModelName(dataCode_) + " " +
            serialText_ + store::kCalibrationFileExtension;
 }
 
@@ -221,6 +255,7 @@ std::filesystem::path CalibrationEditorModel::withFileExtension(
 
 bool CalibrationEditorModel::save(const std::filesystem::path& file) {
     std::erase_if(rows_, [](const CalibrationRow& r) { return r.raw.empty() || r.liter.empty(); });
+    sortByRaw();
     std::vector<store::CalibrationPoint> points;
     for (const CalibrationRow& r : rows_) {
         const auto raw = Integer(r.raw);

@@ -30,16 +30,23 @@ class CalibrationEditorModel {
     const std::vector<CalibrationRow>& rows() const { return rows_; }
     void setUsed(bool used);
     void add();
-    // Enter in the grid on `row` never closes the window: on the last row, with no cell empty,
-    // it appends a row. The row the cursor goes to, or nullopt when it stays.
-    std::optional<size_t> enter(size_t row);
+    // Enter in the grid on `row` never closes the window: it ends the row (see leaveRow), and on
+    // the last row, with no cell empty, appends a row. The row the cursor goes to.
+    size_t enter(size_t row);
+    // The cursor leaves `row` for `next`: the row is ended and takes its place by raw value. Until
+    // then a row being typed stays where it is, so that no keystroke lands in another row's
+    // cell. Gives where the row that was at `next` is now.
+    size_t leaveRow(size_t row, size_t next);
     void remove(size_t row);
     void clear();
-    // Leaving an edited cell: a refused value empties the cell. A raw value below the first row
-    // asks for the rows to be sorted (the window does that a moment later).
+    // Leaving an edited cell: a refused value empties the cell. The litres are checked against
+    // the rows whose raw values are next below and above the row's own, wherever the grid shows
+    // them while the row is typed.
     bool commitRaw(size_t row, const std::string& text);
     bool commitLiter(size_t row, const std::string& text);
-    void sortByRaw();
+    // The rows in order of raw value; rows without one stay at the end. Gives the new place of
+    // each row by its old one.
+    std::vector<size_t> sortByRaw();
     // "OK": true when the table took the rows and the window closes.
     bool ok();
     void cancel();

@@ -29,6 +29,13 @@ EditorParts ChannelGridModel::commitName(size_t row, const std::string& typed) {
     return EditorPart::kChannels | EditorPart::kReports;
 }
 
+bool ChannelGridModel::onChart(const store::DraftParameter& parameter) {
+    // The chart offers every line of a real sensor in its legend and draws the ticked ones; a
+    // virtual sensor's line is there at all only with Graph.
+    const bool drawn = parameter.Visible.value_or(parameter.Graph);
+    return parameter.VSID != 0 ? parameter.Graph && drawn : drawn;
+}
+
 EditorParts ChannelGridModel::setGraph(size_t row, bool graph) {
     if (row >= draft_.channels.size()) return EditorPart::kNone;
     // A line drawn is ticked in the legend, one taken off the chart is not.
@@ -56,12 +63,13 @@ void ChannelGridModel::refill() {
         const auto names = core::ParameterNames(s.code);
         for (size_t i = 0; i < names.size(); ++i) {
             EditorChannelRow c;
+            // Named in the program's language when made; stored as the user leaves it.
             c.title = core::Translate(names[i]) + " (" + s.serialCell + ")";
             c.parameter.ID = 0;
             c.parameter.Serial = s.serial;
             c.parameter.DataCode = static_cast<int>(i + 1);
             c.parameter.OperCode = store::kRealSensorOperation;
-            c.parameter.Alias = names[i] + " (" + s.serialCell + ")";  // stored as named
+            c.parameter.Alias = c.title;
             // Every parameter is offered in the chart's legend; only what a user reads first
             // is ticked, so that a new object's chart shows its fuel, not twenty lines.
             c.parameter.Graph = true;

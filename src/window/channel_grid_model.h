@@ -15,6 +15,9 @@ class ChannelGridModel {
 
     const std::vector<EditorChannelRow>& rows() const { return draft_.channels; }
     EditorParts commitName(size_t row, const std::string& name);
+    // "На графике": whether the line is drawn, as the chart draws it; ticking it draws the line
+    // and shows it in the legend, unticking takes it off.
+    static bool onChart(const store::DraftParameter& parameter);
     EditorParts setGraph(size_t row, bool graph);
     EditorParts setColour(size_t row, uint32_t rgb);
     // Every sensor with a serial gets the channels of its parameters if it has none yet.

@@ -323,8 +323,12 @@ exchange::PrintChart ChartViewModel::toPrint(int columns) const {
     exchange::PrintChart chart;
     chart.time = period_;
     chart.value = defaultValue_;
-    if (rightVisible_) chart.right = right_;
     if (!set_) return chart;
+    // The degrees' axis only beside a degrees' line that is printed.
+    const bool rightLine = std::any_of(set_->series.begin(), set_->series.end(), [](const auto& s) {
+        return s.active && !s.x.empty() && s.axis == analysis::SeriesAxis::kRight;
+    });
+    if (rightVisible_ && rightLine) chart.right = right_;
     ThinnedSeries thinned;
     for (size_t k = 0; k < set_->series.size(); ++k) {
         const analysis::ChartSeriesSpec& s = set_->series[k];

@@ -156,7 +156,7 @@ std::string ImportWizardModel::countLine() const {
 std::vector<std::string> ImportWizardModel::sensorCells(size_t index) const {
     if (index >= sensors_.size()) return {};
     const exchange::ImportSensor& s = sensors_[index];
-    return {s.serialText, core::Translate(s.typeName), s.objectName};
+    return {s.serialText, s.name, core::Translate(s.typeName), s.objectName};
 }
 
 std::vector<std::pair<std::string, std::string>> ImportWizardModel::confirmation() const {

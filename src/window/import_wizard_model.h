@@ -34,6 +34,7 @@ class ImportWizardModel {
     const std::vector<exchange::ImportSensor>& sensors() const { return sensors_; }
     // A row of the sensors page as the list shows it: the serial, the type in the user's language
     // (the catalogue's name of the model) and the object; empty for an index out of range.
+    // The sensors page's row: serial, display name, type, object.
     std::vector<std::string> sensorCells(size_t index) const;
     void selectSensor(int index) { selected_ = index; }
     void setFile(std::string path) { file_ = std::move(path); }

@@ -35,7 +35,7 @@ bool SaveMainWindowSettings(core::SettingsFile& file, const MainWindowSettings& 
 bool MayClose(const CloseReason& reason, core::Prompt& prompt) {
     if (reason.restartPending || reason.countdownOver || reason.trayClose) return true;
     return prompt.ask(core::PromptIcon::kQuestion, core::Translate("Внимание"),
-                      core::Translate("Вы действительно хотите выйти из программы")) ==
+                      core::Translate("Вы действительно хотите выйти из программы?")) ==
            core::PromptAnswer::kYes;
 }
 

@@ -341,7 +341,12 @@ std::string MainWindowModel::reportNote() const {
     const int shown = selected();
     const uint8_t status =
         shown >= 0 ? objects_.rows()[static_cast<size_t>(shown)].status : reading::kObjectNone;
-    return report_.note(shown, progress_.reading(), status);
+    std::string note = report_.note(shown, progress_.reading(), status);
+    // An object added and never read: the hint of the first start goes on until it is.
+    if (shown >= 0 && note == core::Translate(kNoReportData) &&
+        !core::ParseDateTime(objects_.objects()[static_cast<size_t>(shown)].LastDataText))
+        note += "\n\n" + core::Translate(kNotReadYet);
+    return note;
 }
 
 Changes MainWindowModel::toggleLegend() {

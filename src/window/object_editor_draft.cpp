@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/catalogue.h"
 #include "core/codepage.h"
@@ -91,10 +92,40 @@ int SensorTypeCode(const std::string& name) {
     return 0;
 }
 
+namespace {
+
+// The first letter in lower case, as the catalogue's descriptions begin ("датчик уровня
+// топлива"): Latin, or Cyrillic А–Я in UTF-8.
+std::string LowerFirst(std::string text) {
+    if (text.empty()) return text;
+    const auto c0 = static_cast<unsigned char>(text[0]);
+    if (c0 < 0x80) {
+        text[0] = static_cast<char>(std::tolower(c0));
+    } else if (c0 == 0xD0 && text.size() > 1) {
+        const auto c1 = static_cast<unsigned char>(text[1]);
+        if (c1 >= 0x90 && c1 <= 0x9F) {
+            text[1] = static_cast<char>(c1 + 0x20);
+        } else if (c1 >= 0xA0 && c1 <= 0xAF) {
+            text[0] = static_cast<char>(0xD1);
+            text[1] = static_cast<char>(c1 - 0x20);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string SensorTypeLabel(const std::string& name) {
     const int code = SensorTypeCode(name);
-    if (code == 0 || name.find('(') != std::string::npos) return name;
-    return name + " — " + core::Translate(core::KindDescription(code));
+    if (code == 0) return name;
+    const size_t open = name.find('(');
+    if (open == std::string::npos)
+        return name + " — " + core::Translate(core::KindDescription(code));
+    const size_t close = name.rfind(')');
+    std::string model = name.substr(0, open);
+    model.erase(model.find_last_not_of(' ') + 1);
+    const size_t end = close == std::string::npos || close < open ? name.size() : close;
+    return model + " — " + LowerFirst(name.substr(open + 1, end - open - 1));
 }
 
 ThresholdFields ThresholdFields::of(const store::DraftThresholds& t) {

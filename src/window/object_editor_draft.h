@@ -44,8 +44,9 @@ std::vector<std::string> SensorTypeNames();
 // The data code of a drop-down text, in the user's language or as the catalogue names the model;
 // 0 for any other text.
 int SensorTypeCode(const std::string& name);
-// A type as the drop-down shows it: the model and what it is ("QX-140 — датчик уровня топлива,
-// только уровень"); a name that says what it is already stays as it is.
+// A type as the drop-down shows it, every one in one form: the model and what it is ("QX-140 —
+// датчик уровня топлива, только уровень"); a name that says it in brackets ("QU-325(Датчик
+// температуры)") is shown in the same form ("QU-325 — датчик температуры").
 std::string SensorTypeLabel(const std::string& name);
 
 inline constexpr const char* kPasswordMask = "********";

@@ -22,15 +22,16 @@ enum PeriodChoice : int {
 };
 
 inline constexpr std::array<std::string_view, 5> kPeriodTexts = {
-    core::TranslateLater("Произвольный"), core::TranslateLater("Последние сутки"),
-    core::TranslateLater("Последняя неделя"), core::TranslateLater("Последние две недели"),
-    core::TranslateLater("Последний месяц")};
+    core::TranslateLater("Произвольный"), core::TranslateLater("Сегодня"),
+    core::TranslateLater("Текущая неделя"), core::TranslateLater("Текущая и прошлая неделя"),
+    core::TranslateLater("Текущий месяц")};
 
 // A stored period choice outside 0..4 falls back to the day.
 int ValidPeriodChoice(int stored);
 
 // A choice as the drop-down shows it, in the user's language. The presets are named for what they
-// cover (PresetStart): in English "Today", "This week", "This week and last", "This month".
+// cover (PresetStart): "Сегодня", "Текущая неделя", "Текущая и прошлая неделя", "Текущий месяц";
+// a name such as "the last week" would promise seven days where a Monday shows one.
 std::string PeriodChoiceName(int choice);
 
 // Where a preset period starts when it ends `now`: today's midnight, the Monday of this week,

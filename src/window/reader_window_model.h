@@ -41,6 +41,8 @@ class ReaderWindowModel {
     // "Обзор файлов": the file goes into the field and is examined; false after its message.
     bool chooseFile(const std::string& path);
     void setFilePath(const std::string& path) { path_ = path; }
+    // "Обновить" waits for a file: chosen, or typed into the field.
+    bool updateEnabled() const { return path_.find_first_not_of(' ') != std::string::npos; }
     // "Обновить": the file of the field examined and sent; `progress` gets 0..100, and finally
     // 100 when the reader took the file, 0 when it did not.
     // True when the reader took it: after the transfer it answers with another version (or the

@@ -106,6 +106,28 @@ EditorParts ReportListModel::addDefaults() {
     return parts;
 }
 
+EditorParts ReportListModel::addVirtualDefaults(int kind,
+                                                const std::vector<EditorChannelRow>& lines) {
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const EditorChannelRow& c) {
+        return c.parameter.Visible.value_or(c.parameter.Graph);
+    });
+    if (line == lines.end()) return EditorPart::kNone;
+    EditorParts parts = EditorPart::kNone;
+    for (const std::string& kindName : core::VirtualReportKinds(kind)) {
+        EditorReportRow row;
+        row.name = core::Translate(kindName);
+        row.report.RepCode = RepCodeOf(row.name);
+        row.report.Serial = 0;
+        row.report.VirtID = line->parameter.ID;
+        row.source = line->parameter.Alias;
+        if (fed(row.name, 0, row.report.VirtID)) continue;
+        draft_.reports.push_back(std::move(row));
+        draft_.changed.reports = true;
+        parts |= EditorPart::kReports;
+    }
+    return parts;
+}
+
 bool ReportListModel::fed(const std::string& name, uint32_t serial, int64_t virtId,
                           std::optional<size_t> except) const {
     const std::vector<EditorReportRow>& reports = draft_.reports;

@@ -34,6 +34,9 @@ class ReportListModel {
     // The reports a sensor added to the object has by default, drawn from it, for each such
     // sensor with its type and serial given that has not had them yet.
     EditorParts addDefaults();
+    // A virtual sensor added with its lines: the reports it can feed, drawn from the first line
+    // it draws (the tanks' sum gets the fuel report, as each tank has).
+    EditorParts addVirtualDefaults(int kind, const std::vector<EditorChannelRow>& lines);
     // Leaving the page: the rows still without a source go.
     void dropUnsourced();
     // "OK": each row without a source is asked about and goes; false when the user keeps one.

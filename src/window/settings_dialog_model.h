@@ -16,7 +16,7 @@ namespace tv::window {
 inline constexpr const char* kSettingsCaption = core::TranslateLater("Общие настройки");
 // On Linux the task is the crontab's: the label says so (its two blanks kept).
 inline constexpr const char* kSchedulerLabel =
-    core::TranslateLater("Использовать планировщик задач для  запуска приложения");
+    core::TranslateLater("Использовать планировщик задач для запуска приложения");
 
 // "Язык": the environment's language first, then the languages by their own names
 // (core::kLanguageNames), stored as [Options] Language "" or the language's code. The program

@@ -34,6 +34,10 @@ inline constexpr const char* kFirstSteps = core::TranslateLater(
     "Объектов пока нет.\n\n1. Нажмите «Добавить объект» и впишите датчики машины: тип, "
     "номер и пароль каждого.\n2. Подключите радиосчитыватель к порту USB.\n3. Нажмите "
     "«Считать с выбранного объекта»: записи датчиков будут загружены, и здесь появится отчёт.");
+// Below "no data" while the shown object has never been read: how its report comes.
+inline constexpr const char* kNotReadYet = core::TranslateLater(
+    "Объект ещё не считан. Подключите радиосчитыватель к порту USB и нажмите «Считать с "
+    "выбранного объекта»: записи датчиков будут загружены, и здесь появится отчёт.");
 std::string ReportFailureText(int result);
 
 class ShownReport {

@@ -56,14 +56,16 @@ void UpdateWindowModel::checkDone(const update::CheckResult& r) {
     view_.marquee = false;
     view_.cancelEnabled = true;
     view_.checkDone = true;
+    // The cause goes with the words, in the window as in the journal: "could not resolve host"
+    // tells the user what to look at.
     if (!r.reached && !r.refusal.empty()) {
-        view_.lines.push_back({r.refusal});
         const std::string line = r.error.empty() ? r.refusal : r.refusal + " (" + r.error + ")";
+        view_.lines.push_back({line});
         core::AddJournalEntry(core::kJournalWarning, line);
     } else if (!r.reached) {
-        view_.lines.push_back({core::Translate(update::kServerUnreachableText)});
-        const std::string line =
-            core::Translate(update::kServerUnreachableText) + " (" + r.error + ")";
+        const std::string text = core::Translate(update::kServerUnreachableText);
+        const std::string line = r.error.empty() ? text : text + " (" + r.error + ")";
+        view_.lines.push_back({line});
         core::AddJournalEntry(core::kJournalWarning, line);
     } else if (!r.description.found()) {
         view_.lines.push_back({core::Translate(update::kNoUpdatesText)});
@@ -86,8 +88,9 @@ void UpdateWindowModel::checkDone(const update::CheckResult& r) {
 void UpdateWindowModel::pressUpdate(std::function<void()> restartNow) {
     if (const auto refusal = update::CheckBeforeDownload(description_, options_.target)) {
         if (!refusal->reason.empty())
-            core::AddJournalEntry(core::kJournalWarning,
-                                  core::TranslateFormat("Обновление программы: {}", refusal->reason));
+            core::AddJournalEntry(
+                core::kJournalWarning,
+                core::TranslateFormat("Обновление программы: {}", refusal->reason));
         prompt_.message(core::PromptIcon::kWarning, refusal->caption, refusal->text);
         if (refusal->closeWindow) {
             view_.closeRequested = true;
@@ -128,8 +131,9 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
     if (r.code == update::UpdateCode::kOk) {
         const update::ReplaceResult replaced = update::ReplaceExecutable(options_.target);
         if (replaced.code != update::UpdateCode::kOk) {
-            core::AddJournalEntry(core::kJournalError,
-                                  core::TranslateFormat("Обновление программы: {}", replaced.error));
+            core::AddJournalEntry(
+                core::kJournalError,
+                core::TranslateFormat("Обновление программы: {}", replaced.error));
             prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                             core::Translate(update::kReplaceErrorText));
             view_.closeRequested = true;
@@ -143,10 +147,10 @@ void UpdateWindowModel::downloadDone(const update::DownloadResult& r) {
         if (restartNow_) restartNow_();
         return;
     }
-    core::AddJournalEntry(core::kJournalError,
-                          core::TranslateFormat("Обновление программы: ошибка {} ({})",
-                                                core::ResultCode(r.code),
-                                                r.refusal.empty() ? r.error : r.refusal));
+    core::AddJournalEntry(
+        core::kJournalError,
+        core::TranslateFormat("Обновление программы: ошибка {} ({})", core::ResultCode(r.code),
+                              r.refusal.empty() ? r.error : r.refusal));
     // A refusal of what the server sent is told under the code: the user learns why.
     prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"),
                     r.refusal.empty()

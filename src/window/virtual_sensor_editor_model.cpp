@@ -167,14 +167,16 @@ std::optional<std::vector<EditorChannelRow>> VirtualSensorEditorModel::newChanne
     std::vector<EditorChannelRow> channels;
     for (size_t i = 0; i < made.size(); ++i) {
         EditorChannelRow ch;
+        // Named in the program's language when made; stored as the user leaves it.
         ch.title = core::Translate(made[i].title) + " (" + name_ + ")";
         ch.parameter.ID = *channelId + static_cast<int64_t>(i);
         ch.parameter.Serial = 0;
         ch.parameter.DataCode = made[i].parameter;
         ch.parameter.OperCode = made[i].operation;
-        ch.parameter.Alias = std::string(made[i].title) + " (" + name_ + ")";  // stored as named
+        ch.parameter.Alias = ch.title;
+        // Every line is offered in the legend; only the one a user reads first is drawn.
         ch.parameter.Graph = true;
-        ch.parameter.Visible = true;
+        ch.parameter.Visible = made[i].charted;
         ch.parameter.Color = list_.randomColour();
         ch.parameter.VSID = sensorId;
         channels.push_back(std::move(ch));

@@ -6,6 +6,7 @@
 #include "analysis/virtual_sensors.h"
 #include "core/catalogue.h"
 #include "core/translation.h"
+#include "window/report_list_model.h"
 
 namespace tv::window {
 
@@ -63,10 +64,13 @@ EditorParts VirtualSensorListModel::remove(std::optional<size_t> row) {
 
 EditorParts VirtualSensorListModel::added(EditorVirtualRow row,
                                           std::vector<EditorChannelRow> channels) {
+    const int kind = row.sensor.Type;
     draft_.virtualSensors.push_back(std::move(row));
+    EditorParts parts = EditorPart::kVirtual | EditorPart::kChannels;
+    parts |= ReportListModel(draft_, context_).addVirtualDefaults(kind, channels);
     for (EditorChannelRow& c : channels) draft_.channels.push_back(std::move(c));
     draft_.changed.virtualSensors = draft_.changed.parameters = true;
-    return EditorPart::kVirtual | EditorPart::kChannels;
+    return parts;
 }
 
 EditorParts VirtualSensorListModel::edited(size_t row, EditorVirtualRow changed) {
@@ -149,16 +153,14 @@ std::optional<int64_t> VirtualSensorListModel::storedMax(const char* table,
 std::optional<int64_t> VirtualSensorListModel::nextVirtualId(const char* failureCode) {
     auto top = storedMax("VSensors", failureCode);
     if (!top) return std::nullopt;
-    for (const EditorVirtualRow& v : draft_.virtualSensors)
-        top = std::max(*top, v.sensor.ID);
+    for (const EditorVirtualRow& v : draft_.virtualSensors) top = std::max(*top, v.sensor.ID);
     return *top + 1;
 }
 
 std::optional<int64_t> VirtualSensorListModel::nextChannelId(const char* failureCode) {
     auto top = storedMax("SensData", failureCode);
     if (!top) return std::nullopt;
-    for (const EditorChannelRow& c : draft_.channels)
-        top = std::max(*top, c.parameter.ID);
+    for (const EditorChannelRow& c : draft_.channels) top = std::max(*top, c.parameter.ID);
     return *top + 1;
 }
 

@@ -135,6 +135,39 @@ TEST(BuildChartSeries, FuelSensorLinesBandsAndMarks) {
     EXPECT_EQ(BuildChartSeries(params, {}, calibrated, true).infos[0].unit, "л");
 }
 
+// A second, smaller tank in litres is drawn at its litres on the litres axis: stretched to the
+// chart's top it would read as twice the fuel it holds. In the sensor's raw units it still is.
+TEST(BuildChartSeries, ATankInLitresIsDrawnAtItsLitres) {
+    const struct {
+        const char* what;
+        bool litres;
+        int scale;
+        const char* title;
+    } cases[] = {
+        {"in litres", true, 1, "Уровень Бак (x1)"},
+        {"raw", false, 2, "Уровень Бак (x2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SensorSeries> sensors{FuelSensor(), FuelSensor()};
+        sensors[1].levels = {200.0f, 180.0f, kLevelGap, 150.0f};
+        sensors[1].maxima.level = 200;
+        for (SensorSeries& s : sensors)
+            if (c.litres) {
+                s.calibration.pointCount = 2;
+                s.calibration.raw[1] = 4095;
+                s.calibration.liter[1] = 600;
+            }
+        const std::vector<ChartParameter> params{Parameter("Уровень", 15, 1, 0),
+                                                 Parameter("Уровень", 15, 1, 1)};
+        const ChartSeriesSet set = BuildChartSeries(params, {}, sensors, false);
+        ASSERT_EQ(set.series.size(), 2u);
+        EXPECT_EQ(set.infos[1].scale, c.scale);
+        EXPECT_EQ(set.series[1].title, c.title);
+        EXPECT_EQ(set.series[1].y[0], 200.0f * static_cast<float>(c.scale));
+    }
+}
+
 TEST(BuildChartSeries, TemperatureBelowZeroWidensTheAxisAndBands) {
     SensorSeries cold;
     cold.code = 51;

@@ -82,7 +82,8 @@ TEST(ReportTabs, RowBackgroundsByTab) {
         std::optional<Rgb> own, shown;
     } cases[] = {
         {ReportTab::kTrips, 1, std::nullopt, green},  // the first row always green
-        {ReportTab::kTrips, 2, green, std::nullopt},
+        {ReportTab::kTrips, 5, green, green},         // the second sensor's heading as the first's
+        {ReportTab::kStops, 2, std::nullopt, std::nullopt},
         {ReportTab::kJammer, 1, sand, green},
         {ReportTab::kDrains, 3, green, green},  // only green survives
         {ReportTab::kDrains, 3, sand, std::nullopt},

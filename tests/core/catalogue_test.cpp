@@ -376,13 +376,14 @@ TEST(Catalogue, PasswordRuleHint) {
     const std::vector<int> none{14, 68, 12};
     EXPECT_EQ(PasswordRuleHint(none), "");
     const std::vector<int> one{14, 11, 11};
-    EXPECT_EQ(PasswordRuleHint(one),
-              "Для датчиков типа QX-110 пароль на считывание архива должен совпадать с паролем "
-              "настроек");
+    EXPECT_EQ(
+        PasswordRuleHint(one),
+        "Датчики типа QX-110: в столбце «Пароль на считывание архива» введите пароль настроек "
+        "датчика, у них это один пароль");
     const std::vector<int> several{51, 14, 19, 51, 11};
     EXPECT_EQ(PasswordRuleHint(several),
-              "Для датчиков типов QU-310 (Датчик температуры), QP-210, QX-110 пароль на "
-              "считывание архива должен совпадать с паролем настроек");
+              "Датчики типов QU-310 (Датчик температуры), QP-210, QX-110: в столбце «Пароль на "
+              "считывание архива» введите пароль настроек датчика, у них это один пароль");
 }
 
 }  // namespace

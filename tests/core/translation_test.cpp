@@ -283,8 +283,8 @@ TEST_F(CurrentLanguage, ProgramCatalogueInEnglish) {
     EXPECT_EQ(FormatDuration(5), "05 min");
     const std::vector<int> several{51, 11};
     EXPECT_EQ(PasswordRuleHint(several),
-              "For sensors of types QU-310 (Temperature sensor), QX-110 the archive reading "
-              "password must match the settings password");
+              "Sensors of types QU-310 (Temperature sensor), QX-110: enter the sensor's settings "
+              "password in the column “Archive reading password”; they have one password for both");
     // Stored names: model names are read back from the files, type names are the journal's.
     EXPECT_EQ(ModelName(51), "QU-310 (Датчик температуры)");
     EXPECT_EQ(CodeFromModelName("QU-310 (Датчик температуры)"), 51);

@@ -434,7 +434,9 @@ TEST_F(Reading, AllObjectsReadingGoesOnPastAFailedObjectAndWarnsAboutAll) {
     ASSERT_EQ(run.messages.size(), 2u);
     EXPECT_EQ(run.messages[0].first, "Внимание!");
     EXPECT_NE(run.messages[0].second.find("600001"), std::string::npos);
-    EXPECT_NE(run.messages[1].second.find("снижен заряд батареи:\r600103.\r"), std::string::npos);
+    // Each sensor named with its vehicle, as the drains panel names it.
+    EXPECT_NE(run.messages[1].second.find("снижен заряд батареи:\r«"), std::string::npos);
+    EXPECT_NE(run.messages[1].second.find("№600103"), std::string::npos);
 }
 
 TEST_F(Reading, NoObjectsAndUnknownObjectAreRefusedWithAMessage) {

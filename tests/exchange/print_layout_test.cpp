@@ -48,6 +48,7 @@ TEST(PrintLayout, MarginsInDevicePixels) {
         {{4960, 7016, 50, 40}, 10, 186, 196},  // less the printer's offsets
         {{4960, 7016, 500, 500}, 10, 0, 0},    // never below 0
         {kA4, 50, 500, 500},
+        {{7016, 4960}, 10, 236, 236},  // landscape: the same millimetres
     };
     for (const Case& c : cases) {
         PrintSettings s;
@@ -422,6 +423,12 @@ TEST(PrintLayout, TheFleetOverviewIsOneTableWithItsTotalsMarked) {
     for (const char* shown :
          {"Объект", "Предупреждения", "Грузовик 3", "отчёт не построен (код 12)", "Итого: 2"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+
+    // Thirteen columns: printed across landscape pages; a report's tabs on portrait ones.
+    EXPECT_TRUE(PrintedLandscape(doc));
+    analysis::ReportTabs tabs;
+    tabs.show(ReportTab::kTrips);
+    EXPECT_FALSE(PrintedLandscape(ReportDocument(Heading(), tabs, false)));
 
     // Header, two objects and the totals: 13 cells each, the columns across the content width.
     ASSERT_EQ(page.boxes.size(), 4 * report::kFleetColumnCount);

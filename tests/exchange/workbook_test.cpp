@@ -141,8 +141,8 @@ TEST(Workbook, TheNoteOfADrainAcrossMissingRecordsHasItsColumn) {
     EXPECT_LE(at->rect.right, 2100);
 }
 
-// In English the sheets, the printed pages and the messages of imports, exports and backups are
-// English; a file name offered stays Russian, like the names of the files already on disk.
+// In English the sheets, the printed pages, the messages of imports, exports and backups and the
+// file name offered for an export are English.
 TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian) {
     const test::InEnglish english;
     ASSERT_TRUE(english.loaded);
@@ -162,18 +162,18 @@ TEST(ExchangeTexts, InEnglishCaptionsAndMessagesAreEnglishAndStoredTextsRussian)
         {"export failure", ExportMessage(ExportTarget::kCalc, ExportResult::kSaveFailed, full),
          "Cannot save the file\nFile “/out/report.xlsx”: no space left on the device"},
         {"import check", ImportCheckMessage(ImportCheck::kOutdated, "/a/b.db"),
-         "The database ''/a/b.db'' is outdated.\r\nCannot continue"},
+         "The database “/a/b.db” is outdated.\r\nCannot continue"},
         {"import plural", NewRowsLine(21, ArchiveDisplayName(core::ArchiveTable::kRide)),
          "21 records will be added to the archive: Driving quality archive"},
         {"import result", ImportResultText(ImportResult::kOk, 1, "004711", 2),
          "Sensor No. 004711 database: 1 record added successfully. Records with invalid values "
-         "skipped: 2. Press ''Finish'' to exit or ''Start over'' for a new import."},
+         "skipped: 2. Press “Finish” to exit or “Start over” for a new import."},
         {"restore refused", RestoreFailedText("old", RestoreResult::kNewerBackup),
-         "The backup ''old'' was made by a newer version of the program.\nUpdate the program. "
+         "The backup “old” was made by a newer version of the program.\nUpdate the program. "
          "The data are unchanged"},
-        {"restored", RestoredMessage("old"), "Data restored from the backup ''old''"},
+        {"restored", RestoredMessage("old"), "Data restored from the backup “old”"},
         {"file name", SuggestedExportName(Heading()),
-         "Отчет по Автобус 12 c 1-03-2026 8-05 по 8-03-2026 17-30"},
+         "Report on Автобус 12 from 1-03-2026 8-05 to 8-03-2026 17-30"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }

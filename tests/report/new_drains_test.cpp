@@ -99,7 +99,7 @@ TEST(NewDrains, ADrainAcrossMissingRecordsKeepsItsHole) {
     const test::InEnglish english;
     ASSERT_TRUE(english.loaded);
     EXPECT_EQ(DrainText(across),
-              "“Бензовоз”, Бак (№100001): drain of 45.0 l, 02.03.2024 01:00:00 – 02.03.2024 "
+              "“Бензовоз”, Бак (No. 100001): drain of 45.0 l, 02.03.2024 01:00:00 – 02.03.2024 "
               "05:00:00 (no data from 02.03.2024 01:10:00 to 02.03.2024 04:50:00)");
 }
 

@@ -308,10 +308,10 @@ TEST_F(WholeObject, RouteTripsAndStops) {
 }
 
 TEST_F(WholeObject, FuelReportsOfBothLevelSensors) {
-    EXPECT_EQ(Show(table(T::kRefuels)),
-              (Rows{"[Бак]",
-                    "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 ед. (без тарировки) | ",
-                    "[Доп. бак]", "[Нет]"}));
+    EXPECT_EQ(
+        Show(table(T::kRefuels)),
+        (Rows{"[Бак]", "01.03.2024 08:20:00 | 01.03.2024 08:30:00 | 54.0 ед. (без тарировки) | ",
+              "[Доп. бак]", "[Нет]"}));
     EXPECT_EQ(Show(table(T::kDrains)), (Rows{"[Бак]", "[Нет]", "[Доп. бак]", "[Нет]"}));
     // The trips' 4 units stand for the consumption of the first, which has no table; the second
     // falls from 20 to 18 litres through its table in an hour.
@@ -393,7 +393,7 @@ TEST_F(WholeObject, ChartSeriesAndAxes) {
         {"Движение Бак", SeriesKind::kBand, 5},
         {"Ямы Бак (x50)", SeriesKind::kLine, 6},  // five counts and the step down to 0
         {"Опрокидывание Бак", SeriesKind::kPoints, 1},
-        {"Уровень Доп. бак (x7)", SeriesKind::kLine, 3},  // 20 litres at most
+        {"Уровень Доп. бак (x1)", SeriesKind::kLine, 3},  // its litres as they are
         {"Присутствие Салон", SeriesKind::kBand, 4},
         {"Пассажиры Салон (x75)", SeriesKind::kLine, 4},
         {"Угол Кузов (x5)", SeriesKind::kLine, 3},
@@ -417,7 +417,7 @@ TEST_F(WholeObject, ChartSeriesAndAxes) {
     EXPECT_EQ(series[0].y, (std::vector<float>{100, 98, 97, 96, 150, 150}));
     EXPECT_EQ(series[1].axis, SeriesAxis::kRight);
     EXPECT_EQ(series[3].y, (std::vector<float>{0, 100, 150, 0, 0, 50}));
-    EXPECT_EQ(series[5].y, (std::vector<float>{140, 133, 126}));
+    EXPECT_EQ(series[5].y, (std::vector<float>{20, 19, 18}));
     EXPECT_EQ(series[9].y, (std::vector<float>{-26, 180, -26}));
     EXPECT_EQ(series[10].y, (std::vector<float>{75, 75}));
     EXPECT_EQ(series[11].y, (std::vector<float>{-600, -540, 150}));

@@ -16,12 +16,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <map>
 
 #include "sim/fleet.h"
 #include "store/calibration_file.h"
@@ -134,6 +136,20 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
             EXPECT_LE(columns, e.sensorGrid()->viewport()->width());
             EXPECT_GE(e.sensorGrid()->columnWidth(4),
                       e.sensorGrid()->cellWidget(0, 4)->sizeHint().width());
+            // Every page's tab is in sight whole, the settings' last among them.
+            const QTabBar* bar = e.pages()->tabBar();
+            for (int i = 0; i < bar->count(); ++i)
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
+            // Pictures of the pages for a person to look at.
+            std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+            for (const int page : {0, 1, 2, 4}) {
+                e.pages()->setCurrentIndex(page);
+                QApplication::processEvents();
+                e.grab().save(
+                    QString::fromStdString((std::filesystem::path(TANKVIEW_ARTIFACT_DIR) /
+                                            ("object-editor-" + std::to_string(page) + ".png"))
+                                               .string()));
+            }
             // Each sensor came with its kind's reports, drawn from it and named by its name.
             e.pages()->setCurrentIndex(3);
             QApplication::processEvents();
@@ -257,6 +273,75 @@ TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
     EXPECT_EQ(dialog.result(), 0);
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(model.rows()[2], (window::CalibrationRow{"3000", "150"}));
+}
+
+// A point typed between two others by keyboard alone: the row stays under the cursor while it
+// is typed, every key reaches the cell it was meant for, and the row takes its place at the end.
+TEST(EditorDialogs, APointTypedByKeyboardLandsInItsOwnRow) {
+    test::TestApplication();
+    window::CalibrationDraft table{{{0, 0.0}, {4095, 400.0}}, false};
+    test::ScriptedPrompt prompt;
+    window::CalibrationEditorModel model(table, "000042", 15, prompt);
+    CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    // Each key to whatever has the focus, as a keyboard sends it.
+    auto keys = [](const QString& typed) {
+        for (const QChar c : typed) {
+            // Tab, Shift+Tab, Enter, Escape, or the character itself.
+            static const std::map<char16_t, int> kKeys = {{u'\t', Qt::Key_Tab},
+                                                          {u'\b', Qt::Key_Backtab},
+                                                          {u'\n', Qt::Key_Return},
+                                                          {u'\x1b', Qt::Key_Escape}};
+            const auto named = kKeys.find(c.unicode());
+            const int key = named != kKeys.end() ? named->second : c.unicode();
+            const auto modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            QKeyEvent press(QEvent::KeyPress, key, modifiers,
+                            named != kKeys.end() ? QString() : QString(c));
+            QApplication::sendEvent(to, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QApplication::sendEvent(to, &release);
+            QApplication::processEvents();
+        }
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    dialog.button("Добавить")->click();
+    QTableWidget* grid = dialog.grid();
+    grid->setFocus();
+    ASSERT_EQ(grid->currentRow(), 2);
+    ASSERT_EQ(grid->currentColumn(), 0);
+    keys("2000\t200\n");
+    EXPECT_EQ(prompt.lines(), std::vector<std::string>{});
+    ASSERT_EQ(model.rows().size(), 4u);
+    EXPECT_EQ(model.rows()[0], (window::CalibrationRow{"0", "0.0"}));
+    EXPECT_EQ(model.rows()[1], (window::CalibrationRow{"2000", "200"}));
+    EXPECT_EQ(model.rows()[2], (window::CalibrationRow{"4095", "400.0"}));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("200"));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("400.0"));
+    EXPECT_EQ(grid->currentRow(), 3);  // the new row to type the next point in
+    std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+    dialog.grab().save(QString::fromStdString(
+        (std::filesystem::path(TANKVIEW_ARTIFACT_DIR) / "calibration-typed.png").string()));
+
+    // Shift+Tab out of a raw value that puts its row above the one aimed at: the cursor and the
+    // editor go with the aimed row, so what is typed next lands in its cell.
+    keys("3000\b");
+    EXPECT_EQ(model.rows()[2].raw, "3000");
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("400.0"));
+    keys("\x1b");
+    grid->setCurrentCell(2, 1);
+    keys("300\n");
+    EXPECT_EQ(prompt.lines(), std::vector<std::string>{});
+    ASSERT_TRUE(model.ok());
+    EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{
+                                {0, 0.0}, {2000, 200.0}, {3000, 300.0}, {4095, 400.0}}));
 }
 
 // An empty program folder with its main database, for the object editor in add mode.

@@ -17,12 +17,14 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -217,8 +219,8 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     EXPECT_TRUE(win.isVisible());
     EXPECT_TRUE(win.close());
     EXPECT_EQ(prompt.lines(),
-              (std::vector<std::string>{"?Внимание|Вы действительно хотите выйти из программы",
-                                        "?Внимание|Вы действительно хотите выйти из программы"}));
+              (std::vector<std::string>{"?Внимание|Вы действительно хотите выйти из программы?",
+                                        "?Внимание|Вы действительно хотите выйти из программы?"}));
     const auto queued = core::ProcessJournal().queued();
     ASSERT_FALSE(queued.empty());
     EXPECT_NE(queued.back().find("Выход из программы"), std::string::npos);
@@ -550,7 +552,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {
     MainWindow& win = *w.window;
     ASSERT_TRUE(w.start({1000, 700}));
     win.actions().fleet->trigger();
-    auto* fleet = win.findChild<FleetWindow*>();
+    auto* fleet = win.fleetWindow();
     ASSERT_NE(fleet, nullptr);
     EXPECT_FALSE(fleet->exportButton->isEnabled());
     EXPECT_FALSE(fleet->printButton->isEnabled());
@@ -585,6 +587,37 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {
     win.close();
 }
 
+// On a small screen (the offscreen screen is 800×600) the overview fits in it with its buttons in
+// reach, a long status wraps rather than widening it, and maximised it stays the screen's width.
+TEST(MainWindowOnTheDemoFleet, FleetOverviewFitsASmallScreen) {
+    DemoWindow w;
+    MainWindow& win = *w.window;
+    ASSERT_TRUE(w.start({800, 600}));
+    win.actions().fleet->trigger();
+    FleetWindow* fleet = win.fleetWindow();
+    ASSERT_NE(fleet, nullptr);
+    QApplication::processEvents();
+    const QRect screen = fleet->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(fleet->geometry()))
+        << fleet->geometry().width() << "×" << fleet->geometry().height();
+    for (QWidget* button : std::initializer_list<QWidget*>{fleet->build, fleet->stop,
+                                                           fleet->exportButton, fleet->printButton})
+        EXPECT_TRUE(fleet->rect().contains(QRect(button->mapTo(fleet, QPoint()), button->size())))
+            << button->metaObject()->className();
+    ASSERT_TRUE(WaitFor([&] { return !fleet->model().building(); }, 60000));
+    std::filesystem::create_directories(TANKVIEW_ARTIFACT_DIR);
+    fleet->grab().save(QString::fromStdString(
+        (std::filesystem::path(TANKVIEW_ARTIFACT_DIR) / "fleet-overview-800x600.png").string()));
+    fleet->status->setText(QString(400, QLatin1Char('x')));
+    fleet->showMaximized();
+    QApplication::processEvents();
+    EXPECT_LE(fleet->minimumSizeHint().width(), screen.width());
+    EXPECT_LE(fleet->width(), screen.width());
+    fleet->close();
+    w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+    win.close();
+}
+
 TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     DemoWindow w;
     MainWindow& win = *w.window;
@@ -592,7 +625,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     QAction* open = win.actions().fleet;
     ASSERT_TRUE(open->isEnabled());
     open->trigger();
-    auto* fleet = win.findChild<FleetWindow*>();
+    auto* fleet = win.fleetWindow();
     ASSERT_NE(fleet, nullptr);
     EXPECT_TRUE(fleet->isVisible());
     EXPECT_FALSE(fleet->isModal());
@@ -618,7 +651,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
 
     // The menu's second call brings the same window forward.
     open->trigger();
-    EXPECT_EQ(win.findChildren<FleetWindow*>().size(), 1);
+    EXPECT_EQ(win.fleetWindow(), fleet);
 
     // Built again for another period, with the stop on while it builds.
     const QDateTime from = fleet->from->dateTime().addDays(-3);
@@ -636,7 +669,13 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     };
     const int row = rowOf(w.fleet.objects[2].name);
     ASSERT_GE(row, 0);
+    fleet->activateWindow();
+    QApplication::processEvents();
     emit table->cellDoubleClicked(row, 0);
+    QApplication::processEvents();
+    // The main window comes to the front over the overview, which is not kept above it.
+    EXPECT_EQ(QApplication::activeWindow(), &win);
+    EXPECT_EQ(fleet->windowHandle()->transientParent(), nullptr);
     EXPECT_EQ(win.model().objectList().selected(), 2);
     EXPECT_EQ(win.model().period().choice(), kPeriodFree);
     EXPECT_EQ(win.startPicker()->dateTime(), from);
@@ -648,7 +687,7 @@ TEST(MainWindowOnTheDemoFleet, FleetOverviewOpensAnObjectsReportForItsPeriod) {
     // Closed, it goes, and the next call makes a new one.
     fleet->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(win.findChild<FleetWindow*>(), nullptr);
+    EXPECT_EQ(win.fleetWindow(), nullptr);
     w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
     win.close();
 }

@@ -23,6 +23,8 @@
 #include <memory>
 
 #include "core/datetime.h"
+#include "exchange/report_fixture.h"
+#include "exchange/table_document.h"
 #include "exchange/workbook.h"
 #include "support/scripted_prompt.h"
 #include "support/small_filesystem.h"
@@ -108,6 +110,18 @@ TEST(PrintedReport, APdfOfSeveralPagesWithTheirNumbers) {
     // A target that cannot be written: nothing is left behind.
     EXPECT_EQ(WriteReportPdf(dir / "нет" / "a.pdf", heading, tabs, {}), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "нет"));
+}
+
+// The fleet overview's thirteen columns go across landscape pages, a report's tabs stay portrait.
+TEST(PrintedReport, TheFleetOverviewIsPrintedOnLandscapePages) {
+    test::TestApplication();
+    test::TempDir dir;
+    const auto pdf = dir / "сводка.pdf";
+    ASSERT_GT(print::WriteDocumentPdf(pdf, exchange::FleetDocument(test::SmallFleet()), {}), 0);
+    const Rendered page = Render(pdf, 1, dir / "page");
+    EXPECT_EQ(page.width, 351);
+    EXPECT_EQ(page.height, 248);
+    EXPECT_GT(page.inked, 0.0);
 }
 
 TEST(PrintedReport, AtTheLargestSettingsEveryWordFitsItsCellInTheDevicesFont) {

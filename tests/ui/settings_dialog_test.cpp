@@ -51,7 +51,7 @@ TEST(SettingsDialogWidgets, ShowTheModelsRulesAndSaveOnOk) {
     EXPECT_EQ(dialog.pages->tabText(1), QStringLiteral("Автоматизация"));
     EXPECT_EQ(dialog.pages->currentIndex(), 0);
     EXPECT_EQ(dialog.scheduler->text(),
-              QStringLiteral("Использовать планировщик задач для  запуска приложения"));
+              QStringLiteral("Использовать планировщик задач для запуска приложения"));
     EXPECT_EQ(dialog.time->text(), QStringLiteral("00:00"));
 
     // Automatic reading off: the schedule cannot be edited.

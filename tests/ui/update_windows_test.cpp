@@ -139,10 +139,12 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     MainWindowOptions o{dir.path(), [port] { return std::vector<std::string>{port}; }, &prompt};
     o.chooseFirmware = [&] { return QString::fromStdString((dir / "new.bin").string()); };
     std::string before, after, fileVersion;
+    bool enabledWithoutFile = true;
     o.beforeUpdateDialog = [&](QDialog& d) {
         auto& r = dynamic_cast<ReaderDialog&>(d);
         before = r.version->text().toStdString();
         QTimer::singleShot(0, &d, [&] {
+            enabledWithoutFile = r.updateButton->isEnabled();
             r.browseButton->click();
             fileVersion = r.fileVersion->text().toStdString();
             r.updateButton->click();
@@ -156,6 +158,7 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     ASSERT_TRUE(WaitFor([&] { return window.model().progress().readerPresent(); }));
     window.readerLabelClicked();
     EXPECT_EQ(before, "2.4");
+    EXPECT_FALSE(enabledWithoutFile);  // "Обновить" waits for a file
     EXPECT_EQ(fileVersion, "Версия файла прошивки: 6.2");
     EXPECT_EQ(after, "6.2");
     EXPECT_EQ(prompt.lines(),

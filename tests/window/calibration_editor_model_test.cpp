@@ -14,17 +14,52 @@ TEST(CalibrationEditorModel, EnterAppendsARowFromACompleteLastRow) {
     test::ScriptedPrompt prompt;
     CalibrationEditorModel cal(table, "000042", 15, prompt);
     cal.show();
-    EXPECT_EQ(cal.enter(0), std::nullopt);  // not the last row
+    EXPECT_EQ(cal.enter(0), 0u);  // not the last row: the cursor stays
     EXPECT_EQ(cal.rows().size(), 2u);
-    EXPECT_EQ(cal.enter(1), std::optional<size_t>(2));
+    EXPECT_EQ(cal.enter(1), 2u);
     ASSERT_EQ(cal.rows().size(), 3u);
     EXPECT_EQ(cal.rows()[2], CalibrationRow{});
-    EXPECT_EQ(cal.enter(2), std::nullopt);  // its cells are empty
+    EXPECT_EQ(cal.enter(2), 2u);  // its cells are empty
     cal.commitRaw(2, "3000");
-    EXPECT_EQ(cal.enter(2), std::nullopt);
+    EXPECT_EQ(cal.enter(2), 2u);
     cal.commitLiter(2, "150");
-    EXPECT_EQ(cal.enter(2), std::optional<size_t>(3));
+    EXPECT_EQ(cal.enter(2), 3u);
     EXPECT_EQ(cal.rows().size(), 4u);
+}
+
+// A row typed between two others stays under the cursor until it is left: its litres are judged
+// against the rows next to it by raw value, and it takes its place when the cursor goes on.
+TEST(CalibrationEditorModel, ARowBeingTypedStaysInPlaceUntilItIsLeft) {
+    const struct {
+        const char* how;
+        bool byEnter;
+    } ways[] = {{"Enter", true}, {"the cursor goes up", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        CalibrationDraft table{{{0, 0.0}, {4095, 400.0}}, false};
+        test::ScriptedPrompt prompt;
+        CalibrationEditorModel cal(table, "000042", 15, prompt);
+        cal.show();
+        cal.add();
+        ASSERT_TRUE(cal.commitRaw(2, "2000"));
+        EXPECT_EQ(cal.rows()[2].raw, "2000");  // not moved while its litres are typed
+        EXPECT_FALSE(cal.commitLiter(2, "500"));
+        EXPECT_EQ(prompt.lines().back(),
+                  "Внимание|Каждое предыдущее значение должно быть меньше следующего");
+        ASSERT_TRUE(cal.commitLiter(2, "200"));
+        if (way.byEnter) {
+            EXPECT_EQ(cal.enter(2), 3u);  // the last row was complete: a new one to type in
+            EXPECT_EQ(cal.rows().back(), CalibrationRow{});
+        } else {
+            EXPECT_EQ(cal.leaveRow(2, 1), 2u);  // the 4095 row the cursor went to moved down
+        }
+        EXPECT_EQ(cal.rows()[0], (CalibrationRow{"0", "0.0"}));
+        EXPECT_EQ(cal.rows()[1], (CalibrationRow{"2000", "200"}));
+        EXPECT_EQ(cal.rows()[2], (CalibrationRow{"4095", "400.0"}));
+        ASSERT_TRUE(cal.ok());
+        EXPECT_EQ(table.points,
+                  (std::vector<store::CalibrationPoint>{{0, 0.0}, {2000, 200.0}, {4095, 400.0}}));
+    }
 }
 
 TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
@@ -47,15 +82,22 @@ TEST(CalibrationEditorModel, CellChecksAndOkRefuseWhatATableCannotHold) {
     EXPECT_EQ(prompt.lines().back(),
               "Внимание|Каждое следующее значение должно быть больше предыдущего");
     cal.commitRaw(1, "50");
-    cal.commitLiter(1, "20");
-    cal.sortByRaw();
-    EXPECT_EQ(cal.rows()[0], (CalibrationRow{"50", "20"}));
-    // Sorted by raw, the litres now fall.
+    // Below the 100 row by raw value, so its litres must be below 10.
+    EXPECT_FALSE(cal.commitLiter(1, "20"));
+    EXPECT_EQ(prompt.lines().back(),
+              "Внимание|Каждое предыдущее значение должно быть меньше следующего");
+    cal.commitLiter(1, "5,5");
+    EXPECT_EQ(cal.leaveRow(1, 0), 1u);
+    EXPECT_EQ(cal.rows()[0], (CalibrationRow{"50", "5,5"}));
+    // A raw value changed after its litres: "OK" puts the row in its place, where its litres
+    // fall.
+    cal.commitRaw(0, "150");
     EXPECT_FALSE(cal.ok());
     EXPECT_EQ(prompt.lines().back(),
               "Внимание|Ошибка в строке 1.\rКаждое следующее значение должно быть больше "
               "предыдущего.\rИзмените значение или удалите строку");
-    cal.remove(0);
+    EXPECT_EQ(cal.rows()[1], (CalibrationRow{"150", "5,5"}));
+    cal.remove(1);
     cal.add();
     cal.commitRaw(1, "200");
     EXPECT_FALSE(cal.ok());  // an empty litres cell in the last row

@@ -247,6 +247,7 @@ TEST(ChartLegend, TheSensorsNameIsWrittenOnceWhereTheParameterHasItToo) {
 analysis::ChartSeriesSet ScaledSet() {
     analysis::ChartSeriesSet set;
     set.range = analysis::MakeChartRange(193, -1);
+    set.range.rightAxis = true;
     analysis::ChartSeriesSpec line;
     line.x = {1, 2, 3};
     line.y = {0, -193, 193};
@@ -339,6 +340,11 @@ TEST(ChartSeries, ThePrintedChartHasTheTickedSeriesOverTheWholePeriod) {
     EXPECT_EQ(*std::max_element(line.y.begin(), line.y.end()), 50);
     EXPECT_EQ(printed.series[1].title, "Зажигание");
     EXPECT_EQ(printed.series[1].kind, analysis::SeriesKind::kBand);
+    // The degrees' axis goes with its line: unticked, no axis of its own is printed.
+    EXPECT_FALSE(printed.right.has_value());
+    EXPECT_TRUE(chart.toggleSeries(2));
+    EXPECT_TRUE(chart.toPrint(100).right.has_value());
+    EXPECT_TRUE(chart.toggleSeries(2));
 
     // Nothing ticked: nothing to print.
     EXPECT_TRUE(chart.toggleSeries(0));

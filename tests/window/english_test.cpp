@@ -46,9 +46,10 @@ TEST(WindowInEnglish, EditorRefusesInEnglish) {
     ExpectRefusals(cases);
 }
 
-// The grids show the catalogue's names in English and take them back as shown; the object is
-// stored as in Russian: parameter names, report codes and kinds.
-TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
+// The grids show the catalogue's names in English and take them back as shown. A new object's
+// lines are named in English when they are made and stored so (the report sources, the journal and
+// every export show them); report kinds are stored as their codes.
+TEST(WindowInEnglish, EditorNamesANewObjectsLinesInEnglish) {
     English english;
     test::WindowFolder folder;
     Editor e(folder);
@@ -83,25 +84,28 @@ TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
         return c.parameter.Serial == 300301u && c.parameter.DataCode == 1;
     });
     ASSERT_NE(fuel, channels.end());
-    const int tank = e.sensors().rows()[0].code;
-    EXPECT_EQ(fuel->title, core::Translate(core::ParameterName(tank, 1)) + " (300301)");
-    EXPECT_NE(fuel->title, fuel->parameter.Alias);
+    EXPECT_EQ(fuel->title, "Fuel level (300301)");
+    EXPECT_EQ(fuel->parameter.Alias, fuel->title);
 
     e.model->showPage(EditorPage::kReports);
     ReportListModel& reports = e.model->reportList();
-    // Each sensor came with its reports, named and sourced in English.
-    ASSERT_EQ(reports.rows().size(), 5u);
-    EXPECT_EQ(reports.rows()[1].name, "Fuel");
-    EXPECT_EQ(reports.sourceText(1), "Tank 1 (300301)");
+    // Each sensor came with its reports, named and sourced in English, and so did the sum.
+    ASSERT_EQ(reports.rows().size(), 6u);
+    const auto sumReport =
+        std::find_if(reports.rows().begin(), reports.rows().end(),
+                     [](const EditorReportRow& r) { return r.report.VirtID != 0; });
+    ASSERT_NE(sumReport, reports.rows().end());
+    EXPECT_EQ(sumReport->name, "Fuel");
+    EXPECT_EQ(reports.sourceText(static_cast<size_t>(sumReport - reports.rows().begin())),
+              "Sum of fuel levels (Both)");
+    const auto tankReport = std::find_if(
+        reports.rows().begin(), reports.rows().end(),
+        [](const EditorReportRow& r) { return r.report.Serial == 300301u && r.name == "Fuel"; });
+    ASSERT_NE(tankReport, reports.rows().end());
+    EXPECT_EQ(reports.sourceText(static_cast<size_t>(tankReport - reports.rows().begin())),
+              "Tank 1 (300301)");
     const std::vector<std::string> menu = reports.menu();
     ASSERT_NE(std::find(menu.begin(), menu.end(), "Fuel"), menu.end());
-    reports.add("Fuel");
-    const auto sources = reports.sources(5);
-    ASSERT_FALSE(sources.empty());
-    EXPECT_NE(sources[0].virtId, 0);  // the sum: both tanks feed their own fuel report
-    reports.chooseSource(5, sources[0]);
-    ASSERT_EQ(reports.rows().size(), 6u);
-    EXPECT_EQ(reports.rows()[5].name, "Fuel");
 
     ASSERT_TRUE(e.model->ok().has(EditorPart::kSaved))
         << ::testing::PrintToString(e.prompt.lines());
@@ -109,15 +113,20 @@ TEST(WindowInEnglish, EditorShowsCatalogueNamesAndStoresTheRussianOnes) {
     ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
               store::ObjectsResult::kOk);
     ASSERT_EQ(stored.reports.size(), 6u);
-    EXPECT_EQ(stored.reports[5].RepCode, 2);
-    EXPECT_NE(stored.reports[5].VirtID, 0);
-    bool sum = false, level = false;
-    for (const store::DraftParameter& p : stored.parameters) {
-        sum |= p.Alias == "Сумма уровней топлива (Both)";
-        level |= p.Alias == core::ParameterName(tank, 1) + " (300301)";
-    }
-    EXPECT_TRUE(sum);
-    EXPECT_TRUE(level);
+    const auto storedSum = std::find_if(stored.reports.begin(), stored.reports.end(),
+                                        [](const store::DraftReport& r) { return r.VirtID != 0; });
+    ASSERT_NE(storedSum, stored.reports.end());
+    EXPECT_EQ(storedSum->RepCode, 2);
+    std::vector<std::string> aliases;
+    for (const store::DraftParameter& p : stored.parameters) aliases.push_back(p.Alias);
+    for (const char* name : {"Sum of fuel levels (Both)", "Mean of fuel levels (Both)",
+                             "Fuel level (300301)", "Temperature (300303)"})
+        EXPECT_NE(std::find(aliases.begin(), aliases.end(), name), aliases.end()) << name;
+    for (const std::string& alias : aliases)
+        EXPECT_EQ(std::count_if(alias.begin(), alias.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0xD0; }),
+                  0)
+            << alias;  // no Cyrillic letter in an English object's names
 }
 
 // The legend names a channel by the catalogue's name of its parameter in English while the

@@ -115,8 +115,9 @@ TEST(ImportWizard, InEnglishTheSensorTypeIsEnglish) {
     test::ScriptedPrompt prompt;
     ImportWizardModel wizard(folder.paths, prompt);
     ASSERT_TRUE(wizard.open());
-    EXPECT_EQ(wizard.sensorCells(0),
-              (std::vector<std::string>{"100300", "QU-310 (Temperature sensor)", "Рефрижератор"}));
+    EXPECT_EQ(
+        wizard.sensorCells(0),
+        (std::vector<std::string>{"100300", "Бак", "QU-310 (Temperature sensor)", "Рефрижератор"}));
     EXPECT_TRUE(wizard.sensorCells(1).empty());
     wizard.selectSensor(0);
     EXPECT_EQ(wizard.confirmation()[1],

@@ -58,7 +58,7 @@ TEST(MayClose, AsksUnlessAnUpdateACountdownOrTheTrayCloses) {
         EXPECT_EQ(MayClose(c.reason, prompt), c.close);
         ASSERT_EQ(prompt.shown.size(), c.questions);
         if (c.questions) {
-            EXPECT_EQ(prompt.lines()[0], "?Внимание|Вы действительно хотите выйти из программы");
+            EXPECT_EQ(prompt.lines()[0], "?Внимание|Вы действительно хотите выйти из программы?");
             EXPECT_EQ(prompt.shown[0].icon, core::PromptIcon::kQuestion);
         }
     }

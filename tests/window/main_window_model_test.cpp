@@ -238,7 +238,8 @@ TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         SCOPED_TRACE("a report that cannot be built says so where the tabs were");
         Window w({"А"});
         w.start();
-        EXPECT_EQ(w.model.reportNote(), kNoReportData);
+        // Never read yet: how its report comes is said under the word.
+        EXPECT_EQ(w.model.reportNote(), std::string(kNoReportData) + "\n\n" + kNotReadYet);
         w.model.readingHost().setReadingMode(true, false);
         std::filesystem::remove(w.folder.paths.mainDatabase());
         FailReading(w.model, 0);

@@ -54,36 +54,42 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     EXPECT_EQ(e.model->channelGrid().rows()[0].title, "Сумма уровней топлива (Оба бака)");
 
     e.model->showPage(EditorPage::kChannels);
-    // A new sensor's chart shows its fuel; its other lines wait in the legend, unticked.
-    for (const EditorChannelRow& c : e.model->channelGrid().rows())
-        if (c.parameter.Serial != 0)
-            EXPECT_EQ(c.parameter.Visible, c.parameter.DataCode == 1) << c.title;
+    // A new sensor's chart shows its fuel and the sum the tanks' total; the other lines wait in
+    // the legend, unticked, and the editor's "На графике" says just that.
+    for (const EditorChannelRow& c : e.model->channelGrid().rows()) {
+        const bool drawn = (c.parameter.Serial != 0 && c.parameter.DataCode == 1) ||
+                           c.title == "Сумма уровней топлива (Оба бака)";
+        EXPECT_EQ(ChannelGridModel::onChart(c.parameter), drawn) << c.title;
+        EXPECT_EQ(c.parameter.Visible.value_or(c.parameter.Graph), drawn) << c.title;
+    }
     e.model->showPage(EditorPage::kReports);
     ReportListModel& reports = e.model->reportList();
-    // Each tank came with the route and the fuel report, drawn from it.
+    // Each tank came with the route and the fuel report, drawn from it, and the sum with the fuel
+    // report as its tanks have.
     const auto kinds = [&] {
         std::vector<std::pair<std::string, std::string>> out;
         for (const EditorReportRow& r : reports.rows()) out.emplace_back(r.name, r.source);
         return out;
     };
     using Rows = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(kinds(), (Rows{{"По маршруту", "300301"},
+    EXPECT_EQ(kinds(), (Rows{{"По топливу", "Сумма уровней топлива (Оба бака)"},
+                             {"По маршруту", "300301"},
                              {"По топливу", "300301"},
                              {"По маршруту", "300302"},
                              {"По топливу", "300302"}}));
     // One the user does not want goes for good, whichever page is shown next.
     e.prompt = test::ScriptedPrompt({PromptAnswer::kYes});
-    reports.remove(2);
+    reports.remove(3);
     e.model->showPage(EditorPage::kChannels);
     e.model->showPage(EditorPage::kReports);
-    EXPECT_EQ(reports.rows().size(), 3u);
+    EXPECT_EQ(reports.rows().size(), 4u);
     EXPECT_EQ(reports.menu(),
               (std::vector<std::string>{"По маршруту", "По топливу", "По качеству вождения"}));
     reports.add("По топливу");
-    const auto sources = reports.sources(3);
-    ASSERT_EQ(sources.size(), 2u);  // the sum and the mean: each tank feeds its own already
-    EXPECT_EQ(sources[0].text, "Сумма уровней топлива (Оба бака)");
-    reports.chooseSource(3, sources[0]);
+    const auto sources = reports.sources(4);
+    ASSERT_EQ(sources.size(), 1u);  // the mean: each tank and the sum feed their own already
+    EXPECT_EQ(sources[0].text, "Среднее значение уровней топлива (Оба бака)");
+    reports.chooseSource(4, sources[0]);
     reports.add("По маршруту");  // left without a source: asked about and dropped
 
     e.prompt = test::ScriptedPrompt({PromptAnswer::kYes});
@@ -103,9 +109,11 @@ TEST(ObjectEditorModel, AddsAnObjectWithCalibrationAndAVirtualSumOfTwoTanks) {
     ASSERT_EQ(stored.virtualSensors.size(), 1u);
     EXPECT_EQ(stored.virtualSensors[0].VirtList, "300301300302");
     EXPECT_EQ(stored.virtualSensors[0].Type, 11);
-    ASSERT_EQ(stored.reports.size(), 4u);
-    EXPECT_EQ(stored.reports[3].RepCode, 2);
-    EXPECT_NE(stored.reports[3].VirtID, 0);
+    ASSERT_EQ(stored.reports.size(), 5u);
+    for (const size_t r : {0u, 4u}) {
+        EXPECT_EQ(stored.reports[r].RepCode, 2);
+        EXPECT_NE(stored.reports[r].VirtID, 0);
+    }
     // Every parameter of both tanks and the two of the sum.
     EXPECT_EQ(stored.parameters.size(), 10u + 10u + 2u);
 }

@@ -78,29 +78,32 @@ TEST(PresetStart, DayWeekTwoWeeksAndMonthStartAtMidnight) {
     EXPECT_EQ(ValidPeriodChoice(0), kPeriodFree);
 }
 
-// The English names say what each choice covers: on Wednesday 15 May the day is that day from
-// midnight, the week from Monday 13 May, two weeks from Monday 6 May, the month from 1 May.
-TEST(PeriodChoiceName, InEnglishEachPresetIsNamedForWhatItCovers) {
-    const test::InEnglish english;
-    ASSERT_TRUE(english.loaded);
+// The names say what each choice covers, in either language: on Wednesday 15 May the day is that
+// day from midnight, the week from Monday 13 May, two weeks from Monday 6 May, the month from 1
+// May.
+TEST(PeriodChoiceName, EachPresetIsNamedForWhatItCovers) {
     const core::DateTime wednesday = At(2024, 5, 15, 13, 30);
     struct Case {
         int choice;
-        const char* name;
+        const char* russian;
+        const char* english;
         std::optional<core::DateTime> start;
     } cases[] = {
-        {kPeriodFree, "Custom", std::nullopt},
-        {kPeriodDay, "Today", At(2024, 5, 15)},
-        {kPeriodWeek, "This week", At(2024, 5, 13)},
-        {kPeriodTwoWeeks, "This week and last", At(2024, 5, 6)},
-        {kPeriodMonth, "This month", At(2024, 5, 1)},
+        {kPeriodFree, "Произвольный", "Custom", std::nullopt},
+        {kPeriodDay, "Сегодня", "Today", At(2024, 5, 15)},
+        {kPeriodWeek, "Текущая неделя", "This week", At(2024, 5, 13)},
+        {kPeriodTwoWeeks, "Текущая и прошлая неделя", "This week and last", At(2024, 5, 6)},
+        {kPeriodMonth, "Текущий месяц", "This month", At(2024, 5, 1)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(PeriodChoiceName(c.choice), c.name);
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(PeriodChoiceName(c.choice), c.russian);
         EXPECT_EQ(PresetStart(c.choice, wednesday), c.start);
     }
-    EXPECT_EQ(PeriodChoiceName(9), "Today");  // a stored choice out of range is the day
+    EXPECT_EQ(PeriodChoiceName(9), "Сегодня");  // a stored choice out of range is the day
+    const test::InEnglish english;
+    ASSERT_TRUE(english.loaded);
+    for (const Case& c : cases) EXPECT_EQ(PeriodChoiceName(c.choice), c.english);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ TEST_F(ReaderWindow, FirmwareFileLoadsAndTheNewVersionIsShown) {
     ReaderWindowModel m(link_, nullptr, sim_.path(), prompt_);
     EXPECT_EQ(m.serialText(), std::to_string(sim_.reader().serial()));
     EXPECT_EQ(m.versionText(), sim_.reader().version());
+    EXPECT_FALSE(m.updateEnabled());  // nothing to send before a file is chosen
     ASSERT_TRUE(m.chooseFile(write("new.bin", sim::BuildFirmwareFile(7, 3, 9000, 11))));
+    EXPECT_TRUE(m.updateEnabled());
     EXPECT_EQ(m.fileVersionText(), "Версия файла прошивки: 7.3");
     std::vector<int> progress;
     EXPECT_TRUE(m.pressUpdate([&](int p) { progress.push_back(p); }));

@@ -11,6 +11,26 @@ namespace {
 
 using core::PromptAnswer;
 
+// The drop-down names every type in one form, the model, a dash and what it is, whatever form
+// the catalogue's name has.
+TEST(SensorTypeLabel, EveryTypeInOneForm) {
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"QU-310 (Датчик температуры)", "QU-310 — датчик температуры"},
+        {"QU-325(Датчик вращения)", "QU-325 — датчик вращения"},
+        {"QU-320 (Датчик работы экскаватора)", "QU-320 — датчик работы экскаватора"},
+        {"не тип", "не тип"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SensorTypeLabel(c.name), c.label) << c.name;
+    for (const std::string& name : SensorTypeNames()) {
+        const std::string label = SensorTypeLabel(name);
+        EXPECT_EQ(label.rfind(name.substr(0, 6) + " — ", 0), 0u) << label;
+        EXPECT_EQ(label.find('('), std::string::npos) << label;
+    }
+}
+
 TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
     test::WindowFolder folder;
     store::ObjectList list;
@@ -57,7 +77,8 @@ TEST(SensorGridModel, EditingATypeOrRemovingASensorTakesItsChannelsAndReports) {
               "потеряны.\rПродолжить?");
     EXPECT_FALSE(std::filesystem::exists(stem / "DT100101.db"));
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].DataCode, 11);
     EXPECT_TRUE(stored.reports.empty());
@@ -150,7 +171,8 @@ TEST(SensorGridModel, ACalibrationTableLoadedFromAFileIsStored) {
         << ::testing::PrintToString(e.prompt.lines());
 
     store::ObjectDraft stored;
-    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored), store::ObjectsResult::kOk);
+    ASSERT_EQ(store::LoadObjectForEditor(folder.paths, e.objects[0], stored),
+              store::ObjectsResult::kOk);
     ASSERT_EQ(stored.sensors.size(), 1u);
     EXPECT_EQ(stored.sensors[0].Calibration, points);
     Editor again(folder, 0);

@@ -225,7 +225,7 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
             "значение по умолчанию",
             "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды crontab (её "
             "устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию не включено: "
-            "флажок «Использовать планировщик задач для  запуска приложения» снят."}));
+            "флажок «Использовать планировщик задач для запуска приложения» снят."}));
     const core::Settings saved = core::LoadSettings(file);
     EXPECT_FALSE(saved.autostart);
     EXPECT_FALSE(saved.useWinShedule);
@@ -246,7 +246,7 @@ TEST_F(SettingsDialogTest, FailuresOfTheSystemAreSaidAndTheirOptionsKeepTheTruth
               std::vector<std::string>{
                   "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды crontab "
                   "(её устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию не "
-                  "включено: флажок «Использовать планировщик задач для  запуска приложения» "
+                  "включено: флажок «Использовать планировщик задач для запуска приложения» "
                   "снят."});
     EXPECT_FALSE(model->fields().useScheduler);
     EXPECT_FALSE(core::LoadSettings(file).useWinShedule);
@@ -328,7 +328,7 @@ TEST_F(SettingsDialogTest, SavedTwiceTheCrontabHoldsOneLineAndOffGivesTheUsersLi
               std::vector<std::string>{
                   "Ошибка|Невозможно добавить задание в планировщик: в системе нет команды "
                   "crontab (её устанавливает пакет cron). Код ошибки: 127\nЧтение по расписанию "
-                  "не включено: флажок «Использовать планировщик задач для  запуска приложения» "
+                  "не включено: флажок «Использовать планировщик задач для запуска приложения» "
                   "снят."});
     EXPECT_FALSE(model->fields().useScheduler);
     EXPECT_FALSE(core::LoadSettings(file).useWinShedule);

@@ -125,8 +125,12 @@ TEST_F(UpdateWindow, NothingFoundOrNoServer) {
     down.startCheck(true);
     EXPECT_TRUE(down.view().lines.empty());  // a silent check shows nothing while it runs
     thread_.pumpUntil([&] { return down.view().checkDone; });
-    EXPECT_EQ(down.view().lines.back().text,
-              "Ошибка. Невозможно подключиться к серверу обновлений");
+    // The cause is shown with the words, not only journaled.
+    const std::string shown = down.view().lines.back().text;
+    const std::string words = "Ошибка. Невозможно подключиться к серверу обновлений (";
+    EXPECT_EQ(shown.rfind(words, 0), 0u) << shown;
+    EXPECT_GT(shown.size(), words.size() + 1) << shown;
+    EXPECT_EQ(shown.back(), ')') << shown;
 }
 
 TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
@@ -148,7 +152,8 @@ TEST_F(UpdateWindow, WhatTheServerMayNotSendIsRefusedWithItsReason) {
     auto silent = model(server_.address());
     silent->startCheck(true);
     thread_.pumpUntil([&] { return silent->view().checkDone; });
-    EXPECT_EQ(silent->view().lines.back().text, update::DescriptionTooSlowText(300ms));
+    EXPECT_EQ(silent->view().lines.back().text.rfind(update::DescriptionTooSlowText(300ms), 0), 0u)
+        << silent->view().lines.back().text;
     EXPECT_FALSE(silent->updateFound());
 
     // A program file without end: the download is refused and the user told why.

@@ -150,8 +150,8 @@ TEST(VirtualSensorListModel, RenamingAVirtualSensorRenamesItsChartLines) {
         v.tick(0, true);
         v.tick(1, true);
         ASSERT_TRUE(v.confirm());
-        e.model->reportList().add("По топливу");
-        e.model->reportList().chooseSource(0, e.model->reportList().sources(0)[2]);  // the sum
+        // The sum comes with its fuel report, drawn from it.
+        ASSERT_EQ(e.model->reportList().rows()[0].source, "Сумма уровней топлива (Оба бака)");
         ASSERT_TRUE(e.model->ok().has(EditorPart::kSaved))
             << ::testing::PrintToString(e.prompt.lines());
     }
