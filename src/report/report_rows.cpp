@@ -15,9 +15,7 @@ using core::DateTime;
 // Trips and stops.
 
 std::string HourlyText(double fuel, uint64_t minutes, const VolumeUnits& units) {
-    if (!(fuel > 0) || minutes == 0) return "0.0" + core::Translate(units.rate);
-    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)),
-                                core::Translate(units.rate));
+    return core::FormatQuantity(HourlyRate(fuel, minutes), core::Translate(units.rate));
 }
 
 std::vector<std::string> TripCells(DateTime start, DateTime end, uint64_t minutes, double fuel,
@@ -76,6 +74,11 @@ std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t min
 }
 
 }  // namespace
+
+double HourlyRate(double fuel, uint64_t minutes) {
+    if (!(fuel > 0) || minutes == 0) return 0.0;
+    return fuel / (static_cast<double>(minutes) * (1.0 / 60.0));
+}
 
 void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
                            const std::vector<analysis::FuelEvent>& events,

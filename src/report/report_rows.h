@@ -93,6 +93,10 @@ struct TripTables {
     std::string title = {};
 };
 
+// The hourly rate of a trip, a stop or their total: the fuel over the whole minutes; 0 when
+// nothing was used or no minute passed.
+double HourlyRate(double fuel, uint64_t minutes);
+
 // The report of one sensor: heads its block in each table with its title, reserves a summary row
 // in the trips and the stops table (its first cell says it is the period's total), lists the
 // trips and stops under it, fills the summaries (or "Нет") and appends the six route rows. The
