@@ -353,6 +353,62 @@ std::vector<std::string> RowTexts(const FleetRow& row, core::DateTime now) {
     return cells;
 }
 
+namespace {
+
+FleetNumbers FigureNumbers(const FleetFigures& f) {
+    using Number = std::optional<analysis::CellNumber>;
+    const auto opt = [](const auto& v, auto number) { return v ? Number(number(*v)) : Number(); };
+    const auto litres = [](double v) { return VolumeNumber(v); };
+    const auto duration = [](uint64_t m) { return DurationNumber(static_cast<int64_t>(m)); };
+    return {opt(f.fuelUsed, litres),
+            CountNumber(f.refuels),
+            VolumeNumber(f.refuelLitres),
+            CountNumber(f.drains),
+            VolumeNumber(f.drainLitres),
+            opt(f.drivingMinutes, duration),
+            opt(f.parkedMinutes, duration),
+            opt(f.fuelPerDrivingHour, [](double v) { return RateNumber(v); }),
+            opt(f.drivingEvents, [](uint64_t n) { return CountNumber(n); })};
+}
+
+}  // namespace
+
+FleetNumbers RowNumbers(const FleetRow& row, core::DateTime now) {
+    FleetNumbers numbers(3);
+    if (const auto days = row.daysSinceNewest(now)) numbers[2] = CountNumber(*days);
+    FleetNumbers figures;
+    if (!row.failed) figures = FigureNumbers(row.figures);
+    figures.resize(kFleetColumnCount - 4);
+    numbers.insert(numbers.end(), figures.begin(), figures.end());
+    numbers.emplace_back();
+    return numbers;
+}
+
+FleetNumbers TotalNumbers(const FleetFigures& total) {
+    FleetNumbers numbers(3);
+    const FleetNumbers figures = FigureNumbers(total);
+    numbers.insert(numbers.end(), figures.begin(), figures.end());
+    numbers.emplace_back();
+    return numbers;
+}
+
+std::string ColumnUnit(FleetColumn column) {
+    using enum FleetColumn;
+    switch (column) {
+        case kFuelUsed:
+        case kRefuelLitres:
+        case kDrainLitres:
+            return core::Translate(kLitres.volume);
+        case kFuelPerDrivingHour:
+            return core::Translate(kLitres.rate);
+        case kDriving:
+        case kParked:
+            return core::Translate(kHoursUnit);
+        default:
+            return {};
+    }
+}
+
 std::vector<std::string> TotalTexts(const FleetFigures& total, size_t objects) {
     std::vector<std::string> cells{core::TranslateFormat("Итого: {}", objects), "", ""};
     const std::vector<std::string> figures = FigureTexts(total);

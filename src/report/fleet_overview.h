@@ -180,6 +180,17 @@ std::vector<std::string> RowTexts(const FleetRow& row, core::DateTime now);
 // The totals row: "Итого", the sums, no newest data or warnings.
 std::vector<std::string> TotalTexts(const FleetFigures& total, size_t objects);
 
+// The numbers of the same cells, in column order, for the files that carry numbers (the CSV and
+// the spreadsheets): the days, the counts, the litres and the hourly rate as the texts show them,
+// the durations in minutes; none for a text or an empty figure.
+using FleetNumbers = std::vector<std::optional<analysis::CellNumber>>;
+FleetNumbers RowNumbers(const FleetRow& row, core::DateTime now);
+FleetNumbers TotalNumbers(const FleetFigures& total);
+// The unit of a column's numbers as a title carries it (" л", " л/ч", " ч": hours for the
+// durations), with its leading blank; empty for the counts and the texts.
+std::string ColumnUnit(FleetColumn column);
+inline constexpr const char* kHoursUnit = core::TranslateLater(" ч");
+
 // Sorts rows by a column: the figures by their value (an empty one last), texts alphabetically,
 // warnings by their number; ties by name. The default order is drains first: the most litres
 // drained at the top.

@@ -15,6 +15,7 @@ data style in order ("0.0", ":", "mm", "h", or a text), joined.
 Column widths are characters for xlsx and millimetres for ods. Usage: read_workbook.py FILE PASSWORD
 """
 import base64
+import datetime
 import hashlib
 import json
 import re
@@ -51,18 +52,26 @@ def read_xlsx(path, password):
             cells = []
             for cell in row:
                 c = anchors.get((cell.row, cell.column), cell)
+                value = cell.value
+                # A time the format shows as hours and minutes comes back as a timedelta: the
+                # file holds it in days.
+                is_number = cell.data_type == "n"
+                if isinstance(value, datetime.timedelta):
+                    value = value.total_seconds() / 86400
+                    is_number = True
                 fill = None
                 if c.fill is not None and c.fill.fill_type == "solid":
                     fill = str(c.fill.fgColor.rgb)[-6:].lower()
                 cells.append({
-                    "text": cell.value,
-                    "type": "text" if cell.data_type == "s" or cell.value is None else cell.data_type,
+                    "text": value,
+                    "type": "text" if cell.data_type == "s" or cell.value is None
+                    else "n" if is_number else cell.data_type,
                     "fill": fill,
                     "h": c.alignment.horizontal,
                     "v": c.alignment.vertical,
                     "wrap": bool(c.alignment.wrap_text),
-                    "value": cell.value if cell.data_type == "n" else None,
-                    "format": cell.number_format if cell.data_type == "n" else None,
+                    "value": value if is_number else None,
+                    "format": cell.number_format if is_number else None,
                 })
             rows.append(cells)
         widths = [None] * ws.max_column

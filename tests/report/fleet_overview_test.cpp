@@ -1,5 +1,6 @@
 #include "report/fleet_overview.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -540,6 +541,15 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
     EXPECT_EQ(c.find("\n=cmd"), std::string::npos) << c;
     EXPECT_NE(t.find("=cmd|' /C calc'!A0"), std::string::npos) << t;
     EXPECT_EQ(t.find("'=cmd"), std::string::npos) << t;
+    // The CSV's figures are numbers, their unit in the column's title; the text keeps the cells.
+    EXPECT_NE(c.find(",Слито (л),В движении (ч),На стоянке (ч),Расход в движении (л/ч),"),
+              std::string::npos)
+        << c;
+    const FleetFigures& truck = overview.rows.front().figures;
+    EXPECT_NE(c.find(fmt::format(",{},{:.1f},", truck.drains, truck.drainLitres)),
+              std::string::npos)
+        << c;
+    EXPECT_NE(t.find(core::FormatQuantity(truck.drainLitres, " л")), std::string::npos) << t;
     const std::string j = json.str();
     EXPECT_NE(j.find("\"drains\": 1"), std::string::npos) << j;
     EXPECT_NE(j.find("\"name\": \"Бензовоз\""), std::string::npos) << j;
