@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/trips.h"
+#include "analysis/report_period.h"
 #include "core/datetime.h"
 #include "core/settings.h"
 #include "report/report_assembly.h"

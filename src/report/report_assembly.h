@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/chart_series.h"
+#include "analysis/report_period.h"
 #include "analysis/report_tabs.h"
-#include "analysis/trips.h"
 #include "core/result_code.h"
 #include "report/findings.h"
 #include "report/report_config.h"

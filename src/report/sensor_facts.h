@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/trips.h"
+#include "analysis/report_period.h"
 #include "core/datetime.h"
 #include "core/file_replacement.h"
 #include "store/paths.h"
