@@ -445,11 +445,11 @@ std::vector<Row> ScoreFleet(const Options& o, const char* rules, const fs::path&
         for (const TankSensor& t : x.tanks)
             if (CountsEvents(t.code)) counting.push_back(t.serial);
         if (x.ride != 0) counting.push_back(x.ride);
-        const auto blocks = test::DrivingEventBlocks(r.tabs);
+        const auto blocks = test::DrivingEventBlocks(r);
 
         const auto score = [&](const Scored& what, Row& row) {
             row.score.notes.clear();
-            test::ReportFindings found = test::FindingsOf(r.tabs, what.section);
+            test::ReportFindings found = test::FindingsOf(r, what.section);
             found.events = {};
             if (what.events) {
                 const auto rank = static_cast<size_t>(

@@ -10,6 +10,7 @@
 
 #include "analysis/driving_events.h"
 #include "analysis/fuel_filter.h"
+#include "analysis/stretches.h"
 #include "core/catalogue.h"
 
 namespace tv::analysis {

@@ -37,6 +37,7 @@ bool ReportTable::setCell(size_t r, size_t c, std::string text) {
 
 bool ReportTable::setCells(size_t r, std::vector<std::string> texts) {
     if (!isDataRow(r)) return false;
+    rows_[r].numbers.clear();
     auto& cells = rows_[r].cells;
     for (size_t c = 0; c < cells.size(); ++c)
         cells[c] = c < texts.size() ? std::move(texts[c]) : std::string();
@@ -60,6 +61,14 @@ bool ReportTable::joinNothingFound(size_t r) {
 bool ReportTable::setColour(size_t r, std::optional<Rgb> colour) {
     if (!isDataRow(r)) return false;
     rows_[r].colour = colour;
+    return true;
+}
+
+bool ReportTable::setNumber(size_t r, size_t c, CellNumber number) {
+    if (!isDataRow(r) || c >= columnCount()) return false;
+    auto& numbers = rows_[r].numbers;
+    numbers.resize(columnCount());
+    numbers[c] = std::move(number);
     return true;
 }
 

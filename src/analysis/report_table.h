@@ -1,6 +1,7 @@
 #pragma once
 // The report table behind every report tab: the analyses fill it, the window shows it, printing and
-// export walk it. Row 0 holds the column headers; every other row holds one text per column. A
+// export walk it. Row 0 holds the column headers; every other row holds one text per column (and
+// the number of a cell that shows one, for the spreadsheets). A
 // joined row shows its first cell across the whole width (section titles and the "Нет" of a report
 // that found nothing); a row may carry a background colour over all its cells.
 #include <cstddef>
@@ -29,6 +30,16 @@ inline constexpr Rgb kSandHeader{233, 211, 129};
 // What a report writes when it found nothing.
 inline constexpr std::string_view kNothingFound = core::TranslateLater("Нет");
 
+// A cell's figure as a number, for the files that carry numbers (the spreadsheets); the window,
+// the print and the texts show the cell's text, which says the same.
+struct CellNumber {
+    double value = 0;       // as the text shows it; minutes for a duration
+    bool duration = false;  // a time in whole minutes ("5 ч 07 мин")
+    int decimals = 0;
+    std::string unit = {};  // what the text writes after the number (" л"), translated
+    friend bool operator==(const CellNumber&, const CellNumber&) = default;
+};
+
 struct ReportRow {
     std::vector<std::string> cells;  // always one per column
     bool joined = false;             // cell 0 spans all columns; the other cells are empty
@@ -39,6 +50,8 @@ struct ReportRow {
     // A refuelling or a drain found across missing records: the hole its note tells in words,
     // kept as data for those who count the rows (the fleet overview, the night's new drains).
     std::optional<RecordHole> hole;
+    // Per cell, its number where it shows one; empty when no cell does.
+    std::vector<std::optional<CellNumber>> numbers = {};
 };
 
 class ReportTable {
@@ -72,6 +85,8 @@ class ReportTable {
     // Joins the row as the report's "Нет" (kNothingFound, in the current language).
     bool joinNothingFound(size_t r);
     bool setColour(size_t r, std::optional<Rgb> colour);
+    // Gives a cell its number (ReportRow::numbers); the cell's text stays as written.
+    bool setNumber(size_t r, size_t c, CellNumber number);
     // Marks an event's row as found across the hole (ReportRow::hole).
     bool markHole(size_t r, const RecordHole& hole);
     // Empty cells, not joined, no colour.

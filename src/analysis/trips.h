@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/fuel_settings.h"
+#include "analysis/report_period.h"
 #include "analysis/stretches.h"
 #include "analysis/tank_fuel.h"
 #include "core/datetime.h"
@@ -49,11 +50,6 @@ struct TripsAndStops {
 TripsAndStops FindTripsAndStops(std::span<const uint8_t> movement,
                                 std::span<const core::DateTime> times,
                                 std::span<const double> fuelBySample = {});
-
-struct ReportPeriod {
-    core::DateTime from = 0;
-    core::DateTime to = 0;
-};
 
 // The trips and stops of one sensor with the fuel each used. With `tank`, the fuel of each trip and
 // stop is read off its use curve instead of the described walk over falling and rising runs,

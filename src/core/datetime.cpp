@@ -215,11 +215,15 @@ std::string FormatDuration(int64_t minutes) {
     return TranslateFormat("{:02} мин", minutes);
 }
 
-std::string FormatQuantity(double value, std::string_view unit) {
-    if (!std::isfinite(value)) value = 0.0;
+double RoundedQuantity(double value) {
+    if (!std::isfinite(value)) return 0.0;
     // Halves round away from zero, as the reports always have (7.25 → "7.3"); printf rounds them
     // to even.
-    std::string s = fmt::format("{:.1f}", std::round(value * 10.0) / 10.0);
+    return std::round(value * 10.0) / 10.0;
+}
+
+std::string FormatQuantity(double value, std::string_view unit) {
+    std::string s = fmt::format("{:.1f}", RoundedQuantity(value));
     if (s == "-0.0") s = "0.0";
     s.append(unit);
     return s;

@@ -90,6 +90,8 @@ std::string FormatDuration(int64_t minutes);
 
 // A number with one decimal and a full stop, whatever the locale ("0.0" pattern); "12.3 л".
 std::string FormatQuantity(double value, std::string_view unit = {});
+// The value FormatQuantity shows: to the tenth, halves away from zero, 0 for what is no number.
+double RoundedQuantity(double value);
 
 // Time of day as "hh:nn:ss" and back (settings); the parser also accepts "h:nn".
 std::string FormatTimeOfDay(double fraction);

@@ -1,11 +1,9 @@
-// The time chart on a printed page: the plot, its grid and labels, the series and the legend as
-// boxes, lines and texts of the page, positioned in device pixels.
+#include "exchange/chart_layout.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "exchange/print_layout.h"
 
 namespace tv::exchange {
 namespace {

@@ -19,6 +19,7 @@ constexpr std::string_view kNamespaces =
     R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
     R"( xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")"
     R"( xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0")"
+    R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
     R"( office:version="1.2")";
 
 void Escape(std::string& out, std::string_view text) {
@@ -84,45 +85,97 @@ std::string Hex(const Rgb& c) {
     return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
 }
 
-// Cell style names: "ce0" unfilled, then one per fill in the order met.
+// A figure's data style: a number with its decimals and its unit after it, or a duration as hours
+// (beyond a day's 24) and minutes.
+std::string DataStyle(const std::string& name, const analysis::CellNumber& number) {
+    if (number.duration)
+        return fmt::format(
+            R"(<number:time-style style:name="{}" number:truncate-on-overflow="false">)"
+            R"(<number:hours/><number:text>:</number:text><number:minutes number:style="long"/>)"
+            R"(</number:time-style>)",
+            name);
+    std::string unit;
+    if (!number.unit.empty()) {
+        unit = "<number:text>";
+        Escape(unit, number.unit);
+        unit += "</number:text>";
+    }
+    return fmt::format(
+        R"(<number:number-style style:name="{}"><number:number number:decimal-places="{}")"
+        R"( number:min-decimal-places="{}" number:min-integer-digits="1"/>{}</number:number-style>)",
+        name, number.decimals, number.decimals, unit);
+}
+
+// Cell style names: "ce0" unfilled, then one per fill and data style in the order met; data style
+// names "N1", "N2", ... one per number format.
 class CellStyles {
   public:
-    std::string name(const std::optional<Rgb>& fill) {
-        if (!fill) return "ce0";
-        const int key = (fill->r << 16) | (fill->g << 8) | fill->b;
-        auto [it, added] = fills_.emplace(key, fills_.size() + 1);
-        if (added) order_.push_back(*fill);
+    std::string name(const std::optional<Rgb>& fill,
+                     const std::optional<analysis::CellNumber>& number = std::nullopt) {
+        const int colour = fill ? (fill->r << 16) | (fill->g << 8) | fill->b : -1;
+        const std::string data = number ? dataStyle(*number) : std::string();
+        if (colour < 0 && data.empty()) return "ce0";
+        auto [it, added] = cells_.emplace(std::pair{colour, data}, cells_.size() + 1);
+        if (added) order_.push_back({fill, data});
         return fmt::format("ce{}", it->second);
     }
     std::string definitions() const {
-        std::string out = definition("ce0", std::nullopt);
+        std::string out = dataStyles_ + definition("ce0", {});
         for (size_t i = 0; i < order_.size(); ++i)
             out += definition(fmt::format("ce{}", i + 1), order_[i]);
         return out;
     }
 
   private:
-    static std::string definition(const std::string& name, const std::optional<Rgb>& fill) {
-        return fmt::format(R"(<style:style style:name="{}" style:family="table-cell">)"
-                           R"(<style:table-cell-properties style:text-align-source="fix"{})"
-                           R"( style:vertical-align="middle" fo:wrap-option="wrap"/>)"
-                           R"(<style:paragraph-properties fo:text-align="center"/></style:style>)",
-                           name,
-                           fill ? R"( fo:background-color=")" + Hex(*fill) + "\"" : std::string());
+    struct Style {
+        std::optional<Rgb> fill;
+        std::string data;
+    };
+
+    std::string dataStyle(const analysis::CellNumber& number) {
+        auto [it, added] = formats_.emplace(NumberFormatCode(number), formats_.size() + 1);
+        const std::string name = fmt::format("N{}", it->second);
+        if (added) dataStyles_ += DataStyle(name, number);
+        return name;
     }
 
-    std::map<int, size_t> fills_;
-    std::vector<Rgb> order_;
+    static std::string definition(const std::string& name, const Style& style) {
+        const std::string data = style.data.empty()
+                                     ? std::string()
+                                     : fmt::format(R"( style:data-style-name="{}")", style.data);
+        return fmt::format(
+            R"(<style:style style:name="{}" style:family="table-cell"{}>)"
+            R"(<style:table-cell-properties style:text-align-source="fix"{})"
+            R"( style:vertical-align="middle" fo:wrap-option="wrap"/>)"
+            R"(<style:paragraph-properties fo:text-align="center"/></style:style>)",
+            name, data,
+            style.fill ? R"( fo:background-color=")" + Hex(*style.fill) + "\"" : std::string());
+    }
+
+    std::map<std::pair<int, std::string>, size_t> cells_;
+    std::vector<Style> order_;
+    std::map<std::string, size_t> formats_;
+    std::string dataStyles_;
 };
 
+// A figure's value: a number, or a duration as hours and minutes.
+std::string ValueAttributes(const analysis::CellNumber& number) {
+    if (!number.duration)
+        return fmt::format(R"( office:value-type="float" office:value="{}")", number.value);
+    const auto minutes = static_cast<int64_t>(number.value);
+    return fmt::format(R"( office:value-type="time" office:time-value="PT{}H{:02}M00S")",
+                       minutes / 60, minutes % 60);
+}
+
 std::string Cell(const SheetCell& cell, CellStyles& styles, size_t span) {
-    std::string out =
-        fmt::format(R"(<table:table-cell table:style-name="{}")", styles.name(cell.fill));
+    std::string out = fmt::format(R"(<table:table-cell table:style-name="{}")",
+                                  styles.name(cell.fill, cell.number));
     if (span > 1)
         out += fmt::format(R"( table:number-columns-spanned="{}" table:number-rows-spanned="1")",
                            span);
-    if (cell.text.empty()) return out + "/>";
-    out += R"( office:value-type="string"><text:p>)";
+    if (cell.text.empty() && !cell.number) return out + "/>";
+    out += cell.number ? ValueAttributes(*cell.number) : R"( office:value-type="string")";
+    out += "><text:p>";
     out += ParagraphText(cell.text);
     return out + "</text:p></table:table-cell>";
 }

@@ -45,10 +45,16 @@ TableDocument FleetDocument(const report::FleetOverview& overview) {
                     std::vector<double>(std::begin(kFleetShares), std::end(kFleetShares)),
                     {},
                     std::nullopt};
+    const auto add = [&](std::vector<std::string> texts, const report::FleetNumbers& numbers) {
+        const size_t r = t.table.appendRow();
+        t.table.setCells(r, std::move(texts));
+        for (size_t c = 0; c < numbers.size(); ++c)
+            if (numbers[c]) t.table.setNumber(r, c, *numbers[c]);
+    };
     for (const report::FleetRow& row : overview.rows)
-        t.table.setCells(t.table.appendRow(), report::RowTexts(row, overview.now));
-    t.table.setCells(t.table.appendRow(),
-                     report::TotalTexts(report::TotalOf(overview.rows), overview.rows.size()));
+        add(report::RowTexts(row, overview.now), report::RowNumbers(row, overview.now));
+    const report::FleetFigures total = report::TotalOf(overview.rows);
+    add(report::TotalTexts(total, overview.rows.size()), report::TotalNumbers(total));
     t.marked.resize(t.table.rowCount(), false);
     t.marked.back() = true;
     doc.tables.push_back(std::move(t));

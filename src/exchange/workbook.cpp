@@ -113,6 +113,18 @@ std::vector<std::string> UniqueSheetNames(const std::vector<std::string_view>& w
     return names;
 }
 
+std::string NumberFormatCode(const analysis::CellNumber& number) {
+    if (number.duration) return "[h]:mm";
+    std::string code = number.decimals > 0 ? "0." + std::string(number.decimals, '0') : "0";
+    if (!number.unit.empty()) {
+        // The unit as a quoted text, which holds no quote of its own.
+        std::string unit = number.unit;
+        std::replace(unit.begin(), unit.end(), '"', '\'');
+        code += "\"" + unit + "\"";
+    }
+    return code;
+}
+
 Workbook BuildWorkbook(const TableDocument& document) {
     std::vector<std::string_view> wanted;
     for (const DocumentTable& t : document.tables) wanted.push_back(t.caption);
@@ -151,6 +163,7 @@ Workbook BuildWorkbook(const TableDocument& document) {
                 const bool marked = r > 0 && r < source.marked.size() && source.marked[r];
                 for (size_t c = 0; c < sheet.columnCount; ++c) {
                     row.cells[c].text = cells.cells[c];
+                    if (c < cells.numbers.size()) row.cells[c].number = cells.numbers[c];
                     if (r == 0)
                         row.cells[c].fill = kHeaderFill;
                     else if (marked)

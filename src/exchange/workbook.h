@@ -34,9 +34,15 @@ inline constexpr size_t kMaxSheetNameLength = 31;
 inline constexpr size_t kTableFirstRow = 4;
 
 struct SheetCell {
-    std::string text;  // every value is written as text
+    std::string text;
     std::optional<Rgb> fill;
+    // A figure is written as a number, in a number format that shows its unit (a duration as
+    // hours and minutes); the rest as text.
+    std::optional<analysis::CellNumber> number = {};
 };
+
+// The number format of a figure in a spreadsheet: "0.0\" л\"", "0", "[h]:mm".
+std::string NumberFormatCode(const analysis::CellNumber& number);
 
 struct SheetRow {
     std::vector<SheetCell> cells;  // one per column

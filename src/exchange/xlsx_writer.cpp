@@ -8,17 +8,19 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace tv::exchange {
 namespace {
 
-// One cell format per fill: centred both ways, wrapped.
+// One cell format per fill and number format: centred both ways, wrapped.
 class Formats {
   public:
     explicit Formats(lxw_workbook* book) : book_(book) {}
 
-    lxw_format* get(const std::optional<Rgb>& fill) {
-        const int key = fill ? (fill->r << 16) | (fill->g << 8) | fill->b : -1;
+    lxw_format* get(const std::optional<Rgb>& fill, const std::string& numberFormat = {}) {
+        const int colour = fill ? (fill->r << 16) | (fill->g << 8) | fill->b : -1;
+        const auto key = std::pair{colour, numberFormat};
         auto it = formats_.find(key);
         if (it != formats_.end()) return it->second;
         lxw_format* f = workbook_add_format(book_);
@@ -27,16 +29,25 @@ class Formats {
         format_set_text_wrap(f);
         if (fill) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, static_cast<lxw_color_t>(key));
+            format_set_bg_color(f, static_cast<lxw_color_t>(colour));
         }
+        if (!numberFormat.empty()) format_set_num_format(f, numberFormat.c_str());
         formats_.emplace(key, f);
         return f;
     }
 
   private:
     lxw_workbook* book_;
-    std::map<int, lxw_format*> formats_;
+    std::map<std::pair<int, std::string>, lxw_format*> formats_;
 };
+
+// A figure as a number: a duration as days, which the format shows as hours and minutes.
+lxw_error WriteNumber(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const SheetCell& cell,
+                      Formats& formats) {
+    const analysis::CellNumber& n = *cell.number;
+    const double value = n.duration ? n.value / (24.0 * 60.0) : n.value;
+    return worksheet_write_number(ws, r, c, value, formats.get(cell.fill, NumberFormatCode(n)));
+}
 
 bool WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats,
                 std::string_view password) {
@@ -53,8 +64,10 @@ bool WriteSheet(lxw_worksheet* ws, const Sheet& sheet, Formats& formats,
         } else {
             for (size_t c = 0; c < row.cells.size() && e == LXW_NO_ERROR; ++c) {
                 const SheetCell& cell = row.cells[c];
-                e = worksheet_write_string(ws, rr, static_cast<lxw_col_t>(c), cell.text.c_str(),
-                                           formats.get(cell.fill));
+                const auto cc = static_cast<lxw_col_t>(c);
+                e = cell.number ? WriteNumber(ws, rr, cc, cell, formats)
+                                : worksheet_write_string(ws, rr, cc, cell.text.c_str(),
+                                                         formats.get(cell.fill));
             }
         }
         if (e != LXW_NO_ERROR) return false;

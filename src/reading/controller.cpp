@@ -208,8 +208,19 @@ bool ReadingController::identifySensor(const SensorStep& step) {
         batteryList_.push_back(SensorInWarning(objects_[step.objectIndex].name, step.s));
         core::AddJournalEntry(core::kJournalWarning, "Снижен заряд батареи", step.objectId,
                               step.s.serialText);
+        noteFact(step, report::SensorFactKind::kLowBattery);
     }
     return true;
+}
+
+// What the fleet overview warns of, kept as a fact; a record that cannot be written is said in
+// the journal, and the reading goes on.
+void ReadingController::noteFact(const SensorStep& step, report::SensorFactKind kind) {
+    const report::SensorFact fact{objects_[step.objectIndex].id, step.s.serialText, kind,
+                                  core::Now()};
+    if (const core::FileError error = report::NoteSensorFact(store::DataPaths{options_.home}, fact))
+        core::AddJournalEntry(core::kJournalError, core::FileErrorText(error), step.objectId,
+                              step.s.serialText);
 }
 
 // Clock: read, compare, then always set.
@@ -226,8 +237,10 @@ bool ReadingController::setClock(const SensorStep& step) {
         sensorTime = radio_.readSensorClock(step.addr);
     if (!sensorTime) warnClock("Ошибка чтения времени");
     const core::DateTime now = core::Now();
-    if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes)
+    if (sensorTime && core::WholeMinutesBetween(*sensorTime, now) > kMaxClockMinutes) {
         warnClock("Разница времени внутренних часов и времени компьютера составляет более 5 минут");
+        noteFact(step, report::SensorFactKind::kClockOff);
+    }
     bool clockSet = false;
     for (int t = 0; t < kClockTries && !clockSet; ++t)
         clockSet = radio_.setSensorClock(step.addr, now);

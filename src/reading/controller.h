@@ -18,6 +18,7 @@
 #include "radio/scan.h"
 #include "reading/reading_object.h"
 #include "report/new_drains.h"
+#include "report/sensor_facts.h"
 
 namespace tv::reading {
 
@@ -159,6 +160,7 @@ class ReadingController {
     bool readSensor(size_t objectIndex, size_t sensorIndex, bool& anyStoppedEarly);
     bool identifySensor(const SensorStep& step);
     bool setClock(const SensorStep& step);
+    void noteFact(const SensorStep& step, report::SensorFactKind kind);
     bool downloadAndStore(const SensorStep& step, bool& anyStoppedEarly);
     // `text` is the Russian source text: the journal keeps it as it is, the bar shows it
     // translated.

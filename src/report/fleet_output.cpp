@@ -1,5 +1,6 @@
 #include "report/fleet_output.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -29,6 +30,13 @@ std::vector<std::vector<std::string>> Lines(const FleetOverview& o) {
 void WriteCsvLine(std::ostream& out, const std::vector<std::string>& cells) {
     for (size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << CsvField(cells[c]);
     out << "\r\n";
+}
+
+// A number as a spreadsheet reads it from a CSV: a full stop, the decimals the texts show, a
+// duration in hours (to the hundredth, which tells every minute apart).
+std::string CsvNumber(const analysis::CellNumber& n) {
+    if (n.duration) return fmt::format("{:.2f}", n.value / 60.0);
+    return fmt::format("{:.{}f}", n.value, n.decimals);
 }
 
 template <class T>
@@ -99,7 +107,20 @@ void WriteFleetText(std::ostream& out, const FleetOverview& overview) {
 
 void WriteFleetCsv(std::ostream& out, const FleetOverview& overview) {
     WriteCsvLine(out, {FleetTitle(overview.period)});
-    for (const auto& line : Lines(overview)) WriteCsvLine(out, line);
+    std::vector<std::string> titles = Titles();
+    for (size_t c = 0; c < titles.size(); ++c)
+        if (const std::string unit = ColumnUnit(static_cast<FleetColumn>(c)); !unit.empty())
+            titles[c] += " (" + unit.substr(unit.find_first_not_of(' ')) + ")";
+    WriteCsvLine(out, titles);
+    const auto line = [&](std::vector<std::string> cells, const FleetNumbers& numbers) {
+        for (size_t c = 0; c < cells.size() && c < numbers.size(); ++c)
+            if (numbers[c]) cells[c] = CsvNumber(*numbers[c]);
+        WriteCsvLine(out, cells);
+    };
+    for (const FleetRow& r : overview.rows)
+        line(RowTexts(r, overview.now), RowNumbers(r, overview.now));
+    line(TotalTexts(TotalOf(overview.rows), overview.rows.size()),
+         TotalNumbers(TotalOf(overview.rows)));
 }
 
 void WriteFleetJson(std::ostream& out, const FleetOverview& overview) {

@@ -14,7 +14,10 @@ std::string FleetTitle(const analysis::ReportPeriod& period);
 // The title line (the period), then the columns aligned under their titles, the rows in the
 // order given and the totals row.
 void WriteFleetText(std::ostream& out, const FleetOverview& overview);
-// The title line, the column titles, the rows and the totals row, one line each.
+// The title line, the column titles (with the unit of a column of figures: "Слито (л)",
+// "В движении (ч)"), the rows and the totals row, one line each; the figures as numbers (litres and
+// the hourly rate with one decimal, hours with two, counts and days whole), the rest as the text
+// shows it.
 void WriteFleetCsv(std::ostream& out, const FleetOverview& overview);
 // The period, the column titles and per object its figures as numbers (litres, minutes; null
 // where the report shows none), its warnings with their kind and text, and the totals.

@@ -1,13 +1,11 @@
 #include "report/fleet_overview.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <thread>
 
-#include "core/journal_reader.h"
-#include "core/program_folder.h"
 #include "core/result_code.h"
 #include "core/translation.h"
 #include "report/report_rows.h"
@@ -17,196 +15,102 @@
 namespace tv::report {
 namespace {
 
-using analysis::ReportRow;
-using analysis::ReportTab;
-using analysis::ReportTable;
+using core::RoundedQuantity;
 
-// The number a cell starts with ("12.3 л" → 12.3); nullopt for a cell that starts otherwise.
-std::optional<double> LeadingNumber(std::string_view text) {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data()) return std::nullopt;
-    return value;
-}
-
-// A duration as the reports write it ("5 ч 07 мин", "05 мин", in either language): the hours and
-// the minutes are its only numbers.
-std::optional<uint64_t> DurationMinutes(std::string_view text) {
-    std::vector<uint64_t> numbers;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] < '0' || text[i] > '9') {
-            ++i;
-            continue;
-        }
-        uint64_t n = 0;
-        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), n);
-        if (ec != std::errc()) return std::nullopt;
-        numbers.push_back(n);
-        i = static_cast<size_t>(end - text.data());
-    }
-    if (numbers.size() == 1) return numbers[0];
-    if (numbers.size() == 2) return numbers[0] * 60 + numbers[1];
-    return std::nullopt;
-}
-
-// A volume in litres ("12.3 л"); a sensor without a calibration table reports raw units, which
-// no sum of litres may take in.
-std::optional<double> Litres(std::string_view text, const char* unit = kLitres.volume) {
-    const std::string suffix = core::Translate(unit);
-    if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix)
-        return std::nullopt;
-    return LeadingNumber(text.substr(0, text.size() - suffix.size()));
-}
-
-bool IsSection(const ReportRow& row) {
-    return row.joined && !row.nothingFound && row.colour.has_value();
-}
-
-// The blocks of a table, each a section title and the rows under it up to the next section.
-struct Block {
-    std::string title;
-    std::vector<const ReportRow*> rows;
-};
-
-std::vector<Block> BlocksOf(const ReportTable& table) {
-    std::vector<Block> blocks;
-    for (size_t r = 1; r < table.rowCount(); ++r) {
-        const ReportRow& row = table.row(r);
-        if (IsSection(row)) {
-            blocks.push_back({row.cells.front(), {}});
-        } else {
-            if (blocks.empty()) blocks.push_back({});
-            blocks.back().rows.push_back(&row);
-        }
-    }
-    return blocks;
-}
-
-const ReportTable* ShownTable(const ObjectReport& report, ReportTab tab) {
-    return report.tabs.visible(tab) ? &report.tabs.table(tab) : nullptr;
-}
-
-// The fuel sections to count: those of combined sensors (titles no sensor of the list has) when
-// one of them has figures, otherwise the sensors' own.
-std::set<std::string> FuelTitles(const ObjectReport& report) {
-    std::set<std::string> sensorNames;
-    for (const SensorListRow& s : report.sensors) sensorNames.insert(s.name);
-    std::set<std::string> own, combined;
-    if (const ReportTable* table = ShownTable(report, ReportTab::kConsumption))
-        for (const Block& b : BlocksOf(*table)) {
-            const bool hasFigures = std::any_of(b.rows.begin(), b.rows.end(),
-                                                [](const ReportRow* r) { return !r->joined; });
-            if (!hasFigures) continue;
-            (sensorNames.count(b.title) != 0 ? own : combined).insert(b.title);
-        }
+// The fuel findings the figures count: the combined sensors' where one of them has figures (they
+// stand for all their tanks), otherwise the sensors' own.
+std::vector<const SensorFindings*> CountedFuel(const ObjectReport& report) {
+    std::vector<const SensorFindings*> own, combined;
+    for (const SensorFindings& f : report.findings)
+        if (f.fuel) (f.combined ? combined : own).push_back(&f);
     return combined.empty() ? own : combined;
 }
 
-// The events of the counted sections with a volume in litres, in the table's order.
-std::vector<FuelEventRow> EventRows(const ReportTable* table, const std::set<std::string>& titles) {
-    std::vector<FuelEventRow> rows;
-    if (table == nullptr) return rows;
-    for (const Block& b : BlocksOf(*table)) {
-        if (titles.count(b.title) == 0) continue;
-        for (const ReportRow* r : b.rows) {
-            if (r->joined || r->cells.size() < 3) continue;
-            const auto v = Litres(r->cells[2]);
-            if (!v) continue;
-            FuelEventRow& e = rows.emplace_back();
-            e.section = b.title;
-            e.start = core::ParseDateTime(r->cells[0]).value_or(0);
-            e.end = core::ParseDateTime(r->cells[1]).value_or(0);
-            e.litres = *v;
-            if (r->hole) {
-                e.holeStart = r->hole->start;
-                e.holeEnd = r->hole->end;
-            }
+// The events of the counted findings in litres (a sensor's raw units are no litres a sum may
+// take in), in the order of their sections, each volume as the report shows it.
+std::vector<CountedEvent> EventsOf(const ObjectReport& report,
+                                   std::vector<analysis::FuelEvent> analysis::FuelFindings::*list) {
+    std::vector<CountedEvent> events;
+    for (const SensorFindings* f : CountedFuel(report)) {
+        if (!f->inLitres) continue;
+        for (const analysis::FuelEvent& e : (*f->fuel).*list) {
+            CountedEvent& c = events.emplace_back();
+            c.sensor = f->name;
+            c.serialText = f->serialText;
+            c.event = e;
+            c.event.volume = RoundedQuantity(e.volume);
         }
     }
-    return rows;
+    return events;
 }
 
-// Counts and litres of the events of the counted sections.
-void CountEvents(const ReportTable* table, const std::set<std::string>& titles, unsigned& count,
-                 double& litres) {
-    for (const FuelEventRow& e : EventRows(table, titles)) {
-        ++count;
-        litres += e.litres;
-    }
-}
-
-void ReadFuel(const ObjectReport& report, FleetFigures& f) {
-    const std::set<std::string> titles = FuelTitles(report);
-    if (const ReportTable* table = ShownTable(report, ReportTab::kConsumption))
-        for (const Block& b : BlocksOf(*table)) {
-            if (titles.count(b.title) == 0 || b.rows.empty() || b.rows.front()->joined) continue;
-            // The first row is the total: with the drains, then without them.
-            const ReportRow& total = *b.rows.front();
-            if (total.cells.size() < 3) continue;
-            if (const auto v = Litres(total.cells[2])) f.fuelUsed = f.fuelUsed.value_or(0) + *v;
+void CountFuel(const ObjectReport& report, FleetFigures& f) {
+    for (const SensorFindings* found : CountedFuel(report))
+        if (found->inLitres)
+            f.fuelUsed =
+                f.fuelUsed.value_or(0) + RoundedQuantity(found->fuel->consumption.consumption);
+    for (const auto& [list, count, litres] :
+         {std::tuple{&analysis::FuelFindings::refuels, &f.refuels, &f.refuelLitres},
+          std::tuple{&analysis::FuelFindings::drains, &f.drains, &f.drainLitres}})
+        for (const CountedEvent& e : EventsOf(report, list)) {
+            ++*count;
+            *litres += e.event.volume;
         }
-    CountEvents(ShownTable(report, ReportTab::kRefuels), titles, f.refuels, f.refuelLitres);
-    CountEvents(ShownTable(report, ReportTab::kDrains), titles, f.drains, f.drainLitres);
 }
 
-void ReadRoute(const ObjectReport& report, FleetFigures& f) {
-    // Route rows in the order the route report writes them.
-    constexpr size_t kTripTime = 1, kStopTime = 4;
-    if (const ReportTable* table = ShownTable(report, ReportTab::kRoute))
-        for (const Block& b : BlocksOf(*table)) {
-            if (b.rows.size() <= kStopTime) continue;
-            const auto driving = DurationMinutes(b.rows[kTripTime]->cells.at(1));
-            const auto parked = DurationMinutes(b.rows[kStopTime]->cells.at(1));
-            if (!driving || !parked) continue;
-            f.drivingMinutes = driving;
-            f.parkedMinutes = parked;
+// The driving and parked time of the first sensor with a route; the trips' fuel of the fuel
+// sensors whose trips were measured in litres.
+void CountRoute(const ObjectReport& report, FleetFigures& f) {
+    for (const SensorFindings& found : report.findings)
+        if (found.trips && found.trips->hasMovement) {
+            f.drivingMinutes = found.trips->totals.tripMinutes;
+            f.parkedMinutes = found.trips->totals.stopMinutes;
             break;
         }
-    // The trips with fuel: each sensor's summary row (duration, fuel, rate) heads its block.
-    constexpr size_t kTimeColumn = 2, kFuelColumn = 3, kRateColumn = 4;
-    const ReportTable* table = ShownTable(report, ReportTab::kTrips);
-    if (table == nullptr) return;
-    size_t blocks = 0;
+    size_t measured = 0;
     std::optional<double> rate;
-    for (const Block& b : BlocksOf(*table)) {
-        if (b.rows.empty() || b.rows.front()->joined) continue;
-        const ReportRow& summary = *b.rows.front();
-        if (summary.cells.size() <= kRateColumn) continue;
-        const auto fuel = Litres(summary.cells[kFuelColumn]);
-        const auto minutes = DurationMinutes(summary.cells[kTimeColumn]);
-        if (!fuel || !minutes) continue;
+    for (const SensorFindings& found : report.findings) {
+        const auto& trips = found.trips;
+        if (!trips || !trips->hasMovement || trips->trips.empty() || !trips->withFuel ||
+            !found.inLitres)
+            continue;
         // The tanks of one vehicle ride the same trips: their fuel adds up, their time does not.
-        if (blocks++ == 0) {
-            f.tripMinutes = *minutes;
-            rate = Litres(summary.cells[kRateColumn], kLitres.rate);
+        if (measured++ == 0) {
+            f.tripMinutes = trips->totals.tripMinutes;
+            rate = RoundedQuantity(HourlyRate(trips->totals.tripFuel, trips->totals.tripMinutes));
         }
-        f.tripFuel += *fuel;
+        f.tripFuel += RoundedQuantity(trips->totals.tripFuel);
     }
-    if (blocks == 1)
+    if (measured == 1)
         f.fuelPerDrivingHour = rate;
-    else if (blocks > 1 && f.tripMinutes > 0)
+    else if (measured > 1 && f.tripMinutes > 0)
         f.fuelPerDrivingHour = f.tripFuel / (static_cast<double>(f.tripMinutes) / 60.0);
 }
 
-void ReadDriving(const ObjectReport& report, FleetFigures& f) {
-    const ReportTable* table = ShownTable(report, ReportTab::kDrivingQuality);
-    if (table == nullptr) return;
-    // Each sensor that records the ride counts the same vehicle's events: the first block's.
-    const std::vector<Block> blocks = BlocksOf(*table);
-    if (blocks.empty()) return;
-    uint64_t events = 0;
-    for (const ReportRow* r : blocks.front().rows) {
-        uint64_t n = 0;
-        if (r->joined || r->cells.size() < 2) continue;
-        const std::string& cell = r->cells[1];
-        const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
-        if (ec == std::errc() && end == cell.data() + cell.size()) events += n;
-    }
-    f.drivingEvents = events;
+// Each sensor that records the ride counts the same vehicle's events: the first one's.
+void CountDriving(const ObjectReport& report, FleetFigures& f) {
+    for (const SensorFindings& found : report.findings)
+        if (found.drivingEvents) {
+            uint64_t events = 0;
+            for (const uint64_t n : *found.drivingEvents) events += n;
+            f.drivingEvents = events;
+            return;
+        }
 }
 
-bool SameText(const std::string& message, const char* source) {
-    return message == source || message == core::Translate(source);
+// What the readings learnt of the object's sensors: the low batteries, then the clocks that were
+// off, each sensor once, by serial.
+std::vector<FleetWarning> FactWarnings(const std::vector<SensorFact>& facts, int64_t objectId) {
+    std::vector<FleetWarning> warnings;
+    for (const auto& [fact, warning] :
+         {std::pair{SensorFactKind::kLowBattery, FleetWarningKind::kLowBattery},
+          {SensorFactKind::kClockOff, FleetWarningKind::kClockCorrected}}) {
+        std::set<std::string> serials;
+        for (const SensorFact& f : facts)
+            if (f.objectId == objectId && f.kind == fact) serials.insert(f.serialText);
+        for (const std::string& serial : serials) warnings.push_back({warning, serial});
+    }
+    return warnings;
 }
 
 // The sensors' own warnings: no record in the period, none for `staleDays` days.
@@ -239,8 +143,10 @@ void SensorWarnings(const store::DataPaths& paths, const FleetRequest& request,
         const auto& newest = (*newestTimes)[1];
         if (!newest || request.now - *newest > request.staleDays)
             out.push_back({kNotRead, sensor.serialText, request.staleDays});
-        if (s < report.longHoles.size() && report.longHoles[s].count != 0) {
-            const analysis::HoleTotals& holes = report.longHoles[s];
+        const analysis::HoleTotals holes = s < report.findings.size()
+                                               ? report.findings[s].longHoleTotals()
+                                               : analysis::HoleTotals{};
+        if (holes.count != 0) {
             FleetWarning w{kLongHoles, sensor.serialText};
             w.holes = holes.count;
             w.holeMinutes = static_cast<int64_t>(std::lround(holes.minutes));
@@ -273,14 +179,14 @@ std::optional<int64_t> FleetRow::daysSinceNewest(core::DateTime now) const {
 
 FleetFigures FiguresOf(const ObjectReport& report) {
     FleetFigures f;
-    ReadFuel(report, f);
-    ReadRoute(report, f);
-    ReadDriving(report, f);
+    CountFuel(report, f);
+    CountRoute(report, f);
+    CountDriving(report, f);
     return f;
 }
 
-std::vector<FuelEventRow> DrainRowsOf(const ObjectReport& report) {
-    return EventRows(ShownTable(report, ReportTab::kDrains), FuelTitles(report));
+std::vector<CountedEvent> CountedDrainsOf(const ObjectReport& report) {
+    return EventsOf(report, &analysis::FuelFindings::drains);
 }
 
 std::string WarningText(const FleetWarning& w) {
@@ -314,33 +220,14 @@ std::string WarningText(const FleetWarning& w) {
     return {};
 }
 
-JournalFindings ReadJournalFindings(const std::filesystem::path& journal,
-                                    const analysis::ReportPeriod& period) {
-    JournalFindings found;
-    core::ForEachJournalEntry(journal, {}, [&](core::JournalEntry&& e) {
-        if (e.Time < period.from || e.Time > period.to || e.Sensor.empty()) return;
-        if (SameText(e.Message, core::TranslateLater("Снижен заряд батареи")))
-            found.lowBattery[e.ObjectId].insert(e.Sensor);
-        else if (SameText(e.Message,
-                          core::TranslateLater("Разница времени внутренних часов и времени "
-                                               "компьютера составляет более 5 минут")))
-            found.clockCorrected[e.ObjectId].insert(e.Sensor);
-    });
-    return found;
-}
-
 FleetRow BuildFleetRow(const store::DataPaths& paths, const FleetRequest& request, int64_t objectId,
                        std::string name, std::optional<core::DateTime> newest,
-                       const JournalFindings& journal) {
+                       const std::vector<SensorFact>& facts) {
     FleetRow row;
     row.objectId = objectId;
     row.name = std::move(name);
     row.newest = newest;
-    const std::string id = std::to_string(objectId);
-    for (const auto& [map, kind] : {std::pair{&journal.lowBattery, FleetWarningKind::kLowBattery},
-                                    {&journal.clockCorrected, FleetWarningKind::kClockCorrected}})
-        if (const auto it = map->find(id); it != map->end())
-            for (const std::string& serial : it->second) row.warnings.push_back({kind, serial});
+    row.warnings = FactWarnings(facts, objectId);
 
     ObjectReport report;
     ReportRequest reportRequest;
@@ -373,8 +260,7 @@ FleetResult BuildFleetOverview(const store::DataPaths& paths, const FleetRequest
     store::ObjectList objects;
     if (store::LoadObjects(paths, objects) != store::ObjectsResult::kOk)
         return FleetResult::kObjectListFailed;
-    const JournalFindings journal =
-        ReadJournalFindings(core::JournalFilePath(paths.programFolder), request.period);
+    const std::vector<SensorFact> facts = SensorFactsIn(paths, request.period);
 
     std::vector<std::optional<FleetRow>> rows(objects.size());
     std::atomic<size_t> next{0};
@@ -384,7 +270,7 @@ FleetResult BuildFleetOverview(const store::DataPaths& paths, const FleetRequest
         for (size_t i = next++; i < objects.size() && !stop; i = next++) {
             const store::ObjectEntry& o = objects[i];
             rows[i] = BuildFleetRow(paths, request, o.ID, o.Name,
-                                    core::ParseDateTime(o.LastDataText), journal);
+                                    core::ParseDateTime(o.LastDataText), facts);
             const std::lock_guard lock(progressLock);
             ++done;
             if (progress) progress(done, objects.size());
@@ -465,6 +351,62 @@ std::vector<std::string> RowTexts(const FleetRow& row, core::DateTime now) {
     }
     cells.push_back(std::move(warnings));
     return cells;
+}
+
+namespace {
+
+FleetNumbers FigureNumbers(const FleetFigures& f) {
+    using Number = std::optional<analysis::CellNumber>;
+    const auto opt = [](const auto& v, auto number) { return v ? Number(number(*v)) : Number(); };
+    const auto litres = [](double v) { return VolumeNumber(v); };
+    const auto duration = [](uint64_t m) { return DurationNumber(static_cast<int64_t>(m)); };
+    return {opt(f.fuelUsed, litres),
+            CountNumber(f.refuels),
+            VolumeNumber(f.refuelLitres),
+            CountNumber(f.drains),
+            VolumeNumber(f.drainLitres),
+            opt(f.drivingMinutes, duration),
+            opt(f.parkedMinutes, duration),
+            opt(f.fuelPerDrivingHour, [](double v) { return RateNumber(v); }),
+            opt(f.drivingEvents, [](uint64_t n) { return CountNumber(n); })};
+}
+
+}  // namespace
+
+FleetNumbers RowNumbers(const FleetRow& row, core::DateTime now) {
+    FleetNumbers numbers(3);
+    if (const auto days = row.daysSinceNewest(now)) numbers[2] = CountNumber(*days);
+    FleetNumbers figures;
+    if (!row.failed) figures = FigureNumbers(row.figures);
+    figures.resize(kFleetColumnCount - 4);
+    numbers.insert(numbers.end(), figures.begin(), figures.end());
+    numbers.emplace_back();
+    return numbers;
+}
+
+FleetNumbers TotalNumbers(const FleetFigures& total) {
+    FleetNumbers numbers(3);
+    const FleetNumbers figures = FigureNumbers(total);
+    numbers.insert(numbers.end(), figures.begin(), figures.end());
+    numbers.emplace_back();
+    return numbers;
+}
+
+std::string ColumnUnit(FleetColumn column) {
+    using enum FleetColumn;
+    switch (column) {
+        case kFuelUsed:
+        case kRefuelLitres:
+        case kDrainLitres:
+            return core::Translate(kLitres.volume);
+        case kFuelPerDrivingHour:
+            return core::Translate(kLitres.rate);
+        case kDriving:
+        case kParked:
+            return core::Translate(kHoursUnit);
+        default:
+            return {};
+    }
 }
 
 std::vector<std::string> TotalTexts(const FleetFigures& total, size_t objects) {

@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "analysis/trips.h"
+#include "analysis/report_period.h"
 #include "core/datetime.h"
 #include "core/settings.h"
 #include "report/report_assembly.h"
+#include "report/sensor_facts.h"
 #include "store/paths.h"
 
 namespace tv::report {
@@ -46,33 +45,30 @@ struct FleetFigures {
     friend bool operator==(const FleetFigures&, const FleetFigures&) = default;
 };
 
-// The figures of a report as its tabs show them, volumes in litres only (the raw units of a sensor
-// without a calibration table are left out). Refuellings, drains and the fuel used are those
-// of the object's combined fuel sensors where it has any with figures (they stand for all their
-// tanks), otherwise the sum of its fuel sensors'. The driving and parked time are the first route
-// block's, the driving events the first driving-quality block's counters added up: every sensor
-// that records the ride sees the same vehicle.
+// The figures of a report, read off what it found (ObjectReport::findings), each volume as the
+// report shows it, in litres only (the raw units of a sensor without a calibration table are left
+// out). Refuellings, drains and the fuel used are those of the object's combined fuel sensors
+// where it has any with figures (they stand for all their tanks), otherwise the sum of its fuel
+// sensors'. The driving and parked time are the first sensor's with a route, the driving events
+// the first driving-quality counters added up: every sensor that records the ride sees the same
+// vehicle.
 FleetFigures FiguresOf(const ObjectReport& report);
 
-// A refuelling or a drain as a fuel tab shows it: the section (the sensor) it stands under, its
-// start, its end, its volume in litres, and the hole its note names when it was found across
-// missing records (0 and 0 otherwise).
-struct FuelEventRow {
-    std::string section;
-    core::DateTime start = 0;
-    core::DateTime end = 0;
-    double litres = 0;
-    core::DateTime holeStart = 0;
-    core::DateTime holeEnd = 0;
-    friend bool operator==(const FuelEventRow&, const FuelEventRow&) = default;
+// A refuelling or a drain FiguresOf counts: the sensor it was found by (its name, and its serial
+// unless it is a combined sensor) and the event, its volume as the report shows it.
+struct CountedEvent {
+    std::string sensor;
+    std::string serialText;
+    analysis::FuelEvent event;
+    friend bool operator==(const CountedEvent&, const CountedEvent&) = default;
 };
 
-// The drains of the report that FiguresOf counts, in the tab's order.
-std::vector<FuelEventRow> DrainRowsOf(const ObjectReport& report);
+// The drains FiguresOf counts, in the order of their sections.
+std::vector<CountedEvent> CountedDrainsOf(const ObjectReport& report);
 
 enum class FleetWarningKind : uint8_t {
-    kLowBattery,      // the sensor said so at a reading in the period
-    kClockCorrected,  // its clock was more than five minutes off at a reading in the period
+    kLowBattery,      // the sensor said so at a reading in the period (SensorFactKind::kLowBattery)
+    kClockCorrected,  // its clock was more than five minutes off then (SensorFactKind::kClockOff)
     kNoDataInPeriod,  // the sensor has no record in the period
     kNotRead,         // the sensor's newest record is more than `days` days old
     kNoSensorFile,    // the sensor's file is missing
@@ -106,15 +102,6 @@ struct FleetRow {
     std::optional<int64_t> daysSinceNewest(core::DateTime now) const;
 };
 
-// The readings' findings of the period in the journal: per object ID the sensors (serial texts)
-// reported with a low battery and those whose clock was off.
-struct JournalFindings {
-    std::map<std::string, std::set<std::string>> lowBattery;
-    std::map<std::string, std::set<std::string>> clockCorrected;
-};
-JournalFindings ReadJournalFindings(const std::filesystem::path& journal,
-                                    const analysis::ReportPeriod& period);
-
 struct FleetRequest {
     analysis::ReportPeriod period;
     core::DateTime now = 0;
@@ -144,9 +131,10 @@ FleetResult BuildFleetOverview(const store::DataPaths& paths, const FleetRequest
                                FleetOverview& out);
 
 // The row of one object; a report that cannot be built gives a failed row with its warning.
+// `facts`: what the readings of the period learnt of the sensors (SensorFactsIn), of any object.
 FleetRow BuildFleetRow(const store::DataPaths& paths, const FleetRequest& request, int64_t objectId,
                        std::string name, std::optional<core::DateTime> newest,
-                       const JournalFindings& journal);
+                       const std::vector<SensorFact>& facts);
 
 // The sum of the rows: counts and litres added, times added, the hourly rate over the sums.
 FleetFigures TotalOf(const std::vector<FleetRow>& rows);
@@ -191,6 +179,17 @@ std::string ColumnTitle(FleetColumn column);
 std::vector<std::string> RowTexts(const FleetRow& row, core::DateTime now);
 // The totals row: "Итого", the sums, no newest data or warnings.
 std::vector<std::string> TotalTexts(const FleetFigures& total, size_t objects);
+
+// The numbers of the same cells, in column order, for the files that carry numbers (the CSV and
+// the spreadsheets): the days, the counts, the litres and the hourly rate as the texts show them,
+// the durations in minutes; none for a text or an empty figure.
+using FleetNumbers = std::vector<std::optional<analysis::CellNumber>>;
+FleetNumbers RowNumbers(const FleetRow& row, core::DateTime now);
+FleetNumbers TotalNumbers(const FleetFigures& total);
+// The unit of a column's numbers as a title carries it (" л", " л/ч", " ч": hours for the
+// durations), with its leading blank; empty for the counts and the texts.
+std::string ColumnUnit(FleetColumn column);
+inline constexpr const char* kHoursUnit = core::TranslateLater(" ч");
 
 // Sorts rows by a column: the figures by their value (an empty one last), texts alphabetically,
 // warnings by their number; ties by name. The default order is drains first: the most litres

@@ -4,50 +4,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <map>
 #include <mutex>
 
 #include "core/journal.h"
 #include "core/result_code.h"
 #include "core/translation.h"
+#include "report/record_lines.h"
 #include "report/report_rows.h"
 #include "store/objects.h"
 
 namespace tv::report {
 namespace {
 
-// A record larger than this is no record of ours: at a line of some hundred bytes per drain it
-// holds hundreds of thousands of drains.
-constexpr size_t kMaxRecordBytes = 64 << 20;
-
 // The reading thread writes the record while the window may dismiss its drains.
 std::mutex& RecordLock() {
     static std::mutex lock;
     return lock;
-}
-
-// A name in one field of a line: no tabs, no line breaks.
-std::string FieldText(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
-std::vector<std::string_view> Split(std::string_view line, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const size_t at = line.find(separator);
-        parts.push_back(line.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        line.remove_prefix(at + 1);
-    }
-}
-
-template <typename T>
-bool NumberOf(std::string_view text, T& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 std::string ObjectName(const store::DataPaths& paths, int64_t objectId) {
@@ -67,26 +40,25 @@ analysis::ReportPeriod DrainSearchPeriod(core::DateTime first, core::DateTime la
 std::vector<NewDrain> DrainsEndingIn(const ObjectReport& report, core::DateTime first,
                                      core::DateTime last) {
     std::vector<NewDrain> drains;
-    for (const FuelEventRow& row : DrainRowsOf(report)) {
-        if (row.end < first || row.end > last) continue;
+    for (const CountedEvent& counted : CountedDrainsOf(report)) {
+        const analysis::FuelEvent& e = counted.event;
+        if (e.end < first || e.end > last) continue;
         NewDrain d;
-        d.sensor = row.section;
-        const auto sensor =
-            std::find_if(report.sensors.begin(), report.sensors.end(),
-                         [&](const SensorListRow& s) { return s.name == row.section; });
-        if (sensor != report.sensors.end()) d.serialText = sensor->serialText;
-        d.start = row.start;
-        d.end = row.end;
-        d.litres = row.litres;
-        d.holeStart = row.holeStart;
-        d.holeEnd = row.holeEnd;
+        d.sensor = counted.sensor;
+        d.serialText = counted.serialText;
+        d.start = e.start;
+        d.end = e.end;
+        d.litres = e.volume;
+        d.holeStart = e.holeStart;
+        d.holeEnd = e.holeEnd;
         drains.push_back(std::move(d));
     }
     return drains;
 }
 
 bool SameDrain(const NewDrain& a, const NewDrain& b) {
-    return a.objectId == b.objectId && a.sensor == b.sensor && a.start <= b.end && b.start <= a.end;
+    return a.objectId == b.objectId && a.serialText == b.serialText && a.sensor == b.sensor &&
+           a.start <= b.end && b.start <= a.end;
 }
 
 std::vector<NewDrain> TakeNewDrains(const std::vector<NewDrain>& found,

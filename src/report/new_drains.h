@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/trips.h"
+#include "analysis/report_period.h"
 #include "core/datetime.h"
 #include "core/file_replacement.h"
 #include "core/translation.h"
@@ -54,13 +54,13 @@ struct NewDrain {
 // The report period of the drains of records stored from `first` to `last`.
 analysis::ReportPeriod DrainSearchPeriod(core::DateTime first, core::DateTime last);
 
-// The report's drains that end from `first` to `last`; the sensor's serial looked up by its name
-// among the report's sensors.
+// The report's drains that end from `first` to `last`, each with the sensor that found it.
 std::vector<NewDrain> DrainsEndingIn(const ObjectReport& report, core::DateTime first,
                                      core::DateTime last);
 
-// The same drain found again: the same object and sensor, and their times overlap (a drain the
-// records ended before it did grows when the next reading brings its end).
+// The same drain found again: the same object and sensor (its serial and its name), and their
+// times overlap (a drain the records ended before it did grows when the next reading brings its
+// end).
 bool SameDrain(const NewDrain& a, const NewDrain& b);
 
 // Of the drains found, those not announced before, in their order; they are added to `announced`.

@@ -172,16 +172,18 @@ class ReportWriter {
     ReportWriter(ReportTabs& tabs, const ObjectThresholds& thresholds, const ReportPeriod& period)
         : tabs_(tabs), thresholds_(thresholds), period_(period) {}
 
-    void sensor(const SensorSeries& s, const SensorCodes& codes, const std::string& name,
-                const std::optional<TankFuel>& tank, const analysis::HoleTotals& longHoles) {
+    // The sensor's sections, written from what is found, which `found` keeps.
+    void sensor(const SensorSeries& s, const SensorCodes& codes,
+                const std::optional<TankFuel>& tank, SensorFindings& found) {
         const std::vector<int>& reports = codes.reports;
+        const std::string& name = found.name;
         switch (core::KindOf(s.code)) {
             case SensorKind::kFuelLevel:
-                return fuel(s, reports, name, tank, longHoles);
+                return fuel(s, reports, tank, found);
             case SensorKind::kDrivingQuality:
                 if (Has(reports, kRouteReport))
-                    trips(s, name, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
-                if (Has(reports, kDrivingReport)) driving(s, name);
+                    trips(s, found, {}, T::kTripsWithoutFuel, T::kStopsWithoutFuel);
+                if (Has(reports, kDrivingReport)) driving(s, found);
                 return;
             case SensorKind::kPassenger:
                 if (!Has(reports, kOnlyReport)) return;
@@ -207,12 +209,18 @@ class ReportWriter {
         }
     }
 
+    // A combined fuel sensor's findings are appended to `findings`.
     void virtualParameter(const VirtualParameter& p, std::span<const MemberSeries> members,
                           const std::vector<SensorSeries>& series,
-                          const std::vector<std::optional<TankFuel>>& tanks) {
+                          const std::vector<std::optional<TankFuel>>& tanks,
+                          std::vector<SensorFindings>& findings) {
         switch (core::KindOf(p.memberCode)) {
-            case SensorKind::kFuelLevel:
-                return virtualFuel(p, series, tanks);
+            case SensorKind::kFuelLevel: {
+                SensorFindings& found = findings.emplace_back();
+                found.name = p.title;
+                found.combined = true;
+                return virtualFuel(p, series, tanks, found);
+            }
             case SensorKind::kPassenger:
                 WriteVirtualPassengers(table(T::kPassengers), p.title, VirtualBoardings(p, members),
                                        period_);
@@ -231,33 +239,36 @@ class ReportWriter {
 
     // The consumption section ends with the sensor's long holes: its figures are what the records
     // on either side of them say.
-    void fuel(const SensorSeries& s, const std::vector<int>& reports, const std::string& name,
-              const std::optional<TankFuel>& tank, const analysis::HoleTotals& longHoles) {
+    void fuel(const SensorSeries& s, const std::vector<int>& reports,
+              const std::optional<TankFuel>& tank, SensorFindings& found) {
         // The level-only sensors have no ride archive: of their reports only the fuel one runs.
         const bool rides = core::TableCount(s.code) > 1;
         const bool route = rides && Has(reports, kRouteReport);
         const bool fuelReport = Has(reports, kFuelReport);
         const VolumeUnits units = Calibrated(s) ? kLitres : kUncalibrated;
+        found.inLitres = Calibrated(s);
         if (tank) {
             // One finding for both reports, so that the trips and stops share the consumption.
-            if (route) trips(s, name, s.levels, T::kTrips, T::kStops, units, &*tank);
-            if (fuelReport)
+            if (route) trips(s, found, s.levels, T::kTrips, T::kStops, units, &*tank);
+            if (fuelReport) {
+                found.fuel = analysis::FuelFindingsOf(*tank, s.times);
                 WriteFuelReports(
-                    {table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units}, name,
-                    analysis::FuelFindingsOf(*tank, s.times));
+                    {table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units},
+                    found.name, *found.fuel);
+            }
         } else {
             double tripFuel = 0.0;
-            if (route) tripFuel = trips(s, name, s.levels, T::kTrips, T::kStops, units);
-            if (fuelReport) fuelReports(name, s.levels, s.times, tripFuel, units);
+            if (route) tripFuel = trips(s, found, s.levels, T::kTrips, T::kStops, units);
+            if (fuelReport) fuelReports(found, s.levels, s.times, tripFuel, units);
         }
-        if (fuelReport) WriteLongHoles(table(T::kConsumption), longHoles);
-        if (rides && Has(reports, kDrivingReport)) driving(s, name);
+        if (fuelReport) WriteLongHoles(table(T::kConsumption), analysis::TotalOf(found.longHoles));
+        if (rides && Has(reports, kDrivingReport)) driving(s, found);
     }
 
     // A combined fuel sensor: under the tank rules what its tanks' own findings add up to, so
     // that the sum never disagrees with its members; tanks in different units are not added.
     void virtualFuel(const VirtualParameter& p, const std::vector<SensorSeries>& series,
-                     const std::vector<std::optional<TankFuel>>& tanks) {
+                     const std::vector<std::optional<TankFuel>>& tanks, SensorFindings& out) {
         std::vector<size_t> withSamples;
         for (const size_t m : p.members)
             if (m < series.size() && series[m].size() > 0 && !series[m].levels.empty())
@@ -267,45 +278,48 @@ class ReportWriter {
         const FuelReportTables tables{table(T::kRefuels), table(T::kDrains),
                                       table(T::kConsumption),
                                       calibrated != 0 ? kLitres : kUncalibrated};
+        out.inLitres = calibrated != 0;
         if (calibrated != 0 && static_cast<size_t>(calibrated) != withSamples.size())
             return WriteUnaddedFuelReports(tables, p.title);
         if (thresholds_.fuel.rules == FuelEventRules::kClassic)
-            return fuelReports(p.title, p.series.levels, p.series.times, 0.0, tables.units);
+            return fuelReports(out, p.series.levels, p.series.times, 0.0, tables.units);
         std::vector<const TankFuel*> found;
         for (const size_t m : withSamples)
             if (tanks[m]) found.push_back(&*tanks[m]);
         const double divisor =
             p.operation == analysis::kVirtualMean ? static_cast<double>(found.size()) : 1.0;
-        WriteFuelReports(tables, p.title,
-                         analysis::FuelFindingsOf(CombineTankFuels(found, divisor), p.series.times));
+        out.fuel = analysis::FuelFindingsOf(CombineTankFuels(found, divisor), p.series.times);
+        WriteFuelReports(tables, p.title, *out.fuel);
     }
 
     // Returns the fuel of all trips and stops, which stands for the consumption when it is not 0.
-    double trips(const SensorSeries& s, const std::string& name, std::span<const float> levels,
+    double trips(const SensorSeries& s, SensorFindings& found, std::span<const float> levels,
                  ReportTab tripTab, ReportTab stopTab, const VolumeUnits& units = kLitres,
                  const TankFuel* tank = nullptr) {
-        const analysis::TripsAndStops found =
+        found.trips =
             analysis::MeasureTripsAndStops(levels, s.movement, s.times, thresholds_.fuel, tank);
-        WriteTripsAndStops({table(tripTab), table(stopTab), table(T::kRoute), units, name}, found,
-                           period_);
-        return found.fuel();
+        WriteTripsAndStops({table(tripTab), table(stopTab), table(T::kRoute), units, found.name},
+                           *found.trips, period_);
+        return found.trips->fuel();
     }
 
     // The classic rules' sections of a level series.
-    void fuelReports(const std::string& title, std::span<const float> levels,
+    void fuelReports(SensorFindings& found, std::span<const float> levels,
                      std::span<const core::DateTime> times, double tripFuel,
                      const VolumeUnits& units) {
+        found.fuel = analysis::FindClassicFuel(levels, times, thresholds_.fuel, tripFuel);
         WriteFuelReports({table(T::kRefuels), table(T::kDrains), table(T::kConsumption), units},
-                         title, analysis::FindClassicFuel(levels, times, thresholds_.fuel, tripFuel));
+                         found.name, *found.fuel);
     }
 
     // Each sensor's block headed with its name, as the fuel sections are.
-    void driving(const SensorSeries& s, const std::string& name) {
+    void driving(const SensorSeries& s, SensorFindings& found) {
         ReportTable& events = table(T::kDrivingQuality);
-        events.writeSection(name);
-        WriteDrivingEvents(events, analysis::DrivingEventTotals(s.counters));
+        events.writeSection(found.name);
+        found.drivingEvents = analysis::DrivingEventTotals(s.counters);
+        WriteDrivingEvents(events, *found.drivingEvents);
         ReportTable& emergencies = table(T::kEmergencies);
-        emergencies.writeSection(name);
+        emergencies.writeSection(found.name);
         WriteOverturns(emergencies, analysis::FindOverturns(s.emergencies, s.times));
     }
 
@@ -333,6 +347,7 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     report.axes = {};
     report.noChartData = true;
     report.failedSensor.reset();
+    report.findings.clear();
 
     ReportConfig config;
     if (const ReportResult rc = ReadConfiguration(paths, request, report.sensors, config);
@@ -354,7 +369,11 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     }
     std::vector<std::optional<std::vector<float>>> measured(series.size());
     report.sensorsWithoutFile.clear();
-    report.longHoles.assign(report.sensors.size(), {});
+    report.findings.assign(report.sensors.size(), {});
+    for (size_t s = 0; s < report.sensors.size(); ++s) {
+        report.findings[s].name = report.sensors[s].name;
+        report.findings[s].serialText = report.sensors[s].serialText;
+    }
     for (size_t s = 0; s < report.sensors.size(); ++s) {
         bool missingFile = false;
         const ReportResult rc = LoadSensor(paths, report.sensors[s], config.codes[s], request,
@@ -366,8 +385,8 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
             return rc;
         }
         // Gap markers are records too: the sensor sent them.
-        report.longHoles[s] = analysis::TotalOf(
-            analysis::FindRecordHoles(series[s].times, analysis::kLongHoleMinutes));
+        report.findings[s].longHoles =
+            analysis::FindRecordHoles(series[s].times, analysis::kLongHoleMinutes);
         measured[s] = CleanFuelLevels(series[s], config.codes[s], fuel);
     }
     const std::vector<MovementSource> sources = MovementSources(series);
@@ -386,10 +405,10 @@ ReportResult AssembleObjectReport(const store::DataPaths& paths, const ReportReq
     ReportWriter writer(report.tabs, config.thresholds, request.period);
     for (size_t s = 0; s < series.size(); ++s)
         if (series[s].size() > 0)
-            writer.sensor(series[s], config.codes[s], report.sensors[s].name, tanks[s],
-                          report.longHoles[s]);
+            writer.sensor(series[s], config.codes[s], tanks[s], report.findings[s]);
     for (const VirtualParameter& p : config.virtuals)
-        if (p.hasReport && !p.series.empty()) writer.virtualParameter(p, members, series, tanks);
+        if (p.hasReport && !p.series.empty())
+            writer.virtualParameter(p, members, series, tanks, report.findings);
 
     report.axes =
         SetChartAxes(report.chart.range, request.period, request.rememberedView, request.keepZoom);

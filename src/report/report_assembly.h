@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis/chart_series.h"
-#include "analysis/record_holes.h"
+#include "analysis/report_period.h"
 #include "analysis/report_tabs.h"
-#include "analysis/trips.h"
 #include "core/result_code.h"
+#include "report/findings.h"
 #include "report/report_config.h"
 #include "store/paths.h"
 
@@ -48,9 +48,10 @@ struct ObjectReport {
     // The sensors (indexes into `sensors`) with something to show whose file is missing: they
     // are left out of the tabs and the chart.
     std::vector<size_t> sensorsWithoutFile;
-    // Per sensor (as `sensors`), its holes longer than an hour (analysis::kLongHoleMinutes) in the
-    // records of the period the report read; none for a sensor it did not read.
-    std::vector<analysis::HoleTotals> longHoles;
+    // What was found: one entry per sensor, as `sensors` (its long holes; nothing else for a
+    // sensor the report did not read), then one per combined fuel sensor whose fuel report ran,
+    // in the order of their sections.
+    std::vector<SensorFindings> findings;
 
     // The sensor (an index into `sensors`) whose file failed the report (kSensorOpenFailed,
     // kSensorDbFailed), so that the failure names the sensor and its file.

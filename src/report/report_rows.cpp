@@ -15,9 +15,7 @@ using core::DateTime;
 // Trips and stops.
 
 std::string HourlyText(double fuel, uint64_t minutes, const VolumeUnits& units) {
-    if (!(fuel > 0) || minutes == 0) return "0.0" + core::Translate(units.rate);
-    return core::FormatQuantity(fuel / (static_cast<double>(minutes) * (1.0 / 60.0)),
-                                core::Translate(units.rate));
+    return core::FormatQuantity(HourlyRate(fuel, minutes), core::Translate(units.rate));
 }
 
 std::vector<std::string> TripCells(DateTime start, DateTime end, uint64_t minutes, double fuel,
@@ -31,6 +29,15 @@ std::vector<std::string> TripCells(DateTime start, DateTime end, uint64_t minute
     return cells;
 }
 
+// The numbers of a trip's or a stop's cells, as TripCells writes them.
+void SetTripNumbers(ReportTable& table, size_t r, uint64_t minutes, double fuel, bool withFuel,
+                    const VolumeUnits& units) {
+    table.setNumber(r, 2, DurationNumber(static_cast<int64_t>(minutes)));
+    if (!withFuel) return;
+    table.setNumber(r, 3, VolumeNumber(fuel, units));
+    table.setNumber(r, 4, RateNumber(HourlyRate(fuel, minutes), units));
+}
+
 // Rows of one list under its reserved summary row, then the summary itself.
 void WriteTripList(ReportTable& table, size_t summaryRow,
                    const std::vector<analysis::TripStop>& list, uint64_t totalMinutes,
@@ -39,6 +46,7 @@ void WriteTripList(ReportTable& table, size_t summaryRow,
     for (const auto& t : list) {
         const size_t r = table.appendRow();
         table.setCells(r, TripCells(t.start, t.end, t.minutes, t.fuel, withFuel, units));
+        SetTripNumbers(table, r, t.minutes, t.fuel, withFuel, units);
     }
     if (list.empty()) {
         table.joinNothingFound(summaryRow);
@@ -49,19 +57,25 @@ void WriteTripList(ReportTable& table, size_t summaryRow,
     // The first row is the period's total, not a trip that lasted all of it.
     cells[0] = core::TranslateFormat("Итого с {}", cells[0]);
     table.setCells(summaryRow, std::move(cells));
+    SetTripNumbers(table, summaryRow, totalMinutes, totalFuel, withFuel, units);
 }
 
 void WriteRoute(ReportTable& route, const analysis::TripStopTotals& t) {
-    using core::FormatDuration;
-    const auto duration = [](uint64_t m) { return FormatDuration(static_cast<int64_t>(m)); };
-    route.writeRow({core::Translate("Количество поездок"), std::to_string(t.trips)});
-    route.writeRow({core::Translate("Общая продолжительность поездок"), duration(t.tripMinutes)});
-    route.writeRow(
-        {core::Translate("Максимальная продолжительность поездки"), duration(t.longestTrip)});
-    route.writeRow({core::Translate("Количество стоянок"), std::to_string(t.stops)});
-    route.writeRow({core::Translate("Общая продолжительность стоянок"), duration(t.stopMinutes)});
-    route.writeRow(
-        {core::Translate("Максимальная продолжительность стоянки"), duration(t.longestStop)});
+    const auto count = [&](const char* title, uint64_t n) {
+        route.setNumber(route.writeRow({core::Translate(title), std::to_string(n)}), 1,
+                        CountNumber(n));
+    };
+    const auto duration = [&](const char* title, uint64_t minutes) {
+        const auto m = static_cast<int64_t>(minutes);
+        route.setNumber(route.writeRow({core::Translate(title), core::FormatDuration(m)}), 1,
+                        DurationNumber(m));
+    };
+    count(core::TranslateLater("Количество поездок"), t.trips);
+    duration(core::TranslateLater("Общая продолжительность поездок"), t.tripMinutes);
+    duration(core::TranslateLater("Максимальная продолжительность поездки"), t.longestTrip);
+    count(core::TranslateLater("Количество стоянок"), t.stops);
+    duration(core::TranslateLater("Общая продолжительность стоянок"), t.stopMinutes);
+    duration(core::TranslateLater("Максимальная продолжительность стоянки"), t.longestStop);
 }
 
 // States.
@@ -77,6 +91,27 @@ std::vector<std::string> IntervalCells(DateTime start, DateTime end, int64_t min
 
 }  // namespace
 
+double HourlyRate(double fuel, uint64_t minutes) {
+    if (!(fuel > 0) || minutes == 0) return 0.0;
+    return fuel / (static_cast<double>(minutes) * (1.0 / 60.0));
+}
+
+analysis::CellNumber VolumeNumber(double volume, const VolumeUnits& units) {
+    return {core::RoundedQuantity(volume), false, 1, core::Translate(units.volume)};
+}
+
+analysis::CellNumber RateNumber(double rate, const VolumeUnits& units) {
+    return {core::RoundedQuantity(rate), false, 1, core::Translate(units.rate)};
+}
+
+analysis::CellNumber DurationNumber(int64_t minutes) {
+    return {static_cast<double>(minutes), true, 0};
+}
+
+analysis::CellNumber CountNumber(uint64_t count) {
+    return {static_cast<double>(count), false, 0};
+}
+
 void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
                            const std::vector<analysis::FuelEvent>& events,
                            const VolumeUnits& units) {
@@ -90,6 +125,7 @@ void WriteFuelEventSection(ReportTable& table, const std::string& sensorName,
             table.writeRow({core::FormatDateTime(e.start), core::FormatDateTime(e.end),
                             core::FormatQuantity(e.volume, core::Translate(units.volume)),
                             e.acrossHole() ? HoleText(e.holeStart, e.holeEnd) : std::string()});
+        table.setNumber(r, 2, VolumeNumber(e.volume, units));
         if (e.acrossHole()) table.markHole(r, {e.holeStart, e.holeEnd});
     }
 }
@@ -117,12 +153,16 @@ void WriteConsumptionSection(ReportTable& table, const std::string& sensorName,
     table.writeSection(sensorName, kGreenHeader);
     const std::string volume = core::Translate(units.volume);
     const std::string rate = core::Translate(units.rate);
-    table.writeRow({core::Translate("Общий расход топлива"),
-                    FormatQuantity(c.consumption + c.drains, volume),
-                    FormatQuantity(c.consumption, volume)});
-    table.writeRow({core::Translate("Средний расход топлива"),
-                    FormatQuantity(c.withDrainsPerHour, rate),
-                    FormatQuantity(c.withoutDrainsPerHour, rate)});
+    const size_t total = table.writeRow({core::Translate("Общий расход топлива"),
+                                         FormatQuantity(c.consumption + c.drains, volume),
+                                         FormatQuantity(c.consumption, volume)});
+    table.setNumber(total, 1, VolumeNumber(c.consumption + c.drains, units));
+    table.setNumber(total, 2, VolumeNumber(c.consumption, units));
+    const size_t hourly = table.writeRow({core::Translate("Средний расход топлива"),
+                                          FormatQuantity(c.withDrainsPerHour, rate),
+                                          FormatQuantity(c.withoutDrainsPerHour, rate)});
+    table.setNumber(hourly, 1, RateNumber(c.withDrainsPerHour, units));
+    table.setNumber(hourly, 2, RateNumber(c.withoutDrainsPerHour, units));
 }
 
 void WriteFuelReports(const FuelReportTables& tables, const std::string& title,
@@ -162,7 +202,9 @@ void WriteTripsAndStops(const TripTables& tables, const analysis::TripsAndStops&
 void WriteDrivingEvents(ReportTable& table,
                         const std::array<uint64_t, analysis::kCounterCount>& totals) {
     for (size_t c = 0; c < analysis::kCounterCount; ++c)
-        table.writeRow({core::Translate(kCounterTitles[c]), std::to_string(totals[c])});
+        table.setNumber(
+            table.writeRow({core::Translate(kCounterTitles[c]), std::to_string(totals[c])}), 1,
+            CountNumber(totals[c]));
 }
 
 void WriteOverturns(ReportTable& table, const std::vector<DateTime>& overturns) {

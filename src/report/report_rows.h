@@ -33,6 +33,13 @@ inline constexpr VolumeUnits kLitres{core::TranslateLater(" л"), core::Translat
 inline constexpr VolumeUnits kUncalibrated{core::TranslateLater(" ед. (без тарировки)"),
                                            core::TranslateLater(" ед./ч (без тарировки)")};
 
+// The numbers the cells show, for the spreadsheets (analysis::CellNumber): a volume or a rate to
+// the tenth with its unit, a duration in minutes, a count.
+analysis::CellNumber VolumeNumber(double volume, const VolumeUnits& units = kLitres);
+analysis::CellNumber RateNumber(double rate, const VolumeUnits& units = kLitres);
+analysis::CellNumber DurationNumber(int64_t minutes);
+analysis::CellNumber CountNumber(uint64_t count);
+
 // Fuel: refuellings, drains, consumption.
 
 // One section of the refuelling or the drain table: the sensor's name on the green colour, then one
@@ -92,6 +99,10 @@ struct TripTables {
     // sensors tell whose they are. Empty: no heading.
     std::string title = {};
 };
+
+// The hourly rate of a trip, a stop or their total: the fuel over the whole minutes; 0 when
+// nothing was used or no minute passed.
+double HourlyRate(double fuel, uint64_t minutes);
 
 // The report of one sensor: heads its block in each table with its title, reserves a summary row
 // in the trips and the stops table (its first cell says it is the period's total), lists the

@@ -173,16 +173,6 @@ uintmax_t ForeignLogBound(uintmax_t databaseBytes, uint32_t pageSize) {
     return kLogHeader + (databaseBytes / pageSize + kFoldedAfter) * (pageSize + kFrameHeader);
 }
 
-int OpenForeignSensorFile(const fs::path& file, Connection& db) {
-    if (const int rc = OpenForeignCopy(file, db); rc != SQLITE_OK) return rc;
-    // A schema other than ours is refused before any row is read: whatever a column, default,
-    // trigger or view could compute never gets the chance.
-    const SchemaCheck schema = CheckSensorFileSchema(db);
-    if (schema == SchemaCheck::kOurs) return SQLITE_OK;
-    db.close();
-    return schema == SchemaCheck::kForeign ? SQLITE_NOTADB : SQLITE_IOERR;
-}
-
 ImportCheck CheckForeignSensorFile(const fs::path& file, int code) {
     Connection db;
     if (const int rc = OpenForeignCopy(file, db); rc != SQLITE_OK)
@@ -249,11 +239,6 @@ void RowBlock::append(std::span<const SqlValue> values) {
             bytes_ += kNull;
         }
     }
-}
-
-void RowBlock::dropLast() {
-    bytes_.resize(offsets_.back());
-    offsets_.pop_back();
 }
 
 std::vector<SqlValue> RowBlock::values(size_t row) const {

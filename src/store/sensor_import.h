@@ -45,11 +45,6 @@ uintmax_t ForeignLogBound(uintmax_t databaseBytes, uint32_t pageSize);
 // kNotFound: a file that cannot be copied is kOpenFailed.
 ImportCheck CheckForeignSensorFile(const std::filesystem::path& file, int code);
 
-// Opens a private copy of a file from elsewhere for reading only, after a check of its size and
-// header: SQLITE_OK, or an error code (SQLITE_NOTADB for a file that is not a database of the
-// program or whose schema is not one the program writes, see CheckSensorFileSchema).
-int OpenForeignSensorFile(const std::filesystem::path& file, Connection& db);
-
 // ---- rows ----
 
 // Rows of one archive table as the file stores them, each value with its stored type, packed into
@@ -59,7 +54,6 @@ class RowBlock {
     explicit RowBlock(int columns = 0) : columns_(columns) {}
     // Appends a row of `columns` values.
     void append(std::span<const SqlValue> values);
-    void dropLast();
     size_t size() const { return offsets_.size(); }
     int columns() const { return columns_; }
     // The row's values as texts, for display.

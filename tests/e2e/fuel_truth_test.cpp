@@ -73,7 +73,7 @@ TEST(FuelTruth, TheReportsListWhatReallyHappenedOnARoughRoad) {
         std::vector<TruthLine> own;
         for (const TruthLine& t : truth)
             if (t.serial == fleet.objects[v].sensors[0].serial) own.push_back(t);
-        AddVehicle(own, FindingsOf(r.tabs, "Бак"), to - from, score);
+        AddVehicle(own, FindingsOf(r, "Бак"), to - from, score);
     }
     std::string notes;
     for (const std::string& n : score.notes) notes += n + "\n";

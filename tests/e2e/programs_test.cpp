@@ -733,6 +733,27 @@ TEST_F(Programs, CliReadsTheSimulatedFleetAndStopsOnCtrlC) {
     // The demo fleet has a sensor with a fast clock and one with a low battery.
     EXPECT_NE(r.out.find("более 5 минут"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("снижен заряд батареи"), std::string::npos) << r.out;
+    // The overview warns of them from what the reading learnt, in either language alike.
+    std::map<std::string, std::set<std::string>> warned;
+    for (const char* language : {"ru", "en"}) {
+        const Finished fleet =
+            cli(home, {"--lang", language, "fleet", "--from", core::FormatDateTime(core::Now() - 1),
+                       "--to", core::FormatDateTime(core::Now() + 1), "--format", "json"});
+        ASSERT_EQ(fleet.status, 0) << fleet.err;
+        const auto overview = nlohmann::json::parse(fleet.out);
+        std::set<std::string> kinds;
+        for (const auto& row : overview["objects"])
+            for (const auto& w : row["warnings"])
+                kinds.insert(std::to_string(row["id"].get<int64_t>()) + " " +
+                             w["sensor"].get<std::string>() + " " + w["kind"].get<std::string>());
+        warned[language] = kinds;
+    }
+    EXPECT_EQ(warned["ru"], warned["en"]);
+    const auto any = [&](const std::string& kind) {
+        return std::any_of(warned["ru"].begin(), warned["ru"].end(),
+                           [&](const std::string& w) { return w.ends_with(" " + kind); });
+    };
+    EXPECT_TRUE(any("lowBattery") && any("clockCorrected")) << testing::PrintToString(warned["ru"]);
     // The summary ends with the drains found in the records read, or says there were none.
     std::vector<std::string> drains;
     if (const size_t at = r.out.find("Новые сливы:\n"); at != std::string::npos) {

@@ -4,14 +4,21 @@
 
   {"sheets": [{"name", "protected", "password_ok", "objects_locked", "scenarios_locked" (xlsx only),
                "merged": ["A1:E1", ...],
-               "widths": [...], "rows": [[{"text", "type", "fill", "h", "v", "wrap"}, ...]]}],
+               "widths": [...],
+               "rows": [[{"text", "type", "fill", "h", "v", "wrap", "value", "format"}, ...]]}],
    "mimetype_first_stored": bool (ods only)}
+
+A number's "type" is "n" and its "value" the number (a time: its hours in ods, its days in
+xlsx); "format" is its number format: xlsx's format code, or for ods the texts and parts of its
+data style in order ("0.0", ":", "mm", "h", or a text), joined.
 
 Column widths are characters for xlsx and millimetres for ods. Usage: read_workbook.py FILE PASSWORD
 """
 import base64
+import datetime
 import hashlib
 import json
+import re
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
@@ -45,16 +52,26 @@ def read_xlsx(path, password):
             cells = []
             for cell in row:
                 c = anchors.get((cell.row, cell.column), cell)
+                value = cell.value
+                # A time the format shows as hours and minutes comes back as a timedelta: the
+                # file holds it in days.
+                is_number = cell.data_type == "n"
+                if isinstance(value, datetime.timedelta):
+                    value = value.total_seconds() / 86400
+                    is_number = True
                 fill = None
                 if c.fill is not None and c.fill.fill_type == "solid":
                     fill = str(c.fill.fgColor.rgb)[-6:].lower()
                 cells.append({
-                    "text": cell.value,
-                    "type": "text" if cell.data_type == "s" or cell.value is None else cell.data_type,
+                    "text": value,
+                    "type": "text" if cell.data_type == "s" or cell.value is None
+                    else "n" if is_number else cell.data_type,
                     "fill": fill,
                     "h": c.alignment.horizontal,
                     "v": c.alignment.vertical,
                     "wrap": bool(c.alignment.wrap_text),
+                    "value": value if is_number else None,
+                    "format": cell.number_format if is_number else None,
                 })
             rows.append(cells)
         widths = [None] * ws.max_column
@@ -80,6 +97,7 @@ NS = {
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+    "number": "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0",
 }
 
 
@@ -109,6 +127,13 @@ def to_mm(length):
     raise ValueError(length)
 
 
+def duration_hours(text):
+    """An ISO 8601 duration as "PT5H07M00S" in hours."""
+    match = re.fullmatch(r"P(?:(\d+)D)?T(?:(\d+)H)?(?:(\d+)M)?(?:([\d.]+)S)?", text)
+    days, hours, minutes, seconds = (float(g) if g else 0.0 for g in match.groups())
+    return days * 24 + hours + minutes / 60 + seconds / 3600
+
+
 def read_ods(path, password):
     with zipfile.ZipFile(path) as z:
         first = z.infolist()[0]
@@ -117,6 +142,22 @@ def read_ods(path, password):
         manifest = ET.fromstring(z.read("META-INF/manifest.xml"))
         content = ET.fromstring(z.read("content.xml"))
     del manifest
+    # The data styles as their parts in order: a number with its decimals, hours, minutes, texts.
+    data_styles = {}
+    for kind in ("number-style", "time-style"):
+        for d in content.iter(q("number", kind)):
+            parts = []
+            for part in d:
+                if part.tag == q("number", "number"):
+                    parts.append("0." + "0" * int(part.get(q("number", "decimal-places"), "0"))
+                                 if part.get(q("number", "decimal-places"), "0") != "0" else "0")
+                elif part.tag == q("number", "hours"):
+                    parts.append("h")
+                elif part.tag == q("number", "minutes"):
+                    parts.append("mm" if part.get(q("number", "style")) == "long" else "m")
+                elif part.tag == q("number", "text"):
+                    parts.append(part.text or "")
+            data_styles[d.get(q("style", "name"))] = "".join(parts)
     styles = {}
     for s in content.iter(q("style", "style")):
         cell = s.find("style:table-cell-properties", NS)
@@ -131,6 +172,7 @@ def read_ods(path, password):
             if cell is not None else None,
             "wrap": cell is not None and cell.get(q("fo", "wrap-option")) == "wrap",
             "width": to_mm(col.get(q("style", "column-width"))) if col is not None else None,
+            "format": data_styles.get(s.get(q("style", "data-style-name"))),
         }
     key = base64.b64encode(hashlib.sha256(password.encode("utf-8")).digest()).decode()
     sheets = []
@@ -153,15 +195,23 @@ def read_ods(path, password):
                 if span > 1:
                     merged.append("%s%d:%s%d" % (column_letter(len(cells)), r + 1,
                                                  column_letter(len(cells) + span - 1), r + 1))
+                value_type = c.get(q("office", "value-type"))
+                value = None
+                if value_type == "float":
+                    value = float(c.get(q("office", "value")))
+                elif value_type == "time":
+                    value = duration_hours(c.get(q("office", "time-value")))
                 for _ in range(n):
                     cells.append({
                         "text": None if covered else text,
-                        "type": "text" if text is None or
-                        c.get(q("office", "value-type")) == "string" else "other",
+                        "type": "text" if text is None or value_type == "string"
+                        else "n" if value is not None else "other",
                         "fill": style.get("fill"),
                         "h": style.get("h"),
                         "v": style.get("v"),
                         "wrap": style.get("wrap", False),
+                        "value": value,
+                        "format": style.get("format") if value is not None else None,
                     })
             rows.append(cells)
         sheets.append({

@@ -12,6 +12,7 @@
 #include "exchange/report_fixture.h"
 #include "exchange/workbook.h"
 #include "exchange/workbook_export.h"
+#include "report/report_rows.h"
 #include "support/comma_locale.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
@@ -48,6 +49,28 @@ void ExpectCells(const json& rows, std::span<const Cell> cells) {
             EXPECT_EQ(cell["fill"], c.fill);
         else
             EXPECT_TRUE(cell["fill"].is_null());
+    }
+}
+
+// A figure of a sheet as the reader gives it: a number (hours for a duration) in its format, as
+// xlsx writes the format's code and as ods's data style reads in order.
+struct Number {
+    size_t row, column;
+    double value;
+    bool duration;
+    const char* xlsxFormat;
+    const char* odsFormat;
+};
+
+void ExpectNumbers(const json& rows, std::span<const Number> numbers, bool xlsx) {
+    for (const Number& n : numbers) {
+        SCOPED_TRACE(std::to_string(n.row) + ":" + std::to_string(n.column));
+        const json& cell = rows[n.row][n.column];
+        ASSERT_EQ(cell["type"], "n") << cell.dump();
+        // xlsx keeps a duration in days.
+        const double value = cell["value"].get<double>() * (xlsx && n.duration ? 24.0 : 1.0);
+        EXPECT_NEAR(value, n.value, 1e-9);
+        EXPECT_EQ(cell["format"], xlsx ? n.xlsxFormat : n.odsFormat);
     }
 }
 
@@ -254,7 +277,9 @@ TEST_P(WorkbookFiles, ReadsBackUnderALocaleWithADecimalComma) {
 // titles them, the objects in the order given, the failed one saying why, the totals row marked.
 TEST_P(WorkbookFiles, TheFleetOverviewIsOneSheetOfItsRowsAndTotals) {
     const fs::path path = dir_ / (std::string("fleet.") + GetParam().extension);
-    ASSERT_EQ(ExportFleet(GetParam().target, test::SmallFleet(), path), ExportResult::kDone);
+    report::FleetOverview fleet = test::SmallFleet();
+    fleet.rows[0].figures.drivingMinutes = 307;
+    ASSERT_EQ(ExportFleet(GetParam().target, fleet, path), ExportResult::kDone);
     const json book = ReadBack(path, password());
     ASSERT_TRUE(book.is_object());
     ASSERT_EQ(book["sheets"].size(), 1u);
@@ -287,18 +312,77 @@ TEST_P(WorkbookFiles, TheFleetOverviewIsOneSheetOfItsRowsAndTotals) {
         {2, 0, "Сводка по автопарку", "ccffff"},
         {5, 0, "Грузовик 3", nullptr},
         {5, 1, "08.03.2026 17:00:00", nullptr},
-        {5, 2, "1", nullptr},
-        {5, 6, "2", nullptr},
-        {5, 7, "35.5 л", nullptr},
         {5, 12, "№100200: нет данных более 7 дн.", nullptr},
         {6, 0, "Автобус 12", nullptr},
         {6, 7, nullptr, nullptr},  // no figures for a report that failed
         {6, 12, "отчёт не построен (код 12)", nullptr},
         {7, 0, "Итого: 2", "ccffcc"},
-        {7, 7, "35.5 л", "ccffcc"},
         {7, 12, nullptr, "ccffcc"},
     };
     ExpectCells(rows, cells);
+    EXPECT_EQ(rows[7][7]["fill"], "ccffcc");
+    // The figures are numbers, their unit in their format: a column of them adds up.
+    const Number numbers[] = {
+        {5, 2, 1, false, "0", "0"},
+        {5, 6, 2, false, "0", "0"},
+        {5, 7, 35.5, false, "0.0\" л\"", "0.0 л"},
+        {5, 8, 307 / 60.0, true, "[h]:mm", "h:mm"},
+        {7, 7, 35.5, false, "0.0\" л\"", "0.0 л"},
+        {7, 8, 307 / 60.0, true, "[h]:mm", "h:mm"},
+    };
+    ExpectNumbers(rows, numbers, GetParam().target == ExportTarget::kExcel);
+    EXPECT_EQ(rows[6][7]["type"], "text");
+}
+
+// The figures the report's rows are written with are numbers in a format that shows their unit;
+// the window's texts say the same, and the rest stays text.
+TEST_P(WorkbookFiles, AReportsFiguresAreNumbersInTheirUnits) {
+    analysis::ReportTabs tabs;
+    for (ReportTab tab :
+         {ReportTab::kDrains, ReportTab::kTrips, ReportTab::kStops, ReportTab::kRoute})
+        tabs.show(tab);
+    const report::ReportHeading heading = Heading();
+    const core::DateTime from = heading.period.from;
+    report::WriteFuelEventSection(tabs.table(ReportTab::kDrains), "Бак",
+                                  {{from + 0.1, from + 0.11, 1034.94}});
+    analysis::TripsAndStops found;
+    found.hasMovement = found.withFuel = true;
+    found.trips.push_back({from, from + 307 / 1440.0, 307, 20.0});
+    found.stops.push_back({from + 307 / 1440.0, from + 367 / 1440.0, 60, 0.0});
+    found.totals = {1, 1, 307, 307, 60, 60, 20.0, 0.0};
+    report::WriteTripsAndStops({tabs.table(ReportTab::kTrips), tabs.table(ReportTab::kStops),
+                                tabs.table(ReportTab::kRoute), report::kLitres, "Бак"},
+                               found, heading.period);
+    const fs::path path = dir_ / (std::string("figures.") + GetParam().extension);
+    ASSERT_EQ(ExportReport(GetParam().target, heading, tabs, path), ExportResult::kDone);
+    const json book = ReadBack(path, password());
+    ASSERT_TRUE(book.is_object());
+    const auto sheet = [&](ReportTab tab) -> const json& {
+        for (const json& s : book["sheets"])
+            if (s["name"] == analysis::TabCaption(tab)) return s["rows"];
+        ADD_FAILURE() << "no sheet " << analysis::TabCaption(tab);
+        static const json none = json::array();
+        return none;
+    };
+    const bool xlsx = GetParam().target == ExportTarget::kExcel;
+    // Rows 0 to 3 the title block, 4 the header, 5 the sensor's section.
+    const json& drains = sheet(ReportTab::kDrains);
+    ExpectNumbers(drains, std::vector<Number>{{6, 2, 1034.9, false, "0.0\" л\"", "0.0 л"}}, xlsx);
+    EXPECT_EQ(drains[6][0]["type"], "text");
+    const json& trips = sheet(ReportTab::kTrips);
+    ExpectNumbers(trips,
+                  std::vector<Number>{{6, 2, 307 / 60.0, true, "[h]:mm", "h:mm"},
+                                      {6, 3, 20.0, false, "0.0\" л\"", "0.0 л"},
+                                      {6, 4, 3.9, false, "0.0\" л/ч\"", "0.0 л/ч"},
+                                      {7, 3, 20.0, false, "0.0\" л\"", "0.0 л"}},
+                  xlsx);
+    EXPECT_EQ(trips[6][0]["type"], "text");  // "Итого с …"
+    const json& route = sheet(ReportTab::kRoute);
+    ExpectNumbers(
+        route,
+        std::vector<Number>{{6, 1, 1, false, "0", "0"}, {7, 1, 307 / 60.0, true, "[h]:mm", "h:mm"}},
+        xlsx);
+    EXPECT_EQ(route[6][0]["type"], "text");
 }
 
 TEST_P(WorkbookFiles, AFleetWithoutObjectsOrAFolderThatIsNotThereWritesNothing) {

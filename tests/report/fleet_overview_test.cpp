@@ -1,5 +1,6 @@
 #include "report/fleet_overview.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "core/program_folder.h"
 #include "program_folder.h"
 #include "report/fleet_output.h"
+#include "report/new_drains.h"
 #include "report/report_rows.h"
 #include "support/in_english.h"
 
@@ -22,69 +24,59 @@ using core::ArchiveTable;
 using test::When;
 using T = ReportTab;
 
-// A report put together table by table, as the assembly writes its tabs.
+// A report's findings put together by hand, sensor by sensor, as the assembly records them.
 class HandReport {
   public:
-    HandReport& sensor(std::string name) {
+    // A sensor of the object, or a combined one (no serial, not in the sensor list).
+    SensorFindings& sensor(std::string name, std::string serial = "100001") {
         SensorListRow row;
-        row.name = std::move(name);
+        row.name = name;
+        row.serialText = serial;
         report.sensors.push_back(row);
-        return *this;
+        SensorFindings& f = report.findings.emplace_back();
+        f.name = std::move(name);
+        f.serialText = std::move(serial);
+        return f;
     }
-    HandReport& section(ReportTab tab, const std::string& title) {
-        table(tab).writeSection(title);
-        return *this;
-    }
-    HandReport& row(ReportTab tab, std::vector<std::string> cells) {
-        table(tab).writeRow(std::move(cells));
-        return *this;
-    }
-    // A refuelling or a drain section as the report writes it.
-    HandReport& events(ReportTab tab, const std::string& title,
-                       const std::vector<analysis::FuelEvent>& found) {
-        WriteFuelEventSection(table(tab), title, found);
-        return *this;
-    }
-    HandReport& none(ReportTab tab) {
-        table(tab).writeNothingFound();
-        return *this;
-    }
-    // A fuel sensor's consumption section: its total with and without the drains.
-    HandReport& consumption(const std::string& title, const std::string& with,
-                            const std::string& without) {
-        return section(T::kConsumption, title)
-            .row(T::kConsumption, {"Общий расход топлива", with, without})
-            .row(T::kConsumption, {"Средний расход топлива", "1.0 л/ч", "1.0 л/ч"});
-    }
-    HandReport& route(const std::string& title, const std::string& driving,
-                      const std::string& parked) {
-        section(T::kRoute, title);
-        for (const auto& [name, value] :
-             {std::pair<std::string, std::string>{"Количество поездок", "3"},
-              {"Общая продолжительность поездок", driving},
-              {"Максимальная продолжительность поездки", "10 мин"},
-              {"Количество стоянок", "2"},
-              {"Общая продолжительность стоянок", parked},
-              {"Максимальная продолжительность стоянки", "10 мин"}})
-            row(T::kRoute, {name, value});
-        return *this;
-    }
-    HandReport& tripTotal(const std::string& title, const std::string& time,
-                          const std::string& fuel, const std::string& rate) {
-        return section(T::kTrips, title)
-            .row(T::kTrips, {"Итого с 01.03.2024 00:00:00", "08.03.2024 00:00:00", time, fuel, rate});
+    SensorFindings& combined(std::string name) {
+        SensorFindings& f = report.findings.emplace_back();
+        f.name = std::move(name);
+        f.combined = true;
+        return f;
     }
 
     ObjectReport report;
-
-  private:
-    ReportTable& table(ReportTab tab) {
-        report.tabs.show(tab);
-        return report.tabs.table(tab);
-    }
 };
 
-TEST(FleetFigures, ReadOffTheReportsTabs) {
+analysis::FuelFindings Fuel(double used, std::vector<analysis::FuelEvent> refuels = {},
+                            std::vector<analysis::FuelEvent> drains = {}) {
+    analysis::FuelFindings f;
+    f.consumption.consumption = used;
+    f.refuels = std::move(refuels);
+    f.drains = std::move(drains);
+    return f;
+}
+
+// A route of one trip and one stop with these totals; the trips' fuel when measured.
+analysis::TripsAndStops Route(uint64_t driving, uint64_t parked,
+                              std::optional<double> tripFuel = std::nullopt) {
+    analysis::TripsAndStops t;
+    t.hasMovement = true;
+    t.withFuel = tripFuel.has_value();
+    t.trips.push_back({When("01.03.2024 08:00"), When("01.03.2024 09:00"), driving, 0});
+    t.stops.push_back({When("01.03.2024 09:00"), When("01.03.2024 10:00"), parked, 0});
+    t.totals.trips = t.totals.stops = 1;
+    t.totals.tripMinutes = driving;
+    t.totals.stopMinutes = parked;
+    t.totals.tripFuel = tripFuel.value_or(0);
+    return t;
+}
+
+analysis::FuelEvent Event(const char* start, const char* end, double litres) {
+    return {When(start), When(end), litres};
+}
+
+TEST(FleetFigures, ReadOffWhatTheReportFound) {
     struct Case {
         const char* what;
         HandReport report;
@@ -92,20 +84,16 @@ TEST(FleetFigures, ReadOffTheReportsTabs) {
     };
     std::vector<Case> cases;
     {
-        // One tank that rides: its own sections, its route and its driving counters.
+        // One tank that rides: its own fuel, its route and its driving counters; the volumes as
+        // the report shows them, to the tenth.
         HandReport r;
-        r.sensor("Бак").consumption("Бак", "130.5 л", "100.2 л");
-        r.section(T::kRefuels, "Бак")
-            .row(T::kRefuels, {"01.03.2024 08:00:00", "01.03.2024 08:10:00", "50.0 л"})
-            .row(T::kRefuels, {"02.03.2024 08:00:00", "02.03.2024 08:10:00", "60.5 л"});
-        r.section(T::kDrains, "Бак")
-            .row(T::kDrains, {"03.03.2024 02:00:00", "03.03.2024 02:10:00", "30.3 л"});
-        r.route("Бак", "5 ч 07 мин", "1 ч 00 мин").tripTotal("Бак", "5 ч 07 мин", "70.0 л", "13.7 л/ч");
-        r.section(T::kDrivingQuality, "Бак")
-            .row(T::kDrivingQuality, {"Попадание в ямы", "4"})
-            .row(T::kDrivingQuality, {"Резкие ускорения", "1"})
-            .row(T::kDrivingQuality, {"Резкие торможения", "2"})
-            .row(T::kDrivingQuality, {"Резкие повороты", "0"});
+        SensorFindings& tank = r.sensor("Бак");
+        tank.fuel = Fuel(100.24,
+                         {Event("01.03.2024 08:00", "01.03.2024 08:10", 50.0),
+                          Event("02.03.2024 08:00", "02.03.2024 08:10", 60.46)},
+                         {Event("03.03.2024 02:00", "03.03.2024 02:10", 30.3)});
+        tank.trips = Route(307, 60, 70.0);
+        tank.drivingEvents = {4, 1, 2, 0};
         FleetFigures f;
         f.fuelUsed = 100.2;
         f.refuels = 2;
@@ -123,22 +111,21 @@ TEST(FleetFigures, ReadOffTheReportsTabs) {
     {
         // Two tanks and their sum: the sum stands for both, its members are not added again.
         HandReport r;
-        r.sensor("Бак 1").sensor("Бак 2");
-        r.consumption("Бак 1", "40.0 л", "40.0 л")
-            .consumption("Бак 2", "20.0 л", "10.0 л")
-            .consumption("Оба бака", "60.0 л", "50.0 л");
-        r.section(T::kDrains, "Бак 2")
-            .row(T::kDrains, {"03.03.2024 02:00:00", "03.03.2024 02:10:00", "10.0 л"})
-            .section(T::kDrains, "Оба бака")
-            .row(T::kDrains, {"03.03.2024 02:00:00", "03.03.2024 02:10:00", "10.0 л"});
-        r.section(T::kRefuels, "Бак 1").none(T::kRefuels).section(T::kRefuels, "Оба бака").none(T::kRefuels);
+        SensorFindings& first = r.sensor("Бак 1", "100001");
+        first.fuel = Fuel(40.0);
+        first.trips = Route(120, 0, 30.0);
+        SensorFindings& second = r.sensor("Бак 2", "100002");
+        second.fuel = Fuel(10.0, {}, {Event("03.03.2024 02:00", "03.03.2024 02:10", 10.0)});
         // Both ride the same trips: the fuel adds up, the time is the trips'.
-        r.tripTotal("Бак 1", "2 ч 00 мин", "30.0 л", "15.0 л/ч")
-            .tripTotal("Бак 2", "2 ч 00 мин", "10.0 л", "5.0 л/ч");
+        second.trips = Route(120, 0, 10.0);
+        r.combined("Оба бака").fuel =
+            Fuel(50.0, {}, {Event("03.03.2024 02:00", "03.03.2024 02:10", 10.0)});
         FleetFigures f;
         f.fuelUsed = 50.0;
         f.drains = 1;
         f.drainLitres = 10.0;
+        f.drivingMinutes = 120;
+        f.parkedMinutes = 0;
         f.fuelPerDrivingHour = 20.0;
         f.tripFuel = 40.0;
         f.tripMinutes = 120;
@@ -148,16 +135,15 @@ TEST(FleetFigures, ReadOffTheReportsTabs) {
         // A tank without a calibration table reports raw units: no litres of it are added; a
         // second movement sensor's route and counters are the same vehicle's, not added.
         HandReport r;
-        r.sensor("Бак").sensor("Стиль").sensor("Доп. бак");
-        r.consumption("Бак", "4.0 ед. (без тарировки)", "4.0 ед. (без тарировки)")
-            .consumption("Доп. бак", "2.0 л", "2.0 л");
-        r.section(T::kRefuels, "Бак")
-            .row(T::kRefuels, {"01.03.2024 08:20:00", "01.03.2024 08:30:00", "54.0 ед. (без тарировки)"});
-        r.route("Бак", "15 мин", "25 мин").route("Стиль", "06 мин", "14 мин");
-        r.section(T::kDrivingQuality, "Бак")
-            .row(T::kDrivingQuality, {"Попадание в ямы", "4"})
-            .section(T::kDrivingQuality, "Стиль")
-            .row(T::kDrivingQuality, {"Попадание в ямы", "9"});
+        SensorFindings& raw = r.sensor("Бак", "100001");
+        raw.inLitres = false;
+        raw.fuel = Fuel(4.0, {Event("01.03.2024 08:20", "01.03.2024 08:30", 54.0)});
+        raw.trips = Route(15, 25, 3.0);
+        raw.drivingEvents = {4, 0, 0, 0};
+        SensorFindings& ride = r.sensor("Стиль", "100002");
+        ride.trips = Route(6, 14);
+        ride.drivingEvents = {9, 0, 0, 0};
+        r.sensor("Доп. бак", "100003").fuel = Fuel(2.0);
         FleetFigures f;
         f.fuelUsed = 2.0;
         f.drivingMinutes = 15;
@@ -166,12 +152,43 @@ TEST(FleetFigures, ReadOffTheReportsTabs) {
         cases.push_back({"raw units and two movement sensors", std::move(r), f});
     }
     {
+        // A sum whose tanks are not in one unit adds nothing up: the tanks' own figures count.
+        HandReport r;
+        r.sensor("Бак 1", "100001").fuel = Fuel(30.0);
+        SensorFindings& raw = r.sensor("Бак 2", "100002");
+        raw.inLitres = false;
+        raw.fuel = Fuel(7.0);
+        r.combined("Оба бака");
+        FleetFigures f;
+        f.fuelUsed = 30.0;
+        cases.push_back({"a sum not added", std::move(r), f});
+    }
+    {
         // Sensors without fuel or movement: no figure is made up.
         HandReport r;
-        r.sensor("Салон").section(T::kPassengers, "Салон").none(T::kPassengers);
+        r.sensor("Салон");
         cases.push_back({"nothing of the figures shown", std::move(r), FleetFigures{}});
     }
     for (const Case& c : cases) EXPECT_EQ(FiguresOf(c.report.report), c.expected) << c.what;
+}
+
+// A drain found across a hole is a drain like any other for the figures, and it carries the hole
+// for the night's new drains.
+TEST(FleetFigures, ADrainAcrossMissingRecordsCountsAndCarriesItsHole) {
+    HandReport r;
+    analysis::FuelEvent across = Event("04.03.2024 01:00", "04.03.2024 05:00", 45.0);
+    across.holeStart = When("04.03.2024 01:10");
+    across.holeEnd = When("04.03.2024 04:50");
+    r.sensor("Бак").fuel =
+        Fuel(30.0, {}, {Event("03.03.2024 02:00", "03.03.2024 02:10", 5.0), across});
+    const FleetFigures f = FiguresOf(r.report);
+    EXPECT_EQ(f.drains, 2u);
+    EXPECT_DOUBLE_EQ(f.drainLitres, 50.0);
+    const std::vector<CountedEvent> drains = CountedDrainsOf(r.report);
+    ASSERT_EQ(drains.size(), 2u);
+    EXPECT_FALSE(drains[0].event.acrossHole());
+    EXPECT_EQ(drains[1].event, across);
+    EXPECT_EQ(drains[1].serialText, "100001");
 }
 
 FleetRow Row(int64_t id, std::string name, double drainLitres, unsigned drains,
@@ -189,27 +206,6 @@ std::vector<std::string> Names(const std::vector<FleetRow>& rows) {
     std::vector<std::string> names;
     for (const FleetRow& r : rows) names.push_back(r.name);
     return names;
-}
-
-// A drain found across a hole is a drain like any other for the figures, and its row carries the
-// hole for the night's new drains.
-TEST(FleetFigures, ADrainAcrossMissingRecordsCountsAndCarriesItsHole) {
-    HandReport r;
-    r.sensor("Бак").consumption("Бак", "80.0 л", "30.0 л");
-    analysis::FuelEvent across{When("04.03.2024 01:00"), When("04.03.2024 05:00"), 45.0};
-    across.holeStart = When("04.03.2024 01:10");
-    across.holeEnd = When("04.03.2024 04:50");
-    r.events(T::kDrains, "Бак", {{When("03.03.2024 02:00"), When("03.03.2024 02:10"), 5.0}, across});
-    const FleetFigures f = FiguresOf(r.report);
-    EXPECT_EQ(f.drains, 2u);
-    EXPECT_DOUBLE_EQ(f.drainLitres, 50.0);
-    const std::vector<FuelEventRow> drains = DrainRowsOf(r.report);
-    ASSERT_EQ(drains.size(), 2u);
-    EXPECT_EQ(drains[0].holeStart, 0.0);
-    EXPECT_EQ(drains[0].holeEnd, 0.0);
-    EXPECT_EQ(drains[1].holeStart, When("04.03.2024 01:10"));
-    EXPECT_EQ(drains[1].holeEnd, When("04.03.2024 04:50"));
-    EXPECT_EQ(drains[1].end, When("04.03.2024 05:00"));
 }
 
 TEST(FleetRows, SortedDrainsFirstAndByAnyColumnEmptyFiguresLast) {
@@ -268,6 +264,12 @@ class Fleet : public ::testing::Test {
                     const std::vector<std::pair<const char*, double>>& levels) {
         folder.addObject(id, name);
         folder.setThresholds(id, 15, 15, 50, 0, 1);  // unfiltered levels
+        addTank(id, serial, levels);
+    }
+
+    // A tank named "Бак" with its fuel report.
+    void addTank(int64_t id, uint32_t serial,
+                 const std::vector<std::pair<const char*, double>>& levels) {
         folder.addSensor(id, serial, kTank, "Бак", {{0, 0.0}, {1000, 500.0}});
         folder.addReport(id, serial, 2);
         std::vector<std::vector<store::SqlValue>> rows;
@@ -338,6 +340,60 @@ TEST_F(Fleet, EachRowIsTheObjectsOwnReport) {
     EXPECT_TRUE(truck.figures.fuelUsed.has_value());
 }
 
+// The figures and the drains are read off what the report found: the same in either language,
+// and each drain is named with its own tank when two tanks share a name.
+TEST_F(Fleet, FiguresAndDrainsAreTheSameInEitherLanguageAndForTanksOfOneName) {
+    addVehicle(1, "Бензовоз", 100001,
+               {{"01.03.2024 08:00", 800},
+                {"01.03.2024 09:00", 796},
+                {"01.03.2024 09:30", 796},
+                {"01.03.2024 09:40", 596},
+                {"01.03.2024 10:00", 596},
+                {"01.03.2024 11:00", 592},
+                {"01.03.2024 12:00", 592}});
+    addTank(1, 100002,
+            {{"02.03.2024 08:00", 600},
+             {"02.03.2024 09:00", 600},
+             {"02.03.2024 09:30", 600},
+             {"02.03.2024 09:40", 500},
+             {"02.03.2024 10:00", 500},
+             {"02.03.2024 11:00", 500}});
+    const core::DateTime now = When("03.03.2024 00:00");
+    const auto drains = [&] {
+        ObjectReport report;
+        ReportRequest request;
+        request.objectId = 1;
+        request.period = kWeek;
+        EXPECT_EQ(AssembleObjectReport(folder.paths, request, report), ReportResult::kOk);
+        return DrainsEndingIn(report, kWeek.from, kWeek.to);
+    };
+    ASSERT_EQ(build(kWeek, now), FleetResult::kOk);
+    ASSERT_EQ(overview.rows.size(), 1u);
+    const FleetRow russian = overview.rows[0];
+    const std::vector<NewDrain> russianDrains = drains();
+    {
+        const test::InEnglish english;
+        ASSERT_TRUE(english.loaded);
+        ASSERT_EQ(build(kWeek, now), FleetResult::kOk);
+        ASSERT_EQ(overview.rows.size(), 1u);
+        EXPECT_EQ(overview.rows[0].figures, russian.figures);
+        EXPECT_EQ(overview.rows[0].warnings, russian.warnings);
+        EXPECT_EQ(drains(), russianDrains);
+    }
+    EXPECT_EQ(russian.figures.drains, 2u);
+    EXPECT_DOUBLE_EQ(russian.figures.drainLitres, 150.0);
+    ASSERT_EQ(russianDrains.size(), 2u);
+    EXPECT_EQ(russianDrains[0].sensor, "Бак");
+    EXPECT_EQ(russianDrains[0].serialText, "100001");
+    EXPECT_DOUBLE_EQ(russianDrains[0].litres, 100.0);
+    EXPECT_EQ(russianDrains[1].sensor, "Бак");
+    EXPECT_EQ(russianDrains[1].serialText, "100002");
+    EXPECT_DOUBLE_EQ(russianDrains[1].litres, 50.0);
+    // Told apart when the record keeps them.
+    std::vector<NewDrain> record;
+    EXPECT_EQ(TakeNewDrains(russianDrains, record).size(), 2u);
+}
+
 TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
     const core::DateTime now = When("20.03.2024 12:00");
     // Read at the start of the week and not since: no data for more than seven days.
@@ -353,10 +409,14 @@ TEST_F(Fleet, EveryKindOfWarningAndAFailedObjectGetTheirRows) {
         << std::string(4096, 'x');
     // The readings' warnings within the period count; those before it do not.
     addVehicle(5, "Батарея", 100005, {{"05.03.2024 08:00", 800}, {"19.03.2024 09:00", 790}});
-    journal({"05.03.2024 08:00:00;1;5;100005;Снижен заряд батареи",
-             "05.03.2024 08:00:01;1;5;100005;Разница времени внутренних часов и времени "
-             "компьютера составляет более 5 минут",
-             "20.02.2024 08:00:01;1;1;100001;Снижен заряд батареи"});
+    for (const SensorFact& fact :
+         {SensorFact{5, "100005", SensorFactKind::kClockOff, When("05.03.2024 08:00")},
+          SensorFact{5, "100005", SensorFactKind::kLowBattery, When("05.03.2024 08:00")},
+          SensorFact{1, "100001", SensorFactKind::kLowBattery, When("20.02.2024 08:00")}})
+        ASSERT_FALSE(NoteSensorFact(folder.paths, fact));
+    // The journal's words are no facts, in whatever language they were written.
+    journal({"05.03.2024 08:00:00;1;2;100002;Снижен заряд батареи",
+             "05.03.2024 08:00:00;1;2;100002;Low battery"});
 
     ASSERT_EQ(build(kWeek, now), FleetResult::kOk);
     ASSERT_EQ(overview.rows.size(), 5u);
@@ -481,6 +541,15 @@ TEST_F(Fleet, FormatsCarryTheSameRowsAndTotals) {
     EXPECT_EQ(c.find("\n=cmd"), std::string::npos) << c;
     EXPECT_NE(t.find("=cmd|' /C calc'!A0"), std::string::npos) << t;
     EXPECT_EQ(t.find("'=cmd"), std::string::npos) << t;
+    // The CSV's figures are numbers, their unit in the column's title; the text keeps the cells.
+    EXPECT_NE(c.find(",Слито (л),В движении (ч),На стоянке (ч),Расход в движении (л/ч),"),
+              std::string::npos)
+        << c;
+    const FleetFigures& truck = overview.rows.front().figures;
+    EXPECT_NE(c.find(fmt::format(",{},{:.1f},", truck.drains, truck.drainLitres)),
+              std::string::npos)
+        << c;
+    EXPECT_NE(t.find(core::FormatQuantity(truck.drainLitres, " л")), std::string::npos) << t;
     const std::string j = json.str();
     EXPECT_NE(j.find("\"drains\": 1"), std::string::npos) << j;
     EXPECT_NE(j.find("\"name\": \"Бензовоз\""), std::string::npos) << j;

@@ -103,23 +103,21 @@ TEST(NewDrains, ADrainAcrossMissingRecordsKeepsItsHole) {
               "05:00:00 (no data from 02.03.2024 01:10:00 to 02.03.2024 04:50:00)");
 }
 
-// The night's drains are read back off the report's drain rows, the note of the hole with them.
+// The night's drains are read off what the report found, the hole with them.
 TEST(NewDrains, TheDrainsOfTheReportCarryTheirHole) {
     ObjectReport report;
     SensorListRow tank;
     tank.name = "Бак";
     tank.serialText = "100001";
     report.sensors.push_back(tank);
-    const auto table = [&](analysis::ReportTab tab) -> analysis::ReportTable& {
-        report.tabs.show(tab);
-        return report.tabs.table(tab);
-    };
-    WriteConsumptionSection(table(analysis::ReportTab::kConsumption), "Бак", {});
+    SensorFindings& finding = report.findings.emplace_back();
+    finding.name = tank.name;
+    finding.serialText = tank.serialText;
     analysis::FuelEvent across{When("02.03.2024 01:00"), When("02.03.2024 05:00"), 45.0};
     across.holeStart = When("02.03.2024 01:10");
     across.holeEnd = When("02.03.2024 04:50");
-    WriteFuelEventSection(table(analysis::ReportTab::kDrains), "Бак",
-                          {{When("01.03.2024 21:00"), When("01.03.2024 21:10"), 20.0}, across});
+    finding.fuel.emplace();
+    finding.fuel->drains = {{When("01.03.2024 21:00"), When("01.03.2024 21:10"), 20.0}, across};
 
     const std::vector<NewDrain> found =
         DrainsEndingIn(report, When("01.03.2024 20:00"), When("02.03.2024 06:00"));

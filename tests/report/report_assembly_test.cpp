@@ -604,10 +604,10 @@ TEST_F(Assembly, TheConsumptionOfATankEndsWithItsHolesOfMoreThanAnHour) {
     // 08:30, 09:20, 10:10, 11:00: fifty minutes at most without a record.
     EXPECT_EQ(consumption[4], "[Доп. бак]");
     EXPECT_EQ(consumption[7], "[Запасной]");
-    EXPECT_EQ(report.longHoles.size(), 3u);
-    EXPECT_EQ(report.longHoles[0].count, 1u);
-    EXPECT_EQ(report.longHoles[1].count, 0u);
-    EXPECT_EQ(report.longHoles[2].count, 0u);
+    EXPECT_EQ(report.findings.size(), 3u);
+    EXPECT_EQ(report.findings[0].longHoleTotals().count, 1u);
+    EXPECT_EQ(report.findings[1].longHoleTotals().count, 0u);
+    EXPECT_EQ(report.findings[2].longHoleTotals().count, 0u);
 }
 
 // Two seats of a virtual passenger sensor, 3 boardings between them.

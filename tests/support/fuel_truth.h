@@ -2,7 +2,7 @@
 // What really happened in the simulator's world (its --truth file) set against what a report of
 // the same vehicle lists: the drains and refuellings found and missed, the volumes, the fuel used
 // and the driving events. Used by the accuracy benchmark and the end-to-end test of the fuel
-// reports; it reads the report as a user sees it, from the cells of its tables.
+// reports; it reads what the report found, its volumes to the tenth as the tables show them.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/report_tabs.h"
 #include "core/datetime.h"
+#include "report/report_assembly.h"
 
 namespace tv::test {
 
@@ -92,64 +92,38 @@ inline std::vector<TruthLine> MergeTanks(const std::vector<TruthLine>& tanks,
     return out;
 }
 
-inline double Litres(std::string_view cell) {
-    return std::strtod(std::string(cell).c_str(), nullptr);
-}
-
-// The rows under the section of `sensor` in a table of sections (refuellings, drains): start, end
-// and litres, the first three cells; whatever a row says after them is not read.
-inline std::vector<Listed> SectionRows(const analysis::ReportTable& table,
-                                       const std::string& sensor) {
+// The refuellings or the drains of one section: start, end and litres as the report shows them.
+inline std::vector<Listed> ListedOf(const std::vector<analysis::FuelEvent>& events) {
     std::vector<Listed> out;
-    bool inside = false;
-    for (size_t r = 1; r < table.rowCount(); ++r) {
-        const auto& row = table.row(r);
-        if (row.joined) {
-            inside = row.cells.at(0) == sensor ? true : (row.cells.at(0) == "Нет" && inside);
-            continue;
-        }
-        if (!inside || row.cells.size() < 3) continue;
-        out.push_back({*core::ParseDateTime(row.cells[0]), *core::ParseDateTime(row.cells[1]),
-                       Litres(row.cells[2])});
-    }
+    for (const analysis::FuelEvent& e : events)
+        out.push_back({e.start, e.end, core::RoundedQuantity(e.volume)});
     return out;
 }
 
-// The totals of the driving-quality table: four counters for each sensor that counts driving
-// events, in the order of the object's sensors.
-inline std::vector<std::array<uint64_t, 4>> DrivingEventBlocks(const analysis::ReportTabs& tabs) {
+// The driving-quality counters of each sensor that counts driving events, in the order of the
+// object's sensors.
+inline std::vector<std::array<uint64_t, 4>> DrivingEventBlocks(const report::ObjectReport& report) {
     std::vector<std::array<uint64_t, 4>> blocks;
-    const auto& driving = tabs.table(analysis::ReportTab::kDrivingQuality);
-    size_t k = 0;
-    for (size_t r = 1; r < driving.rowCount(); ++r) {
-        if (driving.row(r).joined || driving.cell(r, 1).empty()) continue;
-        if (k % 4 == 0) blocks.emplace_back();
-        blocks.back()[k++ % 4] =
-            std::strtoull(std::string(driving.cell(r, 1)).c_str(), nullptr, 10);
-    }
+    for (const report::SensorFindings& f : report.findings)
+        if (f.drivingEvents) blocks.push_back(*f.drivingEvents);
     return blocks;
 }
 
-// The findings of the section named `sensor` (a fuel sensor's name, or a sum's) in a report; the
-// driving events are those of the first sensor that counts them.
-inline ReportFindings FindingsOf(const analysis::ReportTabs& tabs, const std::string& sensor) {
-    using analysis::ReportTab;
+// The findings of the section named `sensor` (a fuel sensor's name, or a sum's) in a report, read
+// off what the report found, the volumes as its cells show them; the driving events are those of
+// the first sensor that counts them.
+inline ReportFindings FindingsOf(const report::ObjectReport& report, const std::string& sensor) {
     ReportFindings f;
-    f.refuels = SectionRows(tabs.table(ReportTab::kRefuels), sensor);
-    f.drains = SectionRows(tabs.table(ReportTab::kDrains), sensor);
-    const auto& consumption = tabs.table(ReportTab::kConsumption);
-    bool inside = false;
-    for (size_t r = 1; r < consumption.rowCount(); ++r) {
-        if (consumption.row(r).joined) {
-            inside = consumption.cell(r, 0) == sensor;
-            continue;
-        }
-        if (inside && consumption.cell(r, 0) == "Общий расход топлива") {
-            f.withDrains = Litres(consumption.cell(r, 1));
-            f.withoutDrains = Litres(consumption.cell(r, 2));
-        }
+    for (const report::SensorFindings& found : report.findings) {
+        if (found.name != sensor || !found.fuel) continue;
+        f.refuels = ListedOf(found.fuel->refuels);
+        f.drains = ListedOf(found.fuel->drains);
+        const analysis::Consumption& c = found.fuel->consumption;
+        f.withDrains = core::RoundedQuantity(c.consumption + c.drains);
+        f.withoutDrains = core::RoundedQuantity(c.consumption);
+        break;
     }
-    if (const auto blocks = DrivingEventBlocks(tabs); !blocks.empty()) f.events = blocks.front();
+    if (const auto blocks = DrivingEventBlocks(report); !blocks.empty()) f.events = blocks.front();
     return f;
 }
 
