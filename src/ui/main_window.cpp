@@ -79,14 +79,14 @@ MainWindow::~MainWindow() {
 // --- building ---
 
 void MainWindow::buildPanels() {
-    auto* objectsPanel = new QWidget;
-    auto* ol = new QVBoxLayout(objectsPanel);
+    objectsPanel_ = new QWidget;
+    auto* ol = new QVBoxLayout(objectsPanel_);
     ol->setContentsMargins(2, 2, 2, 2);
     ol->addWidget(new QLabel(QTranslate("Список объектов")));
     objects_ = new ObjectList;
     objects_->addActions({actions_->objectAdd, actions_->objectRemove, actions_->objectEdit});
     ol->addWidget(objects_);
-    objectsPanel->setMinimumWidth(240);
+    objectsPanel_->setMinimumWidth(240);
 
     sensors_ = new SensorPanel;
 
@@ -101,10 +101,13 @@ void MainWindow::buildPanels() {
     // Height the panel gains goes to the report, never to the drains' notice above it.
     pl->addWidget(reports_, 1);
 
+    listsSplitter_ = new QSplitter(Qt::Horizontal);
+    listsSplitter_->addWidget(objectsPanel_);
+    listsSplitter_->addWidget(sensors_);
+    listsSplitter_->setChildrenCollapsible(false);
     upperSplitter_ = new QSplitter(Qt::Horizontal);
     upperSplitter_->installEventFilter(this);
-    upperSplitter_->addWidget(objectsPanel);
-    upperSplitter_->addWidget(sensors_);
+    upperSplitter_->addWidget(listsSplitter_);
     upperSplitter_->addWidget(periodPanel_);
     upperSplitter_->setChildrenCollapsible(false);
 
@@ -210,6 +213,7 @@ void MainWindow::connectPanels() {
     connect(tray_, &ProgramTray::restoreRequested, this, &MainWindow::restoreFromTray);
     connect(tray_, &ProgramTray::closeRequested, this, &MainWindow::closeFromTray);
     connect(upperSplitter_, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    connect(listsSplitter_, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     connect(mainSplitter_, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
 }
 

@@ -157,6 +157,8 @@ class MainWindow : public QMainWindow,
     void openFleet();
     void openObjectEditor(bool edit);
     void applyLayout();
+    // The sensor list under the object list, or beside it.
+    void stackLists(bool stacked);
     void splitterMoved();
     void restoreFromTray();
     void shutDown();
@@ -184,8 +186,12 @@ class MainWindow : public QMainWindow,
     PeriodBar* period_{};
     ReportTabsView* reports_{};
     ChartWidget* chart_{};
+    QWidget* objectsPanel_{};
     QWidget* periodPanel_{};
+    // The upper panel: the lists (objects and sensors, side by side or stacked), then the period
+    // panel with the report.
     QSplitter* upperSplitter_{};
+    QSplitter* listsSplitter_{};
     QSplitter* mainSplitter_{};
     QTimer* searchTimer_{};
     ProgramTray* tray_{};

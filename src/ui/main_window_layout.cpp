@@ -45,22 +45,31 @@ void MainWindow::applyLayout() {
     if (!resizeBlocked_ && !window::BelowMinimumSize(w, h)) {
         const int upperWidth = upperSplitter_->width() > 0 ? upperSplitter_->width() : w;
         // The sensor list's columns are seen whole: its panel's need, counted in the window's
-        // width, includes what the splitter's handles and the window's frame take.
+        // width, includes what the splitters' handles and the window's frame take.
         const int handles = 2 * upperSplitter_->handleWidth() + (w - upperWidth);
         const window::PanelSizes p = window::PanelsFor(
-            w, h, ratios_,
-            {upperSplitter_->widget(0)->minimumWidth(), sensors_->neededWidth() + handles});
-        upperSplitter_->setSizes({p.objectsWidth,
-                                  std::max(1, upperWidth - p.objectsWidth - p.periodWidth),
-                                  p.periodWidth});
+            w, h, ratios_, {objectsPanel_->minimumWidth(), sensors_->neededWidth() + handles});
+        stackLists(p.listsStacked);
+        const int lists = std::max(1, upperWidth - p.periodWidth);
+        upperSplitter_->setSizes({lists, p.periodWidth});
+        if (!p.listsStacked)
+            listsSplitter_->setSizes({p.objectsWidth, std::max(1, lists - p.objectsWidth)});
         mainSplitter_->setSizes(
             {p.upperHeight, std::max(1, mainSplitter_->height() - p.upperHeight)});
-        const QList<int> top = upperSplitter_->sizes();
         const QList<int> main = mainSplitter_->sizes();
-        // A period panel narrowed for the sensor list keeps its ratio: a larger window gives it
-        // back its width.
-        const bool periodGave = p.periodWidth < window::PanelsFor(w, h, ratios_).periodWidth;
-        ratios_ = window::RatiosOf(w, h, {top[0], periodGave ? 0 : top[2], main[0]}, ratios_);
+        if (p.listsStacked) {
+            // The stacked lists are as wide as they need: the width ratios are kept for a window
+            // wide enough to have the lists side by side again.
+            ratios_ = window::RatiosOf(w, h, {0, 0, main[0]}, ratios_);
+        } else {
+            // A period panel narrowed for the object list keeps its ratio: a larger window gives
+            // it back its width.
+            const bool periodGave = p.periodWidth < window::PanelsFor(w, h, ratios_).periodWidth;
+            ratios_ = window::RatiosOf(
+                w, h,
+                {listsSplitter_->sizes()[0], periodGave ? 0 : upperSplitter_->sizes()[1], main[0]},
+                ratios_);
+        }
     }
     objects_->fitColumns();
     sensors_->fitColumns();
@@ -69,10 +78,23 @@ void MainWindow::applyLayout() {
     if (!isMinimized()) wasMaximized_ = isMaximized();
 }
 
+void MainWindow::stackLists(bool stacked) {
+    const Qt::Orientation wanted = stacked ? Qt::Vertical : Qt::Horizontal;
+    if (listsSplitter_->orientation() == wanted) return;
+    listsSplitter_->setOrientation(wanted);
+    // Stacked, the two lists share the upper panel's height evenly until the user moves them.
+    if (stacked) listsSplitter_->setSizes({1000, 1000});
+}
+
 void MainWindow::splitterMoved() {
-    const QList<int> top = upperSplitter_->sizes();
-    const QList<int> main = mainSplitter_->sizes();
-    ratios_ = window::RatiosOf(width(), height(), {top[0], top[2], main[0]}, ratios_);
+    const int upper = mainSplitter_->sizes()[0];
+    // Stacked, only the upper panel's height is the user's: the lists keep the width they need.
+    if (listsSplitter_->orientation() == Qt::Vertical)
+        ratios_ = window::RatiosOf(width(), height(), {0, 0, upper}, ratios_);
+    else
+        ratios_ = window::RatiosOf(width(), height(),
+                                   {listsSplitter_->sizes()[0], upperSplitter_->sizes()[1], upper},
+                                   ratios_);
     applyLayout();
 }
 

@@ -29,13 +29,13 @@ PanelSizes PanelsFor(int width, int height, const LayoutRatios& r) {
 PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios, const PanelNeeds& needs) {
     PanelSizes s = PanelsFor(width, height, ratios);
     s.objectsWidth = std::max(s.objectsWidth, needs.objects);
-    const int periodLeast = static_cast<int>(std::lround(0.25 * width));
-    const auto sensors = [&] { return width - s.objectsWidth - s.periodWidth; };
-    if (sensors() < needs.sensors)
-        s.periodWidth = std::max(periodLeast, s.periodWidth - (needs.sensors - sensors()));
-    if (sensors() < needs.sensors)
-        s.objectsWidth = std::max(needs.objects, s.objectsWidth - (needs.sensors - sensors()));
     s.periodWidth = std::max(0, std::min(s.periodWidth, width - s.objectsWidth));
+    if (width - s.objectsWidth - s.periodWidth >= needs.sensors) return s;
+    s.listsStacked = true;
+    // The period panel keeps its least, 0.25 of the width: beyond that the sensor list scrolls.
+    const int periodLeast = static_cast<int>(std::lround(0.25 * width));
+    s.objectsWidth = std::min(width - periodLeast, std::max(needs.objects, needs.sensors));
+    s.periodWidth = width - s.objectsWidth;
     return s;
 }
 

@@ -21,9 +21,11 @@ struct LayoutRatios {
 };
 
 struct PanelSizes {
-    int objectsWidth = 0;
+    int objectsWidth = 0;  // with the lists stacked: the width of both
     int periodWidth = 0;
     int upperHeight = 0;
+    // The sensor list under the object list rather than beside it.
+    bool listsStacked = false;
     bool operator==(const PanelSizes&) const = default;
 };
 
@@ -44,9 +46,12 @@ struct PanelNeeds {
     int sensors = 0;
 };
 // The sizes the ratios give (above), the object panel at least its need, and the sensor panel,
-// which has what the other two leave of `width`, given its need by the period panel (the report
-// and chart side) down to its least, 0.25 of the width, then by the object panel down to its need.
-// Where even that is not enough, the sensor list scrolls.
+// which has what the other two leave of `width`. Where that is less than the sensor panel needs,
+// side by side the report would have to give up width to the list's columns: on a small screen
+// that left a report of one tab in sight. The lists are then stacked instead, the sensor list
+// under the object list in a column as wide as the wider of their needs, and the period panel
+// (the report's side) has the rest, never less than its least, 0.25 of the width; where that is
+// not enough, the sensor list scrolls.
 PanelSizes PanelsFor(int width, int height, const LayoutRatios& ratios, const PanelNeeds& needs);
 
 // The ratios of the sizes the panels really have (after a resize or a splitter move). A panel of

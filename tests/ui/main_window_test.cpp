@@ -539,6 +539,46 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
     }
 }
 
+// Where the sensor list's columns would leave the report one tab in sight, the sensor list goes
+// under the object list and the report has more than half of the smallest window; a laptop's
+// screen keeps the three panels side by side. Either way no splitter is touched.
+TEST(MainWindowOnTheDemoFleet, TheReportHasRoomForItsTabsAtTheSmallestSize) {
+    for (const QSize size : {QSize(800, 600), QSize(1366, 900)}) {
+        SCOPED_TRACE(size.width());
+        DemoWindow w;
+        MainWindow& win = *w.window;
+        ASSERT_TRUE(w.start(size));
+        ASSERT_TRUE(w.read(true));
+        win.objectGrid()->setCurrentCell(1, 0);
+        ASSERT_TRUE(WaitFor([&] { return win.model().objectList().selected() == 1; }));
+        WaitFor([] { return false; }, 500);
+
+        QTabWidget* tabs = win.reportTabs();
+        ASSERT_TRUE(tabs->isVisible());
+        ASSERT_GT(tabs->count(), 3);
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        int whole = 0;
+        for (int i = 0; i < tabs->count(); ++i)
+            whole += tabs->tabBar()->rect().contains(tabs->tabBar()->tabRect(i));
+        EXPECT_GE(whole, 2);
+
+        const QRect objects(win.objectGrid()->mapTo(&win, QPoint()), win.objectGrid()->size());
+        const QRect sensors(win.sensorGrid()->mapTo(&win, QPoint()), win.sensorGrid()->size());
+        const QRect report(tabs->mapTo(&win, QPoint()), tabs->size());
+        EXPECT_GE(report.left(), std::max(objects.right(), sensors.right()));
+        if (size.width() == 800) {
+            EXPECT_GE(report.width(), size.width() / 2);
+            EXPECT_GE(sensors.top(), objects.bottom());
+            EXPECT_GT(sensors.height(), 0);
+        } else {
+            EXPECT_GE(sensors.left(), objects.right());
+        }
+        w.prompt = test::ScriptedPrompt({core::PromptAnswer::kYes});
+        win.close();
+    }
+}
+
 // The overview's "Экспорт…" and "Печать…" are offered once it is built; the export writes the file
 // the user names, the print dialog previews the overview's pages.
 TEST(MainWindowOnTheDemoFleet, FleetOverviewIsExportedAndPrintedFromItsWindow) {

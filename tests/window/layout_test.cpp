@@ -25,9 +25,9 @@ TEST(Layout, RatiosGiveTheirPanelsWithinTheLimits) {
     }
 }
 
-// The sensor list gets the width its columns need from the report side first, then from the
-// object list; each gives no more than its own least.
-TEST(Layout, TheSensorPanelGetsWhatItsColumnsNeed) {
+// Side by side while the sensor list's columns fit in what the other two panels leave; else the
+// lists are stacked in one column as wide as the wider needs, and the report has the rest.
+TEST(Layout, TheListsAreStackedWhereTheSensorColumnsWouldNarrowTheReport) {
     struct Case {
         const char* what;
         int width, height;
@@ -36,12 +36,15 @@ TEST(Layout, TheSensorPanelGetsWhatItsColumnsNeed) {
     } cases[] = {
         {"room enough: the ratios' sizes", 1366, 900, {240, 300}, {321, 602, 427}},
         {"the object panel at its own least", 1366, 900, {400, 300}, {400, 602, 427}},
-        {"800 wide: the period panel gives", 800, 600, {240, 300}, {240, 260, 284}},
-        {"the period panel at its least, then the object panel",
+        {"just enough room beside", 1000, 800, {240, 319}, {240, 441, 379}},
+        {"one pixel short: stacked", 1000, 800, {240, 320}, {320, 680, 379, true}},
+        {"800 wide: the report gets more than half", 800, 600, {240, 300}, {300, 500, 284, true}},
+        {"the object list the wider", 800, 600, {340, 300}, {340, 460, 284, true}},
+        {"the report keeps its least, the sensor list scrolls",
          800,
          600,
-         {180, 440},
-         {180, 200, 284}},
+         {240, 700},
+         {600, 200, 284, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
