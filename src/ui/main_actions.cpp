@@ -179,13 +179,13 @@ bool MainActions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void MainActions::refresh(const window::MainWindowModel& model) {
-    const bool idle = !model.progress().reading() && !model.autoReadingPending();
+    const bool idle = !model.reading().progress().reading() && !model.reading().autoReadingPending();
     const bool any = model.objectList().hasObjects();
     for (QAction* a : {add, settings, objectAdd, exit}) a->setEnabled(idle);
     fleet->setEnabled(idle && any);
     for (QAction* a : {remove, edit, objectRemove, objectEdit}) a->setEnabled(idle && any);
     for (QMenu* m : {fileMenu_, chartMenu_, toolsMenu_, helpMenu_}) m->setEnabled(idle);
-    const window::ReadingButtons b = model.readingButtons();
+    const window::ReadingButtons b = model.reading().readingButtons();
     readOne->setEnabled(b.oneEnabled);
     readAll->setEnabled(b.allEnabled);
     readOne->setToolTip(Q(b.oneHint));
@@ -193,8 +193,8 @@ void MainActions::refresh(const window::MainWindowModel& model) {
     QStyle* s = readerLabel->style();
     readOne->setIcon(ToolIcon(s, b.oneIsStop ? QStyle::SP_BrowserStop : QStyle::SP_ArrowDown));
     readAll->setIcon(ToolIcon(s, b.allIsStop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
-    readerLabel->setText(Q(model.progress().readerLabel()));
-    readerLabel->setActive(model.progress().readerPresent());
+    readerLabel->setText(Q(model.reading().progress().readerLabel()));
+    readerLabel->setActive(model.reading().progress().readerPresent());
     fitLabels();
     legend->setChecked(model.shownReport().chart().legendVisible());
     points->setChecked(model.shownReport().chart().pointsShown());

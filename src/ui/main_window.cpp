@@ -127,15 +127,15 @@ void MainWindow::connectSignals() {
         connect(action, &QAction::triggered, this, handler);
     };
     on(a.add, [this] {
-        refresh(model_.progress().restoreSensorNames());
+        refresh(model_.reading().progress().restoreSensorNames());
         openObjectEditor(false);
     });
     on(a.edit, [this] {
-        refresh(model_.progress().restoreSensorNames());
+        refresh(model_.reading().progress().restoreSensorNames());
         openObjectEditor(true);
     });
     on(a.settings, [this] {
-        refresh(model_.progress().restoreSensorNames());
+        refresh(model_.reading().progress().restoreSensorNames());
         settingsPressed();
     });
     on(a.remove, [this] { deletePressed(); });
@@ -166,7 +166,7 @@ void MainWindow::connectSignals() {
 void MainWindow::connectPanels() {
     window::MainWindowModel& m = model_;
     connect(drains_, &DrainsPanel::dismissRequested, this,
-            [this] { refresh(model_.dismissDrains()); });
+            [this] { refresh(model_.reading().dismissDrains()); });
     connect(objects_, &ObjectList::cellChosen, this, [this](int row, int column) {
         if (column == ObjectList::kStatusColumn) {
             refresh(model_.clickStatusCell(row + 1));
@@ -177,7 +177,7 @@ void MainWindow::connectPanels() {
             QTimer::singleShot(10, chart_, [this] { chart_->update(); });
     });
     connect(sensors_, &SensorPanel::captionClicked, this,
-            [this] { refresh(model_.progress().restoreSensorNames()); });
+            [this] { refresh(model_.reading().progress().restoreSensorNames()); });
     connect(period_, &PeriodBar::choiceActivated, this,
             [this, &m](int choice) { refresh(m.changePeriodChoice(choice, m.now())); });
     connect(period_, &PeriodBar::pickerEdited, this, [this](bool start, core::DateTime value) {
@@ -198,7 +198,7 @@ void MainWindow::connectPanels() {
     connect(chart_, &ChartWidget::takeMomentRequested, this,
             [this](bool asStart) { refresh(model_.takeClickedMoment(asStart)); });
     connect(searchTimer_, &QTimer::timeout, this,
-            [this] { refresh(model_.progress().advanceSearchAnimation()); });
+            [this] { refresh(model_.reading().progress().advanceSearchAnimation()); });
     window::AutoReading& automation = model_.automation();
     connect(countdown_, &CountdownWindow::cancelRequested, this,
             [this, &automation] { refresh(automation.cancelCountdown()); });
@@ -222,7 +222,7 @@ void MainWindow::connectPanels() {
 void MainWindow::refresh(Changes c) {
     if (c.has(Change::kObjects)) objects_->refresh(model_.objectList());
     if (c.has(Change::kSensors)) {
-        sensors_->refresh(model_.progress());
+        sensors_->refresh(model_.reading().progress());
         // Another object's sensors may need another width to be seen whole.
         if (sensors_->neededWidth() != sensorsNeed_) {
             sensorsNeed_ = sensors_->neededWidth();
@@ -235,9 +235,9 @@ void MainWindow::refresh(Changes c) {
                           Q(model_.reportNote()));
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
         actions_->refresh(model_);
-        objects_->setEnabled(!model_.progress().reading());
+        objects_->setEnabled(!model_.reading().progress().reading());
         // A pending automatic reading holds back whatever could start something else.
-        const bool pending = model_.autoReadingPending();
+        const bool pending = model_.reading().autoReadingPending();
         readerLabel()->setEnabled(!pending);
         chart_->setEnabled(!pending);
     }
@@ -245,7 +245,7 @@ void MainWindow::refresh(Changes c) {
     if (c.has(Change::kDrains)) showDrains();
     if (c.has(Change::kChart) || c.has(Change::kChartOptions)) chart_->seriesChanged();
     if (c.has(Change::kSearchAnimation)) {
-        if (model_.progress().searchAnimation())
+        if (model_.reading().progress().searchAnimation())
             searchTimer_->start();
         else
             searchTimer_->stop();
@@ -255,7 +255,7 @@ void MainWindow::refresh(Changes c) {
 // --- user actions ---
 
 void MainWindow::readPressed(bool allObjects) {
-    refresh(model_.readPressed(allObjects));
+    refresh(model_.reading().readPressed(allObjects));
 }
 
 void MainWindow::deletePressed() {
@@ -402,7 +402,7 @@ void MainWindow::openImport() {
 void MainWindow::openBackup() {
     if (!model_.admin().requestUnlock(window::AdminAction::kObjects, *this)) return;
     window::BackupWindowModel backups(
-        model_.paths(), prompt_, [this] { return model_.readingRunning(); }, core::Now);
+        model_.paths(), prompt_, [this] { return model_.reading().readingRunning(); }, core::Now);
     BackupDialog dialog(backups, model_.settings(), this);
     dialog.exec();
     // The objects on the screen are those of the data that were replaced.

@@ -106,7 +106,7 @@ class MainWindow : public QMainWindow,
     QAction* readOneAction() const { return actions_->readOne; }
     QAction* readAllAction() const { return actions_->readAll; }
     QAction* deleteAction() const { return actions_->remove; }
-    bool readingRunning() const { return model_.readingRunning(); }
+    bool readingRunning() const { return model_.reading().readingRunning(); }
     const window::LayoutRatios& ratios() const { return ratios_; }
 
     // The actions of the toolbar and the menus.

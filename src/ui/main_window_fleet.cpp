@@ -9,9 +9,9 @@
 namespace tv::ui {
 
 void MainWindow::showDrains() {
-    drains_->refresh(model_.drains());
+    drains_->refresh(model_.reading().drains());
     // Never a box: the panel waits in the window, the balloon tells the tray.
-    if (auto balloon = model_.drains().takeBalloon(); balloon && tray_->isVisible())
+    if (auto balloon = model_.reading().drains().takeBalloon(); balloon && tray_->isVisible())
         tray_->showMessage(QStringLiteral("Tankview"), Q(*balloon), QSystemTrayIcon::Warning,
                            model_.programSettings().baloonTimeOut * 1000);
 }

@@ -45,7 +45,7 @@ void MainWindow::startSilentUpdateCheck() {
 }
 
 void MainWindow::readerLabelClicked() {
-    const std::unique_ptr<window::ReaderWindowModel> reader = model_.openReaderWindow();
+    const std::unique_ptr<window::ReaderWindowModel> reader = model_.reading().openReaderWindow();
     if (!reader) return;
     ReaderDialog dialog(*reader, options_.chooseFirmware, this);
     if (options_.beforeUpdateDialog) options_.beforeUpdateDialog(dialog);

@@ -53,7 +53,7 @@ void PeriodBar::refresh(const window::MainWindowModel& model) {
     choice_->setCurrentIndex(model.period().choice());
     start_->setDateTime(ToQt(model.period().start()));
     end_->setDateTime(ToQt(model.period().end()));
-    const bool idle = !model.progress().reading();
+    const bool idle = !model.reading().progress().reading();
     start_->setEnabled(model.period().pickersEnabled() && idle);
     end_->setEnabled(model.period().pickersEnabled() && idle);
     choice_->setEnabled(idle);

@@ -31,16 +31,9 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       period_(prompt),
       admin_(paths_.mainDatabase(), prompt),
       help_(paths_.programFolder, prompt),
-      progress_(objects_),
       automation_(programSettings_, prompt, thread, *this),
-      drains_(paths_),
-      relay_(progress_, thread, [this] { flush(); }) {
-    radio::ReaderObserver& readerObserver = *this;
-    reading::ReadingHost& readingHost = *this;
-    scan_ = std::make_unique<radio::ReaderScan>(link_, readerObserver, std::move(ports));
-    controller_ =
-        std::make_unique<reading::ReadingController>(link_, relay_, readingHost, scan_.get());
-}
+      reading_({paths_, programSettings_, prompt, thread, objects_, automation_, *this},
+               std::move(ports)) {}
 
 MainWindowModel::~MainWindowModel() {
     stopWorkers();
@@ -61,9 +54,7 @@ Changes MainWindowModel::start() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     loadObjectList();
     if (objects_.hasObjects()) selectObject(1, false);
-    scan_->start();
-    // The drains of earlier readings that the user has not dismissed yet are listed again.
-    drains_.load();
+    reading_.start();
     core::AddJournalEntry(core::kJournalInfo, kStartEntry);
     take();
     return kEverything;
@@ -71,7 +62,7 @@ Changes MainWindowModel::start() {
 
 void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRatios& ratios) {
     // The reading bars go; the objects' periods are stored.
-    progress_.removeBars();
+    reading_.progress().removeBars();
     savePeriods();
     // The window's placement, layout and chart options are stored.
     MainWindowSettings s;
@@ -82,23 +73,11 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     s.period = period_.choice();
     if (!SaveMainWindowSettings(settings_, s))
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки окна");
-    // The workers are asked to end; what the scan knew of the reader is kept for the port.
-    const bool readerPresent = scan_->readerPresent();
-    const std::string port = scan_->portName();
-    stopWorkers();
-    // The reader is left as the scan last found it, and its port closed.
-    if (readerPresent) link_.readReaderInfo(port);
-    if (link_.isOpen()) link_.closeReaderPort();
+    automation_.stop();
+    reading_.shutDown();
     // The journal says the program ended.
     core::AddJournalEntry(core::kJournalInfo, kExitEntry);
     take();
-}
-
-Changes MainWindowModel::dismissDrains() {
-    if (const auto error = drains_.dismiss())
-        prompt_.message(core::PromptIcon::kError, core::Translate("Ошибка"), *error);
-    mark(Change::kDrains);
-    return take();
 }
 
 Changes MainWindowModel::startAutomation() {
@@ -108,9 +87,7 @@ Changes MainWindowModel::startAutomation() {
 
 void MainWindowModel::stopWorkers() {
     automation_.stop();
-    if (scan_) scan_->stop();
-    if (controller_ && controller_->running()) controller_->stopReading();
-    controller_.reset();
+    reading_.stopWorkers();
 }
 
 void MainWindowModel::savePeriods() {
@@ -234,7 +211,7 @@ void MainWindowModel::showSelectedAfterDelete(size_t deletedIndex) {
 void MainWindowModel::clearSelection() {
     report_.clearAll(selected());
     mark(Change::kReport | Change::kChart);
-    progress_.putSensors({});
+    reading_.progress().putSensors({});
     objects_.select(-1);
 }
 
@@ -318,11 +295,11 @@ void MainWindowModel::rebuild(bool objectChanged, bool restoreView, bool removeB
     const size_t index = static_cast<size_t>(selected());
     // A report built for another object holds that object's sensor list.
     if (!report_.builtFor(selected())) objectChanged = true;
-    if (removeBars) progress_.removeBars();
+    ReadingProgress& progress = reading_.progress();
+    if (removeBars) progress.removeBars();
     report_.build(paths_, objects_.objects()[index], {period_.start(), period_.end()},
                   RebuildRequest{index, objectChanged, restoreView, removeBars});
-    if (objectChanged)
-        progress_.putSensors(progress_.rowsOf(report_.report().sensors, !removeBars));
+    if (objectChanged) progress.putSensors(progress.rowsOf(report_.report().sensors, !removeBars));
     mark(Change::kReport | Change::kChart | Change::kSensors);
 }
 
@@ -341,7 +318,7 @@ std::string MainWindowModel::reportNote() const {
     const int shown = selected();
     const uint8_t status =
         shown >= 0 ? objects_.rows()[static_cast<size_t>(shown)].status : reading::kObjectNone;
-    std::string note = report_.note(shown, progress_.reading(), status);
+    std::string note = report_.note(shown, reading_.progress().reading(), status);
     // An object added and never read: the hint of the first start goes on until it is.
     if (shown >= 0 && note == core::Translate(kNoReportData) &&
         !core::ParseDateTime(objects_.objects()[static_cast<size_t>(shown)].LastDataText))
@@ -383,6 +360,63 @@ Changes MainWindowModel::takeClickedMoment(bool asStart) {
 
 ChartViewSlot MainWindowModel::chartView(size_t object) const {
     return report_.chartView(object, selected());
+}
+
+// --- what a reading does to the shown object ---
+
+void MainWindowModel::selectReadObject(size_t object) {
+    if (object >= objects_.objects().size()) return;
+    report_.saveShownView(selected());
+    objects_.select(static_cast<int>(object));
+    clearReport();
+    store::ObjectEntry& entry = objects_.objects()[object];
+    periodFromObject(entry);
+    std::vector<store::ObjectSensor> stored;
+    if (store::LoadObjectSensors(paths_, entry.ID, stored) != store::ObjectsResult::kOk)
+        stored.clear();
+    reading_.progress().putSensors(ReadingProgress::rowsOf(stored));
+    mark(Change::kObjects);
+}
+
+void MainWindowModel::extendPeriod(size_t object, core::DateTime now) {
+    if (object >= objects_.objects().size() || period_.choice() != kPeriodFree) return;
+    store::ObjectEntry& o = objects_.objects()[object];
+    if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
+    o.PeriodEnd = now;
+    o.PeriodEndText = core::FormatDateTime(now);
+    if (static_cast<int>(object) == selected()) period_.setEnd(now);
+    mark(Change::kObjects | Change::kPeriod);
+}
+
+void MainWindowModel::clearReports() {
+    clearReport();
+}
+
+void MainWindowModel::reloadObject(size_t object) {
+    if (object >= objects_.objects().size()) return;
+    // The whole period, so that the records just read are on show (a preset period ends now);
+    // the shown object's bars keep the reading's outcome until the user dismisses them.
+    const bool shown = static_cast<int>(object) == selected();
+    showObject(object, false, !shown);
+}
+
+void MainWindowModel::readingFinished() {
+    if (selected() < 0) return;
+    // Whatever the reading did to the report (emptied it, showed another object's sensors), the
+    // shown object's report and chart are built again; a failure says so where they were.
+    if (report_.shows(selected())) return;
+    showObject(static_cast<size_t>(selected()), report_.builtFor(selected()), false);
+}
+
+bool MainWindowModel::startAllObjectsReading() {
+    if (!reading_.idle()) return false;
+    host_.refresh(reading_.readPressed(true));
+    return reading_.readingRunning();
+}
+
+void MainWindowModel::automationChanged(Changes changes) {
+    mark(changes);
+    flush();
 }
 
 }  // namespace tv::window

@@ -1,11 +1,11 @@
 #pragma once
 // The main window without its controls. Its parts each keep one concern: the object list
-// (ObjectListModel), the period (PeriodModel), the reading as it shows on the lists
-// (ReadingProgress), the report and chart of the shown object (ShownReport), the automatic
-// reading and the close countdown (AutoReading), the administrator (AdminAccess) and the help
-// (HelpModel). This model ties them together: showing an object, a period change that builds the
-// report again, deleting, the reading itself (it owns the reader scan, the reading controller and
-// the reading's options), the settings, start and end.
+// (ObjectListModel), the period (PeriodModel), the reading with its reader, its progress on the
+// lists and the drains it found (MainWindowReading), the report and chart of the shown object
+// (ShownReport), the automatic reading and the close countdown (AutoReading), the administrator
+// (AdminAccess) and the help (HelpModel). This model ties them together: showing an object, a
+// period change that builds the report again, deleting, what a reading does to the shown object,
+// the settings, start and end.
 //
 // The Qt window shows these models and forwards the user's actions to them. Every operation
 // returns what it changed; the window applies that in one refresh. Whatever changes on a worker
@@ -23,21 +23,16 @@
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "platform/automation.h"
-#include "radio/link.h"
 #include "radio/scan.h"
-#include "reading/controller.h"
 #include "store/paths.h"
 #include "window/admin_access.h"
 #include "window/auto_reading.h"
 #include "window/changes.h"
-#include "window/drains_notice.h"
 #include "window/help_model.h"
 #include "window/lifecycle.h"
+#include "window/main_window_reading.h"
 #include "window/object_list_model.h"
 #include "window/period.h"
-#include "window/reader_window_model.h"
-#include "window/reading_progress.h"
-#include "window/reading_relay.h"
 #include "window/settings_dialog_model.h"
 #include "window/shown_report.h"
 #include "window/update_window_model.h"
@@ -55,10 +50,7 @@ class MainWindowHost {
     virtual void refresh(Changes changes) = 0;
 };
 
-class MainWindowModel : private reading::ReadingHost,
-                        private radio::ReaderObserver,
-                        private AutoReadingHost,
-                        private SettingsDialogHost {
+class MainWindowModel : private ReadingWindow, private AutoReadingHost, private SettingsDialogHost {
   public:
     MainWindowModel(store::DataPaths paths, core::Prompt& prompt, MainWindowHost& host,
                     WindowThread& thread,
@@ -75,19 +67,14 @@ class MainWindowModel : private reading::ReadingHost,
     const ObjectListModel& objectList() const { return objects_; }
     ObjectListModel& objectList() { return objects_; }
     const PeriodModel& period() const { return period_; }
-    const ReadingProgress& progress() const { return progress_; }
-    ReadingProgress& progress() { return progress_; }
+    const MainWindowReading& reading() const { return reading_; }
+    MainWindowReading& reading() { return reading_; }
     const ShownReport& shownReport() const { return report_; }
     ShownReport& shownReport() { return report_; }
     AutoReading& automation() { return automation_; }
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
     HelpModel& help() { return help_; }
-    DrainsNotice& drains() { return drains_; }
-    const DrainsNotice& drains() const { return drains_; }
-    // The new drains' panel closed: its drains are not listed again (a message when the record
-    // could not be written).
-    Changes dismissDrains();
 
     // --- start and end ---
     // The second half of the program's start: the settings, the period choice, the objects with
@@ -177,28 +164,6 @@ class MainWindowModel : private reading::ReadingHost,
     // the chart's current view.
     ChartViewSlot chartView(size_t object) const;
 
-    // --- reading ---
-    ReadingButtons readingButtons() const;
-    bool readingRunning() const;
-    // Starts a reading of the selected or of all objects; while one runs, stops it.
-    Changes readPressed(bool allObjects);
-    // The link and the scan, for the reader window: it pauses the scan while it is open.
-    radio::RadioLink& readerLink() { return link_; }
-    radio::ReaderScan* readerScan() { return scan_.get(); }
-    // A click on the reader label: the reader window over the reader the scan found, or null
-    // while there is no reader or a reading runs.
-    std::unique_ptr<ReaderWindowModel> openReaderWindow();
-    Changes setReaderState(bool present, const std::string& text);
-    // The automatic reading holds the buttons back while it is pending.
-    void setAutoReadingPending(bool pending) { autoReadingPending_ = pending; }
-    bool autoReadingPending() const { return autoReadingPending_ || automation_.pending(); }
-    // What a reading needs of each object, in list order.
-    std::vector<reading::ReadingObject> readingObjects() const;
-    // What the reading controller notifies: the relay that runs each notification on the
-    // window's thread against the reading's progress and hands what it changed to
-    // MainWindowHost::refresh.
-    reading::ReadingObserver& readingObserver() { return relay_; }
-
     // --- settings ---
     // The settings dialog edits the program's settings block and tells the model through this.
     core::Settings& editableSettings() { return programSettings_; }
@@ -206,27 +171,17 @@ class MainWindowModel : private reading::ReadingHost,
     // After the settings dialog closed: what its "OK" changed.
     Changes takeChanges() { return take(); }
 
-    // What the reading controller asks of the window (the tests call it as the controller does).
-    reading::ReadingHost& readingHost() { return *this; }
-
   private:
-    // ReadingHost: on the window's thread, except onReadingThreadEnded.
-    void onReadingThreadEnded() override;
-    void showMessage(const std::string& caption, const std::string& text, bool error) override;
-    void setReadingMode(bool reading, bool allObjects) override;
-    // An all-objects reading moved on to this object: its sensors are shown.
+    // ReadingWindow: what a reading does to the shown object, on the window's thread.
     void selectReadObject(size_t object) override;
-    // The object's own period end moves to `now` after a reading (free period only).
     void extendPeriod(size_t object, core::DateTime now) override;
     void clearReports() override;
-    // After a reading: the object's report is built again with the new data.
     void reloadObject(size_t object) override;
-    // The reading is over: the shown object's report is built again unless a reload already
-    // did, keeping the reading's bars.
-    void readingFinished(reading::ReadingResult last) override;
+    void readingFinished() override;
+    Changes take() override { return std::exchange(pending_, Changes{}) | reading_.takeChanges(); }
+    // Sends what a worker's call changed to the window.
+    void flush() override;
 
-    // ReaderObserver: from the scan thread.
-    void onReaderState(bool present, const std::string& statusText) override;
     // AutoReadingHost
     bool startAllObjectsReading() override;
     void automationChanged(Changes changes) override;
@@ -235,9 +190,6 @@ class MainWindowModel : private reading::ReadingHost,
     void scheduleChanged() override { mark(automation_.settingsSaved()); }
 
     void mark(Changes c) { pending_ |= c; }
-    Changes take() { return std::exchange(pending_, Changes{}) | progress_.takeChanges(); }
-    // Sends what a worker's call changed to the window.
-    void flush();
 
     // The private halves of operations: they change and mark, the operations take the changes.
     void showObject(size_t index, bool restoreView, bool removeBars);
@@ -266,20 +218,14 @@ class MainWindowModel : private reading::ReadingHost,
     ShownReport report_;
     AdminAccess admin_;
     HelpModel help_;
-    ReadingProgress progress_;
-    bool autoReadingPending_ = false;
     AutoReading automation_;
     std::filesystem::path executable_;
     platform::SystemAutomation* systemAutomation_ = nullptr;
     std::unique_ptr<platform::SystemAutomation> ownAutomation_;
     update::RestartPlan restart_;
-    DrainsNotice drains_;
 
-    // Declared last: their threads end before anything they report to goes.
-    radio::RadioLink link_;
-    ReadingRelay relay_;
-    std::unique_ptr<radio::ReaderScan> scan_;
-    std::unique_ptr<reading::ReadingController> controller_;
+    // Declared last: its threads end before anything they report to goes.
+    MainWindowReading reading_;
 };
 
 }  // namespace tv::window

@@ -56,10 +56,4 @@ void MainWindowModel::restartIfPending(const RestartRunner& run) {
                               core::TranslateFormat("Перезапуск после обновления: {}", error));
 }
 
-std::unique_ptr<ReaderWindowModel> MainWindowModel::openReaderWindow() {
-    if (!progress_.readerPresent() || readingRunning()) return nullptr;
-    return std::make_unique<ReaderWindowModel>(link_, scan_.get(), scan_ ? scan_->portName() : "",
-                                               prompt_);
-}
-
 }  // namespace tv::window

@@ -51,14 +51,14 @@ TEST(WindowThreads, TheScanFindsTheReaderAndAReadingOfAllObjectsReportsThroughTh
         window::MainWindowModel model(store::DataPaths{home.path()}, prompt, host, thread,
                                       [port] { return std::vector<std::string>{port}; });
         model.start();
-        thread.pumpUntil([&] { return model.readingButtons().allEnabled; });
-        EXPECT_NE(model.progress().readerLabel().find("на reader"), std::string::npos)
-            << model.progress().readerLabel();
+        thread.pumpUntil([&] { return model.reading().readingButtons().allEnabled; });
+        EXPECT_NE(model.reading().progress().readerLabel().find("на reader"), std::string::npos)
+            << model.reading().progress().readerLabel();
 
-        model.readPressed(true);
-        ASSERT_TRUE(model.readingRunning());
+        model.reading().readPressed(true);
+        ASSERT_TRUE(model.reading().readingRunning());
         thread.pumpUntil(
-            [&] { return !model.readingRunning() && model.readingButtons().allEnabled; });
+            [&] { return !model.reading().readingRunning() && model.reading().readingButtons().allEnabled; });
         thread.runAll();
         ASSERT_EQ(model.objectList().rows().size(), 2u);
         for (const auto& row : model.objectList().rows())

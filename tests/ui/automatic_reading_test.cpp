@@ -72,14 +72,14 @@ TEST(AutomaticReading, ADueScheduleReadsTheFleetAndTheProgramClosesItself) {
     });
     ASSERT_TRUE(window->startWork());
     window->show();
-    ASSERT_TRUE(WaitFor([&] { return window->model().progress().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->model().reading().progress().readerPresent(); }));
     EXPECT_NE(
         window->actions().nextReadingLabel->text().toStdString().find("Следующее считывание "),
         std::string::npos);
 
     // The last minute: the countdown window, and the window's commands held back.
     ASSERT_TRUE(WaitFor([&] { return window->countdownWindow()->isVisible(); }));
-    EXPECT_TRUE(window->model().autoReadingPending());
+    EXPECT_TRUE(window->model().reading().autoReadingPending());
     EXPECT_FALSE(window->readAllAction()->isEnabled());
     EXPECT_NE(
         window->countdownWindow()->text()->text().toStdString().find("Считывание начнется через "),

@@ -164,7 +164,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     MainWindow win(options);
     ASSERT_TRUE(win.startWork());
     win.show();
-    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().reading().progress().readerPresent(); }));
     win.actions().add->trigger();
     ASSERT_TRUE(editorRan);
     EXPECT_TRUE(prompt.shown.empty()) << ::testing::PrintToString(prompt.lines());
@@ -404,7 +404,7 @@ TEST(EditorDialogs, TheVirtualSensorEditorAddsASumOfTwoTanksThatIsReadAndCharted
     // Two weeks, so that the chart holds the simulator's days of records whatever the day and
     // hour ("the last day" begins at midnight, "the last week" on Monday).
     emit win.periodChoice()->activated(window::kPeriodTwoWeeks);
-    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().reading().progress().readerPresent(); }));
     win.readPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     // Both tanks' levels and their sum are drawn, days of them.

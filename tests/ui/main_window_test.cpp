@@ -87,7 +87,7 @@ struct DemoWindow {
         if (!window->startWork()) return false;
         window->resize(size);
         window->show();
-        return WaitFor([&] { return window->model().progress().readerPresent(); });
+        return WaitFor([&] { return window->model().reading().progress().readerPresent(); });
     }
     // Reads and waits for the reading to end.
     bool read(bool all) {
@@ -127,7 +127,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
     }
 
     // The reader is found on the pseudo-terminal: the label turns into a link, reading is on.
-    ASSERT_TRUE(WaitFor([&] { return win.model().progress().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return win.model().reading().progress().readerPresent(); }));
     EXPECT_NE(win.readerLabel()->text().toStdString().find("Радиосчитыватель № "),
               std::string::npos);
     EXPECT_TRUE(win.readOneAction()->isEnabled());
@@ -525,7 +525,7 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
         EXPECT_TRUE(
             win.grab().save(QString::fromStdString((folder / ("main-window-" + suffix)).string())));
         // The sensor list as a reading draws it, bars and texts over them.
-        auto& reading = win.model().readingObserver();
+        auto& reading = win.model().reading().readingObserver();
         reading.onSensorBar(0, {"Архив 1", 500, 120, reading::kBarGreen});
         reading.onSignalLevel(0, 87);
         reading.onSensorBar(1, {"Неверный пароль или запрет считывания", 1, 1, reading::kBarRed});

@@ -155,7 +155,7 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     MainWindow window(std::move(o));
     ASSERT_TRUE(window.startWork());
     window.show();
-    ASSERT_TRUE(WaitFor([&] { return window.model().progress().readerPresent(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.model().reading().progress().readerPresent(); }));
     window.readerLabelClicked();
     EXPECT_EQ(before, "2.4");
     EXPECT_FALSE(enabledWithoutFile);  // "Обновить" waits for a file
@@ -164,7 +164,7 @@ TEST(ReaderInWindow, FirmwareLoadsIntoTheSimulatedReaderWhileTheScanRests) {
     EXPECT_EQ(prompt.lines(),
               (std::vector<std::string>{"Сообщение|Обновление прошивки выполнено успешно"}));
     // The scan goes on after the window closed, and finds the reader with its new firmware.
-    EXPECT_TRUE(window.model().progress().readerPresent());
+    EXPECT_TRUE(window.model().reading().progress().readerPresent());
 }
 
 }  // namespace

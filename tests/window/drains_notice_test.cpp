@@ -95,21 +95,21 @@ TEST(DrainsNotice, ADrainAcrossMissingRecordsSaysSo) {
 TEST(MainWindowModel, ANewDrainNeverHoldsUpTheEndOfAnUnattendedReading) {
     Window w({"А", "Б"});
     w.start();
-    w.model.readingHost().setReadingMode(true, true);
+    w.model.reading().readingHost().setReadingMode(true, true);
     Announce(w.folder.paths, {Drain(1, 30)});
-    w.model.readingHost().setReadingMode(false, true);
-    w.model.readingHost().readingFinished(reading::ReadingResult::kAllRead);
+    w.model.reading().readingHost().setReadingMode(false, true);
+    w.model.reading().readingHost().readingFinished(reading::ReadingResult::kAllRead);
     // No box waits for a click: the panel and the balloon tell the drain.
     EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.lines().front();
     const Changes changes = w.model.takeChanges();
     EXPECT_TRUE(changes.has(Change::kDrains));
-    EXPECT_TRUE(w.model.drains().shown());
-    EXPECT_TRUE(w.model.drains().takeBalloon().has_value());
+    EXPECT_TRUE(w.model.reading().drains().shown());
+    EXPECT_TRUE(w.model.reading().drains().takeBalloon().has_value());
     // The schedule goes on as after any reading.
     EXPECT_TRUE(changes.has(Change::kAutomation));
 
-    w.model.dismissDrains();
-    EXPECT_FALSE(w.model.drains().shown());
+    w.model.reading().dismissDrains();
+    EXPECT_FALSE(w.model.reading().drains().shown());
     EXPECT_TRUE(w.prompt.shown.empty());
 }
 

@@ -1,5 +1,5 @@
 // What the main window model ties together: showing an object with its report and sensors,
-// deleting, a restore, the end of a reading, the changes every operation reports.
+// deleting, a restore, the changes every operation reports.
 #include "window/main_window_model.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ using namespace test_window;
 TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
     Window w({});
     w.start();
-    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
+    w.model.reading().setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
     EXPECT_EQ(w.selected(), -1);
-    EXPECT_FALSE(w.model.readingButtons().oneEnabled);
-    EXPECT_FALSE(w.model.readingButtons().allEnabled);
+    EXPECT_FALSE(w.model.reading().readingButtons().oneEnabled);
+    EXPECT_FALSE(w.model.reading().readingButtons().allEnabled);
     EXPECT_EQ(w.report().rebuildCount(), 0u);
     // Where the report would be, what to do first.
     EXPECT_EQ(w.model.reportNote().rfind("Объектов пока нет.", 0), 0u);
@@ -44,7 +44,7 @@ TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     EXPECT_FALSE(w.report().lastRebuild()->restoreView);
     EXPECT_EQ(w.report().lastRebuildResult(), 0);
     // The sensor list comes with the report.
-    const auto& sensors = w.model.progress().sensors();
+    const auto& sensors = w.model.reading().progress().sensors();
     ASSERT_EQ(sensors.size(), 1u);
     EXPECT_EQ(sensors[0].serialText, "100100");
     EXPECT_EQ(sensors[0].name, "Бак");
@@ -109,16 +109,16 @@ TEST(MainWindowModel, DeletingSelectsTheRowAbove) {
 TEST(MainWindowModel, DeletingTheOnlyObjectEmptiesTheWindow) {
     Window w({"А"}, {PromptAnswer::kNo, PromptAnswer::kYes});
     w.start();
-    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
-    w.model.progress().setSensors({Row("100100", "FLS", "Бак")});
+    w.model.reading().setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
+    w.model.reading().progress().setSensors({Row("100100", "FLS", "Бак")});
     EXPECT_FALSE(w.model.deleteSelectedObject().any());  // answered No
     EXPECT_EQ(w.names(), (std::vector<std::string>{"А"}));
     EXPECT_TRUE(w.model.deleteSelectedObject().any());
     EXPECT_TRUE(w.objects().empty());
     EXPECT_EQ(w.selected(), -1);
-    EXPECT_TRUE(w.model.progress().sensors().empty());
-    EXPECT_FALSE(w.model.readingButtons().oneEnabled);
-    EXPECT_FALSE(w.model.readingButtons().allEnabled);
+    EXPECT_TRUE(w.model.reading().progress().sensors().empty());
+    EXPECT_FALSE(w.model.reading().readingButtons().oneEnabled);
+    EXPECT_FALSE(w.model.reading().readingButtons().allEnabled);
     EXPECT_TRUE(std::filesystem::is_empty(w.folder.paths.sensors()));
 }
 
@@ -135,25 +135,6 @@ TEST(MainWindowModel, AfterARestoreTheObjectsOfTheBackupAreShown) {
     EXPECT_EQ(w.model.objectList().rows().size(), 2u);
     EXPECT_EQ(w.selected(), 0);
     EXPECT_EQ(w.model.objectList().names().at(w.objects()[1].IdText), "Б");
-}
-
-TEST(MainWindowModel, AReadingMovesTheFreePeriodEndAndShowsTheNewData) {
-    Window w({"А", "Б"});
-    w.start(kPeriodFree);
-    for (auto& o : w.objects()) {
-        o.PeriodEnd = At(2024, 5, 1);
-        o.PeriodEndText = "01.05.2024 00:00:00";
-    }
-    w.model.readingHost().extendPeriod(1, kNow);
-    EXPECT_EQ(w.objects()[1].PeriodEndText, "15.05.2024 13:30:00");
-    w.model.readingHost().extendPeriod(0, kNow);
-    EXPECT_DOUBLE_EQ(w.period().end(), kNow);
-    // The reloaded object keeps the bars with the reading's outcome.
-    w.model.readingHost().reloadObject(0);
-    EXPECT_FALSE(w.report().lastRebuild()->removeBars);
-    EXPECT_FALSE(w.report().lastRebuild()->restoreView);
-    w.model.readingHost().reloadObject(1);
-    EXPECT_EQ(w.selected(), 1);
 }
 
 TEST(MainWindowModel, AnotherWindowShowsAnObjectForItsPeriod) {
@@ -190,74 +171,15 @@ TEST(MainWindowModel, AnotherWindowShowsAnObjectForItsPeriod) {
     EXPECT_DOUBLE_EQ(w.period().start(), day.from);
 }
 
-// What the reading controller does to the window when an object's reading fails: the object's
-// status, the report emptied, the reading mode off, the end. No reload follows a failure.
-void FailReading(MainWindowModel& model, size_t object) {
-    model.progress().onObjectStatusText(object, "Ошибка");
-    model.progress().onObjectState(object, reading::kObjectError);
-    model.readingHost().clearReports();
-    model.readingHost().setReadingMode(false, false);
-    model.readingHost().readingFinished(reading::ReadingResult::kFailed);
-}
-
-TEST(MainWindowModel, AfterAnyReadingTheShownObjectIsBuiltAgain) {
-    {
-        SCOPED_TRACE("a failed reading of the shown object: its report again, with a word");
-        Window w({"А", "Б"});
-        w.start();
-        w.model.readingHost().setReadingMode(true, false);
-        const size_t rebuilds = w.report().rebuildCount();
-        FailReading(w.model, 0);
-        ASSERT_EQ(w.report().rebuildCount(), rebuilds + 1);
-        EXPECT_FALSE(w.report().lastRebuild()->removeBars);  // the bars tell what failed
-        EXPECT_EQ(w.model.reportNote(), kReadingFailedNoData);
-        // Built once: a second end changes nothing.
-        w.model.readingHost().readingFinished(reading::ReadingResult::kFailed);
-        EXPECT_EQ(w.report().rebuildCount(), rebuilds + 1);
-    }
-    {
-        SCOPED_TRACE("a reading of all objects that fails on the last: that object, whole");
-        Window w({"А", "Б"});
-        w.start();
-        w.model.readingHost().setReadingMode(true, true);
-        w.model.readingHost().selectReadObject(size_t{0});
-        w.model.readingHost().selectReadObject(size_t{1});
-        EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
-        // The sensor list of the object being read keeps its display names.
-        ASSERT_EQ(w.model.progress().sensors().size(), 1u);
-        EXPECT_EQ(w.model.progress().sensors()[0].name, "Бак");
-        FailReading(w.model, 1);
-        EXPECT_EQ(w.selected(), 1);
-        EXPECT_TRUE(w.report().lastRebuild()->objectChanged);
-        EXPECT_FALSE(w.report().lastRebuild()->restoreView);  // the other object's view is not its
-        ASSERT_EQ(w.report().report().sensors.size(), 1u);
-        EXPECT_EQ(w.report().report().sensors[0].serial, 100101u);
-        EXPECT_EQ(w.model.progress().sensors()[0].serialText, "100101");
-    }
-    {
-        SCOPED_TRACE("a report that cannot be built says so where the tabs were");
-        Window w({"А"});
-        w.start();
-        // Never read yet: how its report comes is said under the word.
-        EXPECT_EQ(w.model.reportNote(), std::string(kNoReportData) + "\n\n" + kNotReadYet);
-        w.model.readingHost().setReadingMode(true, false);
-        std::filesystem::remove(w.folder.paths.mainDatabase());
-        FailReading(w.model, 0);
-        ASSERT_NE(w.report().lastRebuildResult(), 0);
-        EXPECT_EQ(w.model.reportNote(), ReportFailureText(w.report().lastRebuildResult()));
-        EXPECT_EQ(w.model.reportNote().rfind("Ошибка при построении отчёта.\nКод ошибки: ", 0), 0u);
-    }
-}
-
 TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     Window w({"А", "Б"});
     w.start(kPeriodFree);
-    w.model.progress().setSensors({Row("100100", "FLS-1", "Бак")});
+    w.model.reading().progress().setSensors({Row("100100", "FLS-1", "Бак")});
     const Changes shown = Change::kObjects | Change::kSensors | Change::kPeriod | Change::kReport |
                           Change::kChart | Change::kCommands;
     EXPECT_EQ(w.model.selectObject(2), shown);
     EXPECT_EQ(w.model.selectObject(2), Changes{});  // the shown row again
-    EXPECT_EQ(w.model.setReaderState(true, "Радиосчитыватель № 7"),
+    EXPECT_EQ(w.model.reading().setReaderState(true, "Радиосчитыватель № 7"),
               Change::kReader | Change::kCommands);
     // A refused date puts the picker back and builds nothing.
     EXPECT_EQ(w.model.changeStartPicker(w.period().end() + 1), Change::kPeriod | Change::kObjects);
@@ -283,26 +205,15 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     };
     for (const Case& c : cases) {
         w.host.refreshed.clear();
-        c.notify(w.model.readingObserver());
+        c.notify(w.model.reading().readingObserver());
         EXPECT_EQ(w.host.refreshed, std::vector<Changes>{c.changes});
     }
-    EXPECT_EQ(w.model.progress().sensors()[0].aliasShown, "Уровень сигнала: 87");
+    EXPECT_EQ(w.model.reading().progress().sensors()[0].aliasShown, "Уровень сигнала: 87");
     EXPECT_EQ(w.model.objectList().rows()[1].statusText, "Считывание");
     // Out-of-range numbers from a reading of another list change nothing and redraw nothing.
     w.host.refreshed.clear();
-    w.model.readingObserver().onSensorBar(7, {"x", 1, 1, reading::kBarRed});
+    w.model.reading().readingObserver().onSensorBar(7, {"x", 1, 1, reading::kBarRed});
     EXPECT_TRUE(w.host.refreshed.empty());
-}
-
-// A click on the reader label opens the reader window only over a reader the scan found.
-TEST(MainWindowModel, TheReaderWindowOpensOnlyOverAReader) {
-    Window w({"Автобус"});
-    w.start();
-    EXPECT_EQ(w.model.openReaderWindow(), nullptr);
-    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
-    EXPECT_NE(w.model.openReaderWindow(), nullptr);
-    w.model.setReaderState(false, "Радиосчитыватель не подключен");
-    EXPECT_EQ(w.model.openReaderWindow(), nullptr);
 }
 
 // An update waiting at the end of the run starts the new program; none, and nothing starts.

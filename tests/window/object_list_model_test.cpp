@@ -33,8 +33,8 @@ TEST(ObjectListModel, ABrokenDatabaseStartsWithAnEmptyList) {
 TEST(ObjectListModel, AStatusClickOpensTheJournalWithoutSelecting) {
     Window w({"А", "Б"});
     w.start();
-    w.model.progress().onObjectState(1, reading::kObjectError);
-    w.model.progress().onObjectStatusText(1, "Ошибка");
+    w.model.reading().progress().onObjectState(1, reading::kObjectError);
+    w.model.reading().progress().onObjectStatusText(1, "Ошибка");
     w.model.clickStatusCell(2);
     ASSERT_EQ(w.host.journals.size(), 1u);
     EXPECT_EQ(w.host.journals[0].objectName, "Б");
@@ -46,7 +46,7 @@ TEST(ObjectListModel, AStatusClickOpensTheJournalWithoutSelecting) {
     w.model.clickStatusCell(1);
     EXPECT_EQ(w.host.journals[1].typePreset, "");
     // A critical error presets the critical entries; a row outside the list opens nothing.
-    w.model.progress().onObjectState(0, 4);
+    w.model.reading().progress().onObjectState(0, 4);
     w.model.clickStatusCell(1);
     EXPECT_EQ(w.host.journals[2].typePreset, "3");
     EXPECT_FALSE(w.model.clickStatusCell(3).any());

@@ -74,30 +74,30 @@ TEST(ReadingProgress, ReadingNotificationsDrawTheRows) {
 TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
     Window w({"А"});
     w.start();
-    EXPECT_FALSE(w.model.readingButtons().oneEnabled);  // no reader
-    w.model.setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
-    EXPECT_EQ(w.model.progress().readerLabel(), "   Радиосчитыватель № 7 на /dev/pts/3  ");
-    EXPECT_TRUE(w.model.readingButtons().oneEnabled);
-    EXPECT_TRUE(w.model.readingButtons().allEnabled);
-    w.model.setAutoReadingPending(true);
-    EXPECT_FALSE(w.model.readingButtons().allEnabled);
-    w.model.setAutoReadingPending(false);
+    EXPECT_FALSE(w.model.reading().readingButtons().oneEnabled);  // no reader
+    w.model.reading().setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
+    EXPECT_EQ(w.model.reading().progress().readerLabel(), "   Радиосчитыватель № 7 на /dev/pts/3  ");
+    EXPECT_TRUE(w.model.reading().readingButtons().oneEnabled);
+    EXPECT_TRUE(w.model.reading().readingButtons().allEnabled);
+    w.model.reading().setAutoReadingPending(true);
+    EXPECT_FALSE(w.model.reading().readingButtons().allEnabled);
+    w.model.reading().setAutoReadingPending(false);
 
-    w.model.readingHost().setReadingMode(true, true);
-    ReadingButtons b = w.model.readingButtons();
+    w.model.reading().readingHost().setReadingMode(true, true);
+    ReadingButtons b = w.model.reading().readingButtons();
     EXPECT_TRUE(b.allIsStop);
     EXPECT_TRUE(b.allEnabled);
     EXPECT_EQ(b.allHint, "Остановить");
     EXPECT_FALSE(b.oneEnabled);
-    w.model.readPressed(true);
-    EXPECT_FALSE(w.model.readingButtons().allEnabled);
-    w.model.readingHost().setReadingMode(false, true);
-    b = w.model.readingButtons();
+    w.model.reading().readPressed(true);
+    EXPECT_FALSE(w.model.reading().readingButtons().allEnabled);
+    w.model.reading().readingHost().setReadingMode(false, true);
+    b = w.model.reading().readingButtons();
     EXPECT_TRUE(b.oneEnabled);
     EXPECT_FALSE(b.allIsStop);
     EXPECT_EQ(b.allHint, "Считать со всех объектов");
-    w.model.setReaderState(false, "Радиосчитыватель не подключен");
-    EXPECT_FALSE(w.model.readingButtons().oneEnabled);
+    w.model.reading().setReaderState(false, "Радиосчитыватель не подключен");
+    EXPECT_FALSE(w.model.reading().readingButtons().oneEnabled);
 }
 
 }  // namespace
