@@ -50,7 +50,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
       prompt_(options_.prompt ? *options_.prompt : boxes_),
       calls_(this),
       model_(store::DataPaths{options_.programFolder}, prompt_, *this, calls_, options_.ports) {
-    model_.setProgram(options_.executable, options_.automation);
+    model_.program().setProgram(options_.executable, options_.automation);
     setWindowTitle(MainWindowCaption());
     setWindowIcon(ProgramIcon());
     fitMinimumSize();
@@ -296,7 +296,7 @@ void MainWindow::exportPressed(exchange::ExportTarget target) {
 
 void MainWindow::settingsPressed() {
     if (!model_.admin().requestUnlock(window::AdminAction::kSettings, *this)) return;
-    platform::SystemAutomation& automation = model_.systemAutomation();
+    platform::SystemAutomation& automation = model_.program().systemAutomation();
     window::SettingsDialogModel dialogModel(model_.settings(), model_.editableSettings(),
                                             model_.paths().mainDatabase(), prompt_, automation,
                                             model_.settingsDialogHost());
@@ -469,7 +469,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         const bool signalled = property("closeWithoutQuestion").toBool();
         const bool countdownOver = model_.automation().autoCloseDue();
         if (!window::MayClose(
-                {model_.restartPlan().pending(), countdownOver, trayClose_ || signalled},
+                {model_.program().restartPlan().pending(), countdownOver, trayClose_ || signalled},
                 prompt_)) {
             e->ignore();
             return;
@@ -498,7 +498,7 @@ void MainWindow::shutDown() {
     if (!updateDialogOpen_) startupCheck_.reset();
     model_.shutDown(placement, ratios_);
     // The very last step: the new executable starts once this process is gone.
-    model_.restartIfPending(options_.runRestart);
+    model_.program().restartIfPending(options_.runRestart);
 }
 
 }  // namespace tv::ui

@@ -70,7 +70,7 @@ struct MainWindowOptions {
     // dialog, and the restart after an update (the script in Tmp by default).
     std::function<void(QDialog&)> beforeUpdateDialog = {};
     std::function<QString()> chooseFirmware = {};
-    window::MainWindowModel::RestartRunner runRestart = {};
+    window::ProgramServices::RestartRunner runRestart = {};
 };
 
 class CountdownWindow;
@@ -127,7 +127,7 @@ class MainWindow : public QMainWindow,
     void updatePressed();
     // A click on the reader label while a reader is there.
     void readerLabelClicked();
-    const update::RestartPlan& restartPlan() const { return model_.restartPlan(); }
+    const update::RestartPlan& restartPlan() const { return model_.program().restartPlan(); }
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -28,7 +28,7 @@ void MainWindow::openFleet() {
     }
     const window::PeriodModel& period = model_.period();
     fleet_ = new FleetWindow(model_.paths(), {period.start(), period.end()},
-                             model_.fleetStaleDays(), prompt_,
+                             model_.program().fleetStaleDays(), prompt_,
                              options_.files ? EditorFiles{options_.files} : DefaultEditorFiles(),
                              model_.settings(), this);
     fleet_->openObject = [this](int64_t objectId, const analysis::ReportPeriod& shown) {

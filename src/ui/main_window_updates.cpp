@@ -21,15 +21,16 @@ void MainWindow::openUpdateWindow(window::UpdateWindowModel& model) {
 }
 
 void MainWindow::updatePressed() {
-    window::UpdateWindowModel model(model_.updateOptions(), model_.settings(), prompt_, calls_,
-                                    model_.restartPlan());
+    window::UpdateWindowModel model(model_.program().updateOptions(), model_.settings(), prompt_,
+                                    calls_, model_.program().restartPlan());
     model.startCheck(false);
     openUpdateWindow(model);
 }
 
 void MainWindow::startSilentUpdateCheck() {
-    startupCheck_ = std::make_unique<window::UpdateWindowModel>(
-        model_.updateOptions(), model_.settings(), prompt_, calls_, model_.restartPlan());
+    startupCheck_ = std::make_unique<window::UpdateWindowModel>(model_.program().updateOptions(),
+                                                                model_.settings(), prompt_, calls_,
+                                                                model_.program().restartPlan());
     startupCheck_->setChanged([this] {
         // Once: the window's own changes come through here too until it takes them over.
         if (!startupCheck_->view().checkDone || silentCheckDone_) return;

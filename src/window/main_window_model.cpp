@@ -32,6 +32,7 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       admin_(paths_.mainDatabase(), prompt),
       help_(paths_.programFolder, prompt),
       automation_(programSettings_, prompt, thread, *this),
+      program_(paths_, settings_),
       reading_({paths_, programSettings_, prompt, thread, objects_, automation_, *this},
                std::move(ports)) {}
 

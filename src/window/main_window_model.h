@@ -5,7 +5,8 @@
 // (ShownReport), the automatic reading and the close countdown (AutoReading), the administrator
 // (AdminAccess) and the help (HelpModel). This model ties them together: showing an object, a
 // period change that builds the report again, deleting, what a reading does to the shown object,
-// the settings, start and end.
+// the settings, start and end. The program's own services (autostart, update, restart) are
+// ProgramServices.
 //
 // The Qt window shows these models and forwards the user's actions to them. Every operation
 // returns what it changed; the window applies that in one refresh. Whatever changes on a worker
@@ -22,7 +23,6 @@
 #include "core/datetime.h"
 #include "core/prompt.h"
 #include "core/settings.h"
-#include "platform/automation.h"
 #include "radio/scan.h"
 #include "store/paths.h"
 #include "window/admin_access.h"
@@ -33,6 +33,7 @@
 #include "window/main_window_reading.h"
 #include "window/object_list_model.h"
 #include "window/period.h"
+#include "window/program_services.h"
 #include "window/settings_dialog_model.h"
 #include "window/shown_report.h"
 #include "window/update_window_model.h"
@@ -75,6 +76,9 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
     HelpModel& help() { return help_; }
+    // The program itself: the system services that start it, the update, the restart.
+    ProgramServices& program() { return program_; }
+    const ProgramServices& program() const { return program_; }
 
     // --- start and end ---
     // The second half of the program's start: the settings, the period choice, the objects with
@@ -91,25 +95,6 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     Changes startAutomation();
     // SaveObjectPeriods; "666666" when it fails.
     void savePeriods();
-
-    // --- the program itself ---
-    // The executable that the autostart entry, the scheduler task and the update concern (this
-    // process's when empty), and what changes the crontab and the autostart folder (the
-    // desktop's when null, made when first needed).
-    void setProgram(std::filesystem::path executable, platform::SystemAutomation* automation);
-    platform::SystemAutomation& systemAutomation();
-    // What the update window checks: this program, its folder, and the update server that
-    // Config.ini or the environment names.
-    UpdateWindowModel::Options updateOptions() const;
-    // Days without a reading after which the fleet overview warns of a sensor.
-    int fleetStaleDays() const;
-    // An update installed and waiting for the program to end.
-    update::RestartPlan& restartPlan() { return restart_; }
-    const update::RestartPlan& restartPlan() const { return restart_; }
-    using RestartRunner = std::function<bool(const update::RestartPlan&)>;
-    // The very last step, after shutDown: with an update waiting, the new executable is started
-    // once this process is gone (by `run` when given). A failure goes to the journal.
-    void restartIfPending(const RestartRunner& run = {});
 
     // --- objects ---
     // LoadObjects at start-up: on failure "Невозможно загрузить базу данных" and an empty list.
@@ -219,10 +204,7 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     AdminAccess admin_;
     HelpModel help_;
     AutoReading automation_;
-    std::filesystem::path executable_;
-    platform::SystemAutomation* systemAutomation_ = nullptr;
-    std::unique_ptr<platform::SystemAutomation> ownAutomation_;
-    update::RestartPlan restart_;
+    ProgramServices program_;
 
     // Declared last: its threads end before anything they report to goes.
     MainWindowReading reading_;

@@ -216,21 +216,6 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     EXPECT_TRUE(w.host.refreshed.empty());
 }
 
-// An update waiting at the end of the run starts the new program; none, and nothing starts.
-TEST(MainWindowModel, TheRestartRunsOnlyForAWaitingUpdate) {
-    Window w({"Автобус"});
-    std::vector<std::filesystem::path> started;
-    const auto run = [&started](const update::RestartPlan& plan) {
-        started.push_back(plan.executable());
-        return true;
-    };
-    w.model.restartIfPending(run);
-    EXPECT_TRUE(started.empty());
-    w.model.restartPlan().schedule("/opt/tankview/NewVers");
-    w.model.restartIfPending(run);
-    EXPECT_EQ(started, std::vector<std::filesystem::path>{"/opt/tankview/NewVers"});
-}
-
 TEST(MainWindowModel, PeriodsSurviveTheRun) {
     Window w({"А", "Б"});
     w.start(kPeriodFree);

@@ -1,6 +1,5 @@
-// The main window model's dealings with the program itself: its executable and the system
-// services that start it, the update window's options, the restart after an update, and the
-// reader window opened from the reader label.
+#include "window/program_services.h"
+
 #include <cstdlib>
 
 #include "core/journal.h"
@@ -9,17 +8,16 @@
 #include "report/fleet_overview.h"
 #include "update/description.h"
 #include "update/server.h"
-#include "window/main_window_model.h"
 
 namespace tv::window {
 
-void MainWindowModel::setProgram(std::filesystem::path executable,
+void ProgramServices::setProgram(std::filesystem::path executable,
                                  platform::SystemAutomation* automation) {
     executable_ = executable.empty() ? core::ExecutablePath("tankview") : std::move(executable);
     systemAutomation_ = automation;
 }
 
-platform::SystemAutomation& MainWindowModel::systemAutomation() {
+platform::SystemAutomation& ProgramServices::systemAutomation() {
     if (systemAutomation_) return *systemAutomation_;
     if (executable_.empty()) executable_ = core::ExecutablePath("tankview");
     if (!ownAutomation_)
@@ -28,11 +26,11 @@ platform::SystemAutomation& MainWindowModel::systemAutomation() {
     return *ownAutomation_;
 }
 
-int MainWindowModel::fleetStaleDays() const {
+int ProgramServices::fleetStaleDays() const {
     return report::StaleDays(settings_);
 }
 
-UpdateWindowModel::Options MainWindowModel::updateOptions() const {
+UpdateWindowModel::Options ProgramServices::updateOptions() const {
     const std::filesystem::path exe =
         executable_.empty() ? core::ExecutablePath("tankview") : executable_;
     // The file as it is now: the settings dialog may have changed it.
@@ -46,7 +44,7 @@ UpdateWindowModel::Options MainWindowModel::updateOptions() const {
             server.refusal};
 }
 
-void MainWindowModel::restartIfPending(const RestartRunner& run) {
+void ProgramServices::restartIfPending(const RestartRunner& run) {
     if (!restart_.pending()) return;
     std::string error;
     const bool started =
