@@ -125,8 +125,8 @@ struct Setup {
         window->resize(1600, 1000);
         window->show();
         QApplication::processEvents();
-        window->model().changeEndPicker(start + 366);
-        window->model().changeStartPicker(start);
+        window->model().report().changeEndPicker(start + 366);
+        window->model().report().changeStartPicker(start);
     }
     test::TempDir dir;
     QuietPrompt prompt;

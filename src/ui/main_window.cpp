@@ -149,8 +149,8 @@ void MainWindow::connectSignals() {
     on(a.fleet, [this] { openFleet(); });
     on(a.import, [this] { openImport(); });
     on(a.backup, [this] { openBackup(); });
-    on(a.legend, [this] { refresh(model_.toggleLegend()); });
-    on(a.points, [this] { refresh(model_.togglePoints()); });
+    on(a.legend, [this] { refresh(model_.report().toggleLegend()); });
+    on(a.points, [this] { refresh(model_.report().togglePoints()); });
     on(a.help, [this] {
         if (const auto file = model_.help().fileToOpen())
             if (!QDesktopServices::openUrl(
@@ -179,24 +179,26 @@ void MainWindow::connectPanels() {
     connect(sensors_, &SensorPanel::captionClicked, this,
             [this] { refresh(model_.reading().progress().restoreSensorNames()); });
     connect(period_, &PeriodBar::choiceActivated, this,
-            [this, &m](int choice) { refresh(m.changePeriodChoice(choice, m.now())); });
+            [this, &m](int choice) { refresh(m.report().changePeriodChoice(choice, m.now())); });
     connect(period_, &PeriodBar::pickerEdited, this, [this](bool start, core::DateTime value) {
-        refresh(start ? model_.changeStartPicker(value) : model_.changeEndPicker(value));
+        refresh(start ? model_.report().changeStartPicker(value)
+                      : model_.report().changeEndPicker(value));
     });
     connect(period_, &PeriodBar::calendarClosed, this,
-            [this](bool start) { refresh(model_.pickerCalendarClosed(start)); });
+            [this](bool start) { refresh(model_.report().pickerCalendarClosed(start)); });
     connect(reports_, &ReportTabsView::tabChosen, this,
-            [this](analysis::ReportTab tab) { refresh(model_.activateReportTab(tab)); });
-    connect(reports_, &ReportTabsView::momentDoubleClicked, this,
-            [this](const QString& text) { refresh(model_.showMomentOnChart(text.toStdString())); });
+            [this](analysis::ReportTab tab) { refresh(model_.report().activateReportTab(tab)); });
+    connect(reports_, &ReportTabsView::momentDoubleClicked, this, [this](const QString& text) {
+        refresh(model_.report().showMomentOnChart(text.toStdString()));
+    });
     connect(chart_, &ChartWidget::legendToggled, this,
-            [this] { refresh(model_.legendChecksChanged()); });
+            [this] { refresh(model_.report().legendChecksChanged()); });
     connect(chart_, &ChartWidget::toggleLegendRequested, this,
-            [this] { refresh(model_.toggleLegend()); });
+            [this] { refresh(model_.report().toggleLegend()); });
     connect(chart_, &ChartWidget::togglePointsRequested, this,
-            [this] { refresh(model_.togglePoints()); });
+            [this] { refresh(model_.report().togglePoints()); });
     connect(chart_, &ChartWidget::takeMomentRequested, this,
-            [this](bool asStart) { refresh(model_.takeClickedMoment(asStart)); });
+            [this](bool asStart) { refresh(model_.report().takeClickedMoment(asStart)); });
     connect(searchTimer_, &QTimer::timeout, this,
             [this] { refresh(model_.reading().progress().advanceSearchAnimation()); });
     window::AutoReading& automation = model_.automation();
@@ -232,7 +234,7 @@ void MainWindow::refresh(Changes c) {
     if (c.has(Change::kPeriod) || c.has(Change::kCommands)) period_->refresh(model_);
     if (c.has(Change::kReport))
         reports_->refresh(model_.shownReport().report(), model_.objectList().selected() >= 0,
-                          Q(model_.reportNote()));
+                          Q(model_.report().reportNote()));
     if (c.has(Change::kCommands) || c.has(Change::kReader) || c.has(Change::kChartOptions)) {
         actions_->refresh(model_);
         objects_->setEnabled(!model_.reading().progress().reading());

@@ -28,7 +28,9 @@ MainWindowModel::MainWindowModel(store::DataPaths paths, core::Prompt& prompt, M
       prompt_(prompt),
       host_(host),
       thread_(thread),
-      period_(prompt),
+      view_({paths_, settings_, prompt, objects_, [this] { return now_(); },
+             [this]() -> ReadingProgress& { return reading_.progress(); },
+             [this] { return take(); }}),
       admin_(paths_.mainDatabase(), prompt),
       help_(paths_.programFolder, prompt),
       automation_(programSettings_, prompt, thread, *this),
@@ -50,8 +52,9 @@ Changes MainWindowModel::start() {
     programSettings_ = core::LoadSettings(settings_);
     windowSettings_ = LoadMainWindowSettings(settings_);
     automation_.computeAtStart();
-    report_.chart().setOptions(windowSettings_.legendVisible, windowSettings_.showPoints);
-    setInitialPeriodChoice(windowSettings_.period, now());
+    view_.shownReport().chart().setOptions(windowSettings_.legendVisible,
+                                           windowSettings_.showPoints);
+    view_.setInitialPeriodChoice(windowSettings_.period, now());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     loadObjectList();
     if (objects_.hasObjects()) selectObject(1, false);
@@ -69,9 +72,9 @@ void MainWindowModel::shutDown(const WindowPlacement& placement, const LayoutRat
     MainWindowSettings s;
     s.placement = placement;
     s.ratios = ratios;
-    s.legendVisible = report_.chart().legendVisible();
-    s.showPoints = report_.chart().pointsShown();
-    s.period = period_.choice();
+    s.legendVisible = view_.shownReport().chart().legendVisible();
+    s.showPoints = view_.shownReport().chart().pointsShown();
+    s.period = view_.period().choice();
     if (!SaveMainWindowSettings(settings_, s))
         core::AddJournalEntry(core::kJournalError, "Не удалось сохранить настройки окна");
     automation_.stop();
@@ -100,8 +103,8 @@ void MainWindowModel::savePeriods() {
 
 bool MainWindowModel::loadObjectList() {
     const store::ObjectsResult rc = objects_.load(paths_);
-    report_.resetViews(objects_.objects().size());
-    report_.chart().setInteractive(objects_.hasObjects());
+    view_.shownReport().resetViews(objects_.objects().size());
+    view_.shownReport().chart().setInteractive(objects_.hasObjects());
     mark(kObjectShown);
     if (rc != store::ObjectsResult::kOk) {
         prompt_.message(PromptIcon::kError, core::Translate("Ошибка"),
@@ -122,8 +125,8 @@ Changes MainWindowModel::objectStored(size_t index, bool added) {
     if (index >= objects_.objects().size()) return take();
     if (added) {
         objects_.added(index, now_());
-        report_.growViews(objects_.objects().size());
-        report_.chart().setInteractive(true);
+        view_.shownReport().growViews(objects_.objects().size());
+        view_.shownReport().chart().setInteractive(true);
     }
     objects_.setForceReload();
     mark(kObjectShown | Change::kCommands);
@@ -140,11 +143,11 @@ Changes MainWindowModel::selectObject(int row, bool windowVisible) {
 }
 
 void MainWindowModel::showObject(size_t index, bool restoreView, bool removeBars) {
-    report_.saveShownView(selected());
+    view_.shownReport().saveShownView(selected());
     objects_.select(static_cast<int>(index));
-    clearReport();
-    periodFromObject(objects_.objects()[index]);
-    rebuild(true, restoreView, removeBars);
+    view_.clearReport();
+    view_.periodFromObject(objects_.objects()[index]);
+    view_.rebuild(true, restoreView, removeBars);
     mark(kObjectShown);
 }
 
@@ -156,9 +159,9 @@ Changes MainWindowModel::showObjectForPeriod(int64_t objectId,
     });
     if (it == list.end() || !(period.from < period.to)) return take();
     // The period the shown object had stays its own, as a change of the choice keeps it.
-    if (store::ObjectEntry* shown = objects_.shown()) period_.writeToObject(*shown);
-    period_.setChoice(kPeriodFree, now());
-    settings_.write(core::keys::kPeriod, period_.choice());
+    if (store::ObjectEntry* shown = objects_.shown()) view_.period().writeToObject(*shown);
+    view_.period().setChoice(kPeriodFree, now());
+    settings_.write(core::keys::kPeriod, view_.period().choice());
     const size_t index = static_cast<size_t>(it - list.begin());
     store::ObjectEntry& object = objects_.objects()[index];
     object.PeriodStart = period.from;
@@ -187,9 +190,9 @@ Changes MainWindowModel::deleteSelectedObject() {
     }
     const size_t index = static_cast<size_t>(selected());
     if (objects_.remove(paths_, index, prompt_) != store::CommandResult::kDone) return take();
-    report_.eraseView(index);
+    view_.shownReport().eraseView(index);
     showSelectedAfterDelete(index);
-    report_.chart().setInteractive(objects_.hasObjects());
+    view_.shownReport().chart().setInteractive(objects_.hasObjects());
     mark(kObjectShown);
     return take();
 }
@@ -197,7 +200,7 @@ Changes MainWindowModel::deleteSelectedObject() {
 void MainWindowModel::showSelectedAfterDelete(size_t deletedIndex) {
     // Its view went with its row.
     objects_.select(-1);
-    report_.forget();
+    view_.shownReport().forget();
     const size_t count = objects_.objects().size();
     if (count == 0) {
         clearSelection();
@@ -210,7 +213,7 @@ void MainWindowModel::showSelectedAfterDelete(size_t deletedIndex) {
 }
 
 void MainWindowModel::clearSelection() {
-    report_.clearAll(selected());
+    view_.shownReport().clearAll(selected());
     mark(Change::kReport | Change::kChart);
     reading_.progress().putSensors({});
     objects_.select(-1);
@@ -230,148 +233,15 @@ bool MainWindowModel::mayPrint(bool anyReportTabVisible) {
     return true;
 }
 
-// --- period ---
-
-void MainWindowModel::showPeriodOnChart() {
-    report_.chart().setPeriod({period_.start(), period_.end()});
-}
-
-void MainWindowModel::periodFromObject(store::ObjectEntry& object) {
-    period_.takeFromObject(object, now());
-    if (!period_.pickersEnabled()) mark(Change::kPeriod);
-    showPeriodOnChart();
-}
-
-void MainWindowModel::setInitialPeriodChoice(int choice, core::DateTime now) {
-    period_.setInitialChoice(choice, now);
-    showPeriodOnChart();
-    mark(Change::kPeriod);
-}
-
-Changes MainWindowModel::changePeriodChoice(int choice, core::DateTime now) {
-    if (store::ObjectEntry* shown = objects_.shown()) {
-        period_.writeToObject(*shown);
-        mark(Change::kObjects);
-    }
-    period_.setChoice(choice, now);
-    settings_.write(core::keys::kPeriod, period_.choice());
-    showPeriodOnChart();
-    mark(Change::kPeriod);
-    clearReport();
-    rebuild(false, false, true);
-    return take();
-}
-
-Changes MainWindowModel::changeStartPicker(core::DateTime value) {
-    pickerChanged(true, value);
-    return take();
-}
-
-Changes MainWindowModel::changeEndPicker(core::DateTime value) {
-    pickerChanged(false, value);
-    return take();
-}
-
-void MainWindowModel::pickerChanged(bool start, core::DateTime value) {
-    const bool accepted = period_.setPicker(start, value, objects_.shown());
-    settings_.write(core::keys::kPeriod, period_.choice());
-    mark(Change::kPeriod | Change::kObjects);
-    if (!accepted) return;
-    showPeriodOnChart();
-    clearReport();
-    rebuild(false, false, true);
-}
-
-Changes MainWindowModel::pickerCalendarClosed(bool startPicker) {
-    period_.calendarClosed(startPicker);
-    // The calendar may have shown another value than the model's: the pickers are shown again.
-    mark(Change::kPeriod);
-    return take();
-}
-
-// --- report and chart ---
-
-void MainWindowModel::rebuild(bool objectChanged, bool restoreView, bool removeBars) {
-    if (selected() < 0) return;
-    const size_t index = static_cast<size_t>(selected());
-    // A report built for another object holds that object's sensor list.
-    if (!report_.builtFor(selected())) objectChanged = true;
-    ReadingProgress& progress = reading_.progress();
-    if (removeBars) progress.removeBars();
-    report_.build(paths_, objects_.objects()[index], {period_.start(), period_.end()},
-                  RebuildRequest{index, objectChanged, restoreView, removeBars});
-    if (objectChanged) progress.putSensors(progress.rowsOf(report_.report().sensors, !removeBars));
-    mark(Change::kReport | Change::kChart | Change::kSensors);
-}
-
-void MainWindowModel::clearReport() {
-    report_.clear(selected());
-    mark(Change::kReport | Change::kChart);
-}
-
-Changes MainWindowModel::activateReportTab(analysis::ReportTab tab) {
-    report_.activateTab(tab);
-    return take();
-}
-
-std::string MainWindowModel::reportNote() const {
-    if (objects_.rows().empty()) return core::Translate(kFirstSteps);
-    const int shown = selected();
-    const uint8_t status =
-        shown >= 0 ? objects_.rows()[static_cast<size_t>(shown)].status : reading::kObjectNone;
-    std::string note = report_.note(shown, reading_.progress().reading(), status);
-    // An object added and never read: the hint of the first start goes on until it is.
-    if (shown >= 0 && note == core::Translate(kNoReportData) &&
-        !core::ParseDateTime(objects_.objects()[static_cast<size_t>(shown)].LastDataText))
-        note += "\n\n" + core::Translate(kNotReadYet);
-    return note;
-}
-
-Changes MainWindowModel::toggleLegend() {
-    if (report_.toggleLegend(prompt_)) mark(Change::kChartOptions | Change::kChart);
-    return take();
-}
-
-Changes MainWindowModel::togglePoints() {
-    ChartViewModel& chart = report_.chart();
-    chart.setOptions(chart.legendVisible(), !chart.pointsShown());
-    mark(Change::kChartOptions);
-    clearReport();
-    rebuild(false, true, true);
-    return take();
-}
-
-Changes MainWindowModel::legendChecksChanged() {
-    report_.legendChecksChanged(paths_, objects_.shown());
-    mark(Change::kChart);
-    return take();
-}
-
-Changes MainWindowModel::showMomentOnChart(const std::string& cellText) {
-    if (report_.showMoment(cellText)) mark(Change::kChart);
-    return take();
-}
-
-Changes MainWindowModel::takeClickedMoment(bool asStart) {
-    const double t = report_.chart().clickedMoment();
-    if (t == 0) return take();
-    pickerChanged(asStart, t);
-    return take();
-}
-
-ChartViewSlot MainWindowModel::chartView(size_t object) const {
-    return report_.chartView(object, selected());
-}
-
 // --- what a reading does to the shown object ---
 
 void MainWindowModel::selectReadObject(size_t object) {
     if (object >= objects_.objects().size()) return;
-    report_.saveShownView(selected());
+    view_.shownReport().saveShownView(selected());
     objects_.select(static_cast<int>(object));
-    clearReport();
+    view_.clearReport();
     store::ObjectEntry& entry = objects_.objects()[object];
-    periodFromObject(entry);
+    view_.periodFromObject(entry);
     std::vector<store::ObjectSensor> stored;
     if (store::LoadObjectSensors(paths_, entry.ID, stored) != store::ObjectsResult::kOk)
         stored.clear();
@@ -380,17 +250,17 @@ void MainWindowModel::selectReadObject(size_t object) {
 }
 
 void MainWindowModel::extendPeriod(size_t object, core::DateTime now) {
-    if (object >= objects_.objects().size() || period_.choice() != kPeriodFree) return;
+    if (object >= objects_.objects().size() || view_.period().choice() != kPeriodFree) return;
     store::ObjectEntry& o = objects_.objects()[object];
     if (o.PeriodEnd >= now && ParsePeriodText(o.PeriodEndText)) return;
     o.PeriodEnd = now;
     o.PeriodEndText = core::FormatDateTime(now);
-    if (static_cast<int>(object) == selected()) period_.setEnd(now);
+    if (static_cast<int>(object) == selected()) view_.period().setEnd(now);
     mark(Change::kObjects | Change::kPeriod);
 }
 
 void MainWindowModel::clearReports() {
-    clearReport();
+    view_.clearReport();
 }
 
 void MainWindowModel::reloadObject(size_t object) {
@@ -405,8 +275,8 @@ void MainWindowModel::readingFinished() {
     if (selected() < 0) return;
     // Whatever the reading did to the report (emptied it, showed another object's sensors), the
     // shown object's report and chart are built again; a failure says so where they were.
-    if (report_.shows(selected())) return;
-    showObject(static_cast<size_t>(selected()), report_.builtFor(selected()), false);
+    if (view_.shownReport().shows(selected())) return;
+    showObject(static_cast<size_t>(selected()), view_.shownReport().builtFor(selected()), false);
 }
 
 bool MainWindowModel::startAllObjectsReading() {

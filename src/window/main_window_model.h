@@ -1,6 +1,7 @@
 #pragma once
 // The main window without its controls. Its parts each keep one concern: the object list
-// (ObjectListModel), the period (PeriodModel), the reading with its reader, its progress on the
+// (ObjectListModel), the period and the report of the shown object with the chart
+// (MainWindowReport: PeriodModel and ShownReport), the reading with its reader, its progress on the
 // lists and the drains it found (MainWindowReading), the report and chart of the shown object
 // (ShownReport), the automatic reading and the close countdown (AutoReading), the administrator
 // (AdminAccess) and the help (HelpModel). This model ties them together: showing an object, a
@@ -31,6 +32,7 @@
 #include "window/help_model.h"
 #include "window/lifecycle.h"
 #include "window/main_window_reading.h"
+#include "window/main_window_report.h"
 #include "window/object_list_model.h"
 #include "window/period.h"
 #include "window/program_services.h"
@@ -67,11 +69,14 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     // --- the parts ---
     const ObjectListModel& objectList() const { return objects_; }
     ObjectListModel& objectList() { return objects_; }
-    const PeriodModel& period() const { return period_; }
+    // The period and the report of the shown object, with the operations on them.
+    const MainWindowReport& report() const { return view_; }
+    MainWindowReport& report() { return view_; }
+    const PeriodModel& period() const { return view_.period(); }
     const MainWindowReading& reading() const { return reading_; }
     MainWindowReading& reading() { return reading_; }
-    const ShownReport& shownReport() const { return report_; }
-    ShownReport& shownReport() { return report_; }
+    const ShownReport& shownReport() const { return view_.shownReport(); }
+    ShownReport& shownReport() { return view_.shownReport(); }
     AutoReading& automation() { return automation_; }
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }
@@ -121,34 +126,6 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     // Print: true when the print preview may open (messages otherwise).
     bool mayPrint(bool anyReportTabVisible);
 
-    // --- period ---
-    // At start-up, from the settings; nothing is rebuilt.
-    void setInitialPeriodChoice(int choice, core::DateTime now);
-    Changes changePeriodChoice(int choice, core::DateTime now);
-    // The user set a picker. A value past the other picker is refused with a warning and the
-    // picker is put back: the changes then hold no report.
-    Changes changeStartPicker(core::DateTime value);
-    Changes changeEndPicker(core::DateTime value);
-    Changes pickerCalendarClosed(bool startPicker);
-
-    // --- report and chart ---
-    // What the report area says instead of the tabs; empty while tabs are shown.
-    std::string reportNote() const;
-    Changes activateReportTab(analysis::ReportTab tab);
-    // "Отображать легенду": refused with a message when no data is on the chart.
-    Changes toggleLegend();
-    Changes togglePoints();
-    // The legend's check boxes changed: the shown object stores them, the value axis fits.
-    Changes legendChecksChanged();
-    // A report cell's moment is shown on the chart.
-    Changes showMomentOnChart(const std::string& cellText);
-    // "Задать как начальную дату" / "… конечную дату": as if the picker had been set to the
-    // clicked moment.
-    Changes takeClickedMoment(bool asStart);
-    // The view of the chart remembered for the object at 0-based index; the shown object's is
-    // the chart's current view.
-    ChartViewSlot chartView(size_t object) const;
-
     // --- settings ---
     // The settings dialog edits the program's settings block and tells the model through this.
     core::Settings& editableSettings() { return programSettings_; }
@@ -163,7 +140,9 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     void clearReports() override;
     void reloadObject(size_t object) override;
     void readingFinished() override;
-    Changes take() override { return std::exchange(pending_, Changes{}) | reading_.takeChanges(); }
+    Changes take() override {
+        return std::exchange(pending_, Changes{}) | view_.takeChanges() | reading_.takeChanges();
+    }
     // Sends what a worker's call changed to the window.
     void flush() override;
 
@@ -180,11 +159,6 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     void showObject(size_t index, bool restoreView, bool removeBars);
     void showSelectedAfterDelete(size_t deletedIndex);
     void clearSelection();
-    void periodFromObject(store::ObjectEntry& object);
-    void showPeriodOnChart();
-    void pickerChanged(bool start, core::DateTime value);
-    void rebuild(bool objectChanged, bool restoreView, bool removeBars);
-    void clearReport();
     int selected() const { return objects_.selected(); }
 
     store::DataPaths paths_;
@@ -199,8 +173,7 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     core::Settings programSettings_;
 
     ObjectListModel objects_;
-    PeriodModel period_;
-    ShownReport report_;
+    MainWindowReport view_;
     AdminAccess admin_;
     HelpModel help_;
     AutoReading automation_;

@@ -188,7 +188,7 @@ TEST(EditorDialogs, AFleetIsSetUpInTheProgramAloneAndItsObjectReadsAndReports) {
     win.readPressed(false);
     ASSERT_TRUE(WaitFor([&] { return !win.readingRunning(); }));
     EXPECT_FALSE(win.model().shownReport().report().chart.series.empty());
-    EXPECT_TRUE(win.model().reportNote().empty()) << win.model().reportNote();
+    EXPECT_TRUE(win.model().report().reportNote().empty()) << win.model().report().reportNote();
 }
 
 // The window manager (here the offscreen one) puts a frame around the dialog's inside: the dialog

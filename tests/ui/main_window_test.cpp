@@ -181,7 +181,7 @@ TEST(MainWindowOnTheDemoFleet, StartsSelectsReadsStopsZoomsAndCloses) {
         QApplication::sendEvent(chart, &wheel);
     }
     EXPECT_LT(Width(win.model().shownReport().chart().time()), Width(whole));
-    EXPECT_EQ(win.model().chartView(1).time, win.model().shownReport().chart().time());
+    EXPECT_EQ(win.model().report().chartView(1).time, win.model().shownReport().chart().time());
     chart->repaint();
     EXPECT_FALSE(chart->drawn(0).x.empty());
     // Dragged to the right the view goes back in time, and stops at the period's start.

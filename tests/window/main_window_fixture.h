@@ -65,7 +65,7 @@ struct Window {
     // As the program starts: objects loaded, the period from the settings, the first row shown.
     void start(int period = kPeriodDay) {
         EXPECT_TRUE(model.loadObjectList());
-        model.setInitialPeriodChoice(period, kNow);
+        model.report().setInitialPeriodChoice(period, kNow);
         model.selectObject(1, false);
     }
     std::vector<std::string> names() const {

@@ -27,8 +27,8 @@ TEST(MainWindowModel, AnEmptyListLeavesEverythingOff) {
     EXPECT_FALSE(w.model.reading().readingButtons().allEnabled);
     EXPECT_EQ(w.report().rebuildCount(), 0u);
     // Where the report would be, what to do first.
-    EXPECT_EQ(w.model.reportNote().rfind("Объектов пока нет.", 0), 0u);
-    EXPECT_NE(w.model.reportNote().find("«Добавить объект»"), std::string::npos);
+    EXPECT_EQ(w.model.report().reportNote().rfind("Объектов пока нет.", 0), 0u);
+    EXPECT_NE(w.model.report().reportNote().find("«Добавить объект»"), std::string::npos);
     EXPECT_FALSE(w.model.deleteSelectedObject().any());
     EXPECT_FALSE(w.model.mayPrint(false));
     EXPECT_EQ(w.prompt.lines(), (std::vector<std::string>{"Ошибка|Выберите объект для удаления",
@@ -49,7 +49,7 @@ TEST(MainWindowModel, SelectingShowsAnObjectOnce) {
     EXPECT_EQ(sensors[0].serialText, "100100");
     EXPECT_EQ(sensors[0].name, "Бак");
     // No records, no points: no view worth remembering, the next showing takes the whole period.
-    EXPECT_FALSE(w.model.chartView(0).time.set());
+    EXPECT_FALSE(w.model.report().chartView(0).time.set());
     EXPECT_EQ(w.selected(), 0);
     EXPECT_DOUBLE_EQ(w.period().start(), At(2024, 5, 15));
     EXPECT_DOUBLE_EQ(w.period().end(), kNow);
@@ -182,12 +182,13 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
     EXPECT_EQ(w.model.reading().setReaderState(true, "Радиосчитыватель № 7"),
               Change::kReader | Change::kCommands);
     // A refused date puts the picker back and builds nothing.
-    EXPECT_EQ(w.model.changeStartPicker(w.period().end() + 1), Change::kPeriod | Change::kObjects);
-    const Changes accepted = w.model.changeStartPicker(w.period().end() - 2);
+    EXPECT_EQ(w.model.report().changeStartPicker(w.period().end() + 1),
+              Change::kPeriod | Change::kObjects);
+    const Changes accepted = w.model.report().changeStartPicker(w.period().end() - 2);
     for (Change c : {Change::kPeriod, Change::kObjects, Change::kReport, Change::kChart})
         EXPECT_TRUE(accepted.has(c));
-    EXPECT_EQ(w.model.toggleLegend(), Changes{});  // refused: nothing on the chart
-    EXPECT_EQ(w.model.showMomentOnChart("не дата"), Changes{});
+    EXPECT_EQ(w.model.report().toggleLegend(), Changes{});  // refused: nothing on the chart
+    EXPECT_EQ(w.model.report().showMomentOnChart("не дата"), Changes{});
 
     // The reading's notifications reach the window through the relay, each with its own part.
     struct Case {
@@ -219,7 +220,7 @@ TEST(MainWindowModel, EveryOperationTellsWhatItChanged) {
 TEST(MainWindowModel, PeriodsSurviveTheRun) {
     Window w({"А", "Б"});
     w.start(kPeriodFree);
-    w.model.changeStartPicker(At(2024, 5, 3, 6));
+    w.model.report().changeStartPicker(At(2024, 5, 3, 6));
     w.model.savePeriods();
     store::ObjectList stored;
     ASSERT_EQ(store::LoadObjects(w.folder.paths, stored), store::ObjectsResult::kOk);

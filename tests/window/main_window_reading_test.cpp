@@ -52,7 +52,7 @@ TEST(MainWindowReading, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         FailReading(w.model, 0);
         ASSERT_EQ(w.report().rebuildCount(), rebuilds + 1);
         EXPECT_FALSE(w.report().lastRebuild()->removeBars);  // the bars tell what failed
-        EXPECT_EQ(w.model.reportNote(), kReadingFailedNoData);
+        EXPECT_EQ(w.model.report().reportNote(), kReadingFailedNoData);
         // Built once: a second end changes nothing.
         w.model.reading().readingHost().readingFinished(reading::ReadingResult::kFailed);
         EXPECT_EQ(w.report().rebuildCount(), rebuilds + 1);
@@ -64,7 +64,7 @@ TEST(MainWindowReading, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         w.model.reading().readingHost().setReadingMode(true, true);
         w.model.reading().readingHost().selectReadObject(size_t{0});
         w.model.reading().readingHost().selectReadObject(size_t{1});
-        EXPECT_EQ(w.model.reportNote(), kReadingInProgress);
+        EXPECT_EQ(w.model.report().reportNote(), kReadingInProgress);
         // The sensor list of the object being read keeps its display names.
         ASSERT_EQ(w.model.reading().progress().sensors().size(), 1u);
         EXPECT_EQ(w.model.reading().progress().sensors()[0].name, "Бак");
@@ -81,13 +81,15 @@ TEST(MainWindowReading, AfterAnyReadingTheShownObjectIsBuiltAgain) {
         Window w({"А"});
         w.start();
         // Never read yet: how its report comes is said under the word.
-        EXPECT_EQ(w.model.reportNote(), std::string(kNoReportData) + "\n\n" + kNotReadYet);
+        EXPECT_EQ(w.model.report().reportNote(), std::string(kNoReportData) + "\n\n" + kNotReadYet);
         w.model.reading().readingHost().setReadingMode(true, false);
         std::filesystem::remove(w.folder.paths.mainDatabase());
         FailReading(w.model, 0);
         ASSERT_NE(w.report().lastRebuildResult(), 0);
-        EXPECT_EQ(w.model.reportNote(), ReportFailureText(w.report().lastRebuildResult()));
-        EXPECT_EQ(w.model.reportNote().rfind("Ошибка при построении отчёта.\nКод ошибки: ", 0), 0u);
+        EXPECT_EQ(w.model.report().reportNote(), ReportFailureText(w.report().lastRebuildResult()));
+        EXPECT_EQ(
+            w.model.report().reportNote().rfind("Ошибка при построении отчёта.\nКод ошибки: ", 0),
+            0u);
     }
 }
 

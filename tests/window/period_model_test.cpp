@@ -18,7 +18,7 @@ TEST(PeriodModel, TheFreePeriodComesFromTheObjectsOwnColumns) {
     w.objects()[0].PeriodEndText = "10.05.2024 12:00:00";
     w.objects()[1].PeriodStartText = "31.02.2024 00:00:00";  // refused: the picker's value
     w.objects()[1].PeriodEndText = "11.05.2024 12:00:00";
-    w.model.setInitialPeriodChoice(kPeriodFree, kNow);
+    w.model.report().setInitialPeriodChoice(kPeriodFree, kNow);
     EXPECT_TRUE(w.period().pickersEnabled());
     w.model.selectObject(1, false);
     EXPECT_DOUBLE_EQ(w.period().start(), At(2024, 5, 1));
@@ -32,9 +32,9 @@ TEST(PeriodModel, TheFreePeriodComesFromTheObjectsOwnColumns) {
 TEST(PeriodModel, ChangingThePeriodChoiceKeepsTheObjectsPeriodAndRebuilds) {
     Window w({"Автобус"});
     w.start(kPeriodFree);
-    w.model.changeStartPicker(At(2024, 5, 2, 8));
+    w.model.report().changeStartPicker(At(2024, 5, 2, 8));
     EXPECT_EQ(w.objects()[0].PeriodStartText, "02.05.2024 08:00:00");
-    w.model.changePeriodChoice(kPeriodWeek, kNow);
+    w.model.report().changePeriodChoice(kPeriodWeek, kNow);
     EXPECT_DOUBLE_EQ(w.period().start(), At(2024, 5, 13));
     EXPECT_DOUBLE_EQ(w.period().end(), kNow);
     EXPECT_FALSE(w.period().pickersEnabled());
@@ -52,28 +52,28 @@ TEST(PeriodModel, APickerPastTheOtherIsPutBack) {
     w.start(kPeriodFree);
     w.objects()[0].PeriodStartText = "01.05.2024 00:00:00";
     const size_t rebuilds = w.report().rebuildCount();
-    EXPECT_FALSE(w.model.changeStartPicker(w.period().end() + 1).has(Change::kReport));
+    EXPECT_FALSE(w.model.report().changeStartPicker(w.period().end() + 1).has(Change::kReport));
     EXPECT_EQ(w.report().rebuildCount(), rebuilds);
     // Back to the object's remembered start.
     EXPECT_DOUBLE_EQ(w.period().start(), At(2024, 5, 1));
     EXPECT_EQ(w.prompt.lines().back(), "Внимание|Начальная дата должна быть меньше конечной");
     // Without a readable remembered end, the end goes to a day after the start.
     w.objects()[0].PeriodEndText = "н/д";
-    EXPECT_FALSE(w.model.changeEndPicker(At(2024, 4, 1)).has(Change::kReport));
+    EXPECT_FALSE(w.model.report().changeEndPicker(At(2024, 4, 1)).has(Change::kReport));
     EXPECT_DOUBLE_EQ(w.period().end(), At(2024, 5, 2));
     EXPECT_EQ(w.objects()[0].PeriodEndText, "02.05.2024 00:00:00");
     EXPECT_EQ(w.prompt.lines().back(), "Внимание|Конечная дата должна быть больше начальной");
     // The calendar closing sets its own value again; the correction is made once more, once.
-    w.model.pickerCalendarClosed(false);
+    w.model.report().pickerCalendarClosed(false);
     EXPECT_DOUBLE_EQ(w.period().end(), At(2024, 5, 2));
     // A value accepted before the calendar closes ends the correction: the picker keeps it.
-    EXPECT_FALSE(w.model.changeEndPicker(At(2024, 4, 1)).has(Change::kReport));
-    EXPECT_TRUE(w.model.changeEndPicker(At(2024, 5, 12)).has(Change::kReport));
-    w.model.pickerCalendarClosed(false);
+    EXPECT_FALSE(w.model.report().changeEndPicker(At(2024, 4, 1)).has(Change::kReport));
+    EXPECT_TRUE(w.model.report().changeEndPicker(At(2024, 5, 12)).has(Change::kReport));
+    w.model.report().pickerCalendarClosed(false);
     EXPECT_DOUBLE_EQ(w.period().end(), At(2024, 5, 12));
     // A preset choice becomes the free one as soon as a picker is touched.
-    w.model.changePeriodChoice(kPeriodMonth, kNow);
-    EXPECT_TRUE(w.model.changeEndPicker(At(2024, 5, 10)).has(Change::kReport));
+    w.model.report().changePeriodChoice(kPeriodMonth, kNow);
+    EXPECT_TRUE(w.model.report().changeEndPicker(At(2024, 5, 10)).has(Change::kReport));
     EXPECT_EQ(w.period().choice(), kPeriodFree);
     EXPECT_EQ(w.model.settings().read(core::keys::kPeriod), kPeriodFree);
 }

@@ -76,7 +76,8 @@ TEST(ReadingProgress, ReadingButtonsFollowReaderObjectsAndTheReading) {
     w.start();
     EXPECT_FALSE(w.model.reading().readingButtons().oneEnabled);  // no reader
     w.model.reading().setReaderState(true, "Радиосчитыватель № 7 на /dev/pts/3");
-    EXPECT_EQ(w.model.reading().progress().readerLabel(), "   Радиосчитыватель № 7 на /dev/pts/3  ");
+    EXPECT_EQ(w.model.reading().progress().readerLabel(),
+              "   Радиосчитыватель № 7 на /dev/pts/3  ");
     EXPECT_TRUE(w.model.reading().readingButtons().oneEnabled);
     EXPECT_TRUE(w.model.reading().readingButtons().allEnabled);
     w.model.reading().setAutoReadingPending(true);
