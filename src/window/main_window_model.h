@@ -1,13 +1,12 @@
 #pragma once
 // The main window without its controls. Its parts each keep one concern: the object list
-// (ObjectListModel), the period and the report of the shown object with the chart
-// (MainWindowReport: PeriodModel and ShownReport), the reading with its reader, its progress on the
-// lists and the drains it found (MainWindowReading), the report and chart of the shown object
-// (ShownReport), the automatic reading and the close countdown (AutoReading), the administrator
-// (AdminAccess) and the help (HelpModel). This model ties them together: showing an object, a
-// period change that builds the report again, deleting, what a reading does to the shown object,
-// the settings, start and end. The program's own services (autostart, update, restart) are
-// ProgramServices.
+// (ObjectListModel), the period and the report of the shown object with its chart
+// (MainWindowReport, over PeriodModel and ShownReport), the reading with its reader, its progress
+// on the lists and the drains it found (MainWindowReading), the automatic reading and the close
+// countdown (AutoReading), the administrator (AdminAccess), the help (HelpModel) and the
+// program's own services: autostart, update, restart (ProgramServices). This model ties them
+// together: showing an object, deleting, what a reading does to the shown object, the settings,
+// start and end.
 //
 // The Qt window shows these models and forwards the user's actions to them. Every operation
 // returns what it changed; the window applies that in one refresh. Whatever changes on a worker
@@ -69,14 +68,15 @@ class MainWindowModel : private ReadingWindow, private AutoReadingHost, private 
     // --- the parts ---
     const ObjectListModel& objectList() const { return objects_; }
     ObjectListModel& objectList() { return objects_; }
-    // The period and the report of the shown object, with the operations on them.
+    // The period and the report of the shown object, with the operations on them; its own
+    // parts are at hand here too.
     const MainWindowReport& report() const { return view_; }
     MainWindowReport& report() { return view_; }
     const PeriodModel& period() const { return view_.period(); }
-    const MainWindowReading& reading() const { return reading_; }
-    MainWindowReading& reading() { return reading_; }
     const ShownReport& shownReport() const { return view_.shownReport(); }
     ShownReport& shownReport() { return view_.shownReport(); }
+    const MainWindowReading& reading() const { return reading_; }
+    MainWindowReading& reading() { return reading_; }
     AutoReading& automation() { return automation_; }
     const AutoReading& automation() const { return automation_; }
     AdminAccess& admin() { return admin_; }

@@ -461,9 +461,9 @@ TEST(MainWindowOnTheDemoFleet, EverythingIsReadableAtTheSmallestSizeAndLarger) {
 
         // Only the tabs with something to show are in the bar, and each can be chosen from the
         // keyboard and is then in sight: whole wherever the bar beside its scroll arrows is as
-        // wide as the tab. At 800 pixels the sensor list takes the width its columns need, and
-        // the widest report names are longer than the rest of the bar: such a tab is in sight
-        // as far as the bar shows it, and in the list of every report beside the bar.
+        // wide as the tab. At 800 pixels the widest report names can be longer than the rest
+        // of the bar: such a tab is in sight as far as the bar shows it, and in the list of
+        // every report beside the bar.
         QTabWidget* tabs = win.reportTabs();
         const auto shown = win.model().shownReport().report().tabs.visibleTabs();
         ASSERT_EQ(tabs->count(), static_cast<int>(shown.size()));
