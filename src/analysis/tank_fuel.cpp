@@ -670,14 +670,16 @@ TankFuel AnalyseTank(std::span<const float> levels, std::span<const DateTime> ti
     std::vector<std::optional<EdgeLevel>> arrivals(stretches.size());
     // The level the next trip set off with, for every stop a trip follows.
     std::vector<std::optional<EdgeLevel>> departures(stretches.size());
-    std::optional<DrivingFall> fall;
-    for (int pass = 0; pass < 2; ++pass) {
+    const auto fitDepartures = [&](const std::optional<DrivingFall>& fall) {
         for (size_t k = 0; k + 1 < stretches.size(); ++k)
             if (!stretches[k].moving && stretches[k + 1].moving)
                 departures[k] = TripEdgeLevel(measured, times, stretches[k + 1].first,
                                               OwnEnd(stretches, k + 1), false, fall);
-        if (pass == 0 && !(fall = LearnDrivingFall(departures))) break;
-    }
+    };
+    // First each on its own, to learn the vehicle's fall; then along it.
+    fitDepartures(std::nullopt);
+    const std::optional<DrivingFall> fall = LearnDrivingFall(departures);
+    if (fall) fitDepartures(fall);
     // The same for the loss from arrival to departure against the loss of the parked levels: the
     // parking place's tilt is in neither, the sloshing at both edges of the stop in the first.
     std::vector<double> steps, scatters, proofs;

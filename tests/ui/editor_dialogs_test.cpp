@@ -237,17 +237,28 @@ TEST(EditorDialogs, ADialogOpensWhereItWasLastClosed) {
     EXPECT_TRUE(screen.contains(far.frameGeometry()));
 }
 
+// A calibration dialog of the table, shown and active, as the object editor opens it.
+struct ShownCalibrationDialog {
+    explicit ShownCalibrationDialog(window::CalibrationDraft& table)
+        : model(table, "000042", 15, prompt),
+          dialog(model, prompt, QString(), DefaultEditorFiles()) {
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+    }
+    test::ScriptedPrompt prompt;
+    window::CalibrationEditorModel model;
+    CalibrationDialog dialog;
+};
+
 // Enter in the grid, on a cell or ending a cell's edit, appends a row and never closes the
 // dialog through its default button.
 TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
     test::TestApplication();
     window::CalibrationDraft table{{{0, 0.0}, {1000, 50.0}}, false};
-    test::ScriptedPrompt prompt;
-    window::CalibrationEditorModel model(table, "000042", 15, prompt);
-    CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());
-    dialog.show();
-    dialog.activateWindow();
-    QApplication::processEvents();
+    ShownCalibrationDialog shown(table);
+    CalibrationDialog& dialog = shown.dialog;
+    window::CalibrationEditorModel& model = shown.model;
     auto enter = [](QWidget* to) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(to, &press);
@@ -280,12 +291,9 @@ TEST(EditorDialogs, EnterInTheCalibrationGridAppendsARow) {
 TEST(EditorDialogs, APointTypedByKeyboardLandsInItsOwnRow) {
     test::TestApplication();
     window::CalibrationDraft table{{{0, 0.0}, {4095, 400.0}}, false};
-    test::ScriptedPrompt prompt;
-    window::CalibrationEditorModel model(table, "000042", 15, prompt);
-    CalibrationDialog dialog(model, prompt, QString(), DefaultEditorFiles());
-    dialog.show();
-    dialog.activateWindow();
-    QApplication::processEvents();
+    ShownCalibrationDialog shown(table);
+    CalibrationDialog& dialog = shown.dialog;
+    window::CalibrationEditorModel& model = shown.model;
     // Each key to whatever has the focus, as a keyboard sends it.
     auto keys = [](const QString& typed) {
         for (const QChar c : typed) {
@@ -314,7 +322,7 @@ TEST(EditorDialogs, APointTypedByKeyboardLandsInItsOwnRow) {
     ASSERT_EQ(grid->currentRow(), 2);
     ASSERT_EQ(grid->currentColumn(), 0);
     keys("2000\t200\n");
-    EXPECT_EQ(prompt.lines(), std::vector<std::string>{});
+    EXPECT_EQ(shown.prompt.lines(), std::vector<std::string>{});
     ASSERT_EQ(model.rows().size(), 4u);
     EXPECT_EQ(model.rows()[0], (window::CalibrationRow{"0", "0.0"}));
     EXPECT_EQ(model.rows()[1], (window::CalibrationRow{"2000", "200"}));
@@ -338,7 +346,7 @@ TEST(EditorDialogs, APointTypedByKeyboardLandsInItsOwnRow) {
     keys("\x1b");
     grid->setCurrentCell(2, 1);
     keys("300\n");
-    EXPECT_EQ(prompt.lines(), std::vector<std::string>{});
+    EXPECT_EQ(shown.prompt.lines(), std::vector<std::string>{});
     ASSERT_TRUE(model.ok());
     EXPECT_EQ(table.points, (std::vector<store::CalibrationPoint>{
                                 {0, 0.0}, {2000, 200.0}, {3000, 300.0}, {4095, 400.0}}));
